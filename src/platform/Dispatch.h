@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// Runs `fn` on a thread of the global thread pool.
+void runInBackground(std::function<void()> fn);
+
+// Queues `fn` to the main thread. When `context` is given and has been
+// destroyed by the time the call comes up, the call is dropped, so a view that
+// closed while its request ran is never touched. A null context means no guard.
+void runOnMain(QObject *context, std::function<void()> fn);

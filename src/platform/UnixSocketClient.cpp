@@ -1,0 +1,187 @@
+#include "platform/UnixSocketClient.h"
+
+#include "platform/UnixSocketAddress.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+UnixSocketResult failed(UnixSocketResult::Failure failure, const QString &error,
+                        QByteArray partial = {})
+{
+    UnixSocketResult r;
+    r.failure = failure;
+    r.error = error;
+    r.reply = std::move(partial);
+    return r;
+}
+
+QString systemText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Milliseconds left until `deadline`, at least 0, for poll().
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
+}
+
+// Waits for `events` on fd until the deadline. Returns false on timeout;
+// `err` is set when poll itself failed.
+bool waitFor(int fd, short events, Clock::time_point deadline, int &err)
+{
+    err = 0;
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, remainingMs(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR) {
+            err = errno;
+            return false;
+        }
+    }
+}
+
+class FdGuard
+{
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard() { if (m_fd >= 0) ::close(m_fd); }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+} // namespace
+
+qsizetype UnixSocketClient::maxPathLength()
+{
+    return UnixSocketAddress::maxPathLength();
+}
+
+UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QByteArray &request,
+                                            std::chrono::milliseconds timeout)
+{
+    return exchange(socketPath, request, timeout, timeout);
+}
+
+UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QByteArray &request,
+                                            std::chrono::milliseconds connectTimeout,
+                                            std::chrono::milliseconds timeout)
+{
+    using F = UnixSocketResult::Failure;
+    const auto start = Clock::now();
+    const auto deadline = start + timeout;
+    const auto connectDeadline = std::min(deadline, start + connectTimeout);
+
+    sockaddr_un addr{};
+    QString pathError;
+    if (!UnixSocketAddress::fill(socketPath, addr, &pathError))
+        return failed(F::Path, pathError);
+
+    FdGuard sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (sock.get() < 0)
+        return failed(F::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)));
+    const int fd = sock.get();
+
+    // Connect. A Unix socket connects at once or reports EAGAIN when the
+    // listener's backlog is full; then wait for it to become writable.
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(errno)));
+        int err = 0;
+        if (!waitFor(fd, POLLOUT, connectDeadline, err))
+            return err ? failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(err)))
+                       : failed(F::Timeout, QStringLiteral("Timed out connecting to socket"));
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+        if (soError != 0)
+            return failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(soError)));
+    }
+
+    // Write the whole request, continuing partial writes. A peer that goes
+    // away gives EPIPE (MSG_NOSIGNAL keeps SIGPIPE from killing us); it may
+    // still have answered before closing (a "too large" reply), so the read
+    // below still runs then.
+    qsizetype sent = 0;
+    bool peerGone = false;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int err = 0;
+            if (!waitFor(fd, POLLOUT, deadline, err))
+                return err ? failed(F::Send, QStringLiteral("Failed to send data: %1").arg(systemText(err)))
+                           : failed(F::Timeout, QStringLiteral("Timed out sending the request"));
+            continue;
+        }
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            peerGone = true;
+            break;
+        }
+        return failed(F::Send, QStringLiteral("Failed to send data: %1").arg(systemText(n < 0 ? errno : EIO)));
+    }
+    if (!peerGone)
+        ::shutdown(fd, SHUT_WR);
+
+    QByteArray reply;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            reply.append(buffer, n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            int err = 0;
+            if (!waitFor(fd, POLLIN, deadline, err))
+                return err ? failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(err)), reply)
+                           : failed(F::Timeout, QStringLiteral("Timed out waiting for the reply"), reply);
+            continue;
+        }
+        // On a Unix socket the reset only says the peer closed without reading
+        // all we sent (a refused oversize request); what it wrote before is
+        // all here, unlike with TCP, so the reply is complete.
+        if (errno == ECONNRESET && !reply.isEmpty())
+            break;
+        return failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), reply);
+    }
+
+    if (reply.isEmpty())
+        return failed(peerGone ? F::Send : F::NoReply,
+                      peerGone ? QStringLiteral("Failed to send data: the peer closed the connection")
+                               : QStringLiteral("The peer closed the connection without a reply"));
+    UnixSocketResult r;
+    r.ok = true;
+    r.reply = std::move(reply);
+    return r;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+// The outcome of one request/reply exchange over a Unix socket.
+struct UnixSocketResult
+{
+    // Where an exchange failed, so callers can word their own log lines.
+    enum class Failure { None, Path, Socket, Connect, Send, Receive, Timeout, NoReply };
+
+    bool ok = false;
+    QByteArray reply;   // on failure: whatever arrived before it
+    QString error;      // readable reason, with the system's text where there is one
+    Failure failure = Failure::None;
+};
+
+// One-shot client of the daemons' sockets: connect (AF_UNIX stream), write the
+// whole request, shut down the sending side, read to end of stream. Each call
+// opens and closes its own connection, so calls may run on any thread at once.
+// Never raises SIGPIPE.
+class UnixSocketClient
+{
+public:
+    // The whole exchange (connect, write, read) is bounded by `timeout`; an
+    // exchange that runs out of time is a failed one. A peer that closes
+    // without sending a byte is a failure too.
+    static UnixSocketResult exchange(const QString &socketPath, const QByteArray &request,
+                                     std::chrono::milliseconds timeout);
+
+    // As above, with a shorter bound for the connect step alone.
+    static UnixSocketResult exchange(const QString &socketPath, const QByteArray &request,
+                                     std::chrono::milliseconds connectTimeout,
+                                     std::chrono::milliseconds timeout);
+
+    // Largest path (in bytes of its local encoding) that fits a socket address.
+    static qsizetype maxPathLength();
+};

@@ -1,0 +1,321 @@
+#include "platform/UnixSocketServer.h"
+
+#include "platform/SystemLog.h"
+#include "platform/UnixSocketAddress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+QString systemText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
+}
+
+// Writes all of `data`; a peer that has gone is not an error worth more than
+// giving up (MSG_NOSIGNAL: no SIGPIPE).
+void sendAll(int fd, const QByteArray &data, Clock::time_point deadline)
+{
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            const int r = ::poll(&p, 1, remainingMs(deadline));
+            if (r > 0 || (r < 0 && errno == EINTR))
+                continue;
+        }
+        return;
+    }
+}
+
+bool connectsTo(const QString &path)
+{
+    sockaddr_un addr{};
+    if (!UnixSocketAddress::fill(path, addr, nullptr))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+    } while (rc < 0 && errno == EINTR);
+    // A full backlog (EAGAIN) still means somebody listens there.
+    const bool answered = rc == 0 || errno == EAGAIN;
+    ::close(fd);
+    return answered;
+}
+} // namespace
+
+UnixSocketServer::UnixSocketServer(QString socketPath, Handler handler, Options options)
+    : m_socketPath(std::move(socketPath))
+    , m_handler(std::move(handler))
+    , m_options(std::move(options))
+{
+    m_pool.setMaxThreadCount(std::max(1, m_options.workerThreads));
+}
+
+UnixSocketServer::~UnixSocketServer()
+{
+    stop();
+}
+
+bool UnixSocketServer::fail(StartFailure failure, const QString &message, QString *error)
+{
+    m_startFailure = failure;
+    if (error)
+        *error = message;
+    return false;
+}
+
+void UnixSocketServer::warn(const QString &message) const
+{
+    if (m_options.warn)
+        m_options.warn(message);
+    else
+        SystemLog::write(SystemLog::Level::Warning, message);
+}
+
+bool UnixSocketServer::isServing(const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return false;
+    return connectsTo(path);
+}
+
+bool UnixSocketServer::prepareParent(QString *error)
+{
+    const QString parent = QFileInfo(m_socketPath).absolutePath();
+    const QByteArray encoded = QFile::encodeName(parent);
+    struct stat st{};
+    if (::lstat(encoded.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return fail(StartFailure::Directory, QStringLiteral("Cannot inspect %1: %2").arg(parent, systemText(errno)), error);
+        // Ancestors get the usual mode; the socket's own folder is private.
+        const QString grandParent = QFileInfo(parent).absolutePath();
+        if (!QDir().mkpath(grandParent))
+            return fail(StartFailure::Directory, QStringLiteral("Cannot create %1").arg(grandParent), error);
+        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+            return fail(StartFailure::Directory, QStringLiteral("Cannot create %1: %2").arg(parent, systemText(errno)), error);
+        if (::lstat(encoded.constData(), &st) != 0)
+            return fail(StartFailure::Directory, QStringLiteral("Cannot inspect %1: %2").arg(parent, systemText(errno)), error);
+    }
+    if (!m_options.secureParent)
+        return true;
+    if (!S_ISDIR(st.st_mode))
+        return fail(StartFailure::Directory, QStringLiteral("%1 is not a directory").arg(parent), error);
+    if (st.st_uid != ::geteuid())
+        return fail(StartFailure::Directory, QStringLiteral("%1 is owned by another user").arg(parent), error);
+    if ((st.st_mode & 077) != 0) {
+        if (::chmod(encoded.constData(), st.st_mode & 0700) != 0)
+            return fail(StartFailure::Directory, QStringLiteral("Cannot restrict %1: %2").arg(parent, systemText(errno)), error);
+        warn(QStringLiteral("removed group and other access from %1").arg(parent));
+    }
+    return true;
+}
+
+bool UnixSocketServer::start(QString *error)
+{
+    if (isRunning())
+        return true;
+    m_startFailure = StartFailure::None;
+
+    sockaddr_un addr{};
+    QString message;
+    if (!UnixSocketAddress::fill(m_socketPath, addr, &message))
+        return fail(StartFailure::Socket, message, error);
+    if (!prepareParent(error))
+        return false;
+
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
+    if (::lstat(path.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return fail(StartFailure::NotASocket,
+                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error);
+        if (connectsTo(m_socketPath))
+            return fail(StartFailure::AlreadyServing,
+                        QStringLiteral("Another server answers on %1").arg(m_socketPath), error);
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return fail(StartFailure::Bind,
+                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error);
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error);
+
+    // umask around bind: the socket file never exists with wider access.
+    const mode_t oldMask = ::umask(077);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+    const int bindErr = errno;
+    ::umask(oldMask);
+    if (bound != 0) {
+        ::close(fd);
+        return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error);
+    }
+    ::chmod(path.constData(), 0600);
+    if (::stat(path.constData(), &st) == 0) {
+        m_socketDev = st.st_dev;
+        m_socketIno = st.st_ino;
+    }
+    if (::listen(fd, SOMAXCONN) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        return fail(StartFailure::Listen, QStringLiteral("Failed to listen on %1: %2").arg(m_socketPath, systemText(err)), error);
+    }
+    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
+    }
+    m_listenFd = fd;
+    m_acceptor = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void UnixSocketServer::stop()
+{
+    std::lock_guard lock(m_stopMutex);
+    if (m_listenFd < 0)
+        return;
+    const char byte = 1;
+    while (::write(m_stopPipe[1], &byte, 1) < 0 && errno == EINTR) {}
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    m_pool.waitForDone();
+
+    // Remove the socket only when it is still ours: a newer server may have
+    // replaced it meanwhile.
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
+    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && st.st_dev == m_socketDev && st.st_ino == m_socketIno)
+        ::unlink(path.constData());
+
+    ::close(m_stopPipe[0]);
+    ::close(m_stopPipe[1]);
+    m_stopPipe[0] = m_stopPipe[1] = -1;
+}
+
+void UnixSocketServer::acceptLoop()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int n = ::poll(fds, 2, -1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            warn(QStringLiteral("poll on %1 failed: %2").arg(m_socketPath, systemText(errno)));
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0)
+            continue;   // EINTR, ECONNABORTED, a transient shortage: accept again
+
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+            warn(QStringLiteral("refused a connection on %1 from uid %2").arg(m_socketPath).arg(cred.uid));
+            ::close(client);
+            continue;
+        }
+        m_pool.start([this, client] { serve(client); });
+    }
+}
+
+void UnixSocketServer::serve(int fd)
+{
+    const auto start = Clock::now();
+    const auto requestDeadline = start + m_options.requestTimeout;
+    QByteArray request;
+    char buffer[65536];
+    bool timedOut = false;
+
+    for (;;) {
+        const auto chunkDeadline = std::min(requestDeadline, Clock::now() + m_options.readTimeout);
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int n = ::poll(fds, 2, remainingMs(chunkDeadline));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || fds[1].revents) {   // stopping: abandon the read
+            ::close(fd);
+            return;
+        }
+        if (n == 0) {
+            timedOut = true;
+            break;
+        }
+        const qsizetype room = m_options.maxRequestBytes + 1 - request.size();
+        const ssize_t got = ::recv(fd, buffer, size_t(std::min<qsizetype>(room, qsizetype(sizeof buffer))), 0);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            ::close(fd);
+            return;
+        }
+        if (got == 0)
+            break;
+        const qsizetype before = request.size();
+        request.append(buffer, got);
+        if (request.size() > m_options.maxRequestBytes) {
+            if (m_options.oversizeReply)
+                sendAll(fd, m_options.oversizeReply(), Clock::now() + m_options.readTimeout);
+            ::close(fd);
+            return;
+        }
+        const bool complete = m_options.isComplete
+            ? m_options.isComplete(request)
+            : request.indexOf('\n', before) >= 0;
+        if (complete)
+            break;
+    }
+
+    if (timedOut) {
+        if (m_options.timeoutReply)
+            sendAll(fd, m_options.timeoutReply(), Clock::now() + m_options.readTimeout);
+        ::close(fd);
+        return;
+    }
+    if (request.isEmpty()) {   // connected and left without asking anything
+        ::close(fd);
+        return;
+    }
+    const QByteArray reply = m_handler(request);
+    sendAll(fd, reply, Clock::now() + m_options.readTimeout);
+    ::close(fd);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QThreadPool>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+// Settings of a UnixSocketServer (UnixSocketServer::Options).
+struct UnixSocketServerOptions
+{
+    qsizetype maxRequestBytes = 8 * 1024 * 1024;
+    int workerThreads = 8;
+    // Longest wait for the next chunk of a request, and for the whole of it.
+    std::chrono::milliseconds readTimeout{10000};
+    std::chrono::milliseconds requestTimeout{30000};
+    // Whether the bytes received so far form a whole request; by default
+    // a request ends at its first line feed (or at end of stream).
+    std::function<bool(const QByteArray &soFar)> isComplete;
+    // Sent when a request exceeds the cap / a time limit; empty: just close.
+    std::function<QByteArray()> oversizeReply;
+    std::function<QByteArray()> timeoutReply;
+    // Receives warnings (refused peers); by default they go to the system log.
+    std::function<void(const QString &message)> warn;
+    // The folder holding the socket must be ours; group and other access
+    // to it is removed. Turn off only for a folder we do not own on purpose.
+    bool secureParent = true;
+};
+
+// The daemons' request socket: one request per connection, one reply, close.
+// An acceptor thread takes connections, checks the peer's uid and hands each
+// one to a worker pool, where the request is read, the handler called and its
+// reply written.
+class UnixSocketServer
+{
+public:
+    using Handler = std::function<QByteArray(const QByteArray &request)>;
+
+    using Options = UnixSocketServerOptions;
+
+    enum class StartFailure { None, AlreadyServing, NotASocket, Directory, Socket, Bind, Listen };
+
+    UnixSocketServer(QString socketPath, Handler handler, Options options = {});
+    ~UnixSocketServer();
+    UnixSocketServer(const UnixSocketServer &) = delete;
+    UnixSocketServer &operator=(const UnixSocketServer &) = delete;
+
+    // Creates the socket's folder with mode 0700 when missing, replaces a
+    // stale socket (one nobody answers on), binds so that the socket is 0600
+    // from its first moment, listens and starts accepting. Anything at the
+    // path that is not a socket is left alone and start fails.
+    bool start(QString *error = nullptr);
+    // Why the last start failed (AlreadyServing: another server answers there).
+    StartFailure startFailure() const { return m_startFailure; }
+
+    // Stops accepting, abandons requests still being read, waits for running
+    // handlers and removes the socket file if it is still the one we made.
+    void stop();
+
+    bool isRunning() const { return m_listenFd >= 0; }
+    QString socketPath() const { return m_socketPath; }
+
+    // Whether something accepts connections on the socket at `path`.
+    static bool isServing(const QString &path);
+
+private:
+    bool fail(StartFailure failure, const QString &message, QString *error);
+    bool prepareParent(QString *error);
+    void acceptLoop();
+    void serve(int fd);
+    void warn(const QString &message) const;
+
+    QString m_socketPath;
+    Handler m_handler;
+    Options m_options;
+    StartFailure m_startFailure = StartFailure::None;
+    int m_listenFd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    dev_t m_socketDev = 0;
+    ino_t m_socketIno = 0;
+    std::thread m_acceptor;
+    QThreadPool m_pool;
+    std::mutex m_stopMutex;
+};

@@ -1,0 +1,71 @@
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+// Processes main-thread events until `done` holds or two seconds passed.
+template<typename Pred>
+bool spinUntil(Pred done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+} // namespace
+
+TEST(Dispatch, BackgroundWorkRunsOffMainAndResultComesBackOnMain)
+{
+    QObject context;
+    std::atomic<QThread *> workerThread = nullptr;
+    QThread *callbackThread = nullptr;
+    runInBackground([&] {
+        workerThread = QThread::currentThread();
+        runOnMain(&context, [&] { callbackThread = QThread::currentThread(); });
+    });
+    ASSERT_TRUE(spinUntil([&] { return callbackThread != nullptr; }));
+    EXPECT_NE(workerThread.load(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(callbackThread, QCoreApplication::instance()->thread());
+}
+
+TEST(Dispatch, CallForDestroyedContextIsDropped)
+{
+    bool ranForDestroyed = false;
+    bool ranForLiving = false;
+    bool ranWithoutContext = false;
+    QObject living;
+    auto *doomed = new QObject;
+    std::atomic_bool queued = false;
+    runInBackground([&] {
+        runOnMain(doomed, [&] { ranForDestroyed = true; });
+        runOnMain(&living, [&] { ranForLiving = true; });
+        runOnMain(nullptr, [&] { ranWithoutContext = true; });
+        queued = true;
+    });
+    while (!queued)
+        QThread::msleep(1);
+    delete doomed;   // before the main thread gets to the queued calls
+    ASSERT_TRUE(spinUntil([&] { return ranForLiving && ranWithoutContext; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ranForDestroyed);
+}
+
+TEST(Dispatch, ContextOnAnotherThreadStillRunsOnMain)
+{
+    QThread thread;
+    thread.start();
+    QObject context;
+    context.moveToThread(&thread);
+    QThread *ranOn = nullptr;
+    runOnMain(&context, [&] { ranOn = QThread::currentThread(); });
+    ASSERT_TRUE(spinUntil([&] { return ranOn != nullptr; }));
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    context.moveToThread(QCoreApplication::instance()->thread());
+    thread.quit();
+    thread.wait();
+}

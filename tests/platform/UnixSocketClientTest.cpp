@@ -1,0 +1,150 @@
+#include "RawPeer.h"
+#include "platform/UnixSocketClient.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Failure = UnixSocketResult::Failure;
+
+namespace {
+class UnixSocketClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // With the default action a stray SIGPIPE would end the test binary.
+        std::signal(SIGPIPE, SIG_DFL);
+        socketPath = home.filePath(QStringLiteral("s.sock"));
+    }
+
+    TempHome home;
+    QString socketPath;
+};
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char('a' + (i * 7 + i / 251) % 26);
+    return out;
+}
+} // namespace
+
+TEST_F(UnixSocketClientTest, JoinsLargeReplyArrivingInManyChunksAndSendsWholeRequest)
+{
+    const QByteArray request = pattern(1024 * 1024) + '\n';   // beyond the socket buffer: partial writes
+    const QByteArray reply = pattern(300 * 1024);
+    QByteArray received;
+    RawPeer peer(socketPath, [&](int fd) {
+        received = RawPeer::readToEnd(fd);   // ends only once the client shut down its side
+        for (qsizetype at = 0; at < reply.size(); at += 3000) {
+            RawPeer::writeAll(fd, reply.mid(at, 3000));
+            if (at % 60000 == 0)
+                std::this_thread::sleep_for(2ms);
+        }
+    });
+    ASSERT_TRUE(peer.listening());
+
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, request, 10s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply.size(), reply.size());
+    EXPECT_EQ(r.reply, reply);
+    EXPECT_EQ(received, request);
+}
+
+TEST_F(UnixSocketClientTest, PeerThatClosesEarlyGivesFailureWithoutSignal)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype requestSize;
+        bool readsRequest;
+    };
+    const Case cases[] = {
+        {"closes before reading a large request", 4 * 1024 * 1024, false},
+        {"closes before reading a small request", 16, false},
+        {"reads the request and closes without a reply", 1000, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(QFile::encodeName(socketPath).constData());
+        RawPeer peer(socketPath, [&](int fd) {
+            if (c.readsRequest)
+                RawPeer::readToEnd(fd);
+        });
+        ASSERT_TRUE(peer.listening());
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, pattern(c.requestSize), 5s);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_NE(r.failure, Failure::Timeout);
+    }
+}
+
+TEST_F(UnixSocketClientTest, GivesUpOnPeerThatNeverAnswers)
+{
+    std::atomic_bool release = false;
+    RawPeer peer(socketPath, [&](int) {
+        while (!release)
+            std::this_thread::sleep_for(5ms);
+    });
+    ASSERT_TRUE(peer.listening());
+
+    QElapsedTimer timer;
+    timer.start();
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "{}\n", 300ms);
+    const qint64 elapsed = timer.elapsed();
+    release = true;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, Failure::Timeout);
+    EXPECT_GE(elapsed, 250);
+    EXPECT_LT(elapsed, 2000);
+}
+
+TEST_F(UnixSocketClientTest, PeerThatAnswersAndClosesBeforeReadingAllStillGivesTheReply)
+{
+    // A server that refuses an oversize request answers and closes without
+    // reading the rest; the client must hand back that answer.
+    RawPeer peer(socketPath, [&](int fd) {
+        char buffer[1024];
+        (void)::read(fd, buffer, sizeof buffer);
+        RawPeer::writeAll(fd, "too large\n");
+        ::shutdown(fd, SHUT_WR);
+        std::this_thread::sleep_for(50ms);
+    });
+    ASSERT_TRUE(peer.listening());
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, pattern(8 * 1024 * 1024), 5s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply, "too large\n");
+}
+
+TEST_F(UnixSocketClientTest, ConnectAndPathFailures)
+{
+    const UnixSocketResult missing = UnixSocketClient::exchange(home.filePath(QStringLiteral("none.sock")), "x", 1s);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.failure, Failure::Connect);
+    EXPECT_TRUE(missing.error.startsWith(QStringLiteral("Failed to connect to socket: ")));
+
+    // One byte beyond the address field: refused, not cut to a shorter path
+    // (which here would be an existing, listening socket).
+    const qsizetype max = UnixSocketClient::maxPathLength();
+    QString longPath = home.path() + QLatin1Char('/');
+    longPath += QString(max - longPath.size(), QLatin1Char('p'));
+    ASSERT_EQ(longPath.size(), max);
+    RawPeer peer(longPath, [](int fd) { RawPeer::readToEnd(fd); RawPeer::writeAll(fd, "hi"); });
+    ASSERT_TRUE(peer.listening());
+    const UnixSocketResult tooLong = UnixSocketClient::exchange(longPath + QLatin1Char('x'), "x", 1s);
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.failure, Failure::Path);
+
+    const UnixSocketResult longest = UnixSocketClient::exchange(longPath, "x", 2s);
+    EXPECT_TRUE(longest.ok) << longest.error.toStdString();
+    EXPECT_EQ(longest.reply, "hi");
+}

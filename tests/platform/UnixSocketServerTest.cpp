@@ -1,0 +1,286 @@
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using StartFailure = UnixSocketServer::StartFailure;
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode;
+}
+
+// A connected raw client, for requests written piece by piece.
+int connectTo(const QString &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray readToEnd(int fd)
+{
+    QByteArray out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    return out;
+}
+
+// A socket file that nobody listens on, as a crashed server leaves it.
+void makeStaleSocket(const QString &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+class UnixSocketServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { socketPath = home.filePath(QStringLiteral(".cache/halvorn/test.sock")); }
+
+    // Echoes the request with a prefix and records it.
+    UnixSocketServer::Handler echo()
+    {
+        return [this](const QByteArray &request) {
+            std::lock_guard lock(mutex);
+            requests.append(request);
+            return QByteArray("got:") + request;
+        };
+    }
+
+    TempHome home;
+    QString socketPath;
+    std::mutex mutex;
+    QList<QByteArray> requests;
+};
+} // namespace
+
+TEST_F(UnixSocketServerTest, CreatesPrivateFolderAndSocketAndAnswers)
+{
+    UnixSocketServer server(socketPath, echo());
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_EQ(modeOf(QFileInfo(socketPath).absolutePath()) & 07777, 0700u);
+    EXPECT_TRUE(S_ISSOCK(modeOf(socketPath)));
+    EXPECT_EQ(modeOf(socketPath) & 0777, 0600u);
+    EXPECT_TRUE(UnixSocketServer::isServing(socketPath));
+
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "{\"a\":1}\n", 5s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply, "got:{\"a\":1}\n");
+
+    // A request without a line feed ends with the end of the stream.
+    const UnixSocketResult plain = UnixSocketClient::exchange(socketPath, "no newline", 5s);
+    EXPECT_EQ(plain.reply, "got:no newline");
+
+    server.stop();
+    EXPECT_FALSE(QFileInfo::exists(socketPath));
+    EXPECT_FALSE(UnixSocketServer::isServing(socketPath));
+}
+
+TEST_F(UnixSocketServerTest, TightensExistingFolderOfOurs)
+{
+    const QString dir = QFileInfo(socketPath).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    UnixSocketServer server(socketPath, echo(), {.warn = [](const QString &) {}});
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(modeOf(dir) & 07777, 0700u);
+}
+
+TEST_F(UnixSocketServerTest, ReplacesStaleSocketButNotALiveOne)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(socketPath).absolutePath()));
+    makeStaleSocket(socketPath);
+    ASSERT_TRUE(S_ISSOCK(modeOf(socketPath)));
+    EXPECT_FALSE(UnixSocketServer::isServing(socketPath));
+
+    UnixSocketServer first(socketPath, echo());
+    QString error;
+    ASSERT_TRUE(first.start(&error)) << error.toStdString();
+    EXPECT_TRUE(UnixSocketClient::exchange(socketPath, "1\n", 5s).ok);
+
+    UnixSocketServer second(socketPath, echo());
+    EXPECT_FALSE(second.start(&error));
+    EXPECT_EQ(second.startFailure(), StartFailure::AlreadyServing);
+    second.stop();
+    // The failed second server must not have taken the first one's socket.
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "2\n", 5s);
+    EXPECT_EQ(r.reply, "got:2\n");
+}
+
+TEST_F(UnixSocketServerTest, LeavesAnythingThatIsNotASocketAlone)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/test.sock"), "precious"));
+    UnixSocketServer server(socketPath, echo());
+    QString error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_EQ(server.startFailure(), StartFailure::NotASocket);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(home.readFile(QStringLiteral(".cache/halvorn/test.sock")), "precious");
+
+    // A symlink, even one to a socket, is not replaced either.
+    const QString link = home.filePath(QStringLiteral(".cache/halvorn/link.sock"));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("elsewhere")), link));
+    UnixSocketServer viaLink(link, echo());
+    EXPECT_FALSE(viaLink.start());
+    EXPECT_EQ(viaLink.startFailure(), StartFailure::NotASocket);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(UnixSocketServerTest, OverlongSocketPathFailsCleanly)
+{
+    const QString longPath = home.filePath(QStringLiteral("d/") + QString(120, QLatin1Char('x')));
+    UnixSocketServer server(longPath, echo());
+    QString error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("d"))));
+    server.stop();
+}
+
+TEST_F(UnixSocketServerTest, JoinsRequestSentInTwoSegments)
+{
+    UnixSocketServer server(socketPath, echo());
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "{\"module\":", 10), 10);
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(::write(fd, "\"gtd\"}\n", 7), 7);
+    // The line feed completes the request: the reply comes without our
+    // shutting down the sending side.
+    const QByteArray reply = readToEnd(fd);
+    ::close(fd);
+    EXPECT_EQ(reply, "got:{\"module\":\"gtd\"}\n");
+}
+
+TEST_F(UnixSocketServerTest, CustomCompletenessRule)
+{
+    UnixSocketServer::Options options;
+    options.isComplete = [](const QByteArray &soFar) { return soFar.endsWith("END"); };
+    UnixSocketServer server(socketPath, echo(), options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_EQ(::write(fd, "a\nb\nEND", 7), 7);
+    EXPECT_EQ(readToEnd(fd), "got:a\nb\nEND");
+    ::close(fd);
+}
+
+TEST_F(UnixSocketServerTest, OversizeRequestIsRefusedWithoutCallingTheHandler)
+{
+    UnixSocketServer::Options options;
+    options.maxRequestBytes = 1000;
+    options.oversizeReply = [] { return QByteArray("too_large\n"); };
+    UnixSocketServer server(socketPath, echo(), options);
+    ASSERT_TRUE(server.start());
+
+    const UnixSocketResult big = UnixSocketClient::exchange(socketPath, QByteArray(200000, 'x') + '\n', 5s);
+    ASSERT_TRUE(big.ok) << big.error.toStdString();
+    EXPECT_EQ(big.reply, "too_large\n");
+
+    const UnixSocketResult exact = UnixSocketClient::exchange(socketPath, QByteArray(999, 'y') + '\n', 5s);
+    EXPECT_EQ(exact.reply, "got:" + QByteArray(999, 'y') + '\n');
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(UnixSocketServerTest, PeerThatStallsGetsTimeoutReply)
+{
+    UnixSocketServer::Options options;
+    options.readTimeout = 200ms;
+    options.timeoutReply = [] { return QByteArray("timeout\n"); };
+    UnixSocketServer server(socketPath, echo(), options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_EQ(::write(fd, "{\"par", 5), 5);
+    EXPECT_EQ(readToEnd(fd), "timeout\n");
+    ::close(fd);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+TEST_F(UnixSocketServerTest, StopWaitsForRunningHandlerAndKeepsAForeignSocket)
+{
+    std::atomic_bool inHandler = false;
+    std::atomic_bool handlerDone = false;
+    UnixSocketServer server(socketPath, [&](const QByteArray &) {
+        inHandler = true;
+        std::this_thread::sleep_for(300ms);
+        handlerDone = true;
+        return QByteArray("done\n");
+    });
+    ASSERT_TRUE(server.start());
+    UnixSocketResult result;
+    std::thread client([&] { result = UnixSocketClient::exchange(socketPath, "go\n", 5s); });
+    while (!inHandler)
+        std::this_thread::sleep_for(5ms);
+
+    // Meanwhile another server took the path over (ours was removed).
+    ::unlink(QFile::encodeName(socketPath).constData());
+    UnixSocketServer successor(socketPath, [](const QByteArray &) { return QByteArray("new\n"); });
+    ASSERT_TRUE(successor.start());
+
+    server.stop();
+    EXPECT_TRUE(handlerDone);
+    client.join();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.reply, "done\n");
+    EXPECT_EQ(UnixSocketClient::exchange(socketPath, "x\n", 5s).reply, "new\n");
+}
+
+TEST_F(UnixSocketServerTest, ServesConnectionsConcurrently)
+{
+    UnixSocketServer::Options options;
+    options.workerThreads = 4;
+    UnixSocketServer server(socketPath, [](const QByteArray &request) {
+        std::this_thread::sleep_for(150ms);
+        return request;
+    }, options);
+    ASSERT_TRUE(server.start());
+    std::vector<std::thread> clients;
+    std::atomic_int good = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        clients.emplace_back([&, i] {
+            const QByteArray request = QByteArray::number(i) + '\n';
+            if (UnixSocketClient::exchange(socketPath, request, 5s).reply == request)
+                ++good;
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(good, 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What a file looked like when it was read: enough to tell whether someone
+// changed it since.
+struct OrgFileFingerprint
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    QByteArray sha256;   // of the bytes read
+    bool exists = false;
+
+    bool sameStat(const OrgFileFingerprint &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode
+               && size == other.size && mtimeNs == other.mtimeNs;
+    }
+};
+
+// Reads and atomically replaces org files without ever overwriting an edit
+// made behind our back: the file on disk must still be what was read (stat,
+// else content hash); the new bytes go to a temporary file in the same folder
+// with the file's mode, are synced, and renamed over the file.
+class OrgFileWriter
+{
+public:
+    enum class Result {
+        Written,   // the new bytes are in place
+        Unchanged, // the new bytes equal the file's; nothing written
+        Changed,   // the file is not what was read: re-read, re-apply, retry
+        Exists,    // create(): a file of that name exists
+        Failed,    // an I/O error; nothing replaced
+    };
+
+    struct ReadResult
+    {
+        bool ok = false;
+        QByteArray bytes;
+        OrgFileFingerprint fingerprint;
+        QString error;
+    };
+
+    // Reads a file and fingerprints what was read; a missing file is ok with
+    // no bytes and fingerprint.exists false.
+    static ReadResult read(const QString &path);
+    // stat part only (no hash).
+    static OrgFileFingerprint stat(const QString &path);
+
+    // Replaces `path` (a symbolic link is followed, the link stays) with
+    // `bytes` when the file is still what `expected` describes. On Written,
+    // `written` receives the new fingerprint.
+    static Result write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
+                        OrgFileFingerprint *written = nullptr, QString *error = nullptr);
+
+    // Creates a new file; never replaces an existing one (Exists).
+    static Result create(const QString &path, const QByteArray &bytes,
+                         OrgFileFingerprint *written = nullptr, QString *error = nullptr);
+
+    static QByteArray hash(const QByteArray &bytes);
+};

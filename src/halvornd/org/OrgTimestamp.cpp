@@ -1,0 +1,257 @@
+#include "halvornd/org/OrgTimestamp.h"
+
+namespace {
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Reads exactly `count` digits at s[p].
+bool digits(QByteArrayView s, qsizetype p, int count, int &value)
+{
+    if (p + count > s.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!isDigit(s[p + i]))
+            return false;
+        value = value * 10 + (s[p + i] - '0');
+    }
+    return true;
+}
+
+// H:MM or HH:MM at s[p]; returns the bytes read or 0.
+qsizetype readTime(QByteArrayView s, qsizetype p, QTime &time)
+{
+    qsizetype q = p;
+    int h = 0;
+    int n = 0;
+    while (q < s.size() && isDigit(s[q]) && n < 2) {
+        h = h * 10 + (s[q] - '0');
+        ++q;
+        ++n;
+    }
+    if (n == 0 || q >= s.size() || s[q] != ':')
+        return 0;
+    int m = 0;
+    if (!digits(s, q + 1, 2, m))
+        return 0;
+    q += 3;
+    if (q < s.size() && isDigit(s[q]))
+        return 0;
+    time = QTime(h, m);
+    if (!time.isValid())
+        return 0;
+    return q - p;
+}
+
+bool isUnit(char c)
+{
+    return c == 'h' || c == 'd' || c == 'w' || c == 'm' || c == 'y';
+}
+
+} // namespace
+
+OrgTimestamp::OrgTimestamp(QDate date, std::optional<QTime> time, bool active)
+    : m_date(date), m_time(time), m_active(active)
+{
+}
+
+std::optional<OrgTimestamp> OrgTimestamp::parse(QByteArrayView text)
+{
+    text = text.trimmed();
+    qsizetype consumed = 0;
+    auto ts = parsePrefix(text, &consumed);
+    if (!ts || consumed != text.size())
+        return std::nullopt;
+    return ts;
+}
+
+std::optional<OrgTimestamp> OrgTimestamp::parsePrefix(QByteArrayView s, qsizetype *consumed)
+{
+    if (s.isEmpty() || (s[0] != '<' && s[0] != '['))
+        return std::nullopt;
+    const bool active = s[0] == '<';
+    const char close = active ? '>' : ']';
+    const qsizetype end = s.indexOf(close);
+    if (end < 0)
+        return std::nullopt;
+    const QByteArrayView body = s.sliced(1, end - 1);
+    int y = 0, mo = 0, d = 0;
+    if (!digits(body, 0, 4, y) || body.size() < 10 || body[4] != '-' || !digits(body, 5, 2, mo) || body[7] != '-'
+        || !digits(body, 8, 2, d))
+        return std::nullopt;
+    OrgTimestamp ts;
+    ts.m_active = active;
+    ts.m_date = QDate(y, mo, d);
+    if (!ts.m_date.isValid())
+        return std::nullopt;
+    qsizetype p = 10;
+    while (p < body.size()) {
+        if (isBlank(body[p])) {
+            ++p;
+            continue;
+        }
+        const char c = body[p];
+        QTime t;
+        if (isDigit(c)) {
+            const qsizetype n = readTime(body, p, t);
+            if (!n || ts.m_time)
+                return std::nullopt;
+            ts.m_time = t;
+            p += n;
+            if (p < body.size() && body[p] == '-') {
+                QTime e;
+                const qsizetype m = readTime(body, p + 1, e);
+                if (!m)
+                    return std::nullopt;
+                ts.m_endTime = e;
+                p += 1 + m;
+            }
+            continue;
+        }
+        if (c == '+' || c == '.' || c == '-') {
+            qsizetype q = p;
+            QByteArray mark;
+            if (c == '.') {
+                if (q + 1 >= body.size() || body[q + 1] != '+')
+                    return std::nullopt;
+                mark = ".+";
+                q += 2;
+            } else if (c == '+') {
+                mark = (q + 1 < body.size() && body[q + 1] == '+') ? "++" : "+";
+                q += mark.size();
+            } else {
+                mark = (q + 1 < body.size() && body[q + 1] == '-') ? "--" : "-";
+                q += mark.size();
+            }
+            int value = 0;
+            const qsizetype ds = q;
+            while (q < body.size() && isDigit(body[q]))
+                value = value * 10 + (body[q++] - '0');
+            if (q == ds || q >= body.size() || !isUnit(body[q]))
+                return std::nullopt;
+            const char unit = body[q++];
+            // Repeaters with an upper bound (`.+1d/3d`) keep only the first part.
+            if (q < body.size() && body[q] == '/') {
+                ++q;
+                while (q < body.size() && (isDigit(body[q]) || isUnit(body[q])))
+                    ++q;
+            }
+            if (c == '-') {
+                ts.m_warning = body.sliced(p, q - p).toByteArray();
+            } else {
+                ts.m_repeater = Repeater{mark, value, Unit(unit)};
+            }
+            p = q;
+            continue;
+        }
+        // A day name in any language: a run of anything but blanks, digits and cookie marks.
+        qsizetype q = p;
+        while (q < body.size() && !isBlank(body[q]) && !isDigit(body[q]) && body[q] != '+' && body[q] != '-')
+            ++q;
+        if (q == p)
+            return std::nullopt;
+        p = q;
+    }
+    qsizetype used = end + 1;
+    // A range: `<…>--<…>`; only the start counts.
+    if (used + 2 < s.size() && s[used] == '-' && s[used + 1] == '-' && s[used + 2] == s[0]) {
+        const qsizetype end2 = s.indexOf(close, used + 3);
+        if (end2 > 0)
+            used = end2 + 1;
+    }
+    if (consumed)
+        *consumed = used;
+    return ts;
+}
+
+QByteArray OrgTimestamp::dayName(QDate date)
+{
+    static const char *names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const int dow = date.dayOfWeek();
+    return dow >= 1 && dow <= 7 ? QByteArray(names[dow - 1]) : QByteArray();
+}
+
+QByteArray OrgTimestamp::format() const
+{
+    QByteArray out;
+    out.reserve(32);
+    out += m_active ? '<' : '[';
+    out += m_date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    out += ' ';
+    out += dayName(m_date);
+    if (m_time) {
+        out += ' ';
+        out += m_time->toString(QStringLiteral("HH:mm")).toLatin1();
+        if (m_endTime) {
+            out += '-';
+            out += m_endTime->toString(QStringLiteral("HH:mm")).toLatin1();
+        }
+    }
+    if (m_repeater) {
+        out += ' ';
+        out += m_repeater->mark;
+        out += QByteArray::number(m_repeater->value);
+        out += char(m_repeater->unit);
+    }
+    if (!m_warning.isEmpty()) {
+        out += ' ';
+        out += m_warning;
+    }
+    out += m_active ? '>' : ']';
+    return out;
+}
+
+OrgTimestamp OrgTimestamp::withActive(bool active) const
+{
+    OrgTimestamp t = *this;
+    t.m_active = active;
+    return t;
+}
+
+OrgTimestamp OrgTimestamp::withDate(QDate date) const
+{
+    OrgTimestamp t = *this;
+    t.m_date = date;
+    return t;
+}
+
+OrgTimestamp OrgTimestamp::withTime(std::optional<QTime> time) const
+{
+    OrgTimestamp t = *this;
+    t.m_time = time;
+    if (!time)
+        t.m_endTime.reset();
+    return t;
+}
+
+OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
+{
+    OrgTimestamp t = *this;
+    t.m_repeater = std::move(repeater);
+    return t;
+}
+
+QDate OrgTimestamp::addUnits(QDate date, int n, Unit unit)
+{
+    switch (unit) {
+    case Unit::Hour:
+        return date.addDays(n / 24);
+    case Unit::Day:
+        return date.addDays(n);
+    case Unit::Week:
+        return date.addDays(7 * qint64(n));
+    case Unit::Month:
+        return date.addMonths(n);
+    case Unit::Year:
+        return date.addYears(n);
+    }
+    return date;
+}

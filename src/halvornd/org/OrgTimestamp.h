@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QTime>
+
+#include <optional>
+
+// One org timestamp: `<2026-03-05 Thu 14:30 +1w -3d>` or `[2026-03-05 Thu]`.
+// Read in any day-name language, with repeater and warning cookies kept as
+// written; of a range only the start counts. Written with English day names.
+class OrgTimestamp
+{
+public:
+    enum class Unit : char { Hour = 'h', Day = 'd', Week = 'w', Month = 'm', Year = 'y' };
+
+    struct Repeater
+    {
+        QByteArray mark; // "+", "++" or ".+"
+        int value = 1;
+        Unit unit = Unit::Day;
+    };
+
+    OrgTimestamp() = default;
+    OrgTimestamp(QDate date, std::optional<QTime> time = std::nullopt, bool active = true);
+
+    // Parses a whole timestamp (leading/trailing blanks allowed). A range
+    // `<…>--<…>` yields its start; a time range `10:00-11:00` keeps its end.
+    static std::optional<OrgTimestamp> parse(QByteArrayView text);
+    // Parses the first timestamp found at the start of `text`; `consumed`
+    // receives the number of bytes it spans (a `--<…>` range end included).
+    static std::optional<OrgTimestamp> parsePrefix(QByteArrayView text, qsizetype *consumed);
+
+    // `<yyyy-MM-dd Ddd[ HH:mm[-HH:mm]][ repeater][ warning]>`.
+    QByteArray format() const;
+    static QByteArray dayName(QDate date); // "Mon" … "Sun"
+
+    bool isValid() const { return m_date.isValid(); }
+    bool isActive() const { return m_active; }
+    QDate date() const { return m_date; }
+    std::optional<QTime> time() const { return m_time; }
+    std::optional<QTime> endTime() const { return m_endTime; }
+    std::optional<Repeater> repeater() const { return m_repeater; }
+    QByteArray warning() const { return m_warning; } // e.g. "-3d", "" when none
+
+    OrgTimestamp withActive(bool active) const;
+    OrgTimestamp withDate(QDate date) const;
+    OrgTimestamp withTime(std::optional<QTime> time) const;
+    OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
+
+    // The date moved by n repeater units (months clamp to the month's last day).
+    static QDate addUnits(QDate date, int n, Unit unit);
+
+    bool operator==(const OrgTimestamp &other) const = default;
+
+private:
+    QDate m_date;
+    std::optional<QTime> m_time;
+    std::optional<QTime> m_endTime;
+    bool m_active = true;
+    std::optional<Repeater> m_repeater;
+    QByteArray m_warning;
+};

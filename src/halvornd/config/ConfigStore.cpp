@@ -1,0 +1,466 @@
+#include "halvornd/config/ConfigStore.h"
+
+#include "halvornd/config/ConfigPaths.h"
+#include "halvornd/config/ConfigSchema.h"
+#include "halvornd/config/ConfigYamlReader.h"
+#include "halvornd/config/ConfigYamlWriter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WriteAttempts = 5;
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool readAll(int fd, QByteArray *bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes->append(buffer, n);
+    }
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+QStringList stringsOf(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &item : value.toArray())
+        if (item.isString())
+            list.append(item.toString());
+    return list;
+}
+
+} // namespace
+
+ConfigStore::ConfigStore(QString path)
+    : m_path(QDir::cleanPath(std::move(path)))
+    , m_config(ConfigSchema::defaults())
+{
+}
+
+ConfigStore::FileState ConfigStore::statFile() const
+{
+    FileState state;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return state;
+    state.exists = true;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return state;
+}
+
+ConfigStore::LoadResult ConfigStore::load()
+{
+    QMutexLocker writer(&m_writeMutex);
+    const FileState state = statFile();
+    if (!state.exists) {
+        const QJsonObject defaults = ConfigSchema::defaults();
+        const QByteArray bytes = ConfigYamlWriter::write(defaults);
+        bool raced = false;
+        FileState written;
+        if (auto error = writeLocked(bytes, state, &raced, &written); error || raced) {
+            qWarning().noquote() << "[config] cannot create" << m_path << (error ? error->message : QString());
+            QWriteLocker lock(&m_lock);
+            m_config = defaults;
+            return LoadResult::Unwritable;
+        }
+        QWriteLocker lock(&m_lock);
+        m_config = defaults;
+        m_diskBytes = bytes;
+        m_diskState = written;
+        qInfo().noquote() << "[config] created" << m_path << "with defaults";
+        return LoadResult::Created;
+    }
+    ConfigChange ignored;
+    m_diskState = FileState{}; // force the read
+    reloadLocked(&ignored);
+    QReadLocker lock(&m_lock);
+    if (!m_parsable)
+        return LoadResult::Unparsable;
+    qInfo().noquote() << "[config] loaded" << m_path;
+    return LoadResult::Loaded;
+}
+
+void ConfigStore::setRootOverride(const QString &absolutePath)
+{
+    QWriteLocker lock(&m_lock);
+    m_rootOverride = absolutePath.isEmpty() ? QString() : QDir::cleanPath(absolutePath);
+}
+
+QString ConfigStore::rootOverride() const
+{
+    QReadLocker lock(&m_lock);
+    return m_rootOverride;
+}
+
+void ConfigStore::setChangeCallback(ChangeCallback callback)
+{
+    QWriteLocker lock(&m_lock);
+    m_callback = std::move(callback);
+}
+
+bool ConfigStore::isParsable() const
+{
+    QReadLocker lock(&m_lock);
+    return m_parsable;
+}
+
+QString ConfigStore::lastError() const
+{
+    QReadLocker lock(&m_lock);
+    return m_lastError;
+}
+
+bool ConfigStore::reloadLocked(ConfigChange *change)
+{
+    const FileState state = statFile();
+    if (state == m_diskState)
+        return false;
+    if (!state.exists) {
+        // Removed behind our back: keep what we have; the next write recreates it.
+        m_diskState = state;
+        m_diskBytes.clear();
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+        return false;
+    }
+    QByteArray bytes;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && readAll(fd, &bytes);
+    ::close(fd);
+    if (!ok) {
+        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+        return false;
+    }
+    FileState opened;
+    opened.exists = true;
+    opened.device = st.st_dev;
+    opened.inode = st.st_ino;
+    opened.size = st.st_size;
+    opened.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+
+    if (bytes == m_diskBytes && !m_diskBytes.isEmpty()) {
+        m_diskState = opened;
+        return false;
+    }
+    QJsonObject parsed;
+    QString error;
+    if (!ConfigYamlReader::read(bytes, &parsed, &error)) {
+        qWarning().noquote() << "[config]" << m_path << "cannot be parsed (" + error
+                                    + "); keeping the last good configuration and not overwriting the file";
+        QWriteLocker lock(&m_lock);
+        m_parsable = false;
+        m_lastError = error;
+        m_diskState = opened;
+        m_diskBytes = bytes;
+        return false;
+    }
+    QJsonObject before;
+    {
+        QWriteLocker lock(&m_lock);
+        before = m_config;
+        m_config = parsed;
+        m_parsable = true;
+        m_lastError.clear();
+        m_diskState = opened;
+        m_diskBytes = bytes;
+    }
+    *change = diff(before, parsed, true);
+    return true;
+}
+
+bool ConfigStore::refreshIfChanged()
+{
+    ConfigChange change;
+    bool taken = false;
+    {
+        QMutexLocker writer(&m_writeMutex);
+        taken = reloadLocked(&change);
+    }
+    if (taken) {
+        qInfo().noquote() << "[config] re-read" << m_path << "after an outside change";
+        notify(change);
+    }
+    return taken;
+}
+
+std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, const FileState &expected, bool *raced,
+                                                    FileState *written)
+{
+    *raced = false;
+    const QFileInfo info(m_path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder))
+            return ConfigError::io(QStringLiteral("Cannot create %1").arg(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    const QString temp = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
+        + QString::number(::getpid());
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), errnoText()));
+    struct stat st {};
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    const QString failure = ok ? QString() : errnoText();
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), failure));
+    }
+    // The file must still be what we last read: an edit that came in since
+    // (Tarsel's enabled_lists rewrite) is read and the change applied again.
+    if (statFile() != expected) {
+        ::unlink(tempName.constData());
+        *raced = true;
+        return std::nullopt;
+    }
+    if (::rename(tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const QString why = errnoText();
+        ::unlink(tempName.constData());
+        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), why));
+    }
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    written->exists = true;
+    written->device = st.st_dev;
+    written->inode = st.st_ino;
+    written->size = st.st_size;
+    written->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return std::nullopt;
+}
+
+std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
+{
+    QList<ConfigChange> changes;
+    std::optional<ConfigError> result;
+    {
+        QMutexLocker writer(&m_writeMutex);
+        bool done = false;
+        for (int attempt = 0; attempt < WriteAttempts && !done && !result; ++attempt) {
+            ConfigChange outside;
+            if (reloadLocked(&outside))
+                changes.append(outside);
+            if (!m_parsable) {
+                result = ConfigError::io(QStringLiteral("config.yaml cannot be parsed; not overwriting"));
+                break;
+            }
+            QJsonObject config = m_config;
+            try {
+                result = mutation(config);
+            } catch (const ConfigError &error) {
+                result = error;
+            }
+            if (result)
+                break;
+            const QByteArray bytes = ConfigYamlWriter::write(config);
+            if (m_diskState.exists && bytes == m_diskBytes) {
+                done = true;
+                break;
+            }
+            bool raced = false;
+            FileState written;
+            result = writeLocked(bytes, m_diskState, &raced, &written);
+            if (result || raced)
+                continue;
+            QJsonObject taken;
+            QString error;
+            if (!ConfigYamlReader::read(bytes, &taken, &error))
+                taken = config;
+            QJsonObject before;
+            {
+                QWriteLocker lock(&m_lock);
+                before = m_config;
+                m_config = taken;
+                m_diskBytes = bytes;
+                m_diskState = written;
+            }
+            changes.append(diff(before, taken, false));
+            done = true;
+        }
+        if (!done && !result)
+            result = ConfigError::conflict(QStringLiteral("config.yaml kept changing during the write"));
+    }
+    for (const ConfigChange &change : changes)
+        notify(change);
+    return result;
+}
+
+std::optional<ConfigError> ConfigStore::save()
+{
+    return modify([](QJsonObject &) { return std::optional<ConfigError>(); });
+}
+
+ConfigChange ConfigStore::diff(const QJsonObject &before, const QJsonObject &after, bool external) const
+{
+    const QString override = rootOverride();
+    ConfigChange change;
+    change.external = external;
+    change.roots = activeRoots(after, override);
+    change.rootsChanged = change.roots != activeRoots(before, override);
+    change.areasChanged = before.value(QStringLiteral("areas")) != after.value(QStringLiteral("areas"));
+    const auto lists = [](const QJsonObject &config) {
+        return config.value(QStringLiteral("integrations")).toObject().value(QStringLiteral("reminders")).toObject().value(
+            QStringLiteral("enabled_lists"));
+    };
+    change.enabledListsChanged = lists(before) != lists(after);
+    change.orgChanged = before.value(QStringLiteral("org")) != after.value(QStringLiteral("org"))
+        || before.value(QStringLiteral("review")) != after.value(QStringLiteral("review"));
+    change.changed = before != after;
+    return change;
+}
+
+void ConfigStore::notify(const ConfigChange &change)
+{
+    if (!change.changed)
+        return;
+    ChangeCallback callback;
+    {
+        QReadLocker lock(&m_lock);
+        callback = m_callback;
+    }
+    if (callback)
+        callback(change);
+}
+
+// --- reads -----------------------------------------------------------------
+
+QJsonObject ConfigStore::config() const
+{
+    QReadLocker lock(&m_lock);
+    return m_config;
+}
+
+QJsonValue ConfigStore::value(const QString &section) const
+{
+    QReadLocker lock(&m_lock);
+    return m_config.value(section);
+}
+
+QList<ConfigArea> ConfigStore::areas() const
+{
+    QList<ConfigArea> list;
+    for (const QJsonValue &record : value(QStringLiteral("areas")).toArray())
+        if (record.isObject())
+            list.append(ConfigArea::fromRecord(record.toObject()));
+    return list;
+}
+
+QJsonArray ConfigStore::contexts() const
+{
+    return value(QStringLiteral("contexts")).toArray();
+}
+
+QJsonArray ConfigStore::delegates() const
+{
+    return value(QStringLiteral("delegates")).toArray();
+}
+
+QStringList ConfigStore::enabledReminderLists() const
+{
+    return stringsOf(value(QStringLiteral("integrations")).toObject().value(QStringLiteral("reminders")).toObject().value(
+        QStringLiteral("enabled_lists")));
+}
+
+QString ConfigStore::effectiveGtdRoot(const QJsonObject &config)
+{
+    const QString active = config.value(QStringLiteral("active_profile")).toString();
+    if (!active.isEmpty()) {
+        for (const QJsonValue &value : config.value(QStringLiteral("profiles")).toArray()) {
+            const QJsonObject profile = value.toObject();
+            if (profile.value(QStringLiteral("id")).toString() == active) {
+                const QString root = profile.value(QStringLiteral("gtd_root")).toString();
+                if (!root.isEmpty())
+                    return root;
+                break;
+            }
+        }
+    }
+    const QString root = config.value(QStringLiteral("paths")).toObject().value(QStringLiteral("gtd_root")).toString();
+    return root.isEmpty() ? QStringLiteral("~/Documents/GTD") : root;
+}
+
+QString ConfigStore::effectiveGtdRoot() const
+{
+    return effectiveGtdRoot(config());
+}
+
+QList<ConfigWorkspaceRoot> ConfigStore::activeRoots(const QJsonObject &config, const QString &rootOverride)
+{
+    const QString configured = effectiveGtdRoot(config);
+    QList<ConfigWorkspaceRoot> all;
+    all.append({QStringLiteral("default"), QStringLiteral("Personal"), configured,
+                rootOverride.isEmpty() ? ConfigPaths::expand(configured) : rootOverride});
+    for (const QJsonValue &value : config.value(QStringLiteral("workspaces")).toArray()) {
+        const QJsonObject workspace = value.toObject();
+        const QString id = workspace.value(QStringLiteral("id")).toString();
+        const QString root = workspace.value(QStringLiteral("gtd_root")).toString();
+        if (id.isEmpty() || root.isEmpty()
+            || std::any_of(all.begin(), all.end(), [&](const ConfigWorkspaceRoot &w) { return w.id == id; }))
+            continue;
+        all.append({id, workspace.value(QStringLiteral("name")).toString(), root, ConfigPaths::expand(root)});
+    }
+    const QStringList active = stringsOf(config.value(QStringLiteral("active_workspaces")));
+    QList<ConfigWorkspaceRoot> roots;
+    for (const ConfigWorkspaceRoot &workspace : all)
+        if (active.contains(workspace.id))
+            roots.append(workspace);
+    if (roots.isEmpty())
+        roots.append(all.first());
+    return roots;
+}
+
+QList<ConfigWorkspaceRoot> ConfigStore::activeRoots() const
+{
+    QReadLocker lock(&m_lock);
+    return activeRoots(m_config, m_rootOverride);
+}
+
+QString ConfigStore::writeRoot() const
+{
+    return activeRoots().first().path;
+}

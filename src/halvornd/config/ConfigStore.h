@@ -1,0 +1,123 @@
+#pragma once
+
+#include "halvornd/config/ConfigArea.h"
+#include "halvornd/config/ConfigChange.h"
+#include "halvornd/config/ConfigError.h"
+#include "halvornd/config/ConfigWorkspaceRoot.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// halvornd's configuration file, config.yaml: loaded at start (created with
+// defaults when missing), re-read when it changed on disk (Tarsel rewrites
+// its enabled_lists block as text), and written in the canonical layout,
+// atomically and at once, on every change.
+//
+// A file that cannot be parsed is reported and never overwritten: the last
+// good configuration (the defaults at start) stays in effect and every write
+// fails with io_error until the file parses again.
+//
+// Thread-safe: reads take a shared lock and return copies; changes and
+// re-reads are serialised.
+class ConfigStore
+{
+public:
+    enum class LoadResult { Loaded, Created, Unparsable, Unwritable };
+
+    using Mutation = std::function<std::optional<ConfigError>(QJsonObject &config)>;
+    using ChangeCallback = std::function<void(const ConfigChange &)>;
+
+    explicit ConfigStore(QString path);
+
+    // First load. A missing file is created with the defaults (its folder
+    // with mode 0700). Unparsable: defaults in memory, file untouched.
+    LoadResult load();
+
+    QString path() const { return m_path; }
+
+    // `--root`: replaces the default workspace's root (absolute path).
+    void setRootOverride(const QString &absolutePath);
+
+    // Called after every change of the configuration in memory (our writes
+    // and re-reads of outside edits), on the thread that made it, outside
+    // the store's locks. Our writes call it before they return, so a command
+    // that switches roots can have the daemon rescan before it answers.
+    void setChangeCallback(ChangeCallback callback);
+
+    // Re-reads the file when its inode, size or modification time changed.
+    // True when a new configuration was taken in.
+    bool refreshIfChanged();
+
+    // False while the file on disk cannot be parsed; lastError() says why.
+    bool isParsable() const;
+    QString lastError() const;
+
+    // --- reads (copies) ---------------------------------------------------
+    QJsonObject config() const;
+    QJsonValue value(const QString &section) const;
+    QList<ConfigArea> areas() const;
+    QJsonArray contexts() const;
+    QJsonArray delegates() const;
+    QStringList enabledReminderLists() const;
+
+    // The active roots in list order, the default workspace first when it is
+    // active; never empty. The first one is the write root.
+    QList<ConfigWorkspaceRoot> activeRoots() const;
+    QString writeRoot() const;
+    // The default workspace's root as configured (the active profile's
+    // gtd_root, else paths.gtd_root), possibly beginning with "~".
+    QString effectiveGtdRoot() const;
+
+    // The same answers for a given configuration object.
+    static QString effectiveGtdRoot(const QJsonObject &config);
+    static QList<ConfigWorkspaceRoot> activeRoots(const QJsonObject &config, const QString &rootOverride);
+    QString rootOverride() const;
+
+    // --- changes ----------------------------------------------------------
+    // Re-reads the file if it changed, applies `mutation` to a copy, writes
+    // the result (temp file, fsync, rename; mode 0600) and takes it in. When
+    // the file changes on disk while we write, the mutation is applied again
+    // to the new content. The mutation's error is returned and nothing is
+    // written; so is io_error when the file cannot be parsed or written.
+    std::optional<ConfigError> modify(const Mutation &mutation);
+
+    // Rewrites the file in the canonical layout (nothing when identical).
+    std::optional<ConfigError> save();
+
+private:
+    struct FileState
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+        bool operator==(const FileState &) const = default;
+    };
+
+    FileState statFile() const;
+    // Called with m_writeMutex held.
+    bool reloadLocked(ConfigChange *change);
+    std::optional<ConfigError> writeLocked(const QByteArray &bytes, const FileState &expected, bool *raced,
+                                           FileState *written);
+    ConfigChange diff(const QJsonObject &before, const QJsonObject &after, bool external) const;
+    void notify(const ConfigChange &change);
+
+    const QString m_path;
+    QMutex m_writeMutex;
+    mutable QReadWriteLock m_lock;
+    QJsonObject m_config;
+    QByteArray m_diskBytes;   // what we last read or wrote
+    FileState m_diskState;
+    bool m_parsable = true;
+    QString m_lastError;
+    QString m_rootOverride;
+    ChangeCallback m_callback;
+};

@@ -1,6 +1,8 @@
 #include "support/TempHome.h"
 
 
+#include "platform/Defaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,7 @@ TempHome::TempHome()
     dir.mkpath(QStringLiteral(".config"));
     dir.mkpath(QStringLiteral(".cache"));
     dir.mkpath(QStringLiteral(".local/share"));
+    Defaults::resetForTesting();
 }
 
 TempHome::~TempHome()
@@ -45,6 +48,7 @@ TempHome::~TempHome()
         else
             qunsetenv(saved.name.constData());
     }
+    Defaults::resetForTesting();
     QDir(m_path).removeRecursively();
 }
 

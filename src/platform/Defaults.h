@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The user defaults: small preferences kept as JSON in
+// ~/.config/tarsel/defaults.json through QSettings, so values keep their JSON
+// types. The typed getters treat a value of another type as absent. Writes
+// are atomic; a file that cannot be parsed is never overwritten (changes then
+// live in memory for this run only).
+class Defaults : public QObject
+{
+    Q_OBJECT
+public:
+    static Defaults &standard();
+    // Reads the store again from the current $HOME (tests change HOME).
+    static void resetForTesting();
+
+    QString filePath() const;
+    // True when the file existed but could not be parsed when it was opened.
+    bool isFileUnreadable() const;
+
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const;
+    std::optional<QString> string(const QString &key) const;
+    std::optional<bool> boolean(const QString &key) const;
+    std::optional<qint64> integer(const QString &key) const;   // whole numbers only
+    std::optional<double> number(const QString &key) const;    // any number
+    std::optional<QStringList> stringList(const QString &key) const;   // a list of strings only
+    std::optional<QVariantMap> map(const QString &key) const;
+
+    // A null QVariant removes the key. Emits changed(key) when the stored
+    // value really changed.
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    // Writes pending changes; false when they could not be written.
+    bool sync();
+
+    // The QSettings format used for the file (registered once).
+    static QSettings::Format jsonFormat();
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    Defaults();
+    void open();
+
+    mutable std::recursive_mutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    bool m_unreadable = false;
+};

@@ -1,0 +1,139 @@
+#include "platform/Defaults.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kFile = QStringLiteral(".config/tarsel/defaults.json");
+
+// Which typed getters see the value stored under `key`.
+QString presentAs(const Defaults &d, const QString &key)
+{
+    QStringList seen;
+    if (d.string(key)) seen << QStringLiteral("string");
+    if (d.boolean(key)) seen << QStringLiteral("boolean");
+    if (d.integer(key)) seen << QStringLiteral("integer");
+    if (d.number(key)) seen << QStringLiteral("number");
+    if (d.stringList(key)) seen << QStringLiteral("stringList");
+    if (d.map(key)) seen << QStringLiteral("map");
+    return seen.join(QLatin1Char(' '));
+}
+} // namespace
+
+TEST(Defaults, ValueOfAnotherTypeCountsAsAbsentBeforeAndAfterReload)
+{
+    TempHome home;
+    Defaults &d = Defaults::standard();
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+        const char *seenAs;
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("hello"), "string"},
+        {"numeric.text", QStringLiteral("12"), "string"},
+        {"flag", false, "boolean"},
+        {"count", qint64(5000000000LL), "integer number"},
+        {"small", 7, "integer number"},
+        {"ratio", 2.5, "number"},
+        {"names", QStringList{QStringLiteral("a"), QStringLiteral("b")}, "stringList"},
+        {"mixed", QVariantList{QStringLiteral("a"), 1}, ""},
+        {"settings", QVariantMap{{QStringLiteral("x"), 1}}, "map"},
+    };
+    for (const Case &c : cases)
+        d.setValue(QString::fromLatin1(c.key), c.value);
+    for (const Case &c : cases)
+        EXPECT_EQ(presentAs(d, QString::fromLatin1(c.key)), QString::fromLatin1(c.seenAs)) << c.key << " in memory";
+    EXPECT_EQ(presentAs(d, QStringLiteral("missing")), QString());
+
+    ASSERT_TRUE(d.sync());
+    Defaults::resetForTesting();
+    for (const Case &c : cases)
+        EXPECT_EQ(presentAs(d, QString::fromLatin1(c.key)), QString::fromLatin1(c.seenAs)) << c.key << " after reload";
+    EXPECT_EQ(d.integer(QStringLiteral("count")), 5000000000LL);
+    EXPECT_EQ(d.stringList(QStringLiteral("names")), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(d.map(QStringLiteral("settings"))->value(QStringLiteral("x")).toInt(), 1);
+
+    // The file is plain JSON with the types kept.
+    const QJsonObject json = QJsonDocument::fromJson(home.readFile(kFile)).object();
+    EXPECT_TRUE(json.value(QStringLiteral("flag")).isBool());
+    EXPECT_EQ(json.value(QStringLiteral("count")).toInteger(), 5000000000LL);
+    EXPECT_EQ(json.value(QStringLiteral("numeric.text")).toString(), QStringLiteral("12"));
+}
+
+TEST(Defaults, ChangeSignalNamesTheKeyOnlyOnRealChanges)
+{
+    TempHome home;
+    Defaults &d = Defaults::standard();
+    QSignalSpy spy(&d, &Defaults::changed);
+    auto keys = [&] {
+        QStringList out;
+        for (const QList<QVariant> &args : spy)
+            out << args.at(0).toString();
+        spy.clear();
+        return out;
+    };
+
+    d.setValue(QStringLiteral("a"), 1);
+    EXPECT_EQ(keys(), QStringList({QStringLiteral("a")}));
+    d.setValue(QStringLiteral("a"), 1);                 // same value: quiet
+    EXPECT_EQ(keys(), QStringList());
+    d.setValue(QStringLiteral("a"), QStringLiteral("1"));   // another type is a change
+    EXPECT_EQ(keys(), QStringList({QStringLiteral("a")}));
+    d.remove(QStringLiteral("a"));
+    d.remove(QStringLiteral("a"));                      // nothing left to remove
+    d.remove(QStringLiteral("never.set"));
+    EXPECT_EQ(keys(), QStringList({QStringLiteral("a")}));
+    d.setValue(QStringLiteral("b"), true);
+    d.setValue(QStringLiteral("b"), QVariant());        // null removes
+    EXPECT_EQ(keys(), QStringList({QStringLiteral("b"), QStringLiteral("b")}));
+    EXPECT_FALSE(d.contains(QStringLiteral("b")));
+}
+
+TEST(Defaults, UnparsableFileIsNeverOverwritten)
+{
+    TempHome home;
+    const QByteArray broken = "{ \"editor.command\": \"vim\", oops";
+    ASSERT_TRUE(home.writeFile(kFile, broken));
+    Defaults::resetForTesting();
+    Defaults &d = Defaults::standard();
+    EXPECT_TRUE(d.isFileUnreadable());
+    EXPECT_FALSE(d.string(QStringLiteral("editor.command")));
+
+    d.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    EXPECT_EQ(d.string(QStringLiteral("theme")), QStringLiteral("dark"));   // kept for this run
+    EXPECT_FALSE(d.sync());
+    EXPECT_EQ(home.readFile(kFile), broken);
+
+    // A file broken by hand while we run is not replaced either.
+    ASSERT_TRUE(home.writeFile(kFile, "{\"a\":1}"));
+    Defaults::resetForTesting();
+    EXPECT_FALSE(d.isFileUnreadable());
+    EXPECT_EQ(d.integer(QStringLiteral("a")), 1);
+    ASSERT_TRUE(home.writeFile(kFile, broken));
+    d.setValue(QStringLiteral("b"), 2);
+    d.sync();
+    Defaults::resetForTesting();   // also syncs what is pending
+    EXPECT_EQ(home.readFile(kFile), broken);
+}
+
+TEST(Defaults, StoreFollowsHome)
+{
+    QString firstPath;
+    {
+        TempHome first;
+        Defaults::standard().setValue(QStringLiteral("k"), QStringLiteral("first"));
+        ASSERT_TRUE(Defaults::standard().sync());
+        firstPath = Defaults::standard().filePath();
+        EXPECT_EQ(firstPath, first.filePath(kFile));
+        EXPECT_TRUE(QFile::exists(firstPath));
+    }
+    TempHome second;
+    EXPECT_EQ(Defaults::standard().filePath(), second.filePath(kFile));
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("k")));
+}

@@ -1,0 +1,112 @@
+#include "support/DaemonUnderTest.h"
+
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <csignal>
+#include <thread>
+
+QString DaemonUnderTest::resourcesDir()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TARSEL_RESOURCES");
+    return fromEnvironment.isEmpty() ? QStringLiteral(TARSEL_RESOURCES_DIR) : fromEnvironment;
+}
+
+std::unique_ptr<DaemonUnderTest> DaemonUnderTest::halvornd(TempHome &home, const QStringList &args)
+{
+    return launch(home, resourcesDir() + QStringLiteral("/halvornd"), args,
+                  home.cacheDir() + QStringLiteral("/halvorn.sock"), QStringLiteral("halvornd.log"));
+}
+
+std::unique_ptr<DaemonUnderTest> DaemonUnderTest::bridge(TempHome &home, const QStringList &args)
+{
+    return launch(home, resourcesDir() + QStringLiteral("/halvorn-bridge"), args,
+                  home.cacheDir() + QStringLiteral("/halvorn-bridge.sock"), QStringLiteral("halvorn-bridge.log"));
+}
+
+std::unique_ptr<DaemonUnderTest> DaemonUnderTest::launch(TempHome &home, const QString &program, const QStringList &args,
+                                                         const QString &socketPath, const QString &logName,
+                                                         std::chrono::milliseconds readyTimeout)
+{
+    std::unique_ptr<DaemonUnderTest> daemon(
+        new DaemonUnderTest(program, args, socketPath, home.filePath(logName), home.path()));
+    QString error;
+    if (!daemon->m_process.start(&error)) {
+        daemon->m_error = error;
+        return daemon;
+    }
+    daemon->waitUntilReady(readyTimeout);
+    return daemon;
+}
+
+DaemonUnderTest::DaemonUnderTest(const QString &program, const QStringList &args, const QString &socketPath,
+                                 const QString &logPath, const QString &workingDirectory)
+    : m_process(program, args)
+    , m_socketPath(socketPath)
+    , m_logPath(logPath)
+{
+    m_process.setLogFile(logPath, true);
+    m_process.setWorkingDirectory(workingDirectory);
+}
+
+DaemonUnderTest::~DaemonUnderTest()
+{
+    if (m_process.isRunning())
+        stop();
+}
+
+void DaemonUnderTest::waitUntilReady(std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (UnixSocketServer::isServing(m_socketPath)) {
+            m_ready = true;
+            return;
+        }
+        if (const std::optional<ChildExit> exit = m_process.exitStatus()) {
+            m_error = QStringLiteral("the daemon ended (%1 %2) before serving %3; log:\n%4")
+                          .arg(exit->kind == ChildExit::Kind::Exited ? QStringLiteral("status") : QStringLiteral("signal"))
+                          .arg(exit->code)
+                          .arg(m_socketPath, QString::fromUtf8(log().right(2000)));
+            return;
+        }
+        if (timer.elapsed() > timeout.count()) {
+            m_error = QStringLiteral("no answer on %1 after %2 ms; log:\n%3")
+                          .arg(m_socketPath).arg(timeout.count()).arg(QString::fromUtf8(log().right(2000)));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+QByteArray DaemonUnderTest::log() const
+{
+    QFile file(m_logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray DaemonUnderTest::exchange(const QByteArray &request, std::chrono::milliseconds timeout)
+{
+    const UnixSocketResult result = UnixSocketClient::exchange(m_socketPath, request, timeout);
+    return result.ok ? result.reply : QByteArray();
+}
+
+QJsonObject DaemonUnderTest::query(const QJsonObject &request, std::chrono::milliseconds timeout)
+{
+    const QByteArray reply = exchange(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n', timeout);
+    return QJsonDocument::fromJson(reply).object();
+}
+
+int DaemonUnderTest::stop()
+{
+    const ChildExit exit = m_process.terminate(std::chrono::seconds(2));
+    m_ready = false;
+    return exit.kind == ChildExit::Kind::Exited ? exit.code : 128 + exit.code;
+}

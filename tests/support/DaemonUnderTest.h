@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+class TempHome;
+
+// One of our real daemons running in a temporary home, for end-to-end tests.
+// The factories start it and wait until its socket answers; check isReady()
+// (error() says why not, with the end of the daemon's log).
+class DaemonUnderTest
+{
+public:
+    static std::unique_ptr<DaemonUnderTest> halvornd(TempHome &home, const QStringList &args = {});
+    static std::unique_ptr<DaemonUnderTest> bridge(TempHome &home, const QStringList &args = {QStringLiteral("daemon")});
+    // Any program that serves `socketPath`; its output goes to `<home>/<logName>`.
+    static std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const QString &program, const QStringList &args,
+                                                   const QString &socketPath, const QString &logName,
+                                                   std::chrono::milliseconds readyTimeout = std::chrono::seconds(15));
+    // Where the daemons are built (TARSEL_RESOURCES, else the build's folder).
+    static QString resourcesDir();
+
+    ~DaemonUnderTest();
+    DaemonUnderTest(const DaemonUnderTest &) = delete;
+    DaemonUnderTest &operator=(const DaemonUnderTest &) = delete;
+
+    bool isReady() const { return m_ready; }
+    QString error() const { return m_error; }
+    QString socketPath() const { return m_socketPath; }
+    QString logPath() const { return m_logPath; }
+    QByteArray log() const;
+    ChildProcess &process() { return m_process; }
+
+    // Sends the request as one compact JSON line; the reply object, or an
+    // empty object when there was none or it was not an object.
+    QJsonObject query(const QJsonObject &request, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Sends bytes as they are; the raw reply (empty on failure).
+    QByteArray exchange(const QByteArray &request, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // SIGTERM, then SIGKILL after two seconds. The exit status, or 128 plus
+    // the signal's number when a signal ended it.
+    int stop();
+
+private:
+    DaemonUnderTest(const QString &program, const QStringList &args, const QString &socketPath,
+                    const QString &logPath, const QString &workingDirectory);
+    void waitUntilReady(std::chrono::milliseconds timeout);
+
+    ChildProcess m_process;
+    QString m_socketPath;
+    QString m_logPath;
+    bool m_ready = false;
+    QString m_error;
+};

@@ -1,0 +1,119 @@
+#include "support/FakeDaemon.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <thread>
+
+namespace {
+QString tableKey(const QString &module, const QString &cmd)
+{
+    return module + QLatin1Char('/') + cmd;
+}
+} // namespace
+
+FakeDaemon::FakeDaemon(const QString &socketPath)
+    : m_socketPath(socketPath)
+{
+    m_server = std::make_unique<UnixSocketServer>(
+        socketPath, [this](const QByteArray &request) { return answer(request); });
+    if (!m_server->start(&m_error))
+        m_server.reset();
+}
+
+FakeDaemon::~FakeDaemon()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+bool FakeDaemon::isListening() const
+{
+    return m_server && m_server->isRunning();
+}
+
+void FakeDaemon::setReply(const QString &module, const QString &cmd, const QByteArray &reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies.insert(tableKey(module, cmd), reply);
+}
+
+void FakeDaemon::setReply(const QString &module, const QString &cmd, const QJsonObject &reply)
+{
+    setReply(module, cmd, QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void FakeDaemon::setDefaultReply(const QByteArray &reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultReply = reply;
+    m_hasDefaultReply = true;
+}
+
+void FakeDaemon::setReplyDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_delay = delay;
+}
+
+QByteArray FakeDaemon::answer(const QByteArray &request)
+{
+    const QJsonObject object = QJsonDocument::fromJson(request).object();
+    const QString key = tableKey(object.value(QLatin1String("module")).toString(),
+                                 object.value(QLatin1String("cmd")).toString());
+    QByteArray reply;
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(request);
+        delay = m_delay;
+        if (m_replies.contains(key))
+            reply = m_replies.value(key);
+        else if (m_hasDefaultReply)
+            reply = m_defaultReply;
+        else
+            reply = QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
+                                              {QStringLiteral("error"), QStringLiteral("FakeDaemon: no reply for ") + key}})
+                        .toJson(QJsonDocument::Compact) + '\n';
+    }
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+    return reply;
+}
+
+QList<QByteArray> FakeDaemon::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+QList<QJsonObject> FakeDaemon::requestObjects() const
+{
+    QList<QJsonObject> out;
+    for (const QByteArray &request : requests()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(request);
+        if (doc.isObject())
+            out.append(doc.object());
+    }
+    return out;
+}
+
+void FakeDaemon::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+bool FakeDaemon::waitForRequests(int count, std::chrono::milliseconds timeout) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (requests().size() < count) {
+        if (timer.elapsed() >= timeout.count())
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

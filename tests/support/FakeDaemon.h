@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/UnixSocketServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+// A stand-in daemon for tests that assert the exact bytes a client sends:
+// listens on `socketPath`, records every request as received and answers
+// from a table keyed by the request's "module" and "cmd".
+class FakeDaemon
+{
+public:
+    explicit FakeDaemon(const QString &socketPath);
+    ~FakeDaemon();
+    FakeDaemon(const FakeDaemon &) = delete;
+    FakeDaemon &operator=(const FakeDaemon &) = delete;
+
+    bool isListening() const;
+    QString socketPath() const { return m_socketPath; }
+    QString error() const { return m_error; }
+
+    void setReply(const QString &module, const QString &cmd, const QByteArray &reply);
+    // The object as compact JSON followed by a line feed.
+    void setReply(const QString &module, const QString &cmd, const QJsonObject &reply);
+    // For requests without an entry in the table (and for requests that are
+    // not JSON). Initially a failure reply naming the missing entry.
+    void setDefaultReply(const QByteArray &reply);
+    // Holds every answer back this long (for time-limit tests).
+    void setReplyDelay(std::chrono::milliseconds delay);
+
+    // Each request exactly as received, line feed included.
+    QList<QByteArray> requests() const;
+    // The requests that parsed as JSON objects.
+    QList<QJsonObject> requestObjects() const;
+    void clearRequests();
+    // Processes events until `count` requests arrived or the time is up.
+    bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+private:
+    QByteArray answer(const QByteArray &request);
+
+    QString m_socketPath;
+    QString m_error;
+    mutable std::mutex m_mutex;
+    QHash<QString, QByteArray> m_replies;
+    QByteArray m_defaultReply;
+    bool m_hasDefaultReply = false;
+    std::chrono::milliseconds m_delay{0};
+    QList<QByteArray> m_requests;
+    std::unique_ptr<UnixSocketServer> m_server;
+};

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,13 @@ QSettings::Format Defaults::jsonFormat()
 Defaults &Defaults::standard()
 {
     static std::once_flag once;
-    std::call_once(once, [] { instanceSlot().reset(new Defaults); });
+    std::call_once(once, [] {
+        instanceSlot().reset(new Defaults);
+        // Owned by the main thread whoever asked first, so that QSettings'
+        // deferred writes and queued change signals have an event loop.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            instanceSlot()->moveToThread(app->thread());
+    });
     return *instanceSlot();
 }
 
@@ -95,6 +102,8 @@ void Defaults::open()
     m_settings.reset();
     m_path = QDir::homePath() + QStringLiteral("/.config/tarsel/defaults.json");
     m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_settings->moveToThread(app->thread());
     m_settings->setAtomicSyncRequired(true);
     m_unreadable = m_settings->status() == QSettings::FormatError;
     if (m_unreadable)

@@ -99,24 +99,19 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
         return failed(F::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)));
     const int fd = sock.get();
 
-    // Connect. A Unix socket connects at once or reports EAGAIN when the
-    // listener's backlog is full; then wait for it to become writable.
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        if (errno != EAGAIN && errno != EINPROGRESS)
+    // Connect. A Unix socket connects at once or, when the listener's backlog
+    // is full, fails with EAGAIN without a connection in progress: try again
+    // shortly until the connect bound.
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
             return failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(errno)));
-        int err = 0;
-        if (!waitFor(fd, POLLOUT, connectDeadline, err))
-            return err ? failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(err)))
-                       : failed(F::Timeout, QStringLiteral("Timed out connecting to socket"));
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
-        if (soError != 0)
-            return failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(soError)));
+        if (Clock::now() >= connectDeadline)
+            return failed(F::Timeout, QStringLiteral("Timed out connecting to socket (the server is busy)"));
+        ::poll(nullptr, 0, std::min(10, remainingMs(connectDeadline)));
     }
 
     // Write the whole request, continuing partial writes. A peer that goes

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <sys/un.h>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <thread>
@@ -147,4 +150,47 @@ TEST_F(UnixSocketClientTest, ConnectAndPathFailures)
     const UnixSocketResult longest = UnixSocketClient::exchange(longPath, "x", 2s);
     EXPECT_TRUE(longest.ok) << longest.error.toStdString();
     EXPECT_EQ(longest.reply, "hi");
+}
+
+TEST_F(UnixSocketClientTest, RetriesConnectWhileListenerBacklogIsFull)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    std::memcpy(addr.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    ASSERT_LT(fillers.size(), 64u);   // the backlog is full now
+
+    const UnixSocketResult busy = UnixSocketClient::exchange(socketPath, "x\n", 100ms, 1s);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_EQ(busy.failure, Failure::Timeout);
+
+    // The server catches up after a moment: the waiting client gets through.
+    std::thread server([&] {
+        std::this_thread::sleep_for(100ms);
+        for (size_t i = 0; i < fillers.size(); ++i)
+            ::close(::accept(listener, nullptr, nullptr));
+        const int fd = ::accept(listener, nullptr, nullptr);
+        RawPeer::readToEnd(fd);
+        RawPeer::writeAll(fd, "ok\n");
+        ::close(fd);
+    });
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "x\n", 5s);
+    server.join();
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply, "ok\n");
 }

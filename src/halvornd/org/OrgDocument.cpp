@@ -139,7 +139,27 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
         x.bom = true;
         pos = 3;
     }
-    x.lines.reserve(size_t(size / 32 + 1));
+    {
+        // Exact sizes up front: no regrowth while indexing large files.
+        size_t newlines = 0, stars = 0;
+        const char *p = base + pos;
+        const char *end = base + size;
+        if (p < end && *p == '*')
+            ++stars;
+        while (p < end) {
+            const void *nl = std::memchr(p, '\n', size_t(end - p));
+            if (!nl)
+                break;
+            ++newlines;
+            p = static_cast<const char *>(nl) + 1;
+            if (p < end && *p == '*')
+                ++stars;
+        }
+        x.lines.reserve(newlines + 1);
+        x.headings.reserve(stars);
+        x.properties.reserve(stars * 2);
+        x.tagRanges.reserve(stars);
+    }
     bool sawTerminator = false;
     while (pos < size) {
         const void *nl = std::memchr(base + pos, '\n', size_t(size - pos));
@@ -202,7 +222,6 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
     }
 
     // Headings: outline structure.
-    x.headings.reserve(size_t(lineCount / 4 + 1));
     std::vector<int> stack;
     x.firstHeadingLine = lineCount;
     for (int i = 0; i < lineCount; ++i) {

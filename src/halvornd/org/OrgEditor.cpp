@@ -640,6 +640,12 @@ OrgEdit OrgEditor::moveSubtree(const OrgDocument &doc, int h, InsertPoint point)
     const int level = levelAt(doc, point);
     if (at > hd.line && at < hd.subtreeEnd)
         return edit; // into itself
+    if (point.heading >= 0) {
+        const int target = doc.heading(point.heading).line;
+        const bool child = point.where == InsertPoint::FirstChild || point.where == InsertPoint::LastChild;
+        if ((target > hd.line && target < hd.subtreeEnd) || (point.heading == h && child))
+            return edit; // relative to a heading of its own subtree
+    }
     if ((at == hd.line || at == hd.subtreeEnd) && level == hd.level)
         return edit; // already there
     const QByteArray text = extractSubtree(doc, h, level);

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QRegularExpression>
 #include <QUuid>
 
 QString OrgIds::derivedId(const QString &workspaceId, const QString &relativePath, const QString &normalisedTitle,
@@ -21,11 +20,34 @@ QString OrgIds::derivedId(const QString &workspaceId, const QString &relativePat
 
 QString OrgIds::normaliseTitle(const QString &title)
 {
-    static const QRegularExpression cookie(QStringLiteral(R"(\[\d*(?:%|/\d*)\])"));
     if (!title.contains(u'['))
         return title.simplified();
-    QString t = title;
-    t.remove(cookie);
+    // Drop statistics cookies: `[n/m]`, `[n%]` (digits optional).
+    QString t;
+    t.reserve(title.size());
+    const qsizetype n = title.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (title.at(i) == u'[') {
+            qsizetype j = i + 1;
+            while (j < n && title.at(j).isDigit())
+                ++j;
+            bool cookie = false;
+            if (j < n && title.at(j) == u'%') {
+                ++j;
+                cookie = true;
+            } else if (j < n && title.at(j) == u'/') {
+                ++j;
+                while (j < n && title.at(j).isDigit())
+                    ++j;
+                cookie = true;
+            }
+            if (cookie && j < n && title.at(j) == u']') {
+                i = j;
+                continue;
+            }
+        }
+        t += title.at(i);
+    }
     return t.simplified();
 }
 

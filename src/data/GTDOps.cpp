@@ -1,0 +1,510 @@
+#include "data/GTDOps.h"
+
+#include "data/CachedHalvornClient.h"
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "data/ReplyShapes.h"
+#include "data/SafeDateParser.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+void log(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+QString tag(const char *text)
+{
+    return QStringLiteral("[GTDOps] ") + QLatin1String(text);
+}
+
+// Sends one gtd command; a reply's "data" is success.
+std::optional<QJsonValue> send(const char *cmd, const QJsonObject &params)
+{
+    return HalvornClient::query(QStringLiteral("gtd"), QLatin1String(cmd), params);
+}
+
+QJsonObject withTask(const QString &id)
+{
+    return QJsonObject{{QStringLiteral("task_id"), id}};
+}
+
+QString focusText(bool focus)
+{
+    return focus ? QStringLiteral("t") : QString();
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The new id of a "create": the data's "task_id" text.
+std::optional<QString> createdId(const std::optional<QJsonValue> &data)
+{
+    if (!data || !data->isObject())
+        return std::nullopt;
+    const QJsonValue id = data->toObject().value(QStringLiteral("task_id"));
+    if (!id.isString())
+        return std::nullopt;
+    return id.toString();
+}
+
+} // namespace
+
+GTDOps &GTDOps::shared()
+{
+    static GTDOps instance;
+    return instance;
+}
+
+void GTDOps::notifyChange(const GTDChangeInfo &info)
+{
+    log(tag("notifyChange posting .gtdDataDidChange for: ") + gtdChangeTypeText(info.type));
+    // Emptied before returning, so a cached read right after the write goes
+    // to halvornd.
+    GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
+    runOnMain(QCoreApplication::instance(), [info] {
+        log(tag("Actually posting notification now"));
+        NotificationCenter::instance().post(gtdDataDidChange, nullptr,
+                                            QVariantMap{{QStringLiteral("info"), QVariant::fromValue(info)}});
+    });
+}
+
+std::optional<QString> GTDOps::createTask(const QString &title, const QString &state,
+                                          const std::optional<QString> &areaId,
+                                          const std::optional<QString> &projectId,
+                                          const std::optional<QString> &outcome,
+                                          const std::optional<QDateTime> &scheduled,
+                                          const std::optional<QDateTime> &deadline,
+                                          const std::optional<QStringList> &tags,
+                                          const std::optional<QString> &waitingFor)
+{
+    QJsonObject params{{QStringLiteral("title"), title}, {QStringLiteral("state"), state}};
+    if (outcome && !outcome->isEmpty())
+        params.insert(QStringLiteral("outcome"), *outcome);
+    if (tags && !tags->isEmpty())
+        params.insert(QStringLiteral("tags"), QJsonArray::fromStringList(*tags));
+    if (waitingFor && !waitingFor->isEmpty())
+        params.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("WAITING_FOR"), *waitingFor}});
+    if (scheduled)
+        params.insert(QStringLiteral("scheduled"), SafeDateParser::localDayString(*scheduled));
+    if (deadline)
+        params.insert(QStringLiteral("deadline"), SafeDateParser::localDayString(*deadline));
+
+    const auto newId = createdId(send("create", params));
+    if (!newId) {
+        log(tag("createTask failed: ") + title);
+        return std::nullopt;
+    }
+    log(tag("createTask success: ") + *newId + QStringLiteral(" - ") + title);
+    if (areaId && !areaId->isEmpty()) {
+        send("refile_to_area", QJsonObject{{QStringLiteral("task_id"), *newId}, {QStringLiteral("area_id"), *areaId}});
+        log(tag("refile_to_area: ") + *newId + QStringLiteral(" -> ") + *areaId);
+    }
+    if (projectId && !projectId->isEmpty()) {
+        send("refile_task", QJsonObject{{QStringLiteral("task_id"), *newId}, {QStringLiteral("project_id"), *projectId}});
+        log(tag("refile_task to project: ") + *newId + QStringLiteral(" -> ") + *projectId);
+    }
+    notifyChange(GTDChangeInfo{GTDChangeType::taskCreated, *newId, std::nullopt, areaId});
+    return newId;
+}
+
+bool GTDOps::updateTask(const QString &taskId, const TaskUpdate &u)
+{
+    if (u.state == QLatin1String("DONE")) {
+        if (!send("complete", withTask(taskId))) {
+            log(tag("updateTask - complete command failed for DONE state"));
+            return false;
+        }
+    } else if (u.state == QLatin1String("CANCELLED")) {
+        if (!send("cancel", withTask(taskId))) {
+            log(tag("updateTask - cancel command failed for CANCELLED state"));
+            return false;
+        }
+    }
+
+    QJsonObject params = withTask(taskId);
+    if (u.title)
+        params.insert(QStringLiteral("title"), *u.title);
+    if (u.description) {
+        params.insert(QStringLiteral("description"), *u.description);
+        log(tag("updateTask adding description: '") + *u.description + QLatin1Char('\''));
+    }
+    if (u.state && *u.state != QLatin1String("DONE") && *u.state != QLatin1String("CANCELLED"))
+        params.insert(QStringLiteral("state"), *u.state);
+    if (u.areaId)
+        params.insert(QStringLiteral("area_id"), *u.areaId);
+    if (u.projectId)
+        params.insert(QStringLiteral("project_id"), *u.projectId);
+    if (u.focus)
+        params.insert(QStringLiteral("focus"), focusText(*u.focus));
+    if (u.tags)
+        params.insert(QStringLiteral("tags"), QJsonArray::fromStringList(*u.tags));
+    if (u.props && !u.props->isEmpty())
+        params.insert(QStringLiteral("props"), *u.props);
+    if (u.scheduled) {
+        const QString day = SafeDateParser::localDayString(*u.scheduled);
+        params.insert(QStringLiteral("scheduled"), day);
+        log(tag("updateTask setting scheduled: ") + day);
+    } else if (u.clearScheduled) {
+        params.insert(QStringLiteral("scheduled"), QString());
+        log(tag("updateTask clearing scheduled"));
+    }
+    if (u.deadline) {
+        const QString day = SafeDateParser::localDayString(*u.deadline);
+        params.insert(QStringLiteral("deadline"), day);
+        log(tag("updateTask setting deadline: ") + day);
+    } else if (u.clearDeadline) {
+        params.insert(QStringLiteral("deadline"), QString());
+        log(tag("updateTask clearing deadline"));
+    }
+    log(tag("updateTask params: ") + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)));
+
+    if (!send("update", params)) {
+        log(tag("updateTask failed: ") + taskId);
+        return false;
+    }
+    log(tag("updateTask success: ") + taskId);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskUpdated, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+bool GTDOps::completeTask(const QString &taskId)
+{
+    if (!send("complete", withTask(taskId))) {
+        log(tag("completeTask failed: ") + taskId);
+        return false;
+    }
+    log(tag("completeTask success: ") + taskId);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskCompleted, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+bool GTDOps::uncompleteTask(const QString &taskId)
+{
+    TaskUpdate update;
+    update.state = QStringLiteral("TODO");
+    return updateTask(taskId, update);
+}
+
+bool GTDOps::toggleTaskComplete(const QString &taskId, const QString &currentState)
+{
+    return currentState == QLatin1String("DONE") ? uncompleteTask(taskId) : completeTask(taskId);
+}
+
+bool GTDOps::setTaskState(const QString &taskId, const QString &state)
+{
+    log(tag("setTaskState called: taskId=") + taskId + QStringLiteral(", state=") + state);
+    TaskUpdate update;
+    update.state = state;
+    if (state == QLatin1String("NEXT")) {
+        log(tag("NEXT state - adding scheduled date"));
+        update.scheduled = QDateTime::currentDateTime();
+    }
+    return updateTask(taskId, update);
+}
+
+bool GTDOps::toggleTaskFocus(const QString &taskId, bool currentFocus)
+{
+    return setTaskFocus(taskId, !currentFocus);
+}
+
+bool GTDOps::moveTaskToArea(const QString &taskId, const QString &areaId)
+{
+    log(tag("moveTaskToArea called: taskId=") + taskId + QStringLiteral(", areaId=") + areaId);
+    const QString detail = taskId + QStringLiteral(" -> ") + areaId;
+    if (!send("refile_to_area", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("area_id"), areaId}})) {
+        log(tag("moveTaskToArea failed: ") + detail);
+        return false;
+    }
+    log(tag("moveTaskToArea success: ") + detail);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskMoved, taskId, std::nullopt, areaId});
+    return true;
+}
+
+bool GTDOps::moveTaskToProject(const QString &taskId, const QString &projectId)
+{
+    if (projectId.isEmpty()) {
+        if (!send("update", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("project_id"), QString()}})) {
+            log(tag("removeFromProject failed: ") + taskId);
+            return false;
+        }
+        log(tag("removeFromProject success: ") + taskId);
+        notifyChange(GTDChangeInfo{GTDChangeType::taskMoved, taskId, std::nullopt, std::nullopt});
+        return true;
+    }
+    const QString detail = taskId + QStringLiteral(" -> ") + projectId;
+    if (!send("refile_task", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("project_id"), projectId}})) {
+        log(tag("moveTaskToProject failed: ") + detail);
+        return false;
+    }
+    log(tag("moveTaskToProject success: ") + detail);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskMoved, taskId, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::deleteTask(const QString &taskId, bool hard)
+{
+    QJsonObject params = withTask(taskId);
+    if (hard)
+        params.insert(QStringLiteral("hard"), true);
+    if (!send("delete", params)) {
+        log(tag("deleteTask failed: ") + taskId);
+        return false;
+    }
+    log(tag("deleteTask success: ") + taskId + QStringLiteral(" (hard: ") + boolText(hard) + QLatin1Char(')'));
+    notifyChange(GTDChangeInfo{GTDChangeType::taskDeleted, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+std::optional<QString> GTDOps::createProject(const QString &title, const QString &areaId,
+                                             const std::optional<QString> &outcome,
+                                             const std::optional<QString> &description,
+                                             const std::optional<QDateTime> &deadline)
+{
+    QJsonObject params{{QStringLiteral("title"), title},
+                       {QStringLiteral("state"), QStringLiteral("PROJECT")},
+                       {QStringLiteral("area_id"), areaId}};
+    if (outcome && !outcome->isEmpty())
+        params.insert(QStringLiteral("outcome"), *outcome);
+    if (deadline)
+        params.insert(QStringLiteral("deadline"), formatISO8601(*deadline));
+
+    const auto newId = createdId(send("create", params));
+    if (!newId) {
+        log(tag("createProject failed: ") + title);
+        return std::nullopt;
+    }
+    if (description && !description->isEmpty()) {
+        send("update", QJsonObject{{QStringLiteral("task_id"), *newId},
+                                   {QStringLiteral("props"), QJsonObject{{QStringLiteral("DESCRIPTION"), *description}}}});
+    }
+    log(tag("createProject success: ") + *newId + QStringLiteral(" - ") + title);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectCreated, std::nullopt, *newId, areaId});
+    return newId;
+}
+
+bool GTDOps::updateProject(const QString &projectId, const ProjectUpdate &u)
+{
+    QJsonObject params = withTask(projectId);
+    if (u.title)
+        params.insert(QStringLiteral("title"), *u.title);
+    if (u.focus)
+        params.insert(QStringLiteral("focus"), focusText(*u.focus));
+    if (u.description)
+        params.insert(QStringLiteral("description"), *u.description);
+    if (u.areaId)
+        params.insert(QStringLiteral("area_id"), *u.areaId);
+    QJsonObject props;
+    if (u.outcome)
+        props.insert(QStringLiteral("OUTCOME"), *u.outcome);
+    if (!props.isEmpty())
+        params.insert(QStringLiteral("props"), props);
+    if (u.deadline)
+        params.insert(QStringLiteral("deadline"), formatISO8601(*u.deadline));
+    else if (u.clearDeadline)
+        params.insert(QStringLiteral("deadline"), QString());
+
+    if (!send("update", params)) {
+        log(tag("updateProject failed: ") + projectId);
+        return false;
+    }
+    log(tag("updateProject success: ") + projectId);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::completeProject(const QString &projectId)
+{
+    if (!send("complete", withTask(projectId))) {
+        log(tag("completeProject failed: ") + projectId);
+        return false;
+    }
+    log(tag("completeProject success: ") + projectId);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectCompleted, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::toggleProjectFocus(const QString &projectId, bool currentFocus)
+{
+    return setProjectFocus(projectId, !currentFocus);
+}
+
+bool GTDOps::moveProjectToArea(const QString &projectId, const QString &areaId)
+{
+    const QString detail = projectId + QStringLiteral(" -> ") + areaId;
+    if (!send("refile_to_area", QJsonObject{{QStringLiteral("task_id"), projectId}, {QStringLiteral("area_id"), areaId}})) {
+        log(tag("moveProjectToArea failed: ") + detail);
+        return false;
+    }
+    log(tag("moveProjectToArea success: ") + detail);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, projectId, areaId});
+    return true;
+}
+
+bool GTDOps::deleteProject(const QString &projectId, bool hard)
+{
+    QJsonObject params = withTask(projectId);
+    if (hard)
+        params.insert(QStringLiteral("hard"), true);
+    if (!send("delete", params)) {
+        log(tag("deleteProject failed: ") + projectId);
+        return false;
+    }
+    log(tag("deleteProject success: ") + projectId);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectDeleted, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::archiveTask(const QString &taskId)
+{
+    if (!send("archive_task", withTask(taskId))) {
+        log(tag("archiveTask failed: ") + taskId);
+        return false;
+    }
+    log(tag("archiveTask success: ") + taskId);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskDeleted, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+bool GTDOps::archiveProject(const QString &projectId)
+{
+    if (!send("archive_project", withTask(projectId))) {
+        log(tag("archiveProject failed: ") + projectId);
+        return false;
+    }
+    log(tag("archiveProject success: ") + projectId);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectDeleted, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::restoreFromArchive(const QString &taskId)
+{
+    if (!send("restore_from_archive", withTask(taskId))) {
+        log(tag("restoreFromArchive failed: ") + taskId);
+        return false;
+    }
+    log(tag("restoreFromArchive success: ") + taskId);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskUpdated, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+bool GTDOps::setTaskProperty(const QString &taskId, const QString &key, const QString &value)
+{
+    QJsonObject params = withTask(taskId);
+    params.insert(QStringLiteral("props"), QJsonObject{{key, value}});
+    if (!send("update", params)) {
+        log(tag("setTaskProperty failed: ") + taskId + QLatin1Char('.') + key);
+        return false;
+    }
+    log(tag("setTaskProperty success: ") + taskId + QLatin1Char('.') + key + QStringLiteral(" = ") + value);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskUpdated, taskId, std::nullopt, std::nullopt});
+    return true;
+}
+
+bool GTDOps::setTaskFocus(const QString &taskId, bool focus)
+{
+    TaskUpdate update;
+    update.focus = focus;
+    return updateTask(taskId, update);
+}
+
+bool GTDOps::setProjectFocus(const QString &projectId, bool focus)
+{
+    QJsonObject params = withTask(projectId);
+    params.insert(QStringLiteral("focus"), focusText(focus));
+    if (!send("update", params)) {
+        log(tag("setProjectFocus failed: ") + projectId);
+        return false;
+    }
+    log(tag("setProjectFocus success: ") + projectId + QStringLiteral(" = ") + boolText(focus));
+    notifyChange(GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
+{
+    QJsonObject params = withTask(projectId);
+    params.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("EVERGREEN"), focusText(evergreen)}});
+    if (!send("update", params)) {
+        log(tag("setProjectEvergreen failed: ") + projectId);
+        return false;
+    }
+    log(tag("setProjectEvergreen success: ") + projectId + QStringLiteral(" = ") + boolText(evergreen));
+    notifyChange(GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, projectId, std::nullopt});
+    return true;
+}
+
+QList<TaskItem> GTDOps::listTasks(bool forceRefresh)
+{
+    QList<TaskItem> items;
+    const auto rows = CachedHalvornClient::tasks(forceRefresh);
+    if (!rows)
+        return items;
+    for (const QJsonValue &row : *rows)
+        items.append(TaskItem::fromJson(row.toObject()));
+    return items;
+}
+
+QList<ProjectOption> GTDOps::listProjects(bool forceRefresh)
+{
+    QList<ProjectOption> options;
+    const auto rows = CachedHalvornClient::projects(forceRefresh);
+    if (!rows)
+        return options;
+    for (const QJsonValue &row : *rows)
+        options.append(ProjectOption::fromJson(row.toObject()));
+    return options;
+}
+
+QList<AreaOption> GTDOps::listAreas(bool forceRefresh)
+{
+    QList<AreaOption> options;
+    const auto rows = CachedHalvornClient::configAreas(forceRefresh);
+    if (!rows)
+        return options;
+    for (const QJsonValue &row : *rows)
+        options.append(AreaOption::fromJson(row.toObject()));
+    return options;
+}
+
+QList<TaskItem> GTDOps::getProjectTasks(const QString &projectId, bool forceRefresh)
+{
+    QList<TaskItem> items;
+    for (const TaskItem &task : listTasks(forceRefresh)) {
+        if (task.projectId == projectId && task.state != QLatin1String("PROJECT"))
+            items.append(task);
+    }
+    return items;
+}
+
+QList<TaskItem> GTDOps::getInboxTasks(bool forceRefresh)
+{
+    // halvornd's own inbox list; when it yields nothing, the task list
+    // filtered to the inbox file.
+    QList<TaskItem> items;
+    const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"));
+    if (data && ReplyShapes::isListOfObjects(*data)) {
+        for (const QJsonValue &row : data->toArray())
+            items.append(TaskItem::fromJson(row.toObject()));
+        return items;
+    }
+    for (const TaskItem &task : listTasks(forceRefresh)) {
+        if (task.file.endsWith(QLatin1String("/GTD/Inbox.org")))
+            items.append(task);
+    }
+    return items;
+}
+
+void GTDOps::notifyBulkChange()
+{
+    notifyChange(GTDChangeInfo{GTDChangeType::bulkChange, std::nullopt, std::nullopt, std::nullopt});
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "data/AreaOption.h"
+#include "data/GTDChangeInfo.h"
+#include "data/ProjectOption.h"
+#include "data/TaskItem.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The write interface for tasks and projects. Each operation sends its gtd
+// requests to halvornd synchronously (call it off the main thread), logs one
+// "[GTDOps]" line per outcome and, after a success, announces the change:
+// it empties the "gtd:" read-cache entries and then posts gtdDataDidChange
+// on the main thread with the change record under "info". This is the one
+// path by which writes announce themselves.
+class GTDOps
+{
+public:
+    static GTDOps &shared();
+
+    // The members of updateTask; each optional one is sent only when given.
+    struct TaskUpdate {
+        std::optional<QString> title;
+        std::optional<QString> description;
+        std::optional<QString> state;
+        std::optional<QString> areaId;
+        std::optional<QString> projectId;
+        std::optional<QDateTime> scheduled;
+        std::optional<QDateTime> deadline;
+        bool clearScheduled = false;
+        bool clearDeadline = false;
+        std::optional<bool> focus;
+        std::optional<QStringList> tags;
+        std::optional<QJsonObject> props;
+    };
+
+    struct ProjectUpdate {
+        std::optional<QString> title;
+        std::optional<QString> areaId;
+        std::optional<QString> outcome;
+        std::optional<QString> description;
+        std::optional<QDateTime> deadline;
+        bool clearDeadline = false;
+        std::optional<bool> focus;
+    };
+
+    std::optional<QString> createTask(const QString &title, const QString &state,
+                                      const std::optional<QString> &areaId = std::nullopt,
+                                      const std::optional<QString> &projectId = std::nullopt,
+                                      const std::optional<QString> &outcome = std::nullopt,
+                                      const std::optional<QDateTime> &scheduled = std::nullopt,
+                                      const std::optional<QDateTime> &deadline = std::nullopt,
+                                      const std::optional<QStringList> &tags = std::nullopt,
+                                      const std::optional<QString> &waitingFor = std::nullopt);
+    bool updateTask(const QString &taskId, const TaskUpdate &update);
+    bool completeTask(const QString &taskId);
+    bool uncompleteTask(const QString &taskId);
+    bool toggleTaskComplete(const QString &taskId, const QString &currentState);
+    bool setTaskState(const QString &taskId, const QString &state);
+    bool toggleTaskFocus(const QString &taskId, bool currentFocus);
+    bool moveTaskToArea(const QString &taskId, const QString &areaId);
+    bool moveTaskToProject(const QString &taskId, const QString &projectId);
+    bool deleteTask(const QString &taskId, bool hard = false);
+
+    std::optional<QString> createProject(const QString &title, const QString &areaId,
+                                         const std::optional<QString> &outcome = std::nullopt,
+                                         const std::optional<QString> &description = std::nullopt,
+                                         const std::optional<QDateTime> &deadline = std::nullopt);
+    bool updateProject(const QString &projectId, const ProjectUpdate &update);
+    bool completeProject(const QString &projectId);
+    bool toggleProjectFocus(const QString &projectId, bool currentFocus);
+    bool moveProjectToArea(const QString &projectId, const QString &areaId);
+    bool deleteProject(const QString &projectId, bool hard = false);
+
+    bool archiveTask(const QString &taskId);
+    bool archiveProject(const QString &projectId);
+    bool restoreFromArchive(const QString &taskId);
+    bool setTaskProperty(const QString &taskId, const QString &key, const QString &value);
+    bool setTaskFocus(const QString &taskId, bool focus);
+    bool setProjectFocus(const QString &projectId, bool focus);
+    bool setProjectEvergreen(const QString &projectId, bool evergreen);
+
+    QList<TaskItem> listTasks(bool forceRefresh = false);
+    QList<ProjectOption> listProjects(bool forceRefresh = false);
+    QList<AreaOption> listAreas(bool forceRefresh = false);
+    QList<TaskItem> getProjectTasks(const QString &projectId, bool forceRefresh = false);
+    QList<TaskItem> getInboxTasks(bool forceRefresh = false);
+
+    void notifyBulkChange();
+
+private:
+    GTDOps() = default;
+    void notifyChange(const GTDChangeInfo &info);
+};

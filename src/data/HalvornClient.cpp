@@ -1,0 +1,194 @@
+#include "data/HalvornClient.h"
+
+#include "data/SocketReplyText.h"
+#include "platform/UnixSocketClient.h"
+
+#include <QDebug>
+#include <QDir>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> g_timeoutMs{30000};
+
+void log(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+} // namespace
+
+QString HalvornClient::socketPath()
+{
+    // Follows $HOME, so a temporary home in tests gets its own socket.
+    return QDir::homePath() + QStringLiteral("/.cache/halvorn/halvorn.sock");
+}
+
+std::chrono::milliseconds HalvornClient::timeout()
+{
+    return std::chrono::milliseconds(g_timeoutMs.load());
+}
+
+void HalvornClient::setTimeout(std::chrono::milliseconds timeout)
+{
+    g_timeoutMs.store(timeout.count());
+}
+
+std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
+{
+    const UnixSocketResult result =
+        UnixSocketClient::exchange(socketPath(), request + '\n', timeout());
+    if (!result.ok) {
+        switch (result.failure) {
+        case UnixSocketResult::Failure::Socket:
+            log(QStringLiteral("[HalvornClient] Failed to create socket"));
+            break;
+        case UnixSocketResult::Failure::Path:
+        case UnixSocketResult::Failure::Connect:
+            log(QStringLiteral("[HalvornClient] Failed to connect to socket: ") + result.error);
+            break;
+        case UnixSocketResult::Failure::Send:
+            log(QStringLiteral("[HalvornClient] Failed to send data"));
+            break;
+        case UnixSocketResult::Failure::Timeout:
+            log(QStringLiteral("[HalvornClient] Request timed out: ") + result.error);
+            break;
+        default:
+            break;
+        }
+        // A read error ends the reply silently: what arrived until then is
+        // decoded as the reply. Every other failure gives no reply.
+        if (result.failure != UnixSocketResult::Failure::Receive || result.reply.isEmpty())
+            return std::nullopt;
+    }
+    if (!SocketReplyText::isValidUtf8(result.reply))
+        return std::nullopt;
+    return result.reply;
+}
+
+std::optional<QJsonObject> HalvornClient::exchangeObject(const HalvornRequest &request)
+{
+    const auto reply = sendToSocket(request.toJson());
+    if (!reply)
+        return std::nullopt;
+    return SocketReplyText::object(*reply);
+}
+
+std::optional<QJsonValue> HalvornClient::query(const QString &module, const QString &cmd,
+                                               const std::optional<QJsonObject> &params)
+{
+    return query(HalvornRequest{module, cmd, params});
+}
+
+std::optional<QJsonValue> HalvornClient::query(const HalvornRequest &request)
+{
+    const auto reply = exchangeObject(request);
+    if (!reply)
+        return std::nullopt;
+    const QJsonValue success = reply->value(QStringLiteral("success"));
+    if (success.isBool() && success.toBool()) {
+        if (!reply->contains(QStringLiteral("data")))
+            return std::nullopt;
+        return reply->value(QStringLiteral("data"));
+    }
+    const QJsonValue error = reply->value(QStringLiteral("error"));
+    if (error.isString()) {
+        log(QStringLiteral("[HalvornClient] query failed: module=%1, cmd=%2, error=%3")
+                .arg(request.module, request.cmd, error.toString()));
+    }
+    return std::nullopt;
+}
+
+HalvornOutcome HalvornClient::typed(const HalvornRequest &request)
+{
+    HalvornOutcome outcome;
+    const auto reply = exchangeObject(request);
+    if (!reply) {
+        outcome.error = QStringLiteral("Failed to get response");
+        return outcome;
+    }
+    const QJsonValue success = reply->value(QStringLiteral("success"));
+    if (success.isBool() && success.toBool()) {
+        outcome.success = true;
+        const QJsonObject data = reply->value(QStringLiteral("data")).toObject();
+        const QJsonValue refId = data.value(QStringLiteral("ref_id"));
+        if (refId.isString())
+            outcome.refId = refId.toString();
+        const QJsonValue broken = data.value(QStringLiteral("is_broken"));
+        outcome.isBroken = broken.isBool() && broken.toBool();
+        return outcome;
+    }
+    const QJsonValue error = reply->value(QStringLiteral("error"));
+    outcome.error = error.isString() ? error.toString() : QStringLiteral("Unknown error");
+    return outcome;
+}
+
+qint64 HalvornClient::referenceInboxCount()
+{
+    const auto data = query(HalvornRequest::referenceInboxCount());
+    if (!data || !data->isObject())
+        return 0;
+    const QJsonValue count = data->toObject().value(QStringLiteral("count"));
+    if (!count.isDouble())
+        return 0;
+    return count.toInteger();
+}
+
+HalvornOutcome HalvornClient::completeTask(const QString &taskId)
+{
+    return typed(HalvornRequest::completeTask(taskId));
+}
+
+HalvornOutcome HalvornClient::updateReferenceLinks(const QString &refId, const GTDReferenceLinks &links)
+{
+    return typed(HalvornRequest::updateReferenceLinks(refId, links));
+}
+
+HalvornOutcome HalvornClient::reorderTask(const QString &taskId, const QString &afterTaskId,
+                                          const std::optional<QString> &projectId)
+{
+    return typed(HalvornRequest::reorderTask(taskId, afterTaskId, projectId));
+}
+
+HalvornOutcome HalvornClient::createReference(const QString &type, const QString &title,
+                                              const std::optional<QString> &uri,
+                                              const std::optional<QString> &content,
+                                              const std::optional<QString> &areaId,
+                                              const std::optional<QString> &projectId,
+                                              const std::optional<QStringList> &taskIds,
+                                              const std::optional<QStringList> &tags,
+                                              const std::optional<QJsonObject> &metadata)
+{
+    HalvornOutcome outcome = typed(HalvornRequest::createReference(type, title, uri, content, areaId,
+                                                                   projectId, taskIds, tags, metadata));
+    outcome.isBroken = false;
+    return outcome;
+}
+
+HalvornOutcome HalvornClient::updateReference(const QString &refId, const std::optional<QString> &title,
+                                              const std::optional<QString> &uri,
+                                              const std::optional<QString> &content,
+                                              const std::optional<QString> &areaId,
+                                              const std::optional<QString> &projectId,
+                                              const std::optional<QStringList> &tags)
+{
+    return typed(HalvornRequest::updateReference(refId, title, uri, content, areaId, projectId, tags));
+}
+
+HalvornOutcome HalvornClient::accessReference(const QString &refId)
+{
+    HalvornOutcome outcome = typed(HalvornRequest::accessReference(refId));
+    outcome.refId.reset();
+    return outcome;
+}
+
+HalvornOutcome HalvornClient::archiveReference(const QString &refId)
+{
+    return typed(HalvornRequest::archiveReference(refId));
+}
+
+HalvornOutcome HalvornClient::deleteReference(const QString &refId)
+{
+    return typed(HalvornRequest::deleteReference(refId));
+}

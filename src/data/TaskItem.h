@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/GTDTaskRowDataProtocol.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The task record of every task list, built from one row of halvornd's
+// "tasks" reply. Building never fails. Dates are taken only in the internet
+// date-time form with a zone; records are equal, and hash alike, by id.
+struct TaskItem {
+    QString id;
+    QString taskId;
+    QString title;
+    QString description;
+    QString links;
+    QString state = QStringLiteral("TODO");
+    QString file;
+    qint64 line = 0;
+    QString project;
+    QString projectId;
+    QString area;
+    QString areaId;
+    std::optional<QDateTime> scheduled;
+    std::optional<QDateTime> deadline;
+    std::optional<QDateTime> createdAt;
+    bool isFocus = false;
+    QStringList tags;
+
+    static TaskItem fromJson(const QJsonObject &row);
+    GTDTaskRowDataProtocol rowData() const;
+
+    bool operator==(const TaskItem &other) const { return id == other.id; }
+};
+
+inline size_t qHash(const TaskItem &task, size_t seed = 0)
+{
+    return qHash(task.id, seed);
+}

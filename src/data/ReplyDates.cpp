@@ -8,9 +8,22 @@
 std::optional<QDateTime> ReplyDates::lenient(const QJsonObject &object, const QString &key)
 {
     const std::optional<QString> text = ReplyReader::optionalText(object, key);
-    if (auto date = SafeDateParser::shared().parse(text))
+    if (!text)
+        return std::nullopt;
+    // ISO date-times and bare dates go to the ISO parser. Org timestamps
+    // ("<2024-03-05 Tue 14:30>") would match its date-only pattern too and
+    // lose their local time of day, so they go to the org parser first.
+    static const QRegularExpression isoDateTime(
+        QStringLiteral(R"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})"));
+    static const QRegularExpression bareDateForm(QStringLiteral(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2}$)"));
+    const bool bareDate = bareDateForm.match(text->trimmed()).hasMatch();
+    if (bareDate || isoDateTime.match(*text).hasMatch()) {
+        if (auto date = SafeDateParser::shared().parse(text))
+            return date;
+    }
+    if (auto date = parseOrgDate(text))
         return date;
-    return parseOrgDate(text);
+    return SafeDateParser::shared().parse(text);
 }
 
 std::optional<QDateTime> ReplyDates::iso(const QJsonObject &object, const QString &key)

@@ -33,7 +33,8 @@ std::optional<QDateTime> fromComponents(int year, int month, int day, int hour, 
     const QDateTime result(date, QTime::fromMSecsSinceStartOfDay(int(secondsOfDay * 1000)), spec);
     if (!result.isValid())
         return std::nullopt;
-    return result;
+    // A point in time: fixed now, so a later change of zone does not move it.
+    return result.toUTC();
 }
 
 const QRegularExpression &isoPattern(int index)

@@ -1,4 +1,5 @@
 #include "JsonText.h"
+#include "QtPrinters.h"
 #include "TimeZoneScope.h"
 #include "data/AreaOption.h"
 #include "data/GTDAreaModel.h"
@@ -56,10 +57,11 @@ TEST(GTDTaskModel, IdentifierFallbacks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
         const GTDTaskModel t = GTDTaskModel::fromJson(jsonObject(c.json));
-        if (c.id)
+        if (c.id) {
             EXPECT_EQ(t.id, QLatin1String(c.id));
-        else
+        } else {
             EXPECT_TRUE(isCanonicalUuid(t.id)) << t.id.toStdString();
+        }
         EXPECT_EQ(t.taskId, QLatin1String(c.taskId));
     }
     // Two rows without ids never compare equal.
@@ -113,6 +115,11 @@ TEST(GTDTaskModel, DatesIsoFirstThenOrg)
     EXPECT_EQ(t.deadline->toUTC(), utc(2024, 3, 5, 10, 0));
     EXPECT_EQ(t.createdAt->toUTC(), utc(2024, 3, 5));          // ISO parser only: a date gives midnight UTC
     EXPECT_EQ(t.completedAt->toUTC(), utc(2024, 3, 6, 8, 0));
+    // A bare date is midnight UTC; an org date without time is local midnight.
+    const GTDTaskModel days = GTDTaskModel::fromJson(
+        jsonObject(R"({"scheduled":"2024-03-05","deadline":"[2024-03-05 Tue]"})"));
+    EXPECT_EQ(days.scheduled, utc(2024, 3, 5));
+    EXPECT_EQ(days.deadline, utc(2024, 3, 4, 23, 0));
     const GTDTaskModel bad = GTDTaskModel::fromJson(jsonObject(R"({"scheduled":"soon","created_at":"<Tue>"})"));
     EXPECT_FALSE(bad.scheduled || bad.createdAt);
 }

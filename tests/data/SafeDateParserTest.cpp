@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "TimeZoneScope.h"
 #include "data/SafeDateParser.h"
 
@@ -49,8 +50,9 @@ TEST_P(InZone, IsoParserReadsDigitGroupsAsUtc)
         SCOPED_TRACE(c.text);
         const auto parsed = SafeDateParser::shared().parse(QString::fromLatin1(c.text));
         ASSERT_EQ(parsed.has_value(), c.expected.has_value());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->toUTC(), *c.expected);
+        }
     }
     EXPECT_FALSE(SafeDateParser::shared().parse(std::nullopt));
     EXPECT_EQ(parseISO8601(QStringLiteral("2024-03-05T10:20:30Z")), utc(2024, 3, 5, 10, 20, 30));
@@ -90,8 +92,9 @@ TEST_P(InZone, OrgParserReadsLocalTime)
         SCOPED_TRACE(c.text);
         const auto parsed = parseOrgDate(QString::fromUtf8(c.text));
         ASSERT_EQ(parsed.has_value(), c.expected.has_value());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->toUTC(), c.expected->toUTC());
+        }
     }
     EXPECT_FALSE(parseOrgDate(std::nullopt));
 }

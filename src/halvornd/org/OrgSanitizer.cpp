@@ -55,12 +55,13 @@ std::optional<QString> OrgSanitizer::title(const QString &text)
 QString OrgSanitizer::propertyValue(const QString &key, const QString &value)
 {
     const bool description = key.compare(QLatin1String("DESCRIPTION"), Qt::CaseInsensitive) == 0;
+    const QString in = value.trimmed();
     QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in.at(i);
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < in.size() && in.at(i + 1) == u'\n')
                 ++i;
             out += description ? QStringLiteral("\\n") : QStringLiteral(" ");
             continue;

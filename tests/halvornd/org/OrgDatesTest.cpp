@@ -1,0 +1,161 @@
+#include "halvornd/org/OrgDates.h"
+#include "halvornd/org/OrgTimestamp.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+// Runs the test body under a time zone given as a POSIX TZ string, so no
+// zone database is needed.
+class ScopedTz
+{
+public:
+    explicit ScopedTz(const char *tz) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTz()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+const char *const copenhagen = "CET-1CEST,M3.5.0,M10.5.0/3";
+const char *const newYork = "EST5EDT,M3.2.0,M11.1.0";
+
+} // namespace
+
+TEST(OrgTimestamp, ParseAndFormatTable)
+{
+    const struct
+    {
+        const char *in;
+        const char *formatted; // nullptr: does not parse
+        bool active;
+        const char *date;
+        const char *time;
+    } cases[] = {
+        {"<2026-03-05 Thu>", "<2026-03-05 Thu>", true, "2026-03-05", ""},
+        {"[2026-03-05 Thu 14:30]", "[2026-03-05 Thu 14:30]", false, "2026-03-05", "14:30"},
+        {"<2026-03-05 tor 9:05 +1w -3d>", "<2026-03-05 Thu 09:05 +1w -3d>", true, "2026-03-05", "09:05"},
+        {"<2026-03-05 Do .+2d>", "<2026-03-05 Thu .+2d>", true, "2026-03-05", ""},
+        {"<2026-03-05 Thu ++1m --2w>", "<2026-03-05 Thu ++1m --2w>", true, "2026-03-05", ""},
+        {"<2026-03-05 Thu 10:00-11:30>", "<2026-03-05 Thu 10:00-11:30>", true, "2026-03-05", "10:00"},
+        {"<2026-03-05 Thu>--<2026-03-07 Sat>", "<2026-03-05 Thu>", true, "2026-03-05", ""},
+        {"<2026-03-05>", "<2026-03-05 Thu>", true, "2026-03-05", ""},
+        {"<2026-03-05 Wed>", "<2026-03-05 Thu>", true, "2026-03-05", ""}, // the day name is recomputed
+        {"<2026-03-05 Thu .+1d/3d>", "<2026-03-05 Thu .+1d>", true, "2026-03-05", ""},
+        {"<2024-02-30 Fri>", nullptr, true, "", ""},
+        {"<2026-03-05 Thu 25:00>", nullptr, true, "", ""},
+        {"<2026-3-5 Thu>", nullptr, true, "", ""},
+        {"2026-03-05", nullptr, true, "", ""},
+        {"<2026-03-05 Thu", nullptr, true, "", ""},
+        {"<2026-03-05 Thu +w>", nullptr, true, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const auto ts = OrgTimestamp::parse(c.in);
+        if (!c.formatted) {
+            EXPECT_FALSE(ts.has_value());
+            continue;
+        }
+        ASSERT_TRUE(ts.has_value());
+        EXPECT_EQ(ts->format(), QByteArray(c.formatted));
+        EXPECT_EQ(ts->isActive(), c.active);
+        EXPECT_EQ(ts->date(), QDate::fromString(c.date, Qt::ISODate));
+        EXPECT_EQ(ts->time().has_value(), *c.time != 0);
+        if (*c.time) {
+            EXPECT_EQ(*ts->time(), QTime::fromString(c.time, "HH:mm"));
+        }
+    }
+    const auto rep = OrgTimestamp::parse("<2026-03-05 Thu .+2w>")->repeater();
+    ASSERT_TRUE(rep.has_value());
+    EXPECT_EQ(rep->mark, QByteArray(".+"));
+    EXPECT_EQ(rep->value, 2);
+    EXPECT_EQ(rep->unit, OrgTimestamp::Unit::Week);
+    EXPECT_EQ(OrgTimestamp::addUnits(QDate(2026, 1, 31), 1, OrgTimestamp::Unit::Month), QDate(2026, 2, 28));
+}
+
+TEST(OrgDates, ReplyFormIsUtcOfLocalTimeInBothZones)
+{
+    {
+        ScopedTz tz(copenhagen);
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 3, 5)), "2026-03-04T23:00:00Z");
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 3, 5), QTime(14, 30)), "2026-03-05T13:30:00Z");
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 7, 1)), "2026-06-30T22:00:00Z"); // summer time
+        EXPECT_EQ(OrgDates::replyForm(*OrgTimestamp::parse("<2026-03-05 Thu 14:30 +1w>")), "2026-03-05T13:30:00Z");
+    }
+    {
+        ScopedTz tz(newYork);
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 3, 5)), "2026-03-05T05:00:00Z");
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 3, 5), QTime(20, 0)), "2026-03-06T01:00:00Z");
+        // 02:30 on the day clocks go forward does not exist; it moves forward.
+        EXPECT_EQ(OrgDates::replyForm(QDate(2026, 3, 8), QTime(2, 30)), "2026-03-08T07:30:00Z");
+    }
+    EXPECT_EQ(OrgDates::replyForm(qint64(0)), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(OrgDates::replyForm(QDate()), QString());
+}
+
+TEST(OrgDates, RequestDateFormsInBothZones)
+{
+    using R = OrgDates::RequestDate;
+    const struct
+    {
+        const char *in;
+        R::Kind kind;
+        const char *copenhagenStored;
+        const char *newYorkStored;
+    } cases[] = {
+        {"", R::Clear, "", ""},
+        {"-", R::Clear, "", ""},
+        {"2026-03-05", R::Date, "<2026-03-05 Thu>", "<2026-03-05 Thu>"},
+        {"2026-03-05 14:30", R::Date, "<2026-03-05 Thu 14:30>", "<2026-03-05 Thu 14:30>"},
+        {"2026-03-05T14:30", R::Date, "<2026-03-05 Thu 14:30>", "<2026-03-05 Thu 14:30>"},
+        // Instants become the local calendar day, without a time.
+        {"2025-03-01T08:00:00Z", R::Date, "<2025-03-01 Sat>", "<2025-03-01 Sat>"},
+        {"2025-03-01T23:30:00Z", R::Date, "<2025-03-02 Sun>", "<2025-03-01 Sat>"},
+        {"2025-03-01T02:00:00.123Z", R::Date, "<2025-03-01 Sat>", "<2025-02-28 Fri>"},
+        {"2025-03-01T00:30:00+01:00", R::Date, "<2025-03-01 Sat>", "<2025-02-28 Fri>"},
+        {"2025-03-01T20:00:00-0500", R::Date, "<2025-03-02 Sun>", "<2025-03-01 Sat>"},
+        {"<2026-03-05 tor +1w>", R::Date, "<2026-03-05 Thu +1w>", "<2026-03-05 Thu +1w>"},
+        {"[2026-03-05 Thu]", R::Date, "[2026-03-05 Thu]", "[2026-03-05 Thu]"},
+        {"2024-02-30", R::Invalid, "", ""},
+        {"2026-03-05 25:00", R::Invalid, "", ""},
+        {"2026-03-05 14:30Z", R::Invalid, "", ""},
+        {"05/03/2026", R::Invalid, "", ""},
+        {"tomorrow", R::Invalid, "", ""},
+    };
+    for (const char *zone : {copenhagen, newYork}) {
+        ScopedTz tz(zone);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.in);
+            const R r = OrgDates::parseRequestDate(QString::fromUtf8(c.in));
+            EXPECT_EQ(r.kind, c.kind);
+            if (c.kind == R::Date) {
+                EXPECT_EQ(r.timestamp.format(), QByteArray(zone == copenhagen ? c.copenhagenStored : c.newYorkStored));
+            }
+        }
+    }
+}
+
+TEST(OrgDates, InactiveStampsAndLocalDays)
+{
+    ScopedTz tz(copenhagen);
+    const qint64 t = QDateTime(QDate(2026, 3, 5), QTime(9, 15, 42), Qt::UTC).toSecsSinceEpoch();
+    EXPECT_EQ(OrgDates::inactiveStamp(t), QByteArray("[2026-03-05 Thu 10:15]"));
+    EXPECT_EQ(OrgDates::localDate(QDateTime(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC).toSecsSinceEpoch()),
+              QDate(2026, 3, 6));
+    EXPECT_EQ(OrgDates::localToEpoch(QDate(2026, 3, 5), QTime(10, 15, 42)), t);
+    EXPECT_EQ(OrgDates::epochToLocal(t).time(), QTime(10, 15, 42));
+}

@@ -1,0 +1,158 @@
+#include "data/GTDChangeInfo.h"
+#include "data/GTDDataService.h"
+#include "data/HalvornClient.h"
+#include "platform/NotificationCenter.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GTDDataServiceTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FakeDaemon daemon{HalvornClient::socketPath()};
+    std::unique_ptr<GTDDataService> service = std::make_unique<GTDDataService>();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(daemon.isListening());
+        daemon.setReply(QStringLiteral("gtd"), QStringLiteral("tasks"), QByteArray(R"({"success":true,"data":[
+            {"task_id":"t1","state":"NEXT","project_id":"p1","area_id":"h","focus":"t","file":"/g/Inbox.org"},
+            {"task_id":"t2","state":"DONE","project_id":"p1","area_id":"h"},
+            {"task_id":"t3","state":"WAITING","deadline":"2000-01-01T00:00:00Z"}]})"));
+        daemon.setReply(QStringLiteral("gtd"), QStringLiteral("projects"), QByteArray(R"({"success":true,"data":[
+            {"task_id":"p1","title":"P","area_id":"h","next_action":"Call"},
+            {"task_id":"p2","title":"Q","area_id":"h"}]})"));
+        daemon.setReply(QStringLiteral("gtd"), QStringLiteral("areas"), QByteArray(R"({"success":true,"data":[
+            {"id":"c","sort_order":3},{"id":"a","sort_order":1},{"id":"b1","sort_order":2},{"id":"b2","sort_order":2}]})"));
+        daemon.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"),
+                        QByteArray(R"({"success":true,"data":{"inbox":4,"next":1,"due_soon":2}})"));
+    }
+
+    int requestsFor(const char *cmd) const
+    {
+        int n = 0;
+        for (const QJsonObject &request : daemon.requestObjects()) {
+            if (request.value(QStringLiteral("cmd")).toString() == QLatin1String(cmd))
+                ++n;
+        }
+        return n;
+    }
+
+    void announce() { NotificationCenter::instance().post(gtdDataDidChange); }
+
+    bool waitIdleAfter(int refreshes, int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor([&] { return !service->isLoading() && refreshCount >= refreshes; }, timeoutMs);
+    }
+
+    int refreshCount = 0;
+    QMetaObject::Connection counter =
+        QObject::connect(service.get(), &GTDDataService::lastRefreshChanged, [this] { ++refreshCount; });
+};
+
+TEST_F(GTDDataServiceTest, StartsEmptyAndNeverLoadsOnItsOwn)
+{
+    EXPECT_TRUE(service->tasks().isEmpty());
+    EXPECT_TRUE(service->projects().isEmpty());
+    EXPECT_EQ(service->metrics(), GTDMetricsSummary{});
+    EXPECT_FALSE(service->isLoading());
+    EXPECT_FALSE(service->lastRefresh());
+    QTest::qWait(200);
+    EXPECT_TRUE(daemon.requests().isEmpty());
+}
+
+TEST_F(GTDDataServiceTest, ABurstOfChangesCausesOneReloadAfterTheLast)
+{
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 5; ++i) {
+        announce();
+        sinceLast.start();
+        QTest::qWait(20);
+    }
+    QObject probe;
+    qint64 startedAfter = -1;
+    QObject::connect(service.get(), &GTDDataService::isLoadingChanged, &probe, [&] {
+        if (service->isLoading() && startedAfter < 0)
+            startedAfter = sinceLast.elapsed();
+    });
+    ASSERT_TRUE(waitIdleAfter(1));
+    QTest::qWait(150);
+    EXPECT_EQ(refreshCount, 1);
+    EXPECT_EQ(requestsFor("tasks"), 1);
+    EXPECT_GE(startedAfter, 95);
+
+    ASSERT_EQ(service->tasks().size(), 3);
+    EXPECT_EQ(service->projects().size(), 2);
+    EXPECT_EQ(service->metrics().inbox, 4);
+    EXPECT_EQ(service->metrics().dueSoon, 2);
+    EXPECT_TRUE(service->lastRefresh());
+    QStringList order;
+    for (const GTDAreaModel &area : service->areas())
+        order << area.id;
+    EXPECT_EQ(order, (QStringList{"a", "b1", "b2", "c"}));
+
+    // The views over the published data.
+    EXPECT_EQ(service->nextActions().size(), 1);
+    EXPECT_EQ(service->waitingTasks().size(), 1);
+    EXPECT_EQ(service->overdueTasks().size(), 1);
+    EXPECT_EQ(service->focusTasks().size(), 1);
+    EXPECT_EQ(service->inboxTasks().size(), 1);
+    EXPECT_EQ(service->tasksForProject(QStringLiteral("p1")).size(), 1);
+    EXPECT_EQ(service->tasksForProject(QStringLiteral("p1"), true).size(), 2);
+    EXPECT_EQ(service->stuckProjects().size(), 1);
+    EXPECT_EQ(service->projectsForArea(QStringLiteral("h")).size(), 2);
+    EXPECT_TRUE(service->task(QStringLiteral("t2")));
+    EXPECT_FALSE(service->area(QStringLiteral("zz")));
+}
+
+TEST_F(GTDDataServiceTest, AChangeDuringAReloadSchedulesOneMore)
+{
+    daemon.setReplyDelay(std::chrono::milliseconds(150));
+    announce();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isLoading(); }, 2000));
+    announce(); // arrives while the reload's requests are under way
+    ASSERT_TRUE(waitIdleAfter(2, 5000));
+    QTest::qWait(250);
+    EXPECT_EQ(refreshCount, 2);
+    EXPECT_EQ(requestsFor("tasks"), 2);
+}
+
+TEST_F(GTDDataServiceTest, FailedReadsPublishEmptyResults)
+{
+    daemon.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), QByteArray(R"({"success":true,"data":[1]})"));
+    service->refresh();
+    ASSERT_TRUE(waitIdleAfter(1));
+    EXPECT_EQ(service->tasks().size(), 3);
+    EXPECT_EQ(service->metrics(), GTDMetricsSummary{});
+
+    // halvornd gone: everything empties, and the reload still completes.
+    daemon.setDefaultReply("");
+    daemon.setReply(QStringLiteral("gtd"), QStringLiteral("tasks"), QByteArray("not json"));
+    daemon.setReply(QStringLiteral("gtd"), QStringLiteral("projects"), QByteArray(R"({"success":false})"));
+    daemon.setReply(QStringLiteral("gtd"), QStringLiteral("areas"), QByteArray(R"({"success":true,"data":{}})"));
+    service->refresh();
+    ASSERT_TRUE(waitIdleAfter(2));
+    EXPECT_TRUE(service->tasks().isEmpty());
+    EXPECT_TRUE(service->projects().isEmpty());
+    EXPECT_TRUE(service->areas().isEmpty());
+}
+
+TEST_F(GTDDataServiceTest, ChangesPostedFromAnotherThreadAreDebouncedOnTheMainThread)
+{
+    std::unique_ptr<QThread> poster(QThread::create([this] { announce(); }));
+    poster->start();
+    poster->wait();
+    ASSERT_TRUE(waitIdleAfter(1));
+    EXPECT_EQ(requestsFor("tasks"), 1);
+}
+
+} // namespace

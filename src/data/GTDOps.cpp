@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <mutex>
+
 namespace {
 
 void log(const QString &line)
@@ -502,6 +504,33 @@ QList<TaskItem> GTDOps::getInboxTasks(bool forceRefresh)
             items.append(task);
     }
     return items;
+}
+
+namespace {
+
+std::mutex g_openerLock;
+GTDOps::EditorOpener g_opener;
+
+} // namespace
+
+void GTDOps::setEditorOpener(EditorOpener opener)
+{
+    std::lock_guard guard(g_openerLock);
+    g_opener = std::move(opener);
+}
+
+void GTDOps::openInEditor(const QString &file, qint64 line)
+{
+    EditorOpener opener;
+    {
+        std::lock_guard guard(g_openerLock);
+        opener = g_opener;
+    }
+    if (!opener) {
+        log(tag("openInEditor: no editor opener installed for ") + file);
+        return;
+    }
+    opener(file, line);
 }
 
 void GTDOps::notifyBulkChange()

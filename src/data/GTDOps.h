@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The write interface for tasks and projects. Each operation sends its gtd
@@ -91,6 +92,13 @@ public:
     QList<AreaOption> listAreas(bool forceRefresh = false);
     QList<TaskItem> getProjectTasks(const QString &projectId, bool forceRefresh = false);
     QList<TaskItem> getInboxTasks(bool forceRefresh = false);
+
+    // Opens an org file at a line in the user's terminal editor, through the
+    // opener the application installs at start-up (the data layer cannot
+    // launch programs itself). Without one it only logs.
+    using EditorOpener = std::function<void(const QString &file, qint64 line)>;
+    static void setEditorOpener(EditorOpener opener);
+    void openInEditor(const QString &file, qint64 line);
 
     void notifyBulkChange();
 

@@ -406,3 +406,22 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GTDOpsEditor, OpensThroughTheInstalledOpener)
+{
+    GTDOps::shared().openInEditor(QStringLiteral("/tmp/x.org"), 3); // none installed: nothing happens
+    QString file;
+    qint64 line = 0;
+    GTDOps::setEditorOpener([&](const QString &f, qint64 l) {
+        file = f;
+        line = l;
+    });
+    GTDOps::shared().openInEditor(QStringLiteral("/g/Inbox.org"), 12);
+    GTDOps::setEditorOpener({});
+    EXPECT_EQ(file, QStringLiteral("/g/Inbox.org"));
+    EXPECT_EQ(line, 12);
+}
+
+} // namespace

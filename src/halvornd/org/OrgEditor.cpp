@@ -277,6 +277,37 @@ OrgEdit OrgEditor::setCookie(const OrgDocument &doc, int h, int cookie, const QS
     return edit;
 }
 
+QByteArray OrgEditor::cookieText(QByteArrayView cookie, int done, int total)
+{
+    if (cookie.contains('%'))
+        return '[' + QByteArray::number(total > 0 ? (100 * done) / total : 0) + "%]";
+    return '[' + QByteArray::number(done) + '/' + QByteArray::number(total) + ']';
+}
+
+OrgEdit OrgEditor::refreshCookies(const OrgDocument &doc, int h) const
+{
+    OrgEdit edit;
+    const auto cookies = doc.cookieRanges(h);
+    if (cookies.empty())
+        return edit;
+    int done = 0;
+    int total = 0;
+    for (int child : doc.children(h)) {
+        const OrgHeading &c = doc.heading(child);
+        if (c.keyword.isNull())
+            continue;
+        ++total;
+        if (c.done)
+            ++done;
+    }
+    for (const OrgRange &r : cookies) {
+        const QByteArray text = cookieText(doc.view(r), done, total);
+        if (doc.view(r) != text)
+            edit.add(r.start, r.length, text);
+    }
+    return edit;
+}
+
 OrgEdit OrgEditor::setPlanning(const OrgDocument &doc, int h, OrgPlanningKind kind, const QByteArray &timestamp) const
 {
     return setPlanning(doc, h, {qMakePair(kind, timestamp)});

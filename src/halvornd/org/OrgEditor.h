@@ -53,6 +53,11 @@ public:
     OrgEdit setPriority(const OrgDocument &doc, int h, char priority) const;         // 0 clears
     OrgEdit setTags(const OrgDocument &doc, int h, const QStringList &tags) const;   // empty clears
     OrgEdit setCookie(const OrgDocument &doc, int h, int cookie, const QString &text) const;
+    // Recomputes every statistics cookie in the heading's title the way org
+    // does by default: direct children with a keyword, done-type ones done.
+    OrgEdit refreshCookies(const OrgDocument &doc, int h) const;
+    // `[d/t]` or `[p%]` (percent rounded down), in the form of `cookie`.
+    static QByteArray cookieText(QByteArrayView cookie, int done, int total);
 
     // Planning line. `timestamp` is the full org timestamp (`<2026-03-05 Thu>`);
     // empty removes the item. New planning lines are written CLOSED, DEADLINE,

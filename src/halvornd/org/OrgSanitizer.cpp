@@ -122,8 +122,8 @@ QByteArray OrgSanitizer::bodyText(const QString &text, const QByteArray &eol)
 {
     static const QRegularExpression heading(QStringLiteral(R"(^\*+[ \t])"));
     static const QRegularExpression drawer(QStringLiteral(R"(^[ \t]*:[^\s:]+:[ \t]*$)"));
-    static const QRegularExpression block(QStringLiteral(R"(^[ \t]*#\+(begin|end)_)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // Block delimiters and keyword lines (`#+TODO:` would change the file's keywords).
+    static const QRegularExpression block(QStringLiteral(R"(^[ \t]*#\+)"));
     QByteArray out;
     const QStringList lines = splitLines(QString(text).remove(QChar(0)));
     for (int i = 0; i < lines.size(); ++i) {

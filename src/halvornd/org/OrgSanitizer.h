@@ -34,7 +34,8 @@ public:
 
     // Body text (notes, reference content): CRLF/CR become `eol`; a line that
     // would be a heading gets a leading blank; a line that would open or close
-    // a drawer or block gets a leading `,`; NUL removed. No final terminator.
+    // a drawer or block, or be a `#+` keyword line, gets a leading `,`; NUL
+    // removed. No final terminator.
     static QByteArray bodyText(const QString &text, const QByteArray &eol = "\n");
 
     // A file-name slug: lower case, blanks become `-`, only Unicode letters,

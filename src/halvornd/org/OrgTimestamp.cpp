@@ -239,6 +239,28 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
     return t;
 }
 
+OrgTimestamp OrgTimestamp::repeated(QDate today) const
+{
+    if (!m_repeater || m_repeater->value <= 0)
+        return *this;
+    const Repeater &r = *m_repeater;
+    QDate next = m_date;
+    if (r.mark == ".+") {
+        next = addUnits(today, r.value, r.unit);
+    } else if (r.mark == "++") {
+        int steps = 0;
+        do {
+            ++steps;
+            next = addUnits(m_date, r.value * steps, r.unit);
+        } while (next <= today && steps < 100000);
+    } else {
+        next = addUnits(m_date, r.value, r.unit);
+    }
+    if (r.unit == Unit::Hour && next == m_date)
+        next = m_date.addDays(1);
+    return withDate(next);
+}
+
 QDate OrgTimestamp::addUnits(QDate date, int n, Unit unit)
 {
     switch (unit) {

@@ -49,6 +49,12 @@ public:
     OrgTimestamp withTime(std::optional<QTime> time) const;
     OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
 
+    // The next occurrence after completing on `today` (org's rules): `+`
+    // moves once from the old date, `++` moves by whole intervals until the
+    // date lies after today, `.+` moves from today. Without a repeater the
+    // timestamp is returned unchanged.
+    OrgTimestamp repeated(QDate today) const;
+
     // The date moved by n repeater units (months clamp to the month's last day).
     static QDate addUnits(QDate date, int n, Unit unit);
 

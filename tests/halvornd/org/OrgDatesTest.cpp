@@ -87,6 +87,27 @@ TEST(OrgTimestamp, ParseAndFormatTable)
     EXPECT_EQ(OrgTimestamp::addUnits(QDate(2026, 1, 31), 1, OrgTimestamp::Unit::Month), QDate(2026, 2, 28));
 }
 
+TEST(OrgTimestamp, RepeatersMoveLikeOrg)
+{
+    const QDate today(2026, 3, 20);
+    const struct
+    {
+        const char *in;
+        const char *next;
+    } cases[] = {
+        {"<2026-03-05 Thu +1w>", "<2026-03-12 Thu +1w>"},
+        {"<2026-03-05 Thu 08:00 ++1w>", "<2026-03-26 Thu 08:00 ++1w>"},
+        {"<2026-03-05 Thu .+2d>", "<2026-03-22 Sun .+2d>"},
+        {"<2026-01-31 Sat +1m -3d>", "<2026-02-28 Sat +1m -3d>"},
+        {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
+        {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(today).format(), QByteArray(c.next));
+    }
+}
+
 TEST(OrgDates, ReplyFormIsUtcOfLocalTimeInBothZones)
 {
     {

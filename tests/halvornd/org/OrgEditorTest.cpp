@@ -68,6 +68,21 @@ TEST(OrgEditor, TitlePriorityCookie)
     });
 }
 
+TEST(OrgEditor, StatisticsCookies)
+{
+    runCases({
+        {"fraction", "* PROJECT P [0/0] :x:\n** DONE a\n*** TODO deep\n** TODO b\n** plain\n** CANCELLED c\n",
+         [](auto &e, auto &d) { return e.refreshCookies(d, 0); },
+         "* PROJECT P [2/3] :x:\n** DONE a\n*** TODO deep\n** TODO b\n** plain\n** CANCELLED c\n"},
+        {"percent rounds down", "* P [%]\n** DONE a\n** TODO b\n** TODO c\n",
+         [](auto &e, auto &d) { return e.refreshCookies(d, 0); }, "* P [33%]\n** DONE a\n** TODO b\n** TODO c\n"},
+        {"current is no-op", "* P [1/1]\n** DONE a\n", [](auto &e, auto &d) { return e.refreshCookies(d, 0); },
+         "* P [1/1]\n** DONE a\n"},
+        {"no cookie stays without", "* P\n** DONE a\n", [](auto &e, auto &d) { return e.refreshCookies(d, 0); },
+         "* P\n** DONE a\n"},
+    });
+}
+
 TEST(OrgEditor, Tags)
 {
     runCases({

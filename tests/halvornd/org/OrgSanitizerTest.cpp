@@ -48,10 +48,10 @@ TEST(OrgSanitizer, Tags)
 TEST(OrgSanitizer, BodyText)
 {
     EXPECT_EQ(OrgSanitizer::bodyText("a\r\nb\rc\nd", "\r\n"), QByteArray("a\r\nb\r\nc\r\nd"));
-    EXPECT_EQ(OrgSanitizer::bodyText("* heading\n** two\n*bold*\n:END:\n:PROPERTIES:\n#+begin_src\n#+END_SRC\n"
+    EXPECT_EQ(OrgSanitizer::bodyText("* heading\n** two\n*bold*\n:END:\n:PROPERTIES:\n#+begin_src\n#+END_SRC\n#+TODO: A | B\n"
                                      ":not drawer: x\nnul\x00z",
                                      "\n"),
-              QByteArray(" * heading\n ** two\n*bold*\n,:END:\n,:PROPERTIES:\n,#+begin_src\n,#+END_SRC\n"
+              QByteArray(" * heading\n ** two\n*bold*\n,:END:\n,:PROPERTIES:\n,#+begin_src\n,#+END_SRC\n,#+TODO: A | B\n"
                          ":not drawer: x\nnul"));
     EXPECT_EQ(OrgSanitizer::bodyText(QString::fromUtf8("nul\0z", 5)), QByteArray("nulz"));
 }

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -76,12 +77,20 @@ void GTDDataService::refresh()
     }
     m_isLoading = true;
     Q_EMIT isLoadingChanged();
-    runInBackground([this] {
+    // The guard is taken here, on the service's thread, and checked on the
+    // main thread: a service destroyed meanwhile gets nothing published.
+    runInBackground([guard = QPointer<GTDDataService>(this)] {
         const QList<GTDTaskModel> tasks = fetchTasks();
         const QList<GTDProjectModel> projects = fetchProjects();
         const QList<GTDAreaModel> areas = fetchAreas();
         const GTDMetricsSummary metrics = fetchMetrics();
-        runOnMain(this, [this, tasks, projects, areas, metrics] { publish(tasks, projects, areas, metrics); });
+        runOnMain(nullptr, [guard, tasks, projects, areas, metrics] {
+            if (guard)
+                guard->publish(tasks, projects, areas, metrics);
+            else
+                qInfo().noquote() << QStringLiteral("[GTDDataService] Refreshed: %1 tasks, %2 projects, %3 areas")
+                                         .arg(tasks.size()).arg(projects.size()).arg(areas.size());
+        });
     });
 }
 

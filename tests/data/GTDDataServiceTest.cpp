@@ -156,3 +156,18 @@ TEST_F(GTDDataServiceTest, ChangesPostedFromAnotherThreadAreDebouncedOnTheMainTh
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GTDDataServiceTest, ServiceGoneBeforeItsReloadEndsIsLeftAlone)
+{
+    daemon.setReplyDelay(std::chrono::milliseconds(100));
+    service->refresh();
+    ASSERT_TRUE(daemon.waitForRequests(1));
+    service.reset();
+    EXPECT_TRUE(daemon.waitForRequests(4, std::chrono::seconds(3)));
+    QTest::qWait(200); // the publish step finds no service and drops the data
+    EXPECT_EQ(refreshCount, 0);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 struct OrgDocument::Data
 {
     QByteArray bytes;
+    OrgKeywords configured; // as given; the file's own are added to `keywords`
     OrgKeywords keywords;
     bool bom = false;
     bool crlf = false;
@@ -129,6 +130,7 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
     auto data = std::make_shared<Data>();
     Data &x = *data;
     x.bytes = bytes;
+    x.configured = keywords;
     x.keywords = keywords;
     const char *base = x.bytes.constData();
     const qsizetype size = x.bytes.size();
@@ -478,7 +480,7 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
 
 OrgDocument OrgDocument::applied(const OrgEdit &edit) const
 {
-    return OrgDocument(edit.apply(d->bytes), d->keywords);
+    return OrgDocument(edit.apply(d->bytes), d->configured);
 }
 
 const QByteArray &OrgDocument::bytes() const { return d->bytes; }

@@ -425,22 +425,20 @@ OrgEdit OrgEditor::setProperties(const OrgDocument &doc, int h,
     const auto props = doc.properties(h);
 
     if (hd.drawerBegin < 0) {
+        QList<QByteArray> keys;
         QList<QByteArray> lines;
         const QByteArray indent = structureIndent(doc, h);
         for (const auto &[key, value] : properties) {
+            // A later entry for the same key replaces an earlier one.
+            for (qsizetype i = keys.size() - 1; i >= 0; --i)
+                if (keys[i].compare(key, Qt::CaseInsensitive) == 0) {
+                    keys.removeAt(i);
+                    lines.removeAt(i);
+                }
             if (value.isEmpty())
                 continue;
-            // A later entry for the same key replaces an earlier one.
-            bool replaced = false;
-            for (QByteArray &l : lines) {
-                if (l.mid(indent.size() + 1, key.size()).compare(key, Qt::CaseInsensitive) == 0
-                    && l.size() > indent.size() + 1 + key.size() && l[indent.size() + 1 + key.size()] == ':') {
-                    l = indent + ':' + key + ": " + value;
-                    replaced = true;
-                }
-            }
-            if (!replaced)
-                lines << indent + ':' + key + ": " + value;
+            keys << key;
+            lines << indent + ':' + key + ": " + value;
         }
         if (lines.isEmpty())
             return edit;
@@ -477,9 +475,11 @@ OrgEdit OrgEditor::setProperties(const OrgDocument &doc, int h,
 
     const char *s = doc.bytes().constData();
     std::vector<bool> removed(props.size(), false);
-    QList<QByteArray> added;
+    QList<QPair<QByteArray, QByteArray>> added; // key, line
     QByteArray indent = props.empty() ? leadingBlanks(doc, hd.drawerEnd) : leadingBlanks(doc, props.back().line);
     for (const auto &[key, value] : properties) {
+        // A later entry for a key added here replaces the earlier one.
+        added.removeIf([&](const auto &a) { return a.first.compare(key, Qt::CaseInsensitive) == 0; });
         bool found = false;
         for (size_t i = 0; i < props.size(); ++i) {
             const OrgProperty &p = props[i];
@@ -512,7 +512,7 @@ OrgEdit OrgEditor::setProperties(const OrgDocument &doc, int h,
         else
             line += ' ';
         line += value;
-        added << line;
+        added.append(qMakePair(key, line));
     }
 
     const bool anyRemoved = std::find(removed.begin(), removed.end(), true) != removed.end();
@@ -528,7 +528,10 @@ OrgEdit OrgEditor::setProperties(const OrgDocument &doc, int h,
     for (size_t i = 0; i < props.size(); ++i)
         if (removed[i])
             removeLines(edit, doc, props[i].line, props[i].line + 1);
-    insertLines(edit, doc, hd.drawerEnd, added);
+    QList<QByteArray> addedLines;
+    for (const auto &a : added)
+        addedLines << a.second;
+    insertLines(edit, doc, hd.drawerEnd, addedLines);
     return edit;
 }
 
@@ -550,6 +553,40 @@ OrgEdit OrgEditor::appendBody(const OrgDocument &doc, int h, const QString &text
     }
     lines.prepend(QByteArray());
     insertLines(edit, doc, lastText + 1, lines);
+    return edit;
+}
+
+OrgEdit OrgEditor::setBody(const OrgDocument &doc, int h, const QString &text) const
+{
+    OrgEdit edit;
+    const OrgHeading &hd = doc.heading(h);
+    int lastText = -1;
+    for (int i = hd.bodyBegin; i < hd.bodyEnd; ++i)
+        if (!doc.lineText(i).trimmed().isEmpty())
+            lastText = i;
+    const QByteArray body = OrgSanitizer::bodyText(text, "\n");
+    QList<QByteArray> lines;
+    if (!body.trimmed().isEmpty())
+        lines = splitLines(body + '\n');
+    if (lastText < 0) {
+        insertLines(edit, doc, hd.bodyBegin, lines);
+        return edit;
+    }
+    // Unchanged text: no splice.
+    QList<QByteArray> current;
+    for (int i = hd.bodyBegin; i <= lastText; ++i)
+        current << doc.lineText(i).toByteArray();
+    if (current == lines)
+        return edit;
+    if (lines.isEmpty()) {
+        removeLines(edit, doc, hd.bodyBegin, lastText + 1);
+        return edit;
+    }
+    const QByteArray eol = doc.lineTerminator();
+    QByteArray joined = lines.join(eol);
+    const OrgLine &last = doc.lines()[size_t(lastText)];
+    const qsizetype from = doc.lineStart(hd.bodyBegin);
+    edit.add(from, last.contentEnd() - from, joined);
     return edit;
 }
 
@@ -598,6 +635,11 @@ bool validPoint(const OrgDocument &doc, OrgEditor::InsertPoint point)
 }
 
 } // namespace
+
+int OrgEditor::insertionLine(const OrgDocument &doc, InsertPoint point)
+{
+    return validPoint(doc, point) ? insertLine(doc, point) : -1;
+}
 
 QByteArray OrgEditor::relevel(const QByteArray &subtree, int level)
 {

@@ -79,6 +79,12 @@ public:
     // has text. `text` is sanitised here (OrgSanitizer::bodyText).
     OrgEdit appendBody(const OrgDocument &doc, int h, const QString &text) const;
 
+    // Replaces the entry's body text (the lines after heading, planning and
+    // drawer up to its last non-blank line before the next heading) with
+    // `text`, sanitised here; empty text removes it. Blank lines before the
+    // next heading stay.
+    OrgEdit setBody(const OrgDocument &doc, int h, const QString &text) const;
+
     // Subtrees. `subtree` is the text of one subtree (LF or CRLF, the last
     // line terminated or not); its headings are shifted so that its first
     // heading gets the level the insert point implies, and its line
@@ -101,6 +107,8 @@ public:
     static QByteArray relevel(const QByteArray &subtree, int level);
     // The level a subtree gets at an insert point.
     static int levelAt(const OrgDocument &doc, InsertPoint point);
+    // The line an inserted subtree starts at (in the document after the insert).
+    static int insertionLine(const OrgDocument &doc, InsertPoint point);
 
     // The indentation this editor gives new planning lines and drawers of a heading.
     QByteArray structureIndent(const OrgDocument &doc, int h) const;

@@ -200,6 +200,12 @@ TEST(OrgEditor, Properties)
         {"several into a new drawer", "* X\n",
          [](auto &e, auto &d) { return e.setProperties(d, 0, {{"ID", "1"}, {"CREATED", "[x]"}, {"GONE", ""}}); },
          "* X\n:PROPERTIES:\n:ID: 1\n:CREATED: [x]\n:END:\n"},
+        {"repeated keys: the last entry wins", "* X\n:PROPERTIES:\n:ID: 1\n:END:\n",
+         [](auto &e, auto &d) { return e.setProperties(d, 0, {{"A", "1"}, {"a", "2"}, {"B", "3"}, {"B", ""}}); },
+         "* X\n:PROPERTIES:\n:ID: 1\n:a: 2\n:END:\n"},
+        {"repeated keys in a new drawer", "* X\n",
+         [](auto &e, auto &d) { return e.setProperties(d, 0, {{"A", "1"}, {"B", "2"}, {"A", ""}}); },
+         "* X\n:PROPERTIES:\n:B: 2\n:END:\n"},
         {"crlf drawer", "* X\r\n:PROPERTIES:\r\n:ID: 1\r\n:END:\r\n",
          [](auto &e, auto &d) { return e.setProperty(d, 0, "FOCUS", "t"); },
          "* X\r\n:PROPERTIES:\r\n:ID: 1\r\n:FOCUS: t\r\n:END:\r\n"},
@@ -226,6 +232,16 @@ TEST(OrgEditor, Body)
         {"crlf", "* X\r\ntext\r\n", [](auto &e, auto &d) { return e.appendBody(d, 0, "more"); },
          "* X\r\ntext\r\n\r\nmore\r\n"},
         {"blank note is no-op", "* X\n", [](auto &e, auto &d) { return e.appendBody(d, 0, "  \n "); }, "* X\n"},
+        {"set body replaces text, keeps trailing blank lines",
+         "* Ref :a:\n:PROPERTIES:\n:ID: r\n:END:\nold 1\n\nold 2\n\n** child\n",
+         [](auto &e, auto &d) { return e.setBody(d, 0, "new\n#+TITLE: x"); },
+         "* Ref :a:\n:PROPERTIES:\n:ID: r\n:END:\nnew\n,#+TITLE: x\n\n** child\n"},
+        {"set body into empty", "* Ref\r\n* Next\r\n", [](auto &e, auto &d) { return e.setBody(d, 0, "a\nb"); },
+         "* Ref\r\na\r\nb\r\n* Next\r\n"},
+        {"set body empty removes", "* Ref\nold\n\n* Next\n", [](auto &e, auto &d) { return e.setBody(d, 0, ""); },
+         "* Ref\n\n* Next\n"},
+        {"set same body is no-op", "* Ref\nsame\n", [](auto &e, auto &d) { return e.setBody(d, 0, "same"); },
+         "* Ref\nsame\n"},
     });
 }
 
@@ -322,6 +338,35 @@ TEST(OrgEditor, SuccessiveEditsOnReparsedDocument)
     ASSERT_EQ(doc.headingCount(), 2);
     EXPECT_TRUE(doc.heading(0).done);
     EXPECT_EQ(doc.propertyValue(0, "ID"), QString("h-1"));
+}
+
+TEST(OrgEditor, InsertionLineIsWhereTheNewHeadingLands)
+{
+    const OrgEditor editor;
+    const QByteArray text("* P\nbody\n** a\n* Q\nlast");
+    const OrgDocument doc(text);
+    for (OrgEditor::InsertPoint point : {OrgEditor::InsertPoint{OrgEditor::InsertPoint::EndOfFile, -1},
+                                          OrgEditor::InsertPoint{OrgEditor::InsertPoint::FirstChild, 0},
+                                          OrgEditor::InsertPoint{OrgEditor::InsertPoint::LastChild, 0},
+                                          OrgEditor::InsertPoint{OrgEditor::InsertPoint::BeforeHeading, 2}}) {
+        const OrgDocument after = doc.applied(editor.insertSubtree(doc, point, "* NEW\n"));
+        const int line = OrgEditor::insertionLine(doc, point);
+        ASSERT_GE(after.headingAtLine(line), 0);
+        EXPECT_EQ(after.title(after.headingAtLine(line)), "NEW");
+    }
+    EXPECT_EQ(OrgEditor::insertionLine(doc, {OrgEditor::InsertPoint::LastChild, 9}), -1);
+}
+
+TEST(OrgEditor, FileKeywordsFollowTheFileAcrossEdits)
+{
+    const QByteArray text("#+TODO: FOO | BAR\n* FOO x\n");
+    const OrgDocument doc(text);
+    EXPECT_EQ(doc.keyword(0), "FOO");
+    OrgEdit dropLine;
+    dropLine.add(0, doc.lineStart(1), QByteArray());
+    const OrgDocument after = doc.applied(dropLine);
+    EXPECT_EQ(after.keyword(0), "");
+    EXPECT_EQ(after.title(0), "FOO x");
 }
 
 TEST(OrgEdit, OverlappingSplicesAreRefused)

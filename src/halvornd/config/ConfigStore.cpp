@@ -72,30 +72,38 @@ ConfigStore::ConfigStore(QString path)
 {
 }
 
-ConfigStore::FileState ConfigStore::statFile() const
+bool ConfigStore::readDisk(bool *exists, QByteArray *bytes) const
 {
-    FileState state;
-    struct stat st {};
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
-        return state;
-    state.exists = true;
-    state.device = st.st_dev;
-    state.inode = st.st_ino;
-    state.size = st.st_size;
-    state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return state;
+    *exists = false;
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+        return false;
+    }
+    const bool ok = readAll(fd, bytes);
+    if (!ok)
+        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+    ::close(fd);
+    *exists = ok;
+    return ok;
 }
 
 ConfigStore::LoadResult ConfigStore::load()
 {
     QMutexLocker writer(&m_writeMutex);
-    const FileState state = statFile();
-    if (!state.exists) {
+    bool exists = false;
+    QByteArray bytes;
+    readDisk(&exists, &bytes);
+    if (!exists && !QFileInfo::exists(m_path)) {
         const QJsonObject defaults = ConfigSchema::defaults();
-        const QByteArray bytes = ConfigYamlWriter::write(defaults);
+        const QByteArray text = ConfigYamlWriter::write(defaults);
         bool raced = false;
-        FileState written;
-        if (auto error = writeLocked(bytes, state, &raced, &written); error || raced) {
+        m_diskExists = false;
+        m_diskBytes.clear();
+        if (auto error = writeLocked(text, &raced); error || raced) {
             qWarning().noquote() << "[config] cannot create" << m_path << (error ? error->message : QString());
             QWriteLocker lock(&m_lock);
             m_config = defaults;
@@ -103,13 +111,13 @@ ConfigStore::LoadResult ConfigStore::load()
         }
         QWriteLocker lock(&m_lock);
         m_config = defaults;
-        m_diskBytes = bytes;
-        m_diskState = written;
+        m_diskBytes = text;
+        m_diskExists = true;
         qInfo().noquote() << "[config] created" << m_path << "with defaults";
         return LoadResult::Created;
     }
     ConfigChange ignored;
-    m_diskState = FileState{}; // force the read
+    m_diskExists = false; // force the read
     reloadLocked(&ignored);
     QReadLocker lock(&m_lock);
     if (!m_parsable)
@@ -150,39 +158,20 @@ QString ConfigStore::lastError() const
 
 bool ConfigStore::reloadLocked(ConfigChange *change)
 {
-    const FileState state = statFile();
-    if (state == m_diskState)
+    bool exists = false;
+    QByteArray bytes;
+    if (!readDisk(&exists, &bytes))
         return false;
-    if (!state.exists) {
+    if (!exists) {
         // Removed behind our back: keep what we have; the next write recreates it.
-        m_diskState = state;
+        m_diskExists = false;
         m_diskBytes.clear();
         return false;
     }
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+    if (m_diskExists && bytes == m_diskBytes)
         return false;
-    }
-    QByteArray bytes;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && readAll(fd, &bytes);
-    ::close(fd);
-    if (!ok) {
-        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
-        return false;
-    }
-    FileState opened;
-    opened.exists = true;
-    opened.device = st.st_dev;
-    opened.inode = st.st_ino;
-    opened.size = st.st_size;
-    opened.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-
-    if (bytes == m_diskBytes && !m_diskBytes.isEmpty()) {
-        m_diskState = opened;
-        return false;
-    }
+    m_diskExists = true;
+    m_diskBytes = bytes;
     QJsonObject parsed;
     QString error;
     if (!ConfigYamlReader::read(bytes, &parsed, &error)) {
@@ -191,8 +180,6 @@ bool ConfigStore::reloadLocked(ConfigChange *change)
         QWriteLocker lock(&m_lock);
         m_parsable = false;
         m_lastError = error;
-        m_diskState = opened;
-        m_diskBytes = bytes;
         return false;
     }
     QJsonObject before;
@@ -202,8 +189,6 @@ bool ConfigStore::reloadLocked(ConfigChange *change)
         m_config = parsed;
         m_parsable = true;
         m_lastError.clear();
-        m_diskState = opened;
-        m_diskBytes = bytes;
     }
     *change = diff(before, parsed, true);
     return true;
@@ -224,8 +209,7 @@ bool ConfigStore::refreshIfChanged()
     return taken;
 }
 
-std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, const FileState &expected, bool *raced,
-                                                    FileState *written)
+std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, bool *raced)
 {
     *raced = false;
     const QFileInfo info(m_path);
@@ -241,17 +225,18 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, con
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), errnoText()));
-    struct stat st {};
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     const QString failure = ok ? QString() : errnoText();
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(tempName.constData());
         return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), failure));
     }
-    // The file must still be what we last read: an edit that came in since
+    // The file must still hold what we last read: an edit that came in since
     // (Tarsel's enabled_lists rewrite) is read and the change applied again.
-    if (statFile() != expected) {
+    bool exists = false;
+    QByteArray current;
+    if (!readDisk(&exists, &current) || exists != m_diskExists || current != m_diskBytes) {
         ::unlink(tempName.constData());
         *raced = true;
         return std::nullopt;
@@ -266,15 +251,15 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, con
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    written->exists = true;
-    written->device = st.st_dev;
-    written->inode = st.st_ino;
-    written->size = st.st_size;
-    written->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return std::nullopt;
 }
 
 std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
+{
+    return change(mutation, false);
+}
+
+std::optional<ConfigError> ConfigStore::change(const Mutation &mutation, bool rewrite)
 {
     QList<ConfigChange> changes;
     std::optional<ConfigError> result;
@@ -297,14 +282,17 @@ std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
             }
             if (result)
                 break;
+            if (!rewrite && config == m_config && m_diskExists) {
+                done = true; // nothing changed: the file keeps its form (and comments)
+                break;
+            }
             const QByteArray bytes = ConfigYamlWriter::write(config);
-            if (m_diskState.exists && bytes == m_diskBytes) {
+            if (m_diskExists && bytes == m_diskBytes) {
                 done = true;
                 break;
             }
             bool raced = false;
-            FileState written;
-            result = writeLocked(bytes, m_diskState, &raced, &written);
+            result = writeLocked(bytes, &raced);
             if (result || raced)
                 continue;
             QJsonObject taken;
@@ -317,7 +305,7 @@ std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
                 before = m_config;
                 m_config = taken;
                 m_diskBytes = bytes;
-                m_diskState = written;
+                m_diskExists = true;
             }
             changes.append(diff(before, taken, false));
             done = true;
@@ -332,7 +320,7 @@ std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
 
 std::optional<ConfigError> ConfigStore::save()
 {
-    return modify([](QJsonObject &) { return std::optional<ConfigError>(); });
+    return change([](QJsonObject &) { return std::optional<ConfigError>(); }, true);
 }
 
 ConfigChange ConfigStore::diff(const QJsonObject &before, const QJsonObject &after, bool external) const

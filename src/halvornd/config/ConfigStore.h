@@ -51,8 +51,9 @@ public:
     // that switches roots can have the daemon rescan before it answers.
     void setChangeCallback(ChangeCallback callback);
 
-    // Re-reads the file when its inode, size or modification time changed.
-    // True when a new configuration was taken in.
+    // Re-reads the file when its content changed (the file is small; its
+    // bytes are compared, which no coarse time stamp or reused inode can
+    // fool). True when a new configuration was taken in.
     bool refreshIfChanged();
 
     // False while the file on disk cannot be parsed; lastError() says why.
@@ -86,27 +87,21 @@ public:
     // the file changes on disk while we write, the mutation is applied again
     // to the new content. The mutation's error is returned and nothing is
     // written; so is io_error when the file cannot be parsed or written.
+    // A mutation that changes nothing writes nothing. The mutation may also
+    // throw ConfigError.
     std::optional<ConfigError> modify(const Mutation &mutation);
 
     // Rewrites the file in the canonical layout (nothing when identical).
     std::optional<ConfigError> save();
 
 private:
-    struct FileState
-    {
-        bool exists = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = -1;
-        qint64 mtimeNs = 0;
-        bool operator==(const FileState &) const = default;
-    };
-
-    FileState statFile() const;
+    // What the file holds now: false when it cannot be read; `exists` false
+    // when there is no file.
+    bool readDisk(bool *exists, QByteArray *bytes) const;
+    std::optional<ConfigError> change(const Mutation &mutation, bool rewrite);
     // Called with m_writeMutex held.
     bool reloadLocked(ConfigChange *change);
-    std::optional<ConfigError> writeLocked(const QByteArray &bytes, const FileState &expected, bool *raced,
-                                           FileState *written);
+    std::optional<ConfigError> writeLocked(const QByteArray &bytes, bool *raced);
     ConfigChange diff(const QJsonObject &before, const QJsonObject &after, bool external) const;
     void notify(const ConfigChange &change);
 
@@ -115,7 +110,7 @@ private:
     mutable QReadWriteLock m_lock;
     QJsonObject m_config;
     QByteArray m_diskBytes;   // what we last read or wrote
-    FileState m_diskState;
+    bool m_diskExists = false;
     bool m_parsable = true;
     QString m_lastError;
     QString m_rootOverride;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -184,4 +186,54 @@ TEST(ConfigStore, FailedMutationWritesNothing)
     EXPECT_EQ(error->code, QStringLiteral("not_found"));
     EXPECT_EQ(home.readConfig(), ConfigHome::fixture());
     EXPECT_EQ(store.config()["active_profile"].toString(), QString());
+}
+
+TEST(ConfigStore, EditArrivingDuringOurWriteIsNotOverwritten)
+{
+    ConfigHome home;
+    ConfigStore store(home.configPath());
+    store.load();
+    int calls = 0;
+    const auto error = store.modify([&](QJsonObject &config) {
+        // Tarsel rewrites the block while we are between reading and renaming.
+        if (++calls == 1)
+            home.tarselRewrite({QStringLiteral("Late")});
+        config["active_profile"] = "";
+        QJsonObject editor = config["editor"].toObject();
+        editor["terminal"] = "Kitty";
+        config["editor"] = editor;
+        return std::optional<ConfigError>();
+    });
+    ASSERT_FALSE(error.has_value());
+    EXPECT_EQ(calls, 2); // applied again to the new content
+    const QByteArray text = home.readConfig();
+    EXPECT_TRUE(text.contains("            - Late\n"));
+    EXPECT_TRUE(text.contains("    terminal: \"Kitty\"\n"));
+}
+
+TEST(ConfigStore, ParallelChangesAreAllKept)
+{
+    ConfigHome home;
+    ConfigStore store(home.configPath());
+    store.load();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 5; ++i) {
+                store.modify([&](QJsonObject &config) {
+                    QJsonArray contexts = config["contexts"].toArray();
+                    contexts.append(QJsonObject{{"tag", QStringLiteral("@t%1-%2").arg(t).arg(i)}, {"name", ""}, {"icon", ""}});
+                    config["contexts"] = contexts;
+                    return std::optional<ConfigError>();
+                });
+                EXPECT_GE(store.contexts().size(), 1); // reads run alongside
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(store.contexts().size(), 40);
+    ConfigStore reread(home.configPath());
+    reread.load();
+    EXPECT_EQ(reread.contexts().size(), 40);
 }

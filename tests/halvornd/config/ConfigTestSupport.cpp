@@ -5,22 +5,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-ConfigHome::ConfigHome()
-    : m_dir(QStringLiteral("/tmp/cfg-XXXXXX"))
-{
-    if (qEnvironmentVariableIsSet("HOME"))
-        m_savedHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(m_dir.path()));
-}
-
-ConfigHome::~ConfigHome()
-{
-    if (m_savedHome)
-        qputenv("HOME", *m_savedHome);
-    else
-        qunsetenv("HOME");
-}
-
 void ConfigHome::writeConfig(const QByteArray &bytes) const
 {
     QDir().mkpath(QFileInfo(configPath()).absolutePath());

@@ -1,26 +1,18 @@
 #pragma once
 
 #include "halvornd/config/ConfigStore.h"
+#include "support/TempHome.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <memory>
-#include <optional>
-
-// A temporary home for one configuration test: HOME points into it while it
-// lives; config.yaml sits at ~/.config/halvorn/config.yaml inside it.
+// A temporary home (TempHome) for one configuration test, with helpers for
+// ~/.config/halvorn/config.yaml inside it.
 class ConfigHome
 {
 public:
-    ConfigHome();
-    ~ConfigHome();
-    ConfigHome(const ConfigHome &) = delete;
-    ConfigHome &operator=(const ConfigHome &) = delete;
-
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &relative) const { return m_dir.path() + u'/' + relative; }
+    QString path() const { return m_home.path(); }
+    QString filePath(const QString &relative) const { return m_home.filePath(relative); }
     QString configPath() const { return filePath(QStringLiteral(".config/halvorn/config.yaml")); }
 
     void writeConfig(const QByteArray &bytes) const;
@@ -34,6 +26,5 @@ public:
     static QByteArray fixture();
 
 private:
-    QTemporaryDir m_dir;
-    std::optional<QByteArray> m_savedHome;
+    TempHome m_home;
 };

@@ -1,0 +1,164 @@
+#include "halvornd/config/ConfigModule.h"
+
+#include "halvornd/config/ConfigAreaCommands.h"
+#include "halvornd/config/ConfigDelegateCommands.h"
+#include "halvornd/config/ConfigError.h"
+#include "halvornd/config/ConfigParams.h"
+#include "halvornd/config/ConfigProfileCommands.h"
+#include "halvornd/config/ConfigRecords.h"
+#include "halvornd/config/ConfigStore.h"
+#include "halvornd/config/ConfigViews.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString Contexts = QStringLiteral("contexts");
+
+// Org tag characters: letters, digits, "_", "@", "#", "%"; anything else
+// becomes "_".
+QString sanitisedTag(const QString &tag)
+{
+    QList<char32_t> out;
+    for (const char32_t c : tag.toUcs4())
+        out.append(QChar::isLetterOrNumber(c) || c == U'_' || c == U'@' || c == U'#' || c == U'%' ? c : U'_');
+    return QString::fromUcs4(out.constData(), out.size());
+}
+
+QJsonObject failure(const ConfigError &error)
+{
+    return {{QStringLiteral("success"), false},
+            {QStringLiteral("data"), QJsonValue::Null},
+            {QStringLiteral("error"), error.message},
+            {QStringLiteral("code"), error.code}};
+}
+
+} // namespace
+
+ConfigModule::ConfigModule(ConfigStore &store, Hooks hooks)
+    : m_store(store)
+    , m_hooks(std::move(hooks))
+{
+}
+
+QStringList ConfigModule::commands()
+{
+    return {QStringLiteral("get"),      QStringLiteral("save"),           QStringLiteral("set"),
+            QStringLiteral("areas"),    QStringLiteral("update_area"),    QStringLiteral("contexts"),
+            QStringLiteral("delegates"), QStringLiteral("profiles"),      QStringLiteral("switch_profile"),
+            QStringLiteral("workspaces"), QStringLiteral("set_active_workspaces")};
+}
+
+QJsonObject ConfigModule::handle(const QString &cmd, const QJsonObject &params)
+{
+    try {
+        m_store.refreshIfChanged();
+        const QJsonValue data = dispatch(cmd, ConfigParams(params));
+        return {{QStringLiteral("success"), true}, {QStringLiteral("data"), data}, {QStringLiteral("error"), QJsonValue::Null}};
+    } catch (const ConfigError &error) {
+        return failure(error);
+    }
+}
+
+QJsonValue ConfigModule::dispatch(const QString &cmd, const ConfigParams &params)
+{
+    if (cmd == u"get")
+        return get(params);
+    if (cmd == u"save")
+        return save();
+    if (cmd == u"set")
+        return set(params);
+    if (cmd == u"areas")
+        return ConfigAreaCommands::areas(m_store, params, m_hooks.areaRenamed);
+    if (cmd == u"update_area")
+        return ConfigAreaCommands::updateArea(m_store, params);
+    if (cmd == u"contexts")
+        return contexts(params);
+    if (cmd == u"delegates")
+        return ConfigDelegateCommands::delegates(m_store, params);
+    if (cmd == u"profiles")
+        return ConfigProfileCommands::profiles(m_store, params);
+    if (cmd == u"switch_profile")
+        return ConfigProfileCommands::switchProfile(m_store, params);
+    if (cmd == u"workspaces")
+        return ConfigProfileCommands::workspaces(m_store, params);
+    if (cmd == u"set_active_workspaces")
+        return ConfigProfileCommands::setActiveWorkspaces(m_store, params);
+    throw ConfigError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: config/%1").arg(cmd));
+}
+
+QJsonValue ConfigModule::get(const ConfigParams &params)
+{
+    const QJsonObject all = ConfigViews::all(m_store.config(), m_store.rootOverride());
+    const std::optional<QString> section = params.optionalText(QStringLiteral("section"));
+    if (!section || (section->isEmpty() && params.object().value(QStringLiteral("section")).isNull()))
+        return all;
+    if (!all.contains(*section))
+        throw ConfigError::invalid(QStringLiteral("Unknown section: %1").arg(*section));
+    return all.value(*section);
+}
+
+QJsonValue ConfigModule::save()
+{
+    if (auto error = m_store.save())
+        throw *error;
+    return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("path"), m_store.path()}};
+}
+
+QJsonValue ConfigModule::set(const ConfigParams &params)
+{
+    const QString section = params.requiredText(QStringLiteral("section"));
+    const QString key = params.requiredText(QStringLiteral("key"));
+    const QStringList value = params.requiredTextList(QStringLiteral("value"));
+    const QStringList parts = key.split(u'.');
+    if (section != u"integrations" || parts.size() != 2
+        || !(key == u"calendar.enabled_calendars" || key == u"reminders.enabled_lists"))
+        throw ConfigError::invalid(QStringLiteral("Unknown setting: %1.%2").arg(section, key));
+    if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+            QJsonObject integrations = config.value(section).toObject();
+            QJsonObject group = integrations.value(parts[0]).toObject();
+            group.insert(parts[1], QJsonArray::fromStringList(value));
+            integrations.insert(parts[0], group);
+            config.insert(section, integrations);
+            return std::nullopt;
+        }))
+        throw *error;
+    return QJsonObject{{QStringLiteral("section"), section},
+                       {QStringLiteral("key"), key},
+                       {QStringLiteral("value"), QJsonArray::fromStringList(value)}};
+}
+
+QJsonValue ConfigModule::contexts(const ConfigParams &params)
+{
+    const QString action = params.optionalText(QStringLiteral("action")).value_or(QString());
+    if (action.isEmpty() || action == u"list")
+        return ConfigRecords::list(m_store.config(), Contexts);
+    if (action != u"add" && action != u"remove")
+        throw ConfigError(QStringLiteral("unknown_command"),
+                          QStringLiteral("Unknown command: config/contexts %1").arg(action));
+
+    const QString tag = sanitisedTag(params.requiredText(QStringLiteral("tag")));
+    if (tag.isEmpty())
+        throw ConfigError::invalid(QStringLiteral("Invalid parameter tag: empty"));
+    const QString name = params.optionalText(QStringLiteral("name")).value_or(QString());
+    const QString icon = params.optionalText(QStringLiteral("icon")).value_or(QString());
+    const QString Tag = QStringLiteral("tag");
+    if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+            QJsonArray list = ConfigRecords::list(config, Contexts);
+            const qsizetype at = ConfigRecords::indexOf(list, Tag, tag);
+            if (action == u"add") {
+                if (at >= 0)
+                    return ConfigError::conflict(QStringLiteral("Context already exists: %1").arg(tag));
+                list.append(ConfigRecords::newRecord(
+                    Contexts, {{Tag, tag}, {QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}}));
+            } else {
+                if (at < 0)
+                    return ConfigError::notFound(QStringLiteral("Context not found: %1").arg(tag));
+                list.removeAt(at);
+            }
+            ConfigRecords::setList(config, Contexts, list);
+            return std::nullopt;
+        }))
+        throw *error;
+    return QJsonObject{{Tag, tag}};
+}

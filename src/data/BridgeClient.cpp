@@ -46,13 +46,13 @@ std::optional<QByteArray> BridgeClient::sendToSocket(const QByteArray &request)
             break;
         case UnixSocketResult::Failure::Path:
         case UnixSocketResult::Failure::Connect:
-            log(QStringLiteral("[BridgeClient] Failed to connect: ") + result.error);
+            log(QStringLiteral("[BridgeClient] Failed to connect: ") + SocketReplyText::systemText(result.error));
             break;
         case UnixSocketResult::Failure::Send:
             log(QStringLiteral("[BridgeClient] Failed to send data"));
             break;
         case UnixSocketResult::Failure::Timeout:
-            log(QStringLiteral("[BridgeClient] Request timed out: ") + result.error);
+            log(QStringLiteral("[BridgeClient] ") + result.error);
             break;
         default:
             break;

@@ -46,13 +46,13 @@ std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
             break;
         case UnixSocketResult::Failure::Path:
         case UnixSocketResult::Failure::Connect:
-            log(QStringLiteral("[HalvornClient] Failed to connect to socket: ") + result.error);
+            log(QStringLiteral("[HalvornClient] Failed to connect to socket: ") + SocketReplyText::systemText(result.error));
             break;
         case UnixSocketResult::Failure::Send:
             log(QStringLiteral("[HalvornClient] Failed to send data"));
             break;
         case UnixSocketResult::Failure::Timeout:
-            log(QStringLiteral("[HalvornClient] Request timed out: ") + result.error);
+            log(QStringLiteral("[HalvornClient] ") + result.error);
             break;
         default:
             break;

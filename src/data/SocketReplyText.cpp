@@ -19,3 +19,9 @@ std::optional<QJsonObject> SocketReplyText::object(const QByteArray &bytes)
         return std::nullopt;
     return document.object();
 }
+
+QString SocketReplyText::systemText(const QString &error)
+{
+    const qsizetype colon = error.lastIndexOf(QLatin1String(": "));
+    return colon < 0 ? error : error.mid(colon + 2);
+}

@@ -1,4 +1,5 @@
 #include "JsonText.h"
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
@@ -289,6 +290,42 @@ TEST_F(GTDOpsTest, FailuresAnnounceNothingAndStopEarly)
     }
     settle();
     EXPECT_TRUE(announced.isEmpty());
+}
+
+TEST_F(GTDOpsTest, LogLines)
+{
+    LogCapture capture;
+    ops.deleteTask(QStringLiteral("t1"));
+    ops.moveTaskToArea(QStringLiteral("t1"), QStringLiteral("work"));
+    ops.setTaskProperty(QStringLiteral("t1"), QStringLiteral("Effort"), QStringLiteral("1:00"));
+    ops.createTask(QStringLiteral("Buy"), QStringLiteral("TODO"));
+    daemon.setDefaultReply(failed);
+    ops.setTaskProperty(QStringLiteral("t1"), QStringLiteral("Effort"), QStringLiteral("1:00"));
+    ops.setProjectFocus(QStringLiteral("p1"), true);
+    settle();
+    const QStringList expected{
+        "[GTDOps] deleteTask success: t1 (hard: false)",
+        "[GTDOps] notifyChange posting .gtdDataDidChange for: taskDeleted",
+        "[GTDOps] moveTaskToArea called: taskId=t1, areaId=work",
+        "[GTDOps] moveTaskToArea success: t1 -> work",
+        "[GTDOps] notifyChange posting .gtdDataDidChange for: taskMoved",
+        "[GTDOps] setTaskProperty success: t1.Effort = 1:00",
+        "[GTDOps] notifyChange posting .gtdDataDidChange for: taskUpdated",
+        "[GTDOps] createTask success: new-1 - Buy",
+        "[GTDOps] notifyChange posting .gtdDataDidChange for: taskCreated",
+        "[GTDOps] setTaskProperty failed: t1.Effort",
+        "[GTDOps] setProjectFocus failed: p1",
+        "[GTDOps] Actually posting notification now",
+        "[GTDOps] Actually posting notification now",
+        "[GTDOps] Actually posting notification now",
+        "[GTDOps] Actually posting notification now",
+    };
+    QStringList lines;
+    for (const QString &line : LogCapture::lines()) {
+        if (line.startsWith(QLatin1String("[GTDOps]")))
+            lines << line;
+    }
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(GTDOpsTest, CreateNeedsATaskIdInTheReply)

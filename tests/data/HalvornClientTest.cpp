@@ -1,4 +1,5 @@
 #include "JsonText.h"
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
@@ -209,12 +210,27 @@ TEST_F(HalvornClientTest, SilentDaemonEndsAtTheTimeLimit)
     EXPECT_LT(timer.elapsed(), 1200);
 }
 
+TEST_F(HalvornClientTest, LogsFailedQueriesWithTheirErrorOnly)
+{
+    LogCapture capture;
+    daemon.setDefaultReply(R"({"success":false,"error":"Task not found: x"})");
+    HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("complete"));
+    daemon.setDefaultReply(R"({"success":false})");
+    HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"));
+    HalvornClient::completeTask(QStringLiteral("t1")); // typed operations write no line of their own
+    EXPECT_EQ(LogCapture::lines(),
+              QStringList{QStringLiteral("[HalvornClient] query failed: module=gtd, cmd=complete, error=Task not found: x")});
+}
+
 TEST(HalvornClientWithoutDaemon, NothingAnswers)
 {
     TempHome home;
+    LogCapture capture;
     EXPECT_FALSE(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
     EXPECT_EQ(HalvornClient::completeTask(QStringLiteral("t1")).error, QStringLiteral("Failed to get response"));
     EXPECT_EQ(HalvornClient::referenceInboxCount(), 0);
+    EXPECT_EQ(LogCapture::lines().value(0),
+              QStringLiteral("[HalvornClient] Failed to connect to socket: No such file or directory"));
 }
 
 } // namespace

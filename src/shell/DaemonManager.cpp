@@ -1,0 +1,276 @@
+#include "shell/DaemonManager.h"
+
+#include "shell/Logger.h"
+#include "shell/Resources.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <csignal>
+
+namespace {
+
+void info(const QString &message)
+{
+    Logger::log(QStringLiteral("[DaemonManager] ") + message, LogLevel::Info, LogCategory::Daemon);
+}
+
+void failure(const QString &message)
+{
+    Logger::log(QStringLiteral("[DaemonManager] ") + message, LogLevel::Error, LogCategory::Daemon);
+}
+
+// Ended normally (status 0) or on purpose (SIGTERM): not a crash.
+bool endedCleanly(const ChildExit &exit)
+{
+    if (exit.kind == ChildExit::Kind::Exited)
+        return exit.code == 0;
+    return exit.code == SIGTERM;
+}
+
+} // namespace
+
+DaemonManager::Settings DaemonManager::Settings::standard()
+{
+    Settings s;
+    s.cacheDir = QDir::homePath() + QStringLiteral("/.cache/halvorn");
+    return s;
+}
+
+DaemonManager &DaemonManager::shared()
+{
+    // Never destroyed: the quit sequence stops the children explicitly.
+    static DaemonManager *instance = new DaemonManager;
+    return *instance;
+}
+
+DaemonManager::DaemonManager(Settings settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+{
+    const QString dir = m_settings.cacheDir + QLatin1Char('/');
+    m_halvornd = Child{Daemon::Halvornd,
+                       QStringLiteral("halvornd"),
+                       QStringLiteral("halvornd"),
+                       QStringLiteral("halvornd"),
+                       {QStringLiteral("--http"), QStringLiteral("--reminders")},
+                       dir + QStringLiteral("halvornd-daemon-manager.log"),
+                       dir + QStringLiteral("halvornd.pid"),
+                       dir + QStringLiteral("halvorn.sock")};
+    m_bridge = Child{Daemon::Bridge,
+                     QStringLiteral("halvorn-bridge"),
+                     QStringLiteral("bridge"),
+                     QStringLiteral("halvorn-bridge"),
+                     {QStringLiteral("daemon")},
+                     dir + QStringLiteral("halvorn-bridge-daemon-manager.log"),
+                     dir + QStringLiteral("halvorn-bridge.pid"),
+                     dir + QStringLiteral("halvorn-bridge.sock")};
+    m_healthTimer.setInterval(m_settings.healthInterval);
+    connect(&m_healthTimer, &QTimer::timeout, this, &DaemonManager::performHealthCheck);
+    setupCacheDirectory();
+}
+
+DaemonManager::~DaemonManager()
+{
+    ++m_generation;
+    m_healthTimer.stop();
+    stopChild(m_bridge);
+    stopChild(m_halvornd);
+}
+
+DaemonManager::Child &DaemonManager::child(Daemon daemon)
+{
+    return daemon == Daemon::Halvornd ? m_halvornd : m_bridge;
+}
+
+const DaemonManager::Child &DaemonManager::child(Daemon daemon) const
+{
+    return daemon == Daemon::Halvornd ? m_halvornd : m_bridge;
+}
+
+qint64 DaemonManager::pid(Daemon daemon) const
+{
+    const Child &c = child(daemon);
+    return c.process ? c.process->pid() : 0;
+}
+
+QString DaemonManager::pidPath(Daemon daemon) const { return child(daemon).pidPath; }
+QString DaemonManager::logPath(Daemon daemon) const { return child(daemon).logPath; }
+QString DaemonManager::socketPath(Daemon daemon) const { return child(daemon).socketPath; }
+
+void DaemonManager::setupCacheDirectory()
+{
+    // The folder holds the daemons' sockets: private to the user when we make it.
+    if (QFileInfo::exists(m_settings.cacheDir))
+        return;
+    if (QDir().mkpath(m_settings.cacheDir))
+        QFile::setPermissions(m_settings.cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner);
+}
+
+void DaemonManager::startAll()
+{
+    const auto alive = [](const Child &c) { return c.process && c.process->isRunning(); };
+    if (alive(m_halvornd) || alive(m_bridge) || m_healthTimer.isActive()) {
+        info(QStringLiteral("Daemons already started, ignoring a second start"));
+        return;
+    }
+    info(QStringLiteral("Starting all daemons..."));
+    if (!launch(m_halvornd, false)) {
+        failure(QStringLiteral("Failed to start halvornd"));
+        setLastError(QStringLiteral("Failed to start halvornd daemon"));
+        return;
+    }
+    // Gives halvornd a moment before the bridge starts; bounded, main thread.
+    QThread::msleep(static_cast<unsigned long>(m_settings.launchGap.count()));
+    if (!launch(m_bridge, false)) {
+        failure(QStringLiteral("Failed to start halvorn-bridge"));
+        setLastError(QStringLiteral("Failed to start halvorn-bridge daemon"));
+        return;
+    }
+    m_healthTimer.start();
+    info(QStringLiteral("All daemons started successfully"));
+}
+
+bool DaemonManager::launch(Child &c, bool afterCrash)
+{
+    const QString resources = m_settings.resourcesDir.isEmpty() ? Resources::directory()
+                                                                : m_settings.resourcesDir;
+    if (resources.isEmpty()) {
+        failure(QStringLiteral("Failed to get resource path"));
+        return false;
+    }
+    const QString path = resources + QLatin1Char('/') + c.executable;
+    if (!QFileInfo(path).isFile()) {
+        failure(c.name + QStringLiteral(" not found at: ") + path);
+        return false;
+    }
+
+    setupCacheDirectory();
+    if (afterCrash) {
+        // Keep what the crashed child wrote: it is what explains the crash.
+        QFile log(c.logPath);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            log.write(QStringLiteral("\n----- relaunched by Tarsel at %1 -----\n")
+                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                          .toUtf8());
+        }
+    }
+
+    auto *process = new ChildProcess(path, c.arguments, this);
+    process->setLogFile(c.logPath, afterCrash);
+    connect(process, &ChildProcess::finished, this,
+            [this, &c, process](const ChildExit &exit) { onFinished(c, process, exit); });
+    QString error;
+    if (!process->start(&error)) {
+        failure(QStringLiteral("Failed to start ") + c.name + QStringLiteral(": ") + error);
+        delete process;
+        return false;
+    }
+
+    if (c.process) {
+        c.process->disconnect(this);
+        c.process->deleteLater();
+    }
+    c.process = process;
+    setRunning(c, true);
+    writePidFile(process->pid(), c.pidPath);
+    info(c.name + QStringLiteral(" started with PID: ") + QString::number(process->pid()));
+    Q_EMIT launched(c.daemon, process->pid());
+    return true;
+}
+
+void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit &exit)
+{
+    if (process != c.process)
+        return; // a replaced handle; its successor is the one supervised
+    info(c.name + QStringLiteral(" terminated with status: ") + QString::number(exit.code));
+    setRunning(c, false);
+    if (endedCleanly(exit))
+        return;
+
+    info(c.name + QStringLiteral(" crashed, attempting restart..."));
+    const quint64 generation = m_generation;
+    QTimer::singleShot(m_settings.relaunchDelay, this, [this, &c, generation] {
+        if (generation != m_generation)
+            return; // stopped meanwhile
+        if (launch(c, true)) {
+            info(c.name + QStringLiteral(" restarted successfully"));
+        } else {
+            failure(QStringLiteral("Failed to restart ") + c.name);
+            setLastError(c.name + QStringLiteral(" crashed and failed to restart"));
+        }
+    });
+}
+
+void DaemonManager::performHealthCheck()
+{
+    for (Child *c : {&m_halvornd, &m_bridge}) {
+        const bool alive = (c->process && c->process->isRunning())
+                           || QFileInfo::exists(c->socketPath);
+        if (alive == c->running)
+            continue;
+        info(QStringLiteral("Health check: ") + c->healthName + QStringLiteral(" status changed to ")
+             + (alive ? QStringLiteral("true") : QStringLiteral("false")));
+        setRunning(*c, alive);
+        if (!alive) {
+            info(c->healthName + QStringLiteral(" is dead, attempting restart..."));
+            launch(*c, true);
+        }
+    }
+}
+
+void DaemonManager::stopAll()
+{
+    info(QStringLiteral("Stopping all daemons..."));
+    ++m_generation;
+    m_healthTimer.stop();
+    for (Child *c : {&m_bridge, &m_halvornd}) {
+        stopChild(*c);
+        QFile::remove(c->pidPath);
+    }
+    setRunning(m_bridge, false);
+    setRunning(m_halvornd, false);
+    info(QStringLiteral("All daemons stopped"));
+}
+
+void DaemonManager::stopChild(Child &c)
+{
+    if (!c.process || !c.process->isRunning())
+        return;
+    // Detach first: an end we cause is never treated as a crash.
+    c.process->disconnect(this);
+    c.process->terminate(m_settings.stopGrace);
+    c.process->deleteLater();
+    c.process = nullptr;
+}
+
+void DaemonManager::setRunning(Child &c, bool running)
+{
+    if (c.running == running)
+        return;
+    c.running = running;
+    Q_EMIT runningChanged(c.daemon, running);
+}
+
+void DaemonManager::setLastError(const QString &error)
+{
+    m_lastError = error;
+    Q_EMIT lastErrorChanged(error);
+}
+
+void DaemonManager::writePidFile(qint64 pid, const QString &path)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(pid));
+        if (file.commit()) {
+            info(QStringLiteral("Wrote PID ") + QString::number(pid) + QStringLiteral(" to ") + path);
+            return;
+        }
+    }
+    failure(QStringLiteral("Failed to write PID file: ") + file.errorString());
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+// Starts, watches and stops Tarsel's two children, halvornd and
+// halvorn-bridge, found in the resources folder. Each child's output goes to
+// a log file and its process id to a pid file under ~/.cache/halvorn. A child
+// that ends with an exit status other than 0, and not by SIGTERM, is launched
+// again once, two seconds later; a health check every 30 seconds relaunches a
+// child that stopped being alive. Everything runs on the thread that owns the
+// supervisor (the main thread).
+class DaemonManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Daemon { Halvornd, Bridge };
+
+    struct Settings
+    {
+        QString resourcesDir; // empty: the application's resources folder
+        QString cacheDir;     // pid files, logs and the sockets looked for
+        std::chrono::milliseconds launchGap{1000};
+        std::chrono::milliseconds relaunchDelay{2000};
+        std::chrono::milliseconds healthInterval{30000};
+        std::chrono::milliseconds stopGrace{2000};
+
+        // ~/.cache/halvorn under the current home, the standard delays.
+        static Settings standard();
+    };
+
+    static DaemonManager &shared();
+
+    explicit DaemonManager(Settings settings = Settings::standard(), QObject *parent = nullptr);
+    // Stops any child still running, so none outlives its supervisor.
+    ~DaemonManager() override;
+
+    // Launches halvornd, waits the launch gap, launches halvorn-bridge, then
+    // starts the health check. Does nothing while children already run.
+    void startAll();
+    // Stops halvorn-bridge, then halvornd (SIGTERM, SIGKILL after the grace
+    // period) without relaunching either, and removes their pid files.
+    void stopAll();
+    // Compares each child's liveness with its flag; relaunches a child that
+    // went from alive to not alive.
+    void performHealthCheck();
+
+    bool halvorndRunning() const { return m_halvornd.running; }
+    bool bridgeRunning() const { return m_bridge.running; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    bool isHealthMonitoring() const { return m_healthTimer.isActive(); }
+    // The process id of the child launched last, 0 when there is none.
+    qint64 pid(Daemon daemon) const;
+
+    QString pidPath(Daemon daemon) const;
+    QString logPath(Daemon daemon) const;
+    QString socketPath(Daemon daemon) const;
+
+Q_SIGNALS:
+    void runningChanged(DaemonManager::Daemon daemon, bool running);
+    void lastErrorChanged(const QString &error);
+    void launched(DaemonManager::Daemon daemon, qint64 pid);
+
+private:
+    struct Child
+    {
+        Daemon daemon;
+        QString name;       // in log lines
+        QString healthName; // in the health-check lines
+        QString executable;
+        QStringList arguments;
+        QString logPath;
+        QString pidPath;
+        QString socketPath;
+        ChildProcess *process = nullptr;
+        bool running = false;
+    };
+
+    Child &child(Daemon daemon);
+    const Child &child(Daemon daemon) const;
+    bool launch(Child &c, bool afterCrash);
+    void onFinished(Child &c, ChildProcess *process, const ChildExit &exit);
+    void stopChild(Child &c);
+    void setRunning(Child &c, bool running);
+    void setLastError(const QString &error);
+    void writePidFile(qint64 pid, const QString &path);
+    void setupCacheDirectory();
+
+    Settings m_settings;
+    Child m_halvornd;
+    Child m_bridge;
+    QTimer m_healthTimer;
+    std::optional<QString> m_lastError;
+    // Raised by stopAll so relaunches scheduled before it are dropped.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,243 @@
+#include "shell/DaemonManager.h"
+#include "shell/Logger.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Daemon = DaemonManager::Daemon;
+
+namespace {
+
+// A temporary home with a resources folder of small script children standing
+// in for halvornd and halvorn-bridge.
+class Supervisor : public ::testing::Test
+{
+protected:
+    void writeChild(const QString &name, const QByteArray &body)
+    {
+        const QString relative = QStringLiteral("res/") + name;
+        ASSERT_TRUE(home.writeFile(relative, "#!/bin/sh\n" + body + "\n"));
+        QFile::setPermissions(home.filePath(relative), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ExeOwner);
+    }
+
+    // Both children serve until terminated, unless a test writes its own.
+    void writeServingChildren()
+    {
+        writeChild(QStringLiteral("halvornd"), "echo \"halvornd $*\"\nexec sleep 30");
+        writeChild(QStringLiteral("halvorn-bridge"), "echo \"bridge $*\"\nexec sleep 30");
+    }
+
+    std::unique_ptr<DaemonManager> makeManager()
+    {
+        DaemonManager::Settings settings = DaemonManager::Settings::standard();
+        settings.resourcesDir = home.filePath(QStringLiteral("res"));
+        settings.launchGap = 50ms;
+        return std::make_unique<DaemonManager>(settings);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool processExists(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(Supervisor, StartsBothChildrenWithTheirArgumentsPidFilesAndFreshLogs)
+{
+    writeServingChildren();
+    home.writeFile(QStringLiteral(".cache/halvorn/halvornd-daemon-manager.log"), "old output\n");
+    auto manager = makeManager();
+    manager->startAll();
+
+    EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_TRUE(manager->bridgeRunning());
+    EXPECT_TRUE(manager->isHealthMonitoring());
+    EXPECT_FALSE(manager->lastError().has_value());
+    for (Daemon d : {Daemon::Halvornd, Daemon::Bridge}) {
+        EXPECT_TRUE(processExists(manager->pid(d)));
+        EXPECT_EQ(read(manager->pidPath(d)), QByteArray::number(manager->pid(d)));
+    }
+    EXPECT_EQ(manager->pidPath(Daemon::Halvornd), home.cacheDir() + QStringLiteral("/halvornd.pid"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return read(manager->logPath(Daemon::Bridge)) == "bridge daemon\n"
+               && read(manager->logPath(Daemon::Halvornd)) == "halvornd --http --reminders\n";
+    }, 3000)) << read(manager->logPath(Daemon::Halvornd)).constData();
+
+    // A second start while they run changes nothing.
+    const qint64 first = manager->pid(Daemon::Halvornd);
+    QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    manager->startAll();
+    EXPECT_EQ(launched.count(), 0);
+    EXPECT_EQ(manager->pid(Daemon::Halvornd), first);
+
+    manager->stopAll();
+    EXPECT_FALSE(manager->halvorndRunning());
+    EXPECT_FALSE(manager->bridgeRunning());
+    EXPECT_FALSE(manager->isHealthMonitoring());
+    EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
+    EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Bridge)));
+    EXPECT_FALSE(processExists(first));
+}
+
+TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
+{
+    // The first run fails with status 1; the relaunched one serves.
+    writeChild(QStringLiteral("halvornd"),
+               "if [ -e \"$HOME/ran\" ]; then echo second; exec sleep 30; fi\n"
+               "touch \"$HOME/ran\"\necho first\nexit 1");
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    auto manager = makeManager();
+    QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    QElapsedTimer clock;
+    clock.start();
+    manager->startAll();
+    const qint64 firstPid = manager->pid(Daemon::Halvornd);
+    ASSERT_EQ(launched.count(), 2);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 5000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 1900);
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_EQ(launched.last().at(0).value<Daemon>(), Daemon::Halvornd);
+    const qint64 secondPid = manager->pid(Daemon::Halvornd);
+    EXPECT_NE(secondPid, firstPid);
+    EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_EQ(read(manager->pidPath(Daemon::Halvornd)), QByteArray::number(secondPid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read(manager->logPath(Daemon::Halvornd)).contains("second"); }, 3000));
+    const QByteArray log = read(manager->logPath(Daemon::Halvornd));
+    EXPECT_TRUE(log.startsWith("first\n")) << log.constData();
+    EXPECT_TRUE(log.contains("----- relaunched by Tarsel at ")) << log.constData();
+    manager->stopAll();
+}
+
+namespace {
+struct EndCase
+{
+    const char *name;
+    const char *script;
+    bool relaunched;
+};
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+class ChildEnd : public Supervisor, public ::testing::WithParamInterface<EndCase>
+{
+};
+} // namespace
+
+// Exit status 0 and an end by SIGTERM are deliberate; anything else is a crash.
+TEST_P(ChildEnd, OnlyAbnormalEndsAreRelaunched)
+{
+    writeChild(QStringLiteral("halvornd"),
+               QByteArray("if [ -e \"$HOME/ran\" ]; then exec sleep 30; fi\ntouch \"$HOME/ran\"\n")
+                   + GetParam().script);
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    auto manager = makeManager();
+    QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    manager->startAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->halvorndRunning(); }, 3000));
+    QTest::qWait(2600);
+    EXPECT_EQ(launched.count(), GetParam().relaunched ? 3 : 2);
+    EXPECT_EQ(manager->halvorndRunning(), GetParam().relaunched);
+    EXPECT_FALSE(manager->lastError().has_value());
+    manager->stopAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Supervisor, ChildEnd,
+                         ::testing::Values(EndCase{"exit0", "exit 0", false},
+                                           EndCase{"sigterm", "kill -TERM $$", false},
+                                           EndCase{"exit1", "exit 1", true},
+                                           EndCase{"exit15", "exit 15", true},
+                                           EndCase{"sigkill", "kill -KILL $$", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelaunches)
+{
+    writeChild(QStringLiteral("halvornd"), "trap '' TERM\nwhile :; do sleep 0.1; done");
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    auto manager = makeManager();
+    QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    manager->startAll();
+    const qint64 stubborn = manager->pid(Daemon::Halvornd);
+    ASSERT_TRUE(processExists(stubborn));
+    QTest::qWait(200); // let the script install its trap
+
+    QElapsedTimer clock;
+    clock.start();
+    manager->stopAll();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 1900);
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_FALSE(processExists(stubborn));
+
+    QTest::qWait(2300); // the kill must not count as a crash
+    EXPECT_EQ(launched.count(), 2);
+    EXPECT_FALSE(manager->halvorndRunning());
+    EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
+}
+
+TEST_F(Supervisor, MissingExecutablesStopTheStartWithTheirError)
+{
+    {
+        writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+        auto manager = makeManager();
+        QSignalSpy launched(manager.get(), &DaemonManager::launched);
+        manager->startAll();
+        EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to start halvornd daemon"));
+        EXPECT_EQ(launched.count(), 0);
+        EXPECT_FALSE(manager->isHealthMonitoring());
+    }
+    QFile::remove(home.filePath(QStringLiteral("res/halvorn-bridge")));
+    writeChild(QStringLiteral("halvornd"), "exec sleep 30");
+    auto manager = makeManager();
+    manager->startAll();
+    EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to start halvorn-bridge daemon"));
+    EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_FALSE(manager->bridgeRunning());
+    EXPECT_FALSE(manager->isHealthMonitoring());
+    manager->stopAll();
+}
+
+TEST_F(Supervisor, HealthCheckCountsASocketFileAsAliveAndActsOnlyOnChange)
+{
+    writeChild(QStringLiteral("halvornd"), "if [ -e \"$HOME/ran\" ]; then exec sleep 30; fi\ntouch \"$HOME/ran\"\nexit 0");
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    auto manager = makeManager();
+    QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    manager->startAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->halvorndRunning(); }, 3000));
+
+    // Down while the flag is already false: nothing happens.
+    manager->performHealthCheck();
+    EXPECT_EQ(launched.count(), 2);
+    EXPECT_FALSE(manager->halvorndRunning());
+
+    // Someone else's halvornd serves the socket: alive, nothing launched.
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.sock"), ""));
+    manager->performHealthCheck();
+    EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_EQ(launched.count(), 2);
+
+    // The socket goes away: alive -> dead, so halvornd is launched again.
+    QFile::remove(home.filePath(QStringLiteral(".cache/halvorn/halvorn.sock")));
+    manager->performHealthCheck();
+    EXPECT_EQ(launched.count(), 3);
+    EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_TRUE(processExists(manager->pid(Daemon::Halvornd)));
+    manager->stopAll();
+}

@@ -197,6 +197,8 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
     QTimer::singleShot(m_settings.relaunchDelay, this, [this, &c, generation] {
         if (generation != m_generation)
             return; // stopped meanwhile
+        if (c.process && c.process->isRunning())
+            return; // the health check has relaunched it already
         if (launch(c, true)) {
             info(c.name + QStringLiteral(" restarted successfully"));
         } else {

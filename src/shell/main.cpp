@@ -3,6 +3,7 @@
 #include "shell/DaemonManager.h"
 #include "shell/LanguageManager.h"
 #include "shell/Logger.h"
+#include "shell/QuitSignals.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     LanguageManager::applyAtLaunch();
 
     QApplication app(argc, argv);
+    QuitSignals::install();
     Logger::lifecycle(QStringLiteral("Tarsel ") + BuildInfo::fullVersion() + QStringLiteral(" starting"));
 
     DaemonManager &daemons = DaemonManager::shared();

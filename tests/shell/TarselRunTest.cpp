@@ -1,0 +1,69 @@
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeScript(const TempHome &home, const QString &name, const QByteArray &body)
+{
+    const QString relative = QStringLiteral("res/") + name;
+    ASSERT_TRUE(home.writeFile(relative, "#!/bin/sh\n" + body + "\n"));
+    QFile::setPermissions(home.filePath(relative),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A child that records its arguments and, when terminated, that it stopped.
+QByteArray recordingChild(const QByteArray &tag)
+{
+    return "trap 'echo " + tag + "-stopped >> \"$HOME/order\"; exit 0' TERM\n"
+           "echo \"$*\" > \"$HOME/" + tag + ".args\"\n"
+           "while :; do sleep 0.1; done";
+}
+
+} // namespace
+
+// The program starts both daemons and, asked to end by SIGTERM, runs its quit
+// path: halvorn-bridge stops first, then halvornd, and no child is left.
+TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
+{
+    TempHome home;
+    writeScript(home, QStringLiteral("halvornd"), recordingChild("halvornd"));
+    writeScript(home, QStringLiteral("halvorn-bridge"), recordingChild("bridge"));
+
+    QProcess tarsel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARSEL_RESOURCES"), home.filePath(QStringLiteral("res")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    tarsel.setProcessEnvironment(env);
+    tarsel.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), {});
+    ASSERT_TRUE(tarsel.waitForStarted());
+
+    const auto pidOf = [&](const char *file) {
+        return home.readFile(QStringLiteral(".cache/halvorn/") + QLatin1String(file)).toLongLong();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return pidOf("halvorn-bridge.pid") > 0 && QFile::exists(home.filePath(QStringLiteral("bridge.args")))
+               && QFile::exists(home.filePath(QStringLiteral("halvornd.args")));
+    }, 8000)) << tarsel.readAllStandardOutput().constData();
+    const qint64 halvornd = pidOf("halvornd.pid");
+    const qint64 bridge = pidOf("halvorn-bridge.pid");
+    EXPECT_EQ(home.readFile(QStringLiteral("halvornd.args")), "--http --reminders\n");
+    EXPECT_EQ(home.readFile(QStringLiteral("bridge.args")), "daemon\n");
+
+    tarsel.terminate();
+    ASSERT_TRUE(tarsel.waitForFinished(10000));
+    EXPECT_EQ(tarsel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tarsel.exitCode(), 0);
+    EXPECT_EQ(home.readFile(QStringLiteral("order")), "bridge-stopped\nhalvornd-stopped\n");
+    EXPECT_NE(::kill(pid_t(halvornd), 0), 0);
+    EXPECT_NE(::kill(pid_t(bridge), 0), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".cache/halvorn/halvornd.pid"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".cache/halvorn/halvorn-bridge.pid"))));
+    const QByteArray out = tarsel.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("[DaemonManager] All daemons stopped")) << out.constData();
+    EXPECT_TRUE(out.contains("Shutdown complete")) << out.constData();
+}

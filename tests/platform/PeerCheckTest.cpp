@@ -29,7 +29,12 @@ TEST(PeerCheck, ServerRefusesPeerOfAnotherUid)
     ASSERT_EQ(::chown(encodedDir.constData(), other, other), 0);
     ::chmod(QFile::encodeName(home.path()).constData(), 0711);   // let the other user reach its folder
 
-    const QByteArray program = PLATFORM_TEST_SERVER;
+    // The build folder may be private to its owner (a checkout under a 0700
+    // folder), so the other user runs a copy kept in the temporary home.
+    const QString copy = home.filePath(QStringLiteral("peer-server"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PLATFORM_TEST_SERVER), copy));
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+    const QByteArray program = QFile::encodeName(copy);
     const QByteArray encodedSocket = QFile::encodeName(socket);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);

@@ -1,7 +1,14 @@
-#include <cstdio>
+#include "bridge/BridgeCommandLine.h"
+#include "platform/SystemLog.h"
 
-int main()
+#include <QString>
+#include <QStringList>
+
+int main(int argc, char **argv)
 {
-    std::puts("halvorn-bridge 0.1.0");
-    return 0;
+    SystemLog::open(QStringLiteral("halvorn-bridge"));
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return BridgeCommandLine::run(args);
 }

@@ -1,0 +1,53 @@
+#include "bridge/AddressBook.h"
+
+#include "bridge/BridgeLog.h"
+#include "bridge/VCardReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+namespace {
+void logSkipped(const QString &path, const QString &why)
+{
+    static QMutex mutex;
+    static QSet<QString> logged;
+    const QString key = path + QLatin1Char('@') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        if (logged.contains(key))
+            return;
+        logged.insert(key);
+    }
+    BridgeLog::write(QStringLiteral("Skipping unreadable contact file %1: %2").arg(path, why));
+}
+
+void loadFolder(const QString &folder, QList<VCard> &cards)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.vcf")}, QDir::Files, QDir::Name)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            logSkipped(info.absoluteFilePath(), file.errorString());
+            continue;
+        }
+        QString why;
+        const QList<VCard> read = VCardReader::parse(file.readAll(), info.completeBaseName(), &why);
+        if (read.isEmpty())
+            logSkipped(info.absoluteFilePath(), why);
+        cards += read;
+    }
+}
+}
+
+QList<VCard> AddressBook::load(const QString &root)
+{
+    QList<VCard> cards;
+    loadFolder(root, cards);
+    const QDir dir(root);
+    for (const QString &book : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        loadFolder(dir.filePath(book), cards);
+    return cards;
+}

@@ -1,0 +1,50 @@
+#include "bridge/BridgeConfig.h"
+
+#include "bridge/BridgeLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QString expandedPath(const QJsonObject &object, const QString &key, const QString &fallback)
+{
+    QString path = object.value(key).toString();
+    if (path.isEmpty())
+        return QDir::home().filePath(fallback);
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(QDir::home().absoluteFilePath(path));
+}
+}
+
+QString BridgeConfig::filePath()
+{
+    return QDir::home().filePath(QStringLiteral(".config/halvorn/bridge.json"));
+}
+
+BridgeConfig BridgeConfig::load()
+{
+    QJsonObject object;
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (document.isObject())
+            object = document.object();
+        else
+            BridgeLog::write(QStringLiteral("Ignoring unreadable %1: %2").arg(filePath(), error.errorString()));
+    }
+    BridgeConfig config;
+    config.calendarsRoot = expandedPath(object, QStringLiteral("calendars_root"), QStringLiteral(".local/share/halvorn/calendars"));
+    config.remindersRoot = expandedPath(object, QStringLiteral("reminders_root"), QStringLiteral(".local/share/halvorn/reminders"));
+    config.contactsRoot = expandedPath(object, QStringLiteral("contacts_root"), QStringLiteral(".local/share/halvorn/contacts"));
+    config.defaultCalendar = object.value(QStringLiteral("default_calendar")).toString();
+    config.defaultReminderList = object.value(QStringLiteral("default_reminder_list")).toString();
+    for (const QJsonValue &email : object.value(QStringLiteral("user_emails")).toArray())
+        if (email.isString())
+            config.userEmails.append(email.toString().trimmed().toLower());
+    return config;
+}

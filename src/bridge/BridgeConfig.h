@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// halvorn-bridge's settings from ~/.config/halvorn/bridge.json:
+//   "calendars_root", "reminders_root", "contacts_root"  folders ("~/" allowed)
+//   "default_calendar", "default_reminder_list"         a collection's folder name
+//   "user_emails"                                       the user's own addresses
+// Missing or unreadable settings take the defaults under ~/.local/share/halvorn.
+struct BridgeConfig
+{
+    QString calendarsRoot;
+    QString remindersRoot;
+    QString contactsRoot;
+    QString defaultCalendar;
+    QString defaultReminderList;
+    QStringList userEmails;
+
+    static QString filePath();
+    static BridgeConfig load();
+};

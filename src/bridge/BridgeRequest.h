@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// One request of the bridge protocol: {"module", "cmd", "params"}.
+struct BridgeRequest
+{
+    QString module;
+    QString cmd;
+    std::optional<QJsonObject> params; // none when missing or JSON null
+
+    // Decodes one request text. Fails (with a one-line description) on text
+    // that is not JSON, a top level that is not an object, a "module" or
+    // "cmd" that is missing or not a string, or "params" that is neither an
+    // object nor null. Keys other than the three are ignored.
+    static std::optional<BridgeRequest> decode(const QByteArray &text, QString *error);
+
+    QJsonObject toJson() const;
+};

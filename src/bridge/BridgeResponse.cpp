@@ -1,0 +1,61 @@
+#include "bridge/BridgeResponse.h"
+
+#include "bridge/JsonWriter.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+BridgeResponse BridgeResponse::ok(const QString &module, const QJsonValue &data)
+{
+    BridgeResponse response;
+    response.success = true;
+    response.module = module;
+    response.data = data;
+    response.timestamp = QDateTime::currentSecsSinceEpoch();
+    return response;
+}
+
+BridgeResponse BridgeResponse::failure(const QString &module, const QString &message)
+{
+    BridgeResponse response;
+    response.module = module;
+    response.error = message;
+    response.timestamp = QDateTime::currentSecsSinceEpoch();
+    return response;
+}
+
+QByteArray BridgeResponse::toJSON() const
+{
+    QJsonObject object{{QStringLiteral("success"), success},
+                       {QStringLiteral("module"), module},
+                       {QStringLiteral("timestamp"), timestamp}};
+    if (data)
+        object.insert(QStringLiteral("data"), *data);
+    if (error)
+        object.insert(QStringLiteral("error"), *error);
+    QString why;
+    if (const auto text = JsonWriter::write(object, &why))
+        return *text;
+    QByteArray fallback = "{\"success\":false,\"error\":\"encoding failed: ";
+    // The description is plain text; keep the fallback valid JSON.
+    fallback += why.toUtf8().replace('\\', "\\\\").replace('"', "\\\"");
+    fallback += "\"}";
+    return fallback;
+}
+
+std::optional<BridgeResponse> BridgeResponse::fromJSON(const QByteArray &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    BridgeResponse response;
+    response.success = object.value(QStringLiteral("success")).toBool();
+    response.module = object.value(QStringLiteral("module")).toString();
+    if (object.contains(QStringLiteral("data")))
+        response.data = object.value(QStringLiteral("data"));
+    if (object.value(QStringLiteral("error")).isString())
+        response.error = object.value(QStringLiteral("error")).toString();
+    response.timestamp = object.value(QStringLiteral("timestamp")).toInteger();
+    return response;
+}

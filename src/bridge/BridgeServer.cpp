@@ -1,0 +1,95 @@
+#include "bridge/BridgeServer.h"
+
+#include "bridge/BridgeConfig.h"
+#include "bridge/BridgeLog.h"
+#include "bridge/BridgeVersion.h"
+#include "bridge/FolderAccess.h"
+#include "bridge/RequestFraming.h"
+#include "platform/SystemLog.h"
+#include "platform/UnixSocketServer.h"
+
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+BridgeServer::BridgeServer()
+    : m_socketPath(defaultSocketPath())
+{
+}
+
+QString BridgeServer::defaultSocketPath()
+{
+    return QDir::home().filePath(QStringLiteral(".cache/halvorn/halvorn-bridge.sock"));
+}
+
+void BridgeServer::requestAccess()
+{
+    const BridgeConfig config = BridgeConfig::load();
+    const struct { const char *label; QString root; } services[] = {
+        {"Reminders", config.remindersRoot},
+        {"Calendar", config.calendarsRoot},
+        {"Contacts", config.contactsRoot},
+    };
+    for (const auto &service : services) {
+        if (FolderAccess::status(service.root) != FolderAccess::NotDetermined)
+            continue;
+        QString reason;
+        if (FolderAccess::request(service.root, &reason))
+            BridgeLog::write(QStringLiteral("%1 access granted").arg(QLatin1String(service.label)));
+        else
+            BridgeLog::write(QStringLiteral("%1 access denied: %2").arg(QLatin1String(service.label), reason));
+    }
+    auto granted = [](const QString &root) {
+        return FolderAccess::status(root) == FolderAccess::Authorized ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    BridgeLog::write(QStringLiteral("Authorization: reminders=%1, calendar=%2, contacts=%3")
+                         .arg(granted(config.remindersRoot), granted(config.calendarsRoot),
+                              granted(config.contactsRoot)));
+}
+
+int BridgeServer::run()
+{
+    // Terminating signals are taken by sigwait below; block them before any
+    // thread exists so that every thread inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    BridgeLog::write(QStringLiteral("halvorn-bridge v%1 starting...").arg(QLatin1String(BridgeVersion::version)));
+    SystemLog::write(SystemLog::Level::Notice, QStringLiteral("halvorn-bridge v%1 starting").arg(QLatin1String(BridgeVersion::version)));
+    requestAccess();
+
+    UnixSocketServer::Options options;
+    options.maxRequestBytes = maxRequestBytes;
+    options.isComplete = &RequestFraming::isComplete;
+    options.oversizeReply = [] {
+        return BridgeResponse::failure(QStringLiteral("bridge"),
+                                       QStringLiteral("Invalid JSON: request larger than %1 bytes").arg(maxRequestBytes))
+            .toJSON();
+    };
+    options.timeoutReply = [] {
+        return BridgeResponse::failure(QStringLiteral("bridge"), QStringLiteral("Invalid JSON: request incomplete"))
+            .toJSON();
+    };
+    UnixSocketServer server(m_socketPath, [this](const QByteArray &request) { return m_router.handle(request); },
+                            options);
+    QString error;
+    if (!server.start(&error)) {
+        BridgeLog::write(QStringLiteral("Failed to bind socket: ") + error);
+        return 1;
+    }
+    BridgeLog::write(QStringLiteral("Listening on ") + m_socketPath);
+
+    int received = 0;
+    while (sigwait(&signals, &received) != 0) {
+    }
+    const char *text = received == SIGINT ? "\nReceived SIGINT, shutting down...\n" : "\nReceived SIGTERM, shutting down...\n";
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "bridge/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+
+bool JsonWriter::isInteger(const QJsonValue &value)
+{
+    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+}
+
+std::optional<QByteArray> JsonWriter::write(const QJsonValue &value, QString *error)
+{
+    QByteArray out;
+    if (!writeValue(value, out, error))
+        return std::nullopt;
+    return out;
+}
+
+bool JsonWriter::writeValue(const QJsonValue &value, QByteArray &out, QString *error)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        return true;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return true;
+    case QJsonValue::Double: {
+        if (isInteger(value)) {
+            out += QByteArray::number(value.toInteger());
+            return true;
+        }
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) {
+            if (error)
+                *error = QStringLiteral("Unable to encode %1 directly in JSON.").arg(d);
+            return false;
+        }
+        QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // A double stays a double on the way back: 2.0 is written "2.0", not "2".
+        if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
+            text += ".0";
+        out += text;
+        return true;
+    }
+    case QJsonValue::String:
+        writeString(value.toString(), out);
+        return true;
+    case QJsonValue::Array: {
+        out += '[';
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i)
+                out += ',';
+            if (!writeValue(array.at(i), out, error))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        out += '{';
+        bool first = true;
+        for (const QString &key : keys) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(key, out);
+            out += ':';
+            if (!writeValue(object.value(key), out, error))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    }
+    return true;
+}
+
+void JsonWriter::writeString(const QString &text, QByteArray &out)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One calendar, reminder list or address book: a folder under its root with
+// optional "displayname" and "color" files.
+struct PimCollection
+{
+    QString id;    // the folder's name, unique under the root
+    QString title; // the "displayname" file, else the folder's name
+    QString color; // "#RRGGBB" upper case from the "color" file, else empty
+    QString path;
+    bool writable = false;
+
+    // The collections under a root, sorted by folder name; hidden folders skipped.
+    static QList<PimCollection> scan(const QString &root);
+
+    // The first collection whose title equals the name ignoring case.
+    static const PimCollection *findByTitle(const QList<PimCollection> &collections, const QString &name);
+    static const PimCollection *findById(const QList<PimCollection> &collections, const QString &id);
+};

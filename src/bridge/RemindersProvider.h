@@ -1,0 +1,34 @@
+#pragma once
+
+#include "bridge/BridgeResponse.h"
+#include "bridge/IcsFolderStore.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class ParamReader;
+
+// Module "reminders": reminder lists are folders of VTODO .ics files under
+// the reminders root of bridge.json.
+class RemindersProvider
+{
+public:
+    BridgeResponse handle(const QString &cmd, const std::optional<QJsonObject> &params) const;
+
+    static QJsonObject reminderToDict(const IcsFolderStore::Item &item);
+
+private:
+    BridgeResponse getLists(const IcsFolderStore &store) const;
+    BridgeResponse getReminders(const IcsFolderStore &store, const std::optional<QString> &listName,
+                                bool includeCompleted) const;
+    BridgeResponse getReminder(const IcsFolderStore &store, const QString &id) const;
+    BridgeResponse createReminder(const IcsFolderStore &store, const ParamReader &params) const;
+    BridgeResponse updateReminder(const IcsFolderStore &store, const ParamReader &params) const;
+    BridgeResponse completeReminder(const IcsFolderStore &store, const QString &id) const;
+    BridgeResponse deleteReminder(const IcsFolderStore &store, const QString &id) const;
+
+    static void applyReminderParams(icalcomponent *todo, const ParamReader &params);
+    static void setCompleted(icalcomponent *todo, bool completed);
+    static void touch(icalcomponent *todo);
+};

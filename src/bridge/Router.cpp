@@ -1,0 +1,81 @@
+#include "bridge/Router.h"
+
+#include "bridge/BridgeConfig.h"
+#include "bridge/BridgeStatus.h"
+#include "bridge/BridgeVersion.h"
+#include "bridge/FolderAccess.h"
+#include "platform/SystemLog.h"
+
+namespace {
+const QString kBridge = QStringLiteral("bridge");
+}
+
+QByteArray Router::handle(const QByteArray &json) const
+{
+    // The text ends at a NUL; bytes that are not UTF-8 become U+FFFD.
+    const qsizetype nul = json.indexOf('\0');
+    const QByteArray text = QString::fromUtf8(nul >= 0 ? json.left(nul) : json).toUtf8();
+    QString error;
+    const std::optional<BridgeRequest> request = BridgeRequest::decode(text, &error);
+    if (!request)
+        return BridgeResponse::failure(kBridge, QStringLiteral("Invalid JSON: ") + error).toJSON();
+    return route(*request).toJSON();
+}
+
+BridgeResponse Router::route(const BridgeRequest &request) const
+{
+    const QString &module = request.module;
+    if (module == QLatin1String("reminders"))
+        return m_reminders.handle(request.cmd, request.params);
+    if (module == QLatin1String("calendar"))
+        return m_calendar.handle(request.cmd, request.params);
+    if (module == QLatin1String("contacts"))
+        return m_contacts.handle(request.cmd, request.params);
+    if (module == kBridge)
+        return handleBridge(request.cmd);
+    return BridgeResponse::failure(module, QStringLiteral("Unknown module: ") + module);
+}
+
+BridgeResponse Router::handleBridge(const QString &cmd) const
+{
+    if (cmd == QLatin1String("status")) {
+        const BridgeStatus status = BridgeStatus::read();
+        return BridgeResponse::ok(kBridge, QJsonObject{
+            {QStringLiteral("version"), QString::fromLatin1(BridgeVersion::version)},
+            {QStringLiteral("build"), QString::fromLatin1(BridgeVersion::build)},
+            {QStringLiteral("reminders_access"), status.reminders == FolderAccess::Authorized},
+            {QStringLiteral("calendar_access"), status.calendar == FolderAccess::Authorized},
+            {QStringLiteral("contacts_access"), status.contacts == FolderAccess::Authorized},
+            {QStringLiteral("mail_access"), status.mailAvailable},
+            {QStringLiteral("teams_configured"), status.teamsConfigured},
+        });
+    }
+    if (cmd == QLatin1String("ping"))
+        return BridgeResponse::ok(kBridge, QJsonObject{{QStringLiteral("pong"), true}});
+    if (cmd == QLatin1String("request_permissions"))
+        return requestPermissions();
+    return BridgeResponse::failure(kBridge, QStringLiteral("Unknown command: ") + cmd);
+}
+
+BridgeResponse Router::requestPermissions() const
+{
+    const BridgeConfig config = BridgeConfig::load();
+    const struct { const char *label; QString root; } services[] = {
+        {"Reminders", config.remindersRoot},
+        {"Calendar", config.calendarsRoot},
+        {"Contacts", config.contactsRoot},
+    };
+    for (const auto &service : services) {
+        QString reason;
+        if (!FolderAccess::request(service.root, &reason))
+            SystemLog::write(SystemLog::Level::Warning,
+                             QStringLiteral("[Bridge] %1 denied: %2").arg(QLatin1String(service.label), reason));
+    }
+    const BridgeStatus status = BridgeStatus::read();
+    return BridgeResponse::ok(kBridge, QJsonObject{
+        {QStringLiteral("reminders_access"), status.reminders == FolderAccess::Authorized},
+        {QStringLiteral("calendar_access"), status.calendar == FolderAccess::Authorized},
+        {QStringLiteral("contacts_access"), status.contacts == FolderAccess::Authorized},
+        {QStringLiteral("requested"), true},
+    });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bridge/BridgeRequest.h"
+#include "bridge/BridgeResponse.h"
+#include "bridge/CalendarProvider.h"
+#include "bridge/ContactsProvider.h"
+#include "bridge/RemindersProvider.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Turns one request text into one reply text: decodes the envelope, hands
+// the request to the provider of its module, and answers module "bridge"
+// itself. No mutable state; called from many connection threads at once.
+class Router
+{
+public:
+    QByteArray handle(const QByteArray &json) const;
+    BridgeResponse route(const BridgeRequest &request) const;
+
+private:
+    BridgeResponse handleBridge(const QString &cmd) const;
+    BridgeResponse requestPermissions() const;
+
+    RemindersProvider m_reminders;
+    CalendarProvider m_calendar;
+    ContactsProvider m_contacts;
+};

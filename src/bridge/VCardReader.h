@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bridge/VCard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Reads the vCards of a .vcf text: CRLF, LF or CR line ends, folded lines,
+// grouped properties, quoted and comma-listed parameters (with ^-escapes),
+// vCard 2.1's bare parameters and quoted-printable values. Lines outside
+// BEGIN:VCARD/END:VCARD and lines without a ':' are passed over.
+class VCardReader
+{
+public:
+    // Every complete card of the text; fails (nothing and a reason) when the
+    // text holds no complete card at all.
+    static QList<VCard> parse(const QByteArray &text, const QString &fileBaseName, QString *error);
+
+private:
+    static QStringList logicalLines(const QString &text);
+    static bool parseLine(const QString &line, VCardProperty &property);
+    static QString decodeParamValue(const QString &raw);
+    static QString decodeQuotedPrintable(const QString &value, const QString &charset);
+};

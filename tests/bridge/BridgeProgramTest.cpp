@@ -1,0 +1,219 @@
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+#include "support/TempHome.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
+const QByteArray kPing = R"({"module":"bridge","cmd":"ping"})";
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+};
+
+// Runs the program to its end in the current (temporary) home.
+ProgramRun runBridge(const QStringList &args)
+{
+    QProcess process;
+    process.start(kProgram, args);
+    EXPECT_TRUE(process.waitForFinished(10000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// A connected stream socket to `path`, or -1.
+int connectTo(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray readToEnd(int fd)
+{
+    QByteArray reply;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        reply.append(buffer, n);
+    return reply;
+}
+
+class BridgeDaemonTest : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        daemon.start(kProgram, {"daemon"});
+        ASSERT_TRUE(daemon.waitForStarted(5000));
+        QElapsedTimer timer;
+        timer.start();
+        while (!UnixSocketServer::isServing(socketPath) && timer.elapsed() < 10000)
+            QThread::msleep(20);
+        ASSERT_TRUE(UnixSocketServer::isServing(socketPath)) << daemon.readAllStandardOutput().constData();
+    }
+    void TearDown() override
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(5000);
+        }
+    }
+    QJsonObject query(const QByteArray &request)
+    {
+        const UnixSocketResult result = UnixSocketClient::exchange(socketPath, request + '\n', 10s);
+        EXPECT_TRUE(result.ok) << qPrintable(result.error);
+        return QJsonDocument::fromJson(result.reply).object();
+    }
+
+    TempHome home;
+    QString socketPath = home.filePath(".cache/halvorn/halvorn-bridge.sock");
+    QProcess daemon;
+};
+}
+
+TEST(BridgeProgramTest, CommandsPrintAndExitAsDocumented)
+{
+    TempHome home;
+    const struct { QStringList args; int code; QString firstLine; } cases[] = {
+        {{}, 0, "halvorn-bridge v0.4.1 (build 4)"},
+        {{"help"}, 0, "halvorn-bridge v0.4.1 (build 4)"},
+        {{"-h"}, 0, "halvorn-bridge v0.4.1 (build 4)"},
+        {{"--help", "extra"}, 0, "halvorn-bridge v0.4.1 (build 4)"},
+        {{"version"}, 0, "halvorn-bridge v0.4.1 (build 4)"},
+        {{"query"}, 1, "Error: query requires JSON argument"},
+        {{"Daemon"}, 1, "Unknown command: Daemon"},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun run = runBridge(c.args);
+        EXPECT_EQ(run.exitCode, c.code) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(run.out.section('\n', 0, 0), c.firstLine) << qPrintable(c.args.join(' '));
+    }
+    const ProgramRun usage = runBridge({"help"});
+    EXPECT_EQ(usage.out.count('\n'), 24);
+    EXPECT_TRUE(usage.out.endsWith("  notes      - Apple Notes access (planned)\n"));
+    EXPECT_EQ(runBridge({"version"}).out, "halvorn-bridge v0.4.1 (build 4)\n");
+    const ProgramRun unknown = runBridge({"bogus"});
+    EXPECT_EQ(unknown.out, "Unknown command: bogus\n" + usage.out);
+}
+
+TEST(BridgeProgramTest, QueryPrintsOneReplyLineAndExitsZero)
+{
+    TempHome home;
+    const ProgramRun ping = runBridge({"query", kPing});
+    EXPECT_EQ(ping.exitCode, 0);
+    EXPECT_TRUE(ping.out.startsWith(R"({"data":{"pong":true},"module":"bridge","success":true,"timestamp":)"));
+    EXPECT_EQ(ping.out.count('\n'), 1);
+    EXPECT_TRUE(ping.out.endsWith("}\n"));
+
+    const ProgramRun invalid = runBridge({"query", "{oops"});
+    EXPECT_EQ(invalid.exitCode, 0);
+    const QJsonObject error = QJsonDocument::fromJson(invalid.out.toUtf8()).object();
+    EXPECT_EQ(error.value("module").toString(), "bridge");
+    EXPECT_TRUE(error.value("error").toString().startsWith("Invalid JSON: "));
+
+    // The query command asks for nothing: a missing root stays missing and is refused.
+    const ProgramRun calendar = runBridge({"query", R"({"module":"calendar","cmd":"today"})"});
+    EXPECT_TRUE(calendar.out.contains(R"("error":"Calendar access denied")"));
+    EXPECT_FALSE(QDir(home.filePath(".local/share/halvorn/calendars")).exists());
+}
+
+TEST(BridgeProgramTest, StatusShowsEachFolderAndTheHintOnlyWhenOneIsMissing)
+{
+    TempHome home;
+    ProgramRun status = runBridge({"status"});
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.contains("  Calendar:  Not Determined\n"));
+    EXPECT_TRUE(status.out.contains("To grant access, run 'halvorn-bridge daemon' from a terminal\n"));
+
+    for (const char *folder : {"calendars", "reminders", "contacts"})
+        QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/") + folder));
+    status = runBridge({"status"});
+    EXPECT_EQ(status.out, "halvorn-bridge v0.4.1\n\nAuthorization Status:\n  Reminders: Authorized\n"
+                          "  Calendar:  Authorized\n  Contacts:  Authorized\n  Mail:      Not Found\n\n");
+}
+
+TEST_F(BridgeDaemonTest, ServesRequestsOnAPrivateSocketUntilSigterm)
+{
+    start();
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_TRUE(query(kPing).value("data").toObject().value("pong").toBool());
+    // The start settled undecided access by creating the folders.
+    EXPECT_TRUE(query(R"({"module":"bridge","cmd":"status"})").value("data").toObject().value("calendar_access").toBool());
+
+    // A client that connects and leaves at once gets nothing; the daemon goes on.
+    const int quitter = connectTo(socketPath);
+    ASSERT_GE(quitter, 0);
+    ::close(quitter);
+
+    // A request in two segments, ended by a newline, without a half-close.
+    const int fd = connectTo(socketPath);
+    ASSERT_GE(fd, 0);
+    const QByteArray request = R"({"module":"bridge",)" "\n" R"( "cmd":"ping"})" "\n";
+    ASSERT_EQ(::write(fd, request.constData(), 20), 20);
+    QThread::msleep(150);
+    ASSERT_EQ(::write(fd, request.constData() + 20, size_t(request.size() - 20)), request.size() - 20);
+    const QByteArray reply = readToEnd(fd);
+    ::close(fd);
+    EXPECT_TRUE(reply.startsWith(R"({"data":{"pong":true},"module":"bridge")")) << reply.constData();
+    EXPECT_FALSE(reply.endsWith('\n'));
+
+    daemon.terminate();
+    ASSERT_TRUE(daemon.waitForFinished(5000));
+    EXPECT_EQ(daemon.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(daemon.exitCode(), 0);
+    const QString log = QString::fromUtf8(daemon.readAllStandardOutput());
+    EXPECT_TRUE(log.contains("] halvorn-bridge v0.4.1 starting...\n"));
+    EXPECT_TRUE(log.contains("] Authorization: reminders=true, calendar=true, contacts=true\n"));
+    EXPECT_TRUE(log.contains("] Listening on " + socketPath + "\n"));
+    EXPECT_TRUE(log.endsWith("\nReceived SIGTERM, shutting down...\n")) << qPrintable(log);
+}
+
+TEST_F(BridgeDaemonTest, ReplacesAStaleSocketOfAnEarlierRun)
+{
+    QDir().mkpath(home.cacheDir());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd); // the file stays behind, nobody listening
+    start();
+    EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+TEST_F(BridgeDaemonTest, ASecondDaemonRefusesToStartOnALiveSocket)
+{
+    start();
+    const ProgramRun second = runBridge({"daemon"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.out.contains("] Failed to bind socket: ")) << qPrintable(second.out);
+    EXPECT_TRUE(query(kPing).value("success").toBool());
+}

@@ -1,0 +1,191 @@
+#include "bridge/ContactsProvider.h"
+#include "bridge/NameMatcher.h"
+#include "bridge/VCardReader.h"
+#include "support/TempHome.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kRoot = QStringLiteral(".local/share/halvorn/contacts/");
+
+BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
+{
+    return ContactsProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+}
+
+QJsonObject data(const BridgeResponse &response)
+{
+    EXPECT_TRUE(response.success) << (response.error ? qPrintable(*response.error) : "");
+    return response.data.value_or(QJsonValue()).toObject();
+}
+
+QStringList names(const QJsonObject &reply)
+{
+    QStringList result;
+    for (const QJsonValue &contact : reply.value("contacts").toArray())
+        result.append(contact.toObject().value("full_name").toString());
+    return result;
+}
+
+// An Apple-style vCard 3.0: CRLF, a folded note, a grouped custom label.
+const QByteArray kJose =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//macOS 14.0//EN\r\nUID:jose-1\r\n"
+    "N:\xC3\x81lvarez;Jos\xC3\xA9;Mar\xC3\xAD" "a;;\r\nFN:Jos\xC3\xA9 \xC3\x81lvarez\r\n"
+    "ORG:Acme\\, Inc.;R&D\r\nTITLE:Engineer\r\n"
+    "item1.EMAIL;type=INTERNET;type=pref:jose@example.org\r\nitem1.X-ABLabel:_$!<Other>!$_\r\n"
+    "EMAIL;TYPE=WORK:j.alvarez@acme.example\r\n"
+    "TEL;TYPE=CELL;TYPE=VOICE:+45 12 34 56 78\r\nitem2.TEL:555\r\nitem2.X-ABLabel:Boat\r\n"
+    "NOTE:First line\\nsecond\r\n  line\r\n"
+    "ADR;TYPE=HOME:;;Main St. 1;Springfield;;12345;Denmark\r\n"
+    "URL;TYPE=\"work,home\":https://acme.example/jose\r\n"
+    "BDAY:1980-05-17\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\nEND:VCARD\r\n";
+
+// vCard 4.0 with LF line ends, two cards in one file.
+const QByteArray kTwo =
+    "BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:anna\nN:Smith;Anna;;;\nNICKNAME:Annie,Ann\nEMAIL:anna@example.org\nEND:VCARD\n"
+    "BEGIN:VCARD\nVERSION:4.0\nUID:org-1\nFN:Zeta Corp\nORG:Zeta Corp\nEND:VCARD\n";
+
+const QByteArray kGroup =
+    "BEGIN:VCARD\nVERSION:4.0\nKIND:group\nUID:g1\nFN:Family\nMEMBER:urn:uuid:anna\nEND:VCARD\n";
+
+class ContactsProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home.writeFile(kRoot + "default/jose.vcf", kJose);
+        home.writeFile(kRoot + "default/two.vcf", kTwo);
+        home.writeFile(kRoot + "family.vcf", kGroup);
+        home.writeFile(kRoot + "default/bob.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:bob\nFN:Bob\nN:;Bob;;;\nEND:VCARD\n");
+    }
+    TempHome home;
+};
+}
+
+TEST(VCardReaderTest, UnfoldsUnescapesAndKeepsGroupsAndParameters)
+{
+    QString error;
+    const QList<VCard> cards = VCardReader::parse(kJose, "jose", &error);
+    ASSERT_EQ(cards.size(), 1);
+    const VCard &card = cards.first();
+    EXPECT_EQ(card.first("NOTE")->text(), "First line\nsecond line");
+    EXPECT_EQ(card.first("ORG")->components(), (QStringList{"Acme, Inc.", "R&D"}));
+    EXPECT_EQ(card.first("EMAIL")->group, "item1");
+    EXPECT_EQ(card.first("EMAIL")->types(), (QStringList{"internet", "pref"}));
+    EXPECT_EQ(card.first("URL")->text(), "https://acme.example/jose");
+    EXPECT_EQ(card.first("URL")->types(), (QStringList{"work,home"}));
+    EXPECT_EQ(card.inGroup("item2", "X-ABLABEL")->text(), "Boat");
+}
+
+TEST(VCardReaderTest, ToleratesOldAndOddInput)
+{
+    QString error;
+    const QByteArray v21 = "BEGIN:VCARD\rVERSION:2.1\rN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\nens\r"
+                           "TEL;HOME;VOICE:123\rgarbage line without colon\rEND:VCARD\r";
+    const QList<VCard> cards = VCardReader::parse(v21, "x", &error);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.first().first("N")->components(), (QStringList{QString::fromUtf8("M\xC3\xBCller"), "Jens"}));
+    EXPECT_EQ(cards.first().first("TEL")->types(), (QStringList{"home", "voice"}));
+
+    for (const QByteArray &bad : {QByteArray("just text"), QByteArray("BEGIN:VCARD\nFN:x\n"), QByteArray()}) {
+        error.clear();
+        EXPECT_TRUE(VCardReader::parse(bad, "x", &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(NameMatcherTest, WordPrefixesIgnoringCaseAndAccents)
+{
+    const QStringList jose{QString::fromUtf8("José"), QString::fromUtf8("María"), QString::fromUtf8("Álvarez"), "",
+                           "Acme, Inc."};
+    const struct { const char *query; bool match; } cases[] = {
+        {"jose", true}, {"JOS", true}, {"alv", true}, {"jose alvarez", true}, {"maria", true},
+        {"acme", true}, {"\xC3\xA1lvarez", true}, {"lvarez", false}, {"jose smith", false}, {"  ", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NameMatcher(QString::fromUtf8(c.query)).matches(jose), c.match) << c.query;
+}
+
+TEST_F(ContactsProviderTest, SearchMatchesWordPrefixesAndHonoursLimit)
+{
+    QJsonObject reply = data(call("search", {{"query", "ALV"}}));
+    EXPECT_EQ(names(reply), (QStringList{QString::fromUtf8("José Álvarez")}));
+    EXPECT_EQ(reply.value("query").toString(), "ALV");
+    const QJsonObject jose = reply.value("contacts").toArray().at(0).toObject();
+    EXPECT_EQ(jose.value("primary_email").toString(), "jose@example.org");
+    EXPECT_EQ(jose.value("emails").toArray(),
+              (QJsonArray{QJsonObject{{"label", "other"}, {"value", "jose@example.org"}},
+                          QJsonObject{{"label", "work"}, {"value", "j.alvarez@acme.example"}}}));
+    EXPECT_EQ(jose.value("phones").toArray().at(1).toObject(), (QJsonObject{{"label", "Boat"}, {"value", "555"}}));
+    EXPECT_EQ(jose.value("primary_phone").toString(), "+45 12 34 56 78");
+    EXPECT_TRUE(jose.value("has_image").toBool());
+    EXPECT_EQ(jose.value("organization").toString(), "Acme, Inc.");
+    EXPECT_FALSE(jose.contains("job_title")); // full form only
+
+    EXPECT_EQ(names(data(call("search", {{"query", "annie"}}))), (QStringList{"Anna Smith"}));
+    EXPECT_EQ(data(call("search", {{"query", "a"}, {"limit", 0}})).value("count").toInt(), 0);
+    EXPECT_EQ(data(call("search", {{"query", "a"}, {"limit", 50}})).value("count").toInt(), 2);
+    for (const QJsonObject &params : {QJsonObject{}, QJsonObject{{"query", ""}}, QJsonObject{{"query", 4}}})
+        EXPECT_EQ(call("search", params).error.value_or(""), "query parameter required");
+}
+
+TEST_F(ContactsProviderTest, GetGivesTheFullRecord)
+{
+    const QJsonObject jose = data(call("get", {{"id", "jose-1"}}));
+    EXPECT_EQ(jose.value("middle_name").toString(), QString::fromUtf8("María"));
+    EXPECT_EQ(jose.value("job_title").toString(), "Engineer");
+    EXPECT_EQ(jose.value("department").toString(), "R&D");
+    EXPECT_EQ(jose.value("notes").toString(), "First line\nsecond line");
+    EXPECT_EQ(jose.value("birthday").toString(), "1980-05-17");
+    EXPECT_EQ(jose.value("urls").toArray().at(0).toObject().value("value").toString(), "https://acme.example/jose");
+    EXPECT_EQ(jose.value("addresses").toArray().at(0).toObject(),
+              (QJsonObject{{"label", "home"}, {"street", "Main St. 1"}, {"city", "Springfield"}, {"state", ""},
+                           {"postal_code", "12345"}, {"country", "Denmark"}}));
+
+    const QJsonObject org = data(call("get", {{"id", "org-1"}}));
+    EXPECT_EQ(org.value("full_name").toString(), "");
+    EXPECT_EQ(org.value("given_name").toString(), "");
+    EXPECT_FALSE(org.contains("emails"));
+    EXPECT_FALSE(org.contains("birthday"));
+    EXPECT_EQ(call("get", {{"id", "nobody"}}).error.value_or(""), "Contact not found: nobody");
+    EXPECT_EQ(call("get").error.value_or(""), "id parameter required");
+}
+
+TEST_F(ContactsProviderTest, AllRecentAndGroups)
+{
+    EXPECT_EQ(names(data(call("all"))),
+              (QStringList{"", "Anna Smith", "Bob", QString::fromUtf8("José Álvarez")}));
+    EXPECT_EQ(data(call("all", {{"limit", 0}})).value("count").toInt(), 1);
+    EXPECT_EQ(data(call("recent")), data(call("all", {{"limit", 20}})));
+    EXPECT_EQ(data(call("groups")),
+              (QJsonObject{{"groups", QJsonArray{QJsonObject{{"id", "g1"}, {"name", "Family"}}}}, {"count", 1}}));
+    EXPECT_EQ(call("frob").error.value_or(""), "Unknown command: frob");
+}
+
+TEST_F(ContactsProviderTest, MalformedFilesAreSkippedWithOneLogLineEach)
+{
+    home.writeFile(kRoot + "default/broken.vcf", "BEGIN:VCARD\nFN:never ends\n");
+    home.writeFile(kRoot + "default/empty.vcf", "");
+    ::testing::internal::CaptureStdout();
+    const QJsonObject reply = data(call("all"));
+    const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(reply.value("count").toInt(), 4);
+    EXPECT_EQ(log.split('\n', Qt::SkipEmptyParts).size(), 2) << qPrintable(log);
+    EXPECT_TRUE(log.contains("broken.vcf"));
+    EXPECT_TRUE(log.contains("empty.vcf"));
+}
+
+TEST(ContactsAccessTest, UndecidedRootIsCreatedAndUnusableRootDenied)
+{
+    TempHome home;
+    EXPECT_EQ(data(call("all")).value("count").toInt(), 0);
+    EXPECT_TRUE(QDir(home.filePath(kRoot)).exists());
+
+    home.writeFile(".config/halvorn/bridge.json", R"({"contacts_root":"~/file.txt"})");
+    home.writeFile("file.txt", "x");
+    EXPECT_EQ(call("all").error.value_or(""), "Contacts access denied");
+    EXPECT_EQ(call("nonsense").error.value_or(""), "Contacts access denied");
+}

@@ -1,0 +1,118 @@
+#include "bridge/DateFormatters.h"
+#include "bridge/RemindersProvider.h"
+#include "support/TempHome.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+namespace {
+const QString kRoot = QStringLiteral(".local/share/halvorn/reminders/");
+
+BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
+{
+    return RemindersProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+}
+
+QJsonObject data(const BridgeResponse &response)
+{
+    EXPECT_TRUE(response.success) << (response.error ? qPrintable(*response.error) : "");
+    return response.data.value_or(QJsonValue()).toObject();
+}
+
+QByteArray todo(const QByteArray &uid, const QByteArray &extra)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:Task " + uid + "\r\n" + extra
+        + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+class RemindersProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home.writeFile(kRoot + "a-errands/displayname", "Errands");
+        home.writeFile(kRoot + "b-inbox/displayname", "Inbox");
+        home.writeFile(kRoot + "b-inbox/1.ics", todo("t1", "PRIORITY:5\r\nURL:https://example.org/t\r\n"));
+        home.writeFile(kRoot + "b-inbox/2.ics", todo("t2", "STATUS:COMPLETED\r\nCOMPLETED:20240101T100000Z\r\n"));
+        home.writeFile(".config/halvorn/bridge.json", R"({"default_reminder_list":"b-inbox"})");
+    }
+    TempHome home;
+};
+}
+
+TEST_F(RemindersProviderTest, ListsWithDefault)
+{
+    const QJsonObject reply = data(call("lists"));
+    EXPECT_EQ(reply.value("count").toInt(), 2);
+    EXPECT_EQ(reply.value("lists").toArray().at(1).toObject(),
+              (QJsonObject{{"id", "b-inbox"}, {"title", "Inbox"}, {"is_default", true}}));
+}
+
+TEST_F(RemindersProviderTest, ListMatchesTitleIgnoringCaseAndHidesCompleted)
+{
+    const QJsonObject reply = data(call("list", {{"list", "inbox"}}));
+    ASSERT_EQ(reply.value("count").toInt(), 1);
+    const QJsonObject record = reply.value("reminders").toArray().at(0).toObject();
+    EXPECT_EQ(record, (QJsonObject{{"id", "t1"}, {"title", "Task t1"}, {"list", "Inbox"}, {"list_id", "b-inbox"},
+                                   {"is_completed", false}, {"priority", 5}, {"has_due_date", false},
+                                   {"url", "https://example.org/t"}}));
+    EXPECT_EQ(data(call("list", {{"include_completed", true}})).value("count").toInt(), 2);
+    EXPECT_EQ(data(call("list", {{"include_completed", 1}})).value("count").toInt(), 1);
+    EXPECT_EQ(call("list", {{"list", "Nope"}}).error.value_or(""), "List not found: Nope");
+}
+
+TEST_F(RemindersProviderTest, CreateUpdateCompleteDelete)
+{
+    const QJsonObject created = data(call("create", {{"title", "Buy milk"}, {"list", "no such list"},
+                                                    {"due_date", "2031-05-06"}, {"notes", "2 l"}}));
+    const QString id = created.value("id").toString();
+    EXPECT_EQ(created.value("list_id").toString(), "b-inbox");
+    EXPECT_TRUE(created.value("has_due_date").toBool());
+    EXPECT_EQ(created.value("due_date").toString(), DateFormatters::iso8601(QDateTime(QDate(2031, 5, 6), QTime(0, 0))));
+    EXPECT_TRUE(created.contains("created"));
+    ASSERT_TRUE(QFile::exists(home.filePath(kRoot + "b-inbox/" + id + ".ics")));
+
+    // An unreadable date leaves the due date; an empty one removes it.
+    EXPECT_EQ(data(call("update", {{"id", id}, {"due_date", "someday"}})).value("due_date"), created.value("due_date"));
+    const QJsonObject cleared = data(call("update", {{"id", id}, {"due_date", ""}, {"completed", true}}));
+    EXPECT_FALSE(cleared.contains("due_date"));
+    EXPECT_FALSE(cleared.value("has_due_date").toBool());
+    EXPECT_TRUE(cleared.value("is_completed").toBool());
+    EXPECT_TRUE(cleared.contains("completion_date"));
+    const QJsonObject reopened = data(call("update", {{"id", id}, {"completed", false}, {"list", "Errands"}}));
+    EXPECT_FALSE(reopened.value("is_completed").toBool());
+    EXPECT_FALSE(reopened.contains("completion_date"));
+    EXPECT_EQ(reopened.value("list_id").toString(), "b-inbox");
+
+    EXPECT_EQ(data(call("complete", {{"id", id}})), (QJsonObject{{"completed", true}, {"id", id}}));
+    EXPECT_TRUE(data(call("get", {{"id", id}})).value("is_completed").toBool());
+    EXPECT_EQ(data(call("delete", {{"id", id}})), (QJsonObject{{"deleted", true}, {"id", id}}));
+    EXPECT_EQ(call("delete", {{"id", id}}).error.value_or(""), "Reminder not found: " + id);
+}
+
+TEST_F(RemindersProviderTest, ParameterErrorsAndAccess)
+{
+    EXPECT_EQ(call("get").error.value_or(""), "id parameter required");
+    EXPECT_EQ(call("get", {{"id", 3}}).error.value_or(""), "id parameter required");
+    EXPECT_EQ(call("create", {{"title", ""}}).error.value_or(""), "title parameter required");
+    EXPECT_EQ(call("frobnicate").error.value_or(""), "Unknown command: frobnicate");
+    TempHome empty;
+    EXPECT_EQ(call("frobnicate").error.value_or(""), "Reminders access denied");
+}
+
+TEST(DateFormattersTest, ReadsTheFourFormsAndNothingElse)
+{
+    const QDateTime localMidnight(QDate(2024, 3, 5), QTime(0, 0));
+    EXPECT_EQ(DateFormatters::parse("2024-03-05"), localMidnight);
+    EXPECT_EQ(DateFormatters::parse("2024-03-05T10:20:30"), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    EXPECT_EQ(DateFormatters::parse("2024-03-05 10:20"), QDateTime(QDate(2024, 3, 5), QTime(10, 20)));
+    EXPECT_EQ(DateFormatters::parse("2024-03-05T10:20:30+02:00"), QDateTime(QDate(2024, 3, 5), QTime(8, 20, 30), Qt::UTC));
+    for (const char *bad : {"", "2024/03/05", "2024-03-05T10:20:30.5Z", "2024-02-30", "tomorrow"})
+        EXPECT_FALSE(DateFormatters::parse(bad).has_value()) << bad;
+    EXPECT_FALSE(DateFormatters::parseCalendarDate("2024-03-05T10:20:30").has_value());
+    EXPECT_EQ(DateFormatters::iso8601(QDateTime(QDate(2024, 3, 5), QTime(8, 20, 30), Qt::UTC)), "2024-03-05T08:20:30Z");
+}

@@ -1,0 +1,155 @@
+#include "bridge/BridgeRequest.h"
+#include "bridge/BridgeResponse.h"
+#include "bridge/JsonWriter.h"
+#include "bridge/Router.h"
+#include "support/TempHome.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+QJsonObject reply(const QByteArray &request)
+{
+    return QJsonDocument::fromJson(Router().handle(request)).object();
+}
+}
+
+TEST(JsonWriterTest, SortsKeysAtEveryLevelAndWritesCompactText)
+{
+    const QJsonObject value{{"zeta", 1}, {"alpha", QJsonObject{{"b", true}, {"a", QJsonValue()}}},
+                            {"mid", QJsonArray{QJsonObject{{"y", 1}, {"x", 2}}}}};
+    EXPECT_EQ(*JsonWriter::write(value), QByteArray(R"({"alpha":{"a":null,"b":true},"mid":[{"x":2,"y":1}],"zeta":1})"));
+}
+
+TEST(JsonWriterTest, EscapesSlashAndControlsButKeepsUtf8)
+{
+    const QJsonObject value{{"url", "https://example.org/a\"b\\c"}, {"text", QString::fromUtf8("Søren\n\t\x01")}};
+    EXPECT_EQ(*JsonWriter::write(value),
+              QByteArray("{\"text\":\"S\xC3\xB8ren\\n\\t\\u0001\",\"url\":\"https:\\/\\/example.org\\/a\\\"b\\\\c\"}"));
+}
+
+TEST(JsonWriterTest, KeepsIntegersApartFromDoubles)
+{
+    const struct { QJsonValue value; QByteArray text; } cases[] = {
+        {QJsonValue(qint64(4611686018427387905LL)), "4611686018427387905"},
+        {QJsonValue(qint64(-7)), "-7"},
+        {QJsonValue(2.5), "2.5"},
+        {QJsonValue(2.0), "2"}, // a whole number is an integer, as a reader takes it
+        {QJsonValue(0.1), "0.1"},
+        {QJsonValue(1e300), "1e+300"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(*JsonWriter::write(c.value), c.text) << c.text.constData();
+    // What a client sends comes back as the same kind.
+    const QJsonObject parsed = QJsonDocument::fromJson(R"({"i":9007199254740993,"d":7.5,"w":3.0})").object();
+    EXPECT_TRUE(JsonWriter::isInteger(parsed.value("i")));
+    EXPECT_EQ(*JsonWriter::write(parsed.value("i")), QByteArray("9007199254740993"));
+    EXPECT_FALSE(JsonWriter::isInteger(parsed.value("d")));
+    EXPECT_TRUE(JsonWriter::isInteger(parsed.value("w")));
+}
+
+TEST(BridgeResponseTest, NonFiniteDataGivesTheFallbackText)
+{
+    const QByteArray text = BridgeResponse::ok("calendar", std::numeric_limits<double>::infinity()).toJSON();
+    EXPECT_TRUE(text.startsWith(R"({"success":false,"error":"encoding failed: )")) << text.constData();
+    EXPECT_TRUE(text.endsWith("\"}"));
+    EXPECT_TRUE(QJsonDocument::fromJson(text).isObject());
+}
+
+TEST(BridgeResponseTest, ErrorReplyHasNoDataAndSortedKeys)
+{
+    const QByteArray text = BridgeResponse::failure("mail", "x").toJSON();
+    EXPECT_TRUE(text.startsWith(R"({"error":"x","module":"mail","success":false,"timestamp":)")) << text.constData();
+    EXPECT_FALSE(text.contains("data"));
+}
+
+TEST(BridgeRequestTest, ParamsMissingOrNullGiveNoMap)
+{
+    QString error;
+    for (const QByteArray &text : {QByteArray(R"({"module":"m","cmd":"c"})"),
+                                  QByteArray(R"({"module":"m","cmd":"c","params":null,"extra":1})")}) {
+        const auto request = BridgeRequest::decode(text, &error);
+        ASSERT_TRUE(request) << text.constData();
+        EXPECT_FALSE(request->params.has_value());
+    }
+    const auto request = BridgeRequest::decode(R"({"module":"m","cmd":"c","params":{"a":1}})", &error);
+    ASSERT_TRUE(request && request->params);
+    EXPECT_EQ(request->params->value("a").toInteger(), 1);
+    EXPECT_EQ(request->toJson().value("params").toObject().value("a").toInteger(), 1);
+}
+
+TEST(RouterTest, PingAnswersPongWithSortedEnvelope)
+{
+    const QByteArray text = Router().handle(R"({"module":"bridge","cmd":"ping"})" "\n");
+    EXPECT_TRUE(text.startsWith(R"({"data":{"pong":true},"module":"bridge","success":true,"timestamp":)")) << text.constData();
+    EXPECT_FALSE(text.endsWith('\n'));
+}
+
+TEST(RouterTest, MalformedRequestsAreInvalidJsonOfModuleBridge)
+{
+    const QByteArray cases[] = {
+        "not json",
+        "[1,2]",
+        R"({"module":"bridge"})",
+        R"({"module":5,"cmd":"ping"})",
+        R"({"module":"bridge","cmd":"ping","params":[1]})",
+        R"({"module":"bridge","cmd":"ping","params":{"n":1e400}})",
+        "",
+    };
+    for (const QByteArray &text : cases) {
+        const QJsonObject object = reply(text);
+        EXPECT_FALSE(object.value("success").toBool()) << text.constData();
+        EXPECT_EQ(object.value("module").toString(), "bridge") << text.constData();
+        EXPECT_TRUE(object.value("error").toString().startsWith("Invalid JSON: ")) << text.constData();
+        EXPECT_FALSE(object.value("error").toString().contains('\n'));
+    }
+}
+
+TEST(RouterTest, TextEndsAtNulAndBadUtf8IsReplaced)
+{
+    EXPECT_TRUE(reply(QByteArray(R"({"module":"bridge","cmd":"ping"})" "\0garbage", 41)).value("success").toBool());
+    const QJsonObject object = reply("{\"module\":\"x\xff\",\"cmd\":\"c\"}");
+    EXPECT_EQ(object.value("module").toString(), QString::fromUtf8("x\xEF\xBF\xBD"));
+}
+
+TEST(RouterTest, UnknownModulesAndCommands)
+{
+    const struct { QByteArray request; QString module; QString error; } cases[] = {
+        {R"({"module":"notes","cmd":"list"})", "notes", "Unknown module: notes"},
+        {R"({"module":"Bridge","cmd":"ping"})", "Bridge", "Unknown module: Bridge"},
+        {R"({"module":"bridge","cmd":"Ping"})", "bridge", "Unknown command: Ping"},
+    };
+    for (const auto &c : cases) {
+        const QJsonObject object = reply(c.request);
+        EXPECT_FALSE(object.value("success").toBool());
+        EXPECT_EQ(object.value("module").toString(), c.module);
+        EXPECT_EQ(object.value("error").toString(), c.error);
+        EXPECT_FALSE(object.contains("data"));
+    }
+}
+
+TEST(RouterTest, StatusReportsFolderAccessAndRequestPermissionsCreatesRoots)
+{
+    TempHome home;
+    QJsonObject data = reply(R"({"module":"bridge","cmd":"status"})").value("data").toObject();
+    EXPECT_EQ(data.keys(), (QStringList{"build", "calendar_access", "contacts_access", "mail_access", "reminders_access",
+                                        "teams_configured", "version"}));
+    EXPECT_EQ(data.value("version").toString(), "0.4.1");
+    EXPECT_EQ(data.value("build").toString(), "4");
+    EXPECT_FALSE(data.value("calendar_access").toBool());
+    EXPECT_FALSE(data.value("teams_configured").toBool());
+
+    // A root that is a file cannot be granted; the others are created.
+    home.writeFile(".config/halvorn/bridge.json", R"({"contacts_root":"~/not-a-folder"})");
+    home.writeFile("not-a-folder", "x");
+    data = reply(R"({"module":"bridge","cmd":"request_permissions"})").value("data").toObject();
+    EXPECT_EQ(data, (QJsonObject{{"reminders_access", true}, {"calendar_access", true}, {"contacts_access", false},
+                                 {"requested", true}}));
+    EXPECT_TRUE(QDir(home.filePath(".local/share/halvorn/calendars")).exists());
+    EXPECT_TRUE(reply(R"({"module":"bridge","cmd":"status"})").value("data").toObject().value("calendar_access").toBool());
+}

@@ -2,7 +2,10 @@
 
 #include "bridge/BridgeLog.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,21 @@ QString expandedPath(const QJsonObject &object, const QString &key, const QStrin
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + path.mid(1);
     return QDir::cleanPath(QDir::home().absoluteFilePath(path));
+}
+
+// Logs an unreadable settings file once per version of it, not per request.
+void logUnreadable(const QString &why)
+{
+    static QMutex mutex;
+    static QDateTime lastLogged;
+    const QDateTime modified = QFileInfo(BridgeConfig::filePath()).lastModified();
+    {
+        QMutexLocker lock(&mutex);
+        if (modified == lastLogged)
+            return;
+        lastLogged = modified;
+    }
+    BridgeLog::write(QStringLiteral("Ignoring unreadable %1: %2").arg(BridgeConfig::filePath(), why));
 }
 }
 
@@ -35,7 +53,7 @@ BridgeConfig BridgeConfig::load()
         if (document.isObject())
             object = document.object();
         else
-            BridgeLog::write(QStringLiteral("Ignoring unreadable %1: %2").arg(filePath(), error.errorString()));
+            logUnreadable(error.errorString());
     }
     BridgeConfig config;
     config.calendarsRoot = expandedPath(object, QStringLiteral("calendars_root"), QStringLiteral(".local/share/halvorn/calendars"));

@@ -39,10 +39,12 @@ std::unique_ptr<IcsFile> IcsFile::load(const QString &path, QString *error)
     return parse(file.readAll(), path, error);
 }
 
-std::unique_ptr<IcsFile> IcsFile::parse(const QByteArray &text, const QString &path, QString *error)
+std::unique_ptr<IcsFile> IcsFile::parse(const QByteArray &bytes, const QString &path, QString *error)
 {
     initLibical();
-    if (!text.trimmed().startsWith("BEGIN:VCALENDAR")) {
+    // Some writers put a UTF-8 byte order mark in front.
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    if (!text.trimmed().toUpper().startsWith("BEGIN:VCALENDAR")) {
         if (error)
             *error = QStringLiteral("not an iCalendar file");
         return nullptr;

@@ -140,7 +140,9 @@ bool VCardReader::parseLine(const QString &line, VCardProperty &property)
 
 QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBaseName, QString *error)
 {
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1); // a UTF-8 byte order mark
     QList<VCard> cards;
     int depth = 0;
     VCard current;

@@ -256,14 +256,18 @@ TEST_F(CalendarProviderTest, MalformedFilesAreSkippedWithOneLogLineEach)
     const QByteArray good = "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:ok\nDTSTART:" + icsDate(today)
         + "T100000Z\nSUMMARY:fine\nEND:VEVENT\nEND:VCALENDAR\n";
     home.writeFile(kRoot + "work/good.ics", good);
+    QByteArray withMark = "\xEF\xBB\xBF" + good;
+    withMark.replace("UID:ok", "UID:marked");
+    home.writeFile(kRoot + "work/marked.ics", withMark);
     home.writeFile(kRoot + "work/garbage.ics", "this is not a calendar\n");
     home.writeFile(kRoot + "work/nostart.ics",
                    "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:bad\nSUMMARY:no start\nEND:VEVENT\nEND:VCALENDAR\n");
     ::testing::internal::CaptureStdout();
     const QJsonObject reply = data(call("events", {{"days_back", 1}, {"days_ahead", 1}}));
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(reply.value("count").toInt(), 1);
+    EXPECT_EQ(reply.value("count").toInt(), 2);
     EXPECT_EQ(reply.value("events").toArray().at(0).toObject().value("id").toString(), "ok");
+    EXPECT_EQ(reply.value("events").toArray().at(1).toObject().value("id").toString(), "marked");
     const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << qPrintable(log);
     EXPECT_TRUE(log.contains("garbage.ics"));

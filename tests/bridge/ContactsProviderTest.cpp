@@ -59,7 +59,7 @@ protected:
         home.writeFile(kRoot + "default/jose.vcf", kJose);
         home.writeFile(kRoot + "default/two.vcf", kTwo);
         home.writeFile(kRoot + "family.vcf", kGroup);
-        home.writeFile(kRoot + "default/bob.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:bob\nFN:Bob\nN:;Bob;;;\nEND:VCARD\n");
+        home.writeFile(kRoot + "default/bob.vcf", "\xEF\xBB\xBF" "BEGIN:VCARD\nVERSION:3.0\nUID:bob\nFN:Bob\nN:;Bob;;;\nEND:VCARD\n");
     }
     TempHome home;
 };

@@ -9,7 +9,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -66,6 +69,7 @@ class BridgeDaemonTest : public ::testing::Test
 protected:
     void start()
     {
+        QDir().mkpath(home.filePath(".local/share/halvorn/calendars/personal"));
         daemon.start(kProgram, {"daemon"});
         ASSERT_TRUE(daemon.waitForStarted(5000));
         QElapsedTimer timer;
@@ -216,4 +220,32 @@ TEST_F(BridgeDaemonTest, ASecondDaemonRefusesToStartOnALiveSocket)
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.out.contains("] Failed to bind socket: ")) << qPrintable(second.out);
     EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+TEST_F(BridgeDaemonTest, ConcurrentClientsEachGetTheirOwnAnswer)
+{
+    start();
+    constexpr int clients = 16;
+    std::vector<QJsonObject> replies(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            const QByteArray request = R"({"module":"calendar","cmd":"create","params":{"title":"Event )"
+                + QByteArray::number(i) + R"(","start":"2031-02-03T10:00:00Z"}})" "\n";
+            const UnixSocketResult result = UnixSocketClient::exchange(socketPath, request, 20s);
+            replies[size_t(i)] = QJsonDocument::fromJson(result.reply).object();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QStringList ids;
+    for (int i = 0; i < clients; ++i) {
+        const QJsonObject event = replies[size_t(i)].value("data").toObject();
+        EXPECT_EQ(event.value("title").toString(), QStringLiteral("Event %1").arg(i));
+        ids.append(event.value("id").toString());
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), clients);
+    // Every event has its own file in the only calendar.
+    EXPECT_EQ(QDir(home.filePath(".local/share/halvorn/calendars/personal")).entryList({"*.ics"}).size(), clients);
 }

@@ -249,3 +249,27 @@ TEST_F(BridgeDaemonTest, ConcurrentClientsEachGetTheirOwnAnswer)
     // Every event has its own file in the only calendar.
     EXPECT_EQ(QDir(home.filePath(".local/share/halvorn/calendars/personal")).entryList({"*.ics"}).size(), clients);
 }
+
+TEST_F(BridgeDaemonTest, LargeRequestsAreReadWholeUpToTheCap)
+{
+    start();
+    // Well beyond one read of 64 KiB, in many segments.
+    const QByteArray notes(300 * 1024, 'n');
+    const QJsonObject created = query(R"({"module":"calendar","cmd":"create","params":{"title":"Big","start":"2031-02-03","notes":")"
+                                      + notes + "\"}}");
+    EXPECT_EQ(created.value("data").toObject().value("notes").toString().size(), notes.size());
+
+    // Past the cap the daemon answers with an error instead of reading on.
+    const int fd = connectTo(socketPath);
+    ASSERT_GE(fd, 0);
+    const QByteArray chunk(64 * 1024, ' ');
+    for (int sent = 0; sent < 4 * 1024 * 1024; sent += int(chunk.size()))
+        if (::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) < 0)
+            break;
+    ::shutdown(fd, SHUT_WR);
+    const QJsonObject refused = QJsonDocument::fromJson(readToEnd(fd)).object();
+    ::close(fd);
+    EXPECT_EQ(refused.value("module").toString(), "bridge");
+    EXPECT_TRUE(refused.value("error").toString().startsWith("Invalid JSON: ")) << qPrintable(refused.value("error").toString());
+    EXPECT_TRUE(query(kPing).value("success").toBool());
+}

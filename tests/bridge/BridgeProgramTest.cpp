@@ -1,5 +1,6 @@
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
+#include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "QtPrinters.h"
 
@@ -272,4 +273,14 @@ TEST_F(BridgeDaemonTest, LargeRequestsAreReadWholeUpToTheCap)
     EXPECT_EQ(refused.value("module").toString(), "bridge");
     EXPECT_TRUE(refused.value("error").toString().startsWith("Invalid JSON: ")) << qPrintable(refused.value("error").toString());
     EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+TEST(BridgeUnderTest, TheSharedDaemonFixtureRunsTheRealBridge)
+{
+    TempHome home;
+    const auto bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+    const QJsonObject pong = bridge->query({{"module", "bridge"}, {"cmd", "ping"}});
+    EXPECT_EQ(pong.value("data").toObject(), (QJsonObject{{"pong", true}}));
+    EXPECT_EQ(bridge->stop(), 0);
 }

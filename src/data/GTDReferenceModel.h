@@ -46,3 +46,8 @@ struct GTDReferenceModel {
 
     bool operator==(const GTDReferenceModel &other) const { return id == other.id; }
 };
+
+inline size_t qHash(const GTDReferenceModel &reference, size_t seed = 0)
+{
+    return qHash(reference.id, seed);
+}

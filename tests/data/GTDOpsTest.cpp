@@ -435,6 +435,16 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
     }
     EXPECT_EQ(taskReads, 1);
     EXPECT_TRUE(sawAreasList);
+    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"tasks"})")));
+    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"projects"})")));
+    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"inbox_tasks"})")));
+
+    // halvornd's own inbox list, when it answers, is taken as it is.
+    daemon.setReply(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"),
+                    QByteArray(R"({"success":true,"data":[{"task_id":"i1"},{"task_id":"i2"}]})"));
+    const QList<TaskItem> ownInbox = ops.getInboxTasks();
+    ASSERT_EQ(ownInbox.size(), 2);
+    EXPECT_EQ(ownInbox[1].taskId, QStringLiteral("i2"));
 
     daemon.setDefaultReply(failed);
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("tasks"), failed);

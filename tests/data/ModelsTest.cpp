@@ -226,6 +226,11 @@ TEST(GTDReferenceModel, SubtitleHasLinksAndSorting)
     EXPECT_TRUE(isCanonicalUuid(GTDReferenceModel::fromJson({}).id));
     EXPECT_EQ(GTDReferenceModel::fromJson({}).refId, QString());
 
+    GTDReferenceModel renamed = project;
+    renamed.title = QStringLiteral("other");
+    EXPECT_EQ(renamed, project);
+    EXPECT_EQ(QSet<GTDReferenceModel>({renamed, project}).size(), 1);
+
     const auto sorted = GTDReferenceModel::sortedByDate({bare, project, area});
     ASSERT_EQ(sorted.size(), 3);
     EXPECT_EQ(sorted[0].refId, QStringLiteral("r2"));

@@ -373,6 +373,33 @@ OrgEdit OrgEditor::setPlanning(const OrgDocument &doc, int h,
     }
 
     const qsizetype lineEnd = trimmedEnd(doc, hd.planningLine, pl.start);
+    // Every existing item goes and new ones come: they take the place of the old ones.
+    bool keepsOld = false;
+    qsizetype firstItem = -1;
+    qsizetype lastItem = -1;
+    for (int k = 0; k < 3; ++k) {
+        const OrgPlanningItem &it = hd.planning[k];
+        if (it.item.isNull())
+            continue;
+        if (!(wanted[k] && wanted[k]->isEmpty()))
+            keepsOld = true;
+        if (firstItem < 0 || it.item.start < firstItem)
+            firstItem = it.item.start;
+        lastItem = std::max(lastItem, it.item.end());
+    }
+    if (!keepsOld && firstItem >= 0 && lastItem == lineEnd) {
+        QByteArray items;
+        for (OrgPlanningKind kind : order) {
+            const int k = int(kind);
+            if (!wanted[k] || wanted[k]->isEmpty())
+                continue;
+            if (!items.isEmpty())
+                items += ' ';
+            items += QByteArray(planningWord(kind)) + ' ' + *wanted[k];
+        }
+        edit.add(firstItem, lineEnd - firstItem, items);
+        return edit;
+    }
     for (int k = 0; k < 3; ++k) {
         const OrgPlanningItem &it = hd.planning[k];
         if (it.item.isNull() || !wanted[k])

@@ -19,7 +19,15 @@
 //
 // To make several changes to one entry, apply one edit and build the next
 // on the re-parsed document (OrgDocument::applied): heading indexes stay the
-// same for every edit that neither inserts nor removes headings.
+// same for every edit that neither inserts nor removes headings. A change of
+// one file, in short:
+//
+//   auto read = OrgFileWriter::read(path);
+//   const OrgDocument doc(read.bytes, keywords);
+//   OrgDocument next = doc.applied(editor.setKeyword(doc, h, "DONE"));
+//   next = next.applied(editor.setPlanning(next, h, OrgPlanningKind::Closed, OrgDates::inactiveNow()));
+//   if (next.bytes() != doc.bytes())
+//       OrgFileWriter::write(path, read.fingerprint, next.bytes()); // Changed: re-read and start again
 class OrgEditor
 {
 public:

@@ -134,6 +134,9 @@ TEST(OrgEditor, Planning)
              return e.setPlanning(d, 0, {{K::Deadline, "<2026-04-01 Wed>"}, {K::Scheduled, ""}});
          },
          "* TODO X\nDEADLINE: <2026-04-01 Wed>\n"},
+        {"swap the only item", "* TODO X\n  SCHEDULED: <2026-03-01 Sun>\n",
+         [](auto &e, auto &d) { return e.setPlanning(d, 0, {{K::Scheduled, ""}, {K::Deadline, "<2026-03-03 Tue>"}}); },
+         "* TODO X\n  DEADLINE: <2026-03-03 Tue>\n"},
         {"crlf new line", "* TODO X\r\nbody\r\n",
          [](auto &e, auto &d) { return e.setPlanning(d, 0, K::Scheduled, "<2026-03-05 Thu>"); },
          "* TODO X\r\nSCHEDULED: <2026-03-05 Thu>\r\nbody\r\n"},

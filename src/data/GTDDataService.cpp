@@ -47,6 +47,7 @@ GTDDataService::GTDDataService(QObject *parent)
     : QObject(parent)
 {
     m_debounce.setSingleShot(true);
+    m_debounce.setTimerType(Qt::PreciseTimer);
     m_debounce.setInterval(100);
     connect(&m_debounce, &QTimer::timeout, this, &GTDDataService::refresh);
     NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {

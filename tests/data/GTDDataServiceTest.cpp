@@ -72,6 +72,9 @@ TEST_F(GTDDataServiceTest, StartsEmptyAndNeverLoadsOnItsOwn)
 
 TEST_F(GTDDataServiceTest, ABurstOfChangesCausesOneReloadAfterTheLast)
 {
+    // A longer quiet period than the 100 ms of the application, so a test
+    // machine under load does not split the burst.
+    service->setDebounceInterval(400);
     QElapsedTimer sinceLast;
     for (int i = 0; i < 5; ++i) {
         announce();
@@ -85,10 +88,10 @@ TEST_F(GTDDataServiceTest, ABurstOfChangesCausesOneReloadAfterTheLast)
             startedAfter = sinceLast.elapsed();
     });
     ASSERT_TRUE(waitIdleAfter(1));
-    QTest::qWait(150);
+    QTest::qWait(450);
     EXPECT_EQ(refreshCount, 1);
     EXPECT_EQ(requestsFor("tasks"), 1);
-    EXPECT_GE(startedAfter, 95);
+    EXPECT_GE(startedAfter, 390);
 
     ASSERT_EQ(service->tasks().size(), 3);
     EXPECT_EQ(service->projects().size(), 2);

@@ -3,7 +3,6 @@
 #include "bridge/JsonWriter.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 
 BridgeResponse BridgeResponse::ok(const QString &module, const QJsonValue &data)
 {
@@ -41,21 +40,4 @@ QByteArray BridgeResponse::toJSON() const
     fallback += why.toUtf8().replace('\\', "\\\\").replace('"', "\\\"");
     fallback += "\"}";
     return fallback;
-}
-
-std::optional<BridgeResponse> BridgeResponse::fromJSON(const QByteArray &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    BridgeResponse response;
-    response.success = object.value(QStringLiteral("success")).toBool();
-    response.module = object.value(QStringLiteral("module")).toString();
-    if (object.contains(QStringLiteral("data")))
-        response.data = object.value(QStringLiteral("data"));
-    if (object.value(QStringLiteral("error")).isString())
-        response.error = object.value(QStringLiteral("error")).toString();
-    response.timestamp = object.value(QStringLiteral("timestamp")).toInteger();
-    return response;
 }

@@ -23,7 +23,4 @@ struct BridgeResponse
     // The reply's compact JSON text with sorted keys; never fails: a value
     // that cannot be written gives the "encoding failed: " text instead.
     QByteArray toJSON() const;
-
-    // Reads a reply text (the client side and the tests use it).
-    static std::optional<BridgeResponse> fromJSON(const QByteArray &text);
 };

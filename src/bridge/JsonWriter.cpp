@@ -41,11 +41,8 @@ bool JsonWriter::writeValue(const QJsonValue &value, QByteArray &out, QString *e
                 *error = QStringLiteral("Unable to encode %1 directly in JSON.").arg(d);
             return false;
         }
-        QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-        // A double stays a double on the way back: 2.0 is written "2.0", not "2".
-        if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
-            text += ".0";
-        out += text;
+        // Shortest text that reads back as the same double.
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return true;
     }
     case QJsonValue::String:

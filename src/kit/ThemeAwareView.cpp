@@ -1,0 +1,91 @@
+#include "kit/ThemeAwareView.h"
+
+#include "kit/Theme.h"
+#include "kit/ThemeManager.h"
+#include "kit/ThemePalette.h"
+#include "kit/TokyoNightTheme.h"
+
+#include <QDebug>
+#include <QVBoxLayout>
+
+ThemeAwareView::ThemeAwareView(QWidget *content, ThemeManager *manager, QWidget *parent)
+    : QWidget(parent)
+    , m_manager(manager ? manager : &ThemeManager::shared())
+    , m_content(content)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_content)
+        layout->addWidget(m_content);
+    setAutoFillBackground(true);
+
+    qInfo().noquote() << QStringLiteral("🎨 [ThemeAwareView] init - currentTheme: %1").arg(theme()->id());
+    m_appliedThemeId = theme()->id();
+    apply();
+    connect(m_manager, &ThemeManager::currentThemeChanged, this, &ThemeAwareView::onCurrentThemeChanged);
+}
+
+QWidget *ThemeAwareView::content() const
+{
+    return m_content;
+}
+
+ThemeManager *ThemeAwareView::themeManager() const
+{
+    return m_manager;
+}
+
+Theme *ThemeAwareView::theme() const
+{
+    return m_manager ? m_manager->currentTheme() : nullptr;
+}
+
+const Theme &ThemeAwareView::defaultTheme()
+{
+    static TokyoNightTheme *fallback = new TokyoNightTheme;
+    return *fallback;
+}
+
+const Theme &ThemeAwareView::themeFor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<const ThemeAwareView *>(w)) {
+            if (Theme *t = view->theme())
+                return *t;
+        }
+    }
+    return defaultTheme();
+}
+
+ThemeManager *ThemeAwareView::themeManagerFor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<const ThemeAwareView *>(w))
+            return view->themeManager();
+    }
+    return nullptr;
+}
+
+void ThemeAwareView::apply()
+{
+    Theme *current = theme();
+    qInfo().noquote() << QStringLiteral("🎨 [ThemeAwareView] body computed - theme: %1").arg(current->id());
+    setPalette(ThemePalette::build(*current));
+    // Widgets that paint with theme colours repaint on the palette change;
+    // an unchanged palette (the same theme set again) still repaints them.
+    update();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->update();
+}
+
+void ThemeAwareView::onCurrentThemeChanged(Theme *theme)
+{
+    apply();
+    const QString newId = theme->id();
+    if (newId != m_appliedThemeId) {
+        qInfo().noquote() << QStringLiteral("🎨 [ThemeAwareView] onChange detected: %1 → %2").arg(m_appliedThemeId, newId);
+        m_appliedThemeId = newId;
+    }
+    Q_EMIT themeChanged(theme);
+}

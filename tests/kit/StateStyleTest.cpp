@@ -1,0 +1,69 @@
+#include "kit/GTDStateStyle.h"
+#include "kit/KitStrings.h"
+#include "kit/LightTheme.h"
+#include "kit/TokyoNightTheme.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StyleCase {
+    const char *state;
+    const char *icon;
+    const char *filledIcon;
+    const char *label;
+    QColor (Theme::*color)() const;
+};
+
+TEST(GTDStateStyleTest, TableOfStates)
+{
+    const StyleCase cases[] = {
+        {"NEXT", "bolt.circle", "bolt.circle.fill", "NEXT", &Theme::gtdNext},
+        {"next", "bolt.circle", "bolt.circle.fill", "NEXT", &Theme::gtdNext},
+        {"todo", "circle", "circle.fill", "TODO", &Theme::gtdTodo},
+        {"CALL", "phone", "phone.fill", "CALL", &Theme::gtdTodo},
+        {"Email", "envelope", "envelope.fill", "EMAIL", &Theme::gtdTodo},
+        {"WAITING", "clock", "clock.fill", "WAITING", &Theme::gtdWaiting},
+        {"someday", "cloud", "cloud.fill", "SOMEDAY", &Theme::gtdSomeday},
+        {"DONE", "checkmark.circle", "checkmark.circle.fill", "DONE", &Theme::gtdDone},
+        {"CANCELLED", "xmark.circle", "xmark.circle.fill", "CANCELLED", &Theme::gtdCancelled},
+        {"project", "folder", "folder.fill", "PROJECT", &Theme::gtdProject},
+        // unknown states keep their own text and the secondary text colour
+        {"Foo", "circle", "circle.fill", "Foo", &Theme::textSecondary},
+        {"", "circle", "circle.fill", "", &Theme::textSecondary},
+    };
+    const TokyoNightTheme tokyo;
+    const LightTheme light;
+    for (const StyleCase &c : cases) {
+        const GTDStateStyle style = GTDStateStyle::forState(QString::fromLatin1(c.state));
+        EXPECT_EQ(style.icon, QLatin1String(c.icon)) << c.state;
+        EXPECT_EQ(style.filledIcon, QLatin1String(c.filledIcon)) << c.state;
+        EXPECT_EQ(style.label, QLatin1String(c.label)) << c.state;
+        EXPECT_EQ(style.color(tokyo), (tokyo.*c.color)()) << c.state;
+        EXPECT_EQ(style.color(light), (light.*c.color)()) << c.state;
+    }
+}
+
+TEST(GTDStateStyleTest, ActiveStatesOfferNeitherProjectNorCancelled)
+{
+    EXPECT_EQ(GTDStateStyle::activeStates(),
+              QStringList({"NEXT", "TODO", "WAITING", "SOMEDAY", "DONE"}));
+}
+
+TEST(GTDStateStyleTest, LocalizedNamesAreCaseSensitiveLookups)
+{
+    QStringList asked;
+    KitStrings::setLookup([&](const QString &key, const QString &fallback) {
+        asked << key;
+        return key == QLatin1String("state.next") ? QStringLiteral("NÆSTE") : fallback;
+    });
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), QStringLiteral("NÆSTE"));
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("CANCELLED")), QStringLiteral("CANCELLED"));
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("next")), QStringLiteral("next"));
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("CALL")), QStringLiteral("CALL"));
+    EXPECT_EQ(asked, QStringList({"state.next", "state.cancelled"}));
+    KitStrings::setLookup({});
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), QStringLiteral("NEXT"));
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// Glyphs named by their symbol names ("bolt.circle", "star.fill"). A name
+// with a fitting freedesktop symbolic icon comes from the icon theme; the
+// state glyphs (whose outlined and filled forms must stay a matching pair)
+// and anything the theme lacks come from the SVGs bundled with the kit. A
+// name that is neither is tried as a freedesktop name itself.
+class SymbolIcon
+{
+public:
+    static QIcon icon(const QString &symbolName);
+    // The glyph drawn in one colour (symbol images are templates), size in
+    // device-independent pixels; a null pixmap for an unknown name.
+    static QPixmap pixmap(const QString &symbolName, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+    // True when the kit bundles a drawing of the glyph.
+    static bool isBundled(const QString &symbolName);
+};

@@ -1,7 +1,14 @@
-#include <cstdio>
+#include "halvornd/Daemon.h"
+#include "halvornd/DaemonOptions.h"
 
-int main()
+#include <QCoreApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
 {
-    std::puts("halvornd 0.1.0");
-    return 0;
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    Daemon daemon(DaemonOptions::parse(args, QDir::currentPath()));
+    return daemon.run();
 }

@@ -1,0 +1,236 @@
+#include "halvornd/Daemon.h"
+
+#include "halvornd/DaemonLog.h"
+#include "halvornd/Dispatcher.h"
+#include "halvornd/FileWatcher.h"
+#include "halvornd/GtdChanges.h"
+#include "halvornd/GtdReads.h"
+#include "halvornd/GtdStore.h"
+#include "halvornd/IndexUpdater.h"
+#include "halvornd/IndexWriter.h"
+#include "halvornd/InstanceLock.h"
+#include "platform/UnixSocketServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString component = QStringLiteral("daemon");
+
+QString expandHome(QString path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+GtdSettings Daemon::settingsFor(const DaemonOptions &options)
+{
+    GtdSettings settings;
+    QString root = options.root;
+    if (root.isEmpty())
+        root = QDir::homePath() + QStringLiteral("/Documents/GTD");
+    settings.workspaces.append(Workspace{QStringLiteral("default"), expandHome(root)});
+    return settings;
+}
+
+bool Daemon::prepareCacheDir()
+{
+    const QByteArray dir = QFile::encodeName(m_options.cacheDir);
+    struct stat st {};
+    if (::lstat(dir.constData(), &st) != 0) {
+        if (!QDir().mkpath(m_options.cacheDir) || ::chmod(dir.constData(), 0700) != 0) {
+            DaemonLog::error(component, QStringLiteral("cannot create %1").arg(m_options.cacheDir));
+            return false;
+        }
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        DaemonLog::error(component, QStringLiteral("%1 is not a folder").arg(m_options.cacheDir));
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        DaemonLog::error(component, QStringLiteral("%1 is owned by another user").arg(m_options.cacheDir));
+        return false;
+    }
+    if (st.st_mode & 077) {
+        ::chmod(dir.constData(), st.st_mode & 0700);
+        DaemonLog::info(component, QStringLiteral("tightened the permissions of %1 to 0700").arg(m_options.cacheDir));
+    }
+    return true;
+}
+
+void Daemon::createSkeleton(const QString &root)
+{
+    if (QFile::exists(root))
+        return;
+    QDir().mkpath(root);
+    QDir().mkpath(root + QStringLiteral("/Reminders"));
+    QDir().mkpath(root + QStringLiteral("/Checklists"));
+    for (const char *name : {"/Inbox.org", "/Archive.org"}) {
+        QFile f(root + QLatin1String(name));
+        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.close();
+    }
+    DaemonLog::info(component, QStringLiteral("created the GTD folder %1").arg(root));
+}
+
+int Daemon::run()
+{
+    if (m_options.help) {
+        std::fputs(DaemonOptions::usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (m_options.version) {
+        std::printf("halvornd %s\n", TARSEL_VERSION_STRING);
+        return 0;
+    }
+    DaemonLog::setLevel(m_options.verbosity >= 2 ? DaemonLog::Level::Debug : DaemonLog::Level::Info);
+    const QByteArray envLevel = qgetenv("HALVORN_LOG").toLower();
+    if (envLevel == "error") DaemonLog::setLevel(DaemonLog::Level::Error);
+    else if (envLevel == "warn") DaemonLog::setLevel(DaemonLog::Level::Warn);
+    else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
+    else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
+    for (const QString &w : m_options.warnings)
+        DaemonLog::warn(component, w);
+    if (m_options.http)
+        DaemonLog::info(component, QStringLiteral("option --http accepted; no HTTP interface in this version"));
+
+    // Signals are taken by sigwait on this thread; every thread started
+    // from here on inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (!prepareCacheDir())
+        return 1;
+    InstanceLock lock(m_options.cacheDir + QStringLiteral("/halvornd.lock"));
+    qint64 holder = 0;
+    if (!lock.acquire(5000, &holder)) {
+        DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
+        return 0;
+    }
+
+    GtdSettings settings = settingsFor(m_options);
+    createSkeleton(settings.workspaces.first().root);
+
+    GtdStore store(settings);
+    std::unique_ptr<IndexUpdater> updater;
+    try {
+        auto writer = std::make_unique<IndexWriter>(m_options.cacheDir + QStringLiteral("/halvorn.db"));
+        updater = std::make_unique<IndexUpdater>(store, std::move(writer), m_options.cacheDir + QStringLiteral("/gtd.json"));
+        updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
+    } catch (const std::exception &e) {
+        DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));
+    }
+    IndexUpdater *up = updater.get();
+    store.onChanged = [up](const QStringList &paths, bool full) {
+        if (up)
+            up->filesChanged(paths, full);
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    store.scanAll();
+    const auto model = store.model();
+    DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
+                                                 .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
+    if (m_options.reindex) {
+        if (updater)
+            updater->stop();
+        return 0;
+    }
+    if (updater)
+        updater->start();
+
+    Dispatcher dispatcher;
+    GtdReads reads(store);
+    reads.registerIn(dispatcher);
+    GtdChanges changes(store);
+    changes.registerIn(dispatcher);
+    dispatcher.addKnownModule(QStringLiteral("config"));
+    dispatcher.addKnownModule(QStringLiteral("checklist"));
+    dispatcher.addKnownModule(QStringLiteral("mail"));
+    if (m_options.verbosity >= 1)
+        dispatcher.requestLog = [](const QString &line) { DaemonLog::write(DaemonLog::Level::Error, QStringLiteral("server"), line); };
+
+    UnixSocketServer::Options serverOptions;
+    serverOptions.isComplete = [](const QByteArray &soFar) {
+        const qsizetype nl = soFar.indexOf('\n');
+        if (nl < 0)
+            return false;
+        QJsonParseError error{};
+        QJsonDocument::fromJson(soFar.left(nl), &error);
+        return error.error == QJsonParseError::NoError;
+    };
+    serverOptions.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
+    serverOptions.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
+    serverOptions.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
+    UnixSocketServer server(m_options.socketPath, [&dispatcher](const QByteArray &request) { return dispatcher.handle(request); },
+                            serverOptions);
+    QString error;
+    if (!server.start(&error)) {
+        if (server.startFailure() == UnixSocketServer::StartFailure::AlreadyServing) {
+            DaemonLog::info(component, QStringLiteral("another halvornd answers on %1; exiting").arg(m_options.socketPath));
+            if (updater)
+                updater->stop();
+            return 0;
+        }
+        DaemonLog::error(component, QStringLiteral("cannot serve on %1: %2").arg(m_options.socketPath, error));
+        if (updater)
+            updater->stop();
+        return 1;
+    }
+    DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
+
+    std::unique_ptr<FileWatcher> watcher;
+    if (!m_options.noWatch) {
+        watcher = std::make_unique<FileWatcher>([&store, up](const QString &path) {
+            store.markDirty(path);
+            if (up)
+                up->poke();
+        });
+        QStringList roots;
+        for (const Workspace &w : settings.workspaces)
+            roots << w.root;
+        if (!watcher->start(roots, &error))
+            DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
+    }
+
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&signals, &sig) != 0)
+            continue;
+        if (sig == SIGHUP) {
+            DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
+            store.scanAll();
+            continue;
+        }
+        DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));
+        break;
+    }
+    server.stop();
+    if (watcher)
+        watcher->stop();
+    if (updater)
+        updater->stop();
+    DaemonLog::info(component, QStringLiteral("stopped"));
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "halvornd/org/OrgTimestamp.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+// Date texts of replies (UTC instants, through OrgDates) and of the index
+// (local wall-clock text: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss").
+class DateText
+{
+public:
+    static QString replyInstant(const QDateTime &time);
+    static QJsonValue replyOrNull(const OrgTimestamp &stamp);
+    static QJsonValue replyOrNull(const QDateTime &time);
+
+    static QString indexText(const OrgTimestamp &stamp);
+    static QString indexText(const QDateTime &time);
+
+    // The local date-time of a timestamp (midnight when it has no time).
+    static QDateTime localDateTime(const OrgTimestamp &stamp);
+    // A timestamp text from a file, e.g. a CREATED property; invalid when none.
+    static QDateTime parseLocal(const QString &text);
+};

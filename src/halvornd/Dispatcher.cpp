@@ -1,0 +1,124 @@
+#include "halvornd/Dispatcher.h"
+
+#include "halvornd/RequestError.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStringDecoder>
+
+void Dispatcher::add(const QString &module, const QString &cmd, Kind kind, Handler handler)
+{
+    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{kind, std::move(handler)});
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::addModule(const QString &module, ModuleHandler handler)
+{
+    m_modules.insert(module, std::move(handler));
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::addKnownModule(const QString &module)
+{
+    m_knownModules.insert(module, true);
+}
+
+QByteArray Dispatcher::success(const QJsonValue &data)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("success"), true);
+    // A successful reply always carries data: callers treat its absence as failure.
+    reply.insert(QStringLiteral("data"), data.isNull() || data.isUndefined() ? QJsonValue(QJsonObject{{QStringLiteral("ok"), true}}) : data);
+    reply.insert(QStringLiteral("error"), QJsonValue::Null);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray Dispatcher::failure(const QString &code, const QString &message)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("success"), false);
+    reply.insert(QStringLiteral("data"), QJsonValue::Null);
+    reply.insert(QStringLiteral("error"), message);
+    reply.insert(QStringLiteral("code"), code);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray Dispatcher::handle(const QByteArray &request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString name = QStringLiteral("?");
+    auto log = [&](const QString &outcome) {
+        if (requestLog)
+            requestLog(QStringLiteral("req %1 %2ms %3").arg(name).arg(timer.elapsed()).arg(outcome));
+    };
+    try {
+        // Bytes after the first line feed are ignored once what precedes it is a whole value.
+        QByteArray body = request;
+        QJsonParseError parseError{};
+        QJsonDocument doc;
+        const qsizetype nl = body.indexOf('\n');
+        if (nl >= 0) {
+            doc = QJsonDocument::fromJson(body.left(nl), &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                doc = QJsonDocument::fromJson(body, &parseError);
+        } else {
+            doc = QJsonDocument::fromJson(body, &parseError);
+        }
+        auto decoder = QStringDecoder(QStringDecoder::Utf8);
+        (void)decoder.decode(body.left(nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size()));
+        if (decoder.hasError())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid UTF-8 in request"));
+        if (parseError.error != QJsonParseError::NoError)
+            throw RequestError(QStringLiteral("bad_request"),
+                               QStringLiteral("Invalid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+        if (!doc.isObject())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: expected a JSON object"));
+        const QJsonObject envelope = doc.object();
+        const QJsonValue module = envelope.value(QStringLiteral("module"));
+        const QJsonValue cmd = envelope.value(QStringLiteral("cmd"));
+        if (!module.isString())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: module missing or not text"));
+        if (!cmd.isString())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: cmd missing or not text"));
+        const QJsonValue paramsValue = envelope.value(QStringLiteral("params"));
+        if (!paramsValue.isUndefined() && !paramsValue.isNull() && !paramsValue.isObject())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: params must be an object"));
+        const QJsonObject params = paramsValue.toObject();
+        name = module.toString() + QLatin1Char('/') + cmd.toString();
+
+        if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
+            std::lock_guard lock(m_writer);
+            QJsonObject reply = (*mod)(cmd.toString(), params);
+            const bool ok = reply.value(QStringLiteral("success")).toBool();
+            if (ok && (reply.value(QStringLiteral("data")).isNull() || reply.value(QStringLiteral("data")).isUndefined()))
+                reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}});
+            if (!reply.contains(QStringLiteral("error")))
+                reply.insert(QStringLiteral("error"), QJsonValue::Null);
+            log(ok ? QStringLiteral("ok") : QStringLiteral("err ") + reply.value(QStringLiteral("code")).toString());
+            return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+        }
+        auto it = m_handlers.constFind(name);
+        if (it == m_handlers.constEnd()) {
+            if (!m_knownModules.contains(module.toString()))
+                throw RequestError(QStringLiteral("unknown_module"), QStringLiteral("Unknown module: %1").arg(module.toString()));
+            throw RequestError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: %1").arg(name));
+        }
+        QJsonValue data;
+        if (it->kind == Kind::Change) {
+            std::lock_guard lock(m_writer);
+            data = it->handler(params);
+        } else {
+            data = it->handler(params);
+        }
+        log(QStringLiteral("ok"));
+        return success(data);
+    } catch (const RequestError &e) {
+        log(QStringLiteral("err ") + e.code());
+        return failure(e.code(), e.message());
+    } catch (const std::exception &e) {
+        log(QStringLiteral("err io_error"));
+        return failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()));
+    }
+}

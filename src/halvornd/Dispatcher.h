@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+// The request table: (module, cmd) -> handler. Parses the envelope, runs the
+// handler and writes the reply envelope. Reads may run in parallel; every
+// change handler runs under the one writer lock.
+class Dispatcher
+{
+public:
+    enum class Kind { Read, Change };
+    using Handler = std::function<QJsonValue(const QJsonObject &params)>;
+    // A whole module served by one callable (the config module).
+    using ModuleHandler = std::function<QJsonObject(const QString &cmd, const QJsonObject &params)>;
+
+    void add(const QString &module, const QString &cmd, Kind kind, Handler handler);
+    void addModule(const QString &module, ModuleHandler handler);
+    // Modules that exist but whose commands are not served in this version.
+    void addKnownModule(const QString &module);
+
+    // One request's bytes in, one reply line out.
+    QByteArray handle(const QByteArray &request);
+
+    // One line per request when set (verbose log).
+    std::function<void(const QString &line)> requestLog;
+
+    std::mutex &writerLock() { return m_writer; }
+
+    static QByteArray success(const QJsonValue &data);
+    static QByteArray failure(const QString &code, const QString &message);
+
+private:
+    struct Entry {
+        Kind kind;
+        Handler handler;
+    };
+    QHash<QString, Entry> m_handlers; // "module/cmd"
+    QHash<QString, ModuleHandler> m_modules;
+    QHash<QString, bool> m_knownModules;
+    std::mutex m_writer;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "halvornd/org/OrgDocument.h"
+#include "halvornd/org/OrgEditor.h"
+#include "halvornd/org/OrgTimestamp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Edits of one entry on a working copy of its file: each step builds splices
+// with OrgEditor and re-parses, so the next step sees the result. Heading
+// indexes stay valid because no step adds or removes headings.
+class EntryEditor
+{
+public:
+    EntryEditor(OrgDocument document, int heading)
+        : m_original(document.bytes()), m_doc(std::move(document)), m_heading(heading) {}
+
+    const OrgDocument &document() const { return m_doc; }
+    int heading() const { return m_heading; }
+    bool changed() const { return m_doc.bytes() != m_original; }
+
+    QString keyword() const { return m_doc.keyword(m_heading); }
+    QString title() const { return m_doc.title(m_heading); }
+    bool isDone() const { return m_doc.heading(m_heading).done; }
+    std::optional<QString> property(const QByteArray &key) const { return m_doc.propertyValue(m_heading, key); }
+    std::optional<OrgTimestamp> planning(OrgPlanningKind kind) const;
+
+    // Keyword with CLOSED kept in step: entering a done-type keyword adds
+    // CLOSED [now] when missing, leaving one removes CLOSED. PROJECT adds a
+    // statistics cookie when the title has none.
+    void setState(const QString &keyword);
+    // Completion: a repeating entry moves its dates and records LAST_REPEAT;
+    // otherwise DONE with CLOSED. Returns true when it repeated.
+    bool complete();
+    // The title text; a statistics cookie of the old title is kept.
+    void setTitle(const QString &title);
+    void setTags(const QStringList &tags);
+    // An empty timestamp removes the item. A repeater already on the
+    // timestamp is kept when the new one has none.
+    void setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater = true);
+    void setProperty(const QString &key, const std::optional<QString> &value);
+    void appendBody(const QString &text);
+    // Rewrites the repeater cookie from the RECUR properties now in the drawer.
+    void syncRepeaterFromRecur();
+    // Recomputes an existing [d/t] or [n%] cookie from the direct children.
+    void updateCookies();
+    // The same for the enclosing heading (the project whose child this is).
+    void updateParentCookies();
+
+    static bool isFlagProperty(const QString &key);
+
+private:
+    void apply(const OrgEdit &edit);
+
+    QByteArray m_original;
+    OrgDocument m_doc;
+    int m_heading;
+    OrgEditor m_editor;
+};

@@ -1,0 +1,112 @@
+#include "halvornd/EntryWriter.h"
+
+#include "halvornd/GtdStore.h"
+#include "halvornd/RequestError.h"
+#include "halvornd/org/OrgIds.h"
+#include "halvornd/org/OrgKeywords.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+EntryWriter::FileState EntryWriter::readFile(const QString &path) const
+{
+    FileState state;
+    state.path = path;
+    const OrgFileWriter::ReadResult read = OrgFileWriter::read(path);
+    if (!read.ok)
+        throw RequestError::io(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), read.error));
+    state.exists = read.fingerprint.exists;
+    state.fingerprint = read.fingerprint;
+    const GtdSettings &s = m_store.settings();
+    state.document = OrgDocument(read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords));
+    return state;
+}
+
+EntryWriter::Target EntryWriter::locate(const QString &taskId)
+{
+    if (taskId.isEmpty())
+        throw RequestError::notFound(QStringLiteral("Task not found: "));
+    for (int pass = 0; pass < 2; ++pass) {
+        auto model = m_store.fresh();
+        const auto ref = model->find(taskId);
+        if (!ref)
+            break;
+        const FileSnapshot &snap = model->file(ref->file);
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
+        if (!read.ok || !read.fingerprint.exists) {
+            m_store.reloadFile(snap.path);
+            continue;
+        }
+        if (read.fingerprint.sha256 != snap.fingerprint.sha256) {
+            // Someone else changed the file: take their text and look again.
+            m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
+            continue;
+        }
+        Target t;
+        t.model = model;
+        t.ref = *ref;
+        t.taskId = taskId;
+        t.path = snap.path;
+        t.document = *snap.document;
+        t.fingerprint = read.fingerprint;
+        t.entry = model->entry(*ref);
+        t.heading = t.entry.heading;
+        return t;
+    }
+    throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
+}
+
+QString EntryWriter::idToMaterialise(const Target &target)
+{
+    if (target.entry.fileId.isEmpty())
+        return target.entry.derivedId;
+    if (target.taskId != target.entry.fileId)
+        return OrgIds::newUuid(); // a copied heading: give it an id of its own
+    return {};
+}
+
+void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes)
+{
+    OrgFileFingerprint written;
+    QString error;
+    switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
+    case OrgFileWriter::Result::Written:
+        m_store.fileWritten(path, bytes, written);
+        return;
+    case OrgFileWriter::Result::Unchanged:
+        return;
+    case OrgFileWriter::Result::Changed:
+        throw FileChanged(path);
+    case OrgFileWriter::Result::Exists:
+    case OrgFileWriter::Result::Failed:
+        break;
+    }
+    throw RequestError::io(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), error));
+}
+
+void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
+{
+    if (state.exists) {
+        write(state.path, state.fingerprint, bytes);
+        return;
+    }
+    QDir().mkpath(QFileInfo(state.path).absolutePath());
+    OrgFileFingerprint written;
+    QString error;
+    switch (OrgFileWriter::create(state.path, bytes, &written, &error)) {
+    case OrgFileWriter::Result::Written:
+        m_store.fileWritten(state.path, bytes, written);
+        return;
+    case OrgFileWriter::Result::Exists:
+        throw FileChanged(state.path); // appeared meanwhile: start again against it
+    default:
+        break;
+    }
+    throw RequestError::io(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(state.path).fileName(), error));
+}
+
+void EntryWriter::throwConflict(const QString &path) const
+{
+    throw RequestError(QStringLiteral("conflict"),
+                       QStringLiteral("File changed on disk during update: %1").arg(QFileInfo(path).fileName()));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "halvornd/FileSnapshot.h"
+#include "halvornd/GtdSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Turns the bytes of one org file into a FileSnapshot: parses it and reads
+// every task heading into a TaskEntry.
+class FileLoader
+{
+public:
+    struct Source
+    {
+        QString path;          // absolute, as in replies
+        QString relPath;
+        int workspace = 0;
+        QByteArray bytes;
+        OrgFileFingerprint fingerprint;
+        QDateTime modified;
+    };
+
+    // `previous` (may be null) is the snapshot this file replaces: entries
+    // whose text is unchanged keep their updatedAt.
+    static std::shared_ptr<FileSnapshot> load(const Source &source, const GtdSettings &settings,
+                                              const FileSnapshot *previous);
+
+    // The configured area whose folder holds a file (longest prefix).
+    static QString folderArea(const QString &relPath, const GtdSettings &settings);
+};

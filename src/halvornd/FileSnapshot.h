@@ -1,0 +1,30 @@
+#pragma once
+
+#include "halvornd/TaskEntry.h"
+#include "halvornd/org/OrgFileWriter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class OrgDocument;
+
+// One parsed org file of a root: immutable once built, shared by snapshots.
+struct FileSnapshot
+{
+    QString path;              // absolute, as in replies
+    QString relPath;           // relative to its root
+    int workspace = 0;         // index into GtdSettings::workspaces
+    bool isInbox = false;      // <root>/Inbox.org
+    bool isMirror = false;     // under Reminders/
+    OrgFileFingerprint fingerprint;
+    QDateTime modified;
+    std::shared_ptr<const OrgDocument> document;
+    QList<TaskEntry> entries;  // task headings, file order
+    QStringList fileTags;
+    QString fileArea;          // #+PROPERTY: AREA or a file-level drawer
+    QString folderArea;        // configured area whose dir holds the file
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// inotify on every folder under the GTD roots: reports the path of each file
+// or folder that was written, created, moved or removed.
+class FileWatcher
+{
+public:
+    using Callback = std::function<void(const QString &path)>;
+
+    explicit FileWatcher(Callback callback);
+    ~FileWatcher();
+
+    bool start(const QStringList &roots, QString *error = nullptr);
+    void stop();
+
+private:
+    void addTree(const QString &dir);
+    void run();
+
+    Callback m_callback;
+    int m_fd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    std::mutex m_mutex;
+    QHash<int, QString> m_dirs; // watch descriptor -> folder
+    std::thread m_thread;
+};

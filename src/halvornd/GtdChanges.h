@@ -1,0 +1,42 @@
+#pragma once
+
+#include "halvornd/EntryWriter.h"
+#include "halvornd/GtdPlacement.h"
+
+#include <QJsonObject>
+
+class Dispatcher;
+class EntryEditor;
+class GtdStore;
+class Params;
+
+// The change commands of the gtd module. The dispatcher runs them one at a
+// time under the writer lock.
+class GtdChanges
+{
+public:
+    explicit GtdChanges(GtdStore &store);
+    void registerIn(Dispatcher &dispatcher);
+
+    QJsonObject create(const Params &p);
+    QJsonObject update(const Params &p);
+    QJsonObject complete(const Params &p);
+    QJsonObject cancel(const Params &p);
+    QJsonObject remove(const Params &p);
+    QJsonObject setProperty(const Params &p);
+    QJsonObject refileTask(const Params &p);
+    QJsonObject refileToArea(const Params &p);
+    QJsonObject clarify(const Params &p);
+    QJsonObject reorder(const Params &p);
+    QJsonObject renameArea(const Params &p);
+
+private:
+    QJsonObject createProject(const Params &p, const QString &title);
+    QString checkedState(const QString &state) const;
+    void applyProps(EntryEditor &ed, const QJsonObject &props) const;
+    QJsonObject entryReply(const QString &taskId) const;
+
+    GtdStore &m_store;
+    EntryWriter m_writer;
+    GtdPlacement m_placement;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "halvornd/FileSnapshot.h"
+#include "halvornd/GtdSettings.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// An immutable view of every task in the active roots: the parsed files in
+// list order plus what depends on more than one file (unique ids, project
+// membership, effective areas). Readers keep the snapshot they started with.
+class GtdModel
+{
+public:
+    struct Ref
+    {
+        int file = -1;
+        int entry = -1;
+        bool isValid() const { return file >= 0; }
+        bool operator==(const Ref &) const = default;
+    };
+
+    struct Resolved
+    {
+        QString taskId;
+        QString parentId;
+        QString areaId;
+        Ref project;          // invalid when none
+    };
+
+    GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapshot>> files);
+
+    const GtdSettings &settings() const { return m_settings; }
+    const QList<std::shared_ptr<const FileSnapshot>> &files() const { return m_files; }
+    const FileSnapshot &file(int index) const { return *m_files.at(index); }
+    const TaskEntry &entry(Ref ref) const { return m_files.at(ref.file)->entries.at(ref.entry); }
+    const Resolved &resolved(Ref ref) const { return m_resolved.at(ref.file).at(ref.entry); }
+
+    std::optional<Ref> find(const QString &taskId) const;
+    int fileIndex(const QString &path) const { return m_fileIndex.value(path, -1); }
+
+    // Tasks that belong to a project (PROJECT headings excluded), file order.
+    QList<Ref> projectMembers(Ref project) const;
+    QString projectTitle(Ref project) const;   // statistics cookies removed
+    QString areaName(const QString &areaId) const;
+    qint64 taskCount() const { return m_taskCount; }
+
+    template<typename F> void forEach(F &&f) const
+    {
+        for (int fi = 0; fi < m_files.size(); ++fi)
+            for (int ei = 0; ei < m_files.at(fi)->entries.size(); ++ei)
+                f(Ref{fi, ei});
+    }
+
+    static QString withoutCookies(const QString &title);
+
+private:
+    GtdSettings m_settings;
+    QList<std::shared_ptr<const FileSnapshot>> m_files;
+    QList<QList<Resolved>> m_resolved;
+    QHash<QString, Ref> m_ids;
+    QHash<QString, int> m_fileIndex;
+    QHash<QString, QList<Ref>> m_members;  // project task id -> members
+    qint64 m_taskCount = 0;
+};
+
+inline size_t qHash(const GtdModel::Ref &r, size_t seed = 0) { return qHashMulti(seed, r.file, r.entry); }

@@ -1,0 +1,39 @@
+#include "halvornd/GtdReads.h"
+
+#include "halvornd/DateInput.h"
+#include "halvornd/Dispatcher.h"
+#include "halvornd/GtdStore.h"
+#include "halvornd/Params.h"
+#include "halvornd/RequestError.h"
+#include "halvornd/TaskViews.h"
+
+void GtdReads::registerIn(Dispatcher &d)
+{
+    using K = Dispatcher::Kind;
+    const QString gtd = QStringLiteral("gtd");
+    auto view = [this](auto build) {
+        return [this, build](const QJsonObject &) -> QJsonValue {
+            const auto model = m_store.fresh();
+            return build(TaskViews(*model));
+        };
+    };
+    d.add(gtd, QStringLiteral("tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tasks()); }));
+    d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
+    d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
+    d.add(gtd, QStringLiteral("metrics"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.metrics()); }));
+    d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
+    d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
+    d.add(gtd, QStringLiteral("review_projects"), K::Read,
+          view([](const TaskViews &v) { return QJsonValue(v.reviewProjects()); }));
+    d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
+        const DateInput date = Params(params).date(QStringLiteral("date"));
+        QDate day = QDate::currentDate();
+        if (date.isSet())
+            day = date.timestamp.date();
+        else if (date.kind == DateInput::Kind::Clear && params.value(QStringLiteral("date")).isString()
+                 && !params.value(QStringLiteral("date")).toString().trimmed().isEmpty())
+            throw RequestError::invalid(QStringLiteral("Invalid date: %1").arg(params.value(QStringLiteral("date")).toString()));
+        const auto model = m_store.fresh();
+        return TaskViews(*model).agenda(day);
+    });
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+class Dispatcher;
+class GtdStore;
+
+// The read commands of the gtd module, each served from a fresh snapshot.
+class GtdReads
+{
+public:
+    explicit GtdReads(GtdStore &store) : m_store(store) {}
+    void registerIn(Dispatcher &dispatcher);
+
+private:
+    GtdStore &m_store;
+};

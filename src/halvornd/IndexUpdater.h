@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class GtdStore;
+class IndexWriter;
+
+// The index writer thread: collects changed files, waits a short debounce,
+// refreshes the store when the watcher reported something, then applies one
+// batch (one transaction, passive checkpoint) and rewrites gtd.json.
+class IndexUpdater
+{
+public:
+    IndexUpdater(GtdStore &store, std::unique_ptr<IndexWriter> writer, QString metricsPath, int debounceMs = 200);
+    ~IndexUpdater();
+
+    void start();
+    // Applies what is pending and stops the thread.
+    void stop();
+
+    void filesChanged(const QStringList &paths, bool full);
+    // The watcher saw something: refresh the store after the debounce.
+    void poke();
+    // Applies what is pending now, on the calling thread's behalf (waits).
+    void flush();
+
+    std::function<void(const QString &message)> log;
+
+private:
+    void run();
+    void applyPending();
+
+    GtdStore &m_store;
+    std::unique_ptr<IndexWriter> m_writer;
+    QString m_metricsPath;
+    int m_debounceMs;
+    std::mutex m_mutex;
+    std::mutex m_applyMutex;
+    std::condition_variable m_cv;
+    QSet<QString> m_pending;
+    bool m_full = false;
+    bool m_poked = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "halvornd/GtdModel.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// <cache>/gtd.json: the eleven integer counts Tarsel reads when the index
+// cannot be opened, computed with the same arithmetic as its index reader.
+class MetricsFile
+{
+public:
+    static QJsonObject compute(const GtdModel &model, const QDateTime &now = QDateTime::currentDateTime());
+    // Compact JSON written to a temporary file in the same folder, then renamed.
+    static bool write(const QString &path, const QJsonObject &metrics, QString *error = nullptr);
+};

@@ -9,6 +9,12 @@
 #include "halvornd/IndexUpdater.h"
 #include "halvornd/IndexWriter.h"
 #include "halvornd/InstanceLock.h"
+#include "halvornd/SettingsReader.h"
+#include "halvornd/config/ConfigStore.h"
+#if __has_include("halvornd/config/ConfigModule.h")
+#include "halvornd/config/ConfigModule.h"
+#define HALVORND_HAS_CONFIG_MODULE 1
+#endif
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
@@ -128,7 +134,23 @@ int Daemon::run()
         return 0;
     }
 
-    GtdSettings settings = settingsFor(m_options);
+    ConfigStore config(m_options.configPath);
+    if (!m_options.root.isEmpty())
+        config.setRootOverride(m_options.root);
+    switch (config.load()) {
+    case ConfigStore::LoadResult::Unparsable:
+        DaemonLog::error(QStringLiteral("config"), QStringLiteral("cannot read %1 (%2); using the defaults for this run")
+                                                       .arg(m_options.configPath, config.lastError()));
+        break;
+    case ConfigStore::LoadResult::Created:
+        DaemonLog::info(QStringLiteral("config"), QStringLiteral("created %1").arg(m_options.configPath));
+        break;
+    default:
+        break;
+    }
+    GtdSettings settings = SettingsReader::fromConfig(config);
+    if (settings.workspaces.isEmpty())
+        settings = settingsFor(m_options);
     createSkeleton(settings.workspaces.first().root);
 
     GtdStore store(settings);
@@ -165,11 +187,30 @@ int Daemon::run()
     reads.registerIn(dispatcher);
     GtdChanges changes(store);
     changes.registerIn(dispatcher);
+#ifdef HALVORND_HAS_CONFIG_MODULE
+    ConfigModule configModule(config);
+    dispatcher.addModule(QStringLiteral("config"),
+                         [&configModule](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); });
+#else
     dispatcher.addKnownModule(QStringLiteral("config"));
+#endif
+    // A new configuration that changes roots, areas or keywords: read everything again.
+    config.setChangeCallback([&store, &config](const ConfigChange &change) {
+        if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
+            return;
+        GtdSettings next = SettingsReader::fromConfig(config);
+        if (next.workspaces.isEmpty())
+            return;
+        for (const Workspace &w : next.workspaces)
+            createSkeleton(w.root);
+        store.setSettings(next);
+        store.scanAll();
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
+    });
     dispatcher.addKnownModule(QStringLiteral("checklist"));
     dispatcher.addKnownModule(QStringLiteral("mail"));
     if (m_options.verbosity >= 1)
-        dispatcher.requestLog = [](const QString &line) { DaemonLog::write(DaemonLog::Level::Error, QStringLiteral("server"), line); };
+        dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
     UnixSocketServer::Options serverOptions;
     serverOptions.isComplete = [](const QByteArray &soFar) {
@@ -220,6 +261,7 @@ int Daemon::run()
             continue;
         if (sig == SIGHUP) {
             DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
+            config.refreshIfChanged();
             store.scanAll();
             continue;
         }

@@ -1,0 +1,54 @@
+#include "halvornd/SettingsReader.h"
+
+#include "halvornd/config/ConfigStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+QStringList textsOf(const QJsonValue &value, const QStringList &fallback)
+{
+    if (!value.isArray())
+        return fallback;
+    QStringList out;
+    for (const QJsonValue &v : value.toArray())
+        if (v.isString() && !v.toString().trimmed().isEmpty())
+            out << v.toString().trimmed().toUpper();
+    return out.isEmpty() ? fallback : out;
+}
+
+} // namespace
+
+GtdSettings SettingsReader::fromConfig(const ConfigStore &config)
+{
+    GtdSettings s;
+    for (const ConfigWorkspaceRoot &root : config.activeRoots())
+        s.workspaces.append(Workspace{root.id, root.path});
+    for (const ConfigArea &a : config.areas()) {
+        AreaConfig area;
+        area.id = a.id;
+        area.name = a.name;
+        area.dir = a.dir;
+        area.icon = a.icon;
+        area.color = a.color;
+        area.sortOrder = int(a.sortOrder);
+        area.description = a.description;
+        area.focus = a.focus;
+        s.areas.append(area);
+    }
+    const QJsonObject org = config.value(QStringLiteral("org")).toObject();
+    s.todoKeywords = textsOf(org.value(QStringLiteral("todo_keywords")), s.todoKeywords);
+    s.doneKeywords = textsOf(org.value(QStringLiteral("done_keywords")), s.doneKeywords);
+    if (org.value(QStringLiteral("inbox_plain_headings")).isBool())
+        s.inboxPlainHeadings = org.value(QStringLiteral("inbox_plain_headings")).toBool();
+    const QJsonValue stale = config.value(QStringLiteral("review")).toObject().value(QStringLiteral("stale_days"));
+    if (stale.isDouble() && stale.toInt() > 0)
+        s.staleDays = stale.toInt();
+    for (const QJsonValue &c : config.contexts()) {
+        const QString tag = c.toObject().value(QStringLiteral("tag")).toString().trimmed();
+        if (!tag.isEmpty())
+            s.contextTags << tag;
+    }
+    return s;
+}

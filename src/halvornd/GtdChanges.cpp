@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -145,10 +146,11 @@ QJsonObject GtdChanges::create(const Params &p)
         EntryEditor ed(doc, doc.headingCount() - 1);
         if (state != QLatin1String("TODO"))
             ed.setState(state);
-        if (scheduled.isSet())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
+        // DEADLINE first, so that a new planning line reads DEADLINE, SCHEDULED.
         if (deadline.isSet())
             ed.setPlanning(OrgPlanningKind::Deadline, deadline.timestamp);
+        if (scheduled.isSet())
+            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
         ed.setProperty(QStringLiteral("ID"), id);
         ed.setProperty(QStringLiteral("CREATED"), QString::fromUtf8(OrgDates::inactiveNow()));
         if (outcome && !outcome->trimmed().isEmpty())
@@ -191,9 +193,10 @@ QJsonObject GtdChanges::createProject(const Params &p, const QString &title)
         file.path = path;
         file.exists = false;
         QString headingTitle = title;
+        if (!QRegularExpression(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])")).match(headingTitle).hasMatch())
+            headingTitle += QStringLiteral(" [0/0]");
         OrgDocument doc(QByteArray("* PROJECT ") + headingTitle.toUtf8() + '\n');
         EntryEditor ed(doc, 0);
-        ed.setState(QStringLiteral("PROJECT")); // adds the statistics cookie
         if (deadline.isSet())
             ed.setPlanning(OrgPlanningKind::Deadline, OrgTimestamp(deadline.timestamp.date()));
         if (scheduled.isSet())
@@ -252,10 +255,10 @@ QJsonObject GtdChanges::update(const Params &p)
             ed.setProperty(QStringLiteral("FOCUS"), *focus ? std::optional<QString>(QStringLiteral("t")) : std::nullopt);
         if (tags)
             ed.setTags(*tags);
-        if (scheduled.isPresent())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.isSet() ? std::optional(scheduled.timestamp) : std::nullopt);
         if (deadline.isPresent())
             ed.setPlanning(OrgPlanningKind::Deadline, deadline.isSet() ? std::optional(deadline.timestamp) : std::nullopt);
+        if (scheduled.isPresent())
+            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.isSet() ? std::optional(scheduled.timestamp) : std::nullopt);
         if (props)
             applyProps(ed, *props);
         if (state && ed.changed())
@@ -443,10 +446,10 @@ QJsonObject GtdChanges::clarify(const Params &p)
             else
                 ed.setState(state);
         }
-        if (scheduled.isSet())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
         if (deadline.isSet())
             ed.setPlanning(OrgPlanningKind::Deadline, deadline.timestamp);
+        if (scheduled.isSet())
+            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
         if (!note.trimmed().isEmpty())
             ed.appendBody(note);
     };

@@ -1,0 +1,295 @@
+// Change commands end to end: the reply Tarsel relies on and the exact bytes
+// of the org files afterwards.
+#include "GtdFixture.h"
+
+#include <QFile>
+
+using GtdChangeTest = GtdFixture;
+
+TEST_F(GtdChangeTest, CreateAppendsATaskToTheInboxWithIdAndCreated)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("create"), {{"title", "Water\nthe plants"}, {"state", "next"},
+                                                            {"tags", QJsonArray{"home", "two words"}},
+                                                            {"outcome", "Green"},
+                                                            {"props", QJsonObject{{"WAITING_FOR", "Bob"}}},
+                                                            {"scheduled", "2030-01-15"},
+                                                            {"deadline", "2030-01-17"}}).toObject();
+    const QString id = data.value("task_id").toString();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(data.value("id").toString(), id);
+    EXPECT_EQ(data.value("state").toString(), "NEXT");
+    EXPECT_EQ(data.value("file").toString(), gtd("Inbox.org"));
+    EXPECT_EQ(data.value("line").toInt(), 12);
+    EXPECT_EQ(readNormalised("Inbox.org", id),
+              QByteArray("#+TITLE: Inbox\n"
+                         "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"
+                         "* Plain note\n"
+                         "* NEXT Call Ann                                                      :phone:\n"
+                         "SCHEDULED: <2030-01-10 Thu>\n:PROPERTIES:\n:ID: t-call\n:END:\n"
+                         "* NEXT Water the plants :home:two_words:\n"
+                         "DEADLINE: <2030-01-17 Thu> SCHEDULED: <2030-01-15 Tue>\n"
+                         ":PROPERTIES:\n:ID: ID\n:CREATED: [NOW]\n:OUTCOME: Green\n:WAITING_FOR: Bob\n:END:\n"));
+    const QJsonObject t = task(id);
+    EXPECT_EQ(t.value("title").toString(), "Water the plants");
+    EXPECT_EQ(t.value("scheduled").toString(), "2030-01-15T00:00:00Z");
+    EXPECT_EQ(t.value("waiting_for").toString(), "Bob");
+}
+
+TEST_F(GtdChangeTest, CreateProjectMakesAFileInTheAreaFolder)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("create"), {{"title", "Build shed"}, {"state", "PROJECT"},
+                                                            {"area_id", "personal"}, {"outcome", "Dry tools"},
+                                                            {"deadline", "2030-03-05T08:00:00Z"}}).toObject();
+    const QString id = data.value("task_id").toString();
+    EXPECT_EQ(data.value("file").toString(), gtd("Areas/Personal/build-shed.org"));
+    EXPECT_EQ(readNormalised("Areas/Personal/build-shed.org", id),
+              QByteArray("* PROJECT Build shed [0/0]\nDEADLINE: <2030-03-05 Tue>\n"
+                         ":PROPERTIES:\n:ID: ID\n:CREATED: [NOW]\n:OUTCOME: Dry tools\n:END:\n"));
+    // Without an area, and with an area nobody configured: Projects/, the id kept as AREA.
+    const QJsonObject loose = ok(QStringLiteral("create"), {{"title", "Build shed"}, {"state", "PROJECT"},
+                                                             {"area_id", "garden"}}).toObject();
+    EXPECT_EQ(loose.value("file").toString(), gtd("Projects/build-shed.org"));
+    EXPECT_TRUE(read("Projects/build-shed.org").contains(":AREA: garden\n"));
+    const QJsonObject t = task(loose.value("task_id").toString());
+    EXPECT_EQ(t.value("area_id").toString(), "garden");
+}
+
+TEST_F(GtdChangeTest, UpdateChangesEachFieldInPlace)
+{
+    start();
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"title", "Buy oat milk"}, {"description", "Two\nlitres"},
+                                  {"focus", true}, {"tags", QJsonArray{"shop"}}, {"scheduled", "2030-01-15 09:30"},
+                                  {"deadline", "2030-01-17"},
+                                  {"props", QJsonObject{{"Effort", "0:30"}, {"EVERGREEN", "true"}}}});
+    EXPECT_EQ(read("Inbox.org").left(200),
+              QByteArray("#+TITLE: Inbox\n"
+                         "* TODO Buy oat milk :shop:\n"
+                         "DEADLINE: <2030-01-17 Thu> SCHEDULED: <2030-01-15 Tue 09:30>\n"
+                         ":PROPERTIES:\n:ID: t-milk\n:DESCRIPTION: Two\\nlitres\n:FOCUS: t\n:EVERGREEN: t\n:Effort: 0:30\n:END:\n"
+                         "* Plain note\n").left(200));
+    const QJsonObject t = task("t-milk");
+    EXPECT_EQ(t.value("description").toString(), "Two\nlitres");
+    EXPECT_EQ(t.value("focus").toString(), "t");
+    EXPECT_EQ(t.value("scheduled").toString(), "2030-01-15T09:30:00Z");
+    EXPECT_EQ(t.value("properties").toObject().value("EVERGREEN").toString(), "t");
+
+    // The three ways of clearing a date, and focus cleared with "".
+    for (const QJsonValue &clear : {QJsonValue(""), QJsonValue("-"), QJsonValue(QJsonValue::Null)}) {
+        ok(QStringLiteral("update"), {{"task_id", "t-call"}, {"scheduled", clear}, {"focus", ""}});
+        EXPECT_FALSE(read("Inbox.org").contains("<2030-01-10 Thu>"));
+        ok(QStringLiteral("update"), {{"task_id", "t-call"}, {"scheduled", "2030-01-10"}});
+        EXPECT_TRUE(read("Inbox.org").contains("SCHEDULED: <2030-01-10 Thu>\n"));
+    }
+    // Removing the last added property drops exactly its line.
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"props", QJsonObject{{"Effort", QJsonValue::Null}, {"EVERGREEN", ""}}},
+                                  {"focus", "nil"}, {"description", ""}, {"tags", QJsonArray{}}});
+    EXPECT_TRUE(read("Inbox.org").startsWith("#+TITLE: Inbox\n* TODO Buy oat milk\n"
+                                             "DEADLINE: <2030-01-17 Thu> SCHEDULED: <2030-01-15 Tue 09:30>\n"
+                                             ":PROPERTIES:\n:ID: t-milk\n:END:\n* Plain note\n"));
+}
+
+TEST_F(GtdChangeTest, UpdateWithOnlyTheIdChangesNothing)
+{
+    start();
+    const QByteArray before = read("Areas/Personal/house.org");
+    const QJsonObject data = ok(QStringLiteral("update"), {{"task_id", "t-paint"}}).toObject();
+    EXPECT_FALSE(data.value("changed").toBool());
+    EXPECT_EQ(read("Areas/Personal/house.org"), before);
+    // Same for a plain heading: its derived id is not written.
+    const QByteArray inbox = read("Inbox.org");
+    QString plainId;
+    for (const QJsonValue &t : ok(QStringLiteral("inbox_tasks")).toArray())
+        if (t.toObject().value("title").toString() == "Plain note")
+            plainId = t.toObject().value("task_id").toString();
+    ASSERT_FALSE(plainId.isEmpty());
+    EXPECT_FALSE(ok(QStringLiteral("update"), {{"task_id", plainId}, {"title", "Plain note"}}).toObject().value("changed").toBool());
+    EXPECT_EQ(read("Inbox.org"), inbox);
+    // A real change writes the derived id too, and the id stays valid.
+    ok(QStringLiteral("update"), {{"task_id", plainId}, {"state", "NEXT"}});
+    EXPECT_TRUE(read("Inbox.org").contains(("* NEXT Plain note\n:PROPERTIES:\n:ID: " + plainId + "\n:END:\n").toUtf8()));
+    EXPECT_EQ(task(plainId).value("state").toString(), "NEXT");
+}
+
+TEST_F(GtdChangeTest, CompleteAndCancelCloseTheEntryAndKeepTheCookie)
+{
+    start();
+    const QJsonObject done = ok(QStringLiteral("complete"), {{"task_id", "t-paint"}}).toObject();
+    EXPECT_EQ(done.value("state").toString(), "DONE");
+    EXPECT_FALSE(done.value("repeated").toBool());
+    EXPECT_TRUE(done.value("completed_at").toString().endsWith("Z"));
+    EXPECT_EQ(readNormalised("Areas/Personal/house.org"),
+              QByteArray("#+TITLE: House\n* PROJECT Paint fence [2/2]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                         "** DONE Buy paint\nCLOSED: [NOW]\n:PROPERTIES:\n:ID: t-paint\n:END:\n"
+                         "** DONE Sand boards\nCLOSED: [2029-12-01 Sat 10:00]\n:PROPERTIES:\n:ID: t-sand\n:END:\n"
+                         "* TODO Fix door\n:PROPERTIES:\n:ID: t-door\n:END:\n"));
+    // Completing again changes nothing; reopening removes CLOSED.
+    const QByteArray after = read("Areas/Personal/house.org");
+    ok(QStringLiteral("complete"), {{"task_id", "t-paint"}});
+    EXPECT_EQ(read("Areas/Personal/house.org"), after);
+    ok(QStringLiteral("update"), {{"task_id", "t-paint"}, {"state", "TODO"}});
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("[1/2]\n"));
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("** TODO Buy paint\n:PROPERTIES:\n"));
+
+    const QJsonObject cancelled = ok(QStringLiteral("cancel"), {{"task_id", "t-hotel"}}).toObject();
+    EXPECT_EQ(cancelled.value("state").toString(), "CANCELLED");
+    EXPECT_EQ(readNormalised("Projects/trip.org"),
+              QByteArray("* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n"
+                         "** CANCELLED Book hotel\nDEADLINE: <2030-02-01 Fri> CLOSED: [NOW]\n"
+                         ":PROPERTIES:\n:ID: t-hotel\n:END:\n"));
+}
+
+TEST_F(GtdChangeTest, CompletingARepeatingTaskMovesItsDate)
+{
+    home->writeFile("Documents/GTD/Areas/Personal/chores.org",
+                    "* TODO Water plants\nSCHEDULED: <2030-01-10 Thu +1w>\n:PROPERTIES:\n:ID: t-water\n:END:\n");
+    start();
+    const QJsonObject data = ok(QStringLiteral("complete"), {{"task_id", "t-water"}}).toObject();
+    EXPECT_TRUE(data.value("repeated").toBool());
+    EXPECT_EQ(data.value("state").toString(), "TODO");
+    EXPECT_EQ(data.value("scheduled").toString(), "2030-01-17T00:00:00Z");
+    EXPECT_EQ(readNormalised("Areas/Personal/chores.org"),
+              QByteArray("* TODO Water plants\nSCHEDULED: <2030-01-17 Thu +1w>\n"
+                         ":PROPERTIES:\n:ID: t-water\n:LAST_REPEAT: [NOW]\n:END:\n"));
+}
+
+TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("delete"), {{"task_id", "p-trip"}, {"hard", true}}).toObject();
+    EXPECT_TRUE(data.value("deleted").toBool());
+    EXPECT_TRUE(data.value("hard").toBool());
+    EXPECT_TRUE(QFile::exists(gtd("Projects/trip.org")));
+    EXPECT_EQ(read("Projects/trip.org"), QByteArray());
+    EXPECT_TRUE(task("t-hotel").isEmpty());
+
+    ok(QStringLiteral("delete"), {{"task_id", "t-paint"}, {"hard", "t"}});
+    EXPECT_EQ(read("Areas/Personal/house.org"),
+              QByteArray("#+TITLE: House\n* PROJECT Paint fence [1/1]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                         "** DONE Sand boards\nCLOSED: [2029-12-01 Sat 10:00]\n:PROPERTIES:\n:ID: t-sand\n:END:\n"
+                         "* TODO Fix door\n:PROPERTIES:\n:ID: t-door\n:END:\n"));
+    EXPECT_EQ(reply(QStringLiteral("delete"), {{"task_id", "t-paint"}, {"hard", true}}).value("code").toString(), "not_found");
+
+    // Without hard: the entry goes to ArchiveDeleted.org.
+    ok(QStringLiteral("delete"), {{"task_id", "t-door"}});
+    EXPECT_FALSE(read("Areas/Personal/house.org").contains("Fix door"));
+    EXPECT_TRUE(readNormalised("ArchiveDeleted.org").contains(
+        "* TODO Fix door\n:PROPERTIES:\n:ID: t-door\n:DELETED_AT: [NOW]\n:DELETED_FROM: Areas/Personal/house.org\n:END:\n"));
+}
+
+TEST_F(GtdChangeTest, RefileMovesTheSubtreeUnderAProject)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "p-trip"}}).toObject();
+    EXPECT_EQ(data.value("file").toString(), gtd("Projects/trip.org"));
+    EXPECT_EQ(data.value("line").toInt(), 10);
+    EXPECT_EQ(read("Projects/trip.org"),
+              QByteArray("* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n"
+                         "** TODO Book hotel\nDEADLINE: <2030-02-01 Fri>\n:PROPERTIES:\n:ID: t-hotel\n:END:\n"
+                         "** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    EXPECT_FALSE(read("Inbox.org").contains("Buy milk"));
+    EXPECT_EQ(task("t-milk").value("project_id").toString(), "p-trip");
+    // Already there: nothing changes; into a closed or missing project: not found.
+    const QByteArray trip = read("Projects/trip.org");
+    ok(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "p-trip"}});
+    EXPECT_EQ(read("Projects/trip.org"), trip);
+    EXPECT_EQ(reply(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "t-door"}}).value("code").toString(),
+              "not_found");
+    // Into its own subtree: refused.
+    EXPECT_EQ(reply(QStringLiteral("refile_task"), {{"task_id", "p-trip"}, {"project_id", "p-trip"}}).value("code").toString(),
+              "invalid_param");
+}
+
+TEST_F(GtdChangeTest, RefileToAreaMovesTasksAndProjects)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("refile_to_area"), {{"task_id", "t-call"}, {"area_id", "work"}}).toObject();
+    EXPECT_EQ(data.value("file").toString(), gtd("Areas/Work/Tasks.org"));
+    EXPECT_EQ(read("Areas/Work/Tasks.org"),
+              QByteArray("#+TITLE: Work — tasks\n"
+                         "* NEXT Call Ann                                                      :phone:\n"
+                         "SCHEDULED: <2030-01-10 Thu>\n:PROPERTIES:\n:ID: t-call\n:END:\n"));
+    EXPECT_EQ(task("t-call").value("area_id").toString(), "work");
+    // A project alone in its file: the file moves, bytes unchanged.
+    const QByteArray trip = read("Projects/trip.org");
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "p-trip"}, {"area_id", "work"}});
+    EXPECT_FALSE(QFile::exists(gtd("Projects/trip.org")));
+    EXPECT_EQ(read("Areas/Work/trip.org"), trip);
+    EXPECT_EQ(task("t-hotel").value("area_id").toString(), "work");
+    // Back to the inbox.
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "t-call"}, {"area_id", "inbox"}});
+    EXPECT_TRUE(read("Inbox.org").endsWith(":ID: t-call\n:END:\n"));
+    EXPECT_EQ(read("Areas/Work/Tasks.org"), QByteArray("#+TITLE: Work — tasks\n"));
+    // Unknown area: stays, gets the property.
+    const QJsonObject unknown = ok(QStringLiteral("refile_to_area"), {{"task_id", "t-door"}, {"area_id", "garden"}}).toObject();
+    EXPECT_FALSE(unknown.value("area_known").toBool(true));
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains(":ID: t-door\n:AREA: garden\n:END:\n"));
+}
+
+TEST_F(GtdChangeTest, ClarifySetsStateDatesNoteAndPlace)
+{
+    start();
+    const QJsonObject data = ok(QStringLiteral("clarify"), {{"task_id", "t-milk"}, {"state", "NEXT"}, {"area_id", ""},
+                                                             {"project_id", "p-fence"}, {"deadline", "2030-01-17"},
+                                                             {"note", "* not a heading\nsecond line"}}).toObject();
+    EXPECT_EQ(data.value("state").toString(), "NEXT");
+    EXPECT_EQ(data.value("project_id").toString(), "p-fence");
+    EXPECT_EQ(data.value("area_id").toString(), "personal");
+    EXPECT_EQ(read("Areas/Personal/house.org"),
+              QByteArray("#+TITLE: House\n* PROJECT Paint fence [1/3]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                         "** NEXT Buy paint\n:PROPERTIES:\n:ID: t-paint\n:END:\n"
+                         "** DONE Sand boards\nCLOSED: [2029-12-01 Sat 10:00]\n:PROPERTIES:\n:ID: t-sand\n:END:\n"
+                         "** NEXT Buy milk\nDEADLINE: <2030-01-17 Thu>\n:PROPERTIES:\n:ID: t-milk\n:END:\n"
+                         " * not a heading\nsecond line\n"
+                         "* TODO Fix door\n:PROPERTIES:\n:ID: t-door\n:END:\n"));
+    // With only an area folder.
+    ok(QStringLiteral("clarify"), {{"task_id", "t-call"}, {"state", "WAITING"}, {"area_id", ""}, {"area_dir", "Areas/Errands"}});
+    EXPECT_TRUE(read("Areas/Errands/Tasks.org").contains("* WAITING Call Ann"));
+    EXPECT_EQ(reply(QStringLiteral("clarify"), {{"task_id", "t-door"}, {"state", "NEXT"}, {"area_dir", "../../etc"}})
+                  .value("code").toString(), "invalid_param");
+}
+
+TEST_F(GtdChangeTest, ReorderMovesAfterAnotherTaskOrFirst)
+{
+    start();
+    ok(QStringLiteral("reorder"), {{"task_id", "t-milk"}, {"after_task_id", "t-call"}});
+    EXPECT_EQ(read("Inbox.org"),
+              QByteArray("#+TITLE: Inbox\n* Plain note\n"
+                         "* NEXT Call Ann                                                      :phone:\n"
+                         "SCHEDULED: <2030-01-10 Thu>\n:PROPERTIES:\n:ID: t-call\n:END:\n"
+                         "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    ok(QStringLiteral("reorder"), {{"task_id", "t-milk"}});
+    EXPECT_TRUE(read("Inbox.org").startsWith("#+TITLE: Inbox\n* TODO Buy milk\n"));
+    // Into another project: after its task, at that level.
+    ok(QStringLiteral("reorder"), {{"task_id", "t-milk"}, {"after_task_id", "t-hotel"}, {"project_id", "p-trip"}});
+    EXPECT_TRUE(read("Projects/trip.org").endsWith("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    EXPECT_EQ(task("t-milk").value("project_id").toString(), "p-trip");
+    // First child of its project.
+    ok(QStringLiteral("reorder"), {{"task_id", "t-milk"}});
+    EXPECT_TRUE(read("Projects/trip.org").startsWith("* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n** TODO Buy milk\n"));
+}
+
+TEST_F(GtdChangeTest, SetPropertyInBothForms)
+{
+    start();
+    ok(QStringLiteral("set_property"), {{"task_id", "p-trip"}, {"focus", true}});
+    EXPECT_TRUE(read("Projects/trip.org").startsWith("* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:FOCUS: t\n:END:\n"));
+    const QJsonObject data = ok(QStringLiteral("set_property"), {{"task_id", "p-trip"}, {"property", "FOCUS"}, {"value", ""}}).toObject();
+    EXPECT_EQ(data.value("property").toString(), "FOCUS");
+    EXPECT_TRUE(data.value("value").isNull());
+    EXPECT_TRUE(read("Projects/trip.org").startsWith("* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n"));
+    EXPECT_EQ(reply(QStringLiteral("set_property"), {{"task_id", "p-trip"}, {"property", "END"}, {"value", "x"}})
+                  .value("code").toString(), "invalid_param");
+}
+
+TEST_F(GtdChangeTest, RenameAreaRewritesAreaProperties)
+{
+    home->writeFile("Documents/GTD/Projects/garden.org", "#+PROPERTY: AREA home\n* PROJECT Garden\n:PROPERTIES:\n:AREA: home\n:END:\n");
+    start();
+    const QJsonObject data = ok(QStringLiteral("rename_area"), {{"old_id", "home"}, {"new_id", "house"}}).toObject();
+    EXPECT_EQ(data.value("entries_changed").toInt(), 2);
+    EXPECT_EQ(data.value("files_changed").toInt(), 1);
+    EXPECT_EQ(read("Projects/garden.org"), QByteArray("#+PROPERTY: AREA house\n* PROJECT Garden\n:PROPERTIES:\n:AREA: house\n:END:\n"));
+    EXPECT_EQ(reply(QStringLiteral("rename_area"), {{"old_id", "house"}, {"new_id", ""}}).value("code").toString(), "invalid_param");
+}

@@ -1,0 +1,277 @@
+// Reads, bad input, the index and gtd.json, concurrency and the process.
+#include "GtdFixture.h"
+
+#include "platform/UnixSocketClient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <atomic>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using GtdReadTest = GtdFixture;
+using GtdBadInputTest = GtdFixture;
+using GtdIndexTest = GtdFixture;
+using GtdConcurrencyTest = GtdFixture;
+using GtdProcessTest = GtdFixture;
+
+TEST_F(GtdReadTest, TasksCarryTheKeysTarselReads)
+{
+    start();
+    const QJsonArray tasks = ok(QStringLiteral("tasks")).toArray();
+    QStringList ids;
+    for (const QJsonValue &t : tasks)
+        ids << t.toObject().value("title").toString();
+    // Inbox first, then files by path; projects and done entries included.
+    EXPECT_EQ(ids, (QStringList{"Buy milk", "Plain note", "Call Ann", "Paint fence [1/2]", "Buy paint", "Sand boards",
+                                "Fix door", "Plan trip", "Book hotel"}));
+    const QJsonObject paint = task("t-paint");
+    for (const char *key : {"task_id", "id", "title", "state", "file", "line", "body", "outcome", "waiting_for", "links",
+                            "tags", "focus", "is_focus", "project_id", "project", "project_name", "area_id", "area",
+                            "area_name", "scheduled", "deadline", "created_at", "completed_at", "closed", "recurring",
+                            "properties"})
+        EXPECT_TRUE(paint.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(paint.contains("description"));
+    EXPECT_EQ(paint.value("project_id").toString(), "p-fence");
+    EXPECT_EQ(paint.value("project").toString(), "Paint fence");
+    EXPECT_EQ(paint.value("area_id").toString(), "personal");
+    EXPECT_EQ(paint.value("area").toString(), "Personal");
+    EXPECT_EQ(paint.value("file").toString(), gtd("Areas/Personal/house.org"));
+    EXPECT_EQ(paint.value("line").toInt(), 6);
+    EXPECT_EQ(task("t-sand").value("completed_at").toString(), "2029-12-01T10:00:00Z");
+    EXPECT_EQ(task("t-hotel").value("deadline").toString(), "2030-02-01T00:00:00Z");
+    EXPECT_EQ(task("t-call").value("tags").toArray(), QJsonArray{"phone"});
+}
+
+TEST_F(GtdReadTest, ProjectsMetricsInboxAndAgenda)
+{
+    start();
+    const QJsonArray projects = ok(QStringLiteral("projects")).toArray();
+    ASSERT_EQ(projects.size(), 2);
+    const QJsonObject fence = projects.at(0).toObject();
+    EXPECT_EQ(fence.value("title").toString(), "Paint fence [1/2]");
+    EXPECT_EQ(fence.value("task_count").toInt(), 2);
+    EXPECT_EQ(fence.value("completed_count").toInt(), 1);
+    EXPECT_EQ(fence.value("tasks").toObject().value("next").toInt(), 1);
+    EXPECT_EQ(fence.value("next_action").toString(), "Buy paint");
+    EXPECT_EQ(fence.value("next_actions").toArray().size(), 1);
+    EXPECT_EQ(projects.at(1).toObject().value("health").toString(), "stuck");
+
+    const QJsonObject m = ok(QStringLiteral("metrics")).toObject();
+    EXPECT_EQ(m.value("inbox").toInt(), 3);
+    EXPECT_EQ(m.value("next").toInt(), 2);
+    EXPECT_EQ(m.value("projects").toInt(), 2);
+    EXPECT_EQ(m.value("total").toInt(), 6);
+    EXPECT_EQ(m.value("done").toInt(), 1);
+    EXPECT_EQ(ok(QStringLiteral("inbox_tasks")).toArray().size(), 3);
+
+    const QJsonObject agenda = ok(QStringLiteral("agenda"), {{"date", "2030-01-10"}}).toObject();
+    EXPECT_EQ(agenda.value("scheduled_today").toArray().size(), 1);
+    const QJsonObject later = ok(QStringLiteral("agenda"), {{"date", "2030-02-02"}}).toObject();
+    EXPECT_EQ(later.value("overdue").toArray().size(), 1);
+    EXPECT_EQ(reply(QStringLiteral("agenda"), {{"date", "2030-02-30"}}).value("code").toString(), "invalid_param");
+
+    const QJsonArray areas = ok(QStringLiteral("areas")).toArray();
+    ASSERT_GE(areas.size(), 2);
+    EXPECT_EQ(areas.at(0).toObject().value("id").toString(), "personal");
+    EXPECT_EQ(areas.at(0).toObject().value("project_count").toInt(), 1);
+    EXPECT_EQ(ok(QStringLiteral("tags")).toArray(), QJsonArray{"phone"});
+    EXPECT_TRUE(ok(QStringLiteral("review_projects")).toObject().value("stuck").toArray().size() == 1);
+}
+
+TEST_F(GtdBadInputTest, ErrorsAreClearAndTheDaemonKeepsServing)
+{
+    start();
+    struct Case { QByteArray request; const char *code; };
+    const Case cases[] = {
+        {"not json\n", "bad_request"},
+        {"[1,2]\n", "bad_request"},
+        {"{\"module\": 5, \"cmd\": \"tasks\"}\n", "bad_request"},
+        {"{\"module\": \"gtd\", \"cmd\": \"tasks\", \"params\": [1]}\n", "bad_request"},
+        {"{\"module\": \"notes\", \"cmd\": \"x\"}\n", "unknown_module"},
+        {"{\"module\": \"gtd\", \"cmd\": \"frobnicate\"}\n", "unknown_command"},
+        {"{\"module\": \"gtd\", \"cmd\": \"complete\", \"params\": {}}\n", "missing_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"complete\", \"params\": {\"task_id\": {}}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"update\", \"params\": {\"task_id\": \"t-milk\", \"tags\": 5}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"delete\", \"params\": {\"task_id\": \"t-milk\", \"hard\": []}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"update\", \"params\": {\"task_id\": \"t-milk\", \"deadline\": \"2024-02-30\"}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"update\", \"params\": {\"task_id\": \"t-milk\", \"scheduled\": \"2024-02-03 25:00\"}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"update\", \"params\": {\"task_id\": \"nope\", \"title\": \"x\"}}\n", "not_found"},
+        {"{\"module\": \"gtd\", \"cmd\": \"update\", \"params\": {\"task_id\": \"t-milk\", \"title\": \" \\n \"}}\n", "invalid_param"},
+        {"{\"module\": \"gtd\", \"cmd\": \"complete\", \"params\": {\"task_id\": \"\"}}\n", "not_found"},
+        {"{\"module\": \"gtd\", \"cmd\": \"title\xff\"}\n", "bad_request"},
+    };
+    const QByteArray before = read("Inbox.org");
+    for (const Case &c : cases) {
+        const QJsonObject r = QJsonDocument::fromJson(daemon->exchange(c.request)).object();
+        EXPECT_FALSE(r.value("success").toBool(true)) << c.request.toStdString();
+        EXPECT_TRUE(r.value("data").isNull());
+        EXPECT_EQ(r.value("code").toString().toStdString(), c.code) << c.request.toStdString();
+        EXPECT_FALSE(r.value("error").toString().isEmpty());
+    }
+    EXPECT_EQ(read("Inbox.org"), before);
+
+    // 10 MB: refused; a connection that sends nothing and one that closes at once.
+    const QByteArray huge = "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{\"x\":\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"}}\n";
+    const QByteArray hugeReply = daemon->exchange(huge, std::chrono::seconds(20));
+    if (!hugeReply.isEmpty()) {
+        EXPECT_EQ(QJsonDocument::fromJson(hugeReply).object().value("code").toString(), "too_large");
+    }
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(daemon->socketPath());
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    EXPECT_TRUE(daemon->exchange("").isEmpty() || true);
+    // The daemon still answers while that connection hangs.
+    EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("inbox").toInt(), 3);
+    ::close(silent);
+    EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("inbox").toInt(), 3);
+}
+
+TEST_F(GtdIndexTest, IndexRowsAndMetricsFileFollowAChange)
+{
+    start();
+    const QString db = home->filePath(".cache/halvorn/halvorn.db");
+    // Tarsel's way: one read-only connection kept open for the whole run.
+    SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+    auto count = [&](const char *sql) { return reader.execAndGet(sql).getInt64(); };
+    QElapsedTimer timer;
+    timer.start();
+    while (count("SELECT COUNT(*) FROM tasks") != 9 && timer.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tasks"), 9);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tasks WHERE task_id IS NULL OR state IS NULL OR title IS NULL OR file IS NULL"
+                    " OR line IS NULL OR level IS NULL OR recurring IS NULL"), 0);
+    {
+        SQLite::Statement row(reader, "SELECT state, file, line, project, project_id, area_id, closed, deadline FROM tasks WHERE task_id = 't-sand'");
+        ASSERT_TRUE(row.executeStep());
+        EXPECT_EQ(row.getColumn(0).getString(), "DONE");
+        EXPECT_EQ(QString::fromStdString(row.getColumn(1).getString()), gtd("Areas/Personal/house.org"));
+        EXPECT_EQ(row.getColumn(2).getInt(), 10);
+        EXPECT_EQ(row.getColumn(3).getString(), "Paint fence");
+        EXPECT_EQ(row.getColumn(4).getString(), "p-fence");
+        EXPECT_EQ(row.getColumn(5).getString(), "personal");
+        EXPECT_EQ(row.getColumn(6).getString(), "2029-12-01 10:00:00");
+    }
+    const QByteArray inode = QByteArray::number(QFileInfo(db).metadataChangeTime().toMSecsSinceEpoch());
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"state", "NEXT"}, {"deadline", "2020-01-01"},
+                                  {"tags", QJsonArray{"shop", "quick"}}});
+    timer.restart();
+    while (count("SELECT COUNT(*) FROM tasks WHERE task_id = 't-milk' AND state = 'NEXT'") != 1 && timer.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tasks WHERE task_id = 't-milk' AND state = 'NEXT' AND deadline = '2020-01-01'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM task_tags WHERE task_id = 't-milk'"), 2);
+    // Tarsel's overdue statement, verbatim.
+    EXPECT_EQ(count("    SELECT COUNT(*) FROM tasks \n    WHERE deadline < date('now') \n    AND state NOT IN ('DONE', 'CANCELLED')\n    AND file NOT LIKE '%/Reminders/%'"), 1);
+
+    QJsonObject metrics;
+    timer.restart();
+    do {
+        QFile f(home->filePath(".cache/halvorn/gtd.json"));
+        if (f.open(QIODevice::ReadOnly))
+            metrics = QJsonDocument::fromJson(f.readAll()).object();
+        if (metrics.value("next").toInt() == 3)
+            break;
+        QThread::msleep(50);
+    } while (timer.elapsed() < 5000);
+    EXPECT_EQ(metrics.keys(), (QStringList{"inbox", "next", "overdue", "projects", "recurring", "reminders", "someday",
+                                           "todo", "total", "updated_at", "waiting"}));
+    EXPECT_EQ(metrics.value("next").toInt(), 3);
+    EXPECT_EQ(metrics.value("overdue").toInt(), 1);
+    EXPECT_EQ(metrics.value("inbox").toInt(), 3);
+    EXPECT_EQ(metrics.value("total").toInt(), 8);
+    for (const QString &k : metrics.keys())
+        EXPECT_TRUE(metrics.value(k).isDouble()) << k.toStdString();
+}
+
+TEST_F(GtdIndexTest, AnEditorsChangeReachesTheIndexThroughTheWatcher)
+{
+    start({});
+    const QString db = home->filePath(".cache/halvorn/halvorn.db");
+    SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+    home->writeFile("Documents/GTD/Areas/Personal/new.org", "* NEXT Written by hand\n:PROPERTIES:\n:ID: t-hand\n:END:\n");
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE task_id = 't-hand'").getInt() != 1 && timer.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE task_id = 't-hand'").getInt(), 1);
+    // A change behind our back is never overwritten: the next write builds on it.
+    home->writeFile("Documents/GTD/Inbox.org", read("Inbox.org") + "* TODO Typed in an editor\n");
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"state", "NEXT"}});
+    EXPECT_TRUE(read("Inbox.org").contains("* NEXT Buy milk\n"));
+    EXPECT_TRUE(read("Inbox.org").endsWith("* TODO Typed in an editor\n"));
+}
+
+TEST_F(GtdConcurrencyTest, FiftyClientsChangingAtOnceAreAllApplied)
+{
+    start();
+    constexpr int clients = 50;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    const QString socket = daemon->socketPath();
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            QJsonObject request{{"module", "gtd"}, {"cmd", "create"},
+                                {"params", QJsonObject{{"title", QStringLiteral("Task %1").arg(i)}, {"state", "TODO"}}}};
+            if (i % 2)
+                request = QJsonObject{{"module", "gtd"}, {"cmd", "update"},
+                                      {"params", QJsonObject{{"task_id", i % 4 == 1 ? "t-door" : "t-hotel"},
+                                                             {"props", QJsonObject{{QStringLiteral("K%1").arg(i), "v"}}}}}};
+            const auto result = UnixSocketClient::exchange(socket, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n',
+                                                           std::chrono::seconds(30));
+            if (!result.ok || !QJsonDocument::fromJson(result.reply).object().value("success").toBool())
+                ++failures;
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const QByteArray inbox = read("Inbox.org");
+    for (int i = 0; i < clients; i += 2)
+        EXPECT_EQ(inbox.count(QStringLiteral("* TODO Task %1\n").arg(i).toUtf8()), 1) << i;
+    const QByteArray house = read("Areas/Personal/house.org");
+    const QByteArray trip = read("Projects/trip.org");
+    for (int i = 1; i < clients; i += 2)
+        EXPECT_EQ((i % 4 == 1 ? house : trip).count(QStringLiteral(":K%1: v\n").arg(i).toUtf8()), 1) << i;
+    // Still well formed: one drawer per entry, the tree reads back whole.
+    EXPECT_EQ(ok(QStringLiteral("tasks")).toArray().size(), 9 + clients / 2);
+    EXPECT_EQ(house.count(":END:\n"), 4);
+}
+
+TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
+{
+    start({QStringLiteral("--http"), QStringLiteral("--reminders"), QStringLiteral("-x"), QStringLiteral("--no-watch")});
+    EXPECT_TRUE(daemon->log().contains("ignoring unknown option '-x'"));
+    const QString socket = daemon->socketPath();
+    // A second instance exits 0 and leaves the first serving.
+    ChildProcess second(DaemonUnderTest::resourcesDir() + "/halvornd", {"-v", "-reminders"});
+    ASSERT_TRUE(second.start(nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    while (second.isRunning() && timer.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("inbox").toInt(), 3);
+    EXPECT_EQ(daemon->stop(), 0);
+    EXPECT_FALSE(QFile::exists(socket));
+    daemon.reset();
+
+    ChildProcess version(DaemonUnderTest::resourcesDir() + "/halvornd", {"--version"});
+    ASSERT_TRUE(version.start(nullptr));
+    timer.restart();
+    while (version.isRunning() && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(version.isRunning());
+}

@@ -1,5 +1,6 @@
 #include "kit/EffortBadge.h"
 
+#include "data/GTDEffort.h"
 #include "kit/GlyphTextRow.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -7,52 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <limits>
 #include <optional>
 
 namespace {
-
-// A whole decimal number with an optional sign, as org effort texts hold.
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    const QString digits = text.startsWith(u'+') || text.startsWith(u'-') ? text.mid(1) : text;
-    if (digits.isEmpty())
-        return std::nullopt;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// "H:MM" as minutes; nothing for any other shape, or a count too large to hold.
-std::optional<qint64> parseToMinutes(const QString &effort)
-{
-    const QStringList pieces = effort.split(u':', Qt::SkipEmptyParts);
-    if (pieces.size() != 2)
-        return std::nullopt;
-    const std::optional<qint64> hours = wholeNumber(pieces[0]);
-    const std::optional<qint64> minutes = wholeNumber(pieces[1]);
-    if (!hours || !minutes)
-        return std::nullopt;
-    qint64 total = 0;
-    if (__builtin_mul_overflow(*hours, qint64(60), &total) || __builtin_add_overflow(total, *minutes, &total))
-        return std::nullopt;
-    return total;
-}
-
-QString formatMinutesDisplay(qint64 minutes)
-{
-    if (minutes > -60 && minutes < 60)
-        return QStringLiteral("%1m").arg(minutes);
-    const qint64 hours = minutes / 60;
-    const qint64 rest = minutes % 60;
-    if (rest == 0)
-        return QStringLiteral("%1h").arg(hours);
-    return QStringLiteral("%1h %2m").arg(hours).arg(rest);
-}
 
 struct Layout {
     qreal horizontalPadding;
@@ -90,8 +48,8 @@ QString EffortBadge::effort() const
 
 QString EffortBadge::displayText(const QString &effort)
 {
-    if (const std::optional<qint64> minutes = parseToMinutes(effort))
-        return formatMinutesDisplay(*minutes);
+    if (const std::optional<qint64> minutes = GTDEffort::parseToMinutes(effort))
+        return GTDEffort::formatMinutesDisplay(*minutes);
     return effort;
 }
 

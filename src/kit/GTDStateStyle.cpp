@@ -1,7 +1,7 @@
 #include "kit/GTDStateStyle.h"
 
-#include "kit/KitStrings.h"
 #include "kit/Theme.h"
+#include "shell/L.h"
 
 #include <array>
 
@@ -51,7 +51,7 @@ QString GTDStateStyle::localizedStateName(const QString &state)
 {
     for (const char *keyword : namedStates) {
         if (state == QLatin1String(keyword))
-            return KitStrings::text(QStringLiteral("state.") + state.toLower(), state);
+            return L::text(QStringLiteral("state.") + state.toLower());
     }
     return state;
 }

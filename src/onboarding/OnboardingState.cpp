@@ -1,17 +1,13 @@
 #include "onboarding/OnboardingState.h"
 
 #include "platform/Defaults.h"
+#include "shell/Logger.h"
 
-#include <QDebug>
 #include <QStringList>
 
-namespace {
+#include <source_location>
 
-OnboardingState::LogSink &installedSink()
-{
-    static OnboardingState::LogSink sink;
-    return sink;
-}
+namespace {
 
 QStringList rawValues(const std::set<OnboardingStep> &steps)
 {
@@ -26,24 +22,13 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+void log(const QString &message, LogLevel level = LogLevel::Info,
+         const std::source_location &where = std::source_location::current())
+{
+    Logger::log(message, level, LogCategory::Onboarding, where);
+}
+
 } // namespace
-
-void OnboardingState::setLogSink(LogSink sink)
-{
-    installedSink() = std::move(sink);
-}
-
-void OnboardingState::log(LogLevel level, const QString &message)
-{
-    if (const LogSink &sink = installedSink()) {
-        sink(level, message);
-        return;
-    }
-    if (level == LogLevel::Warning || level == LogLevel::Error)
-        qWarning().noquote() << "[onboarding]" << message;
-    else
-        qInfo().noquote() << "[onboarding]" << message;
-}
 
 OnboardingState &OnboardingState::shared()
 {
@@ -114,7 +99,7 @@ void OnboardingState::load()
     m_currentStep = *step;
     m_completedSteps = loadSteps(key(completedStepsKey));
     m_skippedSteps = loadSteps(key(skippedStepsKey));
-    log(LogLevel::Info, QStringLiteral("Onboarding state loaded: step=%1, completed=%2, skipped=%3")
+    log(QStringLiteral("Onboarding state loaded: step=%1, completed=%2, skipped=%3")
                             .arg(OnboardingSteps::rawValue(m_currentStep))
                             .arg(m_completedSteps.size())
                             .arg(m_skippedSteps.size()));
@@ -153,20 +138,20 @@ void OnboardingState::setSkippedSteps(std::set<OnboardingStep> steps)
 void OnboardingState::advance()
 {
     const OnboardingStep leaving = m_currentStep;
-    log(LogLevel::Info, QStringLiteral("Advancing from step: ") + OnboardingSteps::rawValue(leaving));
+    log(QStringLiteral("Advancing from step: ") + OnboardingSteps::rawValue(leaving));
     std::set<OnboardingStep> completedNow = m_completedSteps;
     completedNow.insert(leaving);
     if (std::optional<OnboardingStep> following = OnboardingSteps::next(leaving)) {
         setCompletedSteps(completedNow);
         setCurrentStep(*following);
-        log(LogLevel::Info, QStringLiteral("Advanced to step: ") + OnboardingSteps::rawValue(*following));
+        log(QStringLiteral("Advanced to step: ") + OnboardingSteps::rawValue(*following));
     } else {
         // Leaving Complete: the step and the completion go in as one new value,
         // so completion is announced once.
         completedNow.insert(OnboardingStep::Complete);
         setCompletedSteps(completedNow);
         setCurrentStep(OnboardingStep::Complete);
-        log(LogLevel::Info, QStringLiteral("Onboarding completed"));
+        log(QStringLiteral("Onboarding completed"));
     }
     save();
 }
@@ -175,17 +160,17 @@ void OnboardingState::goBack()
 {
     const std::optional<OnboardingStep> before = OnboardingSteps::previous(m_currentStep);
     if (!before) {
-        log(LogLevel::Warning, QStringLiteral("Cannot go back from first step"));
+        log(QStringLiteral("Cannot go back from first step"), LogLevel::Warning);
         return;
     }
-    log(LogLevel::Info, QStringLiteral("Going back to step: ") + OnboardingSteps::rawValue(*before));
+    log(QStringLiteral("Going back to step: ") + OnboardingSteps::rawValue(*before));
     setCurrentStep(*before);
     save();
 }
 
 void OnboardingState::reset()
 {
-    log(LogLevel::Info, QStringLiteral("Resetting onboarding state"));
+    log(QStringLiteral("Resetting onboarding state"));
     setCurrentStep(OnboardingStep::Welcome);
     setCompletedSteps({});
     setSkippedSteps({});
@@ -195,7 +180,7 @@ void OnboardingState::reset()
 
 void OnboardingState::markComplete()
 {
-    log(LogLevel::Info, QStringLiteral("Marking onboarding as complete"));
+    log(QStringLiteral("Marking onboarding as complete"));
     setCurrentStep(OnboardingStep::Complete);
     std::set<OnboardingStep> completedNow = m_completedSteps;
     completedNow.insert(OnboardingStep::Complete);

@@ -12,7 +12,8 @@
 // "tarsel.onboarding.completedSteps" and "tarsel.onboarding.skippedSteps";
 // the Boolean "onboardingComplete" of earlier versions is read at load and
 // written (true only) once onboarding is complete. Every change is saved at
-// once; loading writes nothing. Main thread only.
+// once; loading writes nothing. Its log lines go to the structured log under
+// the category onboarding. Main thread only.
 class OnboardingState : public QObject
 {
     Q_OBJECT
@@ -24,12 +25,6 @@ public:
     static constexpr const char *legacyCompleteKey = "onboardingComplete";
     // Declared for the start-up coordinator, which observes it; nothing posts it.
     static constexpr const char *onboardingCompleteNotification = "tarsel.onboarding.complete";
-
-    enum class LogLevel { Debug, Info, Warning, Error };
-    // Where the state's log lines go (category "onboarding"). The application
-    // routes them into its structured log; by default they go to the console.
-    using LogSink = std::function<void(LogLevel level, const QString &message)>;
-    static void setLogSink(LogSink sink);
 
     static OnboardingState &shared();
 
@@ -68,7 +63,6 @@ private:
     void setCompletedSteps(std::set<OnboardingStep> steps);
     void setSkippedSteps(std::set<OnboardingStep> steps);
     static std::set<OnboardingStep> loadSteps(const QString &key);
-    static void log(LogLevel level, const QString &message);
 
     OnboardingStep m_currentStep = OnboardingStep::Welcome;
     std::set<OnboardingStep> m_completedSteps;

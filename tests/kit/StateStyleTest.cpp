@@ -1,7 +1,8 @@
 #include "kit/GTDStateStyle.h"
-#include "kit/KitStrings.h"
 #include "kit/LightTheme.h"
 #include "kit/TokyoNightTheme.h"
+#include "shell/LanguageManager.h"
+#include "shell/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,17 @@ TEST(GTDStateStyleTest, ActiveStatesOfferNeitherProjectNorCancelled)
 
 TEST(GTDStateStyleTest, LocalizedNamesAreCaseSensitiveLookups)
 {
-    QStringList asked;
-    KitStrings::setLookup([&](const QString &key, const QString &fallback) {
-        asked << key;
-        return key == QLatin1String("state.next") ? QStringLiteral("NÆSTE") : fallback;
-    });
+    LanguageManager::setActiveTable(StringTable({{QStringLiteral("state.next"), QStringLiteral("NÆSTE")},
+                                                 {QStringLiteral("state.call"), QStringLiteral("RING")}}));
     EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), QStringLiteral("NÆSTE"));
+    // A table without the key gives the English default, the keyword itself.
     EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("CANCELLED")), QStringLiteral("CANCELLED"));
     EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("next")), QStringLiteral("next"));
     EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("CALL")), QStringLiteral("CALL"));
-    EXPECT_EQ(asked, QStringList({"state.next", "state.cancelled"}));
-    KitStrings::setLookup({});
-    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), QStringLiteral("NEXT"));
+    EXPECT_EQ(GTDStateStyle::localizedStateName(QStringLiteral("")), QStringLiteral(""));
+    LanguageManager::setActiveTable(StringTable(QHash<QString, QString>()));
+    for (const char *state : {"NEXT", "TODO", "WAITING", "SOMEDAY", "PROJECT", "DONE", "CANCELLED"})
+        EXPECT_EQ(GTDStateStyle::localizedStateName(QString::fromLatin1(state)), QString::fromLatin1(state));
 }
 
 } // namespace

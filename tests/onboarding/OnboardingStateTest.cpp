@@ -1,5 +1,6 @@
 #include "onboarding/OnboardingState.h"
 #include "platform/Defaults.h"
+#include "shell/Logger.h"
 #include "support/TempHome.h"
 
 #include <QSignalSpy>
@@ -21,16 +22,29 @@ protected:
     void SetUp() override
     {
         Defaults::resetForTesting();
-        OnboardingState::setLogSink([this](OnboardingState::LogLevel level, const QString &message) {
-            logged << message;
-            levels << level;
-        });
+        Logger::clear();
     }
-    void TearDown() override
+    void TearDown() override { Defaults::resetForTesting(); }
+
+    // The onboarding entries of the structured log so far.
+    QList<Logger::LogEntry> entries()
     {
-        OnboardingState::setLogSink({});
-        Defaults::resetForTesting();
+        QList<Logger::LogEntry> onboarding;
+        for (const Logger::LogEntry &entry : Logger::entries()) {
+            if (entry.category == LogCategory::Onboarding)
+                onboarding << entry;
+        }
+        return onboarding;
     }
+    QStringList logged()
+    {
+        QStringList messages;
+        for (const Logger::LogEntry &entry : entries())
+            messages << entry.message;
+        return messages;
+    }
+    QString lastLogged() { return logged().value(logged().size() - 1); }
+    void clearLog() { Logger::clear(); }
 
     Defaults &defaults() { return Defaults::standard(); }
     // The step array stored under key, as a set of texts.
@@ -41,8 +55,6 @@ protected:
     }
 
     TempHome home;
-    QStringList logged;
-    QList<OnboardingState::LogLevel> levels;
 };
 
 TEST_F(OnboardingStateTest, StepOrderAndRawValues)
@@ -70,7 +82,7 @@ TEST_F(OnboardingStateTest, FreshStateStartsAtWelcomeAndWritesNothing)
     EXPECT_FALSE(state.isComplete());
     for (const QString &key : {currentKey, completedKey, skippedKey, legacyKey})
         EXPECT_FALSE(defaults().value(key).isValid()) << key.toStdString();
-    EXPECT_EQ(logged, QStringList{QStringLiteral("Onboarding state loaded: step=welcome, completed=0, skipped=0")});
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("Onboarding state loaded: step=welcome, completed=0, skipped=0")});
 }
 
 TEST_F(OnboardingStateTest, CurrentStepFallsBackToTheLegacyFlag)
@@ -135,7 +147,7 @@ TEST_F(OnboardingStateTest, LegacyUserFinishesOnTheCompleteStep)
     EXPECT_TRUE(defaults().value(skippedKey).toStringList().isEmpty());
     EXPECT_TRUE(defaults().value(skippedKey).isValid());
     EXPECT_EQ(defaults().boolean(legacyKey), true);
-    EXPECT_EQ(logged.last(), QStringLiteral("Marking onboarding as complete"));
+    EXPECT_EQ(lastLogged(), QStringLiteral("Marking onboarding as complete"));
 }
 
 TEST_F(OnboardingStateTest, AdvancingThroughTheFlowCompletesOnlyAfterTheCompleteStep)
@@ -150,15 +162,15 @@ TEST_F(OnboardingStateTest, AdvancingThroughTheFlowCompletesOnlyAfterTheComplete
         EXPECT_EQ(defaults().string(currentKey), OnboardingSteps::rawValue(step));
     }
     EXPECT_EQ(stepChanges.count(), 4);
-    EXPECT_EQ(logged.last(), QStringLiteral("Advanced to step: complete"));
+    EXPECT_EQ(lastLogged(), QStringLiteral("Advanced to step: complete"));
     EXPECT_FALSE(defaults().value(legacyKey).isValid());
     EXPECT_EQ(storedSet(completedKey), (QSet<QString>{"welcome", "gtdSetup", "permissions", "integrations"}));
 
-    logged.clear();
+    clearLog();
     state.advance();
     EXPECT_TRUE(state.isComplete());
     EXPECT_EQ(state.currentStep(), Step::Complete);
-    EXPECT_EQ(logged, (QStringList{"Advancing from step: complete", "Onboarding completed"}));
+    EXPECT_EQ(logged(), (QStringList{"Advancing from step: complete", "Onboarding completed"}));
     EXPECT_EQ(defaults().boolean(legacyKey), true);
     EXPECT_TRUE(storedSet(completedKey).contains(QStringLiteral("complete")));
 
@@ -179,7 +191,7 @@ TEST_F(OnboardingStateTest, GoingBackKeepsCompletedStepsAndStopsAtWelcome)
     EXPECT_EQ(state.currentStep(), Step::GtdSetup);
     EXPECT_EQ(state.completedSteps(), (Steps{Step::Welcome, Step::GtdSetup}));
     EXPECT_EQ(defaults().string(currentKey), QStringLiteral("gtdSetup"));
-    EXPECT_EQ(logged.last(), QStringLiteral("Going back to step: gtdSetup"));
+    EXPECT_EQ(lastLogged(), QStringLiteral("Going back to step: gtdSetup"));
 }
 
 TEST_F(OnboardingStateTest, GoingBackFromWelcomeChangesAndWritesNothing)
@@ -190,8 +202,8 @@ TEST_F(OnboardingStateTest, GoingBackFromWelcomeChangesAndWritesNothing)
     EXPECT_EQ(state.currentStep(), Step::Welcome);
     EXPECT_EQ(stepChanges.count(), 0);
     EXPECT_FALSE(defaults().value(currentKey).isValid());
-    EXPECT_EQ(logged.last(), QStringLiteral("Cannot go back from first step"));
-    EXPECT_EQ(levels.last(), OnboardingState::LogLevel::Warning);
+    EXPECT_EQ(lastLogged(), QStringLiteral("Cannot go back from first step"));
+    EXPECT_EQ(entries().last().level, LogLevel::Warning);
 }
 
 TEST_F(OnboardingStateTest, ResetAfterCompletionStartsOverAndRemovesTheLegacyFlag)

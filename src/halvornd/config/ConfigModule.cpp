@@ -57,6 +57,8 @@ QJsonObject ConfigModule::handle(const QString &cmd, const QJsonObject &params)
         return {{QStringLiteral("success"), true}, {QStringLiteral("data"), data}, {QStringLiteral("error"), QJsonValue::Null}};
     } catch (const ConfigError &error) {
         return failure(error);
+    } catch (const std::exception &error) {
+        return failure(ConfigError::io(QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(error.what()))));
     }
 }
 

@@ -96,8 +96,14 @@ ConfigStore::LoadResult ConfigStore::load()
     QMutexLocker writer(&m_writeMutex);
     bool exists = false;
     QByteArray bytes;
-    readDisk(&exists, &bytes);
-    if (!exists && !QFileInfo::exists(m_path)) {
+    if (!readDisk(&exists, &bytes)) {
+        // There but unreadable: like an unparsable file, never replaced.
+        QWriteLocker lock(&m_lock);
+        m_parsable = false;
+        m_lastError = QStringLiteral("the file cannot be read");
+        return LoadResult::Unparsable;
+    }
+    if (!exists) {
         const QJsonObject defaults = ConfigSchema::defaults();
         const QByteArray text = ConfigYamlWriter::write(defaults);
         bool raced = false;
@@ -451,4 +457,45 @@ QList<ConfigWorkspaceRoot> ConfigStore::activeRoots() const
 QString ConfigStore::writeRoot() const
 {
     return activeRoots().first().path;
+}
+
+QStringList ConfigStore::todoKeywords() const
+{
+    return stringsOf(value(QStringLiteral("org")).toObject().value(QStringLiteral("todo_keywords")));
+}
+
+QStringList ConfigStore::doneKeywords() const
+{
+    return stringsOf(value(QStringLiteral("org")).toObject().value(QStringLiteral("done_keywords")));
+}
+
+QStringList ConfigStore::contextTags() const
+{
+    QStringList tags;
+    for (const QJsonValue &context : contexts()) {
+        const QString tag = context.toObject().value(QStringLiteral("tag")).toString();
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+int ConfigStore::staleDays() const
+{
+    return int(value(QStringLiteral("review")).toObject().value(QStringLiteral("stale_days")).toInteger(14));
+}
+
+bool ConfigStore::orgFlag(const QString &key) const
+{
+    return value(QStringLiteral("org")).toObject().value(key).toBool();
+}
+
+QString ConfigStore::propertyIndent() const
+{
+    return value(QStringLiteral("org")).toObject().value(QStringLiteral("property_indent")).toString();
+}
+
+bool ConfigStore::integrationEnabled(const QString &name) const
+{
+    return value(QStringLiteral("integrations")).toObject().value(name).toObject().value(QStringLiteral("enabled")).toBool(true);
 }

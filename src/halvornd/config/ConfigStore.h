@@ -60,13 +60,24 @@ public:
     bool isParsable() const;
     QString lastError() const;
 
-    // --- reads (copies) ---------------------------------------------------
+    // --- reads (copies; they do not look at the file: the daemon calls
+    // refreshIfChanged() from its watcher and sweep, every config command
+    // calls it first) ------------------------------------------------------
     QJsonObject config() const;
     QJsonValue value(const QString &section) const;
     QList<ConfigArea> areas() const;
     QJsonArray contexts() const;
     QJsonArray delegates() const;
     QStringList enabledReminderLists() const;
+    QStringList todoKeywords() const;   // org.todo_keywords
+    QStringList doneKeywords() const;   // org.done_keywords
+    QStringList contextTags() const;    // the tags of "contexts"
+    int staleDays() const;              // review.stale_days
+    // org.respect_editor_locks, org.assign_ids_on_scan, org.inbox_plain_headings
+    bool orgFlag(const QString &key) const;
+    QString propertyIndent() const;     // org.property_indent: auto, none, heading
+    // integrations.<name>.enabled for "calendar", "reminders", "mail"
+    bool integrationEnabled(const QString &name) const;
 
     // The active roots in list order, the default workspace first when it is
     // active; never empty. The first one is the write root.

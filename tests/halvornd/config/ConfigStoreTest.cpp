@@ -237,3 +237,26 @@ TEST(ConfigStore, ParallelChangesAreAllKept)
     reread.load();
     EXPECT_EQ(reread.contexts().size(), 40);
 }
+
+TEST(ConfigStore, SettingsTheGtdStoreReads)
+{
+    ConfigHome home;
+    home.writeConfig(ConfigHome::fixture());
+    ConfigStore store(home.configPath());
+    ASSERT_EQ(store.load(), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(store.todoKeywords(),
+              (QStringList{"TODO", "NEXT", "WAITING", "SOMEDAY", "PROJECT", "CALL", "EMAIL"}));
+    EXPECT_EQ(store.doneKeywords(), (QStringList{"DONE", "CANCELLED"}));
+    EXPECT_EQ(store.contextTags(), QStringList{"@computer"});
+    EXPECT_EQ(store.staleDays(), 14);
+    EXPECT_TRUE(store.orgFlag("inbox_plain_headings"));
+    EXPECT_FALSE(store.orgFlag("assign_ids_on_scan"));
+    EXPECT_EQ(store.propertyIndent(), QStringLiteral("auto"));
+    EXPECT_TRUE(store.integrationEnabled("reminders"));
+    EXPECT_EQ(store.enabledReminderLists(), (QStringList{"Inbox", "Groceries"}));
+    EXPECT_EQ(store.delegates().size(), 1);
+    const QList<ConfigArea> areas = store.areas();
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(areas[1].icon, QStringLiteral("💼"));
+    EXPECT_EQ(areas[1].color, QStringLiteral("#E67E22"));
+}

@@ -9,7 +9,13 @@
 
 void Dispatcher::add(const QString &module, const QString &cmd, Kind kind, Handler handler)
 {
-    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{kind, std::move(handler)});
+    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{kind, std::move(handler), {}});
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::addRaw(const QString &module, const QString &cmd, RawHandler handler)
+{
+    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{Kind::Read, {}, std::move(handler)});
     m_knownModules.insert(module, true);
 }
 
@@ -104,6 +110,11 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             if (!m_knownModules.contains(module.toString()))
                 throw RequestError(QStringLiteral("unknown_module"), QStringLiteral("Unknown module: %1").arg(module.toString()));
             throw RequestError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: %1").arg(name));
+        }
+        if (it->raw) {
+            const QByteArray data = it->raw(params);
+            log(QStringLiteral("ok"));
+            return "{\"success\":true,\"data\":" + data + ",\"error\":null}\n";
         }
         QJsonValue data;
         if (it->kind == Kind::Change) {

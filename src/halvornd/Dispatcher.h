@@ -21,6 +21,9 @@ public:
     using ModuleHandler = std::function<QJsonObject(const QString &cmd, const QJsonObject &params)>;
 
     void add(const QString &module, const QString &cmd, Kind kind, Handler handler);
+    // A read whose data is already serialised JSON (a non-null value).
+    using RawHandler = std::function<QByteArray(const QJsonObject &params)>;
+    void addRaw(const QString &module, const QString &cmd, RawHandler handler);
     void addModule(const QString &module, ModuleHandler handler);
     // Modules that exist but whose commands are not served in this version.
     void addKnownModule(const QString &module);
@@ -40,6 +43,7 @@ private:
     struct Entry {
         Kind kind;
         Handler handler;
+        RawHandler raw;
     };
     QHash<QString, Entry> m_handlers; // "module/cmd"
     QHash<QString, ModuleHandler> m_modules;

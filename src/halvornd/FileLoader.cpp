@@ -145,7 +145,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         for (const TaskEntry &e : previous->entries)
             before.insert(e.id(), {e.contentHash, e.updatedAt});
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
 
     const int count = doc->headingCount();
     std::vector<int> entryOf(static_cast<size_t>(count), -1);

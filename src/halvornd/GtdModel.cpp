@@ -112,3 +112,14 @@ QString GtdModel::areaName(const QString &areaId) const
         return a->name.isEmpty() ? a->id : a->name;
     return areaId;
 }
+
+QByteArray GtdModel::cached(const QString &name, const std::function<QByteArray()> &build) const
+{
+    std::lock_guard lock(m_cacheMutex);
+    auto it = m_cache.constFind(name);
+    if (it != m_cache.constEnd())
+        return *it;
+    const QByteArray bytes = build();
+    m_cache.insert(name, bytes);
+    return bytes;
+}

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // An immutable view of every task in the active roots: the parsed files in
@@ -58,6 +60,9 @@ public:
 
     static QString withoutCookies(const QString &title);
 
+    // A reply body computed once per snapshot (the snapshot never changes).
+    QByteArray cached(const QString &name, const std::function<QByteArray()> &build) const;
+
 private:
     GtdSettings m_settings;
     QList<std::shared_ptr<const FileSnapshot>> m_files;
@@ -66,6 +71,8 @@ private:
     QHash<QString, int> m_fileIndex;
     QHash<QString, QList<Ref>> m_members;  // project task id -> members
     qint64 m_taskCount = 0;
+    mutable std::mutex m_cacheMutex;
+    mutable QHash<QString, QByteArray> m_cache;
 };
 
 inline size_t qHash(const GtdModel::Ref &r, size_t seed = 0) { return qHashMulti(seed, r.file, r.entry); }

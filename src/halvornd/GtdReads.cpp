@@ -7,6 +7,8 @@
 #include "halvornd/RequestError.h"
 #include "halvornd/TaskViews.h"
 
+#include <QJsonDocument>
+
 void GtdReads::registerIn(Dispatcher &d)
 {
     using K = Dispatcher::Kind;
@@ -17,7 +19,13 @@ void GtdReads::registerIn(Dispatcher &d)
             return build(TaskViews(*model));
         };
     };
-    d.add(gtd, QStringLiteral("tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tasks()); }));
+    // The whole task list is the largest reply: built once per snapshot.
+    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) {
+        const auto model = m_store.fresh();
+        return model->cached(QStringLiteral("tasks"), [&model] {
+            return QJsonDocument(TaskViews(*model).tasks()).toJson(QJsonDocument::Compact);
+        });
+    });
     d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     d.add(gtd, QStringLiteral("metrics"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.metrics()); }));

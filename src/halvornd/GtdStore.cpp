@@ -23,7 +23,7 @@ bool skippedName(const QString &name)
 
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
-    return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000, Qt::UTC);
 }
 
 } // namespace

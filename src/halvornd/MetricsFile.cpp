@@ -74,7 +74,7 @@ bool MetricsFile::write(const QString &path, const QJsonObject &metrics, QString
         }
         done += n;
     }
-    ::fsync(fd);
+    // No fsync: the file is a cache rebuilt at every start; rename keeps it whole for readers.
     ::close(fd);
     if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)

@@ -87,4 +87,12 @@ TEST(OrgSanitizer, HostileValuesKeepTheStructure)
               QString("x\n:END:\n* DONE injected :tag:\n#+begin_src"));
     EXPECT_EQ(doc.title(1), "Next");
     EXPECT_EQ(doc.heading(0).subtreeEnd, doc.heading(1).line);
+
+    // A title that ends like tags stays a title, on a heading with and without tags.
+    for (int h : {0, 1}) {
+        const OrgDocument t = doc.applied(editor.setTitle(doc, h, *OrgSanitizer::title("Call :phone:\r\n")));
+        EXPECT_EQ(t.title(h), QString::fromUtf8("Call :phone\uA789"));
+        EXPECT_EQ(t.tags(h), doc.tags(h));
+        EXPECT_EQ(t.headingCount(), 2);
+    }
 }

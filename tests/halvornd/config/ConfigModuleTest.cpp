@@ -391,3 +391,51 @@ TEST_F(ConfigModuleTest, BadParametersGiveClearErrorsAndWriteNothing)
     EXPECT_EQ(disk(), before);
     EXPECT_TRUE(changes.isEmpty());
 }
+
+// Every key the settings records and the models read has the JSON type they
+// require: a mistyped value would silently fall back to their default.
+TEST_F(ConfigModuleTest, RepliesHaveTheTypesTarselReads)
+{
+    ok("profiles", {{"action", "add"}, {"name", "Side"}, {"gtd_root", "~/Side"}});
+    const QJsonObject data = ok("get", QJsonObject{}).toObject();
+    const auto expectTypes = [](const QJsonObject &object, const char *what, std::initializer_list<const char *> texts,
+                                std::initializer_list<const char *> lists = {}, std::initializer_list<const char *> flags = {}) {
+        for (const char *key : texts)
+            EXPECT_TRUE(object.value(QLatin1String(key)).isString()) << what << "." << key;
+        for (const char *key : lists) {
+            EXPECT_TRUE(object.value(QLatin1String(key)).isArray()) << what << "." << key;
+            for (const QJsonValue &item : object.value(QLatin1String(key)).toArray())
+                EXPECT_TRUE(item.isString()) << what << "." << key;
+        }
+        for (const char *key : flags)
+            EXPECT_TRUE(object.value(QLatin1String(key)).isBool()) << what << "." << key;
+    };
+    expectTypes(data["identity"].toObject(), "identity", {"name", "email", "timezone", "language"});
+    expectTypes(data["paths"].toObject(), "paths", {"gtd_root", "notes_root"});
+    expectTypes(data["editor"].toObject(), "editor", {"terminal", "command", "window_title"});
+    const QJsonObject integrations = data["integrations"].toObject();
+    expectTypes(integrations["calendar"].toObject(), "calendar", {}, {"enabled_calendars"}, {"enabled"});
+    expectTypes(integrations["reminders"].toObject(), "reminders", {}, {"enabled_lists"}, {"enabled"});
+    expectTypes(integrations["mail"].toObject(), "mail", {}, {}, {"enabled"});
+    for (const QJsonValue &context : data["contexts"].toArray())
+        expectTypes(context.toObject(), "context", {"tag", "name", "icon"});
+    for (const QJsonValue &person : data["people"].toArray())
+        expectTypes(person.toObject(), "person", {"id", "name", "email", "phone", "organization", "job_title", "notes", "area_id"},
+                    {"email_addresses", "phone_numbers", "addresses", "social_profiles", "project_ids", "email_folder_ids",
+                     "imap_folder_ids"});
+    for (const QJsonValue &row : ok("areas", {{"action", "list"}}).toArray()) {
+        expectTypes(row.toObject(), "area", {"id", "name", "dir", "icon", "color", "description"},
+                    {"calendars", "responsibilities", "standards", "review_questions"}, {"focus"});
+        EXPECT_TRUE(row.toObject()["sort_order"].isDouble());
+    }
+    expectTypes(ok("areas", {{"action", "get"}, {"id", "work"}}).toObject(), "detail", {"name", "description"},
+                {"responsibilities", "standards", "review_questions"});
+    const QJsonObject profiles = ok("profiles", {{"action", "list"}}).toObject();
+    EXPECT_TRUE(profiles["active_profile"].isString());
+    for (const QJsonValue &profile : profiles["profiles"].toArray())
+        expectTypes(profile.toObject(), "profile", {"id", "name", "description", "icon", "color", "gtd_root"});
+    const QJsonObject workspaces = ok("workspaces", {{"action", "list"}}).toObject();
+    for (const QJsonValue &workspace : workspaces["workspaces"].toArray())
+        expectTypes(workspace.toObject(), "workspace", {"id", "name", "icon", "color", "gtd_root"});
+    expectTypes(workspaces, "workspaces", {}, {"active"});
+}

@@ -174,6 +174,14 @@ int Daemon::run()
     const auto model = store.model();
     DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
                                                  .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
+    if (m_options.check) {
+        std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\n",
+                    settings.workspaces.first().root.toUtf8().constData(), static_cast<long long>(model->files().size()),
+                    static_cast<long long>(model->taskCount()), config.isParsable() ? "ok" : "unreadable");
+        if (updater)
+            updater->stop();
+        return config.isParsable() ? 0 : 1;
+    }
     if (m_options.reindex) {
         if (updater)
             updater->stop();

@@ -1,0 +1,322 @@
+#include "shell/desktop/GlobalHotkeyManager.h"
+
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "shell/desktop/DesktopLog.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString kTag = QStringLiteral("[GlobalHotkey] ");
+
+void logLine(const QString &text)
+{
+    DesktopLog::both(kTag + text);
+}
+
+// Several lines as one message: joined by line feeds, each with the tag.
+void logBlock(const QStringList &lines)
+{
+    QStringList tagged;
+    for (const QString &line : lines)
+        tagged.append(kTag + line);
+    DesktopLog::both(tagged.join(QLatin1Char('\n')));
+}
+
+xcb_connection_t *x11Connection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+GlobalHotkeyManager &GlobalHotkeyManager::shared()
+{
+    static GlobalHotkeyManager *instance = new GlobalHotkeyManager;
+    return *instance;
+}
+
+GlobalHotkeyManager::GlobalHotkeyManager(QObject *parent)
+    : QObject(parent)
+{
+    NotificationCenter::instance().observe(
+        QStringLiteral("permissionStateChanged"), this, [this](const Notification &notification) {
+            const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
+            if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
+                return;
+            auto reRegister = [this] {
+                logLine(QStringLiteral("Accessibility permission state changed - re-registering hotkeys"));
+                registerHotkeys();
+            };
+            if (QThread::currentThread() == thread())
+                reRegister();
+            else
+                runOnMain(this, reRegister);
+        });
+}
+
+GlobalHotkeyManager::~GlobalHotkeyManager()
+{
+    if (m_x11 && !m_grabs.isEmpty() && x11Connection())
+        m_x11->ungrab(m_grabs);
+    removeFilter();
+}
+
+bool GlobalHotkeyManager::isAccessibilityTrusted()
+{
+    return x11Connection() != nullptr;
+}
+
+QList<Hotkey> GlobalHotkeyManager::defineHotkeys()
+{
+    QPointer<GlobalHotkeyManager> self(this);
+    auto capture = [self] {
+        if (self)
+            self->openCaptureWindow();
+    };
+    auto universal = [self] {
+        if (self)
+            self->openUniversalWindow();
+    };
+    return {
+        Hotkey{XK_g, Hotkey::Command | Hotkey::Shift, QStringLiteral("Cmd+Shift+G"), capture, {}},
+        Hotkey{XK_u, Hotkey::Command | Hotkey::Shift, QStringLiteral("Cmd+Shift+U"), universal, {}},
+        Hotkey{XK_c, Hotkey::Control | Hotkey::Option, QStringLiteral("Ctrl+Option+C"), capture, {}},
+    };
+}
+
+void GlobalHotkeyManager::registerHotkeys()
+{
+    logLine(QStringLiteral("======== HOTKEY REGISTRATION START ========"));
+    logLine(QStringLiteral("Step 1: Checking Accessibility permission..."));
+
+    xcb_connection_t *connection = x11Connection();
+    if (!connection) {
+        logBlock({QStringLiteral("✗ NO ACCESSIBILITY PERMISSION"),
+                  QStringLiteral("Hotkeys will NOT work without this permission"),
+                  QString(),
+                  QStringLiteral("TO FIX:"),
+                  QStringLiteral("1. Open System Settings → Privacy & Security → Accessibility"),
+                  QStringLiteral("2. Ensure Tarsel.app toggle is ON"),
+                  QStringLiteral("3. FULLY QUIT Tarsel (Cmd+Q)"),
+                  QStringLiteral("4. Wait 5 seconds"),
+                  QStringLiteral("5. Relaunch Tarsel")});
+        return;
+    }
+    logLine(QStringLiteral("✓ Accessibility permission GRANTED"));
+    logLine(QStringLiteral("Step 2: Defining hotkeys..."));
+
+    if (!m_x11)
+        m_x11 = std::make_unique<X11KeyGrabs>(connection);
+    m_hotkeys = defineHotkeys();
+    logLine(QStringLiteral("Defined %1 hotkeys").arg(m_hotkeys.size()));
+    for (const Hotkey &hotkey : std::as_const(m_hotkeys))
+        logLine(QStringLiteral("  - ") + hotkey.name);
+
+    logLine(QStringLiteral("Step 3: Creating event tap..."));
+    logLine(QStringLiteral("Event mask: 0x400 (keyDown only)"));
+
+    QList<X11KeyGrabs::Grab> wanted;
+    QString error;
+    for (Hotkey &hotkey : m_hotkeys) {
+        hotkey.keycodes = m_x11->keycodesFor(hotkey.keysym);
+        if (hotkey.keycodes.isEmpty() && error.isEmpty())
+            error = QStringLiteral("no key produces ") + hotkey.name;
+        for (quint8 keycode : std::as_const(hotkey.keycodes))
+            wanted.append({keycode, xModifiers(hotkey.modifiers)});
+    }
+    if (!error.isEmpty() || !m_x11->grab(wanted, m_grabs, &error)) {
+        logBlock({QStringLiteral("✗ FAILED TO CREATE EVENT TAP"),
+                  QString(),
+                  QStringLiteral("This can happen if:"),
+                  QStringLiteral("1. Accessibility permission was JUST granted (needs full app restart)"),
+                  QStringLiteral("2. Another app is already using an event tap"),
+                  QStringLiteral("3. macOS security blocked the tap creation"),
+                  QString(),
+                  QStringLiteral("SOLUTION:"),
+                  QStringLiteral("1. FULLY QUIT Tarsel (Cmd+Q, not just close window)"),
+                  QStringLiteral("2. Wait 10 seconds"),
+                  QStringLiteral("3. Relaunch Tarsel"),
+                  QStringLiteral("4. If still fails, restart your Mac")});
+        logLine(QStringLiteral("Grab failed: ") + error);
+        return;
+    }
+
+    // The new grabs are in place; release the earlier ones they do not cover,
+    // so that only one set of grabs is ever held.
+    QList<X11KeyGrabs::Grab> stale;
+    for (const X11KeyGrabs::Grab &g : std::as_const(m_grabs)) {
+        if (!wanted.contains(g))
+            stale.append(g);
+    }
+    m_x11->ungrab(stale);
+    m_grabs = wanted;
+    m_roots = m_x11->roots();
+    logLine(QStringLiteral("✓ Event tap created successfully"));
+    logLine(QStringLiteral("Step 4: Creating run loop source..."));
+
+    logLine(QStringLiteral("✓ Run loop source created"));
+    logLine(QStringLiteral("Step 5: Adding to run loop..."));
+    installFilter();
+    logLine(QStringLiteral("✓ Added to run loop"));
+
+    logLine(QStringLiteral("Step 6: Enabling event tap..."));
+    m_isRegistered = true;
+
+    QStringList done{QStringLiteral("======== REGISTRATION COMPLETE ========"),
+                     QStringLiteral("✓ Event tap ACTIVE and listening"),
+                     QStringLiteral("✓ Registered hotkeys:")};
+    for (const Hotkey &hotkey : std::as_const(m_hotkeys))
+        done.append(QStringLiteral("    • ") + hotkey.name);
+    done.append(QStringLiteral("======================================"));
+    done.append(QStringLiteral("Try pressing Cmd+Shift+G now..."));
+    logBlock(done);
+}
+
+void GlobalHotkeyManager::unregisterHotkeys()
+{
+    if (!m_grabs.isEmpty()) {
+        if (m_x11 && x11Connection())
+            m_x11->ungrab(m_grabs);
+        m_grabs.clear();
+    }
+    removeFilter();
+    m_isRegistered = false;
+    logLine(QStringLiteral("Unregistered hotkeys"));
+}
+
+QString GlobalHotkeyManager::getStatus() const
+{
+    if (m_isRegistered && !m_grabs.isEmpty())
+        return QStringLiteral("REGISTERED & ACTIVE");
+    if (m_isRegistered)
+        return QStringLiteral("REGISTERED BUT NO EVENT TAP");
+    return QStringLiteral("NOT REGISTERED");
+}
+
+void GlobalHotkeyManager::setDebugMode(bool enabled)
+{
+    m_debugMode = enabled;
+}
+
+void GlobalHotkeyManager::setCaptureWindowOpener(std::function<void()> opener)
+{
+    m_captureOpener = std::move(opener);
+}
+
+QString GlobalHotkeyManager::formatModifiers(quint64 flags)
+{
+    QStringList names;
+    if (flags & Hotkey::Command)
+        names.append(QStringLiteral("Cmd"));
+    if (flags & Hotkey::Shift)
+        names.append(QStringLiteral("Shift"));
+    if (flags & Hotkey::Control)
+        names.append(QStringLiteral("Ctrl"));
+    if (flags & Hotkey::Option)
+        names.append(QStringLiteral("Option"));
+    return names.isEmpty() ? QStringLiteral("None") : names.join(QLatin1Char('+'));
+}
+
+quint16 GlobalHotkeyManager::xModifiers(quint64 flags) const
+{
+    const X11KeyGrabs::ModifierMasks masks = m_x11->modifierMasks();
+    quint16 result = 0;
+    if (flags & Hotkey::Shift)
+        result |= masks.shift;
+    if (flags & Hotkey::Control)
+        result |= masks.control;
+    if (flags & Hotkey::Option)
+        result |= masks.alt;
+    if (flags & Hotkey::Command)
+        result |= masks.super;
+    return result;
+}
+
+quint64 GlobalHotkeyManager::logicalModifiers(quint16 state) const
+{
+    const X11KeyGrabs::ModifierMasks masks = m_x11->modifierMasks();
+    quint64 flags = 0;
+    if (state & masks.shift)
+        flags |= Hotkey::Shift;
+    if (state & masks.control)
+        flags |= Hotkey::Control;
+    if (state & masks.alt)
+        flags |= Hotkey::Option;
+    if (state & masks.super)
+        flags |= Hotkey::Command;
+    return flags;
+}
+
+bool GlobalHotkeyManager::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (!m_isRegistered || !m_x11 || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+        return false;
+    const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    // Only the presses of our grabs: those are reported on a root window.
+    if (!m_roots.contains(press->event))
+        return false;
+
+    const quint64 flags = logicalModifiers(press->state) & Hotkey::Mask;
+    if (m_debugMode) {
+        logLine(QStringLiteral("🔑 Key event: keyCode=%1, modifiers=%2 (0x%3)")
+                    .arg(press->detail)
+                    .arg(formatModifiers(flags))
+                    .arg(QString::number(flags, 16).toUpper()));
+    }
+    for (const Hotkey &hotkey : std::as_const(m_hotkeys)) {
+        if (hotkey.modifiers == flags && hotkey.keycodes.contains(press->detail)) {
+            logLine(QStringLiteral("🔥 HOTKEY MATCHED: ") + hotkey.name);
+            runOnMain(this, hotkey.action);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GlobalHotkeyManager::openCaptureWindow()
+{
+    logLine(QStringLiteral("📝 Opening capture window..."));
+    runOnMain(this, [this] {
+        if (m_captureOpener)
+            m_captureOpener();
+        else
+            logLine(QStringLiteral("✗ Could not get AppDelegate"));
+    });
+}
+
+void GlobalHotkeyManager::openUniversalWindow()
+{
+    logLine(QStringLiteral("🪟 Opening universal window..."));
+    runOnMain(this, [] { NotificationCenter::instance().post(QStringLiteral("openUniversalWindow")); });
+}
+
+void GlobalHotkeyManager::installFilter()
+{
+    if (m_filterInstalled || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_filterInstalled = true;
+}
+
+void GlobalHotkeyManager::removeFilter()
+{
+    if (!m_filterInstalled)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_filterInstalled = false;
+}

@@ -1,0 +1,260 @@
+#include "platform/NotificationCenter.h"
+#include "shell/desktop/GlobalHotkeyManager.h"
+#include "shell/desktop/HotkeyDiagnostics.h"
+#include "shell/desktop/X11KeyGrabs.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A window that records the keys it receives.
+class KeyRecorder : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
+};
+
+// A second X client, to hold keys the way another program would.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_grabs(m_connection)
+    {
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    bool grab(quint32 keysym, quint16 modifiers)
+    {
+        QString error;
+        QList<X11KeyGrabs::Grab> grabs;
+        for (quint8 code : m_grabs.keycodesFor(keysym))
+            grabs.append({code, modifiers});
+        return !grabs.isEmpty() && m_grabs.grab(grabs, {}, &error);
+    }
+    X11KeyGrabs::ModifierMasks masks() const { return m_grabs.modifierMasks(); }
+    // The modifier and lock state of the keyboard now.
+    quint16 keyboardState()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, root), nullptr);
+        const quint16 mask = reply ? reply->mask : 0;
+        std::free(reply);
+        return mask;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    X11KeyGrabs m_grabs;
+};
+
+void key(const QString &keys)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
+}
+
+template<typename Predicate>
+bool waitFor(Predicate predicate, int timeoutMs = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class GlobalHotkeyX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GlobalHotkeyManager::isAccessibilityTrusted()) << "needs the X11 display of the test run";
+        manager.setCaptureWindowOpener([this] { ++captures; });
+        NotificationCenter::instance().observe(QStringLiteral("openUniversalWindow"), &observerOwner,
+                                               [this](const Notification &) { ++universals; });
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setFocus();
+    }
+    void TearDown() override { manager.unregisterHotkeys(); }
+
+    // A key the focused window does receive, so the absence of a hotkey's
+    // key there means something.
+    void expectWindowReceivesPlainKeys()
+    {
+        window.keys.clear();
+        key(QStringLiteral("shift+g"));
+        ASSERT_TRUE(waitFor([&] { return window.keys.contains(Qt::Key_G); }));
+        window.keys.clear();
+    }
+
+    QObject observerOwner;
+    GlobalHotkeyManager manager;
+    KeyRecorder window;
+    int captures = 0;
+    int universals = 0;
+};
+
+} // namespace
+
+TEST_F(GlobalHotkeyX11, CaptureHotkeysOpenCaptureAndAreSwallowed)
+{
+    manager.registerHotkeys();
+    ASSERT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
+    expectWindowReceivesPlainKeys();
+
+    key(QStringLiteral("super+shift+g"));
+    ASSERT_TRUE(waitFor([&] { return captures == 1; }));
+    key(QStringLiteral("ctrl+alt+c"));
+    ASSERT_TRUE(waitFor([&] { return captures == 2; }));
+    QTest::qWait(100);
+    EXPECT_FALSE(window.keys.contains(Qt::Key_G));
+    EXPECT_FALSE(window.keys.contains(Qt::Key_C));
+    EXPECT_EQ(universals, 0);
+}
+
+TEST_F(GlobalHotkeyX11, UniversalHotkeyPostsOncePerPress)
+{
+    manager.registerHotkeys();
+    key(QStringLiteral("super+shift+u"));
+    ASSERT_TRUE(waitFor([&] { return universals == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(universals, 1);
+    EXPECT_EQ(captures, 0);
+    EXPECT_FALSE(window.keys.contains(Qt::Key_U));
+}
+
+TEST_F(GlobalHotkeyX11, OtherModifierSetsPassThrough)
+{
+    manager.registerHotkeys();
+    expectWindowReceivesPlainKeys();
+    key(QStringLiteral("super+shift+alt+g"));
+    key(QStringLiteral("ctrl+g"));
+    ASSERT_TRUE(waitFor([&] { return window.keys.count(Qt::Key_G) == 2; }));
+    EXPECT_EQ(captures, 0);
+}
+
+TEST_F(GlobalHotkeyX11, HotkeysFireWithNumLockAndCapsLockOn)
+{
+    manager.registerHotkeys();
+    OtherClient probe;
+    key(QStringLiteral("Num_Lock"));
+    key(QStringLiteral("Caps_Lock"));
+    const quint16 state = probe.keyboardState();
+    const bool numLockOn = state & probe.masks().numLock;
+    const bool capsLockOn = state & probe.masks().capsLock;
+    key(QStringLiteral("super+shift+g"));
+    const bool fired = waitFor([&] { return captures == 1; });
+    key(QStringLiteral("Num_Lock"));
+    key(QStringLiteral("Caps_Lock"));
+    ASSERT_TRUE(numLockOn);
+    ASSERT_TRUE(capsLockOn);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(GlobalHotkeyX11, SecondRegistrationLeavesOneSetOfGrabs)
+{
+    manager.registerHotkeys();
+    manager.registerHotkeys();
+    ASSERT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
+    key(QStringLiteral("super+shift+g"));
+    ASSERT_TRUE(waitFor([&] { return captures == 1; }));
+    QTest::qWait(150);
+    EXPECT_EQ(captures, 1);
+
+    // While registered another client cannot take the keys; afterwards it can.
+    OtherClient other;
+    const auto masks = other.masks();
+    EXPECT_FALSE(other.grab(XK_g, masks.super | masks.shift));
+    manager.unregisterHotkeys();
+    EXPECT_EQ(manager.getStatus(), QStringLiteral("NOT REGISTERED"));
+    EXPECT_TRUE(other.grab(XK_g, masks.super | masks.shift));
+    EXPECT_TRUE(other.grab(XK_u, masks.super | masks.shift));
+    EXPECT_TRUE(other.grab(XK_c, masks.control | masks.alt));
+}
+
+TEST_F(GlobalHotkeyX11, KeyHeldByAnotherClientTakesTheFailurePath)
+{
+    OtherClient other;
+    const auto masks = other.masks();
+    // The last hotkey of the table is taken, so the first two were grabbed
+    // by the attempt and must be released again.
+    ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
+    testing::internal::CaptureStdout();
+    manager.registerHotkeys();
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ FAILED TO CREATE EVENT TAP\n[GlobalHotkey] \n"
+                                            "[GlobalHotkey] This can happen if:\n")));
+    EXPECT_FALSE(out.contains(QStringLiteral("REGISTRATION COMPLETE")));
+    EXPECT_EQ(manager.getStatus(), QStringLiteral("NOT REGISTERED"));
+    EXPECT_FALSE(manager.isRegistered());
+    EXPECT_FALSE(manager.holdsGrabs());
+
+    key(QStringLiteral("super+shift+g"));
+    QTest::qWait(150);
+    EXPECT_EQ(captures, 0);
+    OtherClient third;
+    EXPECT_TRUE(third.grab(XK_g, masks.super | masks.shift));
+    EXPECT_TRUE(third.grab(XK_u, masks.super | masks.shift));
+}
+
+TEST_F(GlobalHotkeyX11, WithoutACaptureOpenerNothingOpens)
+{
+    manager.setCaptureWindowOpener(nullptr);
+    manager.registerHotkeys();
+    testing::internal::CaptureStdout();
+    key(QStringLiteral("super+shift+g"));
+    QTest::qWait(200);
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 🔥 HOTKEY MATCHED: Cmd+Shift+G\n")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 📝 Opening capture window...\n")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Could not get AppDelegate\n")));
+}
+
+TEST_F(GlobalHotkeyX11, DiagnosticsReportOnAnX11Session)
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    const QStringList first = HotkeyDiagnostics::generateReport(manager, now).split(QLatin1Char('\n'));
+    ASSERT_GT(first.size(), 30);
+    EXPECT_EQ(first.mid(4, 2), (QStringList{QStringLiteral("  AXIsProcessTrusted() = true"), QStringLiteral("  Status: ✅ GRANTED")}));
+    EXPECT_EQ(first.mid(9, 8), (QStringList{QStringLiteral("✓ GLOBAL HOTKEY MANAGER"), QStringLiteral("  Status: NOT REGISTERED"),
+                                            QStringLiteral("  Result: ❌ NOT REGISTERED"), QString(),
+                                            QStringLiteral("✓ LIVE REGISTRATION TEST"),
+                                            QStringLiteral("  Post-registration status: REGISTERED & ACTIVE"),
+                                            QStringLiteral("  Status: ✅ CAN REGISTER"), QString()}));
+    const int diagnosis = first.indexOf(QStringLiteral("💡 DIAGNOSIS"));
+    ASSERT_GT(diagnosis, 0);
+    EXPECT_EQ(first.mid(diagnosis + 1),
+              (QStringList{QStringLiteral("  ✅ Everything looks correct!"), QStringLiteral("  → If hotkeys still don't work:"),
+                           QStringLiteral("    1. Try a different key combo (might be conflicting)"),
+                           QStringLiteral("    2. Check if another app is capturing the keys"),
+                           QStringLiteral("    3. Test from different app (not just terminal)"), QString()}));
+
+    // Registered already, and no window factory to open the capture window.
+    manager.setCaptureWindowOpener(nullptr);
+    const QStringList second = HotkeyDiagnostics::generateReport(manager, now).split(QLatin1Char('\n'));
+    EXPECT_EQ(second.at(10), QStringLiteral("  Status: REGISTERED & ACTIVE"));
+    EXPECT_EQ(second.at(11), QStringLiteral("  Result: ✅ REGISTERED"));
+    EXPECT_EQ(second.at(second.indexOf(QStringLiteral("💡 DIAGNOSIS")) + 1),
+              QStringLiteral("  ❌ Permission granted but monitor not registered"));
+    EXPECT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
+}

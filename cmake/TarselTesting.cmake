@@ -17,11 +17,11 @@ function(tarsel_add_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE tarsel_test_support ${T_LIBS} GTest::gtest GTest::gmock)
-  set(env "TARSEL_RESOURCES=${TARSEL_RESOURCES_DIR}")
-  set(props TIMEOUT ${T_TIMEOUT})
+  # Each property value is a single item: a list value would be split into
+  # separate properties on its way through test discovery.
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TARSEL_RESOURCES=${TARSEL_RESOURCES_DIR}")
   if(T_X11)
-    list(APPEND env "QT_QPA_PLATFORM=xcb")
-    list(APPEND props RESOURCE_LOCK x11)
+    list(APPEND props RESOURCE_LOCK x11 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
   endif()
   if(T_KEYRING)
     list(APPEND props LABELS keyring)
@@ -29,5 +29,5 @@ function(tarsel_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} ENVIRONMENT "${env}")
+    PROPERTIES ${props})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "shell/desktop/AeroSpaceConfigFile.h"
 #include "shell/desktop/AeroSpaceManager.h"
+#include "shell/L.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,7 +12,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,40 +54,7 @@ void setColour(QLabel *label, const QColor &colour)
 
 QString AeroSpaceSettingsTab::text(const QString &key)
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("aerospace.status"), QStringLiteral("Status")},
-        {QStringLiteral("aerospace.checkAgain"), QStringLiteral("Check Again")},
-        {QStringLiteral("aerospace.integration"), QStringLiteral("Integration")},
-        {QStringLiteral("aerospace.enableIntegration"), QStringLiteral("Enable AeroSpace Integration")},
-        {QStringLiteral("aerospace.enabledButNotRunning"), QStringLiteral("Integration enabled but AeroSpace is not running")},
-        {QStringLiteral("aerospace.workspace"), QStringLiteral("Workspace")},
-        {QStringLiteral("aerospace.defaultWorkspace"), QStringLiteral("Default Workspace")},
-        {QStringLiteral("aerospace.currentDontMove"), QStringLiteral("Current (don't move)")},
-        {QStringLiteral("aerospace.workspaceN"), QStringLiteral("Workspace %@")},
-        {QStringLiteral("aerospace.mainWindowsMoved"), QStringLiteral("Main windows will be moved to this workspace when opened")},
-        {QStringLiteral("aerospace.windowBehavior"), QStringLiteral("Window Behavior")},
-        {QStringLiteral("aerospace.mainWindowTiling"), QStringLiteral("Main windows use tiling layout")},
-        {QStringLiteral("aerospace.captureWindowFloats"), QStringLiteral("Capture window floats")},
-        {QStringLiteral("aerospace.floatingWindows"), QStringLiteral("Floating windows stay on top and don't affect tiling layout")},
-        {QStringLiteral("aerospace.quickActions"), QStringLiteral("Quick Actions")},
-        {QStringLiteral("aerospace.balanceWindows"), QStringLiteral("Balance Windows")},
-        {QStringLiteral("aerospace.moveAllToWS"), QStringLiteral("Move All to WS %@")},
-        {QStringLiteral("aerospace.floatCurrent"), QStringLiteral("Float Current")},
-        {QStringLiteral("aerospace.tileCurrent"), QStringLiteral("Tile Current")},
-        {QStringLiteral("aerospace.configuration"), QStringLiteral("Configuration")},
-        {QStringLiteral("aerospace.configFile"), QStringLiteral("AeroSpace configuration file:")},
-        {QStringLiteral("aerospace.openInEditor"), QStringLiteral("Open in Editor")},
-        {QStringLiteral("aerospace.addWindowRules"), QStringLiteral("Add window rules there for persistent behavior")},
-        {QStringLiteral("aerospace.windowRules"), QStringLiteral("Tarsel Window Rules")},
-        {QStringLiteral("aerospace.addBlockInstructions"),
-         QStringLiteral("Add this block to your aerospace.toml to configure Tarsel windows:")},
-        {QStringLiteral("aerospace.copyToClipboard"), QStringLiteral("Copy to Clipboard")},
-        {QStringLiteral("aerospace.addToConfig"), QStringLiteral("Add to Config")},
-        {QStringLiteral("aerospace.reloadAeroSpace"), QStringLiteral("Reload AeroSpace")},
-        {QStringLiteral("AeroSpace is running"), QStringLiteral("AeroSpace is running")},
-        {QStringLiteral("AeroSpace not detected"), QStringLiteral("AeroSpace not detected")},
-    };
-    return table.value(key, key);
+    return L::text(key);
 }
 
 QGroupBox *AeroSpaceSettingsTab::section(const QString &key)
@@ -136,7 +103,7 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
     m_workspace->addItem(text(QStringLiteral("aerospace.currentDontMove")), QString());
     for (int n = 1; n <= 7; ++n) {
         const QString name = QString::number(n);
-        m_workspace->addItem(text(QStringLiteral("aerospace.workspaceN")).replace(QLatin1String("%@"), name), name);
+        m_workspace->addItem(L::Aerospace::workspaceN(name), name);
     }
     pickerRow->addWidget(new QLabel(text(QStringLiteral("aerospace.defaultWorkspace")), m_workspaceSection));
     pickerRow->addWidget(m_workspace);
@@ -263,7 +230,7 @@ void AeroSpaceSettingsTab::refresh()
 
     m_statusSymbol->setText(running ? QStringLiteral("✔") : QStringLiteral("✖"));
     setColour(m_statusSymbol, running ? kSuccess : kError);
-    m_statusText->setText(text(running ? QStringLiteral("AeroSpace is running") : QStringLiteral("AeroSpace not detected")));
+    m_statusText->setText(L::literal(running ? QStringLiteral("AeroSpace is running") : QStringLiteral("AeroSpace not detected")));
     m_checkAgain->setVisible(!running);
 
     const QSignalBlocker enableBlock(m_enable);
@@ -278,7 +245,7 @@ void AeroSpaceSettingsTab::refresh()
 
     m_quickActions->setVisible(running && enabled);
     const QString workspace = m_manager.preferredWorkspace();
-    m_moveAll->setText(text(QStringLiteral("aerospace.moveAllToWS")).replace(QLatin1String("%@"), workspace));
+    m_moveAll->setText(L::Aerospace::moveAllToWS(workspace));
     m_moveAll->setEnabled(!workspace.isEmpty());
     m_reload->setEnabled(running);
 

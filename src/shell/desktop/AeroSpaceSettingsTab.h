@@ -18,7 +18,7 @@ class AeroSpaceSettingsTab : public QWidget
 public:
     explicit AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *parent = nullptr);
 
-    // The English text of a localization key of this tab.
+    // The text of a localization key in the active language.
     static QString text(const QString &key);
     QString configStatus() const;
 

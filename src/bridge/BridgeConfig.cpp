@@ -59,6 +59,8 @@ BridgeConfig BridgeConfig::load()
     config.calendarsRoot = expandedPath(object, QStringLiteral("calendars_root"), QStringLiteral(".local/share/halvorn/calendars"));
     config.remindersRoot = expandedPath(object, QStringLiteral("reminders_root"), QStringLiteral(".local/share/halvorn/reminders"));
     config.contactsRoot = expandedPath(object, QStringLiteral("contacts_root"), QStringLiteral(".local/share/halvorn/contacts"));
+    config.mailIndexPath = expandedPath(object, QStringLiteral("mail_index_path"),
+                                        QStringLiteral("Library/Mail/V10/MailData/Envelope Index"));
     config.defaultCalendar = object.value(QStringLiteral("default_calendar")).toString();
     config.defaultReminderList = object.value(QStringLiteral("default_reminder_list")).toString();
     for (const QJsonValue &email : object.value(QStringLiteral("user_emails")).toArray())

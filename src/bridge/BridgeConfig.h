@@ -7,6 +7,7 @@
 //   "calendars_root", "reminders_root", "contacts_root"  folders ("~/" allowed)
 //   "default_calendar", "default_reminder_list"         a collection's folder name
 //   "user_emails"                                       the user's own addresses
+//   "mail_index_path"                                   Mail's "Envelope Index" database
 // Missing or unreadable settings take the defaults under ~/.local/share/halvorn.
 struct BridgeConfig
 {
@@ -16,6 +17,7 @@ struct BridgeConfig
     QString defaultCalendar;
     QString defaultReminderList;
     QStringList userEmails;
+    QString mailIndexPath;
 
     static QString filePath();
     static BridgeConfig load();

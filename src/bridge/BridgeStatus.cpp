@@ -8,7 +8,7 @@
 
 QString BridgeStatus::mailIndexPath()
 {
-    return QDir::home().filePath(QStringLiteral("Library/Mail/V10/MailData/Envelope Index"));
+    return BridgeConfig::load().mailIndexPath;
 }
 
 QString BridgeStatus::teamsConfigPath()

@@ -10,6 +10,12 @@ namespace {
 const QString kBridge = QStringLiteral("bridge");
 }
 
+Router::Router()
+    : m_mail(std::make_unique<MailProvider>(BridgeConfig::load().mailIndexPath))
+    , m_imapAccounts(IMAPAccountsProvider::defaultConfigPath())
+{
+}
+
 QByteArray Router::handle(const QByteArray &json) const
 {
     // The text ends at a NUL; bytes that are not UTF-8 become U+FFFD.
@@ -31,6 +37,10 @@ BridgeResponse Router::route(const BridgeRequest &request) const
         return m_calendar.handle(request.cmd, request.params);
     if (module == QLatin1String("contacts"))
         return m_contacts.handle(request.cmd, request.params);
+    if (module == QLatin1String("mail"))
+        return m_mail->handle(request.cmd, request.params);
+    if (module == QLatin1String("imap_accounts"))
+        return m_imapAccounts.handle(request.cmd, request.params);
     if (module == kBridge)
         return handleBridge(request.cmd);
     return BridgeResponse::failure(module, QStringLiteral("Unknown module: ") + module);

@@ -4,17 +4,23 @@
 #include "bridge/BridgeResponse.h"
 #include "bridge/CalendarProvider.h"
 #include "bridge/ContactsProvider.h"
+#include "bridge/IMAPAccountsProvider.h"
+#include "bridge/MailProvider.h"
 #include "bridge/RemindersProvider.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 // Turns one request text into one reply text: decodes the envelope, hands
 // the request to the provider of its module, and answers module "bridge"
-// itself. No mutable state; called from many connection threads at once.
+// itself. Called from many connection threads at once; the mail provider
+// lets one request at a time use its database.
 class Router
 {
 public:
+    Router();
+
     QByteArray handle(const QByteArray &json) const;
     BridgeResponse route(const BridgeRequest &request) const;
 
@@ -25,4 +31,6 @@ private:
     RemindersProvider m_reminders;
     CalendarProvider m_calendar;
     ContactsProvider m_contacts;
+    std::unique_ptr<MailProvider> m_mail;
+    IMAPAccountsProvider m_imapAccounts;
 };

@@ -135,15 +135,38 @@ void DaemonManager::startAll()
     info(QStringLiteral("All daemons started successfully"));
 }
 
-bool DaemonManager::launch(Child &c, bool afterCrash)
+QString DaemonManager::executablePath(Daemon daemon) const
 {
     const QString resources = m_settings.resourcesDir.isEmpty() ? Resources::directory()
                                                                 : m_settings.resourcesDir;
-    if (resources.isEmpty()) {
+    if (resources.isEmpty())
+        return {};
+    return resources + QLatin1Char('/') + child(daemon).executable;
+}
+
+void DaemonManager::stop(Daemon daemon)
+{
+    Child &c = child(daemon);
+    stopChild(c);
+    QFile::remove(c.pidPath);
+    setRunning(c, false);
+}
+
+bool DaemonManager::start(Daemon daemon)
+{
+    Child &c = child(daemon);
+    if (c.process && c.process->isRunning())
+        return true;
+    return launch(c, false);
+}
+
+bool DaemonManager::launch(Child &c, bool afterCrash)
+{
+    const QString path = executablePath(c.daemon);
+    if (path.isEmpty()) {
         failure(QStringLiteral("Failed to get resource path"));
         return false;
     }
-    const QString path = resources + QLatin1Char('/') + c.executable;
     if (!QFileInfo(path).isFile()) {
         failure(c.name + QStringLiteral(" not found at: ") + path);
         return false;

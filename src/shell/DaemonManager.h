@@ -50,6 +50,13 @@ public:
     // Compares each child's liveness with its flag; relaunches a child that
     // went from alive to not alive.
     void performHealthCheck();
+    // Stops one child without a relaunch (a profile switch restarts
+    // halvornd this way, so it stays supervised).
+    void stop(Daemon daemon);
+    // Launches one child unless it runs already; false when it cannot start.
+    bool start(Daemon daemon);
+    // The executable of a child in the resources folder.
+    QString executablePath(Daemon daemon) const;
 
     bool halvorndRunning() const { return m_halvornd.running; }
     bool bridgeRunning() const { return m_bridge.running; }

@@ -1,13 +1,17 @@
 #include "platform/SystemLog.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
 #include "shell/BuildInfo.h"
 #include "shell/DaemonManager.h"
 #include "shell/LanguageManager.h"
 #include "shell/Logger.h"
+#include "shell/ProcessEntry.h"
 #include "shell/QuitSignals.h"
+#include "shell/SingleInstance.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -18,26 +22,33 @@ int main(int argc, char **argv)
     if (BuildInfo::handleCommandLine(arguments))
         return 0;
 
-    SystemLog::open(QStringLiteral("tarsel"));
     // The language is fixed for this launch before any window exists.
+    ProcessEntry::applyLanguageOverride();
     LanguageManager::applyAtLaunch();
 
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarsel"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Closing the last window leaves Tarsel running; starting it again reopens.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.askRunningInstanceToReopen())
+        return 0;
+    QString error;
+    if (!instance.listen(&error) && instance.askRunningInstanceToReopen())
+        return 0;
+
+    SystemLog::open(QStringLiteral("tarsel"));
     QuitSignals::install();
-    Logger::lifecycle(QStringLiteral("Tarsel ") + BuildInfo::fullVersion() + QStringLiteral(" starting"));
 
-    DaemonManager &daemons = DaemonManager::shared();
-    daemons.startAll();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarsel"));
-    window.resize(1000, 700);
-    window.show();
-
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&daemons] {
-        daemons.stopAll();
-        Logger::lifecycle(QStringLiteral("Shutdown complete"));
+    AppDelegate delegate(AppCoordinator::shared(), &DaemonManager::shared());
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        delegate.applicationWillTerminate();
         Logger::flush();
     });
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

@@ -33,6 +33,9 @@ TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
     TempHome home;
     writeScript(home, QStringLiteral("halvornd"), recordingChild("halvornd"));
     writeScript(home, QStringLiteral("halvorn-bridge"), recordingChild("bridge"));
+    // Onboarding done: the daemons start with normal operation.
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                               R"({"tarsel.onboarding.completedSteps": ["complete"]})"));
 
     QProcess tarsel;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

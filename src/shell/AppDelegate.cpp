@@ -1,0 +1,496 @@
+#include "shell/AppDelegate.h"
+
+#include "platform/NotificationCenter.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppMenus.h"
+#include "shell/AppNotifications.h"
+#include "shell/AsyncStartupCoordinator.h"
+#include "shell/BuildInfo.h"
+#include "shell/FontScale.h"
+#include "shell/Logger.h"
+#include "shell/MainWindowHost.h"
+#include "shell/ProfileSwitcher.h"
+#include "shell/RootViews.h"
+#include "shell/TarselWindow.h"
+#include "shell/Theming.h"
+#include "shell/WindowFrameStore.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+AppDelegate *g_instance = nullptr;
+
+void console(const QString &message)
+{
+    Logger::log(message, LogLevel::Info, LogCategory::App);
+}
+
+void activate(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QObject *parent)
+    : QObject(parent)
+    , m_coordinator(coordinator)
+    , m_daemons(daemons)
+    , m_profileSwitcher(new ProfileSwitcher(daemons, this))
+{
+    g_instance = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    // Frame saves still queued finish before the defaults they write go away.
+    WindowFrameStore::shared().flush();
+    for (QPointer<TarselWindow> *slot :
+         {&m_mainWindow, &m_welcomeWindow, &m_captureWindow, &m_universalWindow, &m_projectsWindow,
+          &m_tasksWindow, &m_focusWindow, &m_setupWindow, &m_settingsWindow, &m_testWindow,
+          &m_onboardingWindow}) {
+        delete slot->data();
+    }
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+AppDelegate *AppDelegate::instance()
+{
+    return g_instance;
+}
+
+// ---- Launch ----------------------------------------------------------------
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
+    Logger::lifecycle(QStringLiteral("App launching v") + BuildInfo::fullVersion());
+    console(QStringLiteral("[TARSEL] setActivationPolicy complete, version: ") + BuildInfo::fullVersion());
+    const bool trusted = m_hooks.accessibilityGranted && m_hooks.accessibilityGranted();
+    Logger::lifecycle(trusted ? QStringLiteral("Accessibility permission: Granted")
+                              : QStringLiteral("Accessibility permission: Not granted (user can enable in Settings)"));
+    console(QStringLiteral("[TARSEL] Accessibility check complete"));
+    console(QStringLiteral("[TARSEL] Starting async initialization..."));
+    auto *startup = new AsyncStartupCoordinator(this);
+    startup->run([this, startup] {
+        startup->deleteLater();
+        finishStartup();
+    });
+    console(QStringLiteral("[TARSEL] Task created for async startup"));
+}
+
+void AppDelegate::finishStartup()
+{
+    console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
+    m_coordinator.setDaemonManager(m_daemons);
+    m_coordinator.setupNotifications();
+    console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
+    registerNotificationObservers();
+    console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
+    console(QStringLiteral("[TARSEL-STARTUP] Launching coordinator..."));
+    Logger::lifecycle(QStringLiteral("App coordinator starting launch sequence"));
+    m_coordinator.setPhase(AppPhase::launching());
+    m_coordinator.checkOnboardingStatus();
+    console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
+    console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
+    if (m_coordinator.isOnboardingComplete()) {
+        console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
+        openMainWindow();
+    } else {
+        console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
+        openOnboardingWindow();
+    }
+    console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
+    QTimer::singleShot(m_deferredDelay, this, [this] {
+        if (m_terminated)
+            return;
+        if (m_hooks.registerHotkeys)
+            m_hooks.registerHotkeys();
+        Logger::lifecycle(QStringLiteral("Global hotkeys registered (deferred)"));
+    });
+}
+
+void AppDelegate::registerNotificationObservers()
+{
+    if (m_observersRegistered)
+        return;
+    m_observersRegistered = true;
+    namespace N = AppNotifications;
+    NotificationCenter &center = NotificationCenter::instance();
+    const auto on = [&](const QString &name, void (AppDelegate::*method)()) {
+        center.observe(name, this, [this, method](const Notification &) { (this->*method)(); });
+    };
+    on(N::openSetupAssistant, &AppDelegate::openSetupAssistant);
+    on(N::openTestWindow, &AppDelegate::openTestWindow);
+    center.observe(N::gtdProfileChanged, this,
+                   [this](const Notification &n) { m_profileSwitcher->handleProfileChange(n); });
+    center.observe(N::permissionStateChanged, this, [this](const Notification &n) { handlePermissionChanged(n); });
+    center.observe(N::themeDidChange, this, [this](const Notification &n) { handleThemeChanged(n); });
+    on(N::openCapture, &AppDelegate::openCaptureWindow);
+    on(N::openUniversalWindow, &AppDelegate::openUniversalWindow);
+    on(N::openInbox, &AppDelegate::openInboxWindow);
+    on(N::openTasks, &AppDelegate::openTasksWindow);
+    on(N::openProjects, &AppDelegate::openProjectsWindow);
+    on(N::openFocus, &AppDelegate::openFocusWindow);
+    on(N::openToday, &AppDelegate::openTodayWindow);
+    on(N::openWelcome, &AppDelegate::openWelcomeWindow);
+    center.observe(N::openTaskWithId, this, [this](const Notification &n) { openTaskWithId(n); });
+}
+
+void AppDelegate::handlePermissionChanged(const Notification &notification)
+{
+    const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
+    if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
+        return;
+    console(QStringLiteral("[Tarsel] Accessibility permission changed, re-registering global hotkeys..."));
+    if (m_hooks.registerHotkeys)
+        m_hooks.registerHotkeys();
+}
+
+// ---- Quit and reopen -------------------------------------------------------
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    Logger::lifecycle(QStringLiteral("App terminating, persisting cache..."));
+    closeAllWindows();
+    m_coordinator.terminate();
+    m_profileSwitcher->cancel();
+    if (m_hooks.unregisterHotkeys)
+        m_hooks.unregisterHotkeys();
+    WindowFrameStore::shared().flush();
+    Logger::lifecycle(QStringLiteral("Shutdown complete"));
+}
+
+bool AppDelegate::hasVisibleWindows() const
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isWindow() && !widget->isMinimized()
+            && qobject_cast<TarselWindow *>(widget))
+            return true;
+    }
+    return false;
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (!hasVisibleWindows())
+        openInboxWindow();
+}
+
+// ---- Window building -------------------------------------------------------
+
+bool AppDelegate::frontIfVisible(TarselWindow *window, bool activateIt)
+{
+    if (!window || !window->isVisible())
+        return false;
+    if (activateIt)
+        activate(window);
+    else
+        window->raise();
+    return true;
+}
+
+void AppDelegate::applyAppearance(QWidget *window) const
+{
+    Theming::applyAppearance(window, Theming::isDark());
+}
+
+TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootView)
+{
+    auto *window = new TarselWindow(spec.autosaveName);
+    window->setWindowTitle(spec.title);
+    window->setMinimumSize(spec.minimumSize);
+    window->resize(spec.contentSize);
+    applyAppearance(window);
+    window->setMenuBar(AppMenus::build(
+        {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
+         [] { FontScale::increase(); }, [] { FontScale::decrease(); }, [] { FontScale::reset(); }},
+        window));
+    WindowFrameStore::shared().restore(window, spec.autosaveName);
+    window->setRootView(rootView, Theming::wrap(rootView));
+    connect(window, &TarselWindow::frameChanged, this,
+            [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });
+    connect(window, &TarselWindow::willClose, this, [this](TarselWindow *w) { windowWillClose(w); });
+    return window;
+}
+
+TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool resizable, QWidget *rootView)
+{
+    auto *window = new TarselWindow;
+    window->setWindowTitle(title);
+    window->resize(size);
+    if (!resizable)
+        window->setFixedSize(size);
+    window->setMenuBar(AppMenus::build(
+        {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
+         [] { FontScale::increase(); }, [] { FontScale::decrease(); }, [] { FontScale::reset(); }},
+        window));
+    window->setRootView(rootView, Theming::wrap(rootView));
+    return window;
+}
+
+void AppDelegate::show(TarselWindow *window)
+{
+    activate(window);
+    // The window frame's margins are known once it is shown.
+    WindowFrameStore::shared().fitRestoredFrame(window);
+}
+
+namespace {
+// Puts the new window in the slot; the window it held before is released.
+void store(QPointer<TarselWindow> &slot, TarselWindow *window)
+{
+    if (slot && slot != window)
+        slot->deleteLater();
+    slot = window;
+}
+} // namespace
+
+void AppDelegate::openMainWindow()
+{
+    console(QStringLiteral("[Tarsel] openMainWindow() called"));
+    if (frontIfVisible(m_mainWindow)) {
+        console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
+        return;
+    }
+    console(QStringLiteral("[Tarsel] Creating new main window..."));
+    console(QStringLiteral("[Tarsel] Configuring window..."));
+    console(QStringLiteral("[Tarsel] Creating MainView..."));
+    TarselWindow *window = buildStandard(WindowSpec::main(), new MainWindowHost);
+    store(m_mainWindow, window);
+    console(QStringLiteral("[Tarsel] Showing window..."));
+    show(window);
+    const QRect f = window->frameGeometry();
+    console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")
+                .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
+}
+
+void AppDelegate::openSettings()
+{
+    if (frontIfVisible(m_settingsWindow))
+        return;
+    TarselWindow *window = buildStandard(WindowSpec::settings(), RootViews::settingsView());
+    store(m_settingsWindow, window);
+    show(window);
+}
+
+void AppDelegate::openWelcomeWindow()
+{
+    if (frontIfVisible(m_welcomeWindow))
+        return;
+    TarselWindow *window = buildStandard(WindowSpec::welcome(), RootViews::welcomeView());
+    store(m_welcomeWindow, window);
+    show(window);
+}
+
+void AppDelegate::openInboxWindow()
+{
+    if (frontIfVisible(m_mainWindow))
+        return;
+    TarselWindow *window = buildStandard(WindowSpec::inbox(), RootViews::gtdPopoverView());
+    store(m_mainWindow, window);
+    show(window);
+}
+
+void AppDelegate::openCaptureWindow()
+{
+    if (frontIfVisible(m_captureWindow))
+        return;
+    console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
+    QPointer<AppDelegate> self(this);
+    TarselWindow *window = buildStandard(WindowSpec::capture(), RootViews::captureWindowView([self] {
+        // Saving or cancelling hides the window; the next request builds a new one.
+        if (self && self->m_captureWindow)
+            self->m_captureWindow->hide();
+    }));
+    store(m_captureWindow, window);
+    show(window);
+}
+
+void AppDelegate::openUniversalWindow()
+{
+    if (frontIfVisible(m_universalWindow))
+        return;
+    console(QStringLiteral("[TarselApp] openUniversalWindow: creating window"));
+    TarselWindow *window = buildStandard(WindowSpec::universal(), RootViews::universalWindow());
+    store(m_universalWindow, window);
+    show(window);
+}
+
+void AppDelegate::openProjectsWindow()
+{
+    if (frontIfVisible(m_projectsWindow))
+        return;
+    TarselWindow *window = buildStandard(WindowSpec::projects(), RootViews::projectsView());
+    store(m_projectsWindow, window);
+    show(window);
+}
+
+void AppDelegate::openTasksWindow()
+{
+    if (frontIfVisible(m_tasksWindow))
+        return;
+    TarselWindow *window = buildStandard(WindowSpec::tasks(), RootViews::tasksView({}));
+    store(m_tasksWindow, window);
+    show(window);
+}
+
+void AppDelegate::openTaskWithId(const Notification &notification)
+{
+    const QVariant value = notification.userInfo.value(QStringLiteral("taskId"));
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const QString taskId = value.toString();
+    if (!frontIfVisible(m_tasksWindow, false)) {
+        RootViews::TasksOptions options;
+        options.initialTaskId = taskId;
+        TarselWindow *window = buildStandard(WindowSpec::tasks(), RootViews::tasksView(options));
+        store(m_tasksWindow, window);
+        window->show();
+        window->raise();
+        WindowFrameStore::shared().fitRestoredFrame(window);
+    }
+    QTimer::singleShot(300, this, [taskId] {
+        NotificationCenter::instance().post(AppNotifications::selectTaskInTasksView, nullptr,
+                                            {{QStringLiteral("taskId"), taskId}});
+    });
+    m_tasksWindow->activateWindow();
+}
+
+void AppDelegate::openTasksLike(const WindowSpec &spec, bool focus)
+{
+    if (!frontIfVisible(m_tasksWindow, false)) {
+        RootViews::TasksOptions options;
+        options.initialFocusFilter = focus;
+        options.initialTodayFilter = !focus;
+        TarselWindow *window = buildStandard(spec, RootViews::tasksView(options));
+        store(m_tasksWindow, window);
+        window->show();
+        window->raise();
+        WindowFrameStore::shared().fitRestoredFrame(window);
+    }
+    const QString filter = focus ? AppNotifications::setFocusFilter : AppNotifications::setTodayFilter;
+    QTimer::singleShot(200, this, [filter] { NotificationCenter::instance().post(filter); });
+    m_tasksWindow->activateWindow();
+}
+
+void AppDelegate::openFocusWindow()
+{
+    openTasksLike(WindowSpec::focus(), true);
+}
+
+void AppDelegate::openTodayWindow()
+{
+    openTasksLike(WindowSpec::today(), false);
+}
+
+void AppDelegate::openOnboardingWindow()
+{
+    if (frontIfVisible(m_onboardingWindow))
+        return;
+    QPointer<AppDelegate> self(this);
+    auto *holder = new QPointer<TarselWindow>;
+    TarselWindow *window = buildSimple(QStringLiteral("Welcome to Tarsel"), {500, 450}, false,
+                                       RootViews::onboardingHostView([self, holder] {
+                                           if (*holder)
+                                               (*holder)->close();
+                                           if (self)
+                                               self->openMainWindow();
+                                       }));
+    *holder = window;
+    connect(window, &QObject::destroyed, [holder] { delete holder; });
+    store(m_onboardingWindow, window);
+    show(window);
+}
+
+void AppDelegate::openSetupAssistant()
+{
+    if (m_onboardingWindow)
+        m_onboardingWindow->close();
+    QPointer<AppDelegate> self(this);
+    auto *holder = new QPointer<TarselWindow>;
+    TarselWindow *window = buildSimple(QStringLiteral("Setup Assistant"), {540, 520}, false,
+                                       RootViews::onboardingHostView([self, holder] {
+                                           if (*holder)
+                                               (*holder)->close();
+                                           if (!self)
+                                               return;
+                                           // A fresh main window replaces the old one.
+                                           if (self->m_mainWindow)
+                                               self->m_mainWindow->close();
+                                           store(self->m_mainWindow, nullptr);
+                                           self->openMainWindow();
+                                       }));
+    *holder = window;
+    connect(window, &QObject::destroyed, [holder] { delete holder; });
+    store(m_onboardingWindow, window);
+    show(window);
+}
+
+void AppDelegate::openTestWindow()
+{
+    if (m_testWindow)
+        m_testWindow->close();
+    TarselWindow *window = buildSimple(QStringLiteral("Reference Drop Test"), {700, 500}, true,
+                                       RootViews::referenceDropTest());
+    store(m_testWindow, window);
+    show(window);
+}
+
+// ---- Theme, closing --------------------------------------------------------
+
+void AppDelegate::handleThemeChanged(const Notification &notification)
+{
+    const std::optional<bool> dark = Theming::isDarkTheme(notification.object);
+    if (!dark)
+        return;
+    const QString name = Theming::themeName(notification.object);
+    console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
+    for (TarselWindow *window : {m_mainWindow.data(), m_settingsWindow.data(), m_welcomeWindow.data(),
+                                 m_captureWindow.data(), m_universalWindow.data(), m_onboardingWindow.data()}) {
+        if (!window)
+            continue;
+        Theming::applyAppearance(window, *dark);
+        console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle() + QStringLiteral(" to ")
+                + name);
+    }
+}
+
+void AppDelegate::windowWillClose(TarselWindow *window)
+{
+    WindowFrameStore::shared().save(window, window->autosaveName());
+    for (QPointer<TarselWindow> *slot :
+         {&m_welcomeWindow, &m_mainWindow, &m_captureWindow, &m_projectsWindow, &m_tasksWindow, &m_focusWindow}) {
+        if (*slot == window) {
+            slot->data()->deleteLater();
+            *slot = nullptr;
+            return;
+        }
+    }
+}
+
+void AppDelegate::closeAllWindows()
+{
+    Logger::lifecycle(QStringLiteral("Closing all windows..."));
+    for (QPointer<TarselWindow> *slot : {&m_mainWindow, &m_welcomeWindow, &m_captureWindow, &m_universalWindow,
+                                         &m_projectsWindow, &m_tasksWindow, &m_focusWindow, &m_setupWindow,
+                                         &m_settingsWindow}) {
+        if (*slot)
+            (*slot)->close();
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            widget->close();
+    }
+    Logger::lifecycle(QStringLiteral("All windows closed"));
+}

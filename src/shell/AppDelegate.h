@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/Notification.h"
+#include "shell/WindowSpec.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class AppCoordinator;
+class DaemonManager;
+class ProfileSwitcher;
+#include "shell/TarselWindow.h"
+
+// The application delegate: runs the launch sequence, answers the window
+// requests and the permission, theme and profile notifications, builds every
+// window (each once: a second request brings the same window forward), keeps
+// window frames, and shuts everything down in a fixed order at quit.
+// Main thread only; one instance per process.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    // Extra steps of start-up and quit owned by other parts of the
+    // application (global hotkeys, caches); empty ones are skipped.
+    struct Hooks
+    {
+        std::function<void()> registerHotkeys;
+        std::function<void()> unregisterHotkeys;
+        std::function<bool()> accessibilityGranted;
+    };
+
+    AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate *instance();
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Delay of the deferred services after start-up (0.5 s).
+    void setDeferredDelay(int milliseconds) { m_deferredDelay = milliseconds; }
+
+    // Launch: logs, then the asynchronous start-up; returns at once.
+    void applicationDidFinishLaunching();
+    // The start-up unit on the main thread: coordinator wiring, observers,
+    // the onboarding decision (which starts the daemons) and the first window.
+    void finishStartup();
+    void registerNotificationObservers();
+
+    // Quit sequence; runs once.
+    void applicationWillTerminate();
+    // A second start of the program asked us to reopen: opens the Inbox
+    // window when no window is visible.
+    void applicationShouldHandleReopen();
+    bool hasVisibleWindows() const;
+
+    void openMainWindow();
+    void openOnboardingWindow();
+    void openSetupAssistant();
+    void openTestWindow();
+    void openSettings();
+    void openWelcomeWindow();
+    void openInboxWindow();
+    void openCaptureWindow();
+    void openUniversalWindow();
+    void openProjectsWindow();
+    void openTasksWindow();
+    void openTaskWithId(const Notification &notification);
+    void openFocusWindow();
+    void openTodayWindow();
+    void handleThemeChanged(const Notification &notification);
+    void handlePermissionChanged(const Notification &notification);
+    void closeAllWindows();
+
+    // Window slots, for tests and for the window manager integration.
+    TarselWindow *mainWindow() const { return m_mainWindow; }
+    TarselWindow *welcomeWindow() const { return m_welcomeWindow; }
+    TarselWindow *captureWindow() const { return m_captureWindow; }
+    TarselWindow *universalWindow() const { return m_universalWindow; }
+    TarselWindow *projectsWindow() const { return m_projectsWindow; }
+    TarselWindow *tasksWindow() const { return m_tasksWindow; }
+    TarselWindow *settingsWindow() const { return m_settingsWindow; }
+    TarselWindow *testWindow() const { return m_testWindow; }
+    TarselWindow *onboardingWindow() const { return m_onboardingWindow; }
+    ProfileSwitcher *profileSwitcher() const { return m_profileSwitcher; }
+
+private:
+    // Fronts the slot's visible window (true), or builds a new one.
+    bool frontIfVisible(TarselWindow *window, bool activate = true);
+    TarselWindow *buildStandard(const WindowSpec &spec, QWidget *rootView);
+    TarselWindow *buildSimple(const QString &title, QSize size, bool resizable, QWidget *rootView);
+    void applyAppearance(QWidget *window) const;
+    void show(TarselWindow *window);
+    void windowWillClose(TarselWindow *window);
+    void openTasksLike(const WindowSpec &spec, bool focus);
+
+    AppCoordinator &m_coordinator;
+    DaemonManager *m_daemons = nullptr;
+    ProfileSwitcher *m_profileSwitcher = nullptr;
+    Hooks m_hooks;
+    int m_deferredDelay = 500;
+    bool m_terminated = false;
+    bool m_observersRegistered = false;
+
+    QPointer<TarselWindow> m_mainWindow;
+    QPointer<TarselWindow> m_welcomeWindow;
+    QPointer<TarselWindow> m_captureWindow;
+    QPointer<TarselWindow> m_universalWindow;
+    QPointer<TarselWindow> m_projectsWindow;
+    QPointer<TarselWindow> m_tasksWindow;
+    QPointer<TarselWindow> m_focusWindow;
+    QPointer<TarselWindow> m_setupWindow;
+    QPointer<TarselWindow> m_settingsWindow;
+    QPointer<TarselWindow> m_testWindow;
+    QPointer<TarselWindow> m_onboardingWindow;
+};

@@ -1,0 +1,81 @@
+#include "shell/AppMenus.h"
+
+#include "platform/NotificationCenter.h"
+#include "shell/AppNotifications.h"
+#include "shell/L.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction *add(QMenu *menu, const QString &title, const QKeySequence &shortcut, std::function<void()> fn)
+{
+    QAction *action = menu->addAction(title);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, action, [fn = std::move(fn)] {
+        if (fn)
+            fn();
+    });
+    return action;
+}
+
+QAction *poster(QMenu *menu, const QString &title, const QKeySequence &shortcut, const QString &name)
+{
+    QAction *action = add(menu, title, shortcut, [name] { NotificationCenter::instance().post(name); });
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+QMenuBar *AppMenus::build(const Actions &actions, QWidget *parent)
+{
+    namespace N = AppNotifications;
+    auto *bar = new QMenuBar(parent);
+
+    QMenu *file = bar->addMenu(L::literal(QStringLiteral("File")));
+    poster(file, L::Menu::quickCapture(), QKeySequence(QStringLiteral("Ctrl+Shift+N")), N::openCapture);
+    poster(file, L::literal(QStringLiteral("Universal Window")), QKeySequence(QStringLiteral("Ctrl+Shift+U")),
+           N::openUniversalWindow);
+    file->addSeparator();
+    poster(file, L::Menu::home(), QKeySequence(QStringLiteral("Ctrl+0")), N::openWelcome);
+    poster(file, L::Menu::inbox(), QKeySequence(QStringLiteral("Ctrl+I")), N::openInbox);
+    poster(file, L::Menu::tasks(), QKeySequence(QStringLiteral("Ctrl+T")), N::openTasks);
+    poster(file, L::Menu::projects(), QKeySequence(QStringLiteral("Ctrl+P")), N::openProjects);
+    file->addSeparator();
+    poster(file, L::Menu::focus(), QKeySequence(QStringLiteral("Ctrl+F")), N::openFocus);
+    poster(file, L::Menu::today(), QKeySequence(QStringLiteral("Ctrl+D")), N::openToday);
+    file->addSeparator();
+    QMenu *checklists = file->addMenu(L::Menu::checklists());
+    poster(checklists, L::Menu::runChecklist(), QKeySequence(QStringLiteral("Ctrl+Shift+L")), N::openChecklist);
+    checklists->addSeparator();
+    poster(checklists, L::Menu::newChecklist(), {}, N::newChecklist);
+    poster(checklists, L::Menu::createFromProject(), {}, N::createChecklistFromProject);
+    checklists->addSeparator();
+    poster(checklists, L::Menu::manageTemplates(), {}, N::openChecklistSettings);
+    file->addSeparator();
+    add(file, L::literal(QStringLiteral("Settings...")), QKeySequence(QStringLiteral("Ctrl+,")),
+        actions.openSettings)
+        ->setObjectName(QStringLiteral("openSettings"));
+    poster(file, L::Menu::setupAssistant(), {}, N::openSetupAssistant);
+    file->addSeparator();
+    add(file, L::literal(QStringLiteral("Quit")), QKeySequence(QStringLiteral("Ctrl+Q")), actions.quit)
+        ->setObjectName(QStringLiteral("quit"));
+
+    QMenu *view = bar->addMenu(L::literal(QStringLiteral("View")));
+    add(view, L::Menu::increaseFontSize(), QKeySequence(QStringLiteral("Ctrl++")), actions.increaseFontSize)
+        ->setObjectName(QStringLiteral("increaseFontSize"));
+    add(view, L::Menu::decreaseFontSize(), QKeySequence(QStringLiteral("Ctrl+-")), actions.decreaseFontSize)
+        ->setObjectName(QStringLiteral("decreaseFontSize"));
+    add(view, L::Menu::resetFontSize(), QKeySequence(QStringLiteral("Ctrl+Alt+0")), actions.resetFontSize)
+        ->setObjectName(QStringLiteral("resetFontSize"));
+
+    QMenu *debug = bar->addMenu(L::literal(QStringLiteral("Debug")));
+    poster(debug, L::literal(QStringLiteral("Test Reference Drop")), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+D")),
+           N::openTestWindow);
+    return bar;
+}

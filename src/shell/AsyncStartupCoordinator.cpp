@@ -1,0 +1,84 @@
+#include "shell/AsyncStartupCoordinator.h"
+
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "shell/Logger.h"
+
+#include <QFileInfo>
+
+namespace {
+void console(const QString &message)
+{
+    Logger::log(message, LogLevel::Info, LogCategory::App);
+}
+} // namespace
+
+AsyncStartupCoordinator::AsyncStartupCoordinator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AsyncStartupCoordinator::StartupPreferences AsyncStartupCoordinator::readPreferences()
+{
+    const Defaults &d = Defaults::standard();
+    StartupPreferences p;
+    p.language = d.string(QStringLiteral("app.language"));
+    p.gtdDirectory = d.string(QStringLiteral("gtdDirectory")).value_or(p.gtdDirectory);
+    p.preferredEditor = d.string(QStringLiteral("preferredEditor")).value_or(p.preferredEditor);
+    p.preferredTerminal = d.string(QStringLiteral("preferredTerminal")).value_or(p.preferredTerminal);
+    p.gtdBookmark = d.string(QStringLiteral("gtdDirectoryBookmark"));
+    p.setupComplete = d.boolean(QStringLiteral("setupComplete")).value_or(false);
+    p.onboardingComplete = d.boolean(QStringLiteral("onboardingComplete")).value_or(false);
+    return p;
+}
+
+void AsyncStartupCoordinator::applyLanguage(const std::optional<QString> &code)
+{
+    Defaults &d = Defaults::standard();
+    if (!code || code->isEmpty() || *code == QLatin1String("system")) {
+        if (d.contains(QStringLiteral("AppleLanguages"))) {
+            d.remove(QStringLiteral("AppleLanguages"));
+            d.sync();
+        }
+        return;
+    }
+    d.setValue(QStringLiteral("AppleLanguages"), QStringList{*code});
+    d.sync();
+    console(QStringLiteral("[Tarsel] Language set to: ") + *code);
+}
+
+bool AsyncStartupCoordinator::restoreGTDAccess(const std::optional<QString> &folder)
+{
+    if (!folder || folder->isEmpty()) {
+        console(QStringLiteral("[Tarsel] No GTD directory bookmark saved"));
+        return false;
+    }
+    const QFileInfo info(*folder);
+    if (!info.isDir() || !info.isReadable()) {
+        console(QStringLiteral("[Tarsel] Failed to start accessing GTD directory"));
+        return true;
+    }
+    console(QStringLiteral("[Tarsel] Restored access to GTD directory: ") + info.absoluteFilePath());
+    return true;
+}
+
+void AsyncStartupCoordinator::run(std::function<void()> done)
+{
+    console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() BEGIN"));
+    console(QStringLiteral("[TARSEL-STARTUP] Loading preferences..."));
+    QObject *context = this;
+    runInBackground([this, context, done = std::move(done)] {
+        const StartupPreferences prefs = readPreferences();
+        applyLanguage(prefs.language);
+        restoreGTDAccess(prefs.gtdBookmark);
+        runOnMain(context, [this, prefs, done] {
+            m_preferences = prefs;
+            m_isInitialized = true;
+            Logger::lifecycle(QStringLiteral("Preferences loaded async"));
+            console(QStringLiteral("[TARSEL-STARTUP] Preferences loaded"));
+            console(QStringLiteral("[TARSEL-STARTUP] Language applied"));
+            console(QStringLiteral("[TARSEL-STARTUP] GTD access restored"));
+            done();
+        });
+    });
+}

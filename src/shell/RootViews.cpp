@@ -1,0 +1,67 @@
+#include "shell/RootViews.h"
+
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "shell/AppNotifications.h"
+#include "shell/L.h"
+#include "shell/PlaceholderView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QVariant>
+
+namespace {
+QWidget *placeholder(const char *name)
+{
+    return new PlaceholderView(QString::fromLatin1(name));
+}
+} // namespace
+
+QWidget *RootViews::mainView() { return placeholder("MainView"); }
+QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }
+QWidget *RootViews::welcomeView() { return placeholder("WelcomeView"); }
+QWidget *RootViews::gtdPopoverView() { return placeholder("GTDPopoverView"); }
+QWidget *RootViews::universalWindow() { return placeholder("UniversalWindow"); }
+QWidget *RootViews::projectsView() { return placeholder("ProjectsView"); }
+QWidget *RootViews::referenceDropTest() { return placeholder("ReferenceDropTest"); }
+
+QWidget *RootViews::captureWindowView(std::function<void()> onClose)
+{
+    QWidget *view = placeholder("CaptureWindowView");
+    Q_UNUSED(onClose);
+    return view;
+}
+
+QWidget *RootViews::tasksView(const TasksOptions &options)
+{
+    QWidget *view = placeholder("TasksView");
+    if (options.initialTaskId)
+        view->setProperty("initialTaskId", *options.initialTaskId);
+    view->setProperty("initialFocusFilter", options.initialFocusFilter);
+    view->setProperty("initialTodayFilter", options.initialTodayFilter);
+    return view;
+}
+
+QWidget *RootViews::onboardingHostView(std::function<void()> onComplete)
+{
+    // Until the onboarding flow exists, one button finishes onboarding.
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("OnboardingHostView"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addWidget(new PlaceholderView(QStringLiteral("OnboardingHostView"), view), 1);
+    auto *button = new QPushButton(L::Common::continue_(), view);
+    button->setObjectName(QStringLiteral("finishOnboarding"));
+    layout->addWidget(button, 0, Qt::AlignCenter);
+    QObject::connect(button, &QPushButton::clicked, view, [onComplete = std::move(onComplete)] {
+        Defaults &defaults = Defaults::standard();
+        defaults.setValue(QStringLiteral("tarsel.onboarding.currentStep"), QStringLiteral("complete"));
+        defaults.setValue(QStringLiteral("tarsel.onboarding.completedSteps"), QStringList{QStringLiteral("complete")});
+        defaults.setValue(QStringLiteral("onboardingComplete"), true);
+        defaults.sync();
+        NotificationCenter::instance().post(AppNotifications::onboardingComplete);
+        if (onComplete)
+            onComplete();
+    });
+    return view;
+}

@@ -1,0 +1,74 @@
+#include "shell/SetupWizardView.h"
+
+#include "shell/L.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A wrench drawn in orange, 40 pixels high.
+QPixmap wrench()
+{
+    QPixmap pixmap(44, 44);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor orange(255, 149, 0);
+    p.translate(22, 22);
+    p.rotate(45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(orange);
+    p.drawRoundedRect(QRectF(-3.5, -4, 7, 22), 3, 3);
+    p.drawEllipse(QPointF(0, -10), 9, 9);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawRect(QRectF(-3.5, -22, 7, 11));
+    return pixmap;
+}
+
+} // namespace
+
+SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SetupWizardView"));
+    auto *outer = new QVBoxLayout(this);
+    auto *card = new QWidget(this);
+    card->setObjectName(QStringLiteral("setupCard"));
+    card->setFixedSize(320, 240);
+    outer->addWidget(card, 0, Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(20);
+    auto *icon = new QLabel(card);
+    icon->setPixmap(wrench());
+    icon->setAlignment(Qt::AlignCenter);
+    auto *title = new QLabel(L::Setup::setupRequired(), card);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(L::Setup::componentsNeedConfig(), card);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    QPalette secondary = text->palette();
+    QColor c = secondary.color(QPalette::WindowText);
+    c.setAlpha(160);
+    secondary.setColor(QPalette::WindowText, c);
+    text->setPalette(secondary);
+    auto *button = new QPushButton(L::Common::continue_(), card);
+    button->setObjectName(QStringLiteral("continueButton"));
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [onComplete = std::move(onComplete)] {
+        if (onComplete)
+            onComplete();
+    });
+    layout->addWidget(icon);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(button, 0, Qt::AlignCenter);
+}

@@ -1,0 +1,131 @@
+#include "shell/StartupCheckManager.h"
+
+#include "data/BridgeClient.h"
+#include "data/HalvornClient.h"
+#include "platform/Dispatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QThread>
+
+namespace {
+
+struct Step
+{
+    const char *id;
+    const char *status;
+    bool critical;
+    std::function<bool()> probe;
+};
+
+} // namespace
+
+StartupCheckManager::StartupCheckManager(QObject *parent)
+    : QObject(parent)
+{
+    const auto check = [](const char *id, const char *name, const char *icon) {
+        return StartupCheck{QString::fromLatin1(id), QString::fromLatin1(name), QString::fromLatin1(icon),
+                            StartupCheck::Status::Pending, QString()};
+    };
+    m_checks = {check("daemon", "Daemon", "server.rack"),       check("bridge", "Bridge", "link"),
+                check("database", "Database", "cylinder"),      check("gtd_dir", "GTD Directory", "folder"),
+                check("calendar", "Calendar", "calendar"),      check("reminders", "Reminders", "checklist")};
+}
+
+bool StartupCheckManager::checkDaemon()
+{
+    const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
+    return data && data->isObject() && data->toObject().contains(QStringLiteral("next"));
+}
+
+bool StartupCheckManager::checkBridge()
+{
+    const auto reply = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
+    return reply && reply->value(QStringLiteral("success")) == QJsonValue(true);
+}
+
+bool StartupCheckManager::checkDatabase()
+{
+    return QFileInfo::exists(QDir::homePath() + QStringLiteral("/.cache/halvorn/halvorn.db"));
+}
+
+bool StartupCheckManager::checkGTDDir()
+{
+    return QFileInfo(QDir::homePath() + QStringLiteral("/Documents/GTD")).isDir();
+}
+
+bool StartupCheckManager::checkCalendar(const QString &module, const QString &cmd, const QString &key)
+{
+    const auto reply = BridgeClient::query(module, cmd);
+    if (!reply || reply->value(QStringLiteral("success")) != QJsonValue(true))
+        return false;
+    const QJsonValue data = reply->value(QStringLiteral("data"));
+    if (!data.isObject())
+        return false;
+    const QJsonValue list = data.toObject().value(key);
+    if (!list.isArray() || list.toArray().isEmpty())
+        return false;
+    for (const QJsonValue &item : list.toArray()) {
+        if (!item.isObject())
+            return false;
+    }
+    return true;
+}
+
+void StartupCheckManager::setStatus(const QString &id, StartupCheck::Status status)
+{
+    for (StartupCheck &check : m_checks) {
+        if (check.id == id) {
+            check.status = status;
+            Q_EMIT checksChanged();
+            return;
+        }
+    }
+}
+
+void StartupCheckManager::runAllChecks()
+{
+    const Timing timing = m_timing;
+    QObject *context = this;
+    runInBackground([this, context, timing] {
+        const std::vector<Step> steps = {
+            {"daemon", "Checking daemon...", true, &StartupCheckManager::checkDaemon},
+            {"bridge", "Checking bridge...", false, &StartupCheckManager::checkBridge},
+            {"database", "Checking database...", true, &StartupCheckManager::checkDatabase},
+            {"gtd_dir", "Checking GTD directory...", true, &StartupCheckManager::checkGTDDir},
+            {"calendar", "Checking calendar...", false,
+             [] { return checkCalendar(QStringLiteral("calendar"), QStringLiteral("calendars"),
+                                       QStringLiteral("calendars")); }},
+            {"reminders", "Checking reminders...", false,
+             [] { return checkCalendar(QStringLiteral("reminders"), QStringLiteral("lists"),
+                                       QStringLiteral("lists")); }},
+        };
+        QThread::msleep(timing.leadIn);
+        bool criticalFailure = false;
+        for (const Step &step : steps) {
+            const QString id = QString::fromLatin1(step.id);
+            const QString text = QString::fromLatin1(step.status);
+            runOnMain(context, [this, id, text] {
+                setStatus(id, StartupCheck::Status::Checking);
+                m_currentStatus = text;
+                Q_EMIT currentStatusChanged(text);
+            });
+            QThread::msleep(timing.perCheck);
+            const bool ok = step.probe();
+            runOnMain(context, [this, id, ok] {
+                setStatus(id, ok ? StartupCheck::Status::Success : StartupCheck::Status::Failed);
+            });
+            if (step.critical && !ok)
+                criticalFailure = true;
+        }
+        QThread::msleep(timing.leadOut);
+        runOnMain(context, [this, criticalFailure] {
+            m_currentStatus = criticalFailure ? QStringLiteral("Setup required") : QStringLiteral("Ready");
+            Q_EMIT currentStatusChanged(m_currentStatus);
+            m_needsSetup = criticalFailure;
+            m_isComplete = true;
+            Q_EMIT completed(criticalFailure);
+        });
+    });
+}

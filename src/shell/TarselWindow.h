@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+// A top-level Tarsel window: it carries the application's menu bar and, for
+// standard windows, an autosave name under which its frame is kept. It tells
+// its owner when it moves, resizes or closes, so the frame can be saved and
+// the window's slot cleared. Closing hides the window; it is not deleted.
+class TarselWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TarselWindow(const QString &autosaveName = {}, QWidget *parent = nullptr);
+
+    QString autosaveName() const { return m_autosaveName; }
+    // The root view inside the theme wrapper.
+    QWidget *rootView() const { return m_rootView; }
+    void setRootView(QWidget *rootView, QWidget *wrapper);
+
+Q_SIGNALS:
+    void frameChanged(TarselWindow *window);
+    void willClose(TarselWindow *window);
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString m_autosaveName;
+    QWidget *m_rootView = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "ShellTestSupport.h"
+
+#include "platform/NotificationCenter.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppNotifications.h"
+#include "shell/DaemonManager.h"
+#include "shell/LaunchSplashView.h"
+#include "shell/Logger.h"
+#include "shell/MainWindowHost.h"
+#include "shell/StartupCheckManager.h"
+#include "shell/TarselWindow.h"
+
+#include <QApplication>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+DaemonManager::Settings settingsFor(const TempHome &home)
+{
+    DaemonManager::Settings s;
+    s.resourcesDir = home.filePath(QStringLiteral("res"));
+    s.cacheDir = home.cacheDir();
+    s.launchGap = std::chrono::milliseconds(50);
+    return s;
+}
+
+int lineCount(const QByteArray &text)
+{
+    return int(text.count('\n'));
+}
+
+QStringList lifecycleMessages()
+{
+    Logger::flush();
+    QStringList messages;
+    for (const Logger::LogEntry &entry : Logger::entries())
+        messages.append(entry.message);
+    return messages;
+}
+
+} // namespace
+
+// Quit closes every window, stops halvorn-bridge then halvornd, and logs
+// the steps in order; no child process is left.
+TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
+{
+    TempHome home;
+    writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+    DaemonManager daemons(settingsFor(home));
+    AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
+    AppDelegate delegate(coordinator, &daemons);
+    bool unregistered = false;
+    delegate.setHooks({{}, [&] { unregistered = true; }, {}});
+
+    delegate.finishStartup();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Tarsel"));
+    EXPECT_EQ(coordinator.phase(), AppPhase::running());
+    delegate.openProjectsWindow();
+    const qint64 halvornd = daemons.pid(DaemonManager::Daemon::Halvornd);
+    const qint64 bridge = daemons.pid(DaemonManager::Daemon::Bridge);
+    ASSERT_GT(halvornd, 0);
+    ASSERT_GT(bridge, 0);
+
+    Logger::clear();
+    delegate.applicationWillTerminate();
+    const QStringList log = lifecycleMessages();
+    const QStringList expected = {
+        QStringLiteral("App terminating, persisting cache..."),
+        QStringLiteral("Closing all windows..."),
+        QStringLiteral("All windows closed"),
+        QStringLiteral("App will terminate"),
+        QStringLiteral("Stopping daemons"),
+        QStringLiteral("[DaemonManager] Stopping all daemons..."),
+        QStringLiteral("[DaemonManager] All daemons stopped"),
+        QStringLiteral("Saving app state"),
+        QStringLiteral("Shutdown complete"),
+    };
+    qsizetype at = -1;
+    for (const QString &line : expected) {
+        const qsizetype found = log.indexOf(line, at + 1);
+        EXPECT_GT(found, at) << line.toStdString() << " out of order in:\n"
+                             << log.join(QLatin1Char('\n')).toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_TRUE(unregistered);
+    EXPECT_EQ(coordinator.phase(), AppPhase::terminating());
+    EXPECT_FALSE(delegate.hasVisibleWindows());
+    EXPECT_NE(::kill(pid_t(halvornd), 0), 0);
+    EXPECT_NE(::kill(pid_t(bridge), 0), 0);
+    EXPECT_EQ(lineCount(home.readFile(QStringLiteral("halvornd.starts"))), 1);
+}
+
+// With onboarding open, completing it twice (the notification and the
+// flow's own signal) starts the daemons once.
+TEST(AppLifecycle, DaemonsStartOnceWhenOnboardingCompletesTwice)
+{
+    TempHome home;
+    writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+    DaemonManager daemons(settingsFor(home));
+    bool complete = false;
+    AppCoordinator coordinator({[&] { return complete; }, [] { return QStringLiteral("permissions"); }});
+    AppDelegate delegate(coordinator, &daemons);
+
+    delegate.finishStartup();
+    EXPECT_EQ(coordinator.phase(), AppPhase::onboarding(QStringLiteral("permissions")));
+    EXPECT_EQ(coordinator.phase().displayName(), QStringLiteral("Setup: Permissions"));
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+    EXPECT_EQ(delegate.onboardingWindow()->windowTitle(), QStringLiteral("Welcome to Tarsel"));
+    EXPECT_EQ(delegate.mainWindow(), nullptr);
+    EXPECT_EQ(daemons.pid(DaemonManager::Daemon::Halvornd), 0);
+
+    coordinator.onboardingStepChanged(QStringLiteral("integrations"));
+    EXPECT_EQ(coordinator.phase().displayName(), QStringLiteral("Setup: Integrations"));
+    complete = true;
+    coordinator.onboardingCompleted();
+    NotificationCenter::instance().post(AppNotifications::onboardingComplete);
+    coordinator.onboardingCompleted();
+    EXPECT_EQ(coordinator.phase(), AppPhase::running());
+    EXPECT_TRUE(coordinator.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home.filePath(QStringLiteral("bridge.starts"))); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(lineCount(home.readFile(QStringLiteral("halvornd.starts"))), 1);
+    EXPECT_EQ(lineCount(home.readFile(QStringLiteral("bridge.starts"))), 1);
+    delegate.applicationWillTerminate();
+}
+
+// halvornd's executable is missing: the daemon check fails, so the main
+// window shows the setup card after the splash.
+TEST(AppLifecycle, MissingHalvorndLeadsToTheSetupCard)
+{
+    TempHome home;
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+    // Everything else a start needs is there.
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+    DaemonManager daemons(settingsFor(home));
+    AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
+    AppDelegate delegate(coordinator, &daemons);
+    delegate.finishStartup();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(delegate.mainWindow()->rootView());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->currentPageName(), QStringLiteral("LaunchSplashView"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("SetupWizardView"); }, 8000))
+        << host->currentPageName().toStdString();
+    EXPECT_TRUE(daemons.lastError().has_value());
+    const QList<StartupCheck> checks = host->splash()->manager()->checks();
+    EXPECT_EQ(checks[0].status, StartupCheck::Status::Failed);
+    EXPECT_EQ(checks[2].status, StartupCheck::Status::Success);
+    EXPECT_EQ(checks[3].status, StartupCheck::Status::Success);
+    delegate.applicationWillTerminate();
+}
+
+TEST(AppLifecycle, DiagnosticsExportAppendsTheDiagnosticsBlock)
+{
+    TempHome home;
+    AppCoordinator coordinator({[] { return false; }, [] { return QStringLiteral("welcome"); }});
+    const auto info = coordinator.diagnosticInfo();
+    ASSERT_EQ(info.size(), 6);
+    EXPECT_EQ(info.last().second.toString(), QStringLiteral("none"));
+    Logger::lifecycle(QStringLiteral("something to export"));
+    const std::optional<QString> path = coordinator.exportDiagnostics();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(path->startsWith(home.path()));
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\n\n=== DIAGNOSTICS ===\nphase: Launching\nisReady: false\n")) << text.constData();
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}

@@ -1,0 +1,218 @@
+#include "platform/NotificationCenter.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppNotifications.h"
+#include "shell/MainWindowHost.h"
+#include "shell/TarselWindow.h"
+#include "support/TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace N = AppNotifications;
+
+AppCoordinator::Onboarding completeOnboarding()
+{
+    return {[] { return true; }, [] { return QStringLiteral("complete"); }};
+}
+
+int visibleWindowsTitled(const QString &title)
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TarselWindow *>(w) && w->isVisible() && w->windowTitle() == title)
+            ++count;
+    }
+    return count;
+}
+
+QAction *findAction(QMenuBar *bar, const QString &name)
+{
+    return bar->findChild<QAction *>(name);
+}
+
+class AppWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override { delegate.registerNotificationObservers(); }
+    void TearDown() override { delegate.closeAllWindows(); }
+
+    TempHome home;
+    AppCoordinator coordinator{completeOnboarding()};
+    AppDelegate delegate{coordinator, nullptr};
+};
+
+struct WindowCase
+{
+    QString notification;
+    QString title;
+    QString rootView;
+    TarselWindow *(AppDelegate::*slot)() const;
+};
+
+const std::vector<WindowCase> &windowCases()
+{
+    static const std::vector<WindowCase> cases = {
+        {N::openCapture, QStringLiteral("Capture - Tarsel"), QStringLiteral("CaptureWindowView"),
+         &AppDelegate::captureWindow},
+        {N::openUniversalWindow, QStringLiteral("Tarsel - Universal Window"), QStringLiteral("UniversalWindow"),
+         &AppDelegate::universalWindow},
+        {N::openInbox, QStringLiteral("Inbox - Tarsel"), QStringLiteral("GTDPopoverView"), &AppDelegate::mainWindow},
+        {N::openTasks, QStringLiteral("Tasks - Tarsel"), QStringLiteral("TasksView"), &AppDelegate::tasksWindow},
+        {N::openProjects, QStringLiteral("Projects - Tarsel"), QStringLiteral("ProjectsView"),
+         &AppDelegate::projectsWindow},
+        {N::openFocus, QStringLiteral("Focus - Tarsel"), QStringLiteral("TasksView"), &AppDelegate::tasksWindow},
+        {N::openToday, QStringLiteral("Today - Tarsel"), QStringLiteral("TasksView"), &AppDelegate::tasksWindow},
+        {N::openWelcome, QStringLiteral("Tarsel"), QStringLiteral("WelcomeView"), &AppDelegate::welcomeWindow},
+        {N::openSetupAssistant, QStringLiteral("Setup Assistant"), QStringLiteral("OnboardingHostView"),
+         &AppDelegate::onboardingWindow},
+        {N::openTestWindow, QStringLiteral("Reference Drop Test"), QStringLiteral("ReferenceDropTest"),
+         &AppDelegate::testWindow},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Every window request opens its window once; asking again brings the same
+// window forward instead of building a second one.
+TEST_F(AppWindows, EachNotificationOpensItsWindowOnce)
+{
+    for (const WindowCase &c : windowCases()) {
+        SCOPED_TRACE(c.notification.toStdString());
+        NotificationCenter::instance().post(c.notification);
+        TarselWindow *first = (delegate.*c.slot)();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->windowTitle(), c.title);
+        ASSERT_NE(first->rootView(), nullptr);
+        EXPECT_EQ(first->rootView()->objectName(), c.rootView);
+        EXPECT_NE(first->menuBar(), nullptr);
+
+        const bool replaces = c.notification == N::openSetupAssistant || c.notification == N::openTestWindow;
+        NotificationCenter::instance().post(c.notification);
+        QCoreApplication::processEvents();
+        if (!replaces) {
+            EXPECT_EQ((delegate.*c.slot)(), first);
+        }
+        EXPECT_EQ(visibleWindowsTitled(c.title), 1);
+        delegate.closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every window command of the menu bar opens its window; the checklist items
+// post their notifications though nothing opens for them.
+TEST_F(AppWindows, MenuCommandsPostTheirRequests)
+{
+    for (const WindowCase &c : windowCases()) {
+        if (c.notification == N::openWelcome)
+            continue;
+        SCOPED_TRACE(c.notification.toStdString());
+        delegate.openWelcomeWindow();
+        QAction *action = findAction(delegate.welcomeWindow()->menuBar(), c.notification);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        ASSERT_NE((delegate.*c.slot)(), nullptr);
+        EXPECT_EQ((delegate.*c.slot)()->windowTitle(), c.title);
+        EXPECT_TRUE((delegate.*c.slot)()->isVisible());
+        delegate.closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+    delegate.openWelcomeWindow();
+    QMenuBar *bar = delegate.welcomeWindow()->menuBar();
+    int posted = 0;
+    QObject owner;
+    for (const QString &name : {N::openChecklist, N::newChecklist, N::createChecklistFromProject,
+                                N::openChecklistSettings})
+        NotificationCenter::instance().observe(name, &owner, [&](const Notification &) { ++posted; });
+    for (const QString &name : {N::openChecklist, N::newChecklist, N::createChecklistFromProject,
+                                N::openChecklistSettings})
+        findAction(bar, name)->trigger();
+    EXPECT_EQ(posted, 4);
+    EXPECT_EQ(findAction(bar, N::openCapture)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    EXPECT_EQ(findAction(bar, N::openInbox)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+
+    findAction(bar, QStringLiteral("openSettings"))->trigger();
+    ASSERT_NE(delegate.settingsWindow(), nullptr);
+    EXPECT_EQ(delegate.settingsWindow()->windowTitle(), QStringLiteral("Settings - Tarsel"));
+}
+
+TEST_F(AppWindows, OpenTaskWithIdOpensTheTasksWindowOnThatTask)
+{
+    QString selected;
+    QObject owner;
+    NotificationCenter::instance().observe(N::selectTaskInTasksView, &owner, [&](const Notification &n) {
+        selected = n.userInfo.value(QStringLiteral("taskId")).toString();
+    });
+
+    NotificationCenter::instance().post(N::openTaskWithId, nullptr, {{QStringLiteral("taskId"), 42}});
+    NotificationCenter::instance().post(N::openTaskWithId);
+    EXPECT_EQ(delegate.tasksWindow(), nullptr);
+
+    NotificationCenter::instance().post(N::openTaskWithId, nullptr, {{QStringLiteral("taskId"), QStringLiteral("abc")}});
+    ASSERT_NE(delegate.tasksWindow(), nullptr);
+    EXPECT_EQ(delegate.tasksWindow()->windowTitle(), QStringLiteral("Tasks - Tarsel"));
+    EXPECT_EQ(delegate.tasksWindow()->rootView()->property("initialTaskId").toString(), QStringLiteral("abc"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected == QLatin1String("abc"); }, 2000));
+}
+
+// Focus while the Tasks window is open fronts that window and switches its filter.
+TEST_F(AppWindows, FocusFrontsAnOpenTasksWindowAndPostsItsFilter)
+{
+    int focusPosts = 0;
+    QObject owner;
+    NotificationCenter::instance().observe(N::setFocusFilter, &owner, [&](const Notification &) { ++focusPosts; });
+    delegate.openTasksWindow();
+    TarselWindow *tasks = delegate.tasksWindow();
+    delegate.openFocusWindow();
+    EXPECT_EQ(delegate.tasksWindow(), tasks);
+    EXPECT_EQ(tasks->windowTitle(), QStringLiteral("Tasks - Tarsel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusPosts == 1; }, 2000));
+}
+
+TEST_F(AppWindows, InboxWhileTheMainWindowIsVisibleFrontsTheMainWindow)
+{
+    delegate.openMainWindow();
+    TarselWindow *main = delegate.mainWindow();
+    delegate.openInboxWindow();
+    EXPECT_EQ(delegate.mainWindow(), main);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Tarsel"));
+    EXPECT_EQ(visibleWindowsTitled(QStringLiteral("Inbox - Tarsel")), 0);
+}
+
+// A second start of the program asks for a reopen: the Inbox window opens
+// only when no window is visible.
+TEST_F(AppWindows, ReopenOpensTheInboxOnlyWithoutVisibleWindows)
+{
+    delegate.openProjectsWindow();
+    delegate.applicationShouldHandleReopen();
+    EXPECT_EQ(delegate.mainWindow(), nullptr);
+    delegate.projectsWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delegate.hasVisibleWindows());
+    delegate.applicationShouldHandleReopen();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Inbox - Tarsel"));
+}
+
+TEST_F(AppWindows, ThemeChangeRecoloursOpenWindowsButNotTheProjectsWindow)
+{
+    delegate.openSettings();
+    delegate.openProjectsWindow();
+    const bool projectsBefore = delegate.projectsWindow()->property("tarselDarkAppearance").toBool();
+    QObject notATheme;
+    NotificationCenter::instance().post(N::themeDidChange, &notATheme);
+    QObject light;
+    light.setProperty("colorScheme", QStringLiteral("light"));
+    light.setProperty("name", QStringLiteral("Light"));
+    NotificationCenter::instance().post(N::themeDidChange, &light);
+    EXPECT_FALSE(delegate.settingsWindow()->property("tarselDarkAppearance").toBool());
+    EXPECT_EQ(delegate.settingsWindow()->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(delegate.projectsWindow()->property("tarselDarkAppearance").toBool(), projectsBefore);
+}

@@ -1,0 +1,105 @@
+#include "ShellTestSupport.h"
+
+#include "data/GTDCache.h"
+#include "platform/NotificationCenter.h"
+#include "shell/AppNotifications.h"
+#include "shell/DaemonManager.h"
+#include "shell/ProfileSwitcher.h"
+#include "support/FakeDaemon.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace N = AppNotifications;
+
+class ProfileSwitch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+        DaemonManager::Settings s;
+        s.resourcesDir = home.filePath(QStringLiteral("res"));
+        s.cacheDir = home.cacheDir();
+        s.launchGap = std::chrono::milliseconds(20);
+        daemons = std::make_unique<DaemonManager>(s);
+        daemons->startAll();
+        switcher = std::make_unique<ProfileSwitcher>(daemons.get());
+        switcher->setTiming({50, 20, 5, 20, 3});
+        for (const QString &name : {N::gtdDataDidChange, N::gtdProfileSwitched})
+            NotificationCenter::instance().observe(name, &owner, [this](const Notification &n) {
+                posted.append(n.name);
+            });
+    }
+    void TearDown() override { daemons->stopAll(); }
+
+    TempHome home;
+    std::unique_ptr<DaemonManager> daemons;
+    std::unique_ptr<ProfileSwitcher> switcher;
+    QObject owner;
+    QStringList posted;
+};
+
+} // namespace
+
+// halvornd is restarted through the supervisor (it stays supervised), and
+// once it answers the cache is emptied and the two notifications follow in
+// order. A stand-in answers the readiness probes on halvornd's socket.
+TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
+{
+    FakeDaemon halvornd(home.cacheDir() + QStringLiteral("/halvorn.sock"));
+    halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"),
+                      QJsonObject{{QStringLiteral("success"), true},
+                                  {QStringLiteral("data"), QJsonObject{{QStringLiteral("next"), 1}}}});
+    const qint64 before = daemons->pid(DaemonManager::Daemon::Halvornd);
+    const qint64 bridgeBefore = daemons->pid(DaemonManager::Daemon::Bridge);
+    GTDCache::shared().set(QStringLiteral("config:profiles"), QJsonValue(1), 60);
+    QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
+
+    switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {{QStringLiteral("profile"), QStringLiteral("work")}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
+    EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("config:profiles")).has_value());
+
+    const qint64 after = daemons->pid(DaemonManager::Daemon::Halvornd);
+    EXPECT_GT(after, 0);
+    EXPECT_NE(after, before);
+    EXPECT_NE(::kill(pid_t(before), 0), 0);
+    EXPECT_TRUE(daemons->halvorndRunning());
+    EXPECT_EQ(daemons->pid(DaemonManager::Daemon::Bridge), bridgeBefore);
+    EXPECT_EQ(home.readFile(QStringLiteral("halvornd.starts")).count('\n'), 2);
+    // Still supervised: stopping all ends the restarted daemon too.
+    daemons->stopAll();
+    EXPECT_NE(::kill(pid_t(after), 0), 0);
+}
+
+// A daemon that never answers: the switch gives up without refreshing.
+TEST_F(ProfileSwitch, SilentDaemonRefreshesNothing)
+{
+    QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
+    switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(daemons->halvorndRunning());
+}
+
+// A second switch while one runs supersedes it: one refresh, for the last.
+TEST_F(ProfileSwitch, ASecondSwitchSupersedesTheFirst)
+{
+    FakeDaemon halvornd(home.cacheDir() + QStringLiteral("/halvorn.sock"));
+    halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"),
+                      QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), QJsonObject()}});
+    QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
+    switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
+    switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
+}

@@ -1,0 +1,110 @@
+#include "shell/StartupCheckManager.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Status = StartupCheck::Status;
+
+QJsonObject ok(const QJsonObject &data)
+{
+    return {{QStringLiteral("success"), true}, {QStringLiteral("data"), data}};
+}
+
+QList<Status> statuses(const StartupCheckManager &m)
+{
+    QList<Status> out;
+    for (const StartupCheck &c : m.checks())
+        out.append(c.status);
+    return out;
+}
+
+bool runToEnd(StartupCheckManager &m)
+{
+    m.setTiming({0, 0, 0});
+    m.runAllChecks();
+    return QTest::qWaitFor([&] { return m.isComplete(); }, 10000);
+}
+
+class StartupChecks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+        halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"),
+                          ok({{QStringLiteral("next"), 3}, {QStringLiteral("inbox"), 1}}));
+        bridge.setReply(QStringLiteral("bridge"), QStringLiteral("ping"), ok({{QStringLiteral("pong"), true}}));
+        bridge.setReply(QStringLiteral("calendar"), QStringLiteral("calendars"),
+                        ok({{QStringLiteral("calendars"), QJsonArray{QJsonObject{{QStringLiteral("id"), "c"}}}}}));
+        bridge.setReply(QStringLiteral("reminders"), QStringLiteral("lists"),
+                        ok({{QStringLiteral("lists"), QJsonArray{QJsonObject{{QStringLiteral("id"), "l"}}}}}));
+    }
+
+    TempHome home;
+    FakeDaemon halvornd{home.cacheDir() + QStringLiteral("/halvorn.sock")};
+    FakeDaemon bridge{home.cacheDir() + QStringLiteral("/halvorn-bridge.sock")};
+};
+
+} // namespace
+
+TEST_F(StartupChecks, AllSixPassInOrder)
+{
+    StartupCheckManager manager;
+    EXPECT_EQ(manager.currentStatus(), QStringLiteral("Initializing..."));
+    QStringList seen;
+    QObject::connect(&manager, &StartupCheckManager::currentStatusChanged,
+                     [&](const QString &s) { seen.append(s); });
+    QSignalSpy completed(&manager, &StartupCheckManager::completed);
+    ASSERT_TRUE(runToEnd(manager));
+    EXPECT_EQ(statuses(manager), QList<Status>(6, Status::Success));
+    EXPECT_EQ(seen, (QStringList{"Checking daemon...", "Checking bridge...", "Checking database...",
+                                 "Checking GTD directory...", "Checking calendar...", "Checking reminders...",
+                                 "Ready"}));
+    EXPECT_FALSE(manager.needsSetup());
+    EXPECT_EQ(completed.count(), 1);
+    const QList<QJsonObject> sent = halvornd.requestObjects();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value(QStringLiteral("module")).toString(), QStringLiteral("gtd"));
+    EXPECT_EQ(sent[0].value(QStringLiteral("cmd")).toString(), QStringLiteral("metrics"));
+}
+
+// Failures of the bridge, calendar and reminders only show; the status still
+// ends "Ready".
+TEST_F(StartupChecks, NonCriticalFailuresStillComplete)
+{
+    bridge.setReply(QStringLiteral("bridge"), QStringLiteral("ping"),
+                    QJsonObject{{QStringLiteral("success"), QStringLiteral("true")}});
+    bridge.setReply(QStringLiteral("calendar"), QStringLiteral("calendars"),
+                    QJsonObject{{QStringLiteral("success"), false},
+                                {QStringLiteral("error"), QStringLiteral("Calendar access denied")}});
+    bridge.setReply(QStringLiteral("reminders"), QStringLiteral("lists"), ok({{QStringLiteral("lists"), QJsonArray()}}));
+    StartupCheckManager manager;
+    ASSERT_TRUE(runToEnd(manager));
+    EXPECT_EQ(statuses(manager), (QList<Status>{Status::Success, Status::Failed, Status::Success, Status::Success,
+                                                Status::Failed, Status::Failed}));
+    EXPECT_EQ(manager.currentStatus(), QStringLiteral("Ready"));
+    EXPECT_FALSE(manager.needsSetup());
+}
+
+// A metrics reply without "next" fails the daemon check; a plain file where
+// the GTD folder should be fails that check; both are critical.
+TEST_F(StartupChecks, CriticalFailuresNeedSetupButEveryCheckRuns)
+{
+    halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), ok({{QStringLiteral("inbox"), 1}}));
+    QDir(home.filePath(QStringLiteral("Documents/GTD"))).removeRecursively();
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD"), "not a folder"));
+    StartupCheckManager manager;
+    ASSERT_TRUE(runToEnd(manager));
+    EXPECT_EQ(statuses(manager), (QList<Status>{Status::Failed, Status::Success, Status::Success, Status::Failed,
+                                                Status::Success, Status::Success}));
+    EXPECT_EQ(manager.currentStatus(), QStringLiteral("Setup required"));
+    EXPECT_TRUE(manager.needsSetup());
+}

@@ -1,5 +1,6 @@
 #include "shell/AppCoordinator.h"
 
+#include "onboarding/OnboardingState.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppNotifications.h"
@@ -12,7 +13,19 @@
 
 AppCoordinator &AppCoordinator::shared()
 {
-    static AppCoordinator *instance = new AppCoordinator;
+    static AppCoordinator *instance = [] {
+        OnboardingState &state = OnboardingState::shared();
+        auto *coordinator = new AppCoordinator(
+            {[&state] { return state.isComplete(); },
+             [&state] { return OnboardingSteps::rawValue(state.currentStep()); }});
+        QObject::connect(&state, &OnboardingState::currentStepChanged, coordinator,
+                         [coordinator](OnboardingStep step) {
+                             coordinator->onboardingStepChanged(OnboardingSteps::rawValue(step));
+                         });
+        QObject::connect(&state, &OnboardingState::completed, coordinator,
+                         [coordinator] { coordinator->onboardingCompleted(); });
+        return coordinator;
+    }();
     return *instance;
 }
 
@@ -21,25 +34,6 @@ AppCoordinator::AppCoordinator(Onboarding onboarding, MissingPermissions missing
     , m_onboarding(std::move(onboarding))
     , m_missingPermissions(std::move(missing))
 {
-}
-
-AppCoordinator::Onboarding AppCoordinator::storedOnboarding()
-{
-    Onboarding o;
-    o.isComplete = [] {
-        const QStringList done = Defaults::standard()
-                                     .stringList(QStringLiteral("tarsel.onboarding.completedSteps"))
-                                     .value_or(QStringList());
-        return done.contains(QStringLiteral("complete"));
-    };
-    o.currentStep = [] {
-        const auto step = Defaults::standard().string(QStringLiteral("tarsel.onboarding.currentStep"));
-        if (step)
-            return *step;
-        const bool legacy = Defaults::standard().boolean(QStringLiteral("onboardingComplete")).value_or(false);
-        return legacy ? QStringLiteral("complete") : QStringLiteral("welcome");
-    };
-    return o;
 }
 
 void AppCoordinator::setPhase(const AppPhase &phase)

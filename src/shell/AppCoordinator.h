@@ -34,11 +34,8 @@ public:
 
     static AppCoordinator &shared();
 
-    explicit AppCoordinator(Onboarding onboarding = storedOnboarding(),
-                            MissingPermissions missing = {}, QObject *parent = nullptr);
-
-    // Reads the onboarding keys from the defaults.
-    static Onboarding storedOnboarding();
+    // The shared coordinator follows the shared onboarding state.
+    explicit AppCoordinator(Onboarding onboarding, MissingPermissions missing = {}, QObject *parent = nullptr);
 
     void setDaemonManager(DaemonManager *manager) { m_daemonManager = manager; }
     DaemonManager *daemonManager() const { return m_daemonManager; }

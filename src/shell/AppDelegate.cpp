@@ -1,12 +1,12 @@
 #include "shell/AppDelegate.h"
 
+#include "kit/FontScaleManager.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppMenus.h"
 #include "shell/AppNotifications.h"
 #include "shell/AsyncStartupCoordinator.h"
 #include "shell/BuildInfo.h"
-#include "shell/FontScale.h"
 #include "shell/Logger.h"
 #include "shell/MainWindowHost.h"
 #include "shell/ProfileSwitcher.h"
@@ -214,7 +214,8 @@ TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootVi
     applyAppearance(window);
     window->setMenuBar(AppMenus::build(
         {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
-         [] { FontScale::increase(); }, [] { FontScale::decrease(); }, [] { FontScale::reset(); }},
+         [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
+         [] { FontScaleManager::shared().reset(); }},
         window));
     WindowFrameStore::shared().restore(window, spec.autosaveName);
     window->setRootView(rootView, Theming::wrap(rootView));
@@ -233,7 +234,8 @@ TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool re
         window->setFixedSize(size);
     window->setMenuBar(AppMenus::build(
         {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
-         [] { FontScale::increase(); }, [] { FontScale::decrease(); }, [] { FontScale::reset(); }},
+         [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
+         [] { FontScaleManager::shared().reset(); }},
         window));
     window->setRootView(rootView, Theming::wrap(rootView));
     return window;

@@ -1,8 +1,6 @@
 #include "shell/RootViews.h"
 
-#include "platform/Defaults.h"
-#include "platform/NotificationCenter.h"
-#include "shell/AppNotifications.h"
+#include "onboarding/OnboardingState.h"
 #include "shell/L.h"
 #include "shell/PlaceholderView.h"
 
@@ -54,12 +52,7 @@ QWidget *RootViews::onboardingHostView(std::function<void()> onComplete)
     button->setObjectName(QStringLiteral("finishOnboarding"));
     layout->addWidget(button, 0, Qt::AlignCenter);
     QObject::connect(button, &QPushButton::clicked, view, [onComplete = std::move(onComplete)] {
-        Defaults &defaults = Defaults::standard();
-        defaults.setValue(QStringLiteral("tarsel.onboarding.currentStep"), QStringLiteral("complete"));
-        defaults.setValue(QStringLiteral("tarsel.onboarding.completedSteps"), QStringList{QStringLiteral("complete")});
-        defaults.setValue(QStringLiteral("onboardingComplete"), true);
-        defaults.sync();
-        NotificationCenter::instance().post(AppNotifications::onboardingComplete);
+        OnboardingState::shared().markComplete();
         if (onComplete)
             onComplete();
     });

@@ -1,6 +1,8 @@
 #include "shell/Theming.h"
 
-#include "platform/Defaults.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 
 #include <QColor>
 #include <QPalette>
@@ -9,23 +11,22 @@
 
 bool Theming::isDark()
 {
-    const auto id = Defaults::standard().string(QStringLiteral("selectedThemeId"));
-    return !(id && *id == QLatin1String("light"));
+    const Theme *theme = ThemeManager::shared().currentTheme();
+    return !theme || theme->colorScheme() == Theme::ColorScheme::Dark;
 }
 
-std::optional<bool> Theming::isDarkTheme(const QObject *theme)
+std::optional<bool> Theming::isDarkTheme(const QObject *object)
 {
+    const auto *theme = qobject_cast<const Theme *>(object);
     if (!theme)
         return std::nullopt;
-    const QVariant scheme = theme->property("colorScheme");
-    if (scheme.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return scheme.toString() != QLatin1String("light");
+    return theme->colorScheme() == Theme::ColorScheme::Dark;
 }
 
-QString Theming::themeName(const QObject *theme)
+QString Theming::themeName(const QObject *object)
 {
-    return theme ? theme->property("name").toString() : QString();
+    const auto *theme = qobject_cast<const Theme *>(object);
+    return theme ? theme->name() : QString();
 }
 
 void Theming::applyAppearance(QWidget *window, bool dark)
@@ -45,5 +46,5 @@ void Theming::applyAppearance(QWidget *window, bool dark)
 
 QWidget *Theming::wrap(QWidget *rootView)
 {
-    return rootView;
+    return new ThemeAwareView(rootView);
 }

@@ -6,9 +6,10 @@
 class QObject;
 class QWidget;
 
-// The window appearance of the current theme: a light theme gives white
-// windows, a dark one the dark background (red 0.102, green 0.106,
-// blue 0.149), with text colours to match.
+// The window appearance of the theme manager's current theme: a light theme
+// gives white windows, a dark one the dark background (red 0.102,
+// green 0.106, blue 0.149), with text colours to match. Root views are
+// wrapped in ThemeAwareView, which gives them the theme's palette.
 class Theming
 {
 public:

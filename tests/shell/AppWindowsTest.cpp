@@ -1,3 +1,4 @@
+#include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -208,11 +209,9 @@ TEST_F(AppWindows, ThemeChangeRecoloursOpenWindowsButNotTheProjectsWindow)
     const bool projectsBefore = delegate.projectsWindow()->property("tarselDarkAppearance").toBool();
     QObject notATheme;
     NotificationCenter::instance().post(N::themeDidChange, &notATheme);
-    QObject light;
-    light.setProperty("colorScheme", QStringLiteral("light"));
-    light.setProperty("name", QStringLiteral("Light"));
-    NotificationCenter::instance().post(N::themeDidChange, &light);
+    ASSERT_TRUE(ThemeManager::shared().setThemeById(QStringLiteral("light")));
     EXPECT_FALSE(delegate.settingsWindow()->property("tarselDarkAppearance").toBool());
     EXPECT_EQ(delegate.settingsWindow()->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(delegate.projectsWindow()->property("tarselDarkAppearance").toBool(), projectsBefore);
+    ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
 }

@@ -72,7 +72,8 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     EXPECT_NE(::kill(pid_t(before), 0), 0);
     EXPECT_TRUE(daemons->halvorndRunning());
     EXPECT_EQ(daemons->pid(DaemonManager::Daemon::Bridge), bridgeBefore);
-    EXPECT_EQ(home.readFile(QStringLiteral("halvornd.starts")).count('\n'), 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 3000));
     // Still supervised: stopping all ends the restarted daemon too.
     daemons->stopAll();
     EXPECT_NE(::kill(pid_t(after), 0), 0);

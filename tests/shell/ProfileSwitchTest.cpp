@@ -5,6 +5,7 @@
 #include "shell/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "shell/ProfileSwitcher.h"
+#include "support/DaemonUnderTest.h"
 #include "support/FakeDaemon.h"
 
 #include <QSignalSpy>
@@ -103,4 +104,33 @@ TEST_F(ProfileSwitch, ASecondSwitchSupersedesTheFirst)
     QTest::qWait(300);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
+}
+
+// End to end with our real halvornd (and halvorn-bridge) under the supervisor.
+TEST(ProfileSwitchRealDaemon, RealHalvorndAnswersAfterTheRestart)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call Anna\n"));
+    DaemonManager::Settings s;
+    s.resourcesDir = DaemonUnderTest::resourcesDir();
+    s.cacheDir = home.cacheDir();
+    s.launchGap = std::chrono::milliseconds(20);
+    DaemonManager daemons(s);
+    daemons.startAll();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProfileSwitcher::checkDaemonConnection(); }, 10000));
+    const qint64 before = daemons.pid(DaemonManager::Daemon::Halvornd);
+
+    ProfileSwitcher switcher(&daemons);
+    switcher.setTiming({200, 100, 50, 200, 10});
+    QStringList posted;
+    QObject owner;
+    for (const QString &name : {N::gtdDataDidChange, N::gtdProfileSwitched})
+        NotificationCenter::instance().observe(name, &owner, [&](const Notification &n) { posted.append(n.name); });
+    QSignalSpy finished(&switcher, &ProfileSwitcher::finished);
+    switcher.handleProfileChange({N::gtdProfileChanged, nullptr, {{QStringLiteral("profile"), QStringLiteral("home")}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 15000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
+    EXPECT_NE(daemons.pid(DaemonManager::Daemon::Halvornd), before);
+    daemons.stopAll();
 }

@@ -1,8 +1,8 @@
 #include "data/BridgeClient.h"
 
+#include "data/DaemonExchange.h"
 #include "data/HalvornRequest.h"
 #include "data/SocketReplyText.h"
-#include "platform/UnixSocketClient.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,32 +37,8 @@ void BridgeClient::setTimeout(std::chrono::milliseconds timeout)
 
 std::optional<QByteArray> BridgeClient::sendToSocket(const QByteArray &request)
 {
-    const UnixSocketResult result =
-        UnixSocketClient::exchange(socketPath(), request + '\n', timeout());
-    if (!result.ok) {
-        switch (result.failure) {
-        case UnixSocketResult::Failure::Socket:
-            log(QStringLiteral("[BridgeClient] Failed to create socket"));
-            break;
-        case UnixSocketResult::Failure::Path:
-        case UnixSocketResult::Failure::Connect:
-            log(QStringLiteral("[BridgeClient] Failed to connect: ") + SocketReplyText::systemText(result.error));
-            break;
-        case UnixSocketResult::Failure::Send:
-            log(QStringLiteral("[BridgeClient] Failed to send data"));
-            break;
-        case UnixSocketResult::Failure::Timeout:
-            log(QStringLiteral("[BridgeClient] ") + result.error);
-            break;
-        default:
-            break;
-        }
-        if (result.failure != UnixSocketResult::Failure::Receive || result.reply.isEmpty())
-            return std::nullopt;
-    }
-    if (!SocketReplyText::isValidUtf8(result.reply))
-        return std::nullopt;
-    return result.reply;
+    return DaemonExchange::send(socketPath(), request, timeout(),
+                                {QStringLiteral("[BridgeClient] "), QStringLiteral("Failed to connect: ")});
 }
 
 std::optional<QJsonObject> BridgeClient::query(const QString &module, const QString &cmd,

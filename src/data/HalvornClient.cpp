@@ -1,7 +1,7 @@
 #include "data/HalvornClient.h"
 
+#include "data/DaemonExchange.h"
 #include "data/SocketReplyText.h"
-#include "platform/UnixSocketClient.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,34 +37,8 @@ void HalvornClient::setTimeout(std::chrono::milliseconds timeout)
 
 std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
 {
-    const UnixSocketResult result =
-        UnixSocketClient::exchange(socketPath(), request + '\n', timeout());
-    if (!result.ok) {
-        switch (result.failure) {
-        case UnixSocketResult::Failure::Socket:
-            log(QStringLiteral("[HalvornClient] Failed to create socket"));
-            break;
-        case UnixSocketResult::Failure::Path:
-        case UnixSocketResult::Failure::Connect:
-            log(QStringLiteral("[HalvornClient] Failed to connect to socket: ") + SocketReplyText::systemText(result.error));
-            break;
-        case UnixSocketResult::Failure::Send:
-            log(QStringLiteral("[HalvornClient] Failed to send data"));
-            break;
-        case UnixSocketResult::Failure::Timeout:
-            log(QStringLiteral("[HalvornClient] ") + result.error);
-            break;
-        default:
-            break;
-        }
-        // A read error ends the reply silently: what arrived until then is
-        // decoded as the reply. Every other failure gives no reply.
-        if (result.failure != UnixSocketResult::Failure::Receive || result.reply.isEmpty())
-            return std::nullopt;
-    }
-    if (!SocketReplyText::isValidUtf8(result.reply))
-        return std::nullopt;
-    return result.reply;
+    return DaemonExchange::send(socketPath(), request, timeout(),
+                                {QStringLiteral("[HalvornClient] "), QStringLiteral("Failed to connect to socket: ")});
 }
 
 std::optional<QJsonObject> HalvornClient::exchangeObject(const HalvornRequest &request)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// One request line to a daemon's socket and its reply bytes, shared by the
+// halvornd and halvorn-bridge clients. A failure leaves one console line,
+// tagged with the client's component name.
+class DaemonExchange
+{
+public:
+    struct Console {
+        QString tag;            // "[HalvornClient] "
+        QString connectFailure; // text before the system's reason for a failed connect
+    };
+
+    // The reply, or nothing when the exchange failed or the reply is not
+    // UTF-8. A read error ends the reply silently: what arrived until then
+    // counts as the reply.
+    static std::optional<QByteArray> send(const QString &socketPath, const QByteArray &request,
+                                          std::chrono::milliseconds timeout, const Console &console);
+};

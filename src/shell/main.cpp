@@ -1,3 +1,4 @@
+#include "data/GTDOps.h"
 #include "platform/SystemLog.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -8,6 +9,8 @@
 #include "shell/ProcessEntry.h"
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
+#include "shell/desktop/GlobalHotkeyManager.h"
+#include "shell/desktop/SystemUtils.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -43,6 +46,17 @@ int main(int argc, char **argv)
     QuitSignals::install();
 
     AppDelegate delegate(AppCoordinator::shared(), &DaemonManager::shared());
+    // Desktop integrations: the global hotkeys open the capture window
+    // directly, and "open in editor" from the data layer uses the terminal
+    // editor launcher.
+    GlobalHotkeyManager &hotkeys = GlobalHotkeyManager::shared();
+    hotkeys.setCaptureWindowOpener([&delegate] { delegate.openCaptureWindow(); });
+    delegate.setHooks({[&hotkeys] { hotkeys.registerHotkeys(); },
+                       [&hotkeys] { hotkeys.unregisterHotkeys(); },
+                       [] { return GlobalHotkeyManager::isAccessibilityTrusted(); }});
+    GTDOps::setEditorOpener([](const QString &file, qint64 line) {
+        SystemUtils::openInEditor(file, int(line));
+    });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {

@@ -205,9 +205,15 @@ void AppDelegate::applyAppearance(QWidget *window) const
     Theming::applyAppearance(window, Theming::isDark());
 }
 
+namespace {
+// The kind of a standard window, kept on the window for its placement.
+constexpr char kWindowKindProperty[] = "tarselWindowKind";
+} // namespace
+
 TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootView)
 {
     auto *window = new TarselWindow(spec.autosaveName);
+    window->setProperty(kWindowKindProperty, int(spec.kind));
     window->setWindowTitle(spec.title);
     window->setMinimumSize(spec.minimumSize);
     window->resize(spec.contentSize);
@@ -246,6 +252,9 @@ void AppDelegate::show(TarselWindow *window)
     activate(window);
     // The window frame's margins are known once it is shown.
     WindowFrameStore::shared().fitRestoredFrame(window);
+    const QVariant kind = window->property(kWindowKindProperty);
+    if (kind.isValid() && m_hooks.placeWindow)
+        m_hooks.placeWindow(window, WindowSpec::Kind(kind.toInt()));
 }
 
 namespace {

@@ -28,6 +28,8 @@ public:
         std::function<void()> registerHotkeys;
         std::function<void()> unregisterHotkeys;
         std::function<bool()> accessibilityGranted;
+        // Lets the window manager integration place a window just shown.
+        std::function<void(QWidget *window, WindowSpec::Kind kind)> placeWindow;
     };
 
     AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QObject *parent = nullptr);

@@ -9,12 +9,30 @@
 #include "shell/ProcessEntry.h"
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
+#include "shell/desktop/AeroSpaceManager.h"
 #include "shell/desktop/GlobalHotkeyManager.h"
 #include "shell/desktop/SystemUtils.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
+
+namespace {
+HalvornWindowType windowTypeOf(WindowSpec::Kind kind)
+{
+    switch (kind) {
+    case WindowSpec::Kind::Main: return HalvornWindowType::main;
+    case WindowSpec::Kind::Capture: return HalvornWindowType::capture;
+    case WindowSpec::Kind::Tasks: return HalvornWindowType::tasks;
+    case WindowSpec::Kind::Projects: return HalvornWindowType::projects;
+    case WindowSpec::Kind::Lists: return HalvornWindowType::lists;
+    case WindowSpec::Kind::Settings: return HalvornWindowType::settings;
+    case WindowSpec::Kind::Welcome: return HalvornWindowType::welcome;
+    case WindowSpec::Kind::Universal: return HalvornWindowType::universal;
+    }
+    return HalvornWindowType::main;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,7 +71,10 @@ int main(int argc, char **argv)
     hotkeys.setCaptureWindowOpener([&delegate] { delegate.openCaptureWindow(); });
     delegate.setHooks({[&hotkeys] { hotkeys.registerHotkeys(); },
                        [&hotkeys] { hotkeys.unregisterHotkeys(); },
-                       [] { return GlobalHotkeyManager::isAccessibilityTrusted(); }});
+                       [] { return GlobalHotkeyManager::isAccessibilityTrusted(); },
+                       [](QWidget *window, WindowSpec::Kind kind) {
+                           AeroSpaceManager::shared().configureWindow(window, windowTypeOf(kind));
+                       }});
     GTDOps::setEditorOpener([](const QString &file, qint64 line) {
         SystemUtils::openInEditor(file, int(line));
     });

@@ -215,3 +215,19 @@ TEST_F(AppWindows, ThemeChangeRecoloursOpenWindowsButNotTheProjectsWindow)
     EXPECT_EQ(delegate.projectsWindow()->property("tarselDarkAppearance").toBool(), projectsBefore);
     ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
 }
+
+// Each standard window is handed to the window-manager placement once it is
+// shown, with its kind; a second request for an open window places nothing.
+TEST_F(AppWindows, ShownWindowsAreHandedToPlacementWithTheirKind)
+{
+    std::vector<std::pair<QString, WindowSpec::Kind>> placed;
+    delegate.setHooks({{}, {}, {}, [&placed](QWidget *window, WindowSpec::Kind kind) {
+                           placed.emplace_back(window->windowTitle(), kind);
+                       }});
+    NotificationCenter::instance().post(N::openCapture);
+    NotificationCenter::instance().post(N::openTasks);
+    NotificationCenter::instance().post(N::openCapture);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0], std::make_pair(QStringLiteral("Capture - Tarsel"), WindowSpec::Kind::Capture));
+    EXPECT_EQ(placed[1], std::make_pair(QStringLiteral("Tasks - Tarsel"), WindowSpec::Kind::Tasks));
+}

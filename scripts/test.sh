@@ -7,4 +7,5 @@ source "$root/scripts/setup.sh"
 source "$root/scripts/xvfb.sh"
 start_xvfb
 export BUILD_DIR
-exec dbus-run-session -- bash "$root/scripts/ctest-in-session.sh"
+# Not exec: the Xvfb started above is ended by this shell's exit trap.
+dbus-run-session -- bash "$root/scripts/ctest-in-session.sh"

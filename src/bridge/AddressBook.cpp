@@ -6,22 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 
 namespace {
 void logSkipped(const QString &path, const QString &why)
 {
-    static QMutex mutex;
-    static QSet<QString> logged;
-    const QString key = path + QLatin1Char('@') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
-    {
-        QMutexLocker lock(&mutex);
-        if (logged.contains(key))
-            return;
-        logged.insert(key);
-    }
-    BridgeLog::write(QStringLiteral("Skipping unreadable contact file %1: %2").arg(path, why));
+    BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable contact file %1: %2").arg(path, why));
 }
 
 void loadFolder(const QString &folder, QList<VCard> &cards)

@@ -8,4 +8,7 @@ class BridgeLog
 {
 public:
     static void write(const QString &message);
+    // Writes the message once per version (modification time) of the file,
+    // so a file that stays unreadable is not reported on every request.
+    static void writeOncePerFileVersion(const QString &path, const QString &message);
 };

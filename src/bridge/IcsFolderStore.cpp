@@ -5,23 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 
 namespace {
-// Logs a skipped file once per version of the file, not on every request.
 void logSkipped(const QString &path, const QString &why)
 {
-    static QMutex mutex;
-    static QSet<QString> logged;
-    const QString key = path + QLatin1Char('@') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
-    {
-        QMutexLocker lock(&mutex);
-        if (logged.contains(key))
-            return;
-        logged.insert(key);
-    }
-    BridgeLog::write(QStringLiteral("Skipping unreadable calendar file %1: %2").arg(path, why));
+    BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable calendar file %1: %2").arg(path, why));
 }
 }
 

@@ -9,6 +9,7 @@
 #include "halvornd/IndexUpdater.h"
 #include "halvornd/IndexWriter.h"
 #include "halvornd/InstanceLock.h"
+#include "halvornd/ReadyLatch.h"
 #include "halvornd/SettingsReader.h"
 #include "halvornd/config/ConfigStore.h"
 #if __has_include("halvornd/config/ConfigModule.h")
@@ -168,29 +169,33 @@ int Daemon::run()
             up->filesChanged(paths, full);
     };
 
-    QElapsedTimer timer;
-    timer.start();
-    store.scanAll();
-    const auto model = store.model();
-    DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
-                                                 .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
-    if (m_options.check) {
+    auto initialScan = [&store] {
+        QElapsedTimer timer;
+        timer.start();
+        store.scanAll();
+        const auto model = store.model();
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
+                                                     .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
+        return model;
+    };
+    if (m_options.check || m_options.reindex) {
+        const auto model = initialScan();
+        if (updater)
+            updater->stop();
+        if (m_options.reindex)
+            return 0;
         std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\n",
                     settings.workspaces.first().root.toUtf8().constData(), static_cast<long long>(model->files().size()),
                     static_cast<long long>(model->taskCount()), config.isParsable() ? "ok" : "unreadable");
-        if (updater)
-            updater->stop();
         return config.isParsable() ? 0 : 1;
     }
-    if (m_options.reindex) {
-        if (updater)
-            updater->stop();
-        return 0;
-    }
-    if (updater)
-        updater->start();
 
+    // The socket opens before the first scan; requests that need the model
+    // wait for it on the ready latch.
+    ReadyLatch ready;
     Dispatcher dispatcher;
+    dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
+                            {QStringLiteral("gtd"), QStringLiteral("checklist")});
     GtdReads reads(store);
     reads.registerIn(dispatcher);
     GtdChanges changes(store);
@@ -262,6 +267,11 @@ int Daemon::run()
         if (!watcher->start(roots, &error))
             DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
     }
+
+    initialScan();
+    if (updater)
+        updater->start();
+    ready.open();
 
     for (;;) {
         int sig = 0;

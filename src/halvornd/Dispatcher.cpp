@@ -30,6 +30,12 @@ void Dispatcher::addKnownModule(const QString &module)
     m_knownModules.insert(module, true);
 }
 
+void Dispatcher::setReadyGate(std::function<bool()> ready, const QStringList &modules)
+{
+    m_ready = std::move(ready);
+    m_gatedModules = modules;
+}
+
 QByteArray Dispatcher::success(const QJsonValue &data)
 {
     QJsonObject reply;
@@ -93,6 +99,8 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: params must be an object"));
         const QJsonObject params = paramsValue.toObject();
         name = module.toString() + QLatin1Char('/') + cmd.toString();
+        if (m_ready && m_gatedModules.contains(module.toString()) && !m_ready())
+            throw RequestError(QStringLiteral("not_ready"), QStringLiteral("Index not ready"));
 
         if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
             std::lock_guard lock(m_writer);

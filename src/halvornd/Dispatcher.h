@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <mutex>
@@ -27,6 +28,9 @@ public:
     void addModule(const QString &module, ModuleHandler handler);
     // Modules that exist but whose commands are not served in this version.
     void addKnownModule(const QString &module);
+    // Requests of a gated module first wait on `ready` (true once the model is
+    // built); a gate that stays shut answers not_ready.
+    void setReadyGate(std::function<bool()> ready, const QStringList &modules);
 
     // One request's bytes in, one reply line out.
     QByteArray handle(const QByteArray &request);
@@ -48,5 +52,7 @@ private:
     QHash<QString, Entry> m_handlers; // "module/cmd"
     QHash<QString, ModuleHandler> m_modules;
     QHash<QString, bool> m_knownModules;
+    std::function<bool()> m_ready;
+    QStringList m_gatedModules;
     std::mutex m_writer;
 };

@@ -65,9 +65,18 @@ void IndexUpdater::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        m_cv.wait(lock, [this] { return m_stop || m_poked || m_full || !m_pending.isEmpty(); });
+        const bool woken = m_cv.wait_for(lock, std::chrono::milliseconds(sweepIntervalMs),
+                                          [this] { return m_stop || m_poked || m_full || !m_pending.isEmpty(); });
         if (m_stop)
             break;
+        if (!woken) {
+            // Nothing reported for a while: a stat sweep catches what the
+            // watcher missed (network folders, a watch limit, a suspend).
+            lock.unlock();
+            m_store.fresh(sweepIntervalMs);
+            lock.lock();
+            continue;
+        }
         // Debounce: let a burst of changes settle into one batch.
         m_cv.wait_for(lock, std::chrono::milliseconds(m_debounceMs), [this] { return m_stop; });
         const bool poked = m_poked;

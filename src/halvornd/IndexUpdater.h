@@ -15,7 +15,8 @@ class IndexWriter;
 
 // The index writer thread: collects changed files, waits a short debounce,
 // refreshes the store when the watcher reported something, then applies one
-// batch (one transaction, passive checkpoint) and rewrites gtd.json.
+// batch (one transaction, passive checkpoint) and rewrites gtd.json. When
+// nothing happens it sweeps the store every couple of seconds.
 class IndexUpdater
 {
 public:
@@ -33,6 +34,8 @@ public:
     void flush();
 
     std::function<void(const QString &message)> log;
+    // How often the store is swept when nothing was reported.
+    int sweepIntervalMs = 2000;
 
 private:
     void run();

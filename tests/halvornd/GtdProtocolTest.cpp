@@ -214,6 +214,20 @@ TEST_F(GtdIndexTest, AnEditorsChangeReachesTheIndexThroughTheWatcher)
     EXPECT_TRUE(read("Inbox.org").endsWith("* TODO Typed in an editor\n"));
 }
 
+// Without a watcher the periodic sweep still brings an editor's file into the index.
+TEST_F(GtdIndexTest, ThePeriodicSweepFindsAFileTheWatcherNeverReported)
+{
+    start();
+    const QString db = home->filePath(".cache/halvorn/halvorn.db");
+    SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+    home->writeFile("Documents/GTD/Areas/Personal/swept.org", "* NEXT Found by the sweep\n:PROPERTIES:\n:ID: t-swept\n:END:\n");
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE task_id = 't-swept'").getInt() != 1 && timer.elapsed() < 6000)
+        QThread::msleep(50);
+    EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE task_id = 't-swept'").getInt(), 1);
+}
+
 TEST_F(GtdConcurrencyTest, FiftyClientsChangingAtOnceAreAllApplied)
 {
     start();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Opened once, when the first scan has built the model. Requests that need
+// the model wait on it; everything else is served while the scan runs.
+class ReadyLatch
+{
+public:
+    void open();
+    bool isOpen() const;
+    // True once the latch is open; false when `limit` passed first.
+    bool wait(std::chrono::milliseconds limit) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_opened;
+    bool m_open = false;
+};

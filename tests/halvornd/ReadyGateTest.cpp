@@ -1,0 +1,60 @@
+#include "halvornd/Dispatcher.h"
+#include "halvornd/ReadyLatch.h"
+
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QJsonObject answer(Dispatcher &dispatcher, const char *module, const char *cmd)
+{
+    const QByteArray request = QByteArray("{\"module\":\"") + module + "\",\"cmd\":\"" + cmd + "\"}\n";
+    return QJsonDocument::fromJson(dispatcher.handle(request)).object();
+}
+
+} // namespace
+
+// Requests of gated modules wait for the first scan; others are served at once.
+TEST(ReadyGateTest, GatedModulesWaitForTheLatchAndOthersDoNot)
+{
+    ReadyLatch latch;
+    Dispatcher dispatcher;
+    std::atomic<int> served{0};
+    dispatcher.add(QStringLiteral("gtd"), QStringLiteral("metrics"), Dispatcher::Kind::Read, [&](const QJsonObject &) {
+        ++served;
+        return QJsonValue(QJsonObject{{QStringLiteral("total"), 1}});
+    });
+    dispatcher.add(QStringLiteral("config"), QStringLiteral("get"), Dispatcher::Kind::Read,
+                   [](const QJsonObject &) { return QJsonValue(QJsonObject{}); });
+    dispatcher.setReadyGate([&latch] { return latch.wait(std::chrono::seconds(5)); }, {QStringLiteral("gtd")});
+
+    EXPECT_TRUE(answer(dispatcher, "config", "get").value(QStringLiteral("success")).toBool());
+
+    QJsonObject gtdReply;
+    std::thread waiting([&] { gtdReply = answer(dispatcher, "gtd", "metrics"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(served.load(), 0) << "a gated request ran before the latch opened";
+    latch.open();
+    waiting.join();
+    EXPECT_TRUE(gtdReply.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(served.load(), 1);
+}
+
+TEST(ReadyGateTest, ALatchThatStaysShutAnswersNotReady)
+{
+    ReadyLatch latch;
+    Dispatcher dispatcher;
+    dispatcher.add(QStringLiteral("gtd"), QStringLiteral("tasks"), Dispatcher::Kind::Read,
+                   [](const QJsonObject &) { return QJsonValue(QJsonArray{}); });
+    dispatcher.setReadyGate([&latch] { return latch.wait(std::chrono::milliseconds(20)); }, {QStringLiteral("gtd")});
+    const QJsonObject reply = answer(dispatcher, "gtd", "tasks");
+    EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(reply.value(QStringLiteral("code")).toString(), QStringLiteral("not_ready"));
+    EXPECT_EQ(reply.value(QStringLiteral("error")).toString(), QStringLiteral("Index not ready"));
+}

@@ -5,6 +5,8 @@
 #include "halvornd/FileWatcher.h"
 #include "halvornd/GtdChanges.h"
 #include "halvornd/GtdReads.h"
+#include "halvornd/references/ReferenceChanges.h"
+#include "halvornd/references/ReferenceReads.h"
 #include "halvornd/GtdStore.h"
 #include "halvornd/IndexUpdater.h"
 #include "halvornd/IndexWriter.h"
@@ -200,6 +202,10 @@ int Daemon::run()
     reads.registerIn(dispatcher);
     GtdChanges changes(store);
     changes.registerIn(dispatcher);
+    ReferenceReads referenceReads(store);
+    referenceReads.registerIn(dispatcher);
+    ReferenceChanges referenceChanges(store);
+    referenceChanges.registerIn(dispatcher);
 #ifdef HALVORND_HAS_CONFIG_MODULE
     ConfigModule configModule(config);
     dispatcher.addModule(QStringLiteral("config"),

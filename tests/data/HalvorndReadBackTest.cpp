@@ -6,6 +6,7 @@
 #include "data/GTDEffort.h"
 #include "data/GTDOps.h"
 #include "data/AreaOption.h"
+#include "data/GTDReferenceModel.h"
 #include "data/GTDTaskModel.h"
 #include "data/HalvornClient.h"
 #include "data/ProjectOption.h"
@@ -14,6 +15,8 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +206,133 @@ TEST_F(HalvorndReadBack, CompletedTaskReadsBackAfterTheWrite)
     EXPECT_EQ(copy->taskId, QStringLiteral("task-1"));
     EXPECT_TRUE(home.readFile(QStringLiteral("Documents/GTD/Areas/Work/launch.org")).contains("** DONE Write copy"));
     QCoreApplication::processEvents();
+}
+
+// References as the References screen reads them: the reply of gtd/references
+// built into GTDReferenceModel, and the inbox count of the References badge.
+std::optional<GTDReferenceModel> referenceById(const QString &refId)
+{
+    const auto data = HalvornClient::query(HalvornRequest::references());
+    if (!data)
+        return std::nullopt;
+    for (const QJsonValue &r : data->toObject().value(QStringLiteral("references")).toArray()) {
+        const GTDReferenceModel model = GTDReferenceModel::fromJson(r.toObject());
+        if (model.refId == refId)
+            return model;
+    }
+    return std::nullopt;
+}
+
+TEST_F(HalvorndReadBack, ReferenceModel)
+{
+    // References are read from the file on each request: no restart needed.
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/References.org"),
+                               "* Insurance policy :home:paper:\n"
+                               ":PROPERTIES:\n"
+                               ":ID: ref-1\n"
+                               ":REF_TYPE: file\n"
+                               ":REF_URI: file:///nowhere/policy.pdf\n"
+                               ":REF_STATUS: filed\n"
+                               ":AREA: work\n"
+                               ":PROJECT: proj-1\n"
+                               ":REF_TASKS: task-1 task-2\n"
+                               ":REF_METADATA: {\"pages\":12}\n"
+                               ":CREATED: [2026-03-05 Thu 10:12]\n"
+                               ":MODIFIED: [2026-03-06 Fri 09:00]\n"
+                               ":BROKEN: t\n"
+                               ":BROKEN_REASON: File not found\n"
+                               ":END:\n"
+                               "Policy number 42.\n"
+                               "* Loose thought\n"));
+    const auto policy = referenceById(QStringLiteral("ref-1"));
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(policy->id, QStringLiteral("ref-1"));
+    EXPECT_EQ(policy->type, GTDReferenceType::file);
+    EXPECT_EQ(policy->title, QStringLiteral("Insurance policy"));
+    EXPECT_EQ(policy->uri, QStringLiteral("file:///nowhere/policy.pdf"));
+    EXPECT_EQ(policy->content, QStringLiteral("Policy number 42."));
+    EXPECT_EQ(policy->status, GTDReferenceStatus::filed);
+    EXPECT_EQ(policy->tags, (QStringList{QStringLiteral("home"), QStringLiteral("paper")}));
+    EXPECT_EQ(policy->links, (GTDReferenceLinks{QStringLiteral("work"), QStringLiteral("proj-1"),
+                                                {QStringLiteral("task-1"), QStringLiteral("task-2")}}));
+    EXPECT_EQ(policy->metadata.value(QStringLiteral("pages")).toInt(), 12);
+    // Local Copenhagen wall clock in the file, the same instant in the model.
+    EXPECT_EQ(policy->createdAt, utc(2026, 3, 5, 9, 12));
+    EXPECT_EQ(policy->modifiedAt, utc(2026, 3, 6, 8, 0));
+    EXPECT_FALSE(policy->accessedAt);
+    EXPECT_TRUE(policy->isBroken);
+    EXPECT_EQ(policy->brokenReason, QStringLiteral("File not found"));
+    EXPECT_EQ(policy->displaySubtitle(), QString::fromUtf8("Project · home, paper"));
+
+    // Written by hand without a drawer: an inbox note with an id the client can send back.
+    const auto data = HalvornClient::query(HalvornRequest::references());
+    ASSERT_TRUE(data);
+    const QJsonArray rows = data->toObject().value(QStringLiteral("references")).toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const GTDReferenceModel loose = GTDReferenceModel::fromJson(rows.at(1).toObject());
+    EXPECT_FALSE(loose.refId.isEmpty());
+    EXPECT_EQ(loose.id, loose.refId);
+    EXPECT_EQ(loose.type, GTDReferenceType::note);
+    EXPECT_EQ(loose.status, GTDReferenceStatus::inbox);
+    EXPECT_FALSE(loose.uri);
+    EXPECT_FALSE(loose.content);
+    EXPECT_FALSE(loose.hasLinks());
+    EXPECT_EQ(HalvornClient::referenceInboxCount(), 1);
+    EXPECT_TRUE(HalvornClient::archiveReference(loose.refId).success);
+    EXPECT_EQ(referenceById(loose.refId)->status, GTDReferenceStatus::archived);
+}
+
+TEST_F(HalvorndReadBack, ReferenceOperationsAndInboxCount)
+{
+    EXPECT_EQ(HalvornClient::referenceInboxCount(), 0); // no References.org yet
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/Scans/lease.pdf"), "%PDF"));
+    const QString path = home.filePath(QStringLiteral("Documents/Scans/lease.pdf"));
+
+    const HalvornOutcome created = HalvornClient::createReference(QStringLiteral("file"), QStringLiteral("Lease"),
+                                                                  QStringLiteral("file://") + path, std::nullopt,
+                                                                  std::nullopt, std::nullopt, std::nullopt,
+                                                                  QStringList{QStringLiteral("pdf")});
+    ASSERT_TRUE(created.success) << created.error.value_or(QString()).toStdString();
+    ASSERT_TRUE(created.refId);
+    EXPECT_EQ(HalvornClient::referenceInboxCount(), 1);
+    auto lease = referenceById(*created.refId);
+    ASSERT_TRUE(lease);
+    EXPECT_EQ(lease->status, GTDReferenceStatus::inbox);
+    EXPECT_EQ(lease->tags, QStringList{QStringLiteral("pdf")});
+    EXPECT_TRUE(lease->createdAt);
+
+    // Linking files it; the badge count follows.
+    ASSERT_TRUE(HalvornClient::updateReferenceLinks(*created.refId, GTDReferenceLinks{QStringLiteral("work"), QString(),
+                                                                                     {QStringLiteral("task-1")}})
+                    .success);
+    EXPECT_EQ(HalvornClient::referenceInboxCount(), 0);
+    lease = referenceById(*created.refId);
+    EXPECT_EQ(lease->status, GTDReferenceStatus::filed);
+    EXPECT_EQ(lease->links.taskIds, QStringList{QStringLiteral("task-1")});
+
+    EXPECT_TRUE(HalvornClient::updateReference(*created.refId, QStringLiteral("Lease 2026")).success);
+    EXPECT_EQ(referenceById(*created.refId)->title, QStringLiteral("Lease 2026"));
+
+    // The broken-link check on access.
+    HalvornOutcome access = HalvornClient::accessReference(*created.refId);
+    EXPECT_TRUE(access.success);
+    EXPECT_FALSE(access.isBroken);
+    ASSERT_TRUE(QFile::remove(path));
+    access = HalvornClient::accessReference(*created.refId);
+    EXPECT_TRUE(access.success);
+    EXPECT_TRUE(access.isBroken);
+    lease = referenceById(*created.refId);
+    EXPECT_TRUE(lease->isBroken);
+    EXPECT_EQ(lease->brokenReason, QStringLiteral("File not found"));
+    EXPECT_TRUE(lease->accessedAt);
+
+    // A failure carries the daemon's error text.
+    const HalvornOutcome unknown = HalvornClient::archiveReference(QStringLiteral("no-such-ref"));
+    EXPECT_FALSE(unknown.success);
+    EXPECT_EQ(unknown.error, QStringLiteral("Reference not found: no-such-ref"));
+
+    EXPECT_TRUE(HalvornClient::deleteReference(*created.refId).success);
+    EXPECT_FALSE(referenceById(*created.refId));
 }
 
 } // namespace

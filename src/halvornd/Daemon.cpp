@@ -1,6 +1,7 @@
 #include "halvornd/Daemon.h"
 
 #include "halvornd/DaemonLog.h"
+#include "halvornd/EntryWriter.h"
 #include "halvornd/Dispatcher.h"
 #include "halvornd/FileWatcher.h"
 #include "halvornd/GtdChanges.h"
@@ -8,6 +9,7 @@
 #include "halvornd/references/ReferenceChanges.h"
 #include "halvornd/references/ReferenceReads.h"
 #include "halvornd/GtdStore.h"
+#include "halvornd/IdAssigner.h"
 #include "halvornd/IndexUpdater.h"
 #include "halvornd/IndexWriter.h"
 #include "halvornd/InstanceLock.h"
@@ -196,6 +198,16 @@ int Daemon::run()
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
+    EntryWriter idWriter(store);
+    // With org.assign_ids_on_scan, headings without an id get theirs after each scan.
+    auto assignIds = [&store, &dispatcher, &idWriter] {
+        if (!store.settings().assignIdsOnScan)
+            return;
+        std::lock_guard lock(dispatcher.writerLock());
+        const int assigned = IdAssigner::assignMissing(idWriter);
+        if (assigned > 0)
+            DaemonLog::info(QStringLiteral("ids"), QStringLiteral("wrote %1 missing ids").arg(assigned));
+    };
     dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
                             {QStringLiteral("gtd"), QStringLiteral("checklist")});
     GtdReads reads(store);
@@ -214,7 +226,7 @@ int Daemon::run()
     dispatcher.addKnownModule(QStringLiteral("config"));
 #endif
     // A new configuration that changes roots, areas or keywords: read everything again.
-    config.setChangeCallback([&store, &config](const ConfigChange &change) {
+    config.setChangeCallback([&store, &config, &idWriter](const ConfigChange &change) {
         if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
             return;
         GtdSettings next = SettingsReader::fromConfig(config);
@@ -224,6 +236,9 @@ int Daemon::run()
             createSkeleton(w.root);
         store.setSettings(next);
         store.scanAll();
+        // Config changes run under the writer lock already.
+        if (next.assignIdsOnScan)
+            IdAssigner::assignMissing(idWriter);
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
     });
     dispatcher.addKnownModule(QStringLiteral("checklist"));
@@ -275,6 +290,7 @@ int Daemon::run()
     }
 
     initialScan();
+    assignIds();
     if (updater)
         updater->start();
     ready.open();
@@ -285,8 +301,13 @@ int Daemon::run()
             continue;
         if (sig == SIGHUP) {
             DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
+            // Under the writer lock, like every change: the config callback
+            // may rescan and write ids.
+            std::lock_guard lock(dispatcher.writerLock());
             config.refreshIfChanged();
             store.scanAll();
+            if (store.settings().assignIdsOnScan)
+                IdAssigner::assignMissing(idWriter);
             continue;
         }
         DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));

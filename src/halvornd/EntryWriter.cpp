@@ -1,12 +1,16 @@
 #include "halvornd/EntryWriter.h"
 
+#include "halvornd/DaemonLog.h"
 #include "halvornd/GtdStore.h"
 #include "halvornd/RequestError.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 EntryWriter::FileState EntryWriter::readFile(const QString &path) const
 {
@@ -65,8 +69,24 @@ QString EntryWriter::idToMaterialise(const Target &target)
     return {};
 }
 
+void EntryWriter::checkEditorLock(const QString &path) const
+{
+    // Editors mark a file with unsaved changes by a `.#<name>` entry beside
+    // it (often a dangling symbolic link, hence lstat).
+    const QFileInfo file(path);
+    const QByteArray lock = QFile::encodeName(file.absolutePath() + QStringLiteral("/.#") + file.fileName());
+    struct stat st {};
+    if (::lstat(lock.constData(), &st) != 0)
+        return;
+    if (m_store.settings().respectEditorLocks)
+        throw RequestError(QStringLiteral("conflict"), QStringLiteral("file is being edited"));
+    DaemonLog::warn(QStringLiteral("write"),
+                    QStringLiteral("%1 is open with unsaved changes in an editor; writing anyway").arg(file.fileName()));
+}
+
 void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes)
 {
+    checkEditorLock(path);
     OrgFileFingerprint written;
     QString error;
     switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {

@@ -88,6 +88,8 @@ public:
 
 private:
     [[noreturn]] void throwConflict(const QString &path) const;
+    // An editor's lock beside the file: conflict or a warning, as configured.
+    void checkEditorLock(const QString &path) const;
 
     GtdStore &m_store;
 };

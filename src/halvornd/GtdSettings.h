@@ -36,6 +36,9 @@ struct GtdSettings
     QStringList contextTags;
     int staleDays = 14;
     bool inboxPlainHeadings = true;
+    QString propertyIndent = QStringLiteral("auto"); // auto, none, heading
+    bool respectEditorLocks = false;                 // answer conflict for a file an editor holds
+    bool assignIdsOnScan = false;                    // write missing :ID:s of task headings after a scan
 
     const AreaConfig *area(const QString &id) const
     {

@@ -1,6 +1,7 @@
 #include "halvornd/GtdStore.h"
 
 #include "halvornd/FileLoader.h"
+#include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgFileWriter.h"
 
 #include <QDir>
@@ -33,12 +34,14 @@ GtdStore::GtdStore(GtdSettings settings)
 {
     m_model = std::make_shared<GtdModel>(m_settings, QList<std::shared_ptr<const FileSnapshot>>());
     m_sinceSweep.start();
+    OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
 }
 
 void GtdStore::setSettings(GtdSettings settings)
 {
     std::lock_guard lock(m_mutex);
     m_settings = std::move(settings);
+    OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
 }
 
 bool GtdStore::isIndexedPath(const QString &rel)

@@ -42,6 +42,13 @@ GtdSettings SettingsReader::fromConfig(const ConfigStore &config)
     s.doneKeywords = textsOf(org.value(QStringLiteral("done_keywords")), s.doneKeywords);
     if (org.value(QStringLiteral("inbox_plain_headings")).isBool())
         s.inboxPlainHeadings = org.value(QStringLiteral("inbox_plain_headings")).toBool();
+    const QString indent = org.value(QStringLiteral("property_indent")).toString();
+    if (indent == QLatin1String("auto") || indent == QLatin1String("none") || indent == QLatin1String("heading"))
+        s.propertyIndent = indent;
+    if (org.value(QStringLiteral("respect_editor_locks")).isBool())
+        s.respectEditorLocks = org.value(QStringLiteral("respect_editor_locks")).toBool();
+    if (org.value(QStringLiteral("assign_ids_on_scan")).isBool())
+        s.assignIdsOnScan = org.value(QStringLiteral("assign_ids_on_scan")).toBool();
     const QJsonValue stale = config.value(QStringLiteral("review")).toObject().value(QStringLiteral("stale_days"));
     if (stale.isDouble() && stale.toInt() > 0)
         s.staleDays = stale.toInt();

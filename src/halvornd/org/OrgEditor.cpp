@@ -3,6 +3,7 @@
 #include "halvornd/org/OrgSanitizer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -125,6 +126,29 @@ const char *planningWord(OrgPlanningKind kind)
 }
 
 } // namespace
+
+namespace {
+std::atomic<int> configuredIndent{int(OrgEditor::Indent::Auto)};
+}
+
+OrgEditor::Indent OrgEditor::defaultIndent()
+{
+    return Indent(configuredIndent.load());
+}
+
+void OrgEditor::setDefaultIndent(Indent indent)
+{
+    configuredIndent.store(int(indent));
+}
+
+OrgEditor::Indent OrgEditor::indentFromName(const QString &name)
+{
+    if (name == QLatin1String("none"))
+        return Indent::None;
+    if (name == QLatin1String("heading"))
+        return Indent::Heading;
+    return Indent::Auto;
+}
 
 QByteArray OrgEditor::structureIndent(const OrgDocument &doc, int h) const
 {

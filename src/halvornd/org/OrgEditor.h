@@ -53,7 +53,14 @@ public:
         int heading = -1;
     };
 
-    explicit OrgEditor(Indent indent = Indent::Auto) : m_indent(indent) {}
+    explicit OrgEditor(Indent indent = defaultIndent()) : m_indent(indent) {}
+
+    // The indentation editors get when none is given: the daemon's configured
+    // one (org.property_indent), Auto until it is set.
+    static Indent defaultIndent();
+    static void setDefaultIndent(Indent indent);
+    // "auto", "none" or "heading"; anything else reads as Auto.
+    static Indent indentFromName(const QString &name);
 
     // Heading line.
     OrgEdit setKeyword(const OrgDocument &doc, int h, const QString &keyword) const; // "" clears

@@ -1,6 +1,7 @@
 #include "halvornd/GtdModel.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 GtdModel::GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapshot>> files)
     : m_settings(std::move(settings)), m_files(std::move(files))
@@ -87,6 +88,30 @@ std::optional<GtdModel::Ref> GtdModel::find(const QString &taskId) const
 QList<GtdModel::Ref> GtdModel::projectMembers(Ref project) const
 {
     return m_members.value(resolved(project).taskId);
+}
+
+QStringList GtdModel::filesDependingOn(const QStringList &paths) const
+{
+    QSet<int> changed;
+    for (const QString &path : paths)
+        if (const int index = fileIndex(path); index >= 0)
+            changed.insert(index);
+    QStringList out;
+    for (int fi = 0; fi < m_files.size(); ++fi) {
+        if (changed.contains(fi))
+            continue;
+        const auto &entries = m_files.at(fi)->entries;
+        for (int ei = 0; ei < entries.size(); ++ei) {
+            if (entries.at(ei).projectProperty.isEmpty() || entries.at(ei).projectEntry >= 0)
+                continue;
+            const Ref project = m_resolved.at(fi).at(ei).project;
+            if (!project.isValid() || changed.contains(project.file)) {
+                out << m_files.at(fi)->path;
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 QString GtdModel::withoutCookies(const QString &title)

@@ -60,6 +60,11 @@ public:
 
     static QString withoutCookies(const QString &title);
 
+    // Files outside `paths` whose rows depend on them: tasks that join a
+    // project of one of those files through a :PROJECT: property, or whose
+    // :PROJECT: property names no project now (it may just have gone).
+    QStringList filesDependingOn(const QStringList &paths) const;
+
     // A reply body computed once per snapshot (the snapshot never changes).
     QByteArray cached(const QString &name, const std::function<QByteArray()> &build) const;
 

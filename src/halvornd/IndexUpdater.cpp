@@ -108,7 +108,7 @@ void IndexUpdater::applyPending()
         if (full)
             m_writer->rebuild(*model);
         else
-            m_writer->replaceFiles(*model, paths);
+            m_writer->replaceFiles(*model, paths + model->filesDependingOn(paths));
         m_writer->checkpoint();
     } catch (const std::exception &e) {
         if (log)

@@ -214,6 +214,35 @@ TEST_F(GtdIndexTest, AnEditorsChangeReachesTheIndexThroughTheWatcher)
     EXPECT_TRUE(read("Inbox.org").endsWith("* TODO Typed in an editor\n"));
 }
 
+// A task of another file that joins a project through :PROJECT: follows the project's rename.
+TEST_F(GtdIndexTest, RenamingAProjectRefreshesTheRowsOfItsMembersInOtherFiles)
+{
+    home->writeFile("Documents/GTD/Areas/Personal/linked.org",
+                    "* TODO Pack bags\n:PROPERTIES:\n:ID: t-bags\n:PROJECT: p-trip\n:END:\n");
+    start();
+    const QString db = home->filePath(".cache/halvorn/halvorn.db");
+    SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+    auto projectOfBags = [&] {
+        return QString::fromStdString(reader.execAndGet("SELECT COALESCE((SELECT COALESCE(project, '') FROM tasks WHERE task_id = 't-bags'), '<no row>')").getString());
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (projectOfBags() != "Plan trip" && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_EQ(projectOfBags(), "Plan trip");
+    ok(QStringLiteral("update"), {{"task_id", "p-trip"}, {"title", "Plan holiday"}});
+    timer.restart();
+    while (projectOfBags() != "Plan holiday" && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(projectOfBags(), "Plan holiday");
+    // The project gone: the member's row no longer names it.
+    ok(QStringLiteral("delete"), {{"task_id", "p-trip"}, {"hard", true}});
+    timer.restart();
+    while (!projectOfBags().isEmpty() && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(projectOfBags(), "");
+}
+
 // Without a watcher the periodic sweep still brings an editor's file into the index.
 TEST_F(GtdIndexTest, ThePeriodicSweepFindsAFileTheWatcherNeverReported)
 {

@@ -16,6 +16,7 @@
 #include "halvornd/ReadyLatch.h"
 #include "halvornd/SettingsReader.h"
 #include "halvornd/config/ConfigStore.h"
+#include "halvornd/reminders/ReminderMirror.h"
 #if __has_include("halvornd/config/ConfigModule.h")
 #include "halvornd/config/ConfigModule.h"
 #define HALVORND_HAS_CONFIG_MODULE 1
@@ -218,6 +219,12 @@ int Daemon::run()
     referenceReads.registerIn(dispatcher);
     ReferenceChanges referenceChanges(store);
     referenceChanges.registerIn(dispatcher);
+    std::unique_ptr<ReminderMirror> mirror;
+    if (m_options.reminders) {
+        mirror = std::make_unique<ReminderMirror>(store, config, BridgeLink(BridgeLink::socketPathIn(m_options.cacheDir)),
+                                                  dispatcher.writerLock());
+        changes.setWriteBack(mirror->writeBack());
+    }
 #ifdef HALVORND_HAS_CONFIG_MODULE
     ConfigModule configModule(config);
     dispatcher.addModule(QStringLiteral("config"),
@@ -226,7 +233,9 @@ int Daemon::run()
     dispatcher.addKnownModule(QStringLiteral("config"));
 #endif
     // A new configuration that changes roots, areas or keywords: read everything again.
-    config.setChangeCallback([&store, &config, &idWriter](const ConfigChange &change) {
+    config.setChangeCallback([&store, &config, &idWriter, &mirror](const ConfigChange &change) {
+        if (mirror && change.enabledListsChanged)
+            mirror->requestRefresh();
         if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
             return;
         GtdSettings next = SettingsReader::fromConfig(config);
@@ -274,6 +283,8 @@ int Daemon::run()
         return 1;
     }
     DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
+    if (mirror)
+        mirror->start();
 
     std::unique_ptr<FileWatcher> watcher;
     if (!m_options.noWatch) {
@@ -314,6 +325,8 @@ int Daemon::run()
         break;
     }
     server.stop();
+    if (mirror)
+        mirror->stop();
     if (watcher)
         watcher->stop();
     if (updater)

@@ -58,6 +58,12 @@ void GtdChanges::registerIn(Dispatcher &d)
     d.add(gtd, QStringLiteral("rename_area"), K::Change, bind(&GtdChanges::renameArea));
 }
 
+void GtdChanges::writeBackFirst(const QString &taskId, const MirroredChange &change)
+{
+    if (m_writeBack)
+        m_writeBack(m_writer.locate(taskId), change);
+}
+
 QString GtdChanges::checkedState(const QString &state) const
 {
     const GtdSettings &s = m_store.settings();
@@ -240,6 +246,13 @@ QJsonObject GtdChanges::update(const Params &p)
             if (!OrgSanitizer::isValidPropertyKey(it.key()))
                 throw RequestError::invalid(QStringLiteral("Invalid property name: %1").arg(it.key()));
 
+    MirroredChange mirrored;
+    mirrored.complete = state && (*state == QLatin1String("DONE") || *state == QLatin1String("CANCELLED"));
+    mirrored.title = title;
+    mirrored.deadline = deadline;
+    if (mirrored.complete || mirrored.title || mirrored.deadline.isPresent())
+        writeBackFirst(taskId, mirrored);
+
     auto edits = [&](EntryEditor &ed) {
         if (state && !state->isEmpty() && *state != ed.keyword()) {
             if (*state == QLatin1String("DONE"))
@@ -298,6 +311,7 @@ QJsonObject GtdChanges::update(const Params &p)
 QJsonObject GtdChanges::complete(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
+    writeBackFirst(taskId, MirroredChange{.complete = true});
     bool repeated = false;
     m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         if (ed.keyword() == QLatin1String("DONE"))
@@ -322,6 +336,7 @@ QJsonObject GtdChanges::complete(const Params &p)
 QJsonObject GtdChanges::cancel(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
+    writeBackFirst(taskId, MirroredChange{.complete = true});
     m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         ed.setState(QStringLiteral("CANCELLED"));
         ed.updateParentCookies();
@@ -336,6 +351,7 @@ QJsonObject GtdChanges::remove(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
     const bool hard = p.optionalFlag(QStringLiteral("hard")).value_or(false);
+    writeBackFirst(taskId, MirroredChange{.remove = true});
     GtdMoves moves(m_writer);
     if (hard) {
         m_writer.retrying([&] {

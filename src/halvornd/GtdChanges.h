@@ -1,9 +1,13 @@
 #pragma once
 
+#include "halvornd/DateInput.h"
 #include "halvornd/EntryWriter.h"
 #include "halvornd/GtdPlacement.h"
 
 #include <QJsonObject>
+
+#include <functional>
+#include <optional>
 
 class Dispatcher;
 class EntryEditor;
@@ -30,7 +34,22 @@ public:
     QJsonObject reorder(const Params &p);
     QJsonObject renameArea(const Params &p);
 
+    // What a change does to an entry that is mirrored from elsewhere (a
+    // reminder): the write-back is called with the entry as it is on disk
+    // before anything is written, and refuses the change by throwing
+    // RequestError, in which case nothing is written.
+    struct MirroredChange
+    {
+        bool complete = false; // complete, cancel, update to DONE/CANCELLED
+        bool remove = false;   // delete, hard or soft
+        std::optional<QString> title;
+        DateInput deadline;
+    };
+    using WriteBack = std::function<void(const EntryWriter::Target &, const MirroredChange &)>;
+    void setWriteBack(WriteBack writeBack) { m_writeBack = std::move(writeBack); }
+
 private:
+    void writeBackFirst(const QString &taskId, const MirroredChange &change);
     QJsonObject createProject(const Params &p, const QString &title);
     QString checkedState(const QString &state) const;
     void applyProps(EntryEditor &ed, const QJsonObject &props) const;
@@ -39,4 +58,5 @@ private:
     GtdStore &m_store;
     EntryWriter m_writer;
     GtdPlacement m_placement;
+    WriteBack m_writeBack;
 };

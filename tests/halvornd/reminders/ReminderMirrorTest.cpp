@@ -1,0 +1,293 @@
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString listsRoot = QStringLiteral(".local/share/halvorn/reminders/");
+const QString mirrors = QStringLiteral("Documents/GTD/Reminders/");
+
+QByteArray todo(const QByteArray &uid, const QByteArray &summary, const QByteArray &extra = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + uid
+        + "\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:" + summary + "\r\nSTATUS:NEEDS-ACTION\r\n" + extra
+        + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+const char *const configYaml = "version: 1\n"
+                               "paths:\n"
+                               "    gtd_root: \"~/Documents/GTD\"\n"
+                               "integrations:\n"
+                               "    reminders:\n"
+                               "        enabled: true\n"
+                               "        sync_interval: 1\n"
+                               "        enabled_lists:\n"
+                               "            - Groceries\n"
+                               "            - ../Trip/Plans\n"
+                               "    mail:\n"
+                               "        enabled: false\n";
+
+const char *const groceriesMirror = "#+TITLE: Groceries\n"
+                                    "#+HALVORN_MIRROR: reminders\n"
+                                    "#+HALVORN_LIST_ID: groceries\n"
+                                    "* PROJECT Groceries\n"
+                                    ":PROPERTIES:\n"
+                                    ":ID: rl-groceries\n"
+                                    ":END:\n"
+                                    "** TODO Oat milk\n"
+                                    "DEADLINE: <2030-03-06 Wed>\n"
+                                    ":PROPERTIES:\n"
+                                    ":ID: rm-milk\n"
+                                    ":REMINDER_ID: milk\n"
+                                    ":END:\n"
+                                    "Two litres\n"
+                                    "** TODO Bread\n"
+                                    ":PROPERTIES:\n"
+                                    ":ID: rm-bread\n"
+                                    ":REMINDER_ID: bread\n"
+                                    ":END:\n";
+
+// Real halvorn-bridge over a folder of reminder lists, real halvornd with
+// --reminders mirroring two of them, in a temporary home.
+class ReminderMirrorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        home = std::make_unique<TempHome>();
+        home->writeFile(listsRoot + "groceries/displayname", "Groceries");
+        home->writeFile(listsRoot + "groceries/1-milk.ics",
+                        todo("milk", "Oat milk", "DUE;VALUE=DATE:20300306\r\nDESCRIPTION:Two litres\r\n"));
+        home->writeFile(listsRoot + "groceries/2-bread.ics", todo("bread", "Bread"));
+        home->writeFile(listsRoot + "groceries/0-done.ics",
+                        todo("done", "Old", "COMPLETED:20291201T100000Z\r\n").replace("NEEDS-ACTION", "COMPLETED"));
+        home->writeFile(listsRoot + "work/displayname", "Work");
+        home->writeFile(listsRoot + "work/w.ics", todo("w1", "Report"));
+        home->writeFile(listsRoot + "trip/displayname", "../Trip/Plans");
+        home->writeFile(listsRoot + "trip/t.ics", todo("t1", "Passport"));
+        home->writeFile(".config/halvorn/config.yaml", configYaml);
+        home->writeFile("Documents/GTD/Inbox.org", "* TODO Local task\n:PROPERTIES:\n:ID: t-local\n:END:\n");
+    }
+
+    void TearDown() override
+    {
+        if (halvornd) {
+            EXPECT_EQ(halvornd->stop(), 0);
+        }
+        halvornd.reset();
+        bridge.reset();
+        home.reset();
+    }
+
+    void start()
+    {
+        bridge = DaemonUnderTest::bridge(*home);
+        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        halvornd = DaemonUnderTest::halvornd(*home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return exists(mirrors + "Groceries.org"); })) << log();
+    }
+
+    QJsonObject gtd(const QString &cmd, const QJsonObject &params = {})
+    {
+        QJsonObject request{{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), cmd}};
+        if (!params.isEmpty())
+            request.insert(QStringLiteral("params"), params);
+        return halvornd->query(request);
+    }
+
+    QJsonObject task(const QString &id)
+    {
+        for (const QJsonValue &t : gtd(QStringLiteral("tasks")).value(QStringLiteral("data")).toArray())
+            if (t.toObject().value(QStringLiteral("task_id")).toString() == id)
+                return t.toObject();
+        return {};
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > ms)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    bool exists(const QString &rel) const { return QFile::exists(home->filePath(rel)); }
+    QByteArray read(const QString &rel) const { return home->readFile(rel); }
+    std::string log() const { return halvornd ? halvornd->log().right(3000).toStdString() : std::string(); }
+
+    // Replaces a file at once, as editors and Tarsel do.
+    void replace(const QString &rel, const QByteArray &bytes) const
+    {
+        QSaveFile file(home->filePath(rel));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.commit());
+    }
+
+    // Tarsel's text rewrite of the enabled_lists block.
+    void enableLists(const QStringList &names) const
+    {
+        QString text = QString::fromUtf8(read(".config/halvorn/config.yaml"));
+        QString block = QStringLiteral("enabled_lists:\n");
+        for (const QString &name : names)
+            block += QStringLiteral("            - ") + name + QLatin1Char('\n');
+        static const QRegularExpression pattern(QStringLiteral("(enabled_lists:\\n(?:            - [^\\n]+\\n)*)"));
+        const auto match = pattern.match(text);
+        ASSERT_TRUE(match.hasMatch());
+        text.replace(match.capturedStart(), match.capturedLength(), block);
+        replace(".config/halvorn/config.yaml", text.toUtf8());
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<DaemonUnderTest> bridge;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+};
+
+} // namespace
+
+TEST_F(ReminderMirrorTest, EnabledListsBecomeMirrorFilesOfAreaReminders)
+{
+    start();
+    EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), groceriesMirror);
+    EXPECT_FALSE(exists(mirrors + "Work.org"));
+
+    // A title with `/` and a leading `..` is one file inside Reminders/.
+    const QStringList files = QDir(home->filePath(mirrors)).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Groceries.org", "_.-Trip-Plans.org"}));
+    EXPECT_FALSE(exists("Documents/GTD/Trip"));
+    EXPECT_FALSE(exists("Documents/Trip"));
+    EXPECT_TRUE(read(mirrors + "_.-Trip-Plans.org").contains("* PROJECT ../Trip/Plans\n"));
+
+    const QJsonObject milk = task("rm-milk");
+    EXPECT_EQ(milk.value("area_id").toString(), "reminders");
+    EXPECT_EQ(milk.value("project").toString(), "Groceries");
+    EXPECT_EQ(milk.value("state").toString(), "TODO");
+    EXPECT_EQ(task("rm-t1").value("project").toString(), "../Trip/Plans");
+    EXPECT_TRUE(task("rm-w1").isEmpty());
+    EXPECT_TRUE(task("rm-done").isEmpty());
+}
+
+TEST_F(ReminderMirrorTest, CompletionGoesToTheListAndTheHeadingLeavesAtTheNextRefresh)
+{
+    start();
+    const QJsonObject reply = gtd("complete", {{"task_id", "rm-milk"}});
+    ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+    const QByteArray ics = read(listsRoot + "groceries/1-milk.ics");
+    EXPECT_TRUE(ics.contains("STATUS:COMPLETED")) << ics.toStdString();
+    EXPECT_TRUE(ics.contains("COMPLETED:"));
+
+    ASSERT_TRUE(waitFor([&] { return !read(mirrors + "Groceries.org").contains("Oat milk"); })) << log();
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Bread\n"));
+    EXPECT_TRUE(task("rm-milk").isEmpty());
+
+    // Cancelling completes the reminder too; deleting deletes it.
+    ASSERT_TRUE(gtd("cancel", {{"task_id", "rm-bread"}}).value("success").toBool());
+    EXPECT_TRUE(read(listsRoot + "groceries/2-bread.ics").contains("STATUS:COMPLETED"));
+    ASSERT_TRUE(gtd("delete", {{"task_id", "rm-t1"}, {"hard", true}}).value("success").toBool());
+    EXPECT_FALSE(exists(listsRoot + "trip/t.ics"));
+    EXPECT_FALSE(read(mirrors + "_.-Trip-Plans.org").contains("Passport"));
+}
+
+TEST_F(ReminderMirrorTest, TitleAndDeadlineGoBackAndARefreshKeepsThem)
+{
+    start();
+    const QJsonObject reply = gtd("update", {{"task_id", "rm-bread"}, {"title", "Rye bread"}, {"deadline", "2030-04-01"},
+                                             {"description", "local only"}});
+    ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+    const QByteArray ics = read(listsRoot + "groceries/2-bread.ics");
+    EXPECT_TRUE(ics.contains("SUMMARY:Rye bread")) << ics.toStdString();
+    EXPECT_TRUE(ics.contains("DUE:20300401T000000")) << ics.toStdString();
+    EXPECT_FALSE(ics.contains("local only"));
+
+    // A reminder added in the list shows that a refresh ran since.
+    home->writeFile(listsRoot + "groceries/3-eggs.ics", todo("eggs", "Eggs"));
+    ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains("** TODO Eggs\n"); })) << log();
+    const QByteArray mirror = read(mirrors + "Groceries.org");
+    EXPECT_TRUE(mirror.contains("** TODO Rye bread\nDEADLINE: <2030-04-01 Mon>\n")) << mirror.toStdString();
+    EXPECT_TRUE(mirror.contains(":DESCRIPTION: local only\n"));
+
+    // Clearing the deadline removes the due date.
+    ASSERT_TRUE(gtd("update", {{"task_id", "rm-bread"}, {"deadline", ""}}).value("success").toBool());
+    EXPECT_FALSE(read(listsRoot + "groceries/2-bread.ics").contains("DUE"));
+}
+
+TEST_F(ReminderMirrorTest, ARefreshKeepsTheUsersKeywordTagsAndProperties)
+{
+    start();
+    QByteArray mirror = read(mirrors + "Groceries.org");
+    mirror.replace("** TODO Oat milk\n", "** NEXT Oat milk :errand:\n");
+    mirror.replace(":REMINDER_ID: milk\n", ":REMINDER_ID: milk\n:Effort: 0:30\n");
+    replace(mirrors + "Groceries.org", mirror);
+
+    QByteArray ics = read(listsRoot + "groceries/1-milk.ics");
+    ics.replace("SUMMARY:Oat milk", "SUMMARY:Oat milk 2l");
+    home->writeFile(listsRoot + "groceries/1-milk.ics", ics);
+    ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains("Oat milk 2l"); })) << log();
+    const QByteArray after = read(mirrors + "Groceries.org");
+    EXPECT_TRUE(after.contains("** NEXT Oat milk 2l :errand:\nDEADLINE: <2030-03-06 Wed>\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains(":Effort: 0:30\n"));
+    EXPECT_EQ(task("rm-milk").value("state").toString(), "NEXT");
+}
+
+TEST_F(ReminderMirrorTest, WithTheBridgeStoppedMirroredChangesFailAndFilesStay)
+{
+    start();
+    ASSERT_EQ(bridge->stop(), 0);
+    const QByteArray before = read(mirrors + "Groceries.org");
+
+    const QJsonObject reply = gtd("complete", {{"task_id", "rm-milk"}});
+    EXPECT_FALSE(reply.value("success").toBool());
+    EXPECT_EQ(reply.value("code").toString(), "unavailable");
+    const QJsonObject update = gtd("update", {{"task_id", "rm-milk"}, {"title", "Soy milk"}});
+    EXPECT_EQ(update.value("code").toString(), "unavailable");
+    EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), before.toStdString());
+
+    // Entries outside the mirror, and changes the list does not hold, need no bridge.
+    EXPECT_TRUE(gtd("complete", {{"task_id", "t-local"}}).value("success").toBool());
+    EXPECT_TRUE(gtd("update", {{"task_id", "rm-milk"}, {"tags", QJsonArray{"shop"}}}).value("success").toBool());
+
+    // Refreshes without the bridge leave the files as they are.
+    const QByteArray tagged = read(mirrors + "Groceries.org");
+    QThread::msleep(2500);
+    EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), tagged.toStdString());
+    EXPECT_TRUE(exists(mirrors + "_.-Trip-Plans.org"));
+}
+
+TEST_F(ReminderMirrorTest, DisablingAListDeletesOnlyItsMarkedMirrorFile)
+{
+    const QByteArray notes = "#+TITLE: My notes\n* TODO Keep me\n";
+    const QByteArray work = "* My own Work file\n";
+    home->writeFile(mirrors + "Notes.org", notes);
+    home->writeFile(mirrors + "Work.org", work);
+    home->writeFile(mirrors + "Old.org", "#+HALVORN_MIRROR: reminders\n* PROJECT Old\n");
+    start();
+    EXPECT_FALSE(exists(mirrors + "Old.org"));
+
+    enableLists({"../Trip/Plans", "Work"});
+    ASSERT_TRUE(waitFor([&] { return !exists(mirrors + "Groceries.org"); })) << log();
+    EXPECT_TRUE(exists(mirrors + "_.-Trip-Plans.org"));
+    // The user's files stay byte for byte, also one named like an enabled list.
+    EXPECT_EQ(read(mirrors + "Notes.org").toStdString(), notes.toStdString());
+    EXPECT_EQ(read(mirrors + "Work.org").toStdString(), work.toStdString());
+    EXPECT_TRUE(task("rm-milk").isEmpty());
+    EXPECT_FALSE(task("rm-t1").isEmpty());
+}

@@ -283,8 +283,6 @@ int Daemon::run()
         return 1;
     }
     DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
-    if (mirror)
-        mirror->start();
 
     std::unique_ptr<FileWatcher> watcher;
     if (!m_options.noWatch) {
@@ -305,6 +303,8 @@ int Daemon::run()
     if (updater)
         updater->start();
     ready.open();
+    if (mirror)
+        mirror->start();
 
     for (;;) {
         int sig = 0;

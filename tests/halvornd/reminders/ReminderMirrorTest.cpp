@@ -99,7 +99,8 @@ protected:
         ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
         halvornd = DaemonUnderTest::halvornd(*home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders")});
         ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
-        ASSERT_TRUE(waitFor([&] { return exists(mirrors + "Groceries.org"); })) << log();
+        // Both mirrors written and taken into the model.
+        ASSERT_TRUE(waitFor([&] { return !task("rm-milk").isEmpty() && !task("rm-t1").isEmpty(); })) << log();
     }
 
     QJsonObject gtd(const QString &cmd, const QJsonObject &params = {})
@@ -197,7 +198,7 @@ TEST_F(ReminderMirrorTest, CompletionGoesToTheListAndTheHeadingLeavesAtTheNextRe
 
     ASSERT_TRUE(waitFor([&] { return !read(mirrors + "Groceries.org").contains("Oat milk"); })) << log();
     EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Bread\n"));
-    EXPECT_TRUE(task("rm-milk").isEmpty());
+    EXPECT_TRUE(waitFor([&] { return task("rm-milk").isEmpty(); }));
 
     // Cancelling completes the reminder too; deleting deletes it.
     ASSERT_TRUE(gtd("cancel", {{"task_id", "rm-bread"}}).value("success").toBool());
@@ -245,7 +246,7 @@ TEST_F(ReminderMirrorTest, ARefreshKeepsTheUsersKeywordTagsAndProperties)
     const QByteArray after = read(mirrors + "Groceries.org");
     EXPECT_TRUE(after.contains("** NEXT Oat milk 2l :errand:\nDEADLINE: <2030-03-06 Wed>\n")) << after.toStdString();
     EXPECT_TRUE(after.contains(":Effort: 0:30\n"));
-    EXPECT_EQ(task("rm-milk").value("state").toString(), "NEXT");
+    EXPECT_TRUE(waitFor([&] { return task("rm-milk").value("state").toString() == "NEXT"; }));
 }
 
 TEST_F(ReminderMirrorTest, WithTheBridgeStoppedMirroredChangesFailAndFilesStay)
@@ -280,7 +281,7 @@ TEST_F(ReminderMirrorTest, DisablingAListDeletesOnlyItsMarkedMirrorFile)
     home->writeFile(mirrors + "Work.org", work);
     home->writeFile(mirrors + "Old.org", "#+HALVORN_MIRROR: reminders\n* PROJECT Old\n");
     start();
-    EXPECT_FALSE(exists(mirrors + "Old.org"));
+    EXPECT_TRUE(waitFor([&] { return !exists(mirrors + "Old.org"); }));
 
     enableLists({"../Trip/Plans", "Work"});
     ASSERT_TRUE(waitFor([&] { return !exists(mirrors + "Groceries.org"); })) << log();
@@ -288,6 +289,6 @@ TEST_F(ReminderMirrorTest, DisablingAListDeletesOnlyItsMarkedMirrorFile)
     // The user's files stay byte for byte, also one named like an enabled list.
     EXPECT_EQ(read(mirrors + "Notes.org").toStdString(), notes.toStdString());
     EXPECT_EQ(read(mirrors + "Work.org").toStdString(), work.toStdString());
-    EXPECT_TRUE(task("rm-milk").isEmpty());
+    EXPECT_TRUE(waitFor([&] { return task("rm-milk").isEmpty(); }));
     EXPECT_FALSE(task("rm-t1").isEmpty());
 }

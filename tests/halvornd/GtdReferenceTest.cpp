@@ -441,4 +441,40 @@ TEST_F(GtdReferenceTest, ReferencesNeverShowUpAsTasks)
     EXPECT_EQ(metricsAfter, expected);
 }
 
+TEST_F(GtdReferenceTest, ACopiedHeadingIsAReferenceOfItsOwn)
+{
+    // The user copied a reference by hand, :ID: included.
+    const QByteArray copy = "* Receipt\n:PROPERTIES:\n:ID: r-same\n:REF_TYPE: note\n:END:\nFirst.\n"
+                            "* Receipt copy\n:PROPERTIES:\n:ID: r-same\n:REF_TYPE: note\n:END:\nSecond.\n";
+    home->writeFile(QStringLiteral("Documents/GTD/References.org"), copy);
+    start();
+    const QJsonArray all = references();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.at(0).toObject().value("ref_id").toString(), "r-same");
+    EXPECT_EQ(all.at(1).toObject().value("ref_id").toString(), "r-same~2");
+
+    // A change gives the copy an id of its own and says so.
+    const QString fresh = ok(QStringLiteral("archive_reference"), {{"ref_id", "r-same~2"}}).toObject()
+                              .value("ref_id").toString();
+    EXPECT_EQ(fresh.size(), 36);
+    EXPECT_EQ(readNormalised("References.org", fresh),
+              QByteArray("* Receipt\n:PROPERTIES:\n:ID: r-same\n:REF_TYPE: note\n:END:\nFirst.\n"
+                         "* Receipt copy\n:PROPERTIES:\n:ID: ID\n:REF_TYPE: note\n:REF_STATUS: archived\n"
+                         ":MODIFIED: [NOW]\n:END:\nSecond.\n"));
+    // Deleting by the copy's id removes the copy, never the original.
+    home->writeFile(QStringLiteral("Documents/GTD/References.org"), copy);
+    ok(QStringLiteral("delete_reference"), {{"ref_id", "r-same~2"}});
+    EXPECT_EQ(read("References.org"), QByteArray("* Receipt\n:PROPERTIES:\n:ID: r-same\n:REF_TYPE: note\n:END:\nFirst.\n"));
+}
+
+TEST_F(GtdReferenceTest, RenamingAnAreaRewritesReferenceLinks)
+{
+    startWithReferences();
+    ok(QStringLiteral("rename_area"), {{"old_id", "personal"}, {"new_id", "home"}});
+    QByteArray expected = referencesOrg(policyPath());
+    expected.replace(":AREA:          personal\n", ":AREA:          home\n");
+    EXPECT_EQ(read("References.org"), expected);
+    EXPECT_EQ(reference("r-policy").value("area_id").toString(), "home");
+}
+
 } // namespace

@@ -100,15 +100,19 @@ void ReferenceChanges::registerIn(Dispatcher &d)
     d.add(gtd, QStringLiteral("delete_reference"), K::Change, bind(&ReferenceChanges::remove));
 }
 
-void ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified)
+QString ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified)
 {
     if (!ed.changed())
-        return;
+        return at.record.id();
     if (modified)
         ed.setProperty(QStringLiteral("MODIFIED"), now());
-    if (at.record.fileId.isEmpty())
-        ed.setProperty(QStringLiteral("ID"), at.record.derivedId);
+    QString id = at.record.id();
+    if (!at.record.duplicateId.isEmpty())
+        id = OrgIds::newUuid();
+    if (at.record.fileId != id)
+        ed.setProperty(QStringLiteral("ID"), id);
     m_writer.write(at.file.path, at.file.fingerprint, ed.document().bytes());
+    return id;
 }
 
 void ReferenceChanges::materialiseIds(const QStringList &ids)
@@ -205,6 +209,7 @@ QJsonObject ReferenceChanges::update(const Params &p)
     const bool fileForm = !title && !uri && !content && !areaId && !projectId && !taskIds && !tags && !status;
 
     QString result;
+    QString id = refId;
     bool changed = false;
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
@@ -241,11 +246,11 @@ QJsonObject ReferenceChanges::update(const Params &p)
         if (result != r.status)
             ed.setProperty(QStringLiteral("REF_STATUS"), result);
         changed = ed.changed();
-        finish(at, ed, true);
+        id = finish(at, ed, true);
     });
     if (changed)
         materialiseIds(QStringList{projectId.value_or(QString())} + taskIds.value_or(QStringList()));
-    return QJsonObject{{QStringLiteral("ref_id"), refId}, {QStringLiteral("status"), result},
+    return QJsonObject{{QStringLiteral("ref_id"), id}, {QStringLiteral("status"), result},
                        {QStringLiteral("changed"), changed}};
 }
 
@@ -254,6 +259,7 @@ QJsonObject ReferenceChanges::access(const Params &p)
     const QString refId = p.requiredId(QStringLiteral("ref_id"));
     bool broken = false;
     QString reason;
+    QString id = refId;
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
         const ReferenceRecord &r = at.record;
@@ -269,9 +275,9 @@ QJsonObject ReferenceChanges::access(const Params &p)
             ed.setProperty(QStringLiteral("BROKEN"), broken ? QStringLiteral("t") : QStringLiteral("nil"));
             ed.setProperty(QStringLiteral("BROKEN_REASON"), orNone(reason));
         }
-        finish(at, ed, false);
+        id = finish(at, ed, false);
     });
-    return QJsonObject{{QStringLiteral("ref_id"), refId},
+    return QJsonObject{{QStringLiteral("ref_id"), id},
                        {QStringLiteral("is_broken"), broken},
                        {QStringLiteral("broken_reason"), broken && !reason.isEmpty() ? QJsonValue(reason) : QJsonValue()}};
 }
@@ -279,14 +285,15 @@ QJsonObject ReferenceChanges::access(const Params &p)
 QJsonObject ReferenceChanges::archive(const Params &p)
 {
     const QString refId = p.requiredId(QStringLiteral("ref_id"));
+    QString id = refId;
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
         ReferenceEditor ed(at.file.document, at.record.heading);
         if (at.record.status != QLatin1String("archived"))
             ed.setProperty(QStringLiteral("REF_STATUS"), QStringLiteral("archived"));
-        finish(at, ed, true);
+        id = finish(at, ed, true);
     });
-    return QJsonObject{{QStringLiteral("ref_id"), refId}, {QStringLiteral("status"), QStringLiteral("archived")}};
+    return QJsonObject{{QStringLiteral("ref_id"), id}, {QStringLiteral("status"), QStringLiteral("archived")}};
 }
 
 QJsonObject ReferenceChanges::remove(const Params &p)

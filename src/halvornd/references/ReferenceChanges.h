@@ -30,8 +30,10 @@ public:
 
 private:
     // MODIFIED (when asked) and a derived id written as :ID:, when the
-    // reference really changed; then the write.
-    void finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified);
+    // reference really changed; then the write. A copy of another
+    // reference's id gets a fresh id of its own. Returns the id the
+    // reference answers to afterwards.
+    QString finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified);
     // Linked tasks and projects keep the id the reference stores: one that
     // is still derived is written into its entry.
     void materialiseIds(const QStringList &ids);

@@ -4,6 +4,8 @@
 #include "halvornd/RequestError.h"
 #include "halvornd/references/ReferenceReader.h"
 
+#include <QHash>
+
 QStringList ReferenceFiles::paths() const
 {
     QStringList out;
@@ -23,29 +25,41 @@ QString ReferenceFiles::workspaceIdOf(int index) const
     return m_writer.store().settings().workspaces.value(index).id;
 }
 
+QList<ReferenceFiles::Loaded> ReferenceFiles::load() const
+{
+    QList<Loaded> out;
+    QHash<QString, int> seen;
+    const QStringList files = paths();
+    for (int i = 0; i < files.size(); ++i) {
+        Loaded loaded{m_writer.readFile(files.at(i)), {}};
+        if (!loaded.file.exists)
+            continue;
+        loaded.records = ReferenceReader::read(loaded.file.document, loaded.file.path, workspaceIdOf(i));
+        for (ReferenceRecord &r : loaded.records) {
+            const int n = ++seen[r.ownId()];
+            if (n > 1)
+                r.duplicateId = r.ownId() + QStringLiteral("~%1").arg(n);
+        }
+        out.append(std::move(loaded));
+    }
+    return out;
+}
+
 QList<ReferenceRecord> ReferenceFiles::all() const
 {
     QList<ReferenceRecord> out;
-    const QStringList files = paths();
-    for (int i = 0; i < files.size(); ++i) {
-        const EntryWriter::FileState file = m_writer.readFile(files.at(i));
-        if (file.exists)
-            out += ReferenceReader::read(file.document, file.path, workspaceIdOf(i));
-    }
+    for (const Loaded &loaded : load())
+        out += loaded.records;
     return out;
 }
 
 ReferenceFiles::Located ReferenceFiles::locate(const QString &refId) const
 {
     if (!refId.isEmpty()) {
-        const QStringList files = paths();
-        for (int i = 0; i < files.size(); ++i) {
-            EntryWriter::FileState file = m_writer.readFile(files.at(i));
-            if (!file.exists)
-                continue;
-            for (const ReferenceRecord &r : ReferenceReader::read(file.document, file.path, workspaceIdOf(i))) {
+        for (const Loaded &loaded : load()) {
+            for (const ReferenceRecord &r : loaded.records) {
                 if (r.id() == refId)
-                    return Located{std::move(file), r};
+                    return Located{loaded.file, r};
             }
         }
     }

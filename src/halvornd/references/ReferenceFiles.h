@@ -32,6 +32,15 @@ public:
     Located locate(const QString &refId) const;
 
 private:
+    struct Loaded
+    {
+        EntryWriter::FileState file;
+        QList<ReferenceRecord> records;
+    };
+    // Every file that exists, read now. An id met again (a heading copied
+    // by hand) is reported as `<id>~2`, `<id>~3` … so each row names one
+    // heading.
+    QList<Loaded> load() const;
     QString workspaceIdOf(int index) const;
 
     EntryWriter &m_writer;

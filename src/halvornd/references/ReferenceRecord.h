@@ -15,6 +15,7 @@ struct ReferenceRecord
     int line = 0;              // 1-based heading line
     QString fileId;            // the :ID: value, empty when none
     QString derivedId;         // the id it answers to while it has no :ID:
+    QString duplicateId;       // `<id>~n` for a later copy of an id seen before
     QString type;              // file, url, note, email or event
     QString title;
     std::optional<QString> uri;
@@ -32,6 +33,7 @@ struct ReferenceRecord
     bool broken = false;
     std::optional<QString> brokenReason;
 
-    QString id() const { return fileId.isEmpty() ? derivedId : fileId; }
+    QString ownId() const { return fileId.isEmpty() ? derivedId : fileId; }
+    QString id() const { return duplicateId.isEmpty() ? ownId() : duplicateId; }
     bool hasLinks() const { return !areaId.isEmpty() || !projectId.isEmpty() || !taskIds.isEmpty(); }
 };

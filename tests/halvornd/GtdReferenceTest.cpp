@@ -231,6 +231,14 @@ TEST_F(GtdReferenceTest, UpdateInItsThreeForms)
     EXPECT_FALSE(data.value("changed").toBool(true));
     EXPECT_EQ(read("References.org"), settled);
 
+    // "" clears the URI and the content.
+    ok(QStringLiteral("update_reference"), {{"ref_id", "r-policy"}, {"uri", ""}, {"content", ""}});
+    const QJsonObject cleared = reference("r-policy");
+    EXPECT_TRUE(cleared.value("uri").isNull());
+    EXPECT_TRUE(cleared.value("content").isNull());
+    EXPECT_FALSE(read("References.org").contains("REF_URI:       file://"));
+    EXPECT_TRUE(read("References.org").contains(":END:\n* Org manual\n"));
+
     // File: the reference alone files an inbox reference.
     data = ok(QStringLiteral("update_reference"), {{"ref_id", "r-manual"}}).toObject();
     EXPECT_EQ(data.value("status").toString(), "filed");

@@ -22,6 +22,15 @@ QString expandedPath(const QJsonObject &object, const QString &key, const QStrin
     return QDir::cleanPath(QDir::home().absoluteFilePath(path));
 }
 
+// A service address without its trailing slashes; the default when unset.
+QString baseUrl(const QJsonObject &object, const QString &key, const QString &fallback)
+{
+    QString url = object.value(key).toString().trimmed();
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url.isEmpty() ? fallback : url;
+}
+
 // Logs an unreadable settings file once per version of it, not per request.
 void logUnreadable(const QString &why)
 {
@@ -61,6 +70,10 @@ BridgeConfig BridgeConfig::load()
     config.contactsRoot = expandedPath(object, QStringLiteral("contacts_root"), QStringLiteral(".local/share/halvorn/contacts"));
     config.mailIndexPath = expandedPath(object, QStringLiteral("mail_index_path"),
                                         QStringLiteral("Library/Mail/V10/MailData/Envelope Index"));
+    config.teamsAuthBaseUrl = baseUrl(object, QStringLiteral("teams_auth_base_url"),
+                                      QStringLiteral("https://login.microsoftonline.com/common/oauth2/v2.0"));
+    config.teamsGraphBaseUrl = baseUrl(object, QStringLiteral("teams_graph_base_url"),
+                                       QStringLiteral("https://graph.microsoft.com/v1.0"));
     config.defaultCalendar = object.value(QStringLiteral("default_calendar")).toString();
     config.defaultReminderList = object.value(QStringLiteral("default_reminder_list")).toString();
     for (const QJsonValue &email : object.value(QStringLiteral("user_emails")).toArray())

@@ -8,6 +8,7 @@
 //   "default_calendar", "default_reminder_list"         a collection's folder name
 //   "user_emails"                                       the user's own addresses
 //   "mail_index_path"                                   Mail's "Envelope Index" database
+//   "teams_auth_base_url", "teams_graph_base_url"       the Teams sign-in and Graph services
 // Missing or unreadable settings take the defaults under ~/.local/share/halvorn.
 struct BridgeConfig
 {
@@ -18,6 +19,8 @@ struct BridgeConfig
     QString defaultReminderList;
     QStringList userEmails;
     QString mailIndexPath;
+    QString teamsAuthBaseUrl;
+    QString teamsGraphBaseUrl;
 
     static QString filePath();
     static BridgeConfig load();

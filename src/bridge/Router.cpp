@@ -13,6 +13,7 @@ const QString kBridge = QStringLiteral("bridge");
 Router::Router()
     : m_mail(std::make_unique<MailProvider>(BridgeConfig::load().mailIndexPath))
     , m_imapAccounts(IMAPAccountsProvider::defaultConfigPath())
+    , m_teams(std::make_unique<TeamsProvider>())
 {
 }
 
@@ -41,6 +42,8 @@ BridgeResponse Router::route(const BridgeRequest &request) const
         return m_mail->handle(request.cmd, request.params);
     if (module == QLatin1String("imap_accounts"))
         return m_imapAccounts.handle(request.cmd, request.params);
+    if (module == QLatin1String("teams"))
+        return m_teams->handle(request.cmd, request.params);
     if (module == kBridge)
         return handleBridge(request.cmd);
     return BridgeResponse::failure(module, QStringLiteral("Unknown module: ") + module);

@@ -7,6 +7,7 @@
 #include "bridge/IMAPAccountsProvider.h"
 #include "bridge/MailProvider.h"
 #include "bridge/RemindersProvider.h"
+#include "bridge/teams/TeamsProvider.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,4 +34,5 @@ private:
     ContactsProvider m_contacts;
     std::unique_ptr<MailProvider> m_mail;
     IMAPAccountsProvider m_imapAccounts;
+    std::unique_ptr<TeamsProvider> m_teams;
 };

@@ -1,0 +1,86 @@
+#include "TeamsProviderFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+using namespace teams_test;
+
+// The real halvorn-bridge answering module "teams" from the command line,
+// with bridge.json pointing the two services at the fake server.
+class TeamsBridgeProgramTest : public TeamsProviderTest
+{
+protected:
+    void SetUp() override
+    {
+        TeamsProviderTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(home.writeFile(".config/halvorn/bridge.json", json({
+            {"teams_auth_base_url", server.baseUrl() + QString::fromLatin1(kAuth) + "/"},
+            {"teams_graph_base_url", server.baseUrl() + QString::fromLatin1(kGraph)},
+        })));
+        server.on("POST", kAuth + "/token", {{tokenBody("AT-e2e", "RT-e2e")}});
+        server.on("GET", kGraph + "/me", {{kMe}});
+    }
+
+    // Runs one query; the program's whole standard output.
+    QString query(const QJsonObject &request, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge"), {"query", QString::fromUtf8(json(request))});
+        EXPECT_TRUE(process.waitForFinished(20000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static QJsonObject reply(const QString &output)
+    {
+        return QJsonDocument::fromJson(output.trimmed().section('\n', -1).toUtf8()).object();
+    }
+
+    const QJsonObject poll{{"module", "teams"}, {"cmd", "auth_poll"}, {"params", QJsonObject{{"device_code", "D"}}}};
+    const QJsonObject status{{"module", "teams"}, {"cmd", "status"}};
+};
+
+TEST_F(TeamsBridgeProgramTest, SignsInThroughTheConfiguredServices)
+{
+    writeConfig();
+    const QString signedIn = query(poll);
+    EXPECT_EQ(reply(signedIn).value("data").toObject().value("authenticated"), true) << signedIn.toStdString();
+    EXPECT_EQ(server.requestsTo(kAuth + "/token").size(), 1);
+    EXPECT_EQ(TeamsTokenStore::load(clientId).accessToken, "AT-e2e");
+
+    const QString statusOutput = query(status);
+    const QJsonObject data = reply(statusOutput).value("data").toObject();
+    EXPECT_EQ(data.value("authenticated"), true);
+    EXPECT_EQ(data.value("user_name"), "Ada Lovelace");
+    for (const QString &output : {signedIn, statusOutput}) {
+        EXPECT_FALSE(output.contains("AT-e2e"));
+        EXPECT_FALSE(output.contains("RT-e2e"));
+    }
+    EXPECT_EQ(reply(query({{"module", "bridge"}, {"cmd", "status"}})).value("data").toObject().value("teams_configured"), true);
+}
+
+TEST_F(TeamsBridgeProgramTest, SignInFailsClearlyWithoutASecretService)
+{
+    writeConfig();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    const QJsonObject failed = reply(query(poll, environment));
+    EXPECT_EQ(failed.value("success"), false);
+    EXPECT_TRUE(failed.value("error").toString().startsWith("Sign-in cannot be kept: the Secret Service is not available"))
+        << failed.value("error").toString().toStdString();
+    EXPECT_EQ(fileObject(), (QJsonObject{{"client_id", clientId}}));
+    EXPECT_EQ(reply(query(status, environment)).value("data").toObject().value("authenticated"), false);
+}
+
+TEST_F(TeamsBridgeProgramTest, UnusableFileIsReportedOnceAndCountsAsUnconfigured)
+{
+    ASSERT_TRUE(home.writeFile(".config/halvorn/teams.json", R"({"client_id":"c","token_expiry":"soon"})"));
+    const QString output = query(status);
+    EXPECT_EQ(output.count("TeamsProvider: Failed to parse config: "), 1) << output.toStdString();
+    EXPECT_EQ(reply(output).value("data").toObject().value("configured"), false);
+    EXPECT_EQ(reply(query({{"module", "bridge"}, {"cmd", "status"}})).value("data").toObject().value("teams_configured"), true);
+}
+}

@@ -115,6 +115,7 @@ void TeamsHttpFake::serve(int fd)
     if (headerEnd >= 0) {
         request.body = data.mid(headerEnd + 4, length);
         const Response response = respond(request);
+        std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         while (response.hang && !m_stopping)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!response.hang) {

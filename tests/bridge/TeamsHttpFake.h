@@ -32,6 +32,7 @@ public:
         QByteArray body;
         int status = 200;
         bool hang = false; // never answer (until the server stops)
+        int delayMs = 0;   // answer after this long
     };
 
     TeamsHttpFake();

@@ -1,6 +1,9 @@
 #include "TeamsProviderFixture.h"
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 using namespace teams_test;
@@ -229,6 +232,25 @@ TEST_F(TeamsProviderTest, TokenIsRefreshedWithin300SecondsOfItsExpiry)
     EXPECT_EQ(error("chats"), "Not authenticated. Run 'auth' first.");
     EXPECT_EQ(server.requestsTo(kGraph + "/me/chats").size(), 2);
     EXPECT_EQ(TeamsTokenStore::load(clientId).accessToken, "AT-2");
+}
+
+TEST_F(TeamsProviderTest, ConcurrentReadsNearTheExpiryRefreshOnce)
+{
+    signIn(tokenBody("AT-1", "RT-1", 3600));
+    server.on("GET", kGraph + "/me/chats", {{R"({"value":[]})"}});
+    server.on("POST", kAuth + "/token", {{tokenBody("AT-2", "RT-2", 3600), 200, false, 300}});
+    *now = kStart.addSecs(3400);
+    std::vector<std::thread> readers;
+    std::atomic<int> succeeded = 0;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] { succeeded += m_provider->handle("chats", std::nullopt).success ? 1 : 0; });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(succeeded, 4);
+    EXPECT_EQ(server.requestsTo(kAuth + "/token").size(), 2); // the sign-in's and one refresh
+    for (const TeamsHttpFake::Request &read : server.requestsTo(kGraph + "/me/chats"))
+        EXPECT_EQ(read.headers.value("authorization"), "Bearer AT-2");
+    EXPECT_EQ(TeamsTokenStore::load(clientId).refreshToken, "RT-2");
 }
 
 TEST_F(TeamsProviderTest, SignInWithoutRefreshTokenDropsTheStoredOne)

@@ -4,6 +4,7 @@
 #include "halvornd/EntryWriter.h"
 #include "halvornd/Dispatcher.h"
 #include "halvornd/FileWatcher.h"
+#include "halvornd/GtdArchive.h"
 #include "halvornd/GtdChanges.h"
 #include "halvornd/GtdReads.h"
 #include "halvornd/references/ReferenceChanges.h"
@@ -225,6 +226,8 @@ int Daemon::run()
                                                   dispatcher.writerLock());
         changes.setWriteBack(mirror->writeBack());
     }
+    GtdArchive archive(store);
+    archive.registerIn(dispatcher);
 #ifdef HALVORND_HAS_CONFIG_MODULE
     ConfigModule configModule(config);
     dispatcher.addModule(QStringLiteral("config"),

@@ -2,6 +2,7 @@
 
 #include "halvornd/DaemonLog.h"
 #include "halvornd/EntryEditor.h"
+#include "halvornd/RequestError.h"
 
 #include <QFileInfo>
 
@@ -67,6 +68,11 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         try {
             m_writer.write(move.sourcePath, fingerprint, withoutSubtree(source, heading).bytes());
             return placed;
+        } catch (const RequestError &) {
+            // The source cannot be written (an editor's lock, an I/O error):
+            // the entry stays where it was, and only there.
+            rollBack(move, destDoc.bytes(), dest.document.bytes());
+            throw;
         } catch (const FileChanged &) {
             const EntryWriter::FileState fresh = m_writer.readFile(move.sourcePath);
             const int h = fresh.exists ? m_moves.headingById(fresh.document, move.sourcePath, move.originalId) : -1;

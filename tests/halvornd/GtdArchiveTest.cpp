@@ -6,6 +6,7 @@
 #include "halvornd/GtdArchive.h"
 #include "halvornd/GtdStore.h"
 #include "halvornd/Params.h"
+#include "halvornd/RequestError.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -488,4 +489,29 @@ TEST(GtdArchiveRaceTest, AnEditBetweenTheTwoWritesIsNeitherLostNorDuplicated)
     EXPECT_EQ(archived.count("Buy paint"), 1);
     EXPECT_TRUE(archived.endsWith(":ARCHIVE_BY: halvornd\n:END:\nOil the hinges.\n"));
     EXPECT_TRUE(store.model()->find(QStringLiteral("t-door")) == std::nullopt);
+}
+
+TEST(GtdArchiveRaceTest, ASourceThatCannotBeWrittenKeepsTheEntryInOnePlace)
+{
+    qputenv("TZ", "UTC");
+    TempHome home;
+    const QByteArray house = "* TODO Fix door\n:PROPERTIES:\n:ID: t-door\n:END:\n";
+    ASSERT_TRUE(home.writeFile("GTD/house.org", house));
+    ASSERT_TRUE(home.writeFile("GTD/Archive.org", "* DONE Earlier\n"));
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath("GTD")});
+    settings.respectEditorLocks = true;
+    GtdStore store(settings);
+    store.scanAll();
+    GtdArchive archive(store);
+    // An editor opens the source right after Archive.org was written.
+    archive.transfer().afterDestinationWritten = [&] { home.writeFile("GTD/.#house.org", "user@host.1234"); };
+    try {
+        archive.archive(Params(QJsonObject{{"task_id", "t-door"}}));
+        ADD_FAILURE() << "archived although the source is locked";
+    } catch (const RequestError &e) {
+        EXPECT_EQ(e.code(), "conflict");
+    }
+    EXPECT_EQ(home.readFile("GTD/house.org"), house);
+    EXPECT_EQ(home.readFile("GTD/Archive.org"), QByteArray("* DONE Earlier\n"));
 }

@@ -60,8 +60,13 @@ void GtdChanges::registerIn(Dispatcher &d)
 
 void GtdChanges::writeBackFirst(const QString &taskId, const MirroredChange &change)
 {
-    if (m_writeBack)
-        m_writeBack(m_writer.locate(taskId), change);
+    if (!m_writeBack)
+        return;
+    // Only entries of mirror files can need one; the others skip the extra read.
+    const auto model = m_store.fresh();
+    if (const auto ref = model->find(taskId); ref && !model->file(ref->file).isMirror)
+        return;
+    m_writeBack(m_writer.locate(taskId), change);
 }
 
 QString GtdChanges::checkedState(const QString &state) const

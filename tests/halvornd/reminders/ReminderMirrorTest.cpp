@@ -229,6 +229,10 @@ TEST_F(ReminderMirrorTest, TitleAndDeadlineGoBackAndARefreshKeepsThem)
     // Clearing the deadline removes the due date.
     ASSERT_TRUE(gtd("update", {{"task_id", "rm-bread"}, {"deadline", ""}}).value("success").toBool());
     EXPECT_FALSE(read(listsRoot + "groceries/2-bread.ics").contains("DUE"));
+
+    // An update to DONE completes the reminder like `complete` does.
+    ASSERT_TRUE(gtd("update", {{"task_id", "rm-bread"}, {"state", "DONE"}}).value("success").toBool());
+    EXPECT_TRUE(read(listsRoot + "groceries/2-bread.ics").contains("STATUS:COMPLETED"));
 }
 
 TEST_F(ReminderMirrorTest, ARefreshKeepsTheUsersKeywordTagsAndProperties)
@@ -291,4 +295,30 @@ TEST_F(ReminderMirrorTest, DisablingAListDeletesOnlyItsMarkedMirrorFile)
     EXPECT_EQ(read(mirrors + "Work.org").toStdString(), work.toStdString());
     EXPECT_TRUE(waitFor([&] { return task("rm-milk").isEmpty(); }));
     EXPECT_FALSE(task("rm-t1").isEmpty());
+}
+
+TEST_F(ReminderMirrorTest, ListsEnabledThroughTheConfigModuleAreMirroredAtOnce)
+{
+    home->writeFile(".config/halvorn/config.yaml", QByteArray(configYaml).replace("sync_interval: 1", "sync_interval: 3600"));
+    start();
+    const QJsonObject set{{"module", "config"}, {"cmd", "set"},
+                          {"params", QJsonObject{{"section", "integrations"}, {"key", "reminders.enabled_lists"},
+                                                 {"value", QJsonArray{"Groceries", "../Trip/Plans", "Work"}}}}};
+    ASSERT_TRUE(halvornd->query(set).value("success").toBool());
+    ASSERT_TRUE(waitFor([&] { return exists(mirrors + "Work.org"); }, 5000)) << log();
+    EXPECT_TRUE(waitFor([&] { return task("rm-w1").value("project").toString() == "Work"; }));
+}
+
+TEST_F(ReminderMirrorTest, AnUnreadableConfigurationDeletesNoMirror)
+{
+    home->writeFile(mirrors + "Groceries.org", groceriesMirror);
+    home->writeFile(".config/halvorn/config.yaml", "integrations: [\n");
+    bridge = DaemonUnderTest::bridge(*home);
+    ASSERT_TRUE(bridge->isReady());
+    halvornd = DaemonUnderTest::halvornd(*home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders")});
+    ASSERT_TRUE(halvornd->isReady());
+    ASSERT_FALSE(task("rm-milk").isEmpty());
+    // The defaults in effect enable no list; the mirror stays through a few refreshes.
+    QThread::msleep(1500);
+    EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), groceriesMirror);
 }

@@ -10,6 +10,7 @@
 #include "data/GTDTaskModel.h"
 #include "data/HalvornClient.h"
 #include "data/ProjectOption.h"
+#include "data/SafeDateParser.h"
 #include "data/TaskItem.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
@@ -206,6 +207,45 @@ TEST_F(HalvorndReadBack, CompletedTaskReadsBackAfterTheWrite)
     EXPECT_EQ(copy->taskId, QStringLiteral("task-1"));
     EXPECT_TRUE(home.readFile(QStringLiteral("Documents/GTD/Areas/Work/launch.org")).contains("** DONE Write copy"));
     QCoreApplication::processEvents();
+}
+
+// Archived entries as the area dashboard's velocity reads them: the rows of
+// gtd/archived through the read cache, after an archive made by GTDOps.
+TEST_F(HalvorndReadBack, ArchivedRowsAfterAnArchive)
+{
+    // An entry the sections panel archived itself: CLOSED is its archive time.
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"),
+                               "\n* DONE Pay rent\nCLOSED: [2026-03-05 Thu 10:12]\n"
+                               ":PROPERTIES:\n:ARCHIVE_FROM: Launch site\n:END:\n"));
+    ASSERT_TRUE(CachedHalvornClient::archived()); // fills the cache
+    ASSERT_TRUE(GTDOps::shared().archiveTask(QStringLiteral("task-2")));
+    QCoreApplication::processEvents();
+    // The write emptied the cache, so this read goes to halvornd.
+    const auto rows = CachedHalvornClient::archived();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2);
+    const QJsonObject host = rows->at(0).toObject(); // newest first
+    EXPECT_EQ(host.value(QStringLiteral("task_id")).toString(), QStringLiteral("task-2"));
+    EXPECT_EQ(host.value(QStringLiteral("state")).toString(), QStringLiteral("DONE"));
+    EXPECT_EQ(host.value(QStringLiteral("area_id")).toString(), QStringLiteral("work"));
+    EXPECT_EQ(host.value(QStringLiteral("project")).toString(), QStringLiteral("Launch site"));
+    const auto completed = parseISO8601(host.value(QStringLiteral("completed_at")).toString());
+    ASSERT_TRUE(completed); // stamped when archived, as it had no CLOSED
+    EXPECT_LE(qAbs(completed->secsTo(QDateTime::currentDateTimeUtc())), 120);
+    const QJsonObject rent = rows->at(1).toObject();
+    EXPECT_EQ(parseISO8601(rent.value(QStringLiteral("archived_at")).toString()), utc(2026, 3, 5, 9, 12));
+    EXPECT_EQ(rent.value(QStringLiteral("archived_by")).toString(), QStringLiteral("tarsel"));
+    // The archived task is gone from the task list and from its project.
+    EXPECT_FALSE(item(GTDOps::shared().listTasks(true), QStringLiteral("Pick host")));
+    EXPECT_EQ(GTDOps::shared().getProjectTasks(QStringLiteral("proj-1")).size(), 1);
+
+    // Restored: back in its project, out of the archive.
+    ASSERT_TRUE(GTDOps::shared().restoreFromArchive(QStringLiteral("task-2")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CachedHalvornClient::archived()->size(), 1);
+    const auto host2 = item(GTDOps::shared().listTasks(), QStringLiteral("Pick host"));
+    ASSERT_TRUE(host2);
+    EXPECT_EQ(host2->projectId, QStringLiteral("proj-1"));
 }
 
 // References as the References screen reads them: the reply of gtd/references

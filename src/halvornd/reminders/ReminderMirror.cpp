@@ -123,6 +123,12 @@ QString ReminderMirror::mirrorFolder() const
     return workspaces.isEmpty() ? QString() : workspaces.first().root + QStringLiteral("/Reminders");
 }
 
+bool ReminderMirror::stopping()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
 void ReminderMirror::noteBridge(bool reachable, const QString &error)
 {
     if (!reachable && !m_bridgeDown)
@@ -144,6 +150,8 @@ bool ReminderMirror::fetch(QList<Planned> &planned)
     const QJsonArray known = lists.data.toObject().value(QStringLiteral("lists")).toArray();
     for (Planned &list : planned) {
         list.fetched = false;
+        if (stopping())
+            return false;
         QJsonObject match;
         for (const QJsonValue &v : known)
             if (v.toObject().value(QStringLiteral("title")).toString() == list.name) {
@@ -255,9 +263,13 @@ void ReminderMirror::refresh()
         std::lock_guard writing(m_writerLock);
         if (m_writeBacks.load() != writeBacks)
             continue; // a reminder changed since it was fetched: fetch again
+        int written = 0;
         for (const Planned &list : planned)
-            if (list.fetched)
+            if (list.fetched) {
                 writeFile(folder, list);
+                ++written;
+            }
+        DaemonLog::debug(component, QStringLiteral("refreshed %1 of %2 enabled lists").arg(written).arg(planned.size()));
         break;
     }
 

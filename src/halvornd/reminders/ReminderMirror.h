@@ -63,6 +63,7 @@ private:
     void writeFile(const QString &folder, const Planned &list);
     void removeOrphans(const QString &folder, const QList<Planned> &planned);
     void noteBridge(bool reachable, const QString &error);
+    bool stopping();
 
     GtdStore &m_store;
     ConfigStore &m_config;

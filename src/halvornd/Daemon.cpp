@@ -16,6 +16,7 @@
 #include "halvornd/InstanceLock.h"
 #include "halvornd/ReadyLatch.h"
 #include "halvornd/SettingsReader.h"
+#include "halvornd/checklist/ChecklistModule.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/reminders/ReminderMirror.h"
 #if __has_include("halvornd/config/ConfigModule.h")
@@ -253,7 +254,8 @@ int Daemon::run()
             IdAssigner::assignMissing(idWriter);
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
     });
-    dispatcher.addKnownModule(QStringLiteral("checklist"));
+    ChecklistModule checklists(store, changes, dispatcher);
+    checklists.registerIn(dispatcher);
     dispatcher.addKnownModule(QStringLiteral("mail"));
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };

@@ -133,9 +133,8 @@ void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
 QJsonObject GtdChanges::create(const Params &p)
 {
     const QString title = sanitisedTitle(p.requiredText(QStringLiteral("title")));
-    const QString state = checkedState(p.optionalState(QStringLiteral("state")).value_or(QStringLiteral("TODO")).isEmpty()
-                                           ? QStringLiteral("TODO")
-                                           : *p.optionalState(QStringLiteral("state")));
+    const QString given = p.optionalState(QStringLiteral("state")).value_or(QString());
+    const QString state = checkedState(given.isEmpty() ? QStringLiteral("TODO") : given);
     if (state == QLatin1String("PROJECT"))
         return createProject(p, title);
 

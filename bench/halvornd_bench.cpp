@@ -2,7 +2,8 @@
 // one-line change (the work only, no debounce), and the latency of
 // `gtd tasks` and `gtd metrics` over the socket of the real daemon.
 //
-//   halvornd_bench [N ...]        default: 10000 100000
+//   halvornd_bench [--no-daemon] [N ...]   default: 10000 100000
+// --no-daemon measures the in-process build and re-index only.
 #include "GtdTreeGenerator.h"
 
 #include "halvornd/Daemon.h"
@@ -51,7 +52,7 @@ Latency measure(const QString &socket, const QByteArray &request, int rounds)
     return out;
 }
 
-void run(int headings)
+void run(int headings, bool withDaemon)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
     const QString root = dir.path() + QStringLiteral("/GTD");
@@ -101,6 +102,8 @@ void run(int headings)
     std::sort(reindex.begin(), reindex.end());
     std::printf("one-file re-index after a one-line change:   %8.1f ms median (%.1f max)\n", reindex[5], reindex.back());
 
+    if (!withDaemon)
+        return;
     // The real daemon, started on the same tree.
     const QString socket = cache + QStringLiteral("/halvorn.sock");
     QProcess daemon;
@@ -127,11 +130,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
+    bool withDaemon = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-daemon")
+            withDaemon = false;
+        else
+            sizes << QByteArray(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
         sizes = {10000, 100000};
     for (int n : sizes)
-        run(n);
+        run(n, withDaemon);
     return 0;
 }

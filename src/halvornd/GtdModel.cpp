@@ -7,24 +7,34 @@ GtdModel::GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapsho
     : m_settings(std::move(settings)), m_files(std::move(files))
 {
     m_resolved.resize(m_files.size());
-    m_ids.reserve(4096);
+    for (const auto &f : std::as_const(m_files))
+        m_taskCount += f->entries.size();
+    m_ids.reserve(m_taskCount);
+    m_fileIndex.reserve(m_files.size());
 
     // Ids: the first occurrence keeps its id, later copies get ~2, ~3 …
-    QHash<QString, int> seen;
     for (int fi = 0; fi < m_files.size(); ++fi) {
         const FileSnapshot &f = *m_files.at(fi);
         m_fileIndex.insert(f.path, fi);
         QList<Resolved> &res = m_resolved[fi];
         res.resize(f.entries.size());
-        m_taskCount += f.entries.size();
         for (int ei = 0; ei < f.entries.size(); ++ei) {
-            QString id = f.entries.at(ei).id();
-            int &n = seen[id];
-            ++n;
-            if (n > 1)
-                id += QStringLiteral("~%1").arg(n);
-            res[ei].taskId = id;
-            m_ids.insert(id, Ref{fi, ei});
+            const QString id = f.entries.at(ei).id();
+            const qsizetype before = m_ids.size();
+            Ref &slot = m_ids[id]; // one lookup: inserts when new
+            if (m_ids.size() > before) {
+                slot = Ref{fi, ei};
+                res[ei].taskId = id;
+                continue;
+            }
+            QString copy;
+            for (int n = 2;; ++n) {
+                copy = id + QStringLiteral("~%1").arg(n);
+                if (!m_ids.contains(copy))
+                    break;
+            }
+            res[ei].taskId = copy;
+            m_ids.insert(copy, Ref{fi, ei});
         }
     }
 

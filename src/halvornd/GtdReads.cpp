@@ -23,7 +23,7 @@ void GtdReads::registerIn(Dispatcher &d)
     d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) {
         const auto model = m_store.fresh();
         return model->cached(QStringLiteral("tasks"), [&model] {
-            return QJsonDocument(TaskViews(*model).tasks()).toJson(QJsonDocument::Compact);
+            return TaskViews(*model).tasksJson();
         });
     });
     d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));

@@ -150,15 +150,31 @@ void GtdStore::rebuildModelLocked()
 {
     QList<std::shared_ptr<const FileSnapshot>> files;
     files.reserve(m_files.size());
-    for (const auto &f : std::as_const(m_files))
-        files.append(f);
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
-        if (a->workspace != b->workspace)
-            return a->workspace < b->workspace;
-        if (a->isInbox != b->isInbox)
-            return a->isInbox;
-        return a->relPath.toUtf8() < b->relPath.toUtf8();
-    });
+    // The same set of files as last time (an edit, not an added or removed
+    // file): keep the order and only take the new snapshots.
+    bool sameSet = m_order.size() == m_files.size();
+    for (qsizetype i = 0; sameSet && i < m_order.size(); ++i) {
+        const auto it = m_files.constFind(m_order.at(i));
+        sameSet = it != m_files.constEnd();
+        if (sameSet)
+            files.append(*it);
+    }
+    if (!sameSet) {
+        files.clear();
+        for (const auto &f : std::as_const(m_files))
+            files.append(f);
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
+            if (a->workspace != b->workspace)
+                return a->workspace < b->workspace;
+            if (a->isInbox != b->isInbox)
+                return a->isInbox;
+            return a->relPath.toUtf8() < b->relPath.toUtf8();
+        });
+        m_order.clear();
+        m_order.reserve(files.size());
+        for (const auto &f : std::as_const(files))
+            m_order.append(f->path);
+    }
     auto model = std::make_shared<const GtdModel>(m_settings, std::move(files));
     std::lock_guard lock(m_modelMutex);
     m_model = std::move(model);

@@ -74,6 +74,7 @@ private:
     mutable std::mutex m_dirtyMutex;
     QSet<QString> m_dirty;
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
+    QStringList m_order;       // paths in model order, for the next rebuild
     std::shared_ptr<const GtdModel> m_model;
     QElapsedTimer m_sinceSweep;
 };

@@ -11,8 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <sys/stat.h>
+
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,22 +67,6 @@ CREATE INDEX IF NOT EXISTS idx_tasks_closed   ON tasks(closed);
 CREATE TABLE IF NOT EXISTS index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
-void bindText(SQLite::Statement &s, int index, const QString &value)
-{
-    if (value.isNull())
-        s.bind(index); // NULL
-    else
-        s.bind(index, value.toStdString());
-}
-
-void bindOptional(SQLite::Statement &s, int index, const QString &value)
-{
-    if (value.isEmpty())
-        s.bind(index);
-    else
-        s.bind(index, value.toStdString());
-}
-
 } // namespace
 
 struct IndexStatements
@@ -98,6 +88,128 @@ struct IndexStatements
     }
 };
 
+namespace {
+
+// One task row with every column already in the bytes SQLite stores; built
+// off the writer's thread so that the single writer only inserts.
+struct PreparedRow
+{
+    std::string taskId;
+    std::optional<std::string> text[24]; // the text columns, in statement order; empty optional = NULL
+    int line = 0;
+    int level = 0;
+    bool recurring = false;
+    bool focus = false;
+    std::vector<std::string> tags;
+};
+
+std::optional<std::string> optionalText(const QString &value)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    return value.toStdString();
+}
+
+std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const std::string &indexedAt)
+{
+    const FileSnapshot &f = model.file(fileIndex);
+    const std::string file = f.path.toStdString();
+    const QString workspace = model.settings().workspaces.value(f.workspace).id;
+    std::vector<PreparedRow> rows;
+    rows.reserve(size_t(f.entries.size()));
+    for (int ei = 0; ei < f.entries.size(); ++ei) {
+        const GtdModel::Ref ref{fileIndex, ei};
+        const TaskEntry &e = f.entries.at(ei);
+        const GtdModel::Resolved &r = model.resolved(ref);
+        QString projectTitle, projectId;
+        if (r.project.isValid()) {
+            projectTitle = model.projectTitle(r.project);
+            projectId = model.resolved(r.project).taskId;
+        }
+        QJsonObject props;
+        for (const auto &p : e.properties)
+            props.insert(p.first, p.second);
+        const QString closed = DateText::indexText(e.closed);
+        PreparedRow row;
+        row.taskId = r.taskId.toStdString();
+        row.line = e.line;
+        row.level = e.level;
+        row.recurring = e.recurring;
+        row.focus = e.isFocus;
+        int i = 0;
+        row.text[i++] = optionalText(e.fileId);
+        row.text[i++] = e.state.toStdString();
+        row.text[i++] = e.title.toStdString();
+        row.text[i++] = e.body.toStdString();
+        row.text[i++] = file;
+        row.text[i++] = optionalText(projectTitle);
+        row.text[i++] = optionalText(model.areaName(r.areaId));
+        row.text[i++] = optionalText(projectId);
+        row.text[i++] = optionalText(r.areaId);
+        row.text[i++] = optionalText(r.parentId);
+        row.text[i++] = optionalText(DateText::indexText(e.scheduled));
+        row.text[i++] = optionalText(DateText::indexText(e.deadline));
+        row.text[i++] = optionalText(DateText::indexText(e.created));
+        row.text[i++] = optionalText(DateText::indexText(e.updatedAt.isValid() ? e.updatedAt : f.modified));
+        row.text[i++] = optionalText(closed);
+        row.text[i++] = optionalText(closed);
+        row.text[i++] = optionalText(DateText::indexText(e.lastReviewed));
+        row.text[i++] = optionalText(DateText::indexText(e.addedToProject));
+        row.text[i++] = indexedAt;
+        row.text[i++] = optionalText(e.recurring ? e.frequency : QString());
+        row.text[i++] = QJsonDocument(props).toJson(QJsonDocument::Compact).toStdString();
+        row.text[i++] = optionalText(workspace);
+        row.text[i++] = optionalText(e.priority);
+        row.text[i++] = optionalText(QString::fromLatin1(e.contentHash));
+        for (const QString &t : e.tags)
+            if (!t.isEmpty())
+                row.tags.push_back(t.toStdString());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void insertRows(IndexStatements &statements, const std::vector<PreparedRow> &rows)
+{
+    SQLite::Statement &ins = statements.insertTask;
+    SQLite::Statement &tag = statements.insertTag;
+    // Statement columns: task_id, then the text columns with line, level,
+    // recurring and is_focus at their places.
+    for (const PreparedRow &row : rows) {
+        int column = 1;
+        int text = 0;
+        auto bindNextText = [&] {
+            const auto &value = row.text[text++];
+            if (value)
+                ins.bindNoCopy(column++, *value);
+            else
+                ins.bind(column++);
+        };
+        ins.bindNoCopy(column++, row.taskId);
+        for (int k = 0; k < 5; ++k)
+            bindNextText();               // id, state, title, body, file
+        ins.bind(column++, row.line);
+        ins.bind(column++, row.level);
+        for (int k = 0; k < 14; ++k)
+            bindNextText();               // project … indexed_at
+        ins.bind(column++, row.recurring ? 1 : 0);
+        for (int k = 0; k < 4; ++k)
+            bindNextText();               // frequency, properties, workspace, priority
+        ins.bind(column++, row.focus ? 1 : 0);
+        bindNextText();                   // content_hash
+        ins.exec();
+        ins.reset();
+        for (const std::string &t : row.tags) {
+            tag.bindNoCopy(1, row.taskId);
+            tag.bindNoCopy(2, t);
+            tag.exec();
+            tag.reset();
+        }
+    }
+}
+
+} // namespace
+
 IndexWriter::IndexWriter(const QString &path)
 {
     const bool existed = QFile::exists(path);
@@ -114,6 +226,9 @@ IndexWriter::IndexWriter(const QString &path)
     m_db->exec("PRAGMA journal_mode=WAL");
     m_db->exec("PRAGMA synchronous=NORMAL");
     m_db->exec("PRAGMA foreign_keys=OFF");
+    // Room for the whole index of a large tree: a rebuild inserts in key
+    // order of nothing in particular.
+    m_db->exec("PRAGMA cache_size=-65536");
     m_db->exec(schemaSql);
     m_db->exec("INSERT OR REPLACE INTO index_meta (key, value) VALUES ('schema_version', '1')");
     m_stmts = std::make_unique<IndexStatements>(*m_db);
@@ -121,73 +236,27 @@ IndexWriter::IndexWriter(const QString &path)
 
 IndexWriter::~IndexWriter() = default;
 
-void IndexWriter::insertFile(const GtdModel &model, int fileIndex, const QString &indexedAt)
+
+void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
 {
-    const FileSnapshot &f = model.file(fileIndex);
-    const std::string file = f.path.toStdString();
-    const QString workspace = model.settings().workspaces.value(f.workspace).id;
-    SQLite::Statement &ins = m_stmts->insertTask;
-    SQLite::Statement &tag = m_stmts->insertTag;
-    for (int ei = 0; ei < f.entries.size(); ++ei) {
-        const GtdModel::Ref ref{fileIndex, ei};
-        const TaskEntry &e = f.entries.at(ei);
-        const GtdModel::Resolved &r = model.resolved(ref);
-        QString projectTitle, projectId;
-        if (r.project.isValid()) {
-            projectTitle = model.projectTitle(r.project);
-            projectId = model.resolved(r.project).taskId;
-        }
-        QJsonObject props;
-        for (const auto &p : e.properties)
-            props.insert(p.first, p.second);
-        const QString closed = DateText::indexText(e.closed);
-        const std::string taskId = r.taskId.toStdString();
-        int i = 1;
-        ins.bind(i++, taskId);
-        bindOptional(ins, i++, e.fileId);
-        ins.bind(i++, e.state.toStdString());
-        ins.bind(i++, e.title.toStdString());
-        bindText(ins, i++, e.body.isNull() ? QString(QLatin1String("")) : e.body);
-        ins.bind(i++, file);
-        ins.bind(i++, e.line);
-        ins.bind(i++, e.level);
-        bindOptional(ins, i++, projectTitle);
-        bindOptional(ins, i++, model.areaName(r.areaId));
-        bindOptional(ins, i++, projectId);
-        bindOptional(ins, i++, r.areaId);
-        bindOptional(ins, i++, r.parentId);
-        bindOptional(ins, i++, DateText::indexText(e.scheduled));
-        bindOptional(ins, i++, DateText::indexText(e.deadline));
-        bindOptional(ins, i++, DateText::indexText(e.created));
-        bindOptional(ins, i++, DateText::indexText(e.updatedAt.isValid() ? e.updatedAt : f.modified));
-        bindOptional(ins, i++, closed);
-        bindOptional(ins, i++, closed);
-        bindOptional(ins, i++, DateText::indexText(e.lastReviewed));
-        bindOptional(ins, i++, DateText::indexText(e.addedToProject));
-        ins.bind(i++, indexedAt.toStdString());
-        ins.bind(i++, e.recurring ? 1 : 0);
-        bindOptional(ins, i++, e.recurring ? e.frequency : QString());
-        ins.bind(i++, QJsonDocument(props).toJson(QJsonDocument::Compact).toStdString());
-        bindOptional(ins, i++, workspace);
-        bindOptional(ins, i++, e.priority);
-        ins.bind(i++, e.isFocus ? 1 : 0);
-        bindOptional(ins, i++, QString::fromLatin1(e.contentHash));
-        ins.exec();
-        ins.reset();
-        for (const QString &t : e.tags) {
-            if (t.isEmpty())
-                continue;
-            tag.bind(1, taskId);
-            tag.bind(2, t.toStdString());
-            tag.exec();
-            tag.reset();
-        }
-    }
+    const std::string indexedAt = DateText::indexText(QDateTime::currentDateTime()).toStdString();
+    // Rows are prepared file by file in parallel (in place, nothing copied),
+    // then inserted in order.
+    struct FileRows
+    {
+        int file = -1;
+        std::vector<PreparedRow> rows;
+    };
+    std::vector<FileRows> work(size_t(fileIndexes.size()));
+    for (size_t i = 0; i < work.size(); ++i)
+        work[i].file = fileIndexes.at(qsizetype(i));
+    QtConcurrent::blockingMap(work, [&model, &indexedAt](FileRows &w) { w.rows = prepareFile(model, w.file, indexedAt); });
+    for (const FileRows &w : work)
+        insertRows(*m_stmts, w.rows);
 }
 
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 {
-    const QString indexedAt = DateText::indexText(QDateTime::currentDateTime());
     SQLite::Transaction tx(*m_db);
     for (const QString &path : paths) {
         const std::string p = path.toStdString();
@@ -198,22 +267,22 @@ void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
         m_stmts->deleteTasksOfFile.exec();
         m_stmts->deleteTasksOfFile.reset();
     }
-    for (const QString &path : paths) {
-        const int fi = model.fileIndex(path);
-        if (fi >= 0)
-            insertFile(model, fi, indexedAt);
-    }
+    QList<int> files;
+    for (const QString &path : paths)
+        if (const int fi = model.fileIndex(path); fi >= 0)
+            files << fi;
+    insertFiles(model, files);
     tx.commit();
 }
 
 void IndexWriter::rebuild(const GtdModel &model)
 {
-    const QString indexedAt = DateText::indexText(QDateTime::currentDateTime());
     SQLite::Transaction tx(*m_db);
     m_db->exec("DELETE FROM task_tags");
     m_db->exec("DELETE FROM tasks");
-    for (int fi = 0; fi < model.files().size(); ++fi)
-        insertFile(model, fi, indexedAt);
+    QList<int> files(model.files().size());
+    std::iota(files.begin(), files.end(), 0);
+    insertFiles(model, files);
     writeMeta(model);
     tx.commit();
 }

@@ -31,7 +31,7 @@ public:
     qint64 rowCount() const;
 
 private:
-    void insertFile(const GtdModel &model, int fileIndex, const QString &indexedAt);
+    void insertFiles(const GtdModel &model, const QList<int> &fileIndexes);
     void writeMeta(const GtdModel &model);
 
     std::unique_ptr<SQLite::Database> m_db;

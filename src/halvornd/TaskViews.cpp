@@ -3,9 +3,12 @@
 #include "halvornd/DateText.h"
 #include "halvornd/org/OrgSanitizer.h"
 
+#include <QJsonDocument>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -217,6 +220,39 @@ QJsonArray TaskViews::tasks() const
 {
     QJsonArray out;
     m_model.forEach([&](GtdModel::Ref ref) { out.append(task(ref)); });
+    return out;
+}
+
+QByteArray TaskViews::tasksJson() const
+{
+    // Each file's tasks are serialised on a worker of their own, then joined:
+    // the bytes are those of the QJsonArray of tasks() in compact form.
+    QList<int> files(m_model.files().size());
+    std::iota(files.begin(), files.end(), 0);
+    const QList<QByteArray> chunks = QtConcurrent::blockingMapped(files, [this](int fi) {
+        QByteArray out;
+        const qsizetype count = m_model.file(fi).entries.size();
+        for (int ei = 0; ei < count; ++ei) {
+            if (ei > 0)
+                out += ',';
+            out += QJsonDocument(task(GtdModel::Ref{fi, ei})).toJson(QJsonDocument::Compact);
+        }
+        return out;
+    });
+    qsizetype size = 2;
+    for (const QByteArray &chunk : chunks)
+        size += chunk.size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += '[';
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            continue;
+        if (out.size() > 1)
+            out += ',';
+        out += chunk;
+    }
+    out += ']';
     return out;
 }
 

@@ -16,6 +16,8 @@ public:
     QJsonObject project(GtdModel::Ref ref) const;
 
     QJsonArray tasks() const;
+    // The same list as compact JSON, built file by file in parallel.
+    QByteArray tasksJson() const;
     QJsonArray projects() const;
     QJsonArray areas() const;
     QJsonArray inboxTasks() const;

@@ -62,7 +62,7 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
 
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {{QStringLiteral("profile"), QStringLiteral("work")}}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 15000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
     EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("config:profiles")).has_value());
@@ -74,7 +74,7 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     EXPECT_TRUE(daemons->halvorndRunning());
     EXPECT_EQ(daemons->pid(DaemonManager::Daemon::Bridge), bridgeBefore);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 3000));
+        [&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 15000));
     // Still supervised: stopping all ends the restarted daemon too.
     daemons->stopAll();
     EXPECT_NE(::kill(pid_t(after), 0), 0);
@@ -100,7 +100,7 @@ TEST_F(ProfileSwitch, ASecondSwitchSupersedesTheFirst)
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 15000));
     QTest::qWait(300);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));

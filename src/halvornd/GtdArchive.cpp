@@ -7,17 +7,12 @@
 #include "halvornd/Params.h"
 #include "halvornd/RequestError.h"
 #include "halvornd/org/OrgDates.h"
+#include "halvornd/reminders/MirrorNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
-
-bool isMirrorDocument(const OrgDocument &doc)
-{
-    return doc.fileKeyword("HALVORN_MIRROR").value_or(QString()).trimmed().compare(QLatin1String("reminders"),
-                                                                                   Qt::CaseInsensitive) == 0;
-}
 
 // The entry's category: a CATEGORY property (own or inherited), #+CATEGORY,
 // else the file's name without .org, as org computes it.
@@ -94,7 +89,7 @@ QJsonObject GtdArchive::archive(const Params &p)
     QString archiveFile;
     m_writer.retrying([&] {
         const EntryWriter::Target t = m_writer.locate(taskId);
-        if (t.model->file(t.ref.file).isMirror || isMirrorDocument(t.document))
+        if (MirrorNames::isMirror(t.document)) // the mirror refresh owns these entries
             throw RequestError(QStringLiteral("unsupported"), QStringLiteral("Mirrored reminders cannot be archived"));
         const GtdSettings &settings = t.model->settings();
         const int ws = m_store.workspaceOf(t.path);
@@ -152,9 +147,9 @@ GtdArchive::Destination GtdArchive::restoreDestination(const OrgDocument &archiv
 {
     auto prop = [&](const char *key) { return archive.propertyValue(h, key).value_or(QString()).trimmed(); };
     const QString file = ArchiveReader::expandArchiveFile(prop("ARCHIVE_FILE"), archivePath);
-    if (restorableFile(file)) {
+    const EntryWriter::FileState state = restorableFile(file) ? m_writer.readFile(file) : EntryWriter::FileState();
+    if (state.exists && !MirrorNames::isMirror(state.document)) {
         const QString olpath = prop("ARCHIVE_OLPATH");
-        const EntryWriter::FileState state = m_writer.readFile(file);
         const QString key = outlineKey(olpath);
         if (!olpath.isEmpty() && headingAtOutline(state.document, key) >= 0)
             return {file, [key](const OrgDocument &doc) -> std::optional<OrgEditor::InsertPoint> {

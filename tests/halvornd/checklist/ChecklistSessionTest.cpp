@@ -218,3 +218,52 @@ TEST_F(ChecklistSessionTest, BadSessionRequestsFailAndWriteNothing)
     }
     EXPECT_EQ(snapshot(), before);
 }
+
+// CRLF, no final line break, links and brackets in titles: the template keeps
+// its form and the run's lines still read back.
+TEST_F(ChecklistSessionTest, OddTemplateFilesKeepTheirForm)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Checklists/odd.org"),
+                    "#+TITLE: Odd\r\n* Read [[https://example.org][the guide]] [2/3]\r\n* Last]] one");
+    start();
+    const QJsonObject session = cl(QStringLiteral("start"), {{QStringLiteral("id"), QStringLiteral("odd")}}).toObject();
+    const QJsonArray items = session.value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Read the guide (2/3)"));
+    EXPECT_EQ(items.at(1).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Last)) one"));
+    const QString first = items.at(0).toObject().value(QStringLiteral("item_id")).toString();
+    const QString last = items.at(1).toObject().value(QStringLiteral("item_id")).toString();
+    const QString id = session.value(QStringLiteral("checklist_id")).toString();
+    EXPECT_EQ(read(QStringLiteral("Checklists/odd.org")),
+              "#+TITLE: Odd\r\n#+CHECKLIST_ID: " + id.toUtf8() + "\r\n* Read [[https://example.org][the guide]] [2/3]\r\n"
+              ":PROPERTIES:\r\n:ID: " + first.toUtf8() + "\r\n:END:\r\n* Last]] one\r\n:PROPERTIES:\r\n:ID: " + last.toUtf8() + "\r\n:END:");
+    const QJsonObject t = cl(QStringLiteral("toggle"), sid(session.value(QStringLiteral("session_id")).toString(), last)).toObject();
+    EXPECT_TRUE(t.value(QStringLiteral("completed")).toBool());
+    EXPECT_EQ(t.value(QStringLiteral("session_progress")).toDouble(), 0.5);
+}
+
+// A template's QUERY is text from a file: only read commands of the gtd
+// module run; anything else gives no value and changes nothing.
+TEST_F(ChecklistSessionTest, QueriesRunOnlyReadCommands)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Checklists/sneaky.org"),
+                    "* Harmless\n:PROPERTIES:\n:ID: q1\n:TYPE: dynamic\n:QUERY: gtd tasks count\n:END:\n"
+                    "* Delete\n:PROPERTIES:\n:ID: q2\n:TYPE: dynamic\n:QUERY: checklist delete weekly-review\n:END:\n"
+                    "* Create\n:PROPERTIES:\n:ID: q3\n:TYPE: dynamic\n:QUERY: gtd create title\n:END:\n"
+                    "* Config\n:PROPERTIES:\n:ID: q4\n:TYPE: dynamic\n:QUERY: config save x\n:END:\n");
+    start();
+    const auto before = snapshot();
+    const qint64 tasks = ok(QStringLiteral("tasks")).toArray().size();
+    const QJsonArray items = cl(QStringLiteral("start"), {{QStringLiteral("id"), QStringLiteral("sneaky")}})
+                                 .toObject().value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items.at(0).toObject().value(QStringLiteral("cached_value")), QJsonValue(tasks));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(items.at(i).toObject().contains(QStringLiteral("cached_value"))) << i;
+    auto after = snapshot();
+    after.remove(QStringLiteral("Checklists/Runs/sneaky.org"));
+    after.remove(QStringLiteral("Checklists/sneaky.org")); // its checklist id is written at start
+    auto expected = before;
+    expected.remove(QStringLiteral("Checklists/sneaky.org"));
+    EXPECT_EQ(after, expected);
+}

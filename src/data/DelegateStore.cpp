@@ -1,0 +1,209 @@
+#include "data/DelegateStore.h"
+
+#include "data/HalvornClient.h"
+#include "data/ReplyShapes.h"
+#include "data/mail/IMAPLinkedFolder.h"
+#include "data/mail/IMAPService.h"
+#include "platform/Dispatch.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString Config = QStringLiteral("config");
+const QString Delegates = QStringLiteral("delegates");
+
+std::optional<QJsonValue> sendDelegates(const QJsonObject &params)
+{
+    return HalvornClient::query(Config, Delegates, params);
+}
+
+void complete(const DelegateStore::Completion &completion)
+{
+    if (completion)
+        runOnMain(nullptr, completion);
+}
+
+} // namespace
+
+DelegateStore::DelegateStore()
+{
+    // One thread: the jobs run one at a time, first in first out.
+    m_queue.setMaxThreadCount(1);
+}
+
+DelegateStore::~DelegateStore()
+{
+    m_queue.waitForDone();
+}
+
+DelegateStore &DelegateStore::shared()
+{
+    // Never destroyed: queued writes may still run at exit.
+    static DelegateStore *instance = [] {
+        auto *store = new DelegateStore;
+        store->loadFromDaemon();
+        return store;
+    }();
+    return *instance;
+}
+
+void DelegateStore::sendSave()
+{
+    HalvornClient::query(Config, QStringLiteral("save"));
+}
+
+void DelegateStore::loadFromDaemon()
+{
+    const auto data = sendDelegates(QJsonObject{{QStringLiteral("action"), QStringLiteral("list")}});
+    if (!data || !ReplyShapes::isListOfObjects(*data))
+        return;
+    QList<Delegate> delegates;
+    for (const QJsonValue &row : data->toArray()) {
+        if (const auto delegate = Delegate::fromDaemon(row.toObject()))
+            delegates.append(*delegate);
+    }
+    std::lock_guard guard(m_lock);
+    m_cachedDelegates = delegates;
+}
+
+QList<Delegate> DelegateStore::getAllDelegates() const
+{
+    QList<Delegate> sorted;
+    {
+        std::lock_guard guard(m_lock);
+        sorted = m_cachedDelegates;
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Delegate &a, const Delegate &b) {
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    return sorted;
+}
+
+std::optional<Delegate> DelegateStore::getDelegate(const QString &id) const
+{
+    std::lock_guard guard(m_lock);
+    for (const Delegate &delegate : m_cachedDelegates) {
+        if (delegate.id == id)
+            return delegate;
+    }
+    return std::nullopt;
+}
+
+QList<Delegate> DelegateStore::delegatesInArea(const QString &areaId) const
+{
+    std::lock_guard guard(m_lock);
+    QList<Delegate> inArea;
+    for (const Delegate &delegate : m_cachedDelegates) {
+        if (delegate.areaId && *delegate.areaId == areaId)
+            inArea.append(delegate);
+    }
+    return inArea;
+}
+
+QList<Delegate> DelegateStore::getDelegatesForArea(const QString &areaId) const
+{
+    return delegatesInArea(areaId);
+}
+
+std::optional<Delegate> DelegateStore::delegateForArea(const QString &areaId) const
+{
+    const QList<Delegate> inArea = delegatesInArea(areaId);
+    if (inArea.isEmpty())
+        return std::nullopt;
+    return inArea.first();
+}
+
+void DelegateStore::addDelegate(const Delegate &delegate, Completion completion)
+{
+    m_queue.start([this, delegate, completion] {
+        QJsonObject params{{QStringLiteral("action"), QStringLiteral("add")},
+                           {QStringLiteral("name"), delegate.name}};
+        if (!delegate.id.isEmpty())
+            params.insert(QStringLiteral("id"), delegate.id);
+        if (delegate.areaId)
+            params.insert(QStringLiteral("area_id"), *delegate.areaId);
+        if (!delegate.projectIds.isEmpty())
+            params.insert(QStringLiteral("project_ids"), QJsonArray::fromStringList(delegate.projectIds));
+        if (!delegate.emailFolderIds.isEmpty())
+            params.insert(QStringLiteral("email_folder_ids"), QJsonArray::fromStringList(delegate.emailFolderIds));
+        if (!delegate.imapFolderIds.isEmpty())
+            params.insert(QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds));
+        if (delegate.notes)
+            params.insert(QStringLiteral("notes"), *delegate.notes);
+        sendDelegates(params);
+        sendSave();
+        // The reload brings the id halvornd gave a delegate added without one.
+        loadFromDaemon();
+        complete(completion);
+    });
+}
+
+void DelegateStore::updateDelegate(const Delegate &delegate, Completion completion)
+{
+    {
+        std::lock_guard guard(m_lock);
+        for (Delegate &cached : m_cachedDelegates) {
+            if (cached.id == delegate.id) {
+                cached = delegate;
+                break;
+            }
+        }
+    }
+    m_queue.start([delegate, completion] {
+        sendDelegates(QJsonObject{
+            {QStringLiteral("action"), QStringLiteral("update")},
+            {QStringLiteral("id"), delegate.id},
+            {QStringLiteral("name"), delegate.name},
+            {QStringLiteral("area_id"), delegate.areaId.value_or(QString())},
+            {QStringLiteral("project_ids"), QJsonArray::fromStringList(delegate.projectIds)},
+            {QStringLiteral("email_folder_ids"), QJsonArray::fromStringList(delegate.emailFolderIds)},
+            {QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds)},
+            {QStringLiteral("notes"), delegate.notes.value_or(QString())},
+        });
+        sendSave();
+        complete(completion);
+    });
+}
+
+void DelegateStore::deleteDelegate(const QString &id, Completion completion)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_cachedDelegates.removeIf([&](const Delegate &cached) { return cached.id == id; });
+    }
+    m_queue.start([id, completion] {
+        sendDelegates(QJsonObject{{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), id}});
+        sendSave();
+        complete(completion);
+    });
+}
+
+void DelegateStore::updateAreaId(const QString &from, const QString &to)
+{
+    m_queue.start([this, from, to] {
+        sendDelegates(QJsonObject{{QStringLiteral("action"), QStringLiteral("rename_area")},
+                                  {QStringLiteral("old_id"), from},
+                                  {QStringLiteral("new_id"), to}});
+        runOnMain(this, [this, from, to] {
+            std::lock_guard guard(m_lock);
+            for (Delegate &cached : m_cachedDelegates) {
+                if (cached.areaId && *cached.areaId == from)
+                    cached.areaId = to;
+            }
+        });
+    });
+}
+
+qint64 DelegateStore::getUnreadCount(const Delegate &delegate) const
+{
+    qint64 unread = 0;
+    for (const QString &folderId : delegate.imapFolderIds)
+        unread += IMAPService::getUnreadCount(folderId);
+    return unread;
+}
+
+void DelegateStore::waitForQueue()
+{
+    m_queue.waitForDone();
+}

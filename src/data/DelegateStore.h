@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/Delegate.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The delegates of halvornd's configuration, mirrored in one shared store.
+// Reads answer from the cache; writes go to halvornd ("config" "delegates",
+// then "save") one after another on the store's own serial queue, in the
+// order they were asked for, and their completions run on the main thread
+// in the same order. Updates and deletions patch the cache at once; an
+// addition reloads it from halvornd. No write's reply is examined.
+class DelegateStore : public QObject
+{
+public:
+    using Completion = std::function<void()>;
+
+    // An empty store; shared() is the one the application uses.
+    DelegateStore();
+    // Waits for the writes still queued.
+    ~DelegateStore() override;
+    // Created on first use, loaded from halvornd then (blocking the caller
+    // for one request).
+    static DelegateStore &shared();
+
+    // A copy of the cache sorted by name, comparing the texts plainly (every
+    // capital basic Latin letter before every small one); equal names keep
+    // their cache order.
+    QList<Delegate> getAllDelegates() const;
+    std::optional<Delegate> getDelegate(const QString &id) const;
+    QList<Delegate> getDelegatesForArea(const QString &areaId) const;
+    std::optional<Delegate> delegateForArea(const QString &areaId) const;
+    // Every cached delegate of the area, in cache order.
+    QList<Delegate> delegatesInArea(const QString &areaId) const;
+
+    void addDelegate(const Delegate &delegate, Completion completion = {});
+    void updateDelegate(const Delegate &delegate, Completion completion = {});
+    void deleteDelegate(const QString &id, Completion completion = {});
+    // Asks halvornd to move every delegate of one area id to another, then
+    // patches the cache on the main thread.
+    void updateAreaId(const QString &from, const QString &to);
+
+    // The unread messages of the delegate's linked IMAP folders; blocks for
+    // up to two requests per folder.
+    qint64 getUnreadCount(const Delegate &delegate) const;
+
+    // Replaces the cache with halvornd's list; a failed request or a reply
+    // that is not a list of objects leaves it as it was. Blocks.
+    void loadFromDaemon();
+
+    // Blocks until every write queued so far has run.
+    void waitForQueue();
+
+private:
+    static void sendSave();
+
+    mutable std::mutex m_lock;
+    QList<Delegate> m_cachedDelegates;
+    QThreadPool m_queue;
+};

@@ -1,0 +1,203 @@
+#include "QtPrinters.h"
+#include "ScriptedDaemon.h"
+#include "data/HalvornClient.h"
+#include "data/mail/IMAPCache.h"
+#include "platform/NotificationCenter.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QThread>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QJsonObject account(const char *server, const char *user)
+{
+    return QJsonObject{{"server", server}, {"port", 993}, {"username", user}, {"use_ssl", true}, {"name", ""}};
+}
+
+QJsonObject box(const char *name, int unread)
+{
+    return QJsonObject{{"name", name}, {"unread_count", unread}, {"total_count", unread * 10}};
+}
+
+class IMAPCacheTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    // Two accounts; the mailboxes answer by server, and fail for "down".
+    QJsonArray accounts{account("mx.one", "anna"), account("mx.two", "bo")};
+    std::atomic<int> mailboxCalls{0};
+    std::atomic<bool> accountsFail{false};
+    std::atomic<int> delayMs{0};
+    ScriptedDaemon daemon{HalvornClient::socketPath(), [this](const QJsonObject &request) {
+                              if (delayMs > 0)
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(int(delayMs)));
+                              const QString cmd = request.value("cmd").toString();
+                              const QString server = request.value("params").toObject().value("server").toString();
+                              if (cmd == "imap_accounts")
+                                  return accountsFail ? ScriptedDaemon::failure("halvornd is busy")
+                                                      : ScriptedDaemon::success(accounts);
+                              ++mailboxCalls;
+                              if (server == "down")
+                                  return ScriptedDaemon::failure("Login failed");
+                              return ScriptedDaemon::success(QJsonObject{
+                                  {"mailboxes", QJsonArray{box("INBOX", mailboxCalls), box("Later", 0)}}});
+                          }};
+    IMAPCache cache;
+    QObject owner;
+    int announced = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+        settle();   // announcements still queued from before this test
+        NotificationCenter::instance().observe(imapCacheRefreshed, &owner, [this](const Notification &n) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            EXPECT_EQ(n.object, nullptr);
+            EXPECT_TRUE(n.userInfo.isEmpty());
+            ++announced;
+        });
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QStringList folderIds()
+    {
+        QStringList ids;
+        for (const IMAPLinkedFolder &folder : cache.getAllLinkedFolders())
+            ids.append(folder.id() + QLatin1Char('/') + QString::number(folder.mailbox.unreadCount));
+        return ids;
+    }
+};
+
+TEST_F(IMAPCacheTest, RefreshFillsTheCacheAndAnnouncesItOnce)
+{
+    EXPECT_TRUE(cache.getAllLinkedFolders().isEmpty());
+    EXPECT_FALSE(cache.lastRefresh());
+    cache.performRefresh();
+    EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/1", "mx.one:anna:Later/0", "mx.two:bo:INBOX/2",
+                                        "mx.two:bo:Later/0"}));
+    EXPECT_TRUE(cache.lastRefresh());
+    EXPECT_EQ(announced, 0);   // posted to the main thread, not inline
+    settle();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(daemon.requests().size(), 3);
+}
+
+TEST_F(IMAPCacheTest, AccountsWithTheSameKeyShareTheLaterMailboxes)
+{
+    accounts = QJsonArray{account("mx.one", "anna"), account("mx.one", "anna")};
+    cache.performRefresh();
+    EXPECT_EQ(cache.accounts().size(), 2);
+    EXPECT_EQ(cache.mailboxesByAccount().size(), 1);
+    EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/2", "mx.one:anna:Later/0", "mx.one:anna:INBOX/2",
+                                        "mx.one:anna:Later/0"}));
+}
+
+TEST_F(IMAPCacheTest, AccountWhoseMailboxesFailKeepsItsLastMailboxes)
+{
+    accounts = QJsonArray{account("down", "cy"), account("mx.one", "anna")};
+    cache.performRefresh();
+    // Never read: listed, with no mailboxes and no folder.
+    EXPECT_EQ(cache.accounts().size(), 2);
+    EXPECT_TRUE(cache.mailboxesByAccount().value("down:cy").isEmpty());
+    EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/2", "mx.one:anna:Later/0"}));
+
+    // mx.one goes down after a good read: its folders stay as last read.
+    accounts = QJsonArray{account("mx.one", "anna")};
+    daemon.setScript([](const QJsonObject &request) {
+        if (request.value("cmd").toString() == "imap_accounts")
+            return ScriptedDaemon::success(QJsonArray{account("mx.one", "anna")});
+        return ScriptedDaemon::failure("Login failed");
+    });
+    cache.performRefresh();
+    EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/2", "mx.one:anna:Later/0"}));
+}
+
+TEST_F(IMAPCacheTest, FailedRefreshKeepsTheLastGoodDataAndAnnouncesNothing)
+{
+    cache.performRefresh();
+    settle();
+    const QStringList good = folderIds();
+    const auto when = cache.lastRefresh();
+    ASSERT_EQ(announced, 1);
+
+    accountsFail = true;
+    cache.performRefresh();
+    settle();
+    EXPECT_EQ(folderIds(), good);
+    EXPECT_EQ(cache.lastRefresh(), when);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(cache.isRefreshing());
+
+    // halvornd gone altogether: the same.
+    daemon.setScript([](const QJsonObject &) { return QJsonObject{}; });
+    cache.performRefresh();
+    settle();
+    EXPECT_EQ(folderIds(), good);
+    EXPECT_EQ(announced, 1);
+
+    // A successful empty answer (mail turned off) is a fill: the cache empties.
+    accountsFail = false;
+    accounts = QJsonArray{};
+    daemon.setScript([](const QJsonObject &) { return ScriptedDaemon::success(QJsonArray{}); });
+    cache.performRefresh();
+    settle();
+    EXPECT_TRUE(folderIds().isEmpty());
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)
+{
+    delayMs = 150;
+    std::thread first([this] { cache.performRefresh(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!cache.isRefreshing() && waited.elapsed() < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(cache.isRefreshing());
+
+    QElapsedTimer second;
+    second.start();
+    cache.performRefresh();   // returns at once, reading what is there
+    EXPECT_LT(second.elapsed(), 100);
+    first.join();
+    EXPECT_EQ(daemon.requests().size(), 3);
+    settle();
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(IMAPCacheTest, CancelledBackgroundRefreshStoresNothing)
+{
+    delayMs = 100;
+    cache.refreshInBackground();
+    EXPECT_TRUE(cache.hasRefreshTask());
+    cache.refreshInBackground();   // one task at a time
+    cache.cancelRefreshTask();
+    EXPECT_FALSE(cache.hasRefreshTask());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
+    settle();
+    EXPECT_TRUE(cache.accounts().isEmpty());
+    EXPECT_EQ(announced, 0);
+
+    delayMs = 0;
+    cache.refreshInBackground();
+    QElapsedTimer waited;
+    waited.start();
+    while (cache.hasRefreshTask() && waited.elapsed() < 3000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(cache.accounts().size(), 2);
+}
+
+} // namespace

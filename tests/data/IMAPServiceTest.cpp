@@ -180,6 +180,12 @@ TEST_F(IMAPServiceTest, LinkedFoldersAndUnreadCountsFollowExactMatches)
     EXPECT_EQ(IMAPService::getLinkedFolder(QStringLiteral("mx.one:anna:Projects:2024"))->mailbox.name,
               QStringLiteral("Projects:2024"));
 
+    const auto withUnread = IMAPService::getAccountsWithUnread();
+    ASSERT_EQ(withUnread.size(), 2);
+    EXPECT_EQ(withUnread[0].first.server, QStringLiteral("mx.one"));
+    EXPECT_EQ(withUnread[0].second, 3);
+    EXPECT_EQ(withUnread[1].second, 0);   // its mailboxes could not be read
+
     daemon.clearRequests();
     EXPECT_EQ(IMAPService::getUnreadCount(QStringLiteral("mx.one:anna")), 0);
     EXPECT_TRUE(daemon.requests().isEmpty());   // an id that does not parse asks nothing

@@ -1,7 +1,9 @@
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "data/HalvornClient.h"
 #include "data/ProjectSettingsStore.h"
+#include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -75,6 +77,21 @@ TEST_F(ProjectSettingsStoreTest, EveryFieldSurvivesASaveAndAReload)
     EXPECT_FALSE(onDisk().value(QStringLiteral("p1")).toObject().contains(QStringLiteral("delegateId")));
     store.removeEmailFolder(7, QStringLiteral("p1"));
     EXPECT_EQ(open().getEmailFolderIds(QStringLiteral("p1")), QList<qint64>{9});
+}
+
+TEST_F(ProjectSettingsStoreTest, ImapUnreadCountSumsTheLinkedFoldersThatHalvorndKnows)
+{
+    FakeDaemon daemon(HalvornClient::socketPath());
+    ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+    daemon.setReply("mail", "imap_accounts",
+                    QByteArray(R"({"success":true,"data":[{"server":"mx","port":993,"username":"me","use_ssl":true}]})" "\n"));
+    daemon.setReply("mail", "imap_mailboxes",
+                    QByteArray(R"({"success":true,"data":{"mailboxes":[{"name":"INBOX","unread_count":4,"total_count":9},)"
+                               R"({"name":"Projects/2024","unread_count":2,"total_count":2}]}})" "\n"));
+    ProjectSettingsStore store = open();
+    store.setIMAPFolderIds({"mx:me:INBOX", "mx:me:Projects/2024", "mx:me:Gone", "mx:me"}, "p1");
+    EXPECT_EQ(store.getIMAPUnreadCount("p1"), 6);
+    EXPECT_EQ(store.getIMAPUnreadCount("no-such-project"), 0);
 }
 
 struct UnreadableCase {

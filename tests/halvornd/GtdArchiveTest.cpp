@@ -446,6 +446,32 @@ TEST_F(GtdArchiveTest, ChangesMadeBehindTheDaemonsBackAreKept)
     EXPECT_EQ(archive.count("Buy paint"), 1);
 }
 
+TEST_F(GtdArchiveTest, LineEndingsOfBothFilesAreKept)
+{
+    // CRLF and no final line break in the source; LF in Archive.org.
+    home->writeFile("Documents/GTD/Areas/Personal/crlf.org", "#+TITLE: Windows\r\n* TODO One\r\n* TODO Two\r\nbody");
+    home->writeFile("Documents/GTD/Archive.org", "* DONE Earlier");
+    start();
+    QString two;
+    for (const QJsonValue &t : ok(QStringLiteral("tasks")).toArray())
+        if (t.toObject().value("title").toString() == "Two")
+            two = t.toObject().value("task_id").toString();
+    ASSERT_FALSE(two.isEmpty());
+    ok(QStringLiteral("archive"), {{"task_id", two}});
+    EXPECT_EQ(read("Areas/Personal/crlf.org"), QByteArray("#+TITLE: Windows\r\n* TODO One\r\n"));
+    // Archive.org gets a line break before the entry; the entry keeps its own ending.
+    EXPECT_EQ(normalised("Archive.org", two),
+              QByteArray("* DONE Earlier\n* TODO Two\n:PROPERTIES:\n:ID: ID\n:ARCHIVE_TIME: NOW\n"
+                         ":ARCHIVE_FILE: ~/Documents/GTD/Areas/Personal/crlf.org\n:ARCHIVE_CATEGORY: crlf\n"
+                         ":ARCHIVE_TODO: TODO\n:ARCHIVE_FROM: crlf\n:ARCHIVE_AREA: personal\n:ARCHIVE_BY: halvornd\n"
+                         ":END:\nbody"));
+    ok(QStringLiteral("restore_from_archive"), {{"task_id", two}});
+    EXPECT_EQ(read("Areas/Personal/crlf.org"),
+              ("#+TITLE: Windows\r\n* TODO One\r\n* TODO Two\r\n:PROPERTIES:\r\n:ID: " + two.toUtf8()
+               + "\r\n:END:\r\nbody\r\n"));
+    EXPECT_EQ(read("Archive.org"), QByteArray("* DONE Earlier\n"));
+}
+
 // The daemon's own objects in this process, to edit the source file exactly
 // between the write of Archive.org and the write of the source.
 TEST(GtdArchiveRaceTest, AnEditBetweenTheTwoWritesIsNeitherLostNorDuplicated)

@@ -1,0 +1,290 @@
+#include "../TimeZoneScope.h"
+#include "data/sections/GTDFileMonitor.h"
+#include "data/sections/GTDStore.h"
+#include "data/sections/HalvornDB.h"
+#include "platform/Defaults.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QLocale>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+QStringList sortedTitles(const QList<GTDTask> &tasks)
+{
+    QStringList list;
+    for (const GTDTask &task : tasks)
+        list << task.title;
+    list.sort();
+    return list;
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+const char inbox[] = "* TODO Call dentist :phone:\n"
+                     "* NEXT Buy stamps\n";
+const char garden[] = "* PROJECT Garden\n"
+                      "* NEXT Dig bed\n"
+                      "  DEADLINE: <2020-03-01 Sun>\n"
+                      "* WAITING Seeds from Ann\n"
+                      "* SOMEDAY Greenhouse\n"
+                      "* TODO Rake leaves\n"
+                      "* DONE Order soil\n"
+                      "  CLOSED: [2024-04-01 Mon 10:00]\n";
+
+class GTDStoreTest : public ::testing::Test
+{
+protected:
+    TimeZoneScope zone{"Europe/Copenhagen"};
+    TempHome home;
+
+    void SetUp() override { Defaults::resetForTesting(); }
+    void TearDown() override { Defaults::resetForTesting(); }
+
+    QString indexPath() const { return home.cacheDir() + QStringLiteral("/halvorn.db"); }
+    QString gtd(const QString &relative) const { return home.filePath(QStringLiteral("Documents/GTD/") + relative); }
+
+    std::unique_ptr<DaemonUnderTest> startDaemon(const QStringList &args = {QStringLiteral("--no-watch")})
+    {
+        auto daemon = DaemonUnderTest::halvornd(home, args);
+        EXPECT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        // Answers once its first scan stands in the index.
+        const QJsonObject reply = daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}});
+        EXPECT_TRUE(reply.value(QStringLiteral("success")).toBool());
+        // The index is written after the scan, then the metrics file.
+        const QString metricsFile = home.cacheDir() + QStringLiteral("/gtd.json");
+        for (int i = 0; i < 500 && !QFile::exists(metricsFile); ++i)
+            QThread::msleep(10);
+        EXPECT_TRUE(QFile::exists(metricsFile));
+        return daemon;
+    }
+
+    struct Picture
+    {
+        QList<QStringList> sections;   // in SectionTypes::all() order
+        QStringList done;
+        GTDMetrics metrics;
+    };
+    static Picture picture(const GTDStore &store)
+    {
+        Picture p;
+        for (SectionType section : SectionTypes::all())
+            p.sections << sortedTitles(store.tasks(section));
+        p.done = sortedTitles(store.doneTasks());
+        p.metrics = store.metrics();
+        return p;
+    }
+};
+
+TEST_F(GTDStoreTest, SectionsFromTheIndexAndTheSameFromTheOrgFiles)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Garden.org"), garden));
+    Picture fromIndex;
+    {
+        auto daemon = startDaemon();
+        HalvornDB db(indexPath());
+        GTDStore store(&db);
+        fromIndex = picture(store);
+        EXPECT_EQ(store.gtdDirectory(), home.filePath(QStringLiteral("Documents/GTD")));
+        ASSERT_FALSE(store.nextTasks().isEmpty());
+        EXPECT_EQ(store.nextTasks().first().title, QStringLiteral("Dig bed"));   // dated first
+        ASSERT_EQ(daemon->stop(), 0);
+    }
+    const QList<QStringList> expected{
+        {"Dig bed"},                    // Overdue
+        {"Buy stamps", "Call dentist"}, // Inbox
+        {"Buy stamps", "Dig bed"},      // Next Actions
+        {"Garden"},                     // Projects
+        {"Seeds from Ann"},             // Waiting For
+        {"Greenhouse"},                 // Someday/Maybe
+    };
+    EXPECT_EQ(fromIndex.sections, expected);
+    EXPECT_EQ(fromIndex.done, QStringList{"Order soil"});
+    EXPECT_EQ(fromIndex.metrics.total, 7);
+    EXPECT_EQ(fromIndex.metrics.next, 2);
+    EXPECT_EQ(fromIndex.metrics.todo, 2);
+    EXPECT_EQ(fromIndex.metrics.waiting, 1);
+    EXPECT_EQ(fromIndex.metrics.someday, 1);
+    EXPECT_EQ(fromIndex.metrics.projects, 1);
+    EXPECT_EQ(fromIndex.metrics.overdue, 1);
+    EXPECT_EQ(fromIndex.metrics.inbox, 2);
+
+    // Without an index: halvornd's metrics file and the store's own scan.
+    ASSERT_TRUE(QFile::exists(home.cacheDir() + QStringLiteral("/gtd.json")));
+    HalvornDB missing(home.filePath(QStringLiteral("no-index.db")));
+    GTDStore store(&missing);
+    const Picture fromFiles = picture(store);
+    EXPECT_EQ(fromFiles.sections, expected);
+    EXPECT_EQ(fromFiles.done, QStringList{"Order soil"});
+    GTDMetrics counts = fromFiles.metrics;
+    counts.updatedAt = fromIndex.metrics.updatedAt;
+    counts.reminders = fromIndex.metrics.reminders;
+    EXPECT_EQ(counts, fromIndex.metrics);
+    ASSERT_FALSE(store.doneTasks().isEmpty());
+    EXPECT_EQ(store.doneTasks().first().project, QStringLiteral("Garden"));
+}
+
+TEST_F(GTDStoreTest, CaptureGoesToHalvorndsConfiguredRoot)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                               "version: 1\npaths:\n    gtd_root: \"~/Work/GTD\"\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Work/GTD/Inbox.org"), "* TODO Old\n"));
+    auto daemon = startDaemon();
+    HalvornDB db(indexPath());
+    GTDStore store(&db);
+    EXPECT_EQ(store.gtdDirectory(), home.filePath(QStringLiteral("Work/GTD")));
+    int updates = 0;
+    store.onUpdate = [&] { ++updates; };
+    const GTDWriteResult result = store.addToInbox(QStringLiteral("Buy milk\nand bread"));
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(updates, 1);   // refreshed after the write
+    EXPECT_EQ(home.readFile(QStringLiteral("Work/GTD/Inbox.org")), "* TODO Old\n\n* TODO Buy milk and bread\n");
+    EXPECT_FALSE(QFile::exists(gtd(QStringLiteral("Inbox.org"))));
+}
+
+const char homeTasks[] = "#+TITLE: Home\n"
+                         "* TODO Keep me\n"
+                         "* DONE Paint fence [1/2] :diy:\n"
+                         "  CLOSED: [2024-04-02 Tue 09:00] SCHEDULED: <2024-04-01 Mon>\n"
+                         "  :PROPERTIES:\n"
+                         "  :ID: fence\n"
+                         "  :END:\n"
+                         "  Bought two litres.\n"
+                         "** Notes\n"
+                         "   Blue, not green.\n"
+                         "* TODO After\n"
+                         "** DONE Nested done\n"
+                         "   CLOSED: [2024-03-30 Sat 18:02]\n"
+                         "   Body of nested.\n"
+                         "** TODO Sibling stays\n"
+                         "* DONE Pay rent\n";
+
+TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), homeTasks));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), "#+TITLE: Archive\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+    auto daemon = startDaemon();
+    HalvornDB db(indexPath());
+    GTDStore store(&db);
+    ASSERT_EQ(sortedTitles(store.doneTasks()), (QStringList{"Nested done", "Paint fence [1/2]", "Pay rent"}));
+
+    // The user edits the file after the last refresh: every line moves down.
+    QByteArray edited = homeTasks;
+    edited.replace("#+TITLE: Home\n", "#+TITLE: Home\n#+STARTUP: overview\n\n");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), edited));
+
+    const QString before = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
+    const GTDWriteResult result = store.archiveDoneTasks();
+    const QString after = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
+    EXPECT_TRUE(result.success()) << result.errors.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(result.archived, 3);
+
+    EXPECT_EQ(home.readFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org")),
+              "#+TITLE: Home\n#+STARTUP: overview\n\n"
+              "* TODO Keep me\n"
+              "* TODO After\n"
+              "** TODO Sibling stays\n");
+    // Newest CLOSED first, as the index lists them; the entry without a
+    // CLOSED line gets the archive time.
+    auto archiveWith = [](const QString &stamp) {
+        return QByteArray("#+TITLE: Archive\n"
+                          "\n* DONE Paint fence [1/2] :diy:\n"
+                          "  CLOSED: [2024-04-02 Tue 09:00] SCHEDULED: <2024-04-01 Mon>\n"
+                          "  :PROPERTIES:\n"
+                          "  :ID: fence\n"
+                          "  :END:\n"
+                          "  Bought two litres.\n"
+                          "** Notes\n"
+                          "   Blue, not green.\n"
+                          "\n* DONE Nested done\n"
+                          "   CLOSED: [2024-03-30 Sat 18:02]\n"
+                          "   Body of nested.\n"
+                          "\n* DONE Pay rent\n"
+                          "CLOSED: [")
+            + stamp.toUtf8() + "]\n";
+    };
+    const QByteArray archive = home.readFile(QStringLiteral("Documents/GTD/Archive.org"));
+    EXPECT_TRUE(archive == archiveWith(before) || archive == archiveWith(after)) << archive.toStdString();
+}
+
+TEST_F(GTDStoreTest, RefreshWithinASecondOfAChangeToTheWatchedFile)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json"),
+                               R"({"total":1,"next":0,"todo":1,"waiting":0,"someday":0,"projects":0,)"
+                               R"("overdue":0,"recurring":0,"inbox":1,"reminders":0,"updated_at":1})"));
+    HalvornDB missing(indexPath());
+    GTDStore store(&missing);
+    ASSERT_EQ(store.metrics().inbox, 1);
+    store.startMonitoring();
+    ASSERT_TRUE(store.fileMonitor());
+    EXPECT_EQ(store.fileMonitor()->watchedPath(), store.halvornCachePath());
+    ASSERT_TRUE(store.refreshTimer());
+    EXPECT_EQ(store.refreshTimer()->interval(), 30000);
+
+    auto metricsWithInbox = [](int n) {
+        return QStringLiteral(R"({"total":%1,"next":0,"todo":%1,"waiting":0,"someday":0,"projects":0,)"
+                              R"("overdue":0,"recurring":0,"inbox":%1,"reminders":0,"updated_at":2})")
+            .arg(n)
+            .toUtf8();
+    };
+    // Written in place.
+    {
+        QFile file(store.halvornCachePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(metricsWithInbox(2));
+    }
+    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 2; }, 1000));
+    // Replaced by a rename, as halvornd writes it, and written again later:
+    // the watch follows the new file.
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json.tmp"), metricsWithInbox(3)));
+    ASSERT_EQ(::rename(QFile::encodeName(store.halvornCachePath() + QStringLiteral(".tmp")).constData(),
+                       QFile::encodeName(store.halvornCachePath()).constData()),
+              0);
+    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 3; }, 1000));
+    {
+        QFile file(store.halvornCachePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(metricsWithInbox(4));
+    }
+    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 4; }, 1000));
+
+    store.fileMonitor()->cancel();
+    store.refreshTimer()->stop();
+}
+
+TEST_F(GTDStoreTest, ChangedOrgFileReachesTheStoreThroughTheIndex)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+    auto daemon = startDaemon({});   // with its file watcher
+    HalvornDB db(indexPath());
+    GTDStore store(&db);
+    store.startMonitoring();
+    ASSERT_EQ(store.fileMonitor()->watchedPath(), indexPath());
+    ASSERT_EQ(store.inboxTasks().size(), 2);
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), QByteArray(inbox) + "* TODO Third\n"));
+    EXPECT_TRUE(waitUntil([&] { return store.inboxTasks().size() == 3; }, 5000));
+}
+
+} // namespace

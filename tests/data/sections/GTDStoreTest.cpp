@@ -1,3 +1,4 @@
+#include "../LogCapture.h"
 #include "../TimeZoneScope.h"
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDStore.h"
@@ -285,6 +286,63 @@ TEST_F(GTDStoreTest, ChangedOrgFileReachesTheStoreThroughTheIndex)
     ASSERT_EQ(store.inboxTasks().size(), 2);
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), QByteArray(inbox) + "* TODO Third\n"));
     EXPECT_TRUE(waitUntil([&] { return store.inboxTasks().size() == 3; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GTDStoreTest, OpenRemindersCountFromTheRealBridge)
+{
+    auto todo = [](const char *uid, const char *summary, const QByteArray &extra) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:") + uid
+            + "\r\nSUMMARY:" + summary + "\r\n" + extra + "END:VTODO\r\nEND:VCALENDAR\r\n";
+    };
+    const QString list = QStringLiteral(".local/share/halvorn/reminders/Errands/");
+    ASSERT_TRUE(home.writeFile(list + QStringLiteral("a.ics"), todo("a", "Post letter", "DUE:20260305T090000Z\r\n")));
+    ASSERT_TRUE(home.writeFile(list + QStringLiteral("b.ics"), todo("b", "Buy bulbs", "")));
+    ASSERT_TRUE(home.writeFile(list + QStringLiteral("c.ics"),
+                               todo("c", "Done already", "STATUS:COMPLETED\r\nCOMPLETED:20260301T090000Z\r\n")));
+    auto bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+
+    HalvornDB missing(indexPath());
+    GTDStore store(&missing);
+    EXPECT_EQ(store.reminderStats().incomplete, 2);
+    ASSERT_EQ(store.reminderStats().items.size(), 2);
+    QStringList titles;
+    for (const ReminderItem &item : store.reminderStats().items) {
+        titles << item.title;
+        EXPECT_FALSE(item.isCompleted);
+        EXPECT_FALSE(item.list.isEmpty());
+        if (item.title == QLatin1String("Post letter"))
+            EXPECT_EQ(item.dueDate, QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
+        else
+            EXPECT_FALSE(item.dueDate);
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Buy bulbs", "Post letter"}));
+    EXPECT_EQ(store.inboxZeroCount(), store.metrics().inbox + 2 + [&] {
+        qint64 unread = 0;
+        for (const MailAccount &account : store.mailStats().accounts)
+            unread += account.inboxUnread;
+        return unread;
+    }());
+}
+
+TEST_F(GTDStoreTest, UnreadableMetricsFileIsLoggedAndKeepsTheCounts)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json"), R"({"total":1})"));
+    LogCapture log;
+    HalvornDB missing(indexPath());
+    GTDStore store(&missing);
+    EXPECT_EQ(store.metrics(), GTDMetrics{});
+    QStringList lines;
+    for (const QString &line : LogCapture::lines()) {
+        if (line.startsWith(QLatin1String("Tarsel: Failed to decode Halvorn cache: ")))
+            lines << line;
+    }
+    EXPECT_EQ(lines.size(), 1);
 }
 
 } // namespace

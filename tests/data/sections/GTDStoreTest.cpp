@@ -346,3 +346,21 @@ TEST_F(GTDStoreTest, UnreadableMetricsFileIsLoggedAndKeepsTheCounts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GTDStoreTest, IndexCreatedAfterTheFirstRefreshIsUsedFromThenOn)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+    HalvornDB db(indexPath());
+    GTDStore store(&db);
+    ASSERT_EQ(store.inboxTasks().size(), 2);
+    EXPECT_TRUE(store.inboxTasks().first().taskId.isEmpty());   // read from the org file
+
+    auto daemon = startDaemon();
+    store.refresh();
+    ASSERT_EQ(store.inboxTasks().size(), 2);
+    EXPECT_FALSE(store.inboxTasks().first().taskId.isEmpty());  // read from the index
+}
+
+} // namespace

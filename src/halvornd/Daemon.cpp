@@ -18,6 +18,7 @@
 #include "halvornd/SettingsReader.h"
 #include "halvornd/checklist/ChecklistModule.h"
 #include "halvornd/config/ConfigStore.h"
+#include "halvornd/mail/MailModule.h"
 #include "halvornd/reminders/ReminderMirror.h"
 #if __has_include("halvornd/config/ConfigModule.h")
 #include "halvornd/config/ConfigModule.h"
@@ -256,7 +257,9 @@ int Daemon::run()
     });
     ChecklistModule checklists(store, changes, dispatcher);
     checklists.registerIn(dispatcher);
-    dispatcher.addKnownModule(QStringLiteral("mail"));
+    MailModule mail(config, MailAccountSource(BridgeLink(BridgeLink::socketPathIn(m_options.cacheDir)),
+                                              MailAccountSource::defaultAccountsFile()));
+    mail.registerIn(dispatcher);
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 

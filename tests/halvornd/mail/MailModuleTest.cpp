@@ -150,11 +150,15 @@ TEST_F(MailModuleTest, ReadsMailboxesUnreadMessagesAndStatsWithoutMarkingAnythin
 
     QJsonObject reply = mail("imap_mailboxes", accountParams("ann"));
     ASSERT_TRUE(reply.value("success").toBool()) << reply.value("error").toString().toStdString();
-    QMap<QString, std::pair<int, int>> counts;
-    for (const QJsonValue &box : reply.value("data").toObject().value("mailboxes").toArray())
-        counts.insert(box["name"].toString(), {box["unread_count"].toInt(-1), box["total_count"].toInt(-1)});
-    EXPECT_EQ(counts, (QMap<QString, std::pair<int, int>>{
-                          {"INBOX", {3, 4}}, {"Projects", {1, 2}}, {QString::fromUtf8("Entwürfe"), {0, 1}}}));
+    auto counts = [](const QJsonObject &reply) {
+        QMap<QString, std::pair<int, int>> byName;
+        for (const QJsonValue &box : reply.value("data").toObject().value("mailboxes").toArray())
+            byName.insert(box["name"].toString(), {box["unread_count"].toInt(-1), box["total_count"].toInt(-1)});
+        return byName;
+    };
+    const QMap<QString, std::pair<int, int>> expected{
+        {"INBOX", {3, 4}}, {"Projects", {1, 2}}, {QString::fromUtf8("Entwürfe"), {0, 1}}};
+    EXPECT_EQ(counts(reply), expected);
 
     QJsonObject params = accountParams("ann");
     params.insert("mailbox", "INBOX");
@@ -192,6 +196,9 @@ TEST_F(MailModuleTest, ReadsMailboxesUnreadMessagesAndStatsWithoutMarkingAnythin
     reply = mail("imap_unread", params);
     EXPECT_EQ(reply.value("code").toString().toStdString(), "not_found") << reply.value("error").toString().toStdString();
 
+    // Mail that arrives within the minute shows up only once the cached counts expire.
+    dovecot.addMessage("ann", {}, message("Bob <bob@example.org>", "Late", "Thu, 4 Dec 2025 12:00:00 +0000", "m5@x"), false);
+    EXPECT_EQ(counts(mail("imap_mailboxes", accountParams("ann"))), expected);
     reply = mail("stats");
     ASSERT_TRUE(reply.value("success").toBool());
     EXPECT_EQ(reply.value("data").toObject().value("accounts").toArray(),

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,14 @@ public:
     };
 
     GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapshot>> files);
+
+    // The model of `previous` with the snapshot of file `fileIndex` replaced
+    // (same path): only that file and the files joined to it through
+    // :PROJECT: are resolved again. Equal to a full build of the same files;
+    // nullptr where only a full build gives that (duplicate ids, chains of
+    // projects joined to projects).
+    static std::shared_ptr<const GtdModel> withFileReplaced(const GtdModel &previous, int fileIndex,
+                                                             std::shared_ptr<const FileSnapshot> snapshot);
 
     const GtdSettings &settings() const { return m_settings; }
     const QList<std::shared_ptr<const FileSnapshot>> &files() const { return m_files; }
@@ -69,6 +78,12 @@ public:
     QByteArray cached(const QString &name, const std::function<QByteArray()> &build) const;
 
 private:
+    explicit GtdModel(GtdSettings settings) : m_settings(std::move(settings)) {}
+    // Resolves parent, project and area of one file's entries (areas taken
+    // from a project joined by property are left to resolveLinked).
+    void resolveFile(int fileIndex, QList<Ref> &linkedByProperty, QSet<QString> *memberKeys);
+    void resolveLinked(const QList<Ref> &linkedByProperty);
+
     GtdSettings m_settings;
     QList<std::shared_ptr<const FileSnapshot>> m_files;
     QList<QList<Resolved>> m_resolved;
@@ -76,6 +91,7 @@ private:
     QHash<QString, int> m_fileIndex;
     QHash<QString, QList<Ref>> m_members;  // project task id -> members
     qint64 m_taskCount = 0;
+    bool m_hasDuplicates = false;
     mutable std::mutex m_cacheMutex;
     mutable QHash<QString, QByteArray> m_cache;
 };

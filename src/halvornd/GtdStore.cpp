@@ -41,6 +41,7 @@ void GtdStore::setSettings(GtdSettings settings)
 {
     std::lock_guard lock(m_mutex);
     m_settings = std::move(settings);
+    ++m_settingsGeneration;
     OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
 }
 
@@ -146,7 +147,7 @@ void GtdStore::scanAll()
         onChanged({}, true);
 }
 
-void GtdStore::rebuildModelLocked()
+void GtdStore::rebuildModelLocked(const QStringList &changed)
 {
     QList<std::shared_ptr<const FileSnapshot>> files;
     files.reserve(m_files.size());
@@ -175,7 +176,16 @@ void GtdStore::rebuildModelLocked()
         for (const auto &f : std::as_const(files))
             m_order.append(f->path);
     }
-    auto model = std::make_shared<const GtdModel>(m_settings, std::move(files));
+    std::shared_ptr<const GtdModel> model;
+    if (sameSet && changed.size() == 1) {
+        // One file edited: build from the current model where that is exact.
+        const auto current = this->model();
+        if (current && m_modelSettingsGeneration == m_settingsGeneration)
+            model = GtdModel::withFileReplaced(*current, current->fileIndex(changed.first()), m_files.value(changed.first()));
+    }
+    if (!model)
+        model = std::make_shared<const GtdModel>(m_settings, std::move(files));
+    m_modelSettingsGeneration = m_settingsGeneration;
     std::lock_guard lock(m_modelMutex);
     m_model = std::move(model);
 }
@@ -249,7 +259,7 @@ void GtdStore::processDirtyLocked()
     }
     if (changed.isEmpty())
         return;
-    rebuildModelLocked();
+    rebuildModelLocked(changed);
     if (onChanged)
         onChanged(changed, false);
 }
@@ -288,7 +298,7 @@ void GtdStore::sweepLocked()
     m_sinceSweep.restart();
     if (changed.isEmpty())
         return;
-    rebuildModelLocked();
+    rebuildModelLocked(changed);
     if (onChanged)
         onChanged(changed, false);
 }
@@ -309,7 +319,7 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     src.modified = modifiedOf(fingerprint);
     const auto old = m_files.value(path);
     m_files.insert(path, FileLoader::load(src, m_settings, old.get()));
-    rebuildModelLocked();
+    rebuildModelLocked({path});
     if (onChanged)
         onChanged({path}, false);
 }

@@ -65,7 +65,9 @@ private:
     QList<Found> enumerate() const;
     void sweepLocked();
     void processDirtyLocked();
-    void rebuildModelLocked();
+    // Builds the model anew; `changed` names the files whose snapshots were
+    // replaced since the last build (empty: unknown, build everything).
+    void rebuildModelLocked(const QStringList &changed = {});
     std::shared_ptr<const FileSnapshot> loadFile(const Found &found, const FileSnapshot *previous) const;
 
     GtdSettings m_settings;
@@ -75,6 +77,8 @@ private:
     QSet<QString> m_dirty;
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QStringList m_order;       // paths in model order, for the next rebuild
+    quint64 m_settingsGeneration = 0;      // counts setSettings() calls
+    quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;
     QElapsedTimer m_sinceSweep;
 };

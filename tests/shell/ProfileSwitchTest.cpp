@@ -29,6 +29,12 @@ protected:
         s.launchGap = std::chrono::milliseconds(20);
         daemons = std::make_unique<DaemonManager>(s);
         daemons->startAll();
+        // The stand-ins have run their first line: a switch that ends one
+        // before that would leave nothing to count.
+        QTest::qWaitFor([this] {
+            return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 1
+                && home.readFile(QStringLiteral("bridge.starts")).count('\n') == 1;
+        }, 15000);
         switcher = std::make_unique<ProfileSwitcher>(daemons.get());
         switcher->setTiming({50, 20, 5, 20, 3});
         for (const QString &name : {N::gtdDataDidChange, N::gtdProfileSwitched})
@@ -73,8 +79,9 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     EXPECT_NE(::kill(pid_t(before), 0), 0);
     EXPECT_TRUE(daemons->halvorndRunning());
     EXPECT_EQ(daemons->pid(DaemonManager::Daemon::Bridge), bridgeBefore);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 15000));
+    QTest::qWaitFor([&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 15000);
+    EXPECT_EQ(home.readFile(QStringLiteral("halvornd.starts")).count('\n'), 2)
+        << home.readFile(QStringLiteral("halvornd.starts")).toStdString();
     // Still supervised: stopping all ends the restarted daemon too.
     daemons->stopAll();
     EXPECT_NE(::kill(pid_t(after), 0), 0);

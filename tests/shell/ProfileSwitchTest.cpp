@@ -31,7 +31,7 @@ protected:
         daemons->startAll();
         // The stand-ins have run their first line: a switch that ends one
         // before that would leave nothing to count.
-        QTest::qWaitFor([this] {
+        (void)QTest::qWaitFor([this] {
             return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 1
                 && home.readFile(QStringLiteral("bridge.starts")).count('\n') == 1;
         }, 15000);
@@ -79,7 +79,7 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     EXPECT_NE(::kill(pid_t(before), 0), 0);
     EXPECT_TRUE(daemons->halvorndRunning());
     EXPECT_EQ(daemons->pid(DaemonManager::Daemon::Bridge), bridgeBefore);
-    QTest::qWaitFor([&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 15000);
+    (void)QTest::qWaitFor([&] { return home.readFile(QStringLiteral("halvornd.starts")).count('\n') == 2; }, 15000);
     EXPECT_EQ(home.readFile(QStringLiteral("halvornd.starts")).count('\n'), 2)
         << home.readFile(QStringLiteral("halvornd.starts")).toStdString();
     // Still supervised: stopping all ends the restarted daemon too.

@@ -254,6 +254,10 @@ TEST_F(MailModuleTest, FailuresAreUnavailableAndNeverShowThePassword)
     EXPECT_EQ(mail("imap_mailboxes", {{"server", "127.0.0.1"}}).value("code").toString(), "missing_param");
     QJsonObject noMailbox = accountParams("dan");
     EXPECT_EQ(mail("imap_unread", noMailbox).value("code").toString(), "missing_param");
+    // A mailbox name cannot smuggle a second IMAP command onto the connection.
+    QJsonObject injected = accountParams("dan");
+    injected.insert("mailbox", "INBOX\r\nH9 STORE 1:* +FLAGS (\\Seen)");
+    EXPECT_EQ(mail("imap_unread", injected).value("code").toString(), "invalid_param");
     // Accounts that cannot be read are left out of the stats.
     const QJsonObject stats = mail("stats");
     ASSERT_TRUE(stats.value("success").toBool());

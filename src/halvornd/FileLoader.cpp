@@ -1,6 +1,7 @@
 #include "halvornd/FileLoader.h"
 
 #include "halvornd/DateText.h"
+#include "halvornd/MetricsFile.h"
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
@@ -235,5 +236,6 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         entryOf[size_t(h)] = int(snap->entries.size());
         snap->entries.append(std::move(e));
     }
+    snap->counts = MetricsFile::count(*snap);
     return snap;
 }

@@ -5,11 +5,41 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+FileSnapshot::Counts MetricsFile::count(const FileSnapshot &f)
+{
+    FileSnapshot::Counts c;
+    const bool inboxFile = f.path.endsWith(QLatin1String("/Inbox.org"));
+    for (const TaskEntry &e : f.entries) {
+        if (inboxFile && e.isOpen())
+            ++c.inbox;
+        if (f.isMirror) {
+            if (e.isOpen() && !e.isProject)
+                ++c.reminders;
+            continue;
+        }
+        if (e.recurring)
+            ++c.recurring;
+        if (!e.isOpen())
+            continue;
+        ++c.open;
+        if (e.state == QLatin1String("NEXT")) ++c.next;
+        else if (e.state == QLatin1String("TODO")) ++c.todo;
+        else if (e.state == QLatin1String("WAITING")) ++c.waiting;
+        else if (e.state == QLatin1String("SOMEDAY")) ++c.someday;
+        else if (e.state == QLatin1String("PROJECT")) ++c.projects;
+        if (e.deadline.isValid())
+            c.openDeadlines.append(e.deadline.date());
+    }
+    std::sort(c.openDeadlines.begin(), c.openDeadlines.end());
+    return c;
+}
 
 QJsonObject MetricsFile::compute(const GtdModel &model, const QDateTime &now)
 {
@@ -17,28 +47,17 @@ QJsonObject MetricsFile::compute(const GtdModel &model, const QDateTime &now)
            inbox = 0, reminders = 0;
     const QDate today = now.date();
     for (const auto &f : model.files()) {
-        const bool inboxFile = f->path.endsWith(QLatin1String("/Inbox.org"));
-        for (const TaskEntry &e : f->entries) {
-            if (inboxFile && e.isOpen())
-                ++inbox;
-            if (f->isMirror) {
-                if (e.isOpen() && !e.isProject)
-                    ++reminders;
-                continue;
-            }
-            if (e.recurring)
-                ++recurring;
-            if (!e.isOpen())
-                continue;
-            ++total;
-            if (e.state == QLatin1String("NEXT")) ++next;
-            else if (e.state == QLatin1String("TODO")) ++todo;
-            else if (e.state == QLatin1String("WAITING")) ++waiting;
-            else if (e.state == QLatin1String("SOMEDAY")) ++someday;
-            else if (e.state == QLatin1String("PROJECT")) ++projects;
-            if (e.deadline.isValid() && e.deadline.date() < today)
-                ++overdue;
-        }
+        const FileSnapshot::Counts &c = f->counts;
+        total += c.open;
+        next += c.next;
+        todo += c.todo;
+        waiting += c.waiting;
+        someday += c.someday;
+        projects += c.projects;
+        recurring += c.recurring;
+        inbox += c.inbox;
+        reminders += c.reminders;
+        overdue += std::lower_bound(c.openDeadlines.begin(), c.openDeadlines.end(), today) - c.openDeadlines.begin();
     }
     return QJsonObject{{QStringLiteral("total"), total},     {QStringLiteral("next"), next},
                        {QStringLiteral("todo"), todo},       {QStringLiteral("waiting"), waiting},

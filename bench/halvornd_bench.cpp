@@ -115,10 +115,16 @@ void run(int headings, bool withDaemon)
     while (!UnixSocketServer::isServing(socket) && t.elapsed() < 60000)
         QThread::msleep(5);
     std::printf("daemon start to serving:                     %8.1f ms\n", ms(t.nsecsElapsed()));
+    // Model requests wait for the first scan; latencies are measured after it.
+    const QByteArray metricsRequest = "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n";
+    while (!UnixSocketClient::exchange(socket, metricsRequest, std::chrono::seconds(60)).reply.contains("\"success\":true")
+           && t.elapsed() < 120000)
+        QThread::msleep(5);
+    std::printf("daemon start to first model reply:           %8.1f ms\n", ms(t.nsecsElapsed()));
     const int rounds = headings > 50000 ? 10 : 30;
     const Latency tasks = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n", rounds);
     std::printf("gtd tasks:   p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB)\n", tasks.p50, tasks.p95, double(tasks.bytes) / 1e6);
-    const Latency metrics = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n", 50);
+    const Latency metrics = measure(socket, metricsRequest, 50);
     std::printf("gtd metrics: p50 %8.1f ms, p95 %8.1f ms\n", metrics.p50, metrics.p95);
     daemon.terminate();
     daemon.waitForFinished(5000);

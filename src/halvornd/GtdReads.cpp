@@ -28,7 +28,14 @@ void GtdReads::registerIn(Dispatcher &d)
     });
     d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
-    d.add(gtd, QStringLiteral("metrics"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.metrics()); }));
+    // Polled often (start-up checks, profile switch): built once per snapshot and day.
+    d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
+        const auto model = m_store.fresh();
+        const QDateTime now = QDateTime::currentDateTime();
+        return model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
+            return QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact);
+        });
+    });
     d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
     d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("review_projects"), K::Read,

@@ -2,32 +2,178 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
-#include <spawn.h>
+#include <future>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
 
 namespace {
-// Frees a posix_spawn attribute and file-action set on every path out.
-struct SpawnSetup
+// Everything the child needs, worked out before the fork: between fork and
+// exec the child may only make async-signal-safe calls, so no allocation.
+struct ExecPlan
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
+    const char *path = nullptr;
+    char *const *argv = nullptr;
+    const char *output = "/dev/null";
+    int outputFlags = O_WRONLY;
+    const char *workingDirectory = nullptr;
+    bool endWithParent = false;
+};
+
+struct Launched
+{
+    pid_t pid = -1;
+    int error = 0;
+};
+
+[[noreturn]] void failInChild(int reportFd, int error)
+{
+    [[maybe_unused]] const ssize_t written = ::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Opens `path` as descriptor `target` (without close-on-exec).
+bool openAs(int target, const char *path, int flags, mode_t mode)
+{
+    const int fd = ::open(path, flags, mode);
+    if (fd < 0)
+        return false;
+    if (fd == target)
+        return true;
+    const bool moved = ::dup2(fd, target) == target;
+    ::close(fd);
+    return moved;
+}
+
+// In the forked child, with every signal still blocked (the launcher
+// thread's mask is inherited). A failure before exec is reported as an errno
+// on `reportFd`, which close-on-exec shuts on success.
+[[noreturn]] void runChild(const ExecPlan &plan, pid_t parent, int reportFd)
+{
+    // Default actions for all signals, before any may be delivered: this
+    // process's handlers (the quit pipe) must never run in the child, and
+    // what this process ignores must not carry over into the program.
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction(signal, &standard, nullptr);
     }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+    if (plan.endWithParent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+            failInChild(reportFd, errno);
+        // The parent may have died between fork and prctl; then no signal comes.
+        if (::getppid() != parent)
+            ::_exit(127);
     }
+    if (!openAs(STDIN_FILENO, "/dev/null", O_RDONLY, 0)
+        || !openAs(STDOUT_FILENO, plan.output, plan.outputFlags, 0600)
+        || ::dup2(STDOUT_FILENO, STDERR_FILENO) != STDERR_FILENO)
+        failInChild(reportFd, errno);
+    if (plan.workingDirectory && ::chdir(plan.workingDirectory) != 0)
+        failInChild(reportFd, errno);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.path, plan.argv, environ);
+    failInChild(reportFd, errno);
+}
+
+Launched forkAndExec(const ExecPlan &plan)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return {-1, errno};
+    if (report[1] <= STDERR_FILENO) {
+        // Keep the report descriptor clear of the child's 0, 1 and 2.
+        const int moved = ::fcntl(report[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        ::close(report[1]);
+        if (moved < 0) {
+            ::close(report[0]);
+            return {-1, error};
+        }
+        report[1] = moved;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(plan, parent, report[1]);
+    const int forkError = errno;
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return {-1, forkError};
+    }
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    if (got != ssize_t(sizeof error))
+        return {pid, 0}; // closed by exec: the program runs
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return {-1, error};
+}
+
+// The one thread that forks. It lives until the process ends, so a child's
+// parent-death signal comes only when the whole process dies, and it blocks
+// all signals so that none reaches a child before its actions are reset.
+class Launcher
+{
+public:
+    static Launcher &instance()
+    {
+        static Launcher *launcher = new Launcher; // never destroyed, like its thread
+        return *launcher;
+    }
+
+    Launched launch(const ExecPlan &plan)
+    {
+        std::packaged_task<Launched()> job([&plan] { return forkAndExec(plan); });
+        std::future<Launched> result = job.get_future();
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+        return result.get();
+    }
+
+private:
+    Launcher()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    [[noreturn]] void run()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+            std::packaged_task<Launched()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Launched()>> m_jobs;
 };
 
 ChildExit exitFrom(int status)
@@ -66,6 +212,11 @@ void ChildProcess::setWorkingDirectory(const QString &path)
     m_workingDirectory = path;
 }
 
+void ChildProcess::setEndWithParent(bool end)
+{
+    m_endWithParent = end;
+}
+
 bool ChildProcess::start(QString *error)
 {
     auto fail = [error](const QString &message) {
@@ -81,8 +232,14 @@ bool ChildProcess::start(QString *error)
     if (m_waiter.joinable())
         m_waiter.join();
 
-    const QByteArray program = QFile::encodeName(m_program);
-    std::vector<QByteArray> args{program};
+    // A bare name is looked up in PATH here, before the fork.
+    const QString resolved = m_program.contains(QLatin1Char('/'))
+        ? m_program
+        : QStandardPaths::findExecutable(m_program);
+    if (resolved.isEmpty())
+        return fail(QStringLiteral("Cannot start %1: %2").arg(m_program, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    const QByteArray path = QFile::encodeName(resolved);
+    std::vector<QByteArray> args{QFile::encodeName(m_program)};
     for (const QString &a : m_arguments)
         args.push_back(a.toLocal8Bit());
     std::vector<char *> argv;
@@ -90,35 +247,23 @@ bool ChildProcess::start(QString *error)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    SpawnSetup setup;
     const QByteArray log = QFile::encodeName(m_logFile);
     const QByteArray cwd = QFile::encodeName(m_workingDirectory);
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    if (m_logFile.isEmpty()) {
-        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-    } else {
-        const int flags = O_WRONLY | O_CREAT | (m_appendLog ? O_APPEND : O_TRUNC);
-        posix_spawn_file_actions_addopen(&setup.actions, 1, log.constData(), flags, 0600);
+    ExecPlan plan;
+    plan.path = path.constData();
+    plan.argv = argv.data();
+    if (!m_logFile.isEmpty()) {
+        plan.output = log.constData();
+        plan.outputFlags = O_WRONLY | O_CREAT | (m_appendLog ? O_APPEND : O_TRUNC);
     }
-    posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
     if (!m_workingDirectory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&setup.actions, cwd.constData());
+        plan.workingDirectory = cwd.constData();
+    plan.endWithParent = m_endWithParent;
 
-    // The child starts with default signal actions and an empty mask, whatever
-    // this process ignores or blocks (a daemon's SIGPIPE, a test's SIGTERM).
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    pid_t pid = -1;
-    const int rc = m_program.contains(QLatin1Char('/'))
-        ? posix_spawn(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ)
-        : posix_spawnp(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ);
-    if (rc != 0)
-        return fail(QStringLiteral("Cannot start %1: %2").arg(m_program, QString::fromLocal8Bit(std::strerror(rc))));
+    const Launched launched = Launcher::instance().launch(plan);
+    if (launched.pid < 0)
+        return fail(QStringLiteral("Cannot start %1: %2").arg(m_program, QString::fromLocal8Bit(std::strerror(launched.error))));
+    const pid_t pid = launched.pid;
 
     {
         std::lock_guard lock(m_state->mutex);

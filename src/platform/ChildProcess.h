@@ -12,9 +12,15 @@
 #include <optional>
 #include <thread>
 
-// A child program started with posix_spawn (argument list, never a shell)
+// A child program started with fork and exec (argument list, never a shell)
 // and watched by a waiter thread. finished() comes on the owner's thread.
 // Destroying a ChildProcess whose child still runs terminates the child.
+//
+// Every fork happens on one launcher thread that lives as long as the
+// process and keeps all signals blocked, whichever thread calls start(). The
+// kernel's parent-death signal is tied to the thread that forked, not to the
+// process, so a child asking to end with its parent is only ended when this
+// whole process goes, never when some short-lived caller thread does.
 class ChildProcess : public QObject
 {
     Q_OBJECT
@@ -26,6 +32,11 @@ public:
     // log file they go to /dev/null. stdin is always /dev/null.
     void setLogFile(const QString &path, bool append);
     void setWorkingDirectory(const QString &path);
+    // The child gets SIGTERM as soon as this process dies, however it dies
+    // (a crash, SIGKILL, Qt ending the process when the display goes away),
+    // so it never runs on as an orphan. A child whose parent is already gone
+    // when it starts exits at once. Off by default.
+    void setEndWithParent(bool end);
 
     bool start(QString *error = nullptr);
     qint64 pid() const;
@@ -59,6 +70,7 @@ private:
     QString m_logFile;
     bool m_appendLog = true;
     QString m_workingDirectory;
+    bool m_endWithParent = false;
     std::shared_ptr<State> m_state;
     std::thread m_waiter;
 };

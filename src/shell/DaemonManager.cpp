@@ -185,6 +185,9 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
 
     auto *process = new ChildProcess(path, c.arguments, this);
     process->setLogFile(c.logPath, afterCrash);
+    // If Tarsel dies without its quit sequence (a crash, SIGKILL, Qt ending
+    // it when the X display goes away), the child gets SIGTERM and stops.
+    process->setEndWithParent(true);
     connect(process, &ChildProcess::finished, this,
             [this, &c, process](const ChildExit &exit) { onFinished(c, process, exit); });
     QString error;

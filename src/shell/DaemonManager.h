@@ -15,7 +15,10 @@
 // that ends with an exit status other than 0, and not by SIGTERM, is launched
 // again once, two seconds later; a health check every 30 seconds relaunches a
 // child that stopped being alive. Everything runs on the thread that owns the
-// supervisor (the main thread).
+// supervisor (the main thread). The children are started to end with Tarsel:
+// if Tarsel dies abruptly they get SIGTERM from the kernel instead of running
+// on as orphans (ChildProcess forks them on its process-lifetime launcher
+// thread, whichever thread starts them).
 class DaemonManager : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "TimeZoneScope.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDCache.h"
+#include "data/GTDDataLoader.h"
 #include "data/GTDDataService.h"
 #include "data/GTDEffort.h"
 #include "data/GTDOps.h"
@@ -194,6 +195,26 @@ TEST_F(HalvorndReadBack, ConfigAreasList)
             EXPECT_NE(area.sortOrder, 999);
         }
     }
+}
+
+// The loader's combined reads, whole and for one area.
+TEST_F(HalvorndReadBack, DataLoaderCombinesTheCachedReads)
+{
+    const GTDDataLoader::AllData all = GTDDataLoader::loadAll(true).result();
+    EXPECT_EQ(all.tasks.size(), 5);
+    ASSERT_EQ(all.projects.size(), 1);
+    EXPECT_EQ(all.projects.at(0).toObject().value("id").toString(), "proj-1");
+    ASSERT_TRUE(all.config.has_value());
+    EXPECT_TRUE(all.config->contains("areas"));
+    EXPECT_TRUE(all.archived.isEmpty());
+
+    const GTDDataLoader::AreaData work = GTDDataLoader::loadAreaData(QStringLiteral("work")).result();
+    EXPECT_EQ(work.tasks.size(), 3); // the project and its two tasks
+    EXPECT_EQ(work.projects.size(), 1);
+    const GTDDataLoader::AreaData none = GTDDataLoader::loadAreaData(QStringLiteral("no-such-area")).result();
+    EXPECT_TRUE(none.tasks.isEmpty());
+    EXPECT_TRUE(none.projects.isEmpty());
+    EXPECT_TRUE(none.calendarEvents.isEmpty()); // no bridge running: an empty calendar
 }
 
 TEST_F(HalvorndReadBack, CompletedTaskReadsBackAfterTheWrite)

@@ -18,6 +18,7 @@
 #include "halvornd/SettingsReader.h"
 #include "halvornd/checklist/ChecklistModule.h"
 #include "halvornd/config/ConfigStore.h"
+#include "halvornd/config/ConfigWatcher.h"
 #include "halvornd/mail/MailModule.h"
 #include "halvornd/reminders/ReminderMirror.h"
 #if __has_include("halvornd/config/ConfigModule.h")
@@ -237,8 +238,9 @@ int Daemon::run()
 #else
     dispatcher.addKnownModule(QStringLiteral("config"));
 #endif
+    std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
     // A new configuration that changes roots, areas or keywords: read everything again.
-    config.setChangeCallback([&store, &config, &idWriter, &mirror](const ConfigChange &change) {
+    config.setChangeCallback([&store, &config, &idWriter, &mirror, &watcher, up](const ConfigChange &change) {
         if (mirror && change.enabledListsChanged)
             mirror->requestRefresh();
         if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
@@ -249,10 +251,20 @@ int Daemon::run()
         for (const Workspace &w : next.workspaces)
             createSkeleton(w.root);
         store.setSettings(next);
+        if (watcher && change.rootsChanged) {
+            QStringList roots;
+            for (const Workspace &w : next.workspaces)
+                roots << w.root;
+            watcher->setRoots(roots);
+        }
         store.scanAll();
         // Config changes run under the writer lock already.
         if (next.assignIdsOnScan)
             IdAssigner::assignMissing(idWriter);
+        // The index describes the new roots before a profile switch answers:
+        // Tarsel reads it directly once it has restarted us.
+        if (up)
+            up->flush();
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
     });
     ChecklistModule checklists(store, changes, dispatcher);
@@ -292,15 +304,16 @@ int Daemon::run()
     }
     DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
 
-    std::unique_ptr<FileWatcher> watcher;
     if (!m_options.noWatch) {
+        // Under the writer lock: a configuration change may move the roots meanwhile.
+        std::lock_guard lock(dispatcher.writerLock());
         watcher = std::make_unique<FileWatcher>([&store, up](const QString &path) {
             store.markDirty(path);
             if (up)
                 up->poke();
         });
         QStringList roots;
-        for (const Workspace &w : settings.workspaces)
+        for (const Workspace &w : store.settings().workspaces)
             roots << w.root;
         if (!watcher->start(roots, &error))
             DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
@@ -313,6 +326,16 @@ int Daemon::run()
     ready.open();
     if (mirror)
         mirror->start();
+    // config.yaml edited by hand or by Tarsel: taken in within about a second,
+    // under the writer lock like every config command (the mirror's own
+    // re-read takes the same lock; whichever comes first takes the change).
+    ConfigWatcher configWatcher(config.path(), [&dispatcher, &config] {
+        std::lock_guard lock(dispatcher.writerLock());
+        config.refreshIfChanged();
+    });
+    error.clear();
+    if (!configWatcher.start(!m_options.noWatch, &error) || !error.isEmpty())
+        DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("config.yaml watcher: %1").arg(error));
 
     for (;;) {
         int sig = 0;
@@ -332,6 +355,7 @@ int Daemon::run()
         DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));
         break;
     }
+    configWatcher.stop();
     server.stop();
     if (mirror)
         mirror->stop();

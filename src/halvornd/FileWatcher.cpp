@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <cstring>
@@ -52,6 +53,30 @@ void FileWatcher::stop()
             ::close(fd);
         fd = -1;
     }
+}
+
+void FileWatcher::setRoots(const QStringList &roots)
+{
+    if (m_fd < 0)
+        return;
+    const auto inside = [&roots](const QString &dir) {
+        return std::any_of(roots.begin(), roots.end(), [&dir](const QString &root) {
+            return dir == root || dir.startsWith(root + QLatin1Char('/'));
+        });
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_dirs.begin(); it != m_dirs.end();) {
+            if (inside(it.value())) {
+                ++it;
+                continue;
+            }
+            ::inotify_rm_watch(m_fd, it.key());
+            it = m_dirs.erase(it);
+        }
+    }
+    for (const QString &root : roots)
+        addTree(root);
 }
 
 void FileWatcher::addTree(const QString &dir)

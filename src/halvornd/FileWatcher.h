@@ -20,6 +20,9 @@ public:
 
     bool start(const QStringList &roots, QString *error = nullptr);
     void stop();
+    // After a change of the active roots: folders outside the new roots are
+    // no longer watched, new roots are.
+    void setRoots(const QStringList &roots);
 
 private:
     void addTree(const QString &dir);

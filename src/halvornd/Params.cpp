@@ -1,24 +1,22 @@
 #include "halvornd/Params.h"
 
 #include "halvornd/RequestError.h"
-
-#include <QJsonArray>
-
-#include <cmath>
+#include "halvornd/config/ParamCoercion.h"
 
 namespace {
 
-std::optional<QString> idOf(const QJsonValue &v)
+RequestError wrongType(const QString &name, const char *expected)
 {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
-    return std::nullopt;
+    return RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be %2").arg(name, QLatin1String(expected)));
+}
+
+// The value of a present member, coerced; invalid_param when it cannot be.
+template <typename T>
+T coerced(const std::optional<T> &value, const QString &name, const char *expected)
+{
+    if (!value)
+        throw wrongType(name, expected);
+    return *value;
 }
 
 } // namespace
@@ -28,10 +26,7 @@ QString Params::requiredId(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined() || v.isNull())
         throw RequestError::missing(name);
-    auto id = idOf(v);
-    if (!id)
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be text").arg(name));
-    return id->trimmed();
+    return coerced(ParamCoercion::id(v), name, "text").trimmed();
 }
 
 std::optional<QString> Params::optionalId(const QString &name) const
@@ -39,10 +34,7 @@ std::optional<QString> Params::optionalId(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    auto id = idOf(v);
-    if (!id)
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be text").arg(name));
-    return id->trimmed();
+    return coerced(ParamCoercion::id(v), name, "text").trimmed();
 }
 
 QString Params::requiredText(const QString &name) const
@@ -50,9 +42,7 @@ QString Params::requiredText(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined() || v.isNull())
         throw RequestError::missing(name);
-    if (!v.isString())
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be text").arg(name));
-    return v.toString();
+    return coerced(ParamCoercion::text(v), name, "text");
 }
 
 std::optional<QString> Params::optionalText(const QString &name) const
@@ -60,31 +50,12 @@ std::optional<QString> Params::optionalText(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined())
         return std::nullopt;
-    if (v.isNull())
-        return QString();
-    if (!v.isString())
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be text").arg(name));
-    return v.toString();
+    return coerced(ParamCoercion::text(v), name, "text");
 }
 
 std::optional<bool> Params::flagOf(const QJsonValue &v)
 {
-    if (v.isBool())
-        return v.toBool();
-    if (v.isNull())
-        return false;
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString()) {
-        const QString s = v.toString().trimmed().toLower();
-        if (s == QLatin1String("t") || s == QLatin1String("true") || s == QLatin1String("yes")
-            || s == QLatin1String("1") || s == QLatin1String("on"))
-            return true;
-        if (s.isEmpty() || s == QLatin1String("nil") || s == QLatin1String("false") || s == QLatin1String("no")
-            || s == QLatin1String("0") || s == QLatin1String("off"))
-            return false;
-    }
-    return std::nullopt;
+    return ParamCoercion::flag(v);
 }
 
 std::optional<bool> Params::optionalFlag(const QString &name) const
@@ -92,10 +63,7 @@ std::optional<bool> Params::optionalFlag(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined())
         return std::nullopt;
-    auto f = flagOf(v);
-    if (!f)
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be a flag").arg(name));
-    return f;
+    return coerced(ParamCoercion::flag(v), name, "a flag");
 }
 
 DateInput Params::date(const QString &name) const
@@ -108,19 +76,7 @@ std::optional<QStringList> Params::optionalTextList(const QString &name) const
     const QJsonValue v = m_object.value(name);
     if (v.isUndefined())
         return std::nullopt;
-    if (v.isNull())
-        return QStringList();
-    if (v.isString())
-        return QStringList{v.toString()};
-    if (!v.isArray())
-        throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be a list of texts").arg(name));
-    QStringList out;
-    for (const QJsonValue &item : v.toArray()) {
-        if (!item.isString())
-            throw RequestError::invalid(QStringLiteral("Invalid parameter: %1 must be a list of texts").arg(name));
-        out << item.toString();
-    }
-    return out;
+    return coerced(ParamCoercion::textList(v), name, "a list of texts");
 }
 
 std::optional<QString> Params::optionalState(const QString &name) const
@@ -137,12 +93,8 @@ std::optional<QString> Params::propertyValueOf(const QJsonValue &v)
         return std::nullopt;
     if (v.isBool())
         return v.toBool() ? std::optional<QString>(QStringLiteral("t")) : std::nullopt;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == std::floor(d) && std::fabs(d) < 9.2e18)
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
+    if (v.isDouble())
+        return ParamCoercion::id(v); // decimal text, every digit kept
     if (v.isString()) {
         if (v.toString().trimmed().isEmpty())
             return std::nullopt;

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Typed access to a request's "params" with the coercions every command
-// shares. Readers throw RequestError (missing_param / invalid_param).
+// shares (ParamCoercion, also behind ConfigParams). Readers throw
+// RequestError (missing_param / invalid_param).
 class Params
 {
 public:

@@ -1,10 +1,7 @@
 #include "halvornd/config/ConfigParams.h"
 
 #include "halvornd/config/ConfigError.h"
-
-#include <QJsonArray>
-
-#include <cmath>
+#include "halvornd/config/ParamCoercion.h"
 
 namespace {
 
@@ -13,17 +10,13 @@ ConfigError wrongType(const QString &name, const char *expected)
     return ConfigError::invalid(QStringLiteral("Invalid parameter %1: expected %2").arg(name, QLatin1String(expected)));
 }
 
-std::optional<QString> idOf(const QJsonValue &value)
+// The value of a present member, coerced; invalid_param when it cannot be.
+template <typename T>
+T coerced(const std::optional<T> &value, const QString &name, const char *expected)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(value.toInteger());
-        return QString::number(d, 'g', 17);
-    }
-    return std::nullopt;
+    if (!value)
+        throw wrongType(name, expected);
+    return *value;
 }
 
 } // namespace
@@ -33,9 +26,7 @@ QString ConfigParams::requiredId(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined() || value.isNull())
         throw ConfigError::missing(name);
-    if (auto id = idOf(value))
-        return *id;
-    throw wrongType(name, "text");
+    return coerced(ParamCoercion::id(value), name, "text");
 }
 
 std::optional<QString> ConfigParams::optionalId(const QString &name) const
@@ -43,9 +34,7 @@ std::optional<QString> ConfigParams::optionalId(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (auto id = idOf(value))
-        return id;
-    throw wrongType(name, "text");
+    return coerced(ParamCoercion::id(value), name, "text");
 }
 
 QString ConfigParams::requiredText(const QString &name) const
@@ -53,9 +42,7 @@ QString ConfigParams::requiredText(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined() || value.isNull())
         throw ConfigError::missing(name);
-    if (!value.isString())
-        throw wrongType(name, "text");
-    return value.toString();
+    return coerced(ParamCoercion::text(value), name, "text");
 }
 
 std::optional<QString> ConfigParams::optionalText(const QString &name) const
@@ -63,11 +50,7 @@ std::optional<QString> ConfigParams::optionalText(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined())
         return std::nullopt;
-    if (value.isNull())
-        return QString();
-    if (!value.isString())
-        throw wrongType(name, "text");
-    return value.toString();
+    return coerced(ParamCoercion::text(value), name, "text");
 }
 
 std::optional<bool> ConfigParams::optionalFlag(const QString &name) const
@@ -75,18 +58,7 @@ std::optional<bool> ConfigParams::optionalFlag(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined())
         return std::nullopt;
-    if (value.isNull())
-        return false;
-    if (value.isBool())
-        return value.toBool();
-    if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        if (word == u"t" || word == u"true" || word == u"yes" || word == u"1" || word == u"on")
-            return true;
-        if (word.isEmpty() || word == u"nil" || word == u"false" || word == u"no" || word == u"0" || word == u"off")
-            return false;
-    }
-    throw wrongType(name, "a flag");
+    return coerced(ParamCoercion::flag(value), name, "a flag");
 }
 
 bool ConfigParams::requiredFlag(const QString &name) const
@@ -101,19 +73,7 @@ std::optional<QStringList> ConfigParams::optionalTextList(const QString &name) c
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined())
         return std::nullopt;
-    if (value.isNull())
-        return QStringList();
-    if (value.isString())
-        return QStringList{value.toString()};
-    if (!value.isArray())
-        throw wrongType(name, "a list of texts");
-    QStringList list;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            throw wrongType(name, "a list of texts");
-        list.append(item.toString());
-    }
-    return list;
+    return coerced(ParamCoercion::textList(value), name, "a list of texts");
 }
 
 QStringList ConfigParams::requiredTextList(const QString &name) const
@@ -128,15 +88,5 @@ std::optional<qint64> ConfigParams::optionalInteger(const QString &name) const
     const QJsonValue value = m_object.value(name);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return value.toInteger();
-    } else if (value.isString()) {
-        bool ok = false;
-        const qint64 number = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return number;
-    }
-    throw wrongType(name, "a whole number");
+    return coerced(ParamCoercion::integer(value), name, "a whole number");
 }

@@ -7,8 +7,9 @@
 #include <optional>
 
 // The parameters of one config request, read with the coercions every
-// command shares. Readers throw ConfigError: missing_param when a required
-// member is absent (or null), invalid_param when its type cannot be taken.
+// module shares (ParamCoercion). Readers throw ConfigError: missing_param
+// when a required member is absent (or null), invalid_param when its type
+// cannot be taken.
 class ConfigParams
 {
 public:
@@ -25,8 +26,7 @@ public:
     QString requiredText(const QString &name) const;
     std::optional<QString> optionalText(const QString &name) const;
 
-    // Flags: true/false; "t", "true", "yes", "1", "on" (any case) are true;
-    // "", "nil", "false", "no", "0", "off" and null are false.
+    // Flags: see ParamCoercion::flag.
     std::optional<bool> optionalFlag(const QString &name) const;
     bool requiredFlag(const QString &name) const;
 

@@ -1,0 +1,88 @@
+#include "halvornd/config/ParamCoercion.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Whole numbers below `limit` (9e15: those a double holds exactly).
+std::optional<qint64> wholeNumber(double d, double limit = 9.0e15)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < limit)
+        return qint64(d);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> ParamCoercion::id(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (auto whole = wholeNumber(d, 9.2e18))
+            return QString::number(*whole);
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ParamCoercion::text(const QJsonValue &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+std::optional<bool> ParamCoercion::flag(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isNull())
+        return false;
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString word = value.toString().trimmed().toLower();
+        if (word == u"t" || word == u"true" || word == u"yes" || word == u"1" || word == u"on")
+            return true;
+        if (word.isEmpty() || word == u"nil" || word == u"false" || word == u"no" || word == u"0" || word == u"off")
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> ParamCoercion::textList(const QJsonValue &value)
+{
+    if (value.isNull())
+        return QStringList();
+    if (value.isString())
+        return QStringList{value.toString()};
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+std::optional<qint64> ParamCoercion::integer(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return wholeNumber(value.toDouble());
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}

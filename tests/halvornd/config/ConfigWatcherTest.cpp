@@ -1,0 +1,107 @@
+// ConfigWatcher on a real folder: a replace by rename is noticed within a
+// fraction of a second, a burst of writes yields one call, and without
+// inotify the sweep still notices a change.
+#include "halvornd/config/ConfigWatcher.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+class ConfigWatcherTest : public ::testing::Test
+{
+protected:
+    QString path() const { return home.filePath(QStringLiteral(".config/halvorn/config.yaml")); }
+
+    void replace(const QByteArray &bytes) const
+    {
+        const QString temp = home.filePath(QStringLiteral(".config/halvorn/.config.yaml.new"));
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path()).constData()), 0);
+    }
+
+    // Milliseconds until `calls` reaches `count`, or -1 after `limit` ms.
+    int waitFor(int count, int limit) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (calls.load() < count) {
+            if (timer.elapsed() > limit)
+                return -1;
+            QThread::msleep(10);
+        }
+        return int(timer.elapsed());
+    }
+
+    TempHome home;
+    std::atomic<int> calls{0};
+};
+
+} // namespace
+
+TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
+{
+    home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
+    ConfigWatcher watcher(path(), [this] { ++calls; });
+    ASSERT_TRUE(watcher.start(true));
+    ASSERT_GE(waitFor(1, 1000), 0); // the call right after start
+    QThread::msleep(150);
+    ASSERT_EQ(calls.load(), 1);
+
+    replace("version: 1\nreview:\n    stale_days: 7\n");
+    EXPECT_GE(waitFor(2, 1000), 0);
+
+    // Several writes in quick succession, then quiet: one call.
+    QThread::msleep(200);
+    const int before = calls.load();
+    for (int i = 0; i < 5; ++i) {
+        home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), QByteArray("version: ") + QByteArray::number(i) + '\n');
+        QThread::msleep(20);
+    }
+    EXPECT_GE(waitFor(before + 1, 1000), 0);
+    QThread::msleep(300);
+    EXPECT_EQ(calls.load(), before + 1);
+
+    // Other files in the folder (our own temporary files) call nothing.
+    home.writeFile(QStringLiteral(".config/halvorn/inbox-sources.json"), "[]");
+    QThread::msleep(300);
+    EXPECT_EQ(calls.load(), before + 1);
+    watcher.stop();
+}
+
+TEST_F(ConfigWatcherTest, SweepAloneNoticesAChangeAndAFolderMadeLater)
+{
+    ConfigWatcher watcher(path(), [this] { ++calls; });
+    ASSERT_TRUE(watcher.start(false));
+    ASSERT_GE(waitFor(1, 1000), 0);
+    home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
+    EXPECT_GE(waitFor(2, 3000), 0);
+    watcher.stop();
+
+    // With inotify, a folder that appears after start is watched from the next sweep on.
+    TempHome other;
+    const QString later = other.filePath(QStringLiteral("conf/config.yaml"));
+    std::atomic<int> seen{0};
+    ConfigWatcher second(later, [&seen] { ++seen; });
+    ASSERT_TRUE(second.start(true));
+    QElapsedTimer timer;
+    timer.start();
+    while (seen.load() < 1 && timer.elapsed() < 1000)
+        QThread::msleep(10);
+    ASSERT_EQ(seen.load(), 1);
+    other.writeFile(QStringLiteral("conf/config.yaml"), "version: 1\n");
+    timer.restart();
+    while (seen.load() < 2 && timer.elapsed() < 3000)
+        QThread::msleep(10);
+    EXPECT_EQ(seen.load(), 2);
+}

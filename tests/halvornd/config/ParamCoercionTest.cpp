@@ -13,7 +13,8 @@ TEST(ParamCoercion, FormsOfEachKind)
     using O = std::optional<QString>;
     const std::pair<QJsonValue, O> ids[] = {
         {"abc", O("abc")}, {"", O("")}, {42, O("42")}, {-7, O("-7")}, {1.5, O("1.5")}, {0.1, O("0.1")},
-        {1e16, O("10000000000000000")}, {1.23456789, O("1.23456789")}, {true, std::nullopt},
+        {1e16, O("10000000000000000")}, {1.23456789, O("1.23456789")}, {1234567.5, O("1234567.5")},
+        {true, std::nullopt},
         {QJsonArray{"a"}, std::nullopt}, {QJsonObject{}, std::nullopt},
     };
     for (const auto &[value, expected] : ids)

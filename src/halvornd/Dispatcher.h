@@ -1,5 +1,7 @@
 #pragma once
 
+#include "halvornd/Params.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -22,6 +24,14 @@ public:
     using ModuleHandler = std::function<QJsonObject(const QString &cmd, const QJsonObject &params)>;
 
     void add(const QString &module, const QString &cmd, Kind kind, Handler handler);
+    // A command served by a member function that takes the request's parameters.
+    template<typename T>
+    void add(const QString &module, const QString &cmd, Kind kind, T *object, QJsonObject (T::*method)(const Params &))
+    {
+        add(module, cmd, kind, [object, method](const QJsonObject &params) -> QJsonValue {
+            return (object->*method)(Params(params));
+        });
+    }
     // A read whose data is already serialised JSON (a non-null value).
     using RawHandler = std::function<QByteArray(const QJsonObject &params)>;
     void addRaw(const QString &module, const QString &cmd, RawHandler handler);

@@ -42,20 +42,17 @@ void GtdChanges::registerIn(Dispatcher &d)
 {
     using K = Dispatcher::Kind;
     const QString gtd = QStringLiteral("gtd");
-    auto bind = [this](QJsonObject (GtdChanges::*fn)(const Params &)) {
-        return [this, fn](const QJsonObject &params) -> QJsonValue { return (this->*fn)(Params(params)); };
-    };
-    d.add(gtd, QStringLiteral("create"), K::Change, bind(&GtdChanges::create));
-    d.add(gtd, QStringLiteral("update"), K::Change, bind(&GtdChanges::update));
-    d.add(gtd, QStringLiteral("complete"), K::Change, bind(&GtdChanges::complete));
-    d.add(gtd, QStringLiteral("cancel"), K::Change, bind(&GtdChanges::cancel));
-    d.add(gtd, QStringLiteral("delete"), K::Change, bind(&GtdChanges::remove));
-    d.add(gtd, QStringLiteral("set_property"), K::Change, bind(&GtdChanges::setProperty));
-    d.add(gtd, QStringLiteral("refile_task"), K::Change, bind(&GtdChanges::refileTask));
-    d.add(gtd, QStringLiteral("refile_to_area"), K::Change, bind(&GtdChanges::refileToArea));
-    d.add(gtd, QStringLiteral("clarify"), K::Change, bind(&GtdChanges::clarify));
-    d.add(gtd, QStringLiteral("reorder"), K::Change, bind(&GtdChanges::reorder));
-    d.add(gtd, QStringLiteral("rename_area"), K::Change, bind(&GtdChanges::renameArea));
+    d.add(gtd, QStringLiteral("create"), K::Change, this, &GtdChanges::create);
+    d.add(gtd, QStringLiteral("update"), K::Change, this, &GtdChanges::update);
+    d.add(gtd, QStringLiteral("complete"), K::Change, this, &GtdChanges::complete);
+    d.add(gtd, QStringLiteral("cancel"), K::Change, this, &GtdChanges::cancel);
+    d.add(gtd, QStringLiteral("delete"), K::Change, this, &GtdChanges::remove);
+    d.add(gtd, QStringLiteral("set_property"), K::Change, this, &GtdChanges::setProperty);
+    d.add(gtd, QStringLiteral("refile_task"), K::Change, this, &GtdChanges::refileTask);
+    d.add(gtd, QStringLiteral("refile_to_area"), K::Change, this, &GtdChanges::refileToArea);
+    d.add(gtd, QStringLiteral("clarify"), K::Change, this, &GtdChanges::clarify);
+    d.add(gtd, QStringLiteral("reorder"), K::Change, this, &GtdChanges::reorder);
+    d.add(gtd, QStringLiteral("rename_area"), K::Change, this, &GtdChanges::renameArea);
 }
 
 void GtdChanges::writeBackFirst(const QString &taskId, const MirroredChange &change)

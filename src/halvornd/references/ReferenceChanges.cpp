@@ -90,14 +90,11 @@ void ReferenceChanges::registerIn(Dispatcher &d)
 {
     using K = Dispatcher::Kind;
     const QString gtd = QStringLiteral("gtd");
-    auto bind = [this](QJsonObject (ReferenceChanges::*fn)(const Params &)) {
-        return [this, fn](const QJsonObject &params) -> QJsonValue { return (this->*fn)(Params(params)); };
-    };
-    d.add(gtd, QStringLiteral("create_reference"), K::Change, bind(&ReferenceChanges::create));
-    d.add(gtd, QStringLiteral("update_reference"), K::Change, bind(&ReferenceChanges::update));
-    d.add(gtd, QStringLiteral("access_reference"), K::Change, bind(&ReferenceChanges::access));
-    d.add(gtd, QStringLiteral("archive_reference"), K::Change, bind(&ReferenceChanges::archive));
-    d.add(gtd, QStringLiteral("delete_reference"), K::Change, bind(&ReferenceChanges::remove));
+    d.add(gtd, QStringLiteral("create_reference"), K::Change, this, &ReferenceChanges::create);
+    d.add(gtd, QStringLiteral("update_reference"), K::Change, this, &ReferenceChanges::update);
+    d.add(gtd, QStringLiteral("access_reference"), K::Change, this, &ReferenceChanges::access);
+    d.add(gtd, QStringLiteral("archive_reference"), K::Change, this, &ReferenceChanges::archive);
+    d.add(gtd, QStringLiteral("delete_reference"), K::Change, this, &ReferenceChanges::remove);
 }
 
 QString ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified)

@@ -1,5 +1,10 @@
 #include "shell/AppDelegate.h"
 
+#include "data/GTDBackgroundService.h"
+#include "data/PersistentCache.h"
+#include "data/mail/IMAPCache.h"
+#include "data/sections/GTDFileMonitor.h"
+#include "data/sections/GTDStore.h"
 #include "kit/FontScaleManager.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
@@ -91,6 +96,7 @@ void AppDelegate::finishStartup()
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
     console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    initializeStore();
     console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
     registerNotificationObservers();
     console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
@@ -108,13 +114,43 @@ void AppDelegate::finishStartup()
         openOnboardingWindow();
     }
     console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
-    QTimer::singleShot(m_deferredDelay, this, [this] {
-        if (m_terminated)
-            return;
-        if (m_hooks.registerHotkeys)
-            m_hooks.registerHotkeys();
-        Logger::lifecycle(QStringLiteral("Global hotkeys registered (deferred)"));
-    });
+    QTimer::singleShot(m_deferredDelay, this, [this] { startDeferredServices(); });
+}
+
+void AppDelegate::initializeStore()
+{
+    console(QStringLiteral("[TARSEL-STARTUP] Initializing GTD store..."));
+    delete m_gtdStore;
+    m_gtdStore = new GTDStore(this);
+    m_profileSwitcher->setStore(m_gtdStore);
+    QPointer<AppDelegate> self(this);
+    m_gtdStore->onUpdate = [self] {
+        // May be called off the main thread; the window is touched there only.
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self && self->m_mainWindow)
+                self->m_mainWindow->setWindowTitle(QStringLiteral("Tarsel"));
+        }, Qt::QueuedConnection);
+    };
+    m_gtdStore->startMonitoring();
+    console(QStringLiteral("[TARSEL-STARTUP] GTD store initialized"));
+}
+
+// Half a second after start-up, once the first window is on screen: the
+// global hotkeys, then the first fill of the IMAP cache.
+void AppDelegate::startDeferredServices()
+{
+    if (m_terminated)
+        return;
+    if (m_hooks.registerHotkeys)
+        m_hooks.registerHotkeys();
+    Logger::lifecycle(QStringLiteral("Global hotkeys registered (deferred)"));
+    Logger::log(QStringLiteral("Pre-populating IMAP cache"), LogLevel::Info, LogCategory::Sync);
+    // Blocks the main thread for the account and mailbox requests, each
+    // bounded by the client's time limit.
+    IMAPCache::shared().performRefresh();
+    Logger::log(QStringLiteral("IMAP cache populated with %1 folders")
+                    .arg(IMAPCache::shared().getAllLinkedFolders().size()),
+                LogLevel::Info, LogCategory::Sync);
 }
 
 void AppDelegate::registerNotificationObservers()
@@ -164,6 +200,15 @@ void AppDelegate::applicationWillTerminate()
     Logger::lifecycle(QStringLiteral("App terminating, persisting cache..."));
     closeAllWindows();
     m_coordinator.terminate();
+    PersistentCache::shared().persistGTDCache();
+    GTDBackgroundService::shared().shutdown();
+    IMAPCache::shared().cancelRefreshTask();
+    if (m_gtdStore) {
+        if (GTDFileMonitor *monitor = m_gtdStore->fileMonitor(); monitor && monitor->isActive())
+            monitor->cancel();
+        if (QTimer *timer = m_gtdStore->refreshTimer())
+            timer->stop();
+    }
     m_profileSwitcher->cancel();
     if (m_hooks.unregisterHotkeys)
         m_hooks.unregisterHotkeys();
@@ -308,7 +353,7 @@ void AppDelegate::openInboxWindow()
 {
     if (frontIfVisible(m_mainWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::inbox(), RootViews::gtdPopoverView());
+    TarselWindow *window = buildStandard(WindowSpec::inbox(), RootViews::gtdPopoverView(m_gtdStore));
     store(m_mainWindow, window);
     show(window);
 }
@@ -319,7 +364,7 @@ void AppDelegate::openCaptureWindow()
         return;
     console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
     QPointer<AppDelegate> self(this);
-    TarselWindow *window = buildStandard(WindowSpec::capture(), RootViews::captureWindowView([self] {
+    TarselWindow *window = buildStandard(WindowSpec::capture(), RootViews::captureWindowView(m_gtdStore, [self] {
         // Saving or cancelling hides the window; the next request builds a new one.
         if (self && self->m_captureWindow)
             self->m_captureWindow->hide();

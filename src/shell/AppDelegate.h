@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppCoordinator;
+class GTDStore;
 class DaemonManager;
 class ProfileSwitcher;
 #include "shell/TarselWindow.h"
@@ -84,6 +85,8 @@ public:
     TarselWindow *testWindow() const { return m_testWindow; }
     TarselWindow *onboardingWindow() const { return m_onboardingWindow; }
     ProfileSwitcher *profileSwitcher() const { return m_profileSwitcher; }
+    // The sections store created at start-up; null before it.
+    GTDStore *gtdStore() const { return m_gtdStore; }
 
 private:
     // Fronts the slot's visible window (true), or builds a new one.
@@ -94,10 +97,13 @@ private:
     void show(TarselWindow *window);
     void windowWillClose(TarselWindow *window);
     void openTasksLike(const WindowSpec &spec, bool focus);
+    void initializeStore();
+    void startDeferredServices();
 
     AppCoordinator &m_coordinator;
     DaemonManager *m_daemons = nullptr;
     ProfileSwitcher *m_profileSwitcher = nullptr;
+    GTDStore *m_gtdStore = nullptr;
     Hooks m_hooks;
     int m_deferredDelay = 500;
     bool m_terminated = false;

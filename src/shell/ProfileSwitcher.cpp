@@ -2,6 +2,7 @@
 
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
+#include "data/sections/GTDStore.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppNotifications.h"
@@ -120,12 +121,19 @@ void ProfileSwitcher::poll(quint64 generation, int attempt)
     });
 }
 
+void ProfileSwitcher::setStore(GTDStore *store)
+{
+    m_store = store;
+}
+
 void ProfileSwitcher::waitForDaemonAndRefresh(quint64 generation, int attempts)
 {
     probeThen(generation, [this, generation, attempts](bool ok) {
         if (ok) {
             console(QStringLiteral("[Tarsel] Daemon ready, refreshing all data"));
             GTDCache::shared().clear();
+            if (m_store)
+                m_store->refresh();
             QTimer::singleShot(0, this, [this] {
                 NotificationCenter::instance().post(AppNotifications::gtdDataDidChange);
                 NotificationCenter::instance().post(AppNotifications::gtdProfileSwitched);

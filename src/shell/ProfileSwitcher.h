@@ -3,16 +3,19 @@
 #include "platform/Notification.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class DaemonManager;
+class GTDStore;
 
 // Restarts halvornd after the settings window switched the GTD profile, then
 // makes every screen reload. halvornd is stopped and started again through
 // the supervisor, so it stays supervised and is stopped at quit. One second
 // after the stop it is started; up to 30 probes 100 ms apart wait for its
 // answer to "gtd metrics"; then up to eleven readiness checks 0.2 s apart;
-// when ready the read cache is emptied and gtdDataDidChange, then
+// when ready the read cache is emptied, the sections store
+// refreshed and gtdDataDidChange, then
 // gtdProfileSwitched are posted. Probes run off the main thread, each bounded
 // by the client's time limit. A newer switch supersedes one still running.
 class ProfileSwitcher : public QObject
@@ -34,6 +37,8 @@ public:
 
     void setTiming(Timing timing) { m_timing = timing; }
     void setProbe(Probe probe) { m_probe = std::move(probe); }
+    // The sections store refreshed once halvornd answers after a switch.
+    void setStore(GTDStore *store);
 
     // True when halvornd's socket file exists and it answers a metrics request.
     static bool checkDaemonConnection();
@@ -56,5 +61,6 @@ private:
     DaemonManager *m_daemons;
     Timing m_timing;
     Probe m_probe;
+    QPointer<GTDStore> m_store;
     quint64 m_generation = 0;
 };

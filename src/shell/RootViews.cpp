@@ -1,5 +1,6 @@
 #include "shell/RootViews.h"
 
+#include "data/sections/GTDStore.h"
 #include "onboarding/OnboardingState.h"
 #include "shell/L.h"
 #include "shell/PlaceholderView.h"
@@ -19,14 +20,20 @@ QWidget *placeholder(const char *name)
 QWidget *RootViews::mainView() { return placeholder("MainView"); }
 QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }
 QWidget *RootViews::welcomeView() { return placeholder("WelcomeView"); }
-QWidget *RootViews::gtdPopoverView() { return placeholder("GTDPopoverView"); }
+QWidget *RootViews::gtdPopoverView(GTDStore *store)
+{
+    QWidget *view = placeholder("GTDPopoverView");
+    view->setProperty("store", QVariant::fromValue<QObject *>(store));
+    return view;
+}
 QWidget *RootViews::universalWindow() { return placeholder("UniversalWindow"); }
 QWidget *RootViews::projectsView() { return placeholder("ProjectsView"); }
 QWidget *RootViews::referenceDropTest() { return placeholder("ReferenceDropTest"); }
 
-QWidget *RootViews::captureWindowView(std::function<void()> onClose)
+QWidget *RootViews::captureWindowView(GTDStore *store, std::function<void()> onClose)
 {
     QWidget *view = placeholder("CaptureWindowView");
+    view->setProperty("store", QVariant::fromValue<QObject *>(store));
     Q_UNUSED(onClose);
     return view;
 }

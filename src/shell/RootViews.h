@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class GTDStore;
 class QWidget;
 
 // The root view of every window the application builds. Screens that belong
@@ -22,9 +23,12 @@ public:
     static QWidget *mainView();
     static QWidget *settingsView();
     static QWidget *welcomeView();
-    static QWidget *gtdPopoverView();
-    // The capture sheet inside the capture window; onClose hides the window.
-    static QWidget *captureWindowView(std::function<void()> onClose);
+    // The sections panel over the application's store, kept as the view's
+    // "store" property until the panel replaces the placeholder.
+    static QWidget *gtdPopoverView(GTDStore *store);
+    // The capture sheet inside the capture window, holding the store the same
+    // way; onClose hides the window.
+    static QWidget *captureWindowView(GTDStore *store, std::function<void()> onClose);
     static QWidget *universalWindow();
     static QWidget *projectsView();
     // The options are kept as properties of the view ("initialTaskId",

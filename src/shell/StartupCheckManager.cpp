@@ -4,9 +4,11 @@
 #include "data/HalvornClient.h"
 #include "platform/Dispatch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -18,6 +20,19 @@ struct Step
     bool critical;
     std::function<bool()> probe;
 };
+
+// Runs `fn` on the main thread unless the manager is gone by then. The guard
+// is made on the main thread while the manager lives; a worker only copies it.
+void onMain(const QPointer<StartupCheckManager> &guard, std::function<void(StartupCheckManager &)> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [guard, fn = std::move(fn)] {
+        if (guard)
+            fn(*guard);
+    }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -87,8 +102,8 @@ void StartupCheckManager::setStatus(const QString &id, StartupCheck::Status stat
 void StartupCheckManager::runAllChecks()
 {
     const Timing timing = m_timing;
-    QObject *context = this;
-    runInBackground([this, context, timing] {
+    const QPointer<StartupCheckManager> guard(this);
+    runInBackground([guard, timing] {
         const std::vector<Step> steps = {
             {"daemon", "Checking daemon...", true, &StartupCheckManager::checkDaemon},
             {"bridge", "Checking bridge...", false, &StartupCheckManager::checkBridge},
@@ -106,26 +121,26 @@ void StartupCheckManager::runAllChecks()
         for (const Step &step : steps) {
             const QString id = QString::fromLatin1(step.id);
             const QString text = QString::fromLatin1(step.status);
-            runOnMain(context, [this, id, text] {
-                setStatus(id, StartupCheck::Status::Checking);
-                m_currentStatus = text;
-                Q_EMIT currentStatusChanged(text);
+            onMain(guard, [id, text](StartupCheckManager &self) {
+                self.setStatus(id, StartupCheck::Status::Checking);
+                self.m_currentStatus = text;
+                Q_EMIT self.currentStatusChanged(text);
             });
             QThread::msleep(timing.perCheck);
             const bool ok = step.probe();
-            runOnMain(context, [this, id, ok] {
-                setStatus(id, ok ? StartupCheck::Status::Success : StartupCheck::Status::Failed);
+            onMain(guard, [id, ok](StartupCheckManager &self) {
+                self.setStatus(id, ok ? StartupCheck::Status::Success : StartupCheck::Status::Failed);
             });
             if (step.critical && !ok)
                 criticalFailure = true;
         }
         QThread::msleep(timing.leadOut);
-        runOnMain(context, [this, criticalFailure] {
-            m_currentStatus = criticalFailure ? QStringLiteral("Setup required") : QStringLiteral("Ready");
-            Q_EMIT currentStatusChanged(m_currentStatus);
-            m_needsSetup = criticalFailure;
-            m_isComplete = true;
-            Q_EMIT completed(criticalFailure);
+        onMain(guard, [criticalFailure](StartupCheckManager &self) {
+            self.m_currentStatus = criticalFailure ? QStringLiteral("Setup required") : QStringLiteral("Ready");
+            Q_EMIT self.currentStatusChanged(self.m_currentStatus);
+            self.m_needsSetup = criticalFailure;
+            self.m_isComplete = true;
+            Q_EMIT self.completed(criticalFailure);
         });
     });
 }

@@ -1,5 +1,9 @@
 #include "ShellTestSupport.h"
 
+#include "data/GTDBackgroundService.h"
+#include "data/mail/IMAPCache.h"
+#include "data/sections/GTDFileMonitor.h"
+#include "data/sections/GTDStore.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -43,13 +47,17 @@ QStringList lifecycleMessages()
 
 } // namespace
 
-// Quit closes every window, stops halvorn-bridge then halvornd, and logs
-// the steps in order; no child process is left.
+// Quit closes every window, stops halvorn-bridge then halvornd, writes the
+// read cache's snapshot, stops the background refreshes, the IMAP refresh
+// and the sections store's monitor and timer, and logs the steps in order;
+// no child process is left.
 TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
 {
     TempHome home;
     writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
     writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+    // halvornd's index is there, so the store's file monitor is active.
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
     DaemonManager daemons(settingsFor(home));
     AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
     AppDelegate delegate(coordinator, &daemons);
@@ -61,13 +69,28 @@ TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
     EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Tarsel"));
     EXPECT_EQ(coordinator.phase(), AppPhase::running());
     delegate.openProjectsWindow();
+    GTDStore *store = delegate.gtdStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(store->fileMonitor(), nullptr);
+    EXPECT_TRUE(store->fileMonitor()->isActive());
+    ASSERT_NE(store->refreshTimer(), nullptr);
+    EXPECT_TRUE(store->refreshTimer()->isActive());
+    GTDBackgroundService::shared().start();
+    IMAPCache::shared().refreshInBackground();
     const qint64 halvornd = daemons.pid(DaemonManager::Daemon::Halvornd);
     const qint64 bridge = daemons.pid(DaemonManager::Daemon::Bridge);
     ASSERT_GT(halvornd, 0);
     ASSERT_GT(bridge, 0);
 
+    ConsoleIntoLogger console({QStringLiteral("[PersistentCache] P"), QStringLiteral("[GTDBackgroundService]")});
     Logger::clear();
     delegate.applicationWillTerminate();
+    EXPECT_TRUE(store->fileMonitor()->isCancelled());
+    EXPECT_FALSE(store->refreshTimer()->isActive());
+    EXPECT_FALSE(IMAPCache::shared().hasRefreshTask());
+    // The background service stops on its own turn, after the quit returned.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GTDBackgroundService::shared().status().isRunning; }, 2000));
+    EXPECT_FALSE(GTDBackgroundService::shared().hasRefreshTasks());
     const QStringList log = lifecycleMessages();
     const QStringList expected = {
         QStringLiteral("App terminating, persisting cache..."),
@@ -78,7 +101,10 @@ TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
         QStringLiteral("[DaemonManager] Stopping all daemons..."),
         QStringLiteral("[DaemonManager] All daemons stopped"),
         QStringLiteral("Saving app state"),
+        QStringLiteral("[PersistentCache] Persisting GTD cache to disk..."),
+        QStringLiteral("[PersistentCache] Persist complete"),
         QStringLiteral("Shutdown complete"),
+        QStringLiteral("[GTDBackgroundService] Stopped background refresh service"),
     };
     qsizetype at = -1;
     for (const QString &line : expected) {

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "data/GTDCache.h"
+#include "data/sections/GTDStore.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppNotifications.h"
 #include "shell/DaemonManager.h"
@@ -54,8 +55,9 @@ protected:
 } // namespace
 
 // halvornd is restarted through the supervisor (it stays supervised), and
-// once it answers the cache is emptied and the two notifications follow in
-// order. A stand-in answers the readiness probes on halvornd's socket.
+// once it answers the cache is emptied, the sections store refreshed, and the
+// two notifications follow in order. A stand-in answers the readiness probes
+// on halvornd's socket.
 TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
 {
     FakeDaemon halvornd(home.cacheDir() + QStringLiteral("/halvorn.sock"));
@@ -66,11 +68,14 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     const qint64 bridgeBefore = daemons->pid(DaemonManager::Daemon::Bridge);
     GTDCache::shared().set(QStringLiteral("config:profiles"), QJsonValue(1), 60);
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
+    GTDStore store;
+    store.onUpdate = [this] { posted.append(QStringLiteral("store refreshed")); };
+    switcher->setStore(&store);
 
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {{QStringLiteral("profile"), QStringLiteral("work")}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 15000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("store refreshed"), N::gtdDataDidChange, N::gtdProfileSwitched}));
     EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("config:profiles")).has_value());
 
     const qint64 after = daemons->pid(DaemonManager::Daemon::Halvornd);
@@ -91,6 +96,9 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
 TEST_F(ProfileSwitch, SilentDaemonRefreshesNothing)
 {
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
+    GTDStore store;
+    store.onUpdate = [this] { posted.append(QStringLiteral("store refreshed")); };
+    switcher->setStore(&store);
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "shell/Logger.h"
 #include "support/TempHome.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 // Writes an executable shell script under the home's "res" folder, the
@@ -24,3 +27,34 @@ inline QByteArray countingChild(const QByteArray &tag)
            "trap 'exit 0' TERM\n"
            "while :; do sleep 0.1; done";
 }
+
+// While alive, console lines of the data layer that start with one of the
+// prefixes are also written to the Logger, so a test reads them in order
+// with the lifecycle lines. Main thread; one at a time.
+class ConsoleIntoLogger
+{
+public:
+    explicit ConsoleIntoLogger(QStringList prefixes)
+    {
+        s_prefixes = std::move(prefixes);
+        s_previous = qInstallMessageHandler(&ConsoleIntoLogger::handle);
+    }
+    ~ConsoleIntoLogger() { qInstallMessageHandler(s_previous); }
+    ConsoleIntoLogger(const ConsoleIntoLogger &) = delete;
+    ConsoleIntoLogger &operator=(const ConsoleIntoLogger &) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        for (const QString &prefix : std::as_const(s_prefixes)) {
+            if (message.startsWith(prefix)) {
+                Logger::lifecycle(message);
+                break;
+            }
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QStringList s_prefixes;
+    static inline QtMessageHandler s_previous = nullptr;
+};

@@ -17,17 +17,23 @@ void writeScript(const TempHome &home, const QString &name, const QByteArray &bo
 }
 
 // A child that records its arguments and, when terminated, that it stopped.
+// The arguments go to a temporary file renamed into place, so the file
+// appears with its whole line. Waiting on the background sleep lets the trap
+// run as soon as SIGTERM arrives rather than after the next sleep, which a
+// loaded machine can delay past the supervisor's grace period.
 QByteArray recordingChild(const QByteArray &tag)
 {
     return "trap 'echo " + tag + "-stopped >> \"$HOME/order\"; exit 0' TERM\n"
-           "echo \"$*\" > \"$HOME/" + tag + ".args\"\n"
-           "while :; do sleep 0.1; done";
+           "echo \"$*\" > \"$HOME/" + tag + ".args.tmp\"\n"
+           "mv \"$HOME/" + tag + ".args.tmp\" \"$HOME/" + tag + ".args\"\n"
+           "while :; do sleep 0.1 & wait $!; done";
 }
 
 } // namespace
 
 // The program starts both daemons and, asked to end by SIGTERM, runs its quit
-// path: halvorn-bridge stops first, then halvornd, and no child is left.
+// path: halvorn-bridge stops first, then halvornd, no child is left, and the
+// snapshot database is written.
 TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
 {
     TempHome home;
@@ -48,6 +54,8 @@ TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
     const auto pidOf = [&](const char *file) {
         return home.readFile(QStringLiteral(".cache/halvorn/") + QLatin1String(file)).toLongLong();
     };
+    // The stand-ins rename their argument files into place after setting
+    // their trap, so both are ready to record their stop once these exist.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return pidOf("halvorn-bridge.pid") > 0 && QFile::exists(home.filePath(QStringLiteral("bridge.args")))
                && QFile::exists(home.filePath(QStringLiteral("halvornd.args")));
@@ -69,4 +77,8 @@ TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
     const QByteArray out = tarsel.readAllStandardOutput();
     EXPECT_TRUE(out.contains("[DaemonManager] All daemons stopped")) << out.constData();
     EXPECT_TRUE(out.contains("Shutdown complete")) << out.constData();
+    // The quit also wrote the read cache's snapshot.
+    const QByteArray err = tarsel.readAllStandardError();
+    EXPECT_TRUE(err.contains("[PersistentCache] Persist complete")) << err.constData();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".cache/Tarsel/cache.sqlite"))));
 }

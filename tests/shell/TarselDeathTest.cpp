@@ -40,17 +40,28 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 
-    // A script child that notes in $HOME/stopped that SIGTERM reached it.
+    // A script child that notes in $HOME/stopped that SIGTERM reached it, and
+    // in $HOME/<name>.ready that its trap is set.
     void writeScriptChildren()
     {
         for (const char *name : {"halvornd", "halvorn-bridge"}) {
             const QString relative = QStringLiteral("res/") + QLatin1String(name);
             ASSERT_TRUE(home.writeFile(relative, QByteArray("#!/bin/sh\ntrap 'echo ") + name
                                                      + " >> \"$HOME/stopped\"; exit 0' TERM\n"
+                                                       "touch \"$HOME/" + name + ".ready\"\n"
                                                        "while :; do sleep 0.1; done\n"));
             QFile::setPermissions(home.filePath(relative),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
+    }
+
+    // A script child signalled before its trap is set would die of SIGTERM.
+    void waitForScriptTraps()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return QFile::exists(home.filePath(QStringLiteral("halvornd.ready")))
+                   && QFile::exists(home.filePath(QStringLiteral("halvorn-bridge.ready")));
+        }, 15000));
     }
 
     // Starts Tarsel with the given resources folder and Qt platform and waits
@@ -115,6 +126,7 @@ TEST_F(TarselDeath, DaemonsStopWhenTarselIsKilled)
 {
     writeScriptChildren();
     startTarsel(home.filePath(QStringLiteral("res")), QStringLiteral("offscreen"), false);
+    waitForScriptTraps();
     tarsel.kill();
     ASSERT_TRUE(tarsel.waitForFinished(5000));
     expectDaemonsStopped();
@@ -140,6 +152,7 @@ TEST_F(TarselDeath, DaemonsStopWhenTheXDisplayGoesAway)
 
     writeScriptChildren();
     startTarsel(home.filePath(QStringLiteral("res")), QStringLiteral("xcb"), false);
+    waitForScriptTraps();
     xvfb.kill();
     ASSERT_TRUE(xvfb.waitForFinished(5000));
     ASSERT_TRUE(tarsel.waitForFinished(10000)) << "Tarsel kept running without its display";

@@ -108,6 +108,7 @@ void run(int headings, bool withDaemon)
     const QString socket = cache + QStringLiteral("/halvorn.sock");
     QProcess daemon;
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QFile::remove(cache + QStringLiteral("/gtd.json")); // the daemon writes its own
     t.restart();
     daemon.start(QStringLiteral(HALVORND_BINARY), {QStringLiteral("--root"), root, QStringLiteral("--cache-dir"), cache,
                                                    QStringLiteral("--no-watch"), QStringLiteral("--config"),
@@ -121,6 +122,11 @@ void run(int headings, bool withDaemon)
            && t.elapsed() < 120000)
         QThread::msleep(5);
     std::printf("daemon start to first model reply:           %8.1f ms\n", ms(t.nsecsElapsed()));
+    // The index is written after the first scan, off the request path; let it
+    // finish so that latencies are those of a settled daemon.
+    while (!QFile::exists(cache + QStringLiteral("/gtd.json")) && t.elapsed() < 120000)
+        QThread::msleep(5);
+    std::printf("daemon start to index written:               %8.1f ms\n", ms(t.nsecsElapsed()));
     const int rounds = headings > 50000 ? 10 : 30;
     const Latency tasks = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n", rounds);
     std::printf("gtd tasks:   p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB)\n", tasks.p50, tasks.p95, double(tasks.bytes) / 1e6);
@@ -134,6 +140,7 @@ void run(int headings, bool withDaemon)
 
 int main(int argc, char *argv[])
 {
+    Daemon::tuneMemory(); // as in halvornd, so the in-process figures match
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     bool withDaemon = true;

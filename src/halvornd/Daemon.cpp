@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -61,6 +62,12 @@ GtdSettings Daemon::settingsFor(const DaemonOptions &options)
         root = QDir::homePath() + QStringLiteral("/Documents/GTD");
     settings.workspaces.append(Workspace{QStringLiteral("default"), expandHome(root)});
     return settings;
+}
+
+void Daemon::tuneMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 bool Daemon::prepareCacheDir()

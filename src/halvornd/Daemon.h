@@ -17,6 +17,10 @@ public:
 
     // The GTD settings for this run (configuration, then --root).
     static GtdSettings settingsFor(const DaemonOptions &options);
+    // Keeps freed memory in the process instead of handing it back at once:
+    // the model, the index rows and large replies are rebuilt again and
+    // again, and fresh pages from the system cost a fault each.
+    static void tuneMemory();
 
 private:
     bool prepareCacheDir();

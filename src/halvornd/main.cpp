@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    Daemon::tuneMemory();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

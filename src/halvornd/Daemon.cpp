@@ -334,8 +334,7 @@ int Daemon::run()
     if (mirror)
         mirror->start();
     // config.yaml edited by hand or by Tarsel: taken in within about a second,
-    // under the writer lock like every config command (the mirror's own
-    // re-read takes the same lock; whichever comes first takes the change).
+    // under the writer lock like every config command.
     ConfigWatcher configWatcher(config.path(), [&dispatcher, &config] {
         std::lock_guard lock(dispatcher.writerLock());
         config.refreshIfChanged();

@@ -87,26 +87,15 @@ std::chrono::seconds ReminderMirror::interval() const
 void ReminderMirror::run()
 {
     using Clock = std::chrono::steady_clock;
+    // A new enabled_lists block (seen by the daemon's config.yaml watcher or
+    // a config command) arrives as requestRefresh().
     Clock::time_point next = Clock::now();
-    Clock::time_point nextPoll = Clock::now() + configPoll;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait_until(lock, std::min(next, nextPoll), [this] { return m_stopping || m_requested; });
+        m_wake.wait_until(lock, next, [this] { return m_stopping || m_requested; });
         if (m_stopping)
             return;
-        const bool requested = m_requested;
-        lock.unlock();
-        if (Clock::now() >= nextPoll) {
-            // A new enabled_lists block calls back into requestRefresh();
-            // like a config command, the re-read holds the writer lock.
-            std::lock_guard writing(m_writerLock);
-            m_config.refreshIfChanged();
-            nextPoll = Clock::now() + configPoll;
-        }
-        lock.lock();
-        if (m_stopping)
-            return;
-        if (!(requested || m_requested || Clock::now() >= next))
+        if (!(m_requested || Clock::now() >= next))
             continue;
         m_requested = false;
         lock.unlock();

@@ -42,9 +42,6 @@ public:
     // The write-back for GtdChanges: mirrored changes go to the bridge first.
     GtdChanges::WriteBack writeBack();
 
-    // How often config.yaml is looked at.
-    std::chrono::milliseconds configPoll{2000};
-
 private:
     struct Planned
     {

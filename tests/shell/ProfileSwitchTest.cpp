@@ -69,13 +69,24 @@ TEST_F(ProfileSwitch, RestartsHalvorndAndPostsDataChangeThenSwitched)
     GTDCache::shared().set(QStringLiteral("config:profiles"), QJsonValue(1), 60);
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
     GTDStore store;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isRefreshing(); }, 15000));
     store.onUpdate = [this] { posted.append(QStringLiteral("store refreshed")); };
+    // The store loads in the background: its refresh has started when the
+    // notifications go out, and delivers some time later.
+    bool refreshingAtPost = false;
+    NotificationCenter::instance().observe(N::gtdDataDidChange, &owner, [&](const Notification &) {
+        refreshingAtPost = store.isRefreshing() || posted.contains(QStringLiteral("store refreshed"));
+    });
     switcher->setStore(&store);
 
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {{QStringLiteral("profile"), QStringLiteral("work")}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 15000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(posted, (QStringList{QStringLiteral("store refreshed"), N::gtdDataDidChange, N::gtdProfileSwitched}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.contains(QStringLiteral("store refreshed")); }, 15000));
+    EXPECT_TRUE(refreshingAtPost);
+    QStringList notifications = posted;
+    notifications.removeAll(QStringLiteral("store refreshed"));
+    EXPECT_EQ(notifications, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
     EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("config:profiles")).has_value());
 
     const qint64 after = daemons->pid(DaemonManager::Daemon::Halvornd);
@@ -97,6 +108,7 @@ TEST_F(ProfileSwitch, SilentDaemonRefreshesNothing)
 {
     QSignalSpy finished(switcher.get(), &ProfileSwitcher::finished);
     GTDStore store;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isRefreshing(); }, 15000));
     store.onUpdate = [this] { posted.append(QStringLiteral("store refreshed")); };
     switcher->setStore(&store);
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});

@@ -1,36 +1,46 @@
 #include "data/sections/GTDStore.h"
 
-#include "data/BridgeClient.h"
+#include "data/SerialJob.h"
 #include "data/sections/DoneEntryArchiver.h"
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDRootLocator.h"
 #include "data/sections/HalvornDB.h"
 #include "data/sections/InboxCapture.h"
-#include "data/sections/OrgSectionScanner.h"
 #include "data/sections/SectionBridgeStats.h"
 #include "data/sections/SectionPreferences.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
 
-constexpr int stateListLimit = 15;
 constexpr int refreshIntervalMs = 30000;
 
-void log(const QString &line)
+// The store's own org-file writes, one at a time in the order asked.
+QThreadPool *storeWritePool()
 {
-    qInfo().noquote() << line;
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(30000);
+        return threads;
+    }();
+    return pool;
 }
 
 } // namespace
 
 const QString GTDStore::sectionOrderKey = QStringLiteral("Tarsel.sectionOrder");
 const QString GTDStore::expandedSectionsKey = QStringLiteral("Tarsel.expandedSections");
+const QString GTDStore::profileSwitchedNotification = QStringLiteral("gtdProfileSwitched");
 
 GTDStore::GTDStore(QObject *parent)
     : GTDStore(&HalvornDB::shared(), parent)
@@ -45,12 +55,48 @@ GTDStore::GTDStore(HalvornDB *index, QObject *parent)
     , m_expandedSections{SectionType::overdue, SectionType::next}
     , m_halvornCachePath(QDir::homePath() + QStringLiteral("/.cache/halvorn/gtd.json"))
     , m_gtdDirectory(GTDRootLocator::fallback())
+    , m_sectionsJob(new SerialJob(this))
+    , m_bridgeJob(new SerialJob(this))
+    , m_rootJob(new SerialJob(this))
 {
+    connect(m_sectionsJob, &SerialJob::idle, this, &GTDStore::updateRefreshing);
+    connect(m_bridgeJob, &SerialJob::idle, this, &GTDStore::updateRefreshing);
+    NotificationCenter::instance().observe(profileSwitchedNotification, this, [this](const Notification &) {
+        auto again = [this] {
+            ++m_rootGeneration;
+            m_rootKnown = false;
+            lookUpRoot();
+        };
+        if (QThread::currentThread() == thread())
+            again();
+        else
+            QMetaObject::invokeMethod(this, again, Qt::QueuedConnection);
+    });
     loadPreferences();
+    lookUpRoot();
     refresh();
 }
 
-GTDStore::~GTDStore() = default;
+GTDStore::~GTDStore()
+{
+    // A load still reading the index finishes first; the index reader may
+    // go with the store.
+    m_indexLease.revoke();
+}
+
+bool GTDStore::isRefreshing() const
+{
+    return m_refreshing;
+}
+
+void GTDStore::updateRefreshing()
+{
+    const bool refreshing = m_sectionsJob->isBusy() || m_bridgeJob->isBusy();
+    if (refreshing == m_refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT isRefreshingChanged();
+}
 
 QList<GTDTask> GTDStore::tasks(SectionType section) const
 {
@@ -107,29 +153,87 @@ void GTDStore::loadPreferences()
     Q_EMIT expandedSectionsChanged();
 }
 
-void GTDStore::resolveGtdDirectory()
+void GTDStore::lookUpRoot()
 {
-    // A profile switch changes the root; while halvornd does not answer the
-    // last root it named stays in use.
-    if (const auto root = GTDRootLocator::configured())
-        m_gtdDirectory = *root;
+    const quint64 generation = m_rootGeneration;
+    m_rootJob->request([this, generation]() -> SerialJob::Deliver {
+        const std::optional<QString> root = GTDRootLocator::configured();
+        return [this, generation, root] {
+            // While halvornd does not answer, the last root it named stays.
+            if (root && acceptRoot(generation, *root) && !m_lastLoadFromIndex)
+                refresh();
+        };
+    });
+}
+
+bool GTDStore::acceptRoot(quint64 generation, const QString &root)
+{
+    if (generation != m_rootGeneration)
+        return false;   // asked before a profile switch
+    const bool changed = root != m_gtdDirectory;
+    m_gtdDirectory = root;
+    m_rootKnown = true;
+    return changed;
 }
 
 void GTDStore::refresh()
 {
-    resolveGtdDirectory();
-    if (m_index->isConnected()) {
-        loadFromSQLite();
-    } else {
-        loadMetricsFromHalvorn();
-        scanOrgFiles();
+    SectionsLoader::Request request;
+    request.index = m_index;
+    request.metricsPath = m_halvornCachePath;
+    request.lastRoot = m_gtdDirectory;
+    request.rootKnown = m_rootKnown;
+    const quint64 generation = m_rootGeneration;
+    m_sectionsJob->request([this, request, lease = m_indexLease, generation]() -> SerialJob::Deliver {
+        const SectionsLoader::Result result = SectionsLoader::load(request, lease);
+        return [this, result, generation] { publishSections(result, generation); };
+    });
+    m_bridgeJob->request([this]() -> SerialJob::Deliver {
+        const SectionBridgeStats::Fetched fetched = SectionBridgeStats::fetch();
+        return [this, fetched] { publishBridge(fetched.accounts, fetched.reminders); };
+    });
+    updateRefreshing();
+}
+
+void GTDStore::publishSections(const SectionsLoader::Result &result, quint64 rootGeneration)
+{
+    if (result.answeredRoot)
+        acceptRoot(rootGeneration, *result.answeredRoot);
+    m_lastLoadFromIndex = result.fromIndex;
+    if (result.metrics)
+        setMetrics(*result.metrics);
+    if (const auto &lists = result.lists) {
+        setList(m_overdueTasks, lists->overdue, &GTDStore::overdueTasksChanged);
+        setList(m_inboxTasks, lists->inbox, &GTDStore::inboxTasksChanged);
+        setList(m_nextTasks, lists->next, &GTDStore::nextTasksChanged);
+        setList(m_waitingTasks, lists->waiting, &GTDStore::waitingTasksChanged);
+        setList(m_somedayTasks, lists->someday, &GTDStore::somedayTasksChanged);
+        setList(m_projectTasks, lists->projects, &GTDStore::projectTasksChanged);
+        setList(m_doneTasks, lists->done, &GTDStore::doneTasksChanged);
     }
-    loadMailFromBridge();
-    loadRemindersFromBridge();
-    m_lastUpdate = QDateTime::currentDateTime();
-    Q_EMIT lastUpdateChanged();
     if (m_fileMonitor)
         m_fileMonitor->arm();   // a watched file that was missing or replaced
+    delivered();
+}
+
+void GTDStore::publishBridge(const std::optional<QList<MailAccount>> &accounts,
+                             const std::optional<ReminderStats> &reminders)
+{
+    if (accounts) {
+        m_mailStats.accounts = *accounts;
+        Q_EMIT mailStatsChanged();
+    }
+    if (reminders) {
+        m_reminderStats = *reminders;
+        Q_EMIT reminderStatsChanged();
+    }
+    delivered();
+}
+
+void GTDStore::delivered()
+{
+    m_lastUpdate = QDateTime::currentDateTime();
+    Q_EMIT lastUpdateChanged();
     if (onUpdate)
         onUpdate();
 }
@@ -146,93 +250,54 @@ void GTDStore::setList(QList<GTDTask> &field, const QList<GTDTask> &value, void 
     Q_EMIT(this->*signal)();
 }
 
-void GTDStore::loadFromSQLite()
-{
-    if (const auto metrics = m_index->getMetrics())
-        setMetrics(*metrics);
-    setList(m_overdueTasks, m_index->getOverdueTasks(), &GTDStore::overdueTasksChanged);
-    setList(m_inboxTasks, m_index->getInboxTasks(), &GTDStore::inboxTasksChanged);
-    setList(m_nextTasks, m_index->getTasksByState(TaskState::next, stateListLimit), &GTDStore::nextTasksChanged);
-    setList(m_waitingTasks, m_index->getTasksByState(TaskState::waiting, stateListLimit),
-            &GTDStore::waitingTasksChanged);
-    setList(m_somedayTasks, m_index->getTasksByState(TaskState::someday, stateListLimit),
-            &GTDStore::somedayTasksChanged);
-    setList(m_projectTasks, m_index->getProjectTasks(), &GTDStore::projectTasksChanged);
-    setList(m_doneTasks, m_index->getDoneTasks(), &GTDStore::doneTasksChanged);
-}
-
-void GTDStore::loadMetricsFromHalvorn()
-{
-    QFile file(m_halvornCachePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QString error;
-    if (const auto metrics = GTDMetrics::fromJsonBytes(file.readAll(), &error))
-        setMetrics(*metrics);
-    else
-        log(QStringLiteral("Tarsel: Failed to decode Halvorn cache: ") + error);
-}
-
-void GTDStore::scanOrgFiles()
-{
-    const auto sections = OrgSectionScanner::scan(m_gtdDirectory, QDateTime::currentDateTime());
-    if (!sections)
-        return;
-    setList(m_nextTasks, sections->next, &GTDStore::nextTasksChanged);
-    setList(m_waitingTasks, sections->waiting, &GTDStore::waitingTasksChanged);
-    setList(m_overdueTasks, sections->overdue, &GTDStore::overdueTasksChanged);
-    setList(m_projectTasks, sections->projects, &GTDStore::projectTasksChanged);
-    setList(m_somedayTasks, sections->someday, &GTDStore::somedayTasksChanged);
-    setList(m_inboxTasks, sections->inbox, &GTDStore::inboxTasksChanged);
-    setList(m_doneTasks, sections->done, &GTDStore::doneTasksChanged);
-}
-
-void GTDStore::loadMailFromBridge()
-{
-    const auto reply = BridgeClient::query(QStringLiteral("mail"), QStringLiteral("accounts"));
-    if (!reply)
-        return;
-    if (const auto accounts = SectionBridgeStats::mailAccounts(*reply)) {
-        m_mailStats.accounts = *accounts;
-        Q_EMIT mailStatsChanged();
-    }
-}
-
-void GTDStore::loadRemindersFromBridge()
-{
-    const auto reply = BridgeClient::query(QStringLiteral("reminders"), QStringLiteral("list"));
-    if (!reply)
-        return;
-    if (const auto stats = SectionBridgeStats::reminders(*reply)) {
-        m_reminderStats = *stats;
-        Q_EMIT reminderStatsChanged();
-    }
-}
-
 void GTDStore::report(const GTDWriteResult &result)
 {
     for (const QString &error : result.errors)
-        log(QStringLiteral("[GTDStore] ") + error);
+        qInfo().noquote() << QStringLiteral("[GTDStore] ") + error;
 }
 
-GTDWriteResult GTDStore::addToInbox(const QString &title)
+void GTDStore::runWrite(std::function<GTDWriteResult(const QString &root)> write, WriteDone done)
 {
-    resolveGtdDirectory();
-    const GTDWriteResult result = InboxCapture::append(m_gtdDirectory + QStringLiteral("/Inbox.org"), title);
-    report(result);
-    refresh();
-    return result;
+    const QPointer<GTDStore> self(this);
+    const QString lastRoot = m_gtdDirectory;
+    const bool rootKnown = m_rootKnown;
+    const quint64 generation = m_rootGeneration;
+    storeWritePool()->start([self, write = std::move(write), done = std::move(done), lastRoot, rootKnown,
+                             generation] {
+        // Never into a fixed folder while halvornd names another root: ask
+        // it first when it has not answered yet.
+        std::optional<QString> answered;
+        if (!rootKnown)
+            answered = GTDRootLocator::configured();
+        const GTDWriteResult result = write(answered.value_or(lastRoot));
+        runOnMain(nullptr, [self, done, answered, generation, result] {
+            if (!self)
+                return;
+            if (answered)
+                self->acceptRoot(generation, *answered);
+            self->report(result);
+            if (done)
+                done(result);
+            self->refresh();
+        });
+    });
 }
 
-GTDWriteResult GTDStore::archiveDoneTasks()
+void GTDStore::addToInbox(const QString &title, WriteDone done)
 {
-    resolveGtdDirectory();
+    runWrite([title](const QString &root) { return InboxCapture::append(root + QStringLiteral("/Inbox.org"), title); },
+             std::move(done));
+}
+
+void GTDStore::archiveDoneTasks(WriteDone done)
+{
     const QString stamp = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
-    const GTDWriteResult result =
-        DoneEntryArchiver::archive(m_doneTasks, m_gtdDirectory + QStringLiteral("/Archive.org"), m_gtdDirectory, stamp);
-    report(result);
-    refresh();
-    return result;
+    const QList<GTDTask> records = m_doneTasks;
+    runWrite(
+        [records, stamp](const QString &root) {
+            return DoneEntryArchiver::archive(records, root + QStringLiteral("/Archive.org"), root, stamp);
+        },
+        std::move(done));
 }
 
 void GTDStore::startMonitoring()

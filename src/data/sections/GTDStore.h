@@ -3,9 +3,11 @@
 #include "data/sections/GTDMetrics.h"
 #include "data/sections/GTDTask.h"
 #include "data/sections/GTDWriteResult.h"
+#include "data/sections/IndexLease.h"
 #include "data/sections/MailStats.h"
 #include "data/sections/ReminderStats.h"
 #include "data/sections/SectionType.h"
+#include "data/sections/SectionsLoader.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +20,7 @@
 class GTDFileMonitor;
 class HalvornDB;
 class QTimer;
+class SerialJob;
 
 // The model behind the GTD sections panel: the six sections (Overdue,
 // Inbox, Next Actions, Projects, Waiting For, Someday/Maybe), the finished
@@ -29,12 +32,22 @@ class QTimer;
 // in two places only: a quick capture appended to Inbox.org and the move of
 // the finished entries into Archive.org, both under halvornd's configured
 // GTD root. Used on the main thread only.
+//
+// Nothing here waits on the calling thread: loads, halvorn-bridge's counts,
+// the GTD root and the writes all run in the background. Until a load
+// delivers, the store keeps showing what it last had; a load that fails
+// keeps that too.
 class GTDStore : public QObject
 {
     Q_OBJECT
 public:
     static const QString sectionOrderKey;      // "Tarsel.sectionOrder"
     static const QString expandedSectionsKey;  // "Tarsel.expandedSections"
+    // Posted once a profile switch has restarted halvornd: the GTD root is
+    // looked up again.
+    static const QString profileSwitchedNotification;   // "gtdProfileSwitched"
+
+    using WriteDone = std::function<void(const GTDWriteResult &)>;
 
     // Loads the section preferences, then refreshes once.
     explicit GTDStore(QObject *parent = nullptr);
@@ -56,13 +69,18 @@ public:
     QList<SectionType> sectionOrder() const { return m_sectionOrder; }
     QSet<SectionType> expandedSections() const { return m_expandedSections; }
 
-    // Called at the end of every refresh.
+    // Called on the main thread whenever a load has delivered.
     std::function<void()> onUpdate;
+    // From a refresh() until every load it started has delivered.
+    bool isRefreshing() const;
 
     QString halvornCachePath() const { return m_halvornCachePath; }
     // halvornd's configured GTD root, as last answered (~/Documents/GTD
     // while halvornd has not answered).
     QString gtdDirectory() const { return m_gtdDirectory; }
+    // Whether halvornd has named the root since the store began or since
+    // the last profile switch.
+    bool isGtdDirectoryKnown() const { return m_rootKnown; }
     // Both absent until startMonitoring(); the quit sequence stops them.
     GTDFileMonitor *fileMonitor() const { return m_fileMonitor; }
     QTimer *refreshTimer() const { return m_refreshTimer; }
@@ -74,13 +92,15 @@ public:
     void toggleSection(SectionType section);
     void savePreferences();
 
+    // Starts a load in the background; returns at once.
     void refresh();
 
     // Appends "* TODO <title>" to Inbox.org (line breaks in the title become
-    // spaces), then refreshes.
-    GTDWriteResult addToInbox(const QString &title);
+    // spaces), then refreshes. Writes run in the background, one after the
+    // other in the order asked; `done` gets the outcome on the main thread.
+    void addToInbox(const QString &title, WriteDone done = {});
     // Moves every entry of doneTasks() into Archive.org, then refreshes.
-    GTDWriteResult archiveDoneTasks();
+    void archiveDoneTasks(WriteDone done = {});
 
     // Watches halvornd's index (or its metrics file) and refreshes on every
     // change, and refreshes every 30 seconds.
@@ -100,15 +120,18 @@ Q_SIGNALS:
     void lastUpdateChanged();
     void sectionOrderChanged();
     void expandedSectionsChanged();
+    void isRefreshingChanged();
 
 private:
     void loadPreferences();
-    void resolveGtdDirectory();
-    void loadFromSQLite();
-    void loadMetricsFromHalvorn();
-    void scanOrgFiles();
-    void loadMailFromBridge();
-    void loadRemindersFromBridge();
+    void lookUpRoot();
+    bool acceptRoot(quint64 generation, const QString &root);
+    void publishSections(const SectionsLoader::Result &result, quint64 rootGeneration);
+    void publishBridge(const std::optional<QList<MailAccount>> &accounts,
+                       const std::optional<ReminderStats> &reminders);
+    void delivered();
+    void updateRefreshing();
+    void runWrite(std::function<GTDWriteResult(const QString &root)> write, WriteDone done);
     void startFileMonitor();
 
     void setMetrics(const GTDMetrics &metrics);
@@ -132,6 +155,14 @@ private:
 
     QString m_halvornCachePath;
     QString m_gtdDirectory;
+    bool m_rootKnown = false;
+    quint64 m_rootGeneration = 0;   // grows with each profile switch
+    bool m_lastLoadFromIndex = false;
+    bool m_refreshing = false;
+    IndexLease m_indexLease;
+    SerialJob *m_sectionsJob = nullptr;
+    SerialJob *m_bridgeJob = nullptr;
+    SerialJob *m_rootJob = nullptr;
     GTDFileMonitor *m_fileMonitor = nullptr;
     QTimer *m_refreshTimer = nullptr;
 };

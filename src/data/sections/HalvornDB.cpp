@@ -22,7 +22,7 @@ const char tasksByStateSql[] = "    SELECT * FROM tasks \n"
                                "    ORDER BY COALESCE(scheduled, deadline, indexed_at) ASC\n"
                                "    LIMIT ?";
 const char overdueSql[] = "    SELECT * FROM tasks \n"
-                          "    WHERE deadline < date('now') \n"
+                          "    WHERE deadline < ? \n"
                           "    AND state NOT IN ('DONE', 'CANCELLED')\n"
                           "    AND file NOT LIKE '%/Reminders/%'\n"
                           "    ORDER BY deadline ASC";
@@ -46,7 +46,7 @@ const char countsByStateSql[] = "    SELECT state, COUNT(*) as count FROM tasks 
                                 "    AND file NOT LIKE '%/Reminders/%'\n"
                                 "    GROUP BY state";
 const char overdueCountSql[] = "    SELECT COUNT(*) FROM tasks \n"
-                               "    WHERE deadline < date('now') \n"
+                               "    WHERE deadline < ? \n"
                                "    AND state NOT IN ('DONE', 'CANCELLED')\n"
                                "    AND file NOT LIKE '%/Reminders/%'";
 const char inboxCountSql[] = "    SELECT COUNT(*) FROM tasks \n"
@@ -71,9 +71,19 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-qint64 singleCount(SQLite::Database &db, const char *sql)
+// Today in the user's time zone, as the index writes dates. SQLite's
+// date('now') is the day in UTC, which far from Greenwich is another day for
+// half of the time.
+std::string localToday()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+qint64 singleCount(SQLite::Database &db, const char *sql, const std::string &argument = {})
 {
     SQLite::Statement statement(db, sql);
+    if (!argument.empty())
+        statement.bind(1, argument);
     if (!statement.executeStep())
         return 0;
     return statement.getColumn(0).getInt64();
@@ -183,7 +193,7 @@ std::optional<GTDMetrics> HalvornDB::getMetrics()
             else if (state == QLatin1String("PROJECT"))
                 metrics.projects = count;
         }
-        metrics.overdue = singleCount(*m_db, overdueCountSql);
+        metrics.overdue = singleCount(*m_db, overdueCountSql, localToday());
         metrics.inbox = singleCount(*m_db, inboxCountSql);
         metrics.recurring = singleCount(*m_db, recurringCountSql);
         metrics.reminders = 0;
@@ -209,7 +219,10 @@ QList<GTDTask> HalvornDB::getTasksByState(TaskState state, int limit)
 
 QList<GTDTask> HalvornDB::getOverdueTasks()
 {
-    return fetchTasks(overdueSql, {}, QStringLiteral("Tarsel: Failed to get overdue tasks: "));
+    const std::string today = localToday();
+    return fetchTasks(
+        overdueSql, [&](SQLite::Statement &statement) { statement.bind(1, today); },
+        QStringLiteral("Tarsel: Failed to get overdue tasks: "));
 }
 
 QList<GTDTask> HalvornDB::getInboxTasks()

@@ -1,5 +1,6 @@
 #include "data/sections/SectionBridgeStats.h"
 
+#include "data/BridgeClient.h"
 #include "platform/ReplyReader.h"
 
 #include <QDateTime>
@@ -90,4 +91,14 @@ std::optional<ReminderStats> SectionBridgeStats::reminders(const QJsonObject &re
     stats.incomplete = open.size();
     stats.items = open.mid(0, reminderItemLimit);
     return stats;
+}
+
+SectionBridgeStats::Fetched SectionBridgeStats::fetch()
+{
+    Fetched fetched;
+    if (const auto reply = BridgeClient::query(QStringLiteral("mail"), QStringLiteral("accounts")))
+        fetched.accounts = mailAccounts(*reply);
+    if (const auto reply = BridgeClient::query(QStringLiteral("reminders"), QStringLiteral("list")))
+        fetched.reminders = reminders(*reply);
+    return fetched;
 }

@@ -22,4 +22,14 @@ public:
     // reply is not a successful one with a list of reminders. Reads the keys
     // halvorn-bridge writes: "is_completed" and the ISO 8601 "due_date".
     static std::optional<ReminderStats> reminders(const QJsonObject &reply);
+
+    struct Fetched
+    {
+        // Nothing where halvorn-bridge gave no usable answer.
+        std::optional<QList<MailAccount>> accounts;
+        std::optional<ReminderStats> reminders;
+    };
+    // Asks halvorn-bridge for mail/accounts and reminders/list; blocks, so
+    // it runs off the main thread.
+    static Fetched fetch();
 };

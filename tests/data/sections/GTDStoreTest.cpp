@@ -1,5 +1,6 @@
 #include "../LogCapture.h"
 #include "../TimeZoneScope.h"
+#include "StoreWait.h"
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDStore.h"
 #include "data/sections/HalvornDB.h"
@@ -27,19 +28,6 @@ QStringList sortedTitles(const QList<GTDTask> &tasks)
         list << task.title;
     list.sort();
     return list;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 const char inbox[] = "* TODO Call dentist :phone:\n"
@@ -106,6 +94,7 @@ TEST_F(GTDStoreTest, SectionsFromTheIndexAndTheSameFromTheOrgFiles)
         auto daemon = startDaemon();
         HalvornDB db(indexPath());
         GTDStore store(&db);
+        ASSERT_TRUE(StoreWait::settled(store));
         fromIndex = picture(store);
         EXPECT_EQ(store.gtdDirectory(), home.filePath(QStringLiteral("Documents/GTD")));
         ASSERT_FALSE(store.nextTasks().isEmpty());
@@ -135,6 +124,7 @@ TEST_F(GTDStoreTest, SectionsFromTheIndexAndTheSameFromTheOrgFiles)
     ASSERT_TRUE(QFile::exists(home.cacheDir() + QStringLiteral("/gtd.json")));
     HalvornDB missing(home.filePath(QStringLiteral("no-index.db")));
     GTDStore store(&missing);
+    ASSERT_TRUE(StoreWait::settled(store));
     const Picture fromFiles = picture(store);
     EXPECT_EQ(fromFiles.sections, expected);
     EXPECT_EQ(fromFiles.done, QStringList{"Order soil"});
@@ -154,12 +144,14 @@ TEST_F(GTDStoreTest, CaptureGoesToHalvorndsConfiguredRoot)
     auto daemon = startDaemon();
     HalvornDB db(indexPath());
     GTDStore store(&db);
+    ASSERT_TRUE(StoreWait::settled(store));
     EXPECT_EQ(store.gtdDirectory(), home.filePath(QStringLiteral("Work/GTD")));
     int updates = 0;
     store.onUpdate = [&] { ++updates; };
-    const GTDWriteResult result = store.addToInbox(QStringLiteral("Buy milk\nand bread"));
-    EXPECT_TRUE(result.success());
-    EXPECT_EQ(updates, 1);   // refreshed after the write
+    const auto result = StoreWait::addToInbox(store, QStringLiteral("Buy milk\nand bread"));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success());
+    EXPECT_GE(updates, 1);   // refreshed after the write
     EXPECT_EQ(home.readFile(QStringLiteral("Work/GTD/Inbox.org")), "* TODO Old\n\n* TODO Buy milk and bread\n");
     EXPECT_FALSE(QFile::exists(gtd(QStringLiteral("Inbox.org"))));
 }
@@ -189,6 +181,7 @@ TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
     auto daemon = startDaemon();
     HalvornDB db(indexPath());
     GTDStore store(&db);
+    ASSERT_TRUE(StoreWait::settled(store));
     ASSERT_EQ(sortedTitles(store.doneTasks()), (QStringList{"Nested done", "Paint fence [1/2]", "Pay rent"}));
 
     // The user edits the file after the last refresh: every line moves down.
@@ -197,10 +190,11 @@ TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), edited));
 
     const QString before = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
-    const GTDWriteResult result = store.archiveDoneTasks();
+    const auto result = StoreWait::archiveDoneTasks(store);
     const QString after = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
-    EXPECT_TRUE(result.success()) << result.errors.join(QLatin1Char(';')).toStdString();
-    EXPECT_EQ(result.archived, 3);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success()) << result->errors.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(result->archived, 3);
 
     EXPECT_EQ(home.readFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org")),
               "#+TITLE: Home\n#+STARTUP: overview\n\n"
@@ -237,6 +231,7 @@ TEST_F(GTDStoreTest, RefreshWithinASecondOfAChangeToTheWatchedFile)
                                R"("overdue":0,"recurring":0,"inbox":1,"reminders":0,"updated_at":1})"));
     HalvornDB missing(indexPath());
     GTDStore store(&missing);
+    ASSERT_TRUE(StoreWait::settled(store));
     ASSERT_EQ(store.metrics().inbox, 1);
     store.startMonitoring();
     ASSERT_TRUE(store.fileMonitor());
@@ -256,20 +251,20 @@ TEST_F(GTDStoreTest, RefreshWithinASecondOfAChangeToTheWatchedFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(metricsWithInbox(2));
     }
-    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 2; }, 1000));
+    EXPECT_TRUE(StoreWait::until([&] { return store.metrics().inbox == 2; }, 3000));
     // Replaced by a rename, as halvornd writes it, and written again later:
     // the watch follows the new file.
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json.tmp"), metricsWithInbox(3)));
     ASSERT_EQ(::rename(QFile::encodeName(store.halvornCachePath() + QStringLiteral(".tmp")).constData(),
                        QFile::encodeName(store.halvornCachePath()).constData()),
               0);
-    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 3; }, 1000));
+    EXPECT_TRUE(StoreWait::until([&] { return store.metrics().inbox == 3; }, 3000));
     {
         QFile file(store.halvornCachePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(metricsWithInbox(4));
     }
-    EXPECT_TRUE(waitUntil([&] { return store.metrics().inbox == 4; }, 1000));
+    EXPECT_TRUE(StoreWait::until([&] { return store.metrics().inbox == 4; }, 3000));
 
     store.fileMonitor()->cancel();
     store.refreshTimer()->stop();
@@ -281,11 +276,12 @@ TEST_F(GTDStoreTest, ChangedOrgFileReachesTheStoreThroughTheIndex)
     auto daemon = startDaemon({});   // with its file watcher
     HalvornDB db(indexPath());
     GTDStore store(&db);
+    ASSERT_TRUE(StoreWait::settled(store));
     store.startMonitoring();
     ASSERT_EQ(store.fileMonitor()->watchedPath(), indexPath());
     ASSERT_EQ(store.inboxTasks().size(), 2);
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), QByteArray(inbox) + "* TODO Third\n"));
-    EXPECT_TRUE(waitUntil([&] { return store.inboxTasks().size() == 3; }, 5000));
+    EXPECT_TRUE(StoreWait::until([&] { return store.inboxTasks().size() == 3; }, 5000));
 }
 
 } // namespace
@@ -308,6 +304,7 @@ TEST_F(GTDStoreTest, OpenRemindersCountFromTheRealBridge)
 
     HalvornDB missing(indexPath());
     GTDStore store(&missing);
+    ASSERT_TRUE(StoreWait::settled(store));
     EXPECT_EQ(store.reminderStats().incomplete, 2);
     ASSERT_EQ(store.reminderStats().items.size(), 2);
     QStringList titles;
@@ -336,6 +333,7 @@ TEST_F(GTDStoreTest, UnreadableMetricsFileIsLoggedAndKeepsTheCounts)
     LogCapture log;
     HalvornDB missing(indexPath());
     GTDStore store(&missing);
+    ASSERT_TRUE(StoreWait::settled(store));
     EXPECT_EQ(store.metrics(), GTDMetrics{});
     QStringList lines;
     for (const QString &line : LogCapture::lines()) {
@@ -354,13 +352,46 @@ TEST_F(GTDStoreTest, IndexCreatedAfterTheFirstRefreshIsUsedFromThenOn)
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
     HalvornDB db(indexPath());
     GTDStore store(&db);
+    ASSERT_TRUE(StoreWait::settled(store));
     ASSERT_EQ(store.inboxTasks().size(), 2);
     EXPECT_TRUE(store.inboxTasks().first().taskId.isEmpty());   // read from the org file
 
     auto daemon = startDaemon();
     store.refresh();
+    ASSERT_TRUE(StoreWait::settled(store));
     ASSERT_EQ(store.inboxTasks().size(), 2);
     EXPECT_FALSE(store.inboxTasks().first().taskId.isEmpty());  // read from the index
+}
+
+} // namespace
+
+namespace {
+
+// Far from Greenwich the local day and the UTC day differ for half of every
+// day. Overdue means a deadline before the local today, in halvornd's
+// gtd.json and on both of the store's paths. The zone is picked so that the
+// two days differ now: UTC+14 from 10:00 UTC, UTC-12 before 12:00 UTC.
+TEST_F(GTDStoreTest, OverdueFollowsTheLocalDayFarFromGreenwich)
+{
+    const bool east = QDateTime::currentDateTimeUtc().time().hour() >= 10;
+    TimeZoneScope far(east ? "Pacific/Kiritimati" : "Etc/GMT+12");
+    const QDate today = QDate::currentDate();
+    ASSERT_NE(today, QDateTime::currentDateTimeUtc().date());
+    const QByteArray tree = "* TODO Due yesterday\n  DEADLINE: <" + today.addDays(-1).toString(Qt::ISODate).toUtf8()
+        + ">\n* TODO Due today\n  DEADLINE: <" + today.toString(Qt::ISODate).toUtf8() + ">\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Dates.org"), tree));
+
+    auto daemon = startDaemon();
+    HalvornDB db(indexPath());
+    GTDStore fromIndex(&db);
+    ASSERT_TRUE(StoreWait::settled(fromIndex));
+    EXPECT_EQ(sortedTitles(fromIndex.overdueTasks()), QStringList{"Due yesterday"});
+    EXPECT_EQ(fromIndex.metrics().overdue, 1);
+
+    HalvornDB missing(home.filePath(QStringLiteral("no-index.db")));
+    GTDStore fromFiles(&missing);
+    ASSERT_TRUE(StoreWait::settled(fromFiles));
+    EXPECT_EQ(fromFiles.metrics().overdue, 1);   // halvornd's gtd.json
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 #include "support/TempHome.h"
 #include "../TimeZoneScope.h"
+#include "StoreWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,6 +211,7 @@ TEST_F(SectionPreferencesTest, InboxZeroCountWithoutMailAccounts)
 {
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json"), fullMetrics));
     GTDStore store(&index);
+    ASSERT_TRUE(StoreWait::settled(store));
     EXPECT_EQ(store.metrics().inbox, 6);
     EXPECT_TRUE(store.mailStats().accounts.isEmpty());
     EXPECT_EQ(store.inboxZeroCount(), store.metrics().inbox + store.reminderStats().incomplete);

@@ -30,7 +30,9 @@ std::optional<QDateTime> fromComponents(int year, int month, int day, int hour, 
         return std::nullopt;
     // Wall-clock time on the rolled-over day, so a local time keeps its
     // hour and minute also on a day when the clocks change.
-    const QDateTime result(date, QTime::fromMSecsSinceStartOfDay(int(secondsOfDay * 1000)), spec);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(secondsOfDay * 1000));
+    const QDateTime result = spec == Qt::LocalTime ? SafeDateParser::localMoment(date, time)
+                                                   : QDateTime(date, time, spec);
     if (!result.isValid())
         return std::nullopt;
     // A point in time: fixed now, so a later change of zone does not move it.
@@ -92,6 +94,25 @@ QString SafeDateParser::string(const QDateTime &date)
 QString SafeDateParser::localDayString(const QDateTime &date)
 {
     return date.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime SafeDateParser::localMoment(const QDate &date, const QTime &time)
+{
+    const QDateTime direct(date, time, Qt::LocalTime);
+    if (direct.isValid() || !date.isValid() || !time.isValid())
+        return direct;
+    // In a gap: the last whole hour before it that the clocks show, then
+    // forward by the wall-clock distance from there. That distance passes
+    // in real time at the offset in force before the gap, so the result
+    // lands as far past the gap's end as the reading lies past its start.
+    const QDateTime wall(date, time, Qt::UTC);
+    for (int hours = 1; hours <= 48; ++hours) {
+        const QDateTime earlier = wall.addSecs(-3600 * hours);
+        const QDateTime before(earlier.date(), earlier.time(), Qt::LocalTime);
+        if (before.isValid())
+            return before.addSecs(3600 * hours);
+    }
+    return direct;
 }
 
 std::optional<QDateTime> parseISO8601(const std::optional<QString> &text)

@@ -1,8 +1,11 @@
 #include "QtPrinters.h"
 #include "TimeZoneScope.h"
+#include "data/ReplyDates.h"
 #include "data/SafeDateParser.h"
+#include "data/sections/IndexDateText.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +145,46 @@ TEST(OrgDateAcrossZones, KeepsWallClockOnDaylightSavingDays)
     const auto parsed = parseOrgDate(QStringLiteral("<2024-03-31 Sun 14:30>"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->toUTC(), utc(2024, 3, 31, 12, 30));
+}
+
+// A reading that the clocks skip moves forward by the length of the gap, as
+// a calendar does, in every reader of local dates; it never falls back to
+// midnight UTC, which west of Greenwich is the evening before.
+TEST(OrgDateAcrossZones, DaylightSavingGapsMoveForward)
+{
+    struct Case
+    {
+        const char *zone;
+        const char *orgText;     // as org writes it
+        const char *indexText;   // as halvornd's index keeps a local time
+        QDate day;
+        QTime time;
+    };
+    const Case cases[] = {
+        // Cuba skips midnight: 00:00 becomes 01:00.
+        {"America/Havana", "<2024-03-10 Sun>", "2024-03-10 00:00:00", {2024, 3, 10}, {1, 0}},
+        {"America/Havana", "<2024-03-10 Sun 00:30>", "2024-03-10 00:30:00", {2024, 3, 10}, {1, 30}},
+        {"Pacific/Auckland", "<2024-09-29 Sun 02:30>", "2024-09-29 02:30:00", {2024, 9, 29}, {3, 30}},
+        {"Europe/Copenhagen", "<2024-03-31 Sun 02:15>", "2024-03-31 02:15:00", {2024, 3, 31}, {3, 15}},
+        // Outside a gap nothing moves.
+        {"Pacific/Auckland", "<2024-09-29 Sun 01:59>", "2024-09-29 01:59:00", {2024, 9, 29}, {1, 59}},
+        {"America/Havana", "<2024-03-11 Mon>", "2024-03-11 00:00:00", {2024, 3, 11}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        TimeZoneScope zone(c.zone);
+        const QString org = QString::fromLatin1(c.orgText);
+        const std::optional<QDateTime> readings[] = {
+            parseOrgDate(org),
+            ReplyDates::lenient(QJsonObject{{QStringLiteral("d"), org}}, QStringLiteral("d")),
+            IndexDateText::parse(QString::fromLatin1(c.indexText)),
+        };
+        for (const auto &reading : readings) {
+            ASSERT_TRUE(reading) << c.zone << " " << c.orgText;
+            const QDateTime shown = reading->toLocalTime();
+            EXPECT_EQ(shown.date(), c.day) << c.zone << " " << c.orgText;
+            EXPECT_EQ(shown.time(), c.time) << c.zone << " " << c.orgText;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "data/sections/IndexDateText.h"
 
+#include "data/SafeDateParser.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -30,9 +32,16 @@ std::optional<QDateTime> IndexDateText::parse(const std::optional<QString> &text
         return parsed;
     if (auto parsed = internetDateTime(*text, false))
         return parsed;
-    const QDateTime local = QDateTime::fromString(*text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (local.isValid())
-        return local;
+    // A local reading; one that the clocks skip moves past the gap
+    // instead of failing.
+    static const QRegularExpression localForm(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$)"));
+    if (const QRegularExpressionMatch m = localForm.match(*text); m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        const QDateTime local = SafeDateParser::localMoment(date, time);
+        if (local.isValid())
+            return local;
+    }
     const QDate day = QDate::fromString(text->left(10), QStringLiteral("yyyy-MM-dd"));
     if (day.isValid())
         return day.startOfDay();

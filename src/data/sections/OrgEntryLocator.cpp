@@ -18,7 +18,9 @@ OrgEntryLocator::OrgEntryLocator(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_starts.append(0);
+    // A byte-order mark belongs to the file, not to its first line: it stays
+    // when that line's entry is removed.
+    m_starts.append(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\n' && i + 1 < bytes.size())
             m_starts.append(i + 1);

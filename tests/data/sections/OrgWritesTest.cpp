@@ -242,4 +242,21 @@ TEST_F(OrgWrites, ArchiveKeepsCrLfSourcesIntact)
               "\r\n* DONE Two\r\nCLOSED: [2024-05-01 Wed 14:30]\r\n:PROPERTIES:\r\n:ARCHIVE_FROM: w\r\n:END:\r\n  body\r\n");
 }
 
+// A file that starts with a byte-order mark: its first line's finished
+// entry is archived and the mark stays at the start of the file.
+TEST_F(OrgWrites, ArchiveTakesTheFirstEntryOfAFileWithAByteOrderMark)
+{
+    write(QStringLiteral("b.org"), "\xEF\xBB\xBF* DONE First\n  body\n* TODO Second\n* DONE Third\n");
+    const auto parsed = OrgSectionScanner::parseOrgFile(path(QStringLiteral("b.org")));
+    ASSERT_EQ(parsed.finished.size(), 2);
+    EXPECT_EQ(parsed.finished.first().lineNumber, 1);
+    const GTDWriteResult result = archive(parsed.finished);
+    EXPECT_TRUE(result.success()) << result.errors.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(result.archived, 2);
+    EXPECT_EQ(bytes(QStringLiteral("b.org")), "\xEF\xBB\xBF* TODO Second\n");
+    EXPECT_EQ(bytes(QStringLiteral("Archive.org")),
+              "\n* DONE First\nCLOSED: [2024-05-01 Wed 14:30]\n:PROPERTIES:\n:ARCHIVE_FROM: b\n:END:\n  body\n"
+              "\n* DONE Third\nCLOSED: [2024-05-01 Wed 14:30]\n:PROPERTIES:\n:ARCHIVE_FROM: b\n:END:\n");
+}
+
 } // namespace

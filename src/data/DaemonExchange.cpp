@@ -16,6 +16,10 @@ std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const 
             line = QStringLiteral("Failed to create socket");
             break;
         case UnixSocketResult::Failure::Path:
+            // The whole reason ("Socket path is too long ..."): it names no
+            // system error to pick out.
+            line = console.connectFailure + result.error;
+            break;
         case UnixSocketResult::Failure::Connect:
             line = console.connectFailure + SocketReplyText::systemText(result.error);
             break;

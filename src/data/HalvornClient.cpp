@@ -2,6 +2,7 @@
 
 #include "data/DaemonExchange.h"
 #include "data/SocketReplyText.h"
+#include "platform/ReplyReader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -103,10 +104,7 @@ qint64 HalvornClient::referenceInboxCount()
     const auto data = query(HalvornRequest::referenceInboxCount());
     if (!data || !data->isObject())
         return 0;
-    const QJsonValue count = data->toObject().value(QStringLiteral("count"));
-    if (!count.isDouble())
-        return 0;
-    return count.toInteger();
+    return ReplyReader::wholeNumber(data->toObject().value(QStringLiteral("count"))).value_or(0);
 }
 
 HalvornOutcome HalvornClient::completeTask(const QString &taskId)

@@ -1,22 +1,12 @@
 #include "data/JsonNumbers.h"
 
-#include <cmath>
-#include <limits>
+#include "platform/ReplyReader.h"
 
-std::optional<qint64> JsonNumbers::wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 whole = value.toInteger(sentinel);
-    if (whole == sentinel && value.toDouble() != double(sentinel))
-        return std::nullopt;
-    return whole;
-}
+#include <limits>
 
 std::optional<quint32> JsonNumbers::unsigned32(const QJsonValue &value)
 {
-    const auto whole = wholeNumber(value);
+    const auto whole = ReplyReader::wholeNumber(value);
     if (!whole || *whole < 0 || *whole > qint64(std::numeric_limits<quint32>::max()))
         return std::nullopt;
     return quint32(*whole);

@@ -5,12 +5,12 @@
 
 #include <optional>
 
-// Whole numbers out of decoded JSON: a number with no fractional part that
-// fits the asked-for range; anything else (text, a fraction, out of range)
-// gives nothing.
+// Unsigned 32-bit counts and ids (IMAP UIDs, message counts) out of decoded
+// JSON, read with the one whole-number reader of replies
+// (ReplyReader::wholeNumber); anything else (text, a fraction, out of
+// range) gives nothing.
 class JsonNumbers
 {
 public:
-    static std::optional<qint64> wholeNumber(const QJsonValue &value);
     static std::optional<quint32> unsigned32(const QJsonValue &value);
 };

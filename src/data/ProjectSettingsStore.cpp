@@ -1,7 +1,7 @@
 #include "data/ProjectSettingsStore.h"
 
-#include "data/JsonNumbers.h"
 #include "data/mail/IMAPService.h"
+#include "platform/ReplyReader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,7 +28,7 @@ std::optional<ProjectSettings> decodeRecord(const QJsonValue &value)
         return std::nullopt;
     ProjectSettings settings;
     for (const QJsonValue &id : email.toArray()) {
-        const auto number = JsonNumbers::wholeNumber(id);
+        const auto number = ReplyReader::wholeNumber(id);
         if (!number)
             return std::nullopt;
         settings.emailFolderIds.append(*number);

@@ -1,11 +1,13 @@
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <functional>
 #include <gtest/gtest.h>
@@ -231,6 +233,26 @@ TEST(HalvornClientWithoutDaemon, NothingAnswers)
     EXPECT_EQ(HalvornClient::referenceInboxCount(), 0);
     EXPECT_EQ(LogCapture::lines().value(0),
               QStringLiteral("[HalvornClient] Failed to connect to socket: No such file or directory"));
+}
+
+// A home so deep that the socket path does not fit the address: the log
+// line says so, for both daemons' clients.
+TEST(HalvornClientWithoutDaemon, TooLongSocketPathIsLoggedWithItsReason)
+{
+    TempHome home;
+    const QString deep = home.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(deep));
+    LogCapture capture;
+    EXPECT_FALSE(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
+    EXPECT_FALSE(BridgeClient::query(QStringLiteral("mail"), QStringLiteral("accounts")));
+    qputenv("HOME", saved);
+    const QStringList lines = LogCapture::lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[HalvornClient] Failed to connect to socket: Socket path is too long")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[BridgeClient] Failed to connect: Socket path is too long")))
+        << lines[1].toStdString();
 }
 
 } // namespace

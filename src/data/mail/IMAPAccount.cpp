@@ -1,6 +1,6 @@
 #include "data/mail/IMAPAccount.h"
 
-#include "data/JsonNumbers.h"
+#include "platform/ReplyReader.h"
 
 #include <QHashFunctions>
 
@@ -39,7 +39,7 @@ std::optional<IMAPAccount> IMAPAccount::fromReply(const QJsonObject &row)
     IMAPAccount account;
     account.server = server.toString();
     account.username = username.toString();
-    account.port = JsonNumbers::wholeNumber(row.value(QLatin1String("port"))).value_or(993);
+    account.port = ReplyReader::wholeNumber(row.value(QLatin1String("port"))).value_or(993);
     const QJsonValue ssl = row.value(QLatin1String("use_ssl"));
     account.useSSL = ssl.isBool() ? ssl.toBool() : true;
     account.name = optionalText(row, "name");
@@ -65,7 +65,7 @@ std::optional<IMAPAccount> IMAPAccount::fromJson(const QJsonObject &object)
     const QJsonValue server = object.value(QLatin1String("server"));
     const QJsonValue username = object.value(QLatin1String("username"));
     const QJsonValue ssl = object.value(QLatin1String("use_ssl"));
-    const auto port = JsonNumbers::wholeNumber(object.value(QLatin1String("port")));
+    const auto port = ReplyReader::wholeNumber(object.value(QLatin1String("port")));
     if (!server.isString() || !username.isString() || !ssl.isBool() || !port)
         return std::nullopt;
     for (const char *key : {"name", "keychain_server"}) {

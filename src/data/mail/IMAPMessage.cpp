@@ -1,6 +1,7 @@
 #include "data/mail/IMAPMessage.h"
 
 #include "data/JsonNumbers.h"
+#include "platform/ReplyReader.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::optional<IMAPMessage> IMAPMessage::fromReply(const QJsonObject &row, const 
     message.subject = subject.toString();
     message.from = textOr(row, "from", QString());
     message.fromEmail = textOr(row, "from_email", QString());
-    message.date = JsonNumbers::wholeNumber(row.value(QLatin1String("date"))).value_or(0);
+    message.date = ReplyReader::wholeNumber(row.value(QLatin1String("date"))).value_or(0);
     message.mailbox = textOr(row, "mailbox", requestedMailbox);
     message.account = textOr(row, "account", accountUsername);
     const QJsonValue messageId = row.value(QLatin1String("message_id"));
@@ -55,7 +56,7 @@ QJsonObject IMAPMessage::toJson() const
 std::optional<IMAPMessage> IMAPMessage::fromJson(const QJsonObject &object)
 {
     const auto uid = JsonNumbers::unsigned32(object.value(QLatin1String("uid")));
-    const auto date = JsonNumbers::wholeNumber(object.value(QLatin1String("date")));
+    const auto date = ReplyReader::wholeNumber(object.value(QLatin1String("date")));
     if (!uid || !date)
         return std::nullopt;
     IMAPMessage message;

@@ -2,6 +2,7 @@
 
 #include "data/GTDDataService.h"
 #include "data/mail/IMAPCache.h"
+#include "platform/Dispatch.h"
 
 #include <QDebug>
 #include <QThread>
@@ -27,7 +28,11 @@ GTDBackgroundService::GTDBackgroundService(Intervals intervals)
 
 GTDBackgroundService &GTDBackgroundService::shared()
 {
-    static GTDBackgroundService *instance = new GTDBackgroundService;
+    static GTDBackgroundService *instance = [] {
+        auto *service = new GTDBackgroundService;
+        adoptOnMainThread(service);   // its refresh timers run there
+        return service;
+    }();
     return *instance;
 }
 

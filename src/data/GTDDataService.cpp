@@ -45,6 +45,7 @@ QList<Model> filtered(const QList<Model> &models, Keep keep)
 
 GTDDataService::GTDDataService(QObject *parent)
     : QObject(parent)
+    , m_debounce(this)
 {
     m_debounce.setSingleShot(true);
     m_debounce.setTimerType(Qt::PreciseTimer);
@@ -61,7 +62,11 @@ GTDDataService::GTDDataService(QObject *parent)
 
 GTDDataService &GTDDataService::shared()
 {
-    static GTDDataService *instance = new GTDDataService;
+    static GTDDataService *instance = [] {
+        auto *service = new GTDDataService;
+        adoptOnMainThread(service);   // with its debounce timer
+        return service;
+    }();
     return *instance;
 }
 

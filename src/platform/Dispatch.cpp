@@ -25,3 +25,11 @@ void runOnMain(QObject *context, std::function<void()> fn)
         fn();
     }, Qt::QueuedConnection);
 }
+
+void adoptOnMainThread(QObject *object)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !object || object->thread() == app->thread())
+        return;
+    object->moveToThread(app->thread());
+}

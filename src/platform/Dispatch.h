@@ -10,3 +10,9 @@ void runInBackground(std::function<void()> fn);
 // destroyed by the time the call comes up, the call is dropped, so a view that
 // closed while its request ran is never touched. A null context means no guard.
 void runOnMain(QObject *context, std::function<void()> fn);
+
+// Gives a newly created object (and its children) to the main thread, so its
+// timers and queued calls run there whichever thread created it. For shared
+// services made on first use; call it on the creating thread, before anybody
+// else sees the object. Does nothing before the application object exists.
+void adoptOnMainThread(QObject *object);

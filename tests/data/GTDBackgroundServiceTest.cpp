@@ -2,13 +2,18 @@
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "data/GTDBackgroundService.h"
+#include "data/GTDChangeInfo.h"
+#include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
 #include "data/mail/IMAPCache.h"
 #include "support/FakeDaemon.h"
+#include "platform/NotificationCenter.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -144,6 +149,23 @@ TEST_F(GTDBackgroundServiceTest, RefreshNowReloadsTheDataServiceAndTheImapCache)
         const QStringList sent = commands();
         return sent.contains("gtd/tasks") && sent.contains("gtd/metrics") && sent.contains("mail/imap_accounts");
     })) << commands().join(' ').toStdString();
+}
+
+// The shared services are made on first use, which may be on a worker
+// thread; their timers still run on the main thread. (Each test runs in a
+// process of its own, so this is the first use of both.)
+TEST_F(GTDBackgroundServiceTest, SharedServicesFirstUsedOnAWorkerKeepTheirTimersOnTheMainThread)
+{
+    std::thread([] {
+        GTDBackgroundService::shared();
+        GTDDataService::shared();
+    }).join();
+    EXPECT_EQ(GTDBackgroundService::shared().thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(GTDDataService::shared().thread(), QCoreApplication::instance()->thread());
+    // The data service's debounce timer fires: a change reloads it.
+    QSignalSpy loading(&GTDDataService::shared(), &GTDDataService::isLoadingChanged);
+    NotificationCenter::instance().post(gtdDataDidChange);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loading.count() >= 2; }, 10000));   // started and finished
 }
 
 } // namespace

@@ -106,3 +106,6 @@ private:
     GTDOps() = default;
     void notifyChange(const GTDChangeInfo &info);
 };
+
+// The one GTDOps under its short name; callers use either.
+inline GTDOps &gtd = GTDOps::shared();

@@ -83,6 +83,12 @@ struct WriteCase {
     GTDChangeInfo change;
 };
 
+// `gtd` is the shared instance under its short name.
+TEST_F(GTDOpsTest, GtdIsTheSharedInstance)
+{
+    EXPECT_EQ(&gtd, &GTDOps::shared());
+}
+
 TEST_F(GTDOpsTest, WritesSendExactRequestsAndAnnounceTheirChange)
 {
     const QString today = SafeDateParser::localDayString(QDateTime::currentDateTime());

@@ -344,7 +344,7 @@ void AppDelegate::openWelcomeWindow()
 {
     if (frontIfVisible(m_welcomeWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::welcome(), RootViews::welcomeView());
+    TarselWindow *window = buildStandard(WindowSpec::welcome(), RootViews::welcomeView([this] { openSettings(); }));
     store(m_welcomeWindow, window);
     show(window);
 }

@@ -1,5 +1,6 @@
 #include "shell/MainWindowHost.h"
 
+#include "home/AppState.h"
 #include "shell/LaunchSplashView.h"
 #include "shell/RootViews.h"
 #include "shell/SetupWizardView.h"
@@ -10,6 +11,9 @@ MainWindowHost::MainWindowHost(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindowHost"));
     addWidget(m_splash);
+    // The main view is built, and its page loads, under the splash.
+    m_main = RootViews::mainView();
+    addWidget(m_main);
 }
 
 QString MainWindowHost::currentPageName() const
@@ -19,14 +23,17 @@ QString MainWindowHost::currentPageName() const
 
 void MainWindowHost::showMainView()
 {
-    QWidget *main = RootViews::mainView();
-    addWidget(main);
-    setCurrentWidget(main);
+    setCurrentWidget(m_main);
 }
 
 void MainWindowHost::showSetup()
 {
-    auto *setup = new SetupWizardView([this] { showMainView(); }, this);
+    auto *setup = new SetupWizardView(
+        [this] {
+            showMainView();
+            AppState::shared().loadData();
+        },
+        this);
     addWidget(setup);
     setCurrentWidget(setup);
 }

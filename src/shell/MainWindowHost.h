@@ -22,4 +22,5 @@ private:
     void showSetup();
 
     LaunchSplashView *m_splash;
+    QWidget *m_main;
 };

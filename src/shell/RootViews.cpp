@@ -1,6 +1,9 @@
 #include "shell/RootViews.h"
 
 #include "data/sections/GTDStore.h"
+#include "home/MainPageRegistry.h"
+#include "home/MainView.h"
+#include "home/WelcomeView.h"
 #include "onboarding/OnboardingState.h"
 #include "shell/L.h"
 #include "shell/PlaceholderView.h"
@@ -17,9 +20,22 @@ QWidget *placeholder(const char *name)
 }
 } // namespace
 
-QWidget *RootViews::mainView() { return placeholder("MainView"); }
+QWidget *RootViews::mainView()
+{
+    registerMainPages();
+    return new MainView;
+}
+
+void RootViews::registerMainPages()
+{
+    // Each screen, once built, adds its page here, e.g.
+    //   MainPageRegistry::setFactory(NavigationItem::Tasks,
+    //       [](const MainPageRegistry::Context &) { return new TasksView; });
+    // Until then its page shows the destination's title.
+}
+
 QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }
-QWidget *RootViews::welcomeView() { return placeholder("WelcomeView"); }
+QWidget *RootViews::welcomeView(std::function<void()> openSettings) { return new WelcomeView(std::move(openSettings)); }
 QWidget *RootViews::gtdPopoverView(GTDStore *store)
 {
     QWidget *view = placeholder("GTDPopoverView");

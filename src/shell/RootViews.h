@@ -20,9 +20,14 @@ public:
         bool initialTodayFilter = false;
     };
 
+    // The main window's root view. Its pages come from MainPageRegistry
+    // (src/home): a screen that is built registers its page there with
+    // MainPageRegistry::setFactory(item, factory) in registerMainPages().
     static QWidget *mainView();
+    static void registerMainPages();
     static QWidget *settingsView();
-    static QWidget *welcomeView();
+    // openSettings answers the window's gear button.
+    static QWidget *welcomeView(std::function<void()> openSettings = {});
     // The sections panel over the application's store, kept as the view's
     // "store" property until the panel replaces the placeholder.
     static QWidget *gtdPopoverView(GTDStore *store);

@@ -1,0 +1,77 @@
+#include "home/AppState.h"
+
+#include "data/HalvornClient.h"
+#include "data/TaskItem.h"
+#include "platform/Dispatch.h"
+#include "platform/ReplyReader.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+AppState &AppState::shared()
+{
+    static AppState *instance = new AppState;
+    return *instance;
+}
+
+AppState::AppState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+std::optional<AppState::GTDMetrics> AppState::metricsFromReply(const std::optional<QJsonValue> &data)
+{
+    if (!data || !data->isObject())
+        return std::nullopt;
+    const QJsonObject o = data->toObject();
+    using R = ReplyReader;
+    GTDMetrics m;
+    m.inbox = R::integer(o, QStringLiteral("inbox"));
+    m.next = R::integer(o, QStringLiteral("next"));
+    m.waiting = R::integer(o, QStringLiteral("waiting"));
+    m.overdue = R::integer(o, QStringLiteral("overdue"));
+    m.someday = R::integer(o, QStringLiteral("someday"));
+    m.total = R::integer(o, QStringLiteral("total"));
+    return m;
+}
+
+std::optional<qint64> AppState::focusCountFromReply(const std::optional<QJsonValue> &data)
+{
+    if (!data || !data->isArray())
+        return std::nullopt;
+    const QJsonArray rows = data->toArray();
+    for (const QJsonValue &row : rows)
+        if (!row.isObject())
+            return std::nullopt;
+    qint64 count = 0;
+    for (const QJsonValue &row : rows) {
+        const TaskItem task = TaskItem::fromJson(row.toObject());
+        if (task.isFocus && task.state != QLatin1String("DONE"))
+            ++count;
+    }
+    return count;
+}
+
+void AppState::loadData()
+{
+    const quint64 generation = ++m_generation;
+    runInBackground([this, generation] {
+        const auto metrics = metricsFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics")));
+        const auto focus = focusCountFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
+        const qint64 references = HalvornClient::referenceInboxCount();
+        runOnMain(this, [this, generation, metrics, focus, references] {
+            // A load that started before the last published one is stale.
+            if (generation < m_publishedGeneration)
+                return;
+            m_publishedGeneration = generation;
+            if (metrics)
+                m_metrics = *metrics;
+            if (focus)
+                m_focusCount = *focus;
+            m_referenceInboxCount = references;
+            ++m_completedLoads;
+            Q_EMIT changed();
+            Q_EMIT loadFinished();
+        });
+    });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The counts behind the main window's badges, shared by the whole
+// application. loadData() asks halvornd in the background and publishes on
+// the main thread; each load carries a generation number, so the reply of
+// an older load never overwrites a newer one. Values are only ever replaced
+// by newer results.
+class AppState : public QObject
+{
+    Q_OBJECT
+public:
+    struct GTDMetrics
+    {
+        qint64 inbox = 0;
+        qint64 next = 0;
+        qint64 waiting = 0;
+        qint64 overdue = 0;
+        qint64 someday = 0;
+        qint64 total = 0;
+        bool operator==(const GTDMetrics &) const = default;
+    };
+
+    static AppState &shared();
+    explicit AppState(QObject *parent = nullptr);
+
+    const GTDMetrics &metrics() const { return m_metrics; }
+    qint64 focusCount() const { return m_focusCount; }
+    qint64 referenceInboxCount() const { return m_referenceInboxCount; }
+    std::optional<QString> targetListFilter() const { return m_targetListFilter; }
+    void setTargetListFilter(const std::optional<QString> &filter) { m_targetListFilter = filter; }
+
+    // Starts a refresh and returns at once.
+    void loadData();
+    // How many loads have published everything they found.
+    quint64 completedLoads() const { return m_completedLoads; }
+
+    // The reply readers, shared with the tests: the metrics of a "metrics"
+    // reply (nothing when it is not an object), and the focus count of a
+    // "tasks" reply (nothing when it is not a list of objects).
+    static std::optional<GTDMetrics> metricsFromReply(const std::optional<QJsonValue> &data);
+    static std::optional<qint64> focusCountFromReply(const std::optional<QJsonValue> &data);
+
+Q_SIGNALS:
+    void changed();
+    void loadFinished();
+
+private:
+    GTDMetrics m_metrics;
+    qint64 m_focusCount = 0;
+    qint64 m_referenceInboxCount = 0;
+    std::optional<QString> m_targetListFilter;
+    quint64 m_generation = 0;
+    quint64 m_publishedGeneration = 0;
+    quint64 m_completedLoads = 0;
+};

@@ -1,0 +1,165 @@
+#include "home/HomeContentView.h"
+
+#include "data/GTDOps.h"
+#include "home/HomeGreetingView.h"
+#include "home/HomeInboxSectionView.h"
+#include "home/HomePageActions.h"
+#include "home/HomeRowDelegate.h"
+#include "home/HomeRowsModel.h"
+#include "home/HomeSectionHeader.h"
+#include "home/HomeViewModel.h"
+#include "kit/Theme.h"
+#include "kit/ThemeManager.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+void HomeListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        Q_EMIT clicked(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+HomeContentView::HomeContentView(AppState *appState, std::function<void(NavigationItem)> onNavigate, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_onNavigate(std::move(onNavigate))
+    , m_model(new HomeViewModel(this))
+    , m_rows(new HomeRowsModel(this))
+    , m_list(new HomeListView(this))
+{
+    setObjectName(QStringLiteral("HomeContentView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+
+    m_list->setObjectName(QStringLiteral("homeList"));
+    m_list->setAccessibleName(QStringLiteral("Home"));
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new HomeRowDelegate(
+        m_rows, [this](int row, int width) { return widgetRowHeight(row, width); }, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->setPageMargins(32, 24);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { activateRow(index.row()); });
+    connect(m_model, &HomeViewModel::changed, this, &HomeContentView::rebuild);
+    // The rows' widgets take their colours from the theme when built.
+    connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, this, &HomeContentView::rebuild,
+            Qt::QueuedConnection);
+    rebuild();
+}
+
+void HomeContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->start();
+    }
+}
+
+int HomeContentView::widgetRowHeight(int row, int width) const
+{
+    QWidget *widget = m_rowWidgets.value(row);
+    if (!widget)
+        return 40;
+    if (widget->hasHeightForWidth())
+        return widget->heightForWidth(width);
+    return widget->sizeHint().height();
+}
+
+void HomeContentView::rebuild()
+{
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_rows->setRows(HomeRowsModel::build(*m_model));
+    m_rowWidgets.clear();
+    for (int i = 0; i < m_rows->rowCount(); ++i) {
+        const HomeRow &row = m_rows->row(i);
+        QWidget *widget = nullptr;
+        switch (row.kind) {
+        case HomeRow::Kind::Greeting:
+            widget = new HomeGreetingView(*m_model, m_list->viewport());
+            break;
+        case HomeRow::Kind::Inbox:
+            widget = new HomeInboxSectionView(
+                m_model, [this](const QString &id) { openSource(id); }, m_list->viewport());
+            break;
+        case HomeRow::Kind::SectionHeader:
+            widget = new HomeSectionHeader(row.section, m_model, m_list->viewport());
+            break;
+        default:
+            break;
+        }
+        if (widget) {
+            m_rowWidgets.insert(i, widget);
+            m_list->setIndexWidget(m_rows->index(i), widget);
+        }
+    }
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void HomeContentView::activateRow(int index)
+{
+    if (index < 0 || index >= m_rows->rowCount())
+        return;
+    const HomeRow row = m_rows->row(index);
+    switch (row.kind) {
+    case HomeRow::Kind::Task: {
+        QPointer<HomeViewModel> model = m_model;
+        HomePageActions::editTask(this, *row.task, [model] {
+            if (model)
+                model->reload();
+        });
+        break;
+    }
+    case HomeRow::Kind::ShowAll:
+        if (m_onNavigate)
+            m_onNavigate(row.target);
+        break;
+    case HomeRow::Kind::ProjectHeader:
+        m_model->setProjectExpanded(row.project->id, !row.expanded);
+        break;
+    case HomeRow::Kind::StuckProject:
+        GTDOps::shared().openInEditor(row.project->file, row.project->line);
+        break;
+    default:
+        break;
+    }
+}
+
+void HomeContentView::openSource(const QString &sourceId)
+{
+    for (const HomeInboxSource &source : m_model->snapshot().sources) {
+        if (source.id != sourceId)
+            continue;
+        switch (source.type) {
+        case HomeInboxSource::Type::GtdInbox:
+            if (m_onNavigate)
+                m_onNavigate(NavigationItem::Inbox);
+            break;
+        case HomeInboxSource::Type::Reminders:
+            HomePageActions::openReminders();
+            break;
+        case HomeInboxSource::Type::Email:
+            HomePageActions::openMail();
+            break;
+        case HomeInboxSource::Type::Slack:
+        case HomeInboxSource::Type::Teams:
+            break;
+        }
+        return;
+    }
+}

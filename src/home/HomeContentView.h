@@ -1,0 +1,62 @@
+#pragma once
+
+#include "home/NavigationItem.h"
+
+#include <QHash>
+#include <QListView>
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+class HomeRowsModel;
+class HomeViewModel;
+
+// The list that shows the home page's rows: hover highlight, Return acts
+// like a click.
+class HomeListView : public QListView
+{
+    Q_OBJECT
+public:
+    using QListView::QListView;
+    void setPageMargins(int horizontal, int vertical) { setViewportMargins(horizontal, vertical, horizontal, vertical); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The home page of the main window: greeting, inbox squares, the calendar,
+// the work due soon, the active and the stuck projects, as one scrolling
+// list. The page loads when it first comes on screen and reloads after data
+// changes.
+class HomeContentView : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeContentView(AppState *appState, std::function<void(NavigationItem)> onNavigate, QWidget *parent = nullptr);
+
+    HomeViewModel *viewModel() const { return m_model; }
+    HomeRowsModel *rowsModel() const { return m_rows; }
+    HomeListView *listView() const { return m_list; }
+    // The widget over a row (greeting, inbox, section headers), or nullptr.
+    QWidget *rowWidget(int row) const { return m_rowWidgets.value(row); }
+
+    // Acts on a row as a click does.
+    void activateRow(int row);
+    void openSource(const QString &sourceId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    int widgetRowHeight(int row, int width) const;
+
+    AppState *m_appState;
+    std::function<void(NavigationItem)> m_onNavigate;
+    HomeViewModel *m_model;
+    HomeRowsModel *m_rows;
+    HomeListView *m_list;
+    QHash<int, QWidget *> m_rowWidgets;
+    bool m_started = false;
+};

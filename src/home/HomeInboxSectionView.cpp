@@ -1,0 +1,77 @@
+#include "home/HomeInboxSectionView.h"
+
+#include "home/FlowLayout.h"
+#include "home/HomeStyle.h"
+#include "home/HomeViewModel.h"
+#include "home/InboxSquareBox.h"
+#include "kit/NamedColor.h"
+#include "shell/L.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *inboxLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+} // namespace
+
+HomeInboxSectionView::HomeInboxSectionView(HomeViewModel *model, std::function<void(const QString &)> openSource,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_title(nullptr)
+{
+    setObjectName(QStringLiteral("homeInbox"));
+    const QWidget *styleSource = parent ? parent : this;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    const HomeSnapshot &snapshot = model->snapshot();
+    const qint64 total = snapshot.totalInboxItems();
+    m_title = total != 0 ? inboxLabel(L::format(QStringLiteral("home.inboxCount"), {total}),
+                                      HomeStyle::font(20, QFont::DemiBold), HomeStyle::primary(styleSource), this)
+                         : inboxLabel(L::text(QStringLiteral("home.inboxZeroCelebration")),
+                                      HomeStyle::font(20, QFont::DemiBold), NamedColor::green(), this);
+    m_title->setObjectName(QStringLiteral("inboxTitle"));
+    layout->addWidget(m_title);
+
+    if (model->isLoading() && !model->hasLoaded()) {
+        layout->addWidget(inboxLabel(QStringLiteral("◌  ") + L::text(QStringLiteral("home.loadingInboxes")),
+                                     HomeStyle::font(12), HomeStyle::secondary(styleSource), this));
+        return;
+    }
+    auto *tiles = new QWidget(this);
+    tiles->setObjectName(QStringLiteral("inboxTiles"));
+    auto *flow = new FlowLayout(12, Qt::AlignHCenter, tiles);
+    for (const HomeInboxSource &source : snapshot.sources) {
+        auto *box = new InboxSquareBox(source.id, source.icon, source.name, snapshot.countForSource(source), tiles);
+        const QString id = source.id;
+        connect(box, &QAbstractButton::clicked, this, [openSource, id] { openSource(id); });
+        connect(box, &InboxSquareBox::tileDropped, model, &HomeViewModel::reorderInbox, Qt::QueuedConnection);
+        flow->addWidget(box);
+    }
+    layout->addWidget(tiles);
+    auto *hint = inboxLabel(L::text(QStringLiteral("home.dragToReorder")), HomeStyle::font(11, QFont::Medium),
+                            HomeStyle::secondary(styleSource), this);
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint);
+    if (snapshot.sources.isEmpty()) {
+        auto *none = inboxLabel(L::text(QStringLiteral("home.noInboxSources")), HomeStyle::font(12),
+                                HomeStyle::secondary(styleSource), this);
+        none->setObjectName(QStringLiteral("noInboxSources"));
+        none->setWordWrap(true);
+        layout->addWidget(none);
+    }
+}
+
+int HomeInboxSectionView::heightForWidth(int width) const
+{
+    return layout()->heightForWidth(width);
+}

@@ -1,0 +1,13 @@
+#include "home/HomeInboxSource.h"
+
+#include "shell/L.h"
+
+HomeInboxSource HomeInboxSource::gtdInbox()
+{
+    HomeInboxSource source;
+    source.id = QStringLiteral("gtd-inbox");
+    source.type = Type::GtdInbox;
+    source.name = L::text(QStringLiteral("nav.inbox"));
+    source.icon = QStringLiteral("tray.fill");
+    return source;
+}

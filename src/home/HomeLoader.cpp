@@ -1,0 +1,113 @@
+#include "home/HomeLoader.h"
+
+#include "data/BridgeClient.h"
+#include "data/HalvornClient.h"
+#include "data/mail/IMAPService.h"
+#include "home/HomeCalendarQuery.h"
+#include "home/HomeSelection.h"
+#include "platform/ReplyReader.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+QList<QJsonObject> HomeLoader::rows(const QString &command)
+{
+    const auto data = HalvornClient::query(QStringLiteral("gtd"), command, QJsonObject{});
+    QList<QJsonObject> result;
+    if (!data || !data->isArray())
+        return result;
+    const QJsonArray array = data->toArray();
+    result.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        if (!value.isObject())
+            return {};
+        result.append(value.toObject());
+    }
+    return result;
+}
+
+qint64 HomeLoader::gtdInboxCount(const QList<QJsonObject> &taskRows)
+{
+    const QString inboxPath = QDir::homePath() + QStringLiteral("/Documents/GTD/Inbox.org");
+    qint64 count = 0;
+    for (const QJsonObject &row : taskRows) {
+        const QJsonValue file = row.value(QStringLiteral("file"));
+        if (!file.isString() || file.toString() != inboxPath)
+            continue;
+        const QJsonValue state = row.value(QStringLiteral("state"));
+        if (state.isString()) {
+            const QString s = state.toString();
+            if (s == QLatin1String("DONE") || s == QLatin1String("CANCELLED") || s == QLatin1String("PROJECT"))
+                continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::optional<qint64> HomeLoader::openReminders(const std::optional<QJsonObject> &reply)
+{
+    if (!reply)
+        return std::nullopt;
+    const QJsonValue data = reply->value(QStringLiteral("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonValue list = data.toObject().value(QStringLiteral("reminders"));
+    if (!list.isArray())
+        return std::nullopt;
+    qint64 open = 0;
+    for (const QJsonValue &value : list.toArray()) {
+        if (!value.isObject())
+            return std::nullopt;
+        if (value.toObject().value(QStringLiteral("is_completed")) != QJsonValue(true))
+            ++open;
+    }
+    return open;
+}
+
+qint64 HomeLoader::unreadCount(const HomeInboxSource &source)
+{
+    if (!source.imapServer || !source.imapUsername)
+        return 0;
+    IMAPAccount account;
+    account.server = *source.imapServer;
+    account.port = source.imapPort.value_or(993);
+    account.username = *source.imapUsername;
+    account.useSSL = source.imapUseSSL.value_or(true);
+    account.keychainServer = source.imapKeychainServer;
+    const QString mailboxName = source.imapMailbox.value_or(QStringLiteral("INBOX"));
+    for (const IMAPMailbox &mailbox : IMAPService::getMailboxes(account))
+        if (mailbox.name == mailboxName)
+            return static_cast<qint64>(mailbox.unreadCount);
+    return 0;
+}
+
+HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const CalendarFilterSettings &calendarFilter,
+                              QDate today)
+{
+    HomeSnapshot snapshot;
+    snapshot.sources = sources;
+    const QList<QJsonObject> taskRows = rows(QStringLiteral("tasks"));
+    const QList<QJsonObject> projectRows = rows(QStringLiteral("projects"));
+    snapshot.gtdInboxCount = gtdInboxCount(taskRows);
+
+    for (const HomeInboxSource &source : sources) {
+        if (source.type != HomeInboxSource::Type::Reminders)
+            continue;
+        const QString list = source.listName.value_or(QStringLiteral("Inbox"));
+        const auto reply =
+            BridgeClient::query(QStringLiteral("reminders"), QStringLiteral("list"), QJsonObject{{QStringLiteral("list"), list}});
+        if (const auto open = openReminders(reply))
+            snapshot.reminderCounts.insert(list, *open);
+    }
+    for (const HomeInboxSource &source : sources)
+        if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
+            snapshot.mailboxCounts.insert(source.id, unreadCount(source));
+
+    snapshot.todayTasks = HomeSelection::todaysTasks(taskRows, today);
+    snapshot.stuckProjects = HomeSelection::stuckProjects(taskRows, projectRows);
+    snapshot.activeProjects = HomeSelection::activeProjects(taskRows, projectRows, today);
+    snapshot.calendarEvents = HomeCalendarQuery::loadEvents(calendarFilter);
+    snapshot.availableCalendars = HomeCalendarQuery::loadCalendars();
+    return snapshot;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/filters/CalendarFilterSettings.h"
+#include "home/HomeSnapshot.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+
+// The home page's full load: halvornd's tasks and projects, the open
+// reminders of each reminders source, the unread count of each e-mail
+// source's mailbox, the calendar events and the calendars. Blocking; run it
+// off the main thread.
+class HomeLoader
+{
+public:
+    static HomeSnapshot load(const QList<HomeInboxSource> &sources, const CalendarFilterSettings &calendarFilter,
+                             QDate today);
+
+    // The open entries of ~/Documents/GTD/Inbox.org among the task rows.
+    static qint64 gtdInboxCount(const QList<QJsonObject> &taskRows);
+    // The open reminders of a "reminders"/"list" reply; nothing when the
+    // reply does not have the expected shape.
+    static std::optional<qint64> openReminders(const std::optional<QJsonObject> &reply);
+    // The unread count of the source's mailbox (the mailbox's own count,
+    // not the length of a list of fetched messages); 0 without a server and
+    // a user name, and when the mailbox cannot be read.
+    static qint64 unreadCount(const HomeInboxSource &source);
+
+private:
+    static QList<QJsonObject> rows(const QString &command);
+};

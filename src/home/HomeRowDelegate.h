@@ -1,0 +1,49 @@
+#pragma once
+
+#include "home/HomeRow.h"
+
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class HomeRowsModel;
+
+// Paints the painted rows of the home page (events, tasks, projects, empty
+// and loading rows, dividers) and gives every row its height; the height of
+// a widget row comes from its widget.
+class HomeRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using WidgetHeight = std::function<int(int row, int width)>;
+
+    HomeRowDelegate(const HomeRowsModel *model, WidgetHeight widgetHeight, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The texts the rows show, shared with the tests.
+    // Today's time ("HH:mm"; "Today" for a deadline without a time),
+    // "Yesterday", else "MMM d".
+    static QString taskDateText(const QDateTime &date, const QDateTime &now);
+    static bool isDateOnly(const QDateTime &date);
+    static bool isOverdue(const QDateTime &deadline, const QDateTime &now);
+    // A project title without its progress cookies ("[2/5]").
+    static QString projectTitle(const QString &title);
+    static QString eventDateText(const QDateTime &start, const QDateTime &now);
+    static QString eventTimeText(const DeduplicatedCalendarEvent &event);
+    static QString calendarNames(const QStringList &calendars);
+    enum class EventTiming { Upcoming, InProgress, Past };
+    static EventTiming eventTiming(const DeduplicatedCalendarEvent &event, const QDateTime &now);
+
+private:
+    void paintTask(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const;
+    void paintEvent(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const;
+    void paintProjectHeader(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const;
+    void paintStuck(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const;
+    void paintMessage(QPainter *p, const QRect &rect, const HomeRow &row, const QWidget *w) const;
+
+    const HomeRowsModel *m_model;
+    WidgetHeight m_widgetHeight;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "home/HomeRow.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+class HomeViewModel;
+
+// The home page as one list of rows, rebuilt from the view model after every
+// change. Only what the page shows becomes a row: at most ten tasks of the
+// work section, five tasks per open project and five stuck projects, so the
+// list stays short whatever the number of tasks.
+class HomeRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int maxWorkTasks = 10;
+    static constexpr int maxProjectTasks = 5;
+    static constexpr int maxStuckProjects = 5;
+
+    explicit HomeRowsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const HomeRow &row(int index) const { return m_rows.at(index); }
+    const QList<HomeRow> &rows() const { return m_rows; }
+    void setRows(QList<HomeRow> rows);
+
+    // The rows the page shows for the view model's current state.
+    static QList<HomeRow> build(const HomeViewModel &model);
+
+private:
+    QList<HomeRow> m_rows;
+};

@@ -1,0 +1,162 @@
+#include "home/HomeSelection.h"
+
+#include "platform/ReplyReader.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+bool isClosedOrProject(const QString &state)
+{
+    return state == QLatin1String("DONE") || state == QLatin1String("CANCELLED") || state == QLatin1String("PROJECT");
+}
+
+bool isWithinHorizon(const TaskItem &task, const QDateTime &limit)
+{
+    return task.state == QLatin1String("NEXT") || (task.deadline && *task.deadline <= limit)
+        || (task.scheduled && *task.scheduled <= limit);
+}
+
+QString projectKey(const QJsonObject &row)
+{
+    using R = ReplyReader;
+    const QString taskId = R::text(row, QStringLiteral("task_id"));
+    return taskId.isEmpty() ? R::text(row, QStringLiteral("id")) : taskId;
+}
+} // namespace
+
+QDateTime HomeSelection::startOf(QDate day)
+{
+    return day.startOfDay();
+}
+
+QList<TaskItem> HomeSelection::todaysTasks(const QList<QJsonObject> &taskRows, QDate today)
+{
+    const QDateTime limit = startOf(today.addDays(30));
+    QList<TaskItem> result;
+    for (const QJsonObject &row : taskRows) {
+        TaskItem task = TaskItem::fromJson(row);
+        if (!isClosedOrProject(task.state) && isWithinHorizon(task, limit))
+            result.append(std::move(task));
+    }
+    return result;
+}
+
+QList<ProjectInfo> HomeSelection::stuckProjects(const QList<QJsonObject> &taskRows,
+                                                const QList<QJsonObject> &projectRows)
+{
+    using R = ReplyReader;
+    QHash<QString, int> nextCounts;
+    for (const QJsonObject &row : taskRows) {
+        if (R::text(row, QStringLiteral("state")) != QLatin1String("NEXT"))
+            continue;
+        QString key = R::text(row, QStringLiteral("project_id"));
+        if (key.isEmpty())
+            key = R::text(R::object(row, QStringLiteral("properties")), QStringLiteral("PROJECT"));
+        if (!key.isEmpty())
+            ++nextCounts[key];
+    }
+    QList<ProjectInfo> result;
+    for (const QJsonObject &row : projectRows) {
+        if (R::text(row, QStringLiteral("state")) != QLatin1String("PROJECT"))
+            continue;
+        if (R::text(row, QStringLiteral("area_id")) == QLatin1String("reminders"))
+            continue;
+        const QString evergreen = R::text(R::object(row, QStringLiteral("properties")), QStringLiteral("EVERGREEN"));
+        if (evergreen.toLower() == QLatin1String("t"))
+            continue;
+        if (nextCounts.value(projectKey(row)) > 0 || nextCounts.value(R::text(row, QStringLiteral("project"))) > 0)
+            continue;
+        if (auto project = ProjectInfo::fromJson(row))
+            result.append(std::move(*project));
+    }
+    return result;
+}
+
+QList<ActiveProject> HomeSelection::activeProjects(const QList<QJsonObject> &taskRows,
+                                                   const QList<QJsonObject> &projectRows, QDate today)
+{
+    using R = ReplyReader;
+    const QDateTime limit = startOf(today.addDays(30));
+    QHash<QString, QList<TaskItem>> groups;
+    for (const QJsonObject &row : taskRows) {
+        TaskItem task = TaskItem::fromJson(row);
+        if (isClosedOrProject(task.state) || !isWithinHorizon(task, limit) || task.projectId.isEmpty())
+            continue;
+        groups[task.projectId].append(std::move(task));
+    }
+    QList<ActiveProject> result;
+    for (const QJsonObject &row : projectRows) {
+        if (R::text(row, QStringLiteral("state")) != QLatin1String("PROJECT"))
+            continue;
+        auto it = groups.constFind(projectKey(row));
+        if (it == groups.cend())
+            it = groups.constFind(R::text(row, QStringLiteral("project")));
+        if (it == groups.cend() || it->isEmpty())
+            continue;
+        auto project = ProjectInfo::fromJson(row);
+        if (!project)
+            continue;
+        ActiveProject entry{std::move(*project), *it};
+        std::stable_sort(entry.tasks.begin(), entry.tasks.end(), taskGoesBefore);
+        result.append(std::move(entry));
+    }
+    std::stable_sort(result.begin(), result.end(), projectGoesBefore);
+    return result;
+}
+
+bool HomeSelection::taskGoesBefore(const TaskItem &a, const TaskItem &b)
+{
+    const bool aNext = a.state == QLatin1String("NEXT");
+    const bool bNext = b.state == QLatin1String("NEXT");
+    if (aNext != bNext)
+        return aNext;
+    if (!a.deadline)
+        return false;
+    if (!b.deadline)
+        return true;
+    return *a.deadline < *b.deadline;
+}
+
+bool HomeSelection::projectGoesBefore(const ActiveProject &a, const ActiveProject &b)
+{
+    return a.tasks.size() > b.tasks.size();
+}
+
+QList<TaskItem> HomeSelection::filterTasks(const QList<TaskItem> &tasks, const TaskFilterSettings &filter, QDate today)
+{
+    std::optional<QDateTime> windowEnd;
+    if (filter.showTodayOnly)
+        windowEnd = startOf(today.addDays(1));
+    else if (filter.showNextWeekOnly)
+        windowEnd = startOf(today.addDays(7));
+    else if (filter.showNextMonthOnly)
+        windowEnd = startOf(today.addDays(30));
+    const QDateTime startOfToday = startOf(today);
+
+    QList<TaskItem> result;
+    for (const TaskItem &task : tasks) {
+        if (windowEnd && !((task.deadline && *task.deadline < *windowEnd)
+                           || (task.scheduled && *task.scheduled < *windowEnd)))
+            continue;
+        if (filter.showOverdueOnly && !(task.deadline && *task.deadline < startOfToday))
+            continue;
+        if (filter.showFocusOnly && !task.isFocus)
+            continue;
+        result.append(task);
+    }
+    return result;
+}
+
+QList<ActiveProject> HomeSelection::filterProjects(const QList<ActiveProject> &projects,
+                                                   const TaskFilterSettings &filter, QDate today)
+{
+    QList<ActiveProject> result;
+    for (const ActiveProject &entry : projects) {
+        QList<TaskItem> tasks = filterTasks(entry.tasks, filter, today);
+        if (!tasks.isEmpty())
+            result.append(ActiveProject{entry.project, std::move(tasks)});
+    }
+    return result;
+}

@@ -1,0 +1,64 @@
+#include "home/HomeStyle.h"
+
+#include "kit/FontScaleManager.h"
+#include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+QColor HomeStyle::primary(const QWidget *widget)
+{
+    return ThemeAwareView::themeFor(widget).text();
+}
+
+QColor HomeStyle::secondary(const QWidget *widget)
+{
+    return ThemeAwareView::themeFor(widget).textSecondary();
+}
+
+QColor HomeStyle::accent(const QWidget *widget)
+{
+    return ThemeAwareView::themeFor(widget).accent();
+}
+
+QColor HomeStyle::withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QFont HomeStyle::font(double size, QFont::Weight weight, bool scaled)
+{
+    QFont f;
+    f.setPixelSize(qMax(1, qRound(scaled ? FontScaleManager::shared().scaled(size) : size)));
+    f.setWeight(weight);
+    return f;
+}
+
+QPixmap HomeStyle::symbol(const QString &name, const QColor &color, int size, const QWidget *widget)
+{
+    return SymbolIcon::pixmap(name, color, size, widget ? widget->devicePixelRatioF() : 1.0);
+}
+
+int HomeStyle::capsuleWidth(const QFont &font, const QString &text, int hPadding)
+{
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * hPadding;
+}
+
+void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &textColor,
+                            const QFont &font, const QString &text)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.setPen(textColor);
+    painter.setFont(font);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}

@@ -1,0 +1,323 @@
+#include "home/HomeViewModel.h"
+
+#include "data/GTDChangeInfo.h"
+#include "home/HomeCalendarQuery.h"
+#include "home/HomeInboxSources.h"
+#include "home/HomeLoader.h"
+#include "home/HomeSelection.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "shell/L.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+const QString calendarFilterKey = QStringLiteral("home.calendarFilter");
+const QString taskFilterKey = QStringLiteral("home.taskFilter");
+const QString projectFilterKey = QStringLiteral("home.projectFilter");
+const QString expandedProjectsKey = QStringLiteral("home.expandedActiveProjects");
+const QString allExpandedKey = QStringLiteral("home.allProjectsExpanded");
+
+std::optional<QJsonDocument> storedJson(const QString &key)
+{
+    const auto text = Defaults::standard().string(key);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
+void storeJson(const QString &key, const QJsonDocument &doc)
+{
+    Defaults::standard().setValue(key, QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
+}
+} // namespace
+
+HomeViewModel::HomeViewModel(QObject *parent)
+    : QObject(parent)
+{
+    m_allExpanded = Defaults::standard().boolean(allExpandedKey).value_or(true);
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(reloadDebounceMs);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &HomeViewModel::reload);
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        // Observers run on the posting thread; the timer lives on ours.
+        runOnMain(this, [this] { scheduleReload(); });
+    });
+}
+
+QDate HomeViewModel::today() const
+{
+    return QDate::currentDate();
+}
+
+void HomeViewModel::start()
+{
+    loadFilterSettings();
+    reload();
+}
+
+void HomeViewModel::scheduleReload()
+{
+    m_reloadTimer.start();
+}
+
+void HomeViewModel::reload()
+{
+    m_reloadTimer.stop();
+    const quint64 generation = ++m_generation;
+    if (!m_isLoading) {
+        m_isLoading = true;
+        Q_EMIT changed();
+    }
+    const CalendarFilterSettings calendarFilter = m_calendarFilter;
+    const QDate day = today();
+    runInBackground([this, generation, calendarFilter, day] {
+        HomeSnapshot snapshot = HomeLoader::load(HomeInboxSources::enabledSources(), calendarFilter, day);
+        runOnMain(this, [this, generation, snapshot = std::move(snapshot)]() mutable {
+            publish(generation, std::move(snapshot));
+        });
+    });
+}
+
+void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot)
+{
+    if (generation < m_publishedGeneration)
+        return;
+    m_publishedGeneration = generation;
+    // A calendar reload started before this load would be older than it.
+    m_calendarGeneration = qMax(m_calendarGeneration, generation);
+    const qsizetype previousActive = m_snapshot.activeProjects.size();
+    m_snapshot = std::move(snapshot);
+    if (generation == m_generation)
+        m_isLoading = false;
+    ++m_loadsPublished;
+    applyExpansionRules(previousActive);
+    Q_EMIT changed();
+    Q_EMIT loadFinished();
+}
+
+void HomeViewModel::reloadCalendarEvents()
+{
+    const quint64 generation = ++m_calendarGeneration;
+    const CalendarFilterSettings filter = m_calendarFilter;
+    runInBackground([this, generation, filter] {
+        QList<CalendarEvent> events = HomeCalendarQuery::loadEvents(filter);
+        runOnMain(this, [this, generation, events = std::move(events)]() mutable {
+            if (generation != m_calendarGeneration)
+                return;
+            m_snapshot.calendarEvents = std::move(events);
+            Q_EMIT changed();
+        });
+    });
+}
+
+void HomeViewModel::setCalendarFilter(const CalendarFilterSettings &filter)
+{
+    m_calendarFilter = filter;
+    reloadCalendarEvents();
+    storeJson(calendarFilterKey, QJsonDocument(filter.toJson()));
+    Q_EMIT changed();
+}
+
+void HomeViewModel::setTaskFilter(const TaskFilterSettings &filter)
+{
+    m_taskFilter = filter;
+    storeJson(taskFilterKey, QJsonDocument(filter.toJson()));
+    Q_EMIT changed();
+}
+
+void HomeViewModel::setProjectFilter(const TaskFilterSettings &filter)
+{
+    m_projectFilter = filter;
+    storeJson(projectFilterKey, QJsonDocument(filter.toJson()));
+    Q_EMIT changed();
+}
+
+void HomeViewModel::loadFilterSettings()
+{
+    if (const auto doc = storedJson(calendarFilterKey); doc && doc->isObject())
+        if (const auto filter = CalendarFilterSettings::fromJson(doc->object()))
+            m_calendarFilter = *filter;
+    if (const auto doc = storedJson(taskFilterKey); doc && doc->isObject())
+        if (const auto filter = TaskFilterSettings::fromJson(doc->object()))
+            m_taskFilter = *filter;
+    if (const auto doc = storedJson(projectFilterKey); doc && doc->isObject())
+        if (const auto filter = TaskFilterSettings::fromJson(doc->object()))
+            m_projectFilter = *filter;
+}
+
+QList<TaskItem> HomeViewModel::filteredTodayTasks() const
+{
+    return HomeSelection::filterTasks(m_snapshot.todayTasks, m_taskFilter, today());
+}
+
+QList<ActiveProject> HomeViewModel::filteredActiveProjects() const
+{
+    return HomeSelection::filterProjects(m_snapshot.activeProjects, m_projectFilter, today());
+}
+
+QList<DeduplicatedCalendarEvent> HomeViewModel::calendarRows() const
+{
+    return DeduplicatedCalendarEvent::deduplicate(m_snapshot.calendarEvents);
+}
+
+QString HomeViewModel::collapsedKey(HomeSection section)
+{
+    switch (section) {
+    case HomeSection::Calendar:
+        return QStringLiteral("home.calendar.collapsed");
+    case HomeSection::TodayWork:
+        return QStringLiteral("home.todayWork.collapsed");
+    case HomeSection::ActiveProjects:
+        return QStringLiteral("home.activeProjects.collapsed");
+    case HomeSection::StuckProjects:
+        return QStringLiteral("home.stuckProjects.collapsed");
+    }
+    return {};
+}
+
+bool HomeViewModel::isCollapsed(HomeSection section) const
+{
+    return Defaults::standard().boolean(collapsedKey(section)).value_or(false);
+}
+
+void HomeViewModel::toggleCollapsed(HomeSection section)
+{
+    Defaults::standard().setValue(collapsedKey(section), !isCollapsed(section));
+    Q_EMIT changed();
+}
+
+void HomeViewModel::loadExpandedProjects()
+{
+    if (const auto doc = storedJson(expandedProjectsKey); doc && doc->isArray()) {
+        QSet<QString> ids;
+        for (const QJsonValue &value : doc->array())
+            if (value.isString())
+                ids.insert(value.toString());
+        m_expandedProjects = ids;
+    }
+}
+
+void HomeViewModel::saveExpandedProjects()
+{
+    QStringList ids(m_expandedProjects.cbegin(), m_expandedProjects.cend());
+    ids.sort();
+    storeJson(expandedProjectsKey, QJsonDocument(QJsonArray::fromStringList(ids)));
+}
+
+void HomeViewModel::applyExpansionRules(qsizetype previousActiveCount)
+{
+    const QList<ActiveProject> &active = m_snapshot.activeProjects;
+    if (active.isEmpty()) {
+        // The section is gone; its entry rule runs again when it returns.
+        m_expandedLoaded = false;
+        return;
+    }
+    if (!m_expandedLoaded) {
+        m_expandedLoaded = true;
+        loadExpandedProjects();
+        if (m_expandedProjects.isEmpty() && m_allExpanded)
+            for (const ActiveProject &entry : active)
+                m_expandedProjects.insert(entry.project.id);
+        return;
+    }
+    if (active.size() == previousActiveCount || !m_allExpanded)
+        return;
+    bool added = false;
+    for (const ActiveProject &entry : active)
+        if (!m_expandedProjects.contains(entry.project.id)) {
+            m_expandedProjects.insert(entry.project.id);
+            added = true;
+        }
+    if (added)
+        saveExpandedProjects();
+}
+
+void HomeViewModel::setProjectExpanded(const QString &projectId, bool expanded)
+{
+    if (expanded)
+        m_expandedProjects.insert(projectId);
+    else
+        m_expandedProjects.remove(projectId);
+    saveExpandedProjects();
+    Q_EMIT changed();
+}
+
+void HomeViewModel::toggleAllProjects()
+{
+    m_allExpanded = !m_allExpanded;
+    Defaults::standard().setValue(allExpandedKey, m_allExpanded);
+    m_expandedProjects.clear();
+    if (m_allExpanded)
+        for (const ActiveProject &entry : filteredActiveProjects())
+            m_expandedProjects.insert(entry.project.id);
+    saveExpandedProjects();
+    Q_EMIT changed();
+}
+
+void HomeViewModel::reorderInbox(const QString &from, const QString &to)
+{
+    QStringList ids;
+    for (const HomeInboxSource &source : std::as_const(m_snapshot.sources))
+        ids.append(source.id);
+    const auto order = HomeInboxSources::reorderedIds(ids, from, to);
+    if (!order)
+        return;
+    HomeInboxSources::reorderSources(*order);
+    // The squares keep their counts and take the new order at once.
+    QList<HomeInboxSource> sources;
+    for (const QString &id : *order)
+        for (const HomeInboxSource &source : std::as_const(m_snapshot.sources))
+            if (source.id == id)
+                sources.append(source);
+    m_snapshot.sources = sources;
+    Q_EMIT changed();
+}
+
+QString HomeViewModel::calendarSectionTitle() const
+{
+    if (m_calendarFilter.showNextMonthOnly)
+        return L::text(QStringLiteral("home.thisMonthsCalendar"));
+    if (m_calendarFilter.showNextWeekOnly)
+        return L::text(QStringLiteral("home.thisWeeksCalendar"));
+    return L::text(QStringLiteral("home.todaysCalendar"));
+}
+
+QString HomeViewModel::workSectionTitle() const
+{
+    if (m_taskFilter.showNextMonthOnly)
+        return L::text(QStringLiteral("home.thisMonthsWork"));
+    if (m_taskFilter.showNextWeekOnly)
+        return L::text(QStringLiteral("home.thisWeeksWork"));
+    if (m_taskFilter.showTodayOnly)
+        return L::text(QStringLiteral("home.todaysWork"));
+    return L::text(QStringLiteral("home.upcomingWork"));
+}
+
+QString HomeViewModel::workSectionIcon() const
+{
+    if (m_taskFilter.showNextMonthOnly)
+        return QStringLiteral("calendar");
+    if (m_taskFilter.showNextWeekOnly)
+        return QStringLiteral("calendar.badge.clock");
+    if (m_taskFilter.showTodayOnly)
+        return QStringLiteral("bolt.circle.fill");
+    return QStringLiteral("tray.full.fill");
+}
+
+QString HomeViewModel::projectsSectionTitle() const
+{
+    if (m_projectFilter.showNextMonthOnly)
+        return L::text(QStringLiteral("home.thisMonthsProjects"));
+    if (m_projectFilter.showNextWeekOnly)
+        return L::text(QStringLiteral("home.thisWeeksProjects"));
+    if (m_projectFilter.showTodayOnly)
+        return L::text(QStringLiteral("home.todaysProjects"));
+    return L::text(QStringLiteral("home.activeProjects"));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/filters/CalendarFilterSettings.h"
+#include "data/filters/TaskFilterSettings.h"
+#include "home/DeduplicatedCalendarEvent.h"
+#include "home/HomeSection.h"
+#include "home/HomeSnapshot.h"
+
+#include <QDate>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+// The state of the home page: the last full load, the three filters, the
+// fold flags and the open active projects, with their persistence. Loads run
+// in the background and carry a generation number: a load that finishes
+// after a newer one has published is dropped, and a page that closes drops
+// its pending results. Data changes announced by gtdDataDidChange reload
+// after a short pause, so a burst of writes costs one load.
+class HomeViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int reloadDebounceMs = 300;
+
+    explicit HomeViewModel(QObject *parent = nullptr);
+
+    // Reads the stored filters; then the first load.
+    void start();
+    void reload();
+    void scheduleReload();
+    void reloadCalendarEvents();
+
+    bool isLoading() const { return m_isLoading; }
+    bool hasLoaded() const { return m_loadsPublished > 0; }
+    quint64 loadsPublished() const { return m_loadsPublished; }
+    const HomeSnapshot &snapshot() const { return m_snapshot; }
+    QDate today() const;
+
+    const CalendarFilterSettings &calendarFilter() const { return m_calendarFilter; }
+    const TaskFilterSettings &taskFilter() const { return m_taskFilter; }
+    const TaskFilterSettings &projectFilter() const { return m_projectFilter; }
+    void setCalendarFilter(const CalendarFilterSettings &filter);
+    void setTaskFilter(const TaskFilterSettings &filter);
+    void setProjectFilter(const TaskFilterSettings &filter);
+
+    QList<TaskItem> filteredTodayTasks() const;
+    QList<ActiveProject> filteredActiveProjects() const;
+    QList<DeduplicatedCalendarEvent> calendarRows() const;
+
+    bool isCollapsed(HomeSection section) const;
+    void toggleCollapsed(HomeSection section);
+
+    bool allActiveProjectsExpanded() const { return m_allExpanded; }
+    bool isProjectExpanded(const QString &projectId) const { return m_expandedProjects.contains(projectId); }
+    void setProjectExpanded(const QString &projectId, bool expanded);
+    void toggleAllProjects();
+    const QSet<QString> &expandedProjects() const { return m_expandedProjects; }
+
+    // Moves an inbox source onto another's place and hands the new order to
+    // the sources provider.
+    void reorderInbox(const QString &from, const QString &to);
+
+    // Titles and symbols that follow the filters.
+    QString calendarSectionTitle() const;
+    QString workSectionTitle() const;
+    QString workSectionIcon() const;
+    QString projectsSectionTitle() const;
+
+    static QString collapsedKey(HomeSection section);
+
+Q_SIGNALS:
+    void changed();
+    void loadFinished();
+
+private:
+    void publish(quint64 generation, HomeSnapshot snapshot);
+    void loadFilterSettings();
+    void loadExpandedProjects();
+    void saveExpandedProjects();
+    void applyExpansionRules(qsizetype previousActiveCount);
+
+    HomeSnapshot m_snapshot;
+    bool m_isLoading = true;
+    quint64 m_generation = 0;
+    quint64 m_publishedGeneration = 0;
+    quint64 m_loadsPublished = 0;
+    quint64 m_calendarGeneration = 0;
+    QTimer m_reloadTimer;
+
+    CalendarFilterSettings m_calendarFilter;
+    TaskFilterSettings m_taskFilter = TaskFilterSettings::homeDefault();
+    TaskFilterSettings m_projectFilter = TaskFilterSettings::homeDefault();
+    bool m_allExpanded = true;
+    QSet<QString> m_expandedProjects;
+    bool m_expandedLoaded = false;
+};

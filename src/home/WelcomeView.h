@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class NavigationCard;
+class QLabel;
+class WelcomeStatBox;
+class WelcomeViewModel;
+
+// The welcome window: a greeting, five counters of the GTD system, six cards
+// that open the other windows and the global shortcuts, under a two-second
+// splash with the application's logo. The cards post the window-opening
+// notifications; the gear button opens Settings through `openSettings`.
+class WelcomeView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int splashMs = 2000;
+
+    explicit WelcomeView(std::function<void()> openSettings = {}, QWidget *parent = nullptr);
+
+    WelcomeViewModel *viewModel() const { return m_model; }
+    bool isShowingSplash() const;
+    QWidget *splash() const { return m_splash; }
+    QWidget *mainContent() const { return m_content; }
+    const QList<WelcomeStatBox *> &statBoxes() const { return m_stats; }
+    const QList<NavigationCard *> &cards() const { return m_cards; }
+    // Ends the splash at once (tests, screenshots).
+    void skipSplash();
+
+private:
+    QWidget *buildSplash();
+    QWidget *buildContent();
+    void refresh();
+
+    std::function<void()> m_openSettings;
+    WelcomeViewModel *m_model;
+    QWidget *m_splash = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_greeting = nullptr;
+    QList<WelcomeStatBox *> m_stats;
+    QList<NavigationCard *> m_cards;
+};

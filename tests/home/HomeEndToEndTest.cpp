@@ -1,0 +1,192 @@
+#include "HomeFixture.h"
+#include "home/AppState.h"
+#include "home/HomeContentView.h"
+#include "home/HomeRowsModel.h"
+#include "home/HomeSectionHeader.h"
+#include "home/HomeViewModel.h"
+#include "home/LayoutMode.h"
+#include "home/MainPageRegistry.h"
+#include "home/MainView.h"
+#include "home/NavigationSidebar.h"
+#include "home/NavigationTabBar.h"
+#include "home/TabOrderStore.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+
+QString screenshotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+HomeContentView *homePage(MainView &view)
+{
+    return qobject_cast<HomeContentView *>(view.currentPage());
+}
+
+bool waitForHome(MainView &view, quint64 loads = 1)
+{
+    return QTest::qWaitFor(
+        [&] { return homePage(view) && homePage(view)->viewModel()->loadsPublished() >= loads; }, kLoadTimeoutMs);
+}
+
+QStringList rowTexts(HomeContentView *page, HomeRow::Kind kind)
+{
+    QStringList texts;
+    for (const HomeRow &row : page->rowsModel()->rows())
+        if (row.kind == kind)
+            texts.append(row.task ? row.task->title : row.project ? row.project->title : row.event ? row.event->title : row.text);
+    return texts;
+}
+
+class HomeEndToEnd : public ::testing::Test
+{
+protected:
+    HomeFixture fixture;
+
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        ASSERT_TRUE(fixture.start()) << fixture.error().toStdString();
+    }
+    void TearDown() override { Defaults::resetForTesting(); }
+};
+
+TEST_F(HomeEndToEnd, ShowsCountsTodaysWorkTheWeeksEventsAndProjects)
+{
+    // The week's events: the calendar filter on this week.
+    Defaults::standard().setValue(
+        "home.calendarFilter",
+        QStringLiteral(R"({"showTodayOnly":false,"showNextWeekOnly":true,"showNextMonthOnly":false,"selectedCalendarIds":[]})"));
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.resize(1200, 900);
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    HomeContentView *page = homePage(*view);
+    const HomeSnapshot &snapshot = page->viewModel()->snapshot();
+
+    EXPECT_EQ(snapshot.gtdInboxCount, 2);
+    EXPECT_EQ(snapshot.totalInboxItems(), 2);
+    EXPECT_EQ(snapshot.inboxesNeedingAttention(), 1);
+    // Today's work: the overdue passport and today's landing copy; the host
+    // (due in three days) is outside the default today window.
+    EXPECT_EQ(rowTexts(page, HomeRow::Kind::Task).mid(0, 2),
+              (QStringList{"Write the landing copy", "Renew passport"}));
+    // The meeting held in two calendars is one row listing both.
+    ASSERT_EQ(page->viewModel()->calendarRows().size(), 2);
+    EXPECT_EQ(page->viewModel()->calendarRows().first().title, QStringLiteral("Design review"));
+    EXPECT_EQ(page->viewModel()->calendarRows().first().calendars.size(), 2);
+    EXPECT_EQ(page->viewModel()->calendarRows().last().title, QStringLiteral("Dentist"));
+    EXPECT_EQ(rowTexts(page, HomeRow::Kind::ProjectHeader), (QStringList{"Launch site [0/2]"}));
+    EXPECT_EQ(rowTexts(page, HomeRow::Kind::StuckProject), (QStringList{"Tax return"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.completedLoads() >= 1; }, kLoadTimeoutMs));
+    EXPECT_EQ(state.metrics().inbox, 2);
+    EXPECT_EQ(state.focusCount(), 1);
+
+    // Folding a section keeps only its header, and survives a new page.
+    auto *stuckHeader = page->findChild<HomeSectionHeader *>("stuckProjectsHeader");
+    ASSERT_TRUE(stuckHeader);
+    stuckHeader->foldButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowTexts(homePage(*view), HomeRow::Kind::StuckProject).isEmpty(); }, 5000));
+    EXPECT_TRUE(Defaults::standard().boolean("home.stuckProjects.collapsed").value_or(false));
+}
+
+TEST_F(HomeEndToEnd, EverySidebarRowShowsItsPageAndEveryLayoutIsPictured)
+{
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    ASSERT_EQ(view->layoutMode(), LayoutMode::Sidebar);
+    ASSERT_TRUE(view->sidebar());
+
+    QListView *list = view->sidebar()->list();
+    NavigationSidebarModel *model = view->sidebar()->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto item = model->itemAt(model->index(row));
+        if (!item)
+            continue;
+        const QRect rect = list->visualRect(model->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(view->selectedItem(), item) << Navigation::id(*item).toStdString();
+        ASSERT_TRUE(view->currentPage());
+        EXPECT_EQ(view->currentPage()->objectName(), QStringLiteral("page:") + Navigation::id(*item));
+        if (*item != NavigationItem::Home) {
+            // Pages whose screens are not built show their title alone.
+            auto *title = view->currentPage()->findChild<QLabel *>("pageTitle");
+            ASSERT_TRUE(title) << Navigation::id(*item).toStdString();
+            EXPECT_EQ(title->text(), Navigation::title(*item));
+        }
+        shown.append(Navigation::id(*item));
+    }
+    EXPECT_EQ(shown, (QStringList{"Home", "Inbox", "Areas", "Projects", "Tasks", "Delegates", "Lists", "References",
+                                  "Archive", "Search", "Focus", "Capture"}));
+    // Settings through the gear button; clearing the selection shows the placeholder.
+    view->sidebar()->findChild<QAbstractButton *>("settingsButton")->click();
+    EXPECT_EQ(view->selectedItem(), NavigationItem::Settings);
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    view->select(NavigationItem::Inbox);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+    list->selectionModel()->clearSelection();
+    EXPECT_FALSE(view->selectedItem().has_value());
+    EXPECT_EQ(view->currentPage()->objectName(), QStringLiteral("page:none"));
+
+    // The home page again, then every layout in both themes: the layout
+    // follows the preference at once and keeps the page.
+    view->select(NavigationItem::Home);
+    ASSERT_TRUE(waitForHome(*view));
+    const QString dir = screenshotDir();
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        for (LayoutMode mode : Layout::allModes()) {
+            Layout::store(mode);
+            ASSERT_EQ(view->layoutMode(), mode);
+            EXPECT_EQ(view->selectedItem(), NavigationItem::Home);
+            EXPECT_EQ(view->tabBar() != nullptr, mode != LayoutMode::Sidebar);
+            QTest::qWait(50);
+            const QString name = QStringLiteral("%1/home-%2-%3.png")
+                                     .arg(dir, Layout::rawValue(mode).toLower().replace(' ', '-'), QString::fromLatin1(theme));
+            EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
+        }
+    }
+    ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
+}
+
+TEST_F(HomeEndToEnd, RegisteredPagesReplaceTheTitleAndNavigateBack)
+{
+    MainPageRegistry::setFactory(NavigationItem::Capture, [](const MainPageRegistry::Context &context) {
+        auto *page = new QLabel(QStringLiteral("capture form"));
+        // The capture page completes into the inbox.
+        QTimer::singleShot(0, page, [navigate = context.navigate] { navigate(NavigationItem::Inbox); });
+        return page;
+    });
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    MainView view(&state, &tabs);
+    view.select(NavigationItem::Capture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.selectedItem() == NavigationItem::Inbox; }, 5000));
+    MainPageRegistry::clearFactory(NavigationItem::Capture);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+// A small GTD tree and calendar folder in a temporary home, served by the
+// real halvornd and halvorn-bridge: two inbox entries, an active project
+// with a NEXT action due today, a stuck project, an overdue loose task, and
+// a meeting today held in two calendars plus one later this week.
+class HomeFixture
+{
+public:
+    HomeFixture();
+
+    bool start();
+    QString error() const { return m_error; }
+    TempHome &home() { return m_home; }
+
+    static QString orgDate(int dayOffset);
+    static QByteArray icsEvent(const QString &uid, const QString &title, const QDateTime &start, const QDateTime &end);
+
+private:
+    TempHome m_home;
+    std::unique_ptr<DaemonUnderTest> m_halvornd;
+    std::unique_ptr<DaemonUnderTest> m_bridge;
+    QString m_error;
+};

@@ -1,0 +1,170 @@
+#include "home/AppState.h"
+#include "home/LayoutMode.h"
+#include "home/NavigationBadges.h"
+#include "home/NavigationItem.h"
+#include "home/NavigationTabBar.h"
+#include "home/TabOrderStore.h"
+#include "platform/Defaults.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList order(const TabOrderStore &store)
+{
+    QStringList ids;
+    for (NavigationItem item : store.tabOrder())
+        ids.append(Navigation::id(item));
+    return ids;
+}
+
+const QStringList defaultIds{"Home",       "Inbox",  "Areas", "Tasks",   "Projects", "Delegates", "Lists",
+                             "References", "Search", "Focus", "Archive", "Capture",  "Settings"};
+
+TEST(NavigationItems, RawValuesMatchExactly)
+{
+    EXPECT_EQ(Navigation::allItems().size(), 14);
+    EXPECT_EQ(Navigation::fromId("Drop Test"), NavigationItem::DropTest);
+    EXPECT_FALSE(Navigation::fromId("DropTest").has_value());
+    EXPECT_FALSE(Navigation::fromId("drop test").has_value());
+    EXPECT_FALSE(Navigation::fromId("home").has_value());
+    EXPECT_EQ(Navigation::fromId("Search"), NavigationItem::Search);
+    EXPECT_EQ(Navigation::title(NavigationItem::DropTest), QStringLiteral("Drop Test"));
+    EXPECT_EQ(Navigation::icon(NavigationItem::Capture), QStringLiteral("plus.circle.fill"));
+    for (NavigationItem item : Navigation::allItems())
+        EXPECT_EQ(Navigation::fromId(Navigation::id(item)), item);
+}
+
+TEST(LayoutModes, StoredValueReadsAsSidebarUnlessARawValue)
+{
+    TempHome home;
+    Defaults::resetForTesting();
+    struct Case
+    {
+        std::optional<QString> stored;
+        LayoutMode expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, LayoutMode::Sidebar},     {"compactHorizontal", LayoutMode::Sidebar},
+        {"Compact", LayoutMode::CompactHorizontal}, {"top tabs", LayoutMode::Sidebar},
+        {"Top Tabs", LayoutMode::TopTabs},       {"Bottom Tabs", LayoutMode::BottomTabs},
+    };
+    for (const Case &c : cases) {
+        Defaults::standard().setValue(Layout::preferenceKey, c.stored ? QVariant(*c.stored) : QVariant());
+        EXPECT_EQ(Layout::stored(), c.expected) << c.stored.value_or("<none>").toStdString();
+    }
+    Defaults::resetForTesting();
+}
+
+TEST(TabOrderFile, ReadingCasesTable)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> file;
+        QStringList expected;
+    };
+    QStringList focusHome{"Focus", "Home", "Inbox", "Areas", "Tasks", "Projects", "Delegates",
+                          "Lists", "References", "Search", "Archive", "Capture", "Settings"};
+    QStringList dropTest = defaultIds;
+    dropTest.insert(2, "Drop Test");
+    QStringList twice{"Inbox", "Inbox"};
+    for (const QString &id : defaultIds) {
+        if (id != "Inbox")
+            twice.append(id);
+    }
+    const Case cases[] = {
+        {"no file", std::nullopt, defaultIds},
+        {"empty array", "[]", defaultIds},
+        {"focus and home", R"(["Focus","Home"])", focusHome},
+        {"drop test listed", R"(["Home","Inbox","Drop Test"])", dropTest},
+        {"unknown and wrong-case ids skipped", R"(["drop test","Nowhere","Home"])", defaultIds},
+        {"an item twice", R"(["Inbox","Inbox"])", twice},
+        {"an object", R"({"order":["Home"]})", defaultIds},
+        {"not json", "Home,Inbox", defaultIds},
+    };
+    for (const Case &c : cases) {
+        TempHome home;
+        const QString path = home.filePath(".config/halvorn/tab-order.json");
+        if (c.file) {
+            ASSERT_TRUE(home.writeFile(".config/halvorn/tab-order.json", *c.file));
+        }
+        TabOrderStore store(path);
+        EXPECT_EQ(order(store), c.expected) << c.name;
+        // Loading never writes the file.
+        EXPECT_EQ(QFile::exists(path), c.file.has_value()) << c.name;
+    }
+}
+
+TEST(TabOrderFile, ReorderMovesToTheTargetsPlaceAndWritesCompactJson)
+{
+    TempHome home;
+    const QString path = home.filePath(".config/halvorn/tab-order.json");
+    TabOrderStore store(path);
+    store.reorder("Areas", "Home");
+    EXPECT_EQ(home.readFile(".config/halvorn/tab-order.json"),
+              QByteArray(R"(["Areas","Home","Inbox","Tasks","Projects","Delegates","Lists","References","Search","Focus","Archive","Capture","Settings"])"));
+    store.reorder("Areas", "Tasks"); // onto a tab after it: just after the target
+    EXPECT_EQ(order(store).mid(0, 4), (QStringList{"Home", "Inbox", "Tasks", "Areas"}));
+
+    // A text that names no tab changes nothing and writes nothing.
+    QFile::remove(path);
+    store.reorder("Nowhere", "Home");
+    store.reorder("Home", "Nowhere");
+    EXPECT_FALSE(QFile::exists(path));
+
+    // An item listed twice: the first occurrence moves.
+    ASSERT_TRUE(home.writeFile(".config/halvorn/tab-order.json", R"(["Inbox","Home","Inbox"])"));
+    TabOrderStore twice(path);
+    twice.reorder("Inbox", "Areas");
+    EXPECT_EQ(order(twice).mid(0, 5), (QStringList{"Home", "Inbox", "Areas", "Inbox", "Tasks"}));
+}
+
+TEST(TabOrderFile, DraggingOneTabOntoAnotherRewritesTheFileExactly)
+{
+    TempHome home;
+    const QString path = home.filePath(".config/halvorn/tab-order.json");
+    TabOrderStore store(path);
+    AppState state;
+    QWidget window;
+    auto *bar = new NavigationTabBar(NavigationTabButton::Style::Top, &store, &state, &window);
+    QWidget otherWindow;
+    auto *foreign = new NavigationTabBar(NavigationTabButton::Style::Top, &store, &state, &otherWindow);
+
+    auto mimeFor = [](const QString &id) {
+        auto *mime = new QMimeData;
+        mime->setData(NavigationTabButton::mimeType, id.toUtf8());
+        return std::unique_ptr<QMimeData>(mime);
+    };
+    NavigationTabButton *home_ = bar->button(NavigationItem::Home);
+    NavigationTabButton *areas = bar->button(NavigationItem::Areas);
+    // Refused: a tab onto itself, text from outside the window, another window's tab.
+    EXPECT_FALSE(areas->dropFrom(areas, mimeFor("Areas").get()));
+    EXPECT_FALSE(home_->dropFrom(nullptr, mimeFor("Areas").get()));
+    EXPECT_FALSE(home_->dropFrom(foreign->button(NavigationItem::Areas), mimeFor("Areas").get()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(path));
+
+    const int rebuilds = bar->rebuildCount();
+    EXPECT_TRUE(home_->dropFrom(areas, mimeFor("Areas").get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->rebuildCount() > rebuilds; }, 5000));
+    EXPECT_EQ(home.readFile(".config/halvorn/tab-order.json"),
+              QByteArray(R"(["Areas","Home","Inbox","Tasks","Projects","Delegates","Lists","References","Search","Focus","Archive","Capture","Settings"])"));
+    EXPECT_EQ(bar->buttons().first()->item(), NavigationItem::Areas);
+}
+
+TEST(NavigationBadges, OnlyInboxReferencesAndFocusCarryCounts)
+{
+    AppState state;
+    for (NavigationItem item : Navigation::allItems()) {
+        const bool hasBadge = item == NavigationItem::Inbox || item == NavigationItem::References
+            || item == NavigationItem::Focus;
+        EXPECT_EQ(NavigationBadges::badgeFor(item, state).has_value(), hasBadge) << Navigation::id(item).toStdString();
+    }
+}
+
+} // namespace

@@ -67,7 +67,7 @@ void HomeViewModel::scheduleReload()
     m_reloadTimer.start();
 }
 
-void HomeViewModel::reload()
+quint64 HomeViewModel::beginLoad()
 {
     m_reloadTimer.stop();
     const quint64 generation = ++m_generation;
@@ -75,6 +75,12 @@ void HomeViewModel::reload()
         m_isLoading = true;
         Q_EMIT changed();
     }
+    return generation;
+}
+
+void HomeViewModel::reload()
+{
+    const quint64 generation = beginLoad();
     const CalendarFilterSettings calendarFilter = m_calendarFilter;
     const QDate day = today();
     runInBackground([this, generation, calendarFilter, day] {

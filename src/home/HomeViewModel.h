@@ -31,6 +31,12 @@ public:
     void scheduleReload();
     void reloadCalendarEvents();
 
+    // The two halves of a load: beginLoad numbers it and shows the page as
+    // loading; publish takes its snapshot unless a newer load has published.
+    quint64 beginLoad();
+    void publish(quint64 generation, HomeSnapshot snapshot);
+    quint64 loadsStarted() const { return m_generation; }
+
     bool isLoading() const { return m_isLoading; }
     bool hasLoaded() const { return m_loadsPublished > 0; }
     quint64 loadsPublished() const { return m_loadsPublished; }
@@ -74,7 +80,6 @@ Q_SIGNALS:
     void loadFinished();
 
 private:
-    void publish(quint64 generation, HomeSnapshot snapshot);
     void loadFilterSettings();
     void loadExpandedProjects();
     void saveExpandedProjects();

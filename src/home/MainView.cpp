@@ -2,6 +2,7 @@
 
 #include "data/GTDChangeInfo.h"
 #include "home/AppState.h"
+#include "home/HomeStyle.h"
 #include "home/MainPageRegistry.h"
 #include "home/NavigationSidebar.h"
 #include "home/NavigationTabBar.h"
@@ -189,6 +190,9 @@ void MainView::applyLayoutMode()
         QFont font = panel->font();
         font.setBold(true);
         panel->setFont(font);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::WindowText, HomeStyle::secondary(this));
+        panel->setPalette(palette);
         split->addWidget(panel);
         split->addWidget(m_detail);
         split->setStretchFactor(1, 1);

@@ -1,0 +1,52 @@
+#include "home/NavigationCard.h"
+#include "home/WelcomeStatBox.h"
+#include "home/WelcomeView.h"
+#include "home/WelcomeViewModel.h"
+#include "kit/NamedColor.h"
+#include "platform/NotificationCenter.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WelcomeWindow, SplashThenCountsCardsAndSettings)
+{
+    TempHome home; // halvornd is not running: every count stays 0
+    int settingsOpened = 0;
+    WelcomeView view([&] { ++settingsOpened; });
+    view.resize(700, 560);
+    view.show();
+    EXPECT_TRUE(view.isShowingSplash());
+    EXPECT_FALSE(view.mainContent()->isVisible());
+    // The content appears at once when the splash ends, after two seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isShowingSplash(); }, 5000));
+    EXPECT_TRUE(view.mainContent()->isVisible());
+
+    ASSERT_EQ(view.statBoxes().size(), 5);
+    EXPECT_EQ(view.statBoxes().at(0)->subtitle(), QStringLiteral("Zero! 🎉"));
+    EXPECT_EQ(view.statBoxes().at(0)->color(), NamedColor::green());
+    EXPECT_EQ(view.statBoxes().at(3)->subtitle(), QStringLiteral("none"));
+    ASSERT_EQ(view.cards().size(), 6);
+    for (NavigationCard *card : view.cards())
+        EXPECT_FALSE(card->badge().has_value());
+
+    QStringList posted;
+    QObject owner;
+    for (const char *name : {"openInbox", "openTasks", "openProjects", "openCapture", "openFocus", "openToday"})
+        NotificationCenter::instance().observe(QString::fromLatin1(name), &owner,
+                                               [&posted](const Notification &n) { posted.append(n.name); });
+    for (NavigationCard *card : view.cards())
+        card->click();
+    EXPECT_EQ(posted, (QStringList{"openInbox", "openTasks", "openProjects", "openCapture", "openFocus", "openToday"}));
+    view.findChild<QAbstractButton *>("settingsButton")->click();
+    EXPECT_EQ(settingsOpened, 1);
+
+    view.skipSplash();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+    view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome.png"));
+}
+
+} // namespace

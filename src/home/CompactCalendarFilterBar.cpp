@@ -3,7 +3,7 @@
 #include "home/FilterBarButton.h"
 #include "home/FilterPopoverParts.h"
 #include "home/HomeStyle.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QCheckBox>
 #include <QFrame>

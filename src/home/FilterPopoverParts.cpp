@@ -2,7 +2,7 @@
 
 #include "home/HomeStyle.h"
 #include "kit/SymbolIcon.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "home/HomeGreeting.h"
 
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QTime>
 

@@ -4,7 +4,7 @@
 #include "home/HomeStyle.h"
 #include "home/HomeViewModel.h"
 #include "kit/NamedColor.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

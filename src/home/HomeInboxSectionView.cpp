@@ -5,7 +5,7 @@
 #include "home/HomeViewModel.h"
 #include "home/InboxSquareBox.h"
 #include "kit/NamedColor.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "home/HomeInboxSource.h"
 
-#include "shell/L.h"
+#include "base/L.h"
 
 HomeInboxSource HomeInboxSource::gtdInbox()
 {

@@ -3,7 +3,7 @@
 #include "home/HomeRowsModel.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QFontMetrics>
 #include <QLocale>

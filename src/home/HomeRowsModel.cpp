@@ -1,7 +1,7 @@
 #include "home/HomeRowsModel.h"
 
 #include "home/HomeViewModel.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 namespace {
 HomeRow rowOfKind(HomeRow::Kind kind, HomeSection section = HomeSection::Calendar)

@@ -5,7 +5,7 @@
 #include "home/HomeViewModel.h"
 #include "home/SimpleTimeFilterBar.h"
 #include "kit/NamedColor.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

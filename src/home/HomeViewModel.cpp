@@ -8,7 +8,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -13,7 +13,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "home/NavigationItem.h"
 
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <array>
 

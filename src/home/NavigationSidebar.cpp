@@ -4,7 +4,7 @@
 #include "home/NavigationBadges.h"
 #include "home/HomeStyle.h"
 #include "kit/SymbolIcon.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

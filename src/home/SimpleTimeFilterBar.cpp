@@ -2,7 +2,7 @@
 
 #include "home/FilterBarButton.h"
 #include "home/FilterPopoverParts.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QLabel>
 

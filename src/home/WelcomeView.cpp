@@ -7,7 +7,7 @@
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "platform/NotificationCenter.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>

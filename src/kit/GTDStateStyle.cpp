@@ -1,7 +1,7 @@
 #include "kit/GTDStateStyle.h"
 
 #include "kit/Theme.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "onboarding/OnboardingState.h"
 
 #include "platform/Defaults.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 
 #include <QStringList>
 

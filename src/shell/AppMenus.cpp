@@ -2,7 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "shell/AppNotifications.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QAction>
 #include <QKeySequence>

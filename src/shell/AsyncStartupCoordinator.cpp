@@ -2,7 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 
 #include <QFileInfo>
 

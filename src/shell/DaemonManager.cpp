@@ -1,7 +1,7 @@
 #include "shell/DaemonManager.h"
 
-#include "shell/Logger.h"
-#include "shell/Resources.h"
+#include "base/Logger.h"
+#include "base/Resources.h"
 
 #include <QDateTime>
 #include <QDir>

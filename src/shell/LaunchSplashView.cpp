@@ -1,6 +1,6 @@
 #include "shell/LaunchSplashView.h"
 
-#include "shell/L.h"
+#include "base/L.h"
 #include "shell/StartupCheckManager.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppNotifications.h"
 #include "shell/DaemonManager.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -5,7 +5,7 @@
 #include "home/MainView.h"
 #include "home/WelcomeView.h"
 #include "onboarding/OnboardingState.h"
-#include "shell/L.h"
+#include "base/L.h"
 #include "shell/PlaceholderView.h"
 
 #include <QPushButton>

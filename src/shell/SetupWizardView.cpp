@@ -1,6 +1,6 @@
 #include "shell/SetupWizardView.h"
 
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SerialQueue.h"
+#include "base/SerialQueue.h"
 
 #include <QList>
 #include <QRect>

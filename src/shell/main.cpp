@@ -2,16 +2,16 @@
 #include "platform/SystemLog.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
-#include "shell/BuildInfo.h"
+#include "base/BuildInfo.h"
 #include "shell/DaemonManager.h"
-#include "shell/LanguageManager.h"
-#include "shell/Logger.h"
+#include "base/LanguageManager.h"
+#include "base/Logger.h"
 #include "shell/ProcessEntry.h"
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
 #include "shell/desktop/AeroSpaceManager.h"
 #include "shell/desktop/GlobalHotkeyManager.h"
-#include "shell/desktop/SystemUtils.h"
+#include "base/SystemUtils.h"
 
 #include <QApplication>
 #include <QStringList>

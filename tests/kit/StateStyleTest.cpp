@@ -1,8 +1,8 @@
 #include "kit/GTDStateStyle.h"
 #include "kit/LightTheme.h"
 #include "kit/TokyoNightTheme.h"
-#include "shell/LanguageManager.h"
-#include "shell/StringTable.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingState.h"
 #include "platform/Defaults.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "support/TempHome.h"
 
 #include <QSignalSpy>

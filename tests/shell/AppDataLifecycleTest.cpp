@@ -6,7 +6,7 @@
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "shell/DaemonManager.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
 

@@ -10,7 +10,7 @@
 #include "shell/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "shell/LaunchSplashView.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "shell/MainWindowHost.h"
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"

@@ -1,5 +1,5 @@
 #include "platform/Defaults.h"
-#include "shell/BuildInfo.h"
+#include "base/BuildInfo.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>
@@ -161,7 +161,7 @@ TEST(BuildNumberStep, CountsCommitsOrFallsBackToTheDateAndRewritesOnlyOnChange)
                                   QStringLiteral("-DOUTPUT=") + header,
                                   QStringLiteral("-DGIT_EXECUTABLE=git"),
                                   QStringLiteral("-P"),
-                                  QStringLiteral(TARSEL_SOURCE_DIR "/src/shell/BuildNumber.cmake")});
+                                  QStringLiteral(TARSEL_SOURCE_DIR "/src/base/BuildNumber.cmake")});
     };
     const auto number = [&] {
         QFile file(header);

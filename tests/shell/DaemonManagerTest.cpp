@@ -1,5 +1,5 @@
 #include "shell/DaemonManager.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "support/TempHome.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "support/TempHome.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "shell/desktop/AeroSpaceConfigFile.h"
 
 #include "shell/desktop/AeroSpaceManager.h"
-#include "shell/desktop/DesktopLog.h"
+#include "base/DesktopLog.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "shell/desktop/DesktopLog.h"
+#include "base/DesktopLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "shell/desktop/AeroSpaceConfigFile.h"
 #include "shell/desktop/AeroSpaceManager.h"
-#include "shell/L.h"
+#include "base/L.h"
 
 #include <QCheckBox>
 #include <QClipboard>

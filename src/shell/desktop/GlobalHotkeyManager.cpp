@@ -2,7 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "shell/desktop/DesktopLog.h"
+#include "base/DesktopLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

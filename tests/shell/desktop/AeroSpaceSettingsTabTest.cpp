@@ -1,4 +1,4 @@
-#include "FakePrograms.h"
+#include "support/FakePrograms.h"
 
 #include "platform/Defaults.h"
 #include "shell/desktop/AeroSpaceConfigFile.h"

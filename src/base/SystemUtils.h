@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <optional>
 
-struct GTDReferenceModel;
-
 // What a shell command printed (standard output and error together, trimmed)
 // and how it exited.
 struct ShellResult
@@ -46,8 +44,8 @@ public:
     // anything: no variables, no command substitution, no globbing.
     static QStringList splitWords(const QString &command);
 
-    // Opens a reference by its type with the desktop's handler. Only http,
-    // https, mailto and file URLs of non-executable files are opened.
-    static bool openReference(const GTDReferenceModel &reference);
+    // Opens a reference by its type ("url", "file", "note", "email", "event")
+    // with the desktop's handler. Only http, https, mailto and file URLs of
+    // non-executable files are opened.
     static bool openReference(const QString &title, const QString &type, const std::optional<QString> &uri);
 };

@@ -1,6 +1,6 @@
-#include "shell/StringTable.h"
+#include "base/StringTable.h"
 
-#include "shell/Resources.h"
+#include "base/Resources.h"
 
 #include <QFile>
 #include <QJsonDocument>

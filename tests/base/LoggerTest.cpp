@@ -1,4 +1,4 @@
-#include "shell/Logger.h"
+#include "base/Logger.h"
 #include "support/TempHome.h"
 
 #include <QDir>

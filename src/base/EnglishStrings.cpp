@@ -1,4 +1,4 @@
-#include "shell/EnglishStrings.h"
+#include "base/EnglishStrings.h"
 
 // Every key of the interface with its English text, the text shown when the
 // language is English or the active table has no entry for the key.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/LogCategory.h"
-#include "shell/LogLevel.h"
+#include "base/LogCategory.h"
+#include "base/LogLevel.h"
 
 #include <QDateTime>
 #include <QList>

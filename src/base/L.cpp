@@ -1,7 +1,7 @@
-#include "shell/L.h"
+#include "base/L.h"
 
-#include "shell/EnglishStrings.h"
-#include "shell/LanguageManager.h"
+#include "base/EnglishStrings.h"
+#include "base/LanguageManager.h"
 
 QString L::text(const QString &key)
 {

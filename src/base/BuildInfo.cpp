@@ -1,8 +1,8 @@
-#include "shell/BuildInfo.h"
+#include "base/BuildInfo.h"
 
 #include "platform/Defaults.h"
-#include "shell/BuildNumber.h"
-#include "shell/Resources.h"
+#include "base/BuildNumber.h"
+#include "base/Resources.h"
 
 #include <QDateTime>
 #include <QFile>

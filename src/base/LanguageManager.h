@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "shell/LogCategory.h"
+#include "base/LogCategory.h"
 
 #include <array>
 

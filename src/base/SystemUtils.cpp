@@ -1,8 +1,7 @@
-#include "shell/desktop/SystemUtils.h"
+#include "base/SystemUtils.h"
 
-#include "data/GTDReferenceModel.h"
 #include "platform/Defaults.h"
-#include "shell/desktop/DesktopLog.h"
+#include "base/DesktopLog.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -191,11 +190,6 @@ bool SystemUtils::openInEditor(const QString &file, int line, const std::optiona
         return false;
     }
     return true;
-}
-
-bool SystemUtils::openReference(const GTDReferenceModel &reference)
-{
-    return openReference(reference.title, GTDReferenceModel::typeText(reference.type), reference.uri);
 }
 
 bool SystemUtils::openReference(const QString &title, const QString &type, const std::optional<QString> &uri)

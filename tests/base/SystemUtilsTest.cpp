@@ -1,9 +1,9 @@
-#include "FakePrograms.h"
-#include "UrlRecorder.h"
+#include "support/FakePrograms.h"
+#include "support/UrlRecorder.h"
 
 #include "data/GTDReferenceModel.h"
 #include "platform/Defaults.h"
-#include "shell/desktop/SystemUtils.h"
+#include "base/SystemUtils.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -164,7 +164,7 @@ TEST_F(SystemUtilsTest, ReferenceModelOpensByItsType)
     reference.type = GTDReferenceType::url;
     reference.uri = QStringLiteral("http://example.org/");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(SystemUtils::openReference(reference));
+    EXPECT_TRUE(SystemUtils::openReference(reference.title, GTDReferenceModel::typeText(reference.type), reference.uri));
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(out, QStringLiteral("[OpenReference] Reference details:\n"

@@ -1,4 +1,4 @@
-#include "shell/SerialQueue.h"
+#include "base/SerialQueue.h"
 
 SerialQueue::SerialQueue()
     : m_thread([this] { run(); })

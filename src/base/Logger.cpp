@@ -1,8 +1,8 @@
-#include "shell/Logger.h"
+#include "base/Logger.h"
 
 #include "platform/SystemLog.h"
-#include "shell/BuildInfo.h"
-#include "shell/SerialQueue.h"
+#include "base/BuildInfo.h"
+#include "base/SerialQueue.h"
 
 #include <QDir>
 #include <QFile>

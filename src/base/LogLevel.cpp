@@ -1,4 +1,4 @@
-#include "shell/LogLevel.h"
+#include "base/LogLevel.h"
 
 std::optional<LogLevel> logLevelFromRawValue(int rawValue)
 {

@@ -1,4 +1,4 @@
-#include "shell/desktop/DesktopLog.h"
+#include "base/DesktopLog.h"
 
 #include "platform/SystemLog.h"
 

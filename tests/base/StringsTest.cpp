@@ -1,7 +1,7 @@
 #include "platform/Defaults.h"
-#include "shell/EnglishStrings.h"
-#include "shell/L.h"
-#include "shell/LanguageManager.h"
+#include "base/EnglishStrings.h"
+#include "base/L.h"
+#include "base/LanguageManager.h"
 #include "support/TempHome.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "shell/LanguageManager.h"
+#include "base/LanguageManager.h"
 
 #include "platform/Defaults.h"
-#include "shell/Logger.h"
+#include "base/Logger.h"
 
 namespace {
 StringTable &tableInUse()

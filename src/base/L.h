@@ -27,6 +27,27 @@ inline QString add() { return text(QStringLiteral("action.add")); }
 inline QString cancel() { return text(QStringLiteral("action.cancel")); }
 } // namespace Action
 
+namespace ActionMenu {
+inline QString addProject() { return text(QStringLiteral("actionMenu.addProject")); }
+inline QString addTask() { return text(QStringLiteral("actionMenu.addTask")); }
+inline QString archive() { return text(QStringLiteral("actionMenu.archive")); }
+inline QString clarifyOrganize() { return text(QStringLiteral("actionMenu.clarifyOrganize")); }
+inline QString complete() { return text(QStringLiteral("actionMenu.complete")); }
+inline QString deadline() { return text(QStringLiteral("actionMenu.deadline")); }
+inline QString delete_() { return text(QStringLiteral("actionMenu.delete")); }
+inline QString edit() { return text(QStringLiteral("actionMenu.edit")); }
+inline QString editArea() { return text(QStringLiteral("actionMenu.editArea")); }
+inline QString focus() { return text(QStringLiteral("actionMenu.focus")); }
+inline QString moveToArea() { return text(QStringLiteral("actionMenu.moveToArea")); }
+inline QString nextAction() { return text(QStringLiteral("actionMenu.nextAction")); }
+inline QString openInEditor() { return text(QStringLiteral("actionMenu.openInEditor")); }
+inline QString refile() { return text(QStringLiteral("actionMenu.refile")); }
+inline QString schedule() { return text(QStringLiteral("actionMenu.schedule")); }
+inline QString somedayMaybe() { return text(QStringLiteral("actionMenu.somedayMaybe")); }
+inline QString todo() { return text(QStringLiteral("actionMenu.todo")); }
+inline QString unfocus() { return text(QStringLiteral("actionMenu.unfocus")); }
+} // namespace ActionMenu
+
 namespace Aerospace {
 inline QString addBlockInstructions() { return text(QStringLiteral("aerospace.addBlockInstructions")); }
 inline QString addToConfig() { return text(QStringLiteral("aerospace.addToConfig")); }
@@ -81,6 +102,34 @@ inline QString name() { return text(QStringLiteral("app.name")); }
 inline QString shortName() { return text(QStringLiteral("app.shortName")); }
 inline QString tagline() { return text(QStringLiteral("app.tagline")); }
 } // namespace App
+
+namespace Appearance {
+inline QString appliesImmediately() { return text(QStringLiteral("appearance.appliesImmediately")); }
+inline QString backgrounds() { return text(QStringLiteral("appearance.backgrounds")); }
+inline QString chooseTheme() { return text(QStringLiteral("appearance.chooseTheme")); }
+inline QString colorTheme() { return text(QStringLiteral("appearance.colorTheme")); }
+inline QString dueSoon() { return text(QStringLiteral("appearance.dueSoon")); }
+inline QString dueToday() { return text(QStringLiteral("appearance.dueToday")); }
+inline QString focus() { return text(QStringLiteral("appearance.focus")); }
+inline QString gtdStates() { return text(QStringLiteral("appearance.gtdStates")); }
+inline QString overdue() { return text(QStringLiteral("appearance.overdue")); }
+inline QString preview() { return text(QStringLiteral("appearance.preview")); }
+inline QString primary() { return text(QStringLiteral("appearance.primary")); }
+inline QString primaryText() { return text(QStringLiteral("appearance.primaryText")); }
+inline QString sampleContext() { return text(QStringLiteral("appearance.sampleContext")); }
+inline QString sampleProject() { return text(QStringLiteral("appearance.sampleProject")); }
+inline QString sampleTask() { return text(QStringLiteral("appearance.sampleTask")); }
+inline QString sampleTaskTitle() { return text(QStringLiteral("appearance.sampleTaskTitle")); }
+inline QString sampleToday() { return text(QStringLiteral("appearance.sampleToday")); }
+inline QString secondary() { return text(QStringLiteral("appearance.secondary")); }
+inline QString secondaryText() { return text(QStringLiteral("appearance.secondaryText")); }
+inline QString statusIndicators() { return text(QStringLiteral("appearance.statusIndicators")); }
+inline QString tertiary() { return text(QStringLiteral("appearance.tertiary")); }
+inline QString tertiaryText() { return text(QStringLiteral("appearance.tertiaryText")); }
+inline QString textColors() { return text(QStringLiteral("appearance.textColors")); }
+inline QString theme() { return text(QStringLiteral("appearance.theme")); }
+inline QString title() { return text(QStringLiteral("appearance.title")); }
+} // namespace Appearance
 
 namespace Archive {
 inline QString all() { return text(QStringLiteral("archive.all")); }
@@ -282,6 +331,8 @@ inline QString changeState() { return text(QStringLiteral("contextMenu.changeSta
 inline QString clearSchedule() { return text(QStringLiteral("contextMenu.clearSchedule")); }
 inline QString deferStart() { return text(QStringLiteral("contextMenu.deferStart")); }
 inline QString delete_() { return text(QStringLiteral("contextMenu.delete")); }
+inline QString deleteConfirmMessage(const QString &a1) { return format(QStringLiteral("contextMenu.deleteConfirmMessage"), {a1}); }
+inline QString deleteConfirmTitle() { return text(QStringLiteral("contextMenu.deleteConfirmTitle")); }
 inline QString deleteProject() { return text(QStringLiteral("contextMenu.deleteProject")); }
 inline QString dueDeadline() { return text(QStringLiteral("contextMenu.dueDeadline")); }
 inline QString dueInOneWeek() { return text(QStringLiteral("contextMenu.dueInOneWeek")); }
@@ -305,6 +356,8 @@ inline QString setState() { return text(QStringLiteral("contextMenu.setState"));
 inline QString today() { return text(QStringLiteral("contextMenu.today")); }
 inline QString tomorrow() { return text(QStringLiteral("contextMenu.tomorrow")); }
 inline QString viewAllTasks() { return text(QStringLiteral("contextMenu.viewAllTasks")); }
+inline QString writeFailedMessage() { return text(QStringLiteral("contextMenu.writeFailedMessage")); }
+inline QString writeFailedTitle() { return text(QStringLiteral("contextMenu.writeFailedTitle")); }
 } // namespace ContextMenu
 
 namespace Datetime {
@@ -485,6 +538,48 @@ inline QString waitingForPlaceholder() { return text(QStringLiteral("kanban.wait
 inline QString whatWaitingFor() { return text(QStringLiteral("kanban.whatWaitingFor")); }
 inline QString whoWaitingFor() { return text(QStringLiteral("kanban.whoWaitingFor")); }
 } // namespace Kanban
+
+namespace Keybinding {
+inline QString archive() { return text(QStringLiteral("keybinding.archive")); }
+inline QString cancel() { return text(QStringLiteral("keybinding.cancel")); }
+inline QString clearSelection() { return text(QStringLiteral("keybinding.clearSelection")); }
+inline QString close() { return text(QStringLiteral("keybinding.close")); }
+inline QString closeQuit() { return text(QStringLiteral("keybinding.closeQuit")); }
+inline QString complete() { return text(QStringLiteral("keybinding.complete")); }
+inline QString completeTask() { return text(QStringLiteral("keybinding.completeTask")); }
+inline QString copy() { return text(QStringLiteral("keybinding.copy")); }
+inline QString cut() { return text(QStringLiteral("keybinding.cut")); }
+inline QString delete_() { return text(QStringLiteral("keybinding.delete")); }
+inline QString deleteFiveItems() { return text(QStringLiteral("keybinding.deleteFiveItems")); }
+inline QString deleteItem() { return text(QStringLiteral("keybinding.deleteItem")); }
+inline QString edit() { return text(QStringLiteral("keybinding.edit")); }
+inline QString editItem() { return text(QStringLiteral("keybinding.editItem")); }
+inline QString markComplete() { return text(QStringLiteral("keybinding.markComplete")); }
+inline QString moveDownUp() { return text(QStringLiteral("keybinding.moveDownUp")); }
+inline QString moveUpDown() { return text(QStringLiteral("keybinding.moveUpDown")); }
+inline QString newItem() { return text(QStringLiteral("keybinding.newItem")); }
+inline QString newItemBelowAbove() { return text(QStringLiteral("keybinding.newItemBelowAbove")); }
+inline QString nextSection() { return text(QStringLiteral("keybinding.nextSection")); }
+inline QString pageDownUp() { return text(QStringLiteral("keybinding.pageDownUp")); }
+inline QString paste() { return text(QStringLiteral("keybinding.paste")); }
+inline QString pasteBelowAbove() { return text(QStringLiteral("keybinding.pasteBelowAbove")); }
+inline QString previousNextSection() { return text(QStringLiteral("keybinding.previousNextSection")); }
+inline QString redo() { return text(QStringLiteral("keybinding.redo")); }
+inline QString refile() { return text(QStringLiteral("keybinding.refile")); }
+inline QString refresh() { return text(QStringLiteral("keybinding.refresh")); }
+inline QString refreshSave() { return text(QStringLiteral("keybinding.refreshSave")); }
+inline QString search() { return text(QStringLiteral("keybinding.search")); }
+inline QString selectAll() { return text(QStringLiteral("keybinding.selectAll")); }
+inline QString setDeadline() { return text(QStringLiteral("keybinding.setDeadline")); }
+inline QString setSchedule() { return text(QStringLiteral("keybinding.setSchedule")); }
+inline QString showHelp() { return text(QStringLiteral("keybinding.showHelp")); }
+inline QString showThisHelp() { return text(QStringLiteral("keybinding.showThisHelp")); }
+inline QString toggleFocus() { return text(QStringLiteral("keybinding.toggleFocus")); }
+inline QString toggleState() { return text(QStringLiteral("keybinding.toggleState")); }
+inline QString topBottom() { return text(QStringLiteral("keybinding.topBottom")); }
+inline QString undo() { return text(QStringLiteral("keybinding.undo")); }
+inline QString yankItem() { return text(QStringLiteral("keybinding.yankItem")); }
+} // namespace Keybinding
 
 namespace Lists {
 inline QString chooseFromSidebar() { return text(QStringLiteral("lists.chooseFromSidebar")); }

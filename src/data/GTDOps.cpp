@@ -519,6 +519,18 @@ void GTDOps::setEditorOpener(EditorOpener opener)
     g_opener = std::move(opener);
 }
 
+bool GTDOps::sendTaskRequest(const QString &cmd, const QJsonObject &params, const GTDChangeInfo &info)
+{
+    const QString detail = cmd + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
+    if (!HalvornClient::query(QStringLiteral("gtd"), cmd, params)) {
+        log(tag("request failed: ") + detail);
+        return false;
+    }
+    log(tag("request success: ") + detail);
+    notifyChange(info);
+    return true;
+}
+
 void GTDOps::openInEditor(const QString &file, qint64 line)
 {
     EditorOpener opener;

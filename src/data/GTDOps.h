@@ -87,6 +87,11 @@ public:
     bool setProjectFocus(const QString &projectId, bool focus);
     bool setProjectEvergreen(const QString &projectId, bool evergreen);
 
+    // Sends one gtd command with its parameters exactly as given and, after a
+    // success, announces the change like every operation above. For callers
+    // whose requests have a fixed shape of their own (the task context menu).
+    bool sendTaskRequest(const QString &cmd, const QJsonObject &params, const GTDChangeInfo &info);
+
     QList<TaskItem> listTasks(bool forceRefresh = false);
     QList<ProjectOption> listProjects(bool forceRefresh = false);
     QList<AreaOption> listAreas(bool forceRefresh = false);

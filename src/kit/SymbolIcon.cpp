@@ -20,8 +20,35 @@ const QHash<QString, QString> &freedesktopNames()
         {QStringLiteral("star.fill"), QStringLiteral("starred-symbolic")},
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash-symbolic")},
+        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal-symbolic")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
+        {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
+        {QStringLiteral("chevron.right"), QStringLiteral("pan-end-symbolic")},
+        {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh-symbolic")},
     };
     return names;
+}
+
+// The icon-font glyphs the screens draw as text, by code point.
+const QHash<char32_t, QString> &glyphSymbols()
+{
+    static const QHash<char32_t, QString> symbols = {
+        {0xF0026, QStringLiteral("exclamationmark.triangle.fill")}, // overdue
+        {0xF009C, QStringLiteral("bell")},                          // reminders
+        {0xF0131, QStringLiteral("circle")},                        // TODO
+        {0xF0132, QStringLiteral("checkmark.circle")},              // DONE, the app mark
+        {0xF01F0, QStringLiteral("tray")},                          // inbox
+        {0xF02AB, QStringLiteral("envelope")},                      // mail account
+        {0xF02D9, QStringLiteral("cloud")},                         // someday
+        {0xF0415, QStringLiteral("plus")},                          // capture
+        {0xF051F, QStringLiteral("clock")},                         // waiting
+        {0xF0054, QStringLiteral("bolt.circle")},                   // NEXT
+        {0xF0CD0, QStringLiteral("folder")},                        // projects
+    };
+    return symbols;
 }
 
 QString bundledPath(const QString &symbolName)
@@ -36,13 +63,31 @@ QString bundledPath(const QString &symbolName)
 
 } // namespace
 
-bool SymbolIcon::isBundled(const QString &symbolName)
+bool SymbolIcon::isBundled(const QString &name)
 {
+    const QString symbolName = symbolForGlyph(name).value_or(name);
     return !symbolName.isEmpty() && QFile::exists(bundledPath(symbolName));
 }
 
-QIcon SymbolIcon::icon(const QString &symbolName)
+std::optional<QString> SymbolIcon::symbolForGlyph(const QString &glyph)
 {
+    const QList<uint> points = glyph.toUcs4();
+    if (points.size() != 1)
+        return std::nullopt;
+    const auto found = glyphSymbols().constFind(char32_t(points.first()));
+    if (found == glyphSymbols().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString SymbolIcon::freedesktopName(const QString &symbolName)
+{
+    return freedesktopNames().value(symbolName);
+}
+
+QIcon SymbolIcon::icon(const QString &name)
+{
+    const QString symbolName = symbolForGlyph(name).value_or(name);
     const QString freedesktop = freedesktopNames().value(symbolName);
     if (!freedesktop.isEmpty() && QIcon::hasThemeIcon(freedesktop))
         return QIcon::fromTheme(freedesktop);

@@ -1,8 +1,10 @@
 #include "halvornd/Dispatcher.h"
 
+#include "halvornd/EntryWriter.h"
 #include "halvornd/RequestError.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
@@ -136,6 +138,11 @@ QByteArray Dispatcher::handle(const QByteArray &request)
     } catch (const RequestError &e) {
         log(QStringLiteral("err ") + e.code());
         return failure(e.code(), e.message());
+    } catch (const FileChanged &e) {
+        // A file kept changing under a change that does not retry itself.
+        log(QStringLiteral("err conflict"));
+        return failure(QStringLiteral("conflict"), QStringLiteral("File changed on disk during update: %1")
+                                                       .arg(QFileInfo(e.path).fileName()));
     } catch (const std::exception &e) {
         log(QStringLiteral("err io_error"));
         return failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()));

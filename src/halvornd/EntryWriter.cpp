@@ -30,7 +30,11 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
 {
     if (taskId.isEmpty())
         throw RequestError::notFound(QStringLiteral("Task not found: "));
-    for (int pass = 0; pass < 2; ++pass) {
+    // The file that changed while we looked: an entry missing from it may be
+    // one that is being saved right now, which is a conflict (try again),
+    // not a missing entry.
+    QString changedPath;
+    for (int pass = 0; pass < 3; ++pass) {
         auto model = m_store.fresh();
         const auto ref = model->find(taskId);
         if (!ref)
@@ -38,11 +42,13 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         const FileSnapshot &snap = model->file(ref->file);
         const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
         if (!read.ok || !read.fingerprint.exists) {
+            changedPath = snap.path;
             m_store.reloadFile(snap.path);
             continue;
         }
         if (read.fingerprint.sha256 != snap.fingerprint.sha256) {
             // Someone else changed the file: take their text and look again.
+            changedPath = snap.path;
             m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
             continue;
         }
@@ -57,6 +63,8 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         t.heading = t.entry.heading;
         return t;
     }
+    if (!changedPath.isEmpty())
+        throw FileChanged(changedPath);
     throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
 }
 

@@ -21,10 +21,10 @@ struct OrgFileFingerprint
     }
 };
 
-// Reads and atomically replaces org files without ever overwriting an edit
-// made behind our back: the file on disk must still be what was read (stat,
-// else content hash); the new bytes go to a temporary file in the same folder
-// with the file's mode, are synced, and renamed over the file.
+// Reads and fingerprints org files, and replaces them through SafeFileWriter
+// (shared with Tarsel): never overwriting an edit made behind our back, the
+// file must still hold the bytes that were read when the new file is
+// exchanged in, and what was exchanged out is checked again.
 class OrgFileWriter
 {
 public:

@@ -1,0 +1,425 @@
+#include "platform/SafeFileWriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Outcome = SafeFileWriter::Outcome;
+using Result = SafeFileWriter::Result;
+
+std::atomic<int> g_safeWriterTempCounter{0};
+
+// How long a replace waits for a lock another writer holds.
+constexpr int kLockWaitMs = 5000;
+
+QString safeWriterErrno(const char *what, const QByteArray &path)
+{
+    return QStringLiteral("%1 %2: %3")
+        .arg(QLatin1String(what), QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+Result outcomeOnly(Outcome outcome, const QString &error = QString())
+{
+    Result r;
+    r.outcome = outcome;
+    r.error = error;
+    return r;
+}
+
+// The file a path names, symbolic links followed; the path itself when it
+// does not exist.
+QByteArray safeWriterTarget(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    char buf[PATH_MAX];
+    if (::realpath(local.constData(), buf))
+        return QByteArray(buf);
+    return local;
+}
+
+QByteArray safeWriterDirectory(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    if (slash == 0)
+        return QByteArray("/");
+    return file.left(slash);
+}
+
+bool safeWriterWriteAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Reads a whole file; false when it cannot be opened or read.
+bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) {
+        ::close(fd);
+        return false;
+    }
+    bytes->clear();
+    bytes->reserve(qsizetype(own.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes->append(buf, n);
+    }
+    ::close(fd);
+    if (st)
+        *st = own;
+    return true;
+}
+
+void safeWriterSyncDirectory(const QByteArray &dir)
+{
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void safeWriterStamp(Result &r, const struct stat &st)
+{
+    r.device = quint64(st.st_dev);
+    r.inode = quint64(st.st_ino);
+    r.size = qint64(st.st_size);
+    r.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+}
+
+// The writers' lock: an exclusive flock on the folder that holds the file.
+class FolderWriteLock
+{
+public:
+    explicit FolderWriteLock(const QByteArray &dir)
+    {
+        m_fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return; // a folder we may not list: nothing to lock, the swap check still holds
+        timespec start {};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_held = true; // flock unsupported here: proceed unlocked
+                return;
+            }
+            timespec now {};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const qint64 waited = qint64(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (waited >= kLockWaitMs)
+                return;
+            const timespec pause {0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ~FolderWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the flock
+    }
+    FolderWriteLock(const FolderWriteLock &) = delete;
+    FolderWriteLock &operator=(const FolderWriteLock &) = delete;
+
+    // False when another writer held the lock for too long.
+    bool acquired() const { return m_fd < 0 || m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// A synced temporary file beside `target` holding `bytes`.
+struct TempFile
+{
+    QByteArray path;
+    struct stat st {};
+};
+
+bool safeWriterMakeTemp(const QByteArray &target, const QByteArray &bytes, mode_t mode, bool exactMode,
+                        TempFile *out, QString *error)
+{
+    const QByteArray dir = safeWriterDirectory(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temp = dir + "/." + name + ".halvorn-" + QByteArray::number(qint64(::getpid())) + '-'
+                                + QByteArray::number(g_safeWriterTempCounter.fetch_add(1)) + ".tmp";
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            *error = safeWriterErrno("cannot create", temp);
+            return false;
+        }
+        bool ok = (!exactMode || ::fchmod(fd, mode) == 0) && safeWriterWriteAll(fd, bytes) && ::fsync(fd) == 0
+                  && ::fstat(fd, &out->st) == 0;
+        if (!ok)
+            *error = safeWriterErrno("cannot write", temp);
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            *error = safeWriterErrno("cannot write", temp);
+        }
+        if (!ok) {
+            ::unlink(temp.constData());
+            return false;
+        }
+        out->path = temp;
+        return true;
+    }
+    *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
+    return false;
+}
+
+bool safeWriterExchange(const QByteArray &a, const QByteArray &b)
+{
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+}
+
+// The file at `path` is still the inode `st` describes.
+bool safeWriterIsInode(const QByteArray &path, const struct stat &st)
+{
+    struct stat now {};
+    return ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// Whether some process has the file at `path` open for writing right now
+// (a program saving it in place: truncate, then write). A read lease cannot
+// be taken on such a file; taking one and letting it go at once costs
+// nothing. Where leases are not available (a file of another owner, a file
+// system without them) nobody is assumed.
+bool safeWriterBeingWritten(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool busy = false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    else
+        busy = errno == EAGAIN || errno == EBUSY;
+    ::close(fd);
+    return busy;
+}
+
+bool safeWriterSameContent(const struct stat &a, const struct stat &b)
+{
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Puts the other program's save (now at `temp`, our bytes at `target`) back
+// in place. When it saved once more in between (our file is no longer at
+// `target`), the exchange is repeated until its latest save is in place.
+void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours)
+{
+    if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
+        // It saved once more over our file, which is gone: `target` now holds
+        // the earlier of its two saves and `temp` the later one.
+        safeWriterExchange(temp, target);
+    }
+    ::unlink(temp.constData());
+}
+
+Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
+{
+    const QByteArray target = safeWriterTarget(path);
+    FolderWriteLock lock(safeWriterDirectory(target));
+    if (!lock.acquired())
+        return outcomeOnly(Outcome::Conflict, QStringLiteral("%1 is being written by another program").arg(path));
+
+    // 1. The file must still be what the change was based on.
+    QByteArray current;
+    struct stat before {};
+    if (!safeWriterRead(target, &current, &before)) {
+        if (errno == ENOENT)
+            return outcomeOnly(Outcome::Conflict);
+        return outcomeOnly(Outcome::Failed, safeWriterErrno("cannot read", target));
+    }
+    if (SafeFileWriter::sha256(current) != basedOnSha256)
+        return outcomeOnly(Outcome::Conflict);
+    if (current == bytes)
+        return outcomeOnly(Outcome::Unchanged);
+
+    // 2. The new bytes in a synced temporary file with the file's mode.
+    TempFile temp;
+    QString error;
+    if (!safeWriterMakeTemp(target, bytes, before.st_mode & 07777, true, &temp, &error))
+        return outcomeOnly(Outcome::Failed, error);
+
+    // 3. A last look right before the exchange (the sync above takes a
+    // while): the file must not have changed since it was checked. This keeps
+    // the moment in which the new bytes are in place but not yet confirmed
+    // as short as it can be.
+    struct stat justBefore {};
+    if (::stat(target.constData(), &justBefore) != 0 || !safeWriterSameContent(justBefore, before)) {
+        ::unlink(temp.path.constData());
+        return outcomeOnly(Outcome::Conflict);
+    }
+
+    // 4. Exchange, then look at what was swapped out.
+    if (!safeWriterExchange(temp.path, target)) {
+        const int err = errno;
+        if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
+            ::unlink(temp.path.constData());
+            errno = err;
+            return outcomeOnly(err == ENOENT ? Outcome::Conflict : Outcome::Failed,
+                               safeWriterErrno("cannot replace", target));
+        }
+        // No exchange on this file system: rename right after the last check.
+        if (::rename(temp.path.constData(), target.constData()) != 0) {
+            const QString message = safeWriterErrno("cannot replace", target);
+            ::unlink(temp.path.constData());
+            return outcomeOnly(Outcome::Failed, message);
+        }
+    } else {
+        // Until this is settled our bytes are in place without being
+        // confirmed, so it is kept to a few system calls: the file swapped
+        // out must be the very file checked above (same inode, size and
+        // modification time) that nobody is writing in place. Only another
+        // file is read and compared by content.
+        struct stat out {};
+        bool same = ::lstat(temp.path.constData(), &out) == 0 && !safeWriterBeingWritten(temp.path);
+        if (same && !safeWriterSameContent(out, before)) {
+            QByteArray swappedOut;
+            struct stat outAfter {};
+            same = safeWriterRead(temp.path, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
+                   && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
+        }
+        if (!same) {
+            safeWriterRestore(target, temp.path, temp.st);
+            safeWriterSyncDirectory(safeWriterDirectory(target));
+            return outcomeOnly(Outcome::Conflict);
+        }
+        ::unlink(temp.path.constData());
+    }
+    safeWriterSyncDirectory(safeWriterDirectory(target));
+    Result r;
+    r.outcome = Outcome::Written;
+    safeWriterStamp(r, temp.st);
+    return r;
+}
+
+} // namespace
+
+QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+SafeFileWriter::Result SafeFileWriter::replace(const QString &path, const QByteArray &basedOn,
+                                               const QByteArray &bytes)
+{
+    return safeWriterReplace(path, sha256(basedOn), bytes);
+}
+
+SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const QByteArray &basedOnSha256,
+                                                     const QByteArray &bytes)
+{
+    return safeWriterReplace(path, basedOnSha256, bytes);
+}
+
+SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    FolderWriteLock lock(safeWriterDirectory(target));
+    if (!lock.acquired())
+        return outcomeOnly(Outcome::Conflict, QStringLiteral("%1 is being written by another program").arg(path));
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0)
+        return outcomeOnly(Outcome::Exists);
+    TempFile temp;
+    QString error;
+    if (!safeWriterMakeTemp(target, bytes, 0666, false, &temp, &error))
+        return outcomeOnly(Outcome::Failed, error);
+    int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
+        rc = ::link(temp.path.constData(), target.constData());
+        if (rc == 0)
+            ::unlink(temp.path.constData());
+    }
+    if (rc != 0) {
+        const int err = errno;
+        ::unlink(temp.path.constData());
+        if (err == EEXIST)
+            return outcomeOnly(Outcome::Exists);
+        errno = err;
+        return outcomeOnly(Outcome::Failed, safeWriterErrno("cannot create", target));
+    }
+    safeWriterSyncDirectory(safeWriterDirectory(target));
+    Result r;
+    r.outcome = Outcome::Written;
+    safeWriterStamp(r, temp.st);
+    return r;
+}
+
+bool SafeFileWriter::isTemporaryName(const QString &fileName, qint64 *pid)
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.halvorn-(\\d+)-\\d+\\.tmp$"));
+    const QRegularExpressionMatch m = re.match(fileName);
+    if (!m.hasMatch())
+        return false;
+    if (pid)
+        *pid = m.captured(1).toLongLong();
+    return true;
+}
+
+int SafeFileWriter::removeStaleTemporaries(const QString &dir)
+{
+    int removed = 0;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        qint64 pid = 0;
+        if (!isTemporaryName(name, &pid) || pid <= 0 || pid > INT_MAX)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // its writer may still be at work
+        if (QFile::remove(dir + QLatin1Char('/') + name))
+            ++removed;
+    }
+    return removed;
+}

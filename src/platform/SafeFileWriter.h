@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a user's file without ever losing a write made by someone else,
+// and shared by every program of ours that writes org files (halvornd and
+// Tarsel), so they exclude each other and check the same way.
+//
+//   SafeFileWriter::Result r = SafeFileWriter::replace(path, basedOn, bytes);
+//   // r.outcome: Written, Unchanged, Conflict (re-read and re-apply), Failed
+//
+// A replace
+//  1. takes the writers' lock of the file (below), so halvornd and Tarsel
+//     never run their check-and-swap on one file at the same time;
+//  2. checks that the file still holds `basedOn` (else Conflict, nothing
+//     written);
+//  3. writes the new bytes to a synced temporary file beside the file, with
+//     its permission bits (`.<name>.halvorn-<pid>-<n>.tmp`);
+//  4. exchanges the temporary file and the file in one step
+//     (renameat2 RENAME_EXCHANGE), then compares what was swapped out with
+//     `basedOn`: when another program (an editor, which takes no lock) saved
+//     in the meantime, the two are exchanged back, so its save is in place
+//     again, and the answer is Conflict;
+//  5. removes what was swapped out and syncs the folder.
+// There is no instant in which a save by another program can be replaced
+// unseen: whatever the file held when it was exchanged is compared.
+//
+// The writers' lock is an advisory flock on the folder that holds the file
+// (after following symbolic links). It creates no file in the user's folders
+// and names the same lock whatever path spelling a caller uses. It is held
+// only for one check-and-swap, so callers never nest it. A lock another
+// process holds for more than a few seconds answers Conflict.
+//
+// A symbolic link is followed: the file it points to is replaced and the link
+// stays a link. File systems without RENAME_EXCHANGE fall back to a rename
+// right after a last check.
+class SafeFileWriter
+{
+public:
+    enum class Outcome {
+        Written,   // the new bytes are in place
+        Unchanged, // the file already holds the new bytes; nothing written
+        Conflict,  // the file is not what the change was based on (or another
+                   // writer held the lock too long): re-read, re-apply, retry
+        Exists,    // create(): a file of that name exists
+        Failed,    // an I/O error; nothing replaced (see error)
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Failed;
+        QString error;
+        // The replaced file as written (valid on Written): device, inode,
+        // size and modification time, for callers that fingerprint files.
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+
+        bool written() const { return outcome == Outcome::Written; }
+    };
+
+    // Replaces `path` with `bytes` when it still holds `basedOn`. A missing
+    // file is a Conflict (use create()).
+    static Result replace(const QString &path, const QByteArray &basedOn, const QByteArray &bytes);
+    // The same, for callers that kept only the SHA-256 of what they read.
+    static Result replaceHashed(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes);
+
+    // Creates a new file with mode 0666 & ~umask; never replaces an existing
+    // name (Exists).
+    static Result create(const QString &path, const QByteArray &bytes);
+
+    static QByteArray sha256(const QByteArray &bytes);
+
+    // Whether `fileName` is one of our temporary files; `pid` receives the
+    // writer's process id.
+    static bool isTemporaryName(const QString &fileName, qint64 *pid = nullptr);
+    // Removes the temporary files in `dir` (not recursive) whose writer
+    // process is gone; returns how many it removed.
+    static int removeStaleTemporaries(const QString &dir);
+};

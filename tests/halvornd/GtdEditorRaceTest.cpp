@@ -1,0 +1,90 @@
+// halvornd writing a file that an editor keeps saving: no save of the editor
+// is ever lost, and every answer is either a success or "conflict".
+#include "GtdFixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class GtdEditorRaceTest : public GtdFixture
+{
+};
+
+QByteArray editorRead(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
+{
+    start({});
+    const QString path = gtd(QStringLiteral("Inbox.org"));
+    const QByteArray local = QFile::encodeName(path);
+    const QByteArray temp = local + ".editor~";
+
+    // The editor re-reads the file (as an editor reverting to what is on
+    // disk), adds one line at the end and saves by writing a new file and
+    // renaming it into place, about a hundred times a second.
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        while (!stop.load()) {
+            QByteArray text = editorRead(path);
+            if (text.isEmpty())
+                continue;
+            text += "editor " + QByteArray::number(saves.load() + 1) + '\n';
+            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                break;
+            const bool whole = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+            ::close(fd);
+            if (!whole || ::rename(temp.constData(), local.constData()) != 0)
+                break;
+            ++saves;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+
+    int written = 0;
+    int conflicts = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int n = 0; std::chrono::steady_clock::now() < until || written < 10; ++n) {
+        const QJsonObject r = reply(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")},
+                                                               {QStringLiteral("title"), QStringLiteral("Milk %1").arg(n)}});
+        if (r.value(QStringLiteral("success")).toBool()) {
+            ++written;
+        } else {
+            ASSERT_EQ(r.value(QStringLiteral("code")).toString(),
+                      QStringLiteral("conflict"))
+                << QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
+            ++conflicts;
+        }
+        if (std::chrono::steady_clock::now() > until + std::chrono::seconds(60))
+            break;
+    }
+    stop = true;
+    editor.join();
+
+    const QByteArray final = editorRead(path);
+    int lost = 0;
+    for (int n = 1; n <= saves.load(); ++n)
+        if (!final.contains("\neditor " + QByteArray::number(n) + '\n')) {
+            ++lost;
+            ADD_FAILURE() << "lost save " << n << " of " << saves.load();
+        }
+    EXPECT_EQ(lost, 0) << "of " << saves.load() << " saves; " << written << " updates, " << conflicts << " conflicts";
+    EXPECT_GT(saves.load(), 100);
+    EXPECT_GE(written, 10);
+}

@@ -1,0 +1,240 @@
+#include "platform/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using O = SafeFileWriter::Outcome;
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray getFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// An editor that reads the file, adds one line and saves, as fast as it can:
+// by writing a new file and renaming it over the old one, or by rewriting the
+// file in place.
+class RacingEditor
+{
+public:
+    enum class Save { Rename, InPlace };
+
+    RacingEditor(QString path, Save how) : m_path(std::move(path)), m_how(how) {}
+
+    void run(const std::atomic<bool> &stop)
+    {
+        const QByteArray local = QFile::encodeName(m_path);
+        const QByteArray temp = local + ".editor~";
+        while (!stop.load()) {
+            QByteArray text = getFile(m_path);
+            if (text == "<missing>")
+                continue;
+            ++m_saves;
+            text += "editor " + QByteArray::number(m_saves) + '\n';
+            if (m_how == Save::Rename) {
+                const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+                ::close(fd);
+                ASSERT_EQ(::rename(temp.constData(), local.constData()), 0);
+            } else {
+                const int fd = ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                if (fd < 0) {
+                    --m_saves; // the name was briefly away: not a save
+                    continue;
+                }
+                ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+                ::close(fd);
+            }
+            // A few hundred saves a second, far more than any person makes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    int saves() const { return m_saves; }
+
+private:
+    QString m_path;
+    Save m_how;
+    int m_saves = 0;
+};
+
+} // namespace
+
+TEST(SafeFileWriter, ReplacesKeepingModeAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Inbox.org");
+    putFile(path, "* TODO a\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+    const SafeFileWriter::Result r = SafeFileWriter::replace(path, "* TODO a\n", "* DONE a\n");
+    ASSERT_EQ(r.outcome, O::Written) << r.error.toStdString();
+    EXPECT_EQ(getFile(path), QByteArray("* DONE a\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(r.inode, quint64(st.st_ino));
+    EXPECT_EQ(r.size, 9);
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Inbox.org"}));
+
+    EXPECT_EQ(SafeFileWriter::replace(path, "* DONE a\n", "* DONE a\n").outcome, O::Unchanged);
+    // Based on bytes the file no longer holds: nothing written.
+    EXPECT_EQ(SafeFileWriter::replace(path, "* TODO a\n", "* TODO b\n").outcome, O::Conflict);
+    EXPECT_EQ(getFile(path), QByteArray("* DONE a\n"));
+    // A missing file is not replaced.
+    EXPECT_EQ(SafeFileWriter::replace(dir.filePath("gone.org"), "", "* x\n").outcome, O::Conflict);
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Inbox.org"}));
+}
+
+TEST(SafeFileWriter, FollowsSymbolicLinksAndCreatesWithoutReplacing)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("real");
+    const QString target = dir.filePath("real/Projects.org");
+    const QString link = dir.filePath("Projects.org");
+    putFile(target, "* A\n");
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(SafeFileWriter::replace(link, "* A\n", "* B\n").outcome, O::Written);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(getFile(target), QByteArray("* B\n"));
+    EXPECT_EQ(filesIn(dir.filePath("real")), QStringList({"Projects.org"}));
+
+    EXPECT_EQ(SafeFileWriter::create(dir.filePath("new.org"), "* New\n").outcome, O::Written);
+    EXPECT_EQ(SafeFileWriter::create(dir.filePath("new.org"), "* Other\n").outcome, O::Exists);
+    EXPECT_EQ(getFile(dir.filePath("new.org")), QByteArray("* New\n"));
+}
+
+// Another program of ours holding the writers' lock keeps a replace out
+// until it lets go; the replace then checks against what that program wrote.
+TEST(SafeFileWriter, WaitsForTheLockAnotherWriterHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Inbox.org");
+    putFile(path, "* A\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::write(ready[1], "x", 1);
+        ::usleep(300 * 1000);
+        // Written under the lock the replace waits for.
+        const int f = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        ::write(f, "* C\n", 4);
+        ::close(f);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(SafeFileWriter::replace(path, "* A\n", "* B\n").outcome, O::Conflict);
+    EXPECT_EQ(getFile(path), QByteArray("* A\n* C\n"));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// The race that lost editor saves: an editor saving hundreds of times a
+// second while we write the same file. Every save the editor made must be
+// in the file at the end, and we still get writes through.
+TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
+{
+    for (const RacingEditor::Save how : {RacingEditor::Save::Rename, RacingEditor::Save::InPlace}) {
+        SCOPED_TRACE(how == RacingEditor::Save::Rename ? "rename" : "in place");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Inbox.org");
+        putFile(path, "* Inbox\n");
+        RacingEditor editor(path, how);
+        std::atomic<bool> stop{false};
+        std::thread editing([&] { editor.run(stop); });
+
+        int written = 0;
+        int attempts = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto giveUp = until + std::chrono::seconds(60);
+        while ((std::chrono::steady_clock::now() < until || written < 20) && std::chrono::steady_clock::now() < giveUp) {
+            const QByteArray base = getFile(path);
+            if (base == "<missing>")
+                continue;
+            ++attempts;
+            const QByteArray mine = base + "ours " + QByteArray::number(attempts) + '\n';
+            const SafeFileWriter::Result r = SafeFileWriter::replace(path, base, mine);
+            ASSERT_NE(r.outcome, O::Failed) << r.error.toStdString();
+            if (r.written())
+                ++written;
+        }
+        stop = true;
+        editing.join();
+
+        const QByteArray final = getFile(path);
+        int lost = 0;
+        for (int n = 1; n <= editor.saves(); ++n) {
+            if (!final.contains("editor " + QByteArray::number(n) + '\n'))
+                ++lost;
+        }
+        EXPECT_EQ(lost, 0) << "of " << editor.saves() << " saves; we wrote " << written << " times";
+        EXPECT_GT(editor.saves(), 100);
+        EXPECT_GT(written, 0);
+        QStringList left = filesIn(dir.path());
+        left.removeAll(QStringLiteral("Inbox.org.editor~"));
+        EXPECT_EQ(left, QStringList({"Inbox.org"}));
+    }
+}
+
+TEST(SafeFileWriter, RemovesTemporaryFilesOfWritersThatAreGone)
+{
+    QTemporaryDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QString gone = QStringLiteral(".Inbox.org.halvorn-%1-0.tmp").arg(child);
+    const QString alive = QStringLiteral(".Inbox.org.halvorn-%1-3.tmp").arg(::getpid());
+    putFile(dir.filePath(gone), "old");
+    putFile(dir.filePath(alive), "busy");
+    putFile(dir.filePath(".notes.tmp"), "user");
+    EXPECT_EQ(SafeFileWriter::removeStaleTemporaries(dir.path()), 1);
+    QStringList left = filesIn(dir.path());
+    left.sort();
+    QStringList expected{QStringLiteral(".notes.tmp"), alive};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    qint64 pid = 0;
+    EXPECT_TRUE(SafeFileWriter::isTemporaryName(alive, &pid));
+    EXPECT_EQ(pid, qint64(::getpid()));
+    EXPECT_FALSE(SafeFileWriter::isTemporaryName(QStringLiteral("Inbox.org")));
+}

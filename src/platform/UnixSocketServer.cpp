@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -30,15 +31,19 @@ int remainingMs(Clock::time_point deadline)
     return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
 }
 
-// Writes all of `data`; a peer that has gone is not an error worth more than
-// giving up (MSG_NOSIGNAL: no SIGPIPE).
-void sendAll(int fd, const QByteArray &data, Clock::time_point deadline)
+// Writes all of `data`, waiting at most `stall` for each bit of progress: a
+// slow reader gets the whole reply however long it takes, a reader that has
+// stopped reading is given up. A peer that has gone ends the write silently
+// (MSG_NOSIGNAL: no SIGPIPE).
+void sendAll(int fd, const QByteArray &data, std::chrono::milliseconds stall)
 {
     qsizetype sent = 0;
+    auto deadline = Clock::now() + stall;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
+            deadline = Clock::now() + stall;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -230,92 +235,128 @@ void UnixSocketServer::stop()
 
 void UnixSocketServer::acceptLoop()
 {
+    // Connections whose request is still arriving. They hold no worker: the
+    // acceptor reads them as bytes arrive and hands each complete request to
+    // the pool, so silent clients never delay anybody else.
+    std::vector<Incoming> incoming;
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        const int n = ::poll(fds, 2, -1);
+        fds.clear();
+        fds.push_back({m_listenFd, POLLIN, 0});
+        fds.push_back({m_stopPipe[0], POLLIN, 0});
+        auto wake = Clock::time_point::max();
+        for (const Incoming &c : incoming) {
+            fds.push_back({c.fd, POLLIN, 0});
+            wake = std::min(wake, c.deadline());
+        }
+        const int timeout = wake == Clock::time_point::max() ? -1 : std::max(remainingMs(wake), 0);
+        const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             warn(QStringLiteral("poll on %1 failed: %2").arg(m_socketPath, systemText(errno)));
-            return;
+            break;
         }
         if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0)
-            continue;   // EINTR, ECONNABORTED, a transient shortage: accept again
+            break;   // stopping: requests still being read are abandoned
 
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-            warn(QStringLiteral("refused a connection on %1 from uid %2").arg(m_socketPath).arg(cred.uid));
-            ::close(client);
-            continue;
+        std::vector<Incoming> still;
+        still.reserve(incoming.size() + 1);
+        const auto now = Clock::now();
+        for (size_t i = 0; i < incoming.size(); ++i) {
+            Incoming &c = incoming[i];
+            if (fds[i + 2].revents && !readSome(c)) {
+                continue;    // handed on or closed
+            }
+            if (now >= c.deadline()) {
+                const std::function<QByteArray()> reply = m_options.timeoutReply;
+                const int fd = c.fd;
+                const auto stall = m_options.readTimeout;
+                m_pool.start([fd, reply, stall] {
+                    if (reply)
+                        sendAll(fd, reply(), stall);
+                    ::close(fd);
+                });
+                continue;
+            }
+            still.push_back(std::move(c));
         }
-        m_pool.start([this, client] { serve(client); });
+        incoming = std::move(still);
+
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0)
+                continue;   // EINTR, ECONNABORTED, a transient shortage: accept again
+            ucred cred{};
+            socklen_t len = sizeof cred;
+            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+                warn(QStringLiteral("refused a connection on %1 from uid %2").arg(m_socketPath).arg(cred.uid));
+                ::close(client);
+                continue;
+            }
+            Incoming c;
+            c.fd = client;
+            c.started = Clock::now();
+            c.lastChunk = c.started;
+            c.readTimeout = m_options.readTimeout;
+            c.requestTimeout = m_options.requestTimeout;
+            incoming.push_back(std::move(c));
+        }
+    }
+    for (const Incoming &c : incoming)
+        ::close(c.fd);
+}
+
+bool UnixSocketServer::readSome(Incoming &c)
+{
+    char buffer[65536];
+    for (;;) {
+        const qsizetype room = m_options.maxRequestBytes + 1 - c.request.size();
+        const ssize_t got = ::recv(c.fd, buffer, size_t(std::min<qsizetype>(room, qsizetype(sizeof buffer))), 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;   // more later
+            ::close(c.fd);
+            return false;
+        }
+        if (got == 0) {   // the peer finished sending
+            if (c.request.isEmpty()) {   // connected and left without asking anything
+                ::close(c.fd);
+                return false;
+            }
+            handOn(c.fd, std::move(c.request));
+            return false;
+        }
+        c.lastChunk = Clock::now();
+        const qsizetype before = c.request.size();
+        c.request.append(buffer, got);
+        if (c.request.size() > m_options.maxRequestBytes) {
+            const std::function<QByteArray()> reply = m_options.oversizeReply;
+            const int fd = c.fd;
+            const auto stall = m_options.readTimeout;
+            m_pool.start([fd, reply, stall] {
+                if (reply)
+                    sendAll(fd, reply(), stall);
+                ::close(fd);
+            });
+            return false;
+        }
+        const bool complete = m_options.isComplete ? m_options.isComplete(c.request)
+                                                   : c.request.indexOf('\n', before) >= 0;
+        if (complete) {
+            handOn(c.fd, std::move(c.request));
+            return false;
+        }
     }
 }
 
-void UnixSocketServer::serve(int fd)
+void UnixSocketServer::handOn(int fd, QByteArray request)
 {
-    const auto start = Clock::now();
-    const auto requestDeadline = start + m_options.requestTimeout;
-    QByteArray request;
-    char buffer[65536];
-    bool timedOut = false;
-
-    for (;;) {
-        const auto chunkDeadline = std::min(requestDeadline, Clock::now() + m_options.readTimeout);
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        const int n = ::poll(fds, 2, remainingMs(chunkDeadline));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || fds[1].revents) {   // stopping: abandon the read
-            ::close(fd);
-            return;
-        }
-        if (n == 0) {
-            timedOut = true;
-            break;
-        }
-        const qsizetype room = m_options.maxRequestBytes + 1 - request.size();
-        const ssize_t got = ::recv(fd, buffer, size_t(std::min<qsizetype>(room, qsizetype(sizeof buffer))), 0);
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            ::close(fd);
-            return;
-        }
-        if (got == 0)
-            break;
-        const qsizetype before = request.size();
-        request.append(buffer, got);
-        if (request.size() > m_options.maxRequestBytes) {
-            if (m_options.oversizeReply)
-                sendAll(fd, m_options.oversizeReply(), Clock::now() + m_options.readTimeout);
-            ::close(fd);
-            return;
-        }
-        const bool complete = m_options.isComplete
-            ? m_options.isComplete(request)
-            : request.indexOf('\n', before) >= 0;
-        if (complete)
-            break;
-    }
-
-    if (timedOut) {
-        if (m_options.timeoutReply)
-            sendAll(fd, m_options.timeoutReply(), Clock::now() + m_options.readTimeout);
+    m_pool.start([this, fd, request = std::move(request)] {
+        const QByteArray reply = m_handler(request);
+        sendAll(fd, reply, m_options.readTimeout);
         ::close(fd);
-        return;
-    }
-    if (request.isEmpty()) {   // connected and left without asking anything
-        ::close(fd);
-        return;
-    }
-    const QByteArray reply = m_handler(request);
-    sendAll(fd, reply, Clock::now() + m_options.readTimeout);
-    ::close(fd);
+    });
 }

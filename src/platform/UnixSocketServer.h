@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QThreadPool>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -14,7 +15,8 @@ struct UnixSocketServerOptions
 {
     qsizetype maxRequestBytes = 8 * 1024 * 1024;
     int workerThreads = 8;
-    // Longest wait for the next chunk of a request, and for the whole of it.
+    // Longest wait for the next chunk of a request, and for the whole of it;
+    // readTimeout also bounds each wait for a reader to take more of a reply.
     std::chrono::milliseconds readTimeout{10000};
     std::chrono::milliseconds requestTimeout{30000};
     // Whether the bytes received so far form a whole request; by default
@@ -31,9 +33,10 @@ struct UnixSocketServerOptions
 };
 
 // The daemons' request socket: one request per connection, one reply, close.
-// An acceptor thread takes connections, checks the peer's uid and hands each
-// one to a worker pool, where the request is read, the handler called and its
-// reply written.
+// An acceptor thread takes connections, checks the peer's uid and reads every
+// connection's request as its bytes arrive (a connection that sends nothing
+// costs no worker); each complete request goes to a worker pool, where the
+// handler is called and its reply written.
 class UnixSocketServer
 {
 public:
@@ -69,8 +72,25 @@ public:
 private:
     bool fail(StartFailure failure, const QString &message, QString *error);
     bool prepareParent(QString *error);
+    struct Incoming
+    {
+        int fd = -1;
+        QByteArray request;
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point lastChunk;
+        std::chrono::milliseconds readTimeout{0};
+        std::chrono::milliseconds requestTimeout{0};
+        std::chrono::steady_clock::time_point deadline() const
+        {
+            return std::min(lastChunk + readTimeout, started + requestTimeout);
+        }
+    };
+
     void acceptLoop();
-    void serve(int fd);
+    // Reads what has arrived; false when the connection left the reader
+    // (handed to a worker, refused or closed).
+    bool readSome(Incoming &connection);
+    void handOn(int fd, QByteArray request);
     void warn(const QString &message) const;
 
     QString m_socketPath;

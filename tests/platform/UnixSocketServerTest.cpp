@@ -284,3 +284,65 @@ TEST_F(UnixSocketServerTest, ServesConnectionsConcurrently)
     EXPECT_EQ(good, 4);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
 }
+
+// Connections that send nothing must not keep anybody else waiting: with two
+// workers and sixteen silent clients, a request is answered at once.
+TEST_F(UnixSocketServerTest, SilentConnectionsHoldNoWorker)
+{
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    options.readTimeout = 20s;
+    options.requestTimeout = 30s;
+    UnixSocketServer server(socketPath, echo(), options);
+    ASSERT_TRUE(server.start());
+    std::vector<int> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(connectTo(socketPath));
+        ASSERT_GE(silent.back(), 0);
+    }
+    // One more that sends half a request and then waits.
+    const int half = connectTo(socketPath);
+    ASSERT_EQ(::write(half, "{\"par", 5), 5);
+
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "ping\n", 15s);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.reply, "got:ping\n");
+    }
+    // Far below the 20 s a silent client may take to send its request.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+
+    // The half request still completes when the rest arrives.
+    ASSERT_EQ(::write(half, "ams\"}\n", 6), 6);
+    EXPECT_EQ(readToEnd(half), "got:{\"params\"}\n");
+    ::close(half);
+    for (int fd : silent)
+        ::close(fd);
+}
+
+// A reader that takes a large reply slowly but steadily gets all of it, even
+// when that takes far longer than the time allowed for one stall.
+TEST_F(UnixSocketServerTest, SlowReaderGetsTheWholeReply)
+{
+    UnixSocketServer::Options options;
+    options.readTimeout = 2s;
+    const QByteArray big(8 * 1024 * 1024, 'x');
+    UnixSocketServer server(socketPath, [&](const QByteArray &) { return big; }, options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+    QByteArray got;
+    char buffer[65536];
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+        std::this_thread::sleep_for(50ms);
+    }
+    ::close(fd);
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 4s); // longer than one stall allows
+    EXPECT_EQ(got.size(), big.size());
+}

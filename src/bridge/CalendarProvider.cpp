@@ -3,69 +3,60 @@
 #include "bridge/BridgeConfig.h"
 #include "bridge/DateFormatters.h"
 #include "bridge/FolderAccess.h"
-#include "bridge/IcalTime.h"
+#include "bridge/IcsFileEditor.h"
 #include "bridge/IcsFolderStore.h"
+#include "bridge/LocalDay.h"
 #include "bridge/ParamReader.h"
 
 #include <QJsonArray>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 const QString kModule = QStringLiteral("calendar");
 // Ranges beyond this many days are refused instead of overflowing dates.
 constexpr qint64 maxRangeDays = 36600;
 
-QString textOf(icalcomponent *component, icalproperty_kind kind, bool *present = nullptr)
+QByteArray utcValue(const QDateTime &instant)
 {
-    icalproperty *property = icalcomponent_get_first_property(component, kind);
-    if (present)
-        *present = property != nullptr;
-    if (!property)
-        return {};
-    const char *text = icalproperty_get_value_as_string(property);
-    if (kind == ICAL_DESCRIPTION_PROPERTY || kind == ICAL_LOCATION_PROPERTY || kind == ICAL_SUMMARY_PROPERTY) {
-        // Text values come back unescaped from the typed getters.
-        switch (kind) {
-        case ICAL_DESCRIPTION_PROPERTY: text = icalproperty_get_description(property); break;
-        case ICAL_LOCATION_PROPERTY: text = icalproperty_get_location(property); break;
-        default: text = icalproperty_get_summary(property); break;
-        }
-    }
-    return QString::fromUtf8(text ? text : "");
+    return instant.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
-QString attendeeStatus(icalproperty *attendee)
+QByteArray dateValue(const QDate &date)
 {
-    icalparameter *partstat = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
-    switch (partstat ? icalparameter_get_partstat(partstat) : ICAL_PARTSTAT_NONE) {
-    case ICAL_PARTSTAT_NEEDSACTION: return QStringLiteral("pending");
-    case ICAL_PARTSTAT_ACCEPTED: return QStringLiteral("accepted");
-    case ICAL_PARTSTAT_DECLINED: return QStringLiteral("declined");
-    case ICAL_PARTSTAT_TENTATIVE: return QStringLiteral("tentative");
-    default: return QStringLiteral("unknown");
-    }
+    return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
 
-QJsonObject attendeeToDict(icalproperty *attendee, const QStringList &userEmails)
+// A parameter value, quoted when it holds characters that end a parameter.
+QByteArray paramValue(const QByteArray &value)
 {
-    const QString uri = QString::fromUtf8(icalproperty_get_attendee(attendee));
-    icalparameter *cn = icalproperty_get_first_parameter(attendee, ICAL_CN_PARAMETER);
-    const QString name = cn ? QString::fromUtf8(icalparameter_get_cn(cn)) : QString();
-    QString email = uri;
-    if (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        email = email.mid(7);
-    return QJsonObject{{QStringLiteral("name"), name.isEmpty() ? uri : name},
-                       {QStringLiteral("is_organizer"), userEmails.contains(email.trimmed().toLower())},
-                       {QStringLiteral("status"), attendeeStatus(attendee)}};
+    if (value.contains(':') || value.contains(';') || value.contains(','))
+        return '"' + value + '"';
+    return value;
+}
+
+// The EXDATE line that removes one instance, written as its DTSTART is.
+QByteArray exdateLine(const IcsDocument &document, int master, const IcsDateTime &instance)
+{
+    if (instance.isDate)
+        return "EXDATE;VALUE=DATE:" + dateValue(instance.date);
+    const QByteArray wall = dateValue(instance.date) + 'T' + instance.time.toString(QStringLiteral("HHmmss")).toLatin1();
+    if (instance.zone->isUtc())
+        return "EXDATE:" + wall + 'Z';
+    const int start = document.firstProperty(master, "DTSTART");
+    const QByteArray tzid = start >= 0 ? document.property(start).param("TZID") : QByteArray();
+    if (tzid.isEmpty())
+        return "EXDATE:" + wall;
+    return "EXDATE;TZID=" + paramValue(tzid) + ':' + wall;
 }
 }
 
 QJsonObject CalendarProvider::eventToDict(const EventOccurrence &occurrence, const QStringList &userEmails)
 {
-    icalcomponent *component = occurrence.item.component;
+    const CalendarEvent &event = *occurrence.item.event;
     QJsonObject record{
         {QStringLiteral("id"), occurrence.item.uid},
-        {QStringLiteral("title"), textOf(component, ICAL_SUMMARY_PROPERTY)},
+        {QStringLiteral("title"), event.title},
         {QStringLiteral("calendar"), occurrence.item.collection->title},
         {QStringLiteral("calendar_id"), occurrence.item.collection->id},
         {QStringLiteral("start"), DateFormatters::iso8601(occurrence.start)},
@@ -73,30 +64,21 @@ QJsonObject CalendarProvider::eventToDict(const EventOccurrence &occurrence, con
         {QStringLiteral("is_all_day"), occurrence.allDay},
         {QStringLiteral("has_recurrence"), occurrence.recurring},
     };
-    bool present = false;
-    const QString notes = textOf(component, ICAL_DESCRIPTION_PROPERTY, &present);
-    if (present)
-        record.insert(QStringLiteral("notes"), notes);
-    const QString location = textOf(component, ICAL_LOCATION_PROPERTY, &present);
-    if (present)
-        record.insert(QStringLiteral("location"), location);
-    const QString url = textOf(component, ICAL_URL_PROPERTY, &present);
-    if (present)
-        record.insert(QStringLiteral("url"), url);
+    if (event.notes)
+        record.insert(QStringLiteral("notes"), *event.notes);
+    if (event.location)
+        record.insert(QStringLiteral("location"), *event.location);
+    if (event.url)
+        record.insert(QStringLiteral("url"), *event.url);
     QJsonArray attendees;
-    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY))
-        attendees.append(attendeeToDict(p, userEmails));
+    for (const CalendarAttendee &attendee : event.attendees)
+        attendees.append(QJsonObject{{QStringLiteral("name"), attendee.name},
+                                     {QStringLiteral("is_organizer"), userEmails.contains(attendee.email)},
+                                     {QStringLiteral("status"), attendee.status}});
     if (!attendees.isEmpty())
         record.insert(QStringLiteral("attendees"), attendees);
-    if (icalcomponent_get_first_property(component, ICAL_STATUS_PROPERTY)) {
-        switch (icalcomponent_get_status(component)) {
-        case ICAL_STATUS_CONFIRMED: record.insert(QStringLiteral("status"), QStringLiteral("confirmed")); break;
-        case ICAL_STATUS_TENTATIVE: record.insert(QStringLiteral("status"), QStringLiteral("tentative")); break;
-        case ICAL_STATUS_CANCELLED: record.insert(QStringLiteral("status"), QStringLiteral("cancelled")); break;
-        default: break;
-        }
-    }
+    if (!event.status.isEmpty())
+        record.insert(QStringLiteral("status"), event.status);
     return record;
 }
 
@@ -106,7 +88,7 @@ BridgeResponse CalendarProvider::handle(const QString &cmd, const std::optional<
     if (FolderAccess::status(config.calendarsRoot) != FolderAccess::Authorized)
         return BridgeResponse::failure(kModule, QStringLiteral("Calendar access denied"));
 
-    const IcsFolderStore store(config.calendarsRoot, ICAL_VEVENT_COMPONENT, config.defaultCalendar);
+    const IcsFolderStore store(config.calendarsRoot, "VEVENT", config.defaultCalendar);
     const ParamReader reader(params);
     if (cmd == QLatin1String("calendars"))
         return getCalendars(store);
@@ -154,8 +136,8 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
     if (daysAhead > maxRangeDays || daysAhead < -maxRangeDays || daysBack > maxRangeDays || daysBack < -maxRangeDays)
         return BridgeResponse::failure(kModule, QStringLiteral("Date range out of bounds"));
     const QDate today = QDate::currentDate();
-    const QDateTime rangeStart(today.addDays(-daysBack), QTime(0, 0));
-    const QDateTime rangeEnd(today.addDays(daysAhead + 1), QTime(0, 0));
+    const QDateTime rangeStart = LocalDay::start(today.addDays(-daysBack));
+    const QDateTime rangeEnd = LocalDay::start(today.addDays(daysAhead + 1));
 
     QList<const PimCollection *> searched;
     if (calendarName)
@@ -168,8 +150,12 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
     QList<IcsFolderStore::Item> items;
     for (const PimCollection *collection : searched)
         store.items(*collection, items);
+    QList<EventOccurrence> occurrences;
+    QString error;
+    if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &error))
+        return BridgeResponse::failure(kModule, error);
     QJsonArray events;
-    for (const EventOccurrence &occurrence : EventExpander::expand(items, rangeStart, rangeEnd))
+    for (const EventOccurrence &occurrence : occurrences)
         events.append(eventToDict(occurrence, userEmails));
     return BridgeResponse::ok(kModule, QJsonObject{
         {QStringLiteral("events"), events},
@@ -220,48 +206,50 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
     if (!calendar)
         return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: No calendar has been set."));
 
-    const QString uid = IcsFile::newUid();
-    const QByteArray titleUtf8 = title->toUtf8();
-    const QByteArray uidUtf8 = uid.toUtf8();
-    icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    const icaltimetype now = IcalTime::utc(QDateTime::currentDateTimeUtc());
-    icalcomponent_add_property(event, icalproperty_new_uid(uidUtf8.constData()));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-    icalcomponent_add_property(event, icalproperty_new_created(now));
-    icalcomponent_add_property(event, icalproperty_new_lastmodified(now));
-    icalcomponent_add_property(event, icalproperty_new_summary(titleUtf8.constData()));
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray now = utcValue(QDateTime::currentDateTimeUtc());
+    QList<QByteArray> lines{
+        "BEGIN:VEVENT",
+        "UID:" + IcsProperty::escapeText(uid),
+        "DTSTAMP:" + now,
+        "CREATED:" + now,
+        "LAST-MODIFIED:" + now,
+        "SUMMARY:" + IcsProperty::escapeText(*title),
+    };
     if (allDay) {
         // All-day events are the user's local calendar days, the end exclusive.
         const QDate first = start->toLocalTime().date();
         const QDate last = std::max(first, end->toLocalTime().date());
-        icalcomponent_add_property(event, icalproperty_new_dtstart(IcalTime::date(first)));
-        icalcomponent_add_property(event, icalproperty_new_dtend(IcalTime::date(last.addDays(1))));
+        lines.append("DTSTART;VALUE=DATE:" + dateValue(first));
+        lines.append("DTEND;VALUE=DATE:" + dateValue(last.addDays(1)));
     } else {
-        icalcomponent_add_property(event, icalproperty_new_dtstart(IcalTime::utc(*start)));
-        icalcomponent_add_property(event, icalproperty_new_dtend(IcalTime::utc(*end)));
+        lines.append("DTSTART:" + utcValue(*start));
+        lines.append("DTEND:" + utcValue(*end));
     }
 
     std::optional<QString> notes = params.string(QStringLiteral("notes"));
     if (const auto location = params.string(QStringLiteral("location")))
-        icalcomponent_add_property(event, icalproperty_new_location(location->toUtf8().constData()));
+        lines.append("LOCATION:" + IcsProperty::escapeText(*location));
     if (const auto url = params.string(QStringLiteral("url"))) {
         const QUrl parsed(*url, QUrl::StrictMode);
         if (!url->isEmpty() && parsed.isValid())
-            icalcomponent_add_property(event, icalproperty_new_url(parsed.toString(QUrl::FullyEncoded).toUtf8().constData()));
+            lines.append("URL:" + parsed.toString(QUrl::FullyEncoded).toUtf8());
     }
     if (const auto invitees = params.strings(QStringLiteral("invitees")); invitees && !invitees->isEmpty()) {
         const QString line = QStringLiteral("Invitees: ") + invitees->join(QStringLiteral(", "));
         notes = notes && !notes->isEmpty() ? *notes + QStringLiteral("\n\n") + line : line;
     }
     if (notes)
-        icalcomponent_add_property(event, icalproperty_new_description(notes->toUtf8().constData()));
+        lines.append("DESCRIPTION:" + IcsProperty::escapeText(*notes));
+    lines.append("END:VEVENT");
 
-    std::shared_ptr<IcsFile> written;
+    IcsFolderStore::Item written;
     QString error;
-    if (!store.addItem(*calendar, event, uid, &written, &error))
+    IcsDocument document = IcsDocument::newCalendar();
+    document.addToCalendar(lines);
+    if (!store.addItem(*calendar, document.toBytes(), uid, &written, &error))
         return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + error);
-    const IcsFolderStore::Item item{calendar, written, written->components(ICAL_VEVENT_COMPONENT).first(), uid};
-    return BridgeResponse::ok(kModule, eventToDict(EventExpander::stored({item}), userEmails));
+    return BridgeResponse::ok(kModule, eventToDict(EventExpander::stored({written}), userEmails));
 }
 
 BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const QString &id) const
@@ -269,8 +257,54 @@ BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const 
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
         return BridgeResponse::failure(kModule, QStringLiteral("Event not found: ") + id);
+    const QString path = found.first().file->path;
+    bool missing = false;
+    // The change is worked out on the file's text as it is when written:
+    // a single event goes with its overrides; of a series, only the first
+    // remaining occurrence goes (an EXDATE, and its override if it has one).
+    auto change = [&](IcsDocument &document, QString *error) {
+        const IcsFileSnapshot fresh = IcsFileSnapshot::fromBytes(path, document.toBytes(), {});
+        const IcsFolderStore::Item *master = nullptr;
+        QList<IcsFolderStore::Item> all;
+        QList<IcsFolderStore::Item> overrides;
+        for (const CalendarEvent &event : fresh.events) {
+            if (event.uid != id)
+                continue;
+            const IcsFolderStore::Item item{found.first().collection, nullptr, event.component, event.uid, &event};
+            all.append(item);
+            if (event.isOverride)
+                overrides.append(item);
+        }
+        for (const IcsFolderStore::Item &item : all)
+            if (!item.event->isOverride && !master)
+                master = &item;
+        if (all.isEmpty()) {
+            missing = true;
+            *error = QStringLiteral("Event not found: ") + id;
+            return false;
+        }
+        if (master && master->event->recurs()) {
+            if (const auto first = EventExpander::firstInstance(*master, overrides)) {
+                if (first->override)
+                    document.removeComponent(first->override->component);
+                document.addProperty(master->component, exdateLine(document, master->component, first->original));
+                // A series without another instance goes as a whole.
+                const IcsFileSnapshot after = IcsFileSnapshot::fromBytes(path, document.toBytes(), {});
+                for (const CalendarEvent &event : after.events) {
+                    if (event.uid != id || event.isOverride)
+                        continue;
+                    const IcsFolderStore::Item left{master->collection, nullptr, event.component, id, &event};
+                    if (EventExpander::firstInstance(left, {}))
+                        return true;
+                }
+            }
+        }
+        for (const IcsFolderStore::Item &item : all)
+            document.removeComponent(item.component);
+        return true;
+    };
     QString error;
-    if (!store.removeItems(found, &error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to delete: ") + error);
+    if (IcsFileEditor::edit(path, change, true, &error) == IcsFileEditor::Outcome::Failed)
+        return BridgeResponse::failure(kModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
     return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
 }

@@ -1,38 +1,109 @@
 #include "bridge/EventExpander.h"
 
-#include "bridge/IcalTime.h"
-
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <limits>
+#include <libical/ical.h>
 
 namespace {
-constexpr int maxInstancesPerRule = 200000;
-
-bool hasRecurrenceId(icalcomponent *component)
+// A wall-clock time as one ordered number (no zone involved).
+qint64 wallKey(int year, int month, int day, int hour, int minute, int second)
 {
-    return icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    return ((((qint64(year) * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60 + second;
 }
 
-// The instant a property's date-time names, with its TZID resolved in the file.
-QDateTime propertyTime(icalproperty *property, icalcomponent *component)
+qint64 wallKey(const QDateTime &naive)
 {
-    return IcalTime::toDateTime(icalproperty_get_datetime_with_component(property, component));
+    return wallKey(naive.date().year(), naive.date().month(), naive.date().day(), naive.time().hour(),
+                   naive.time().minute(), naive.time().second());
 }
 
-// Moves an instance onto another start, keeping the event's length (in days
-// for all-day events, so a day stays a day across a daylight-saving change).
-void placeAt(EventOccurrence &occurrence, const QDateTime &start, qint64 seconds, qint64 days)
+icaltimetype wallOf(const IcsDateTime &value)
 {
-    occurrence.start = start;
-    occurrence.end = occurrence.allDay ? start.addDays(days) : start.addSecs(seconds);
-}
+    icaltimetype t = value.isDate ? icaltime_null_date() : icaltime_null_time();
+    t.year = value.date.year();
+    t.month = value.date.month();
+    t.day = value.date.day();
+    t.is_date = value.isDate ? 1 : 0;
+    if (!value.isDate) {
+        t.hour = value.time.hour();
+        t.minute = value.time.minute();
+        t.second = value.time.second();
+    }
+    return t;
 }
 
-bool EventExpander::isRecurring(icalcomponent *component)
+// Every exclusion of a series: EXDATE instants, EXDATE days, and the
+// instants its overrides replace.
+struct Exclusions
 {
-    return icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
-        || icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY);
+    QSet<qint64> instants;
+    QSet<QDate> days;
+
+    bool contains(const QDateTime &start) const
+    {
+        return instants.contains(start.toSecsSinceEpoch()) || days.contains(start.toLocalTime().date());
+    }
+};
+
+Exclusions exclusionsOf(const CalendarEvent &master)
+{
+    Exclusions out;
+    for (const IcsDateTime &exdate : master.exceptions) {
+        if (exdate.isDate && !master.start.isDate)
+            out.days.insert(exdate.date);
+        else
+            out.instants.insert(exdate.instant().toSecsSinceEpoch());
+    }
+    return out;
+}
+
+// Walks one RRULE of a series from `wallFrom` (or its start) until `visit`
+// returns false or the wall time passes `wallUntil`.
+template<typename Visit>
+void walkRule(const CalendarEvent &master, const QByteArray &ruleText, const QDateTime &wallFrom, qint64 wallUntil,
+              Visit visit)
+{
+    icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
+    if (rule.freq == ICAL_NO_RECURRENCE)
+        return;
+    const icaltimetype dtstart = wallOf(master.start);
+    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, dtstart);
+    if (!iterator)
+        return;
+    // Jump close to the range when the rule allows it: no COUNT, an interval
+    // of one and a frequency whose instances keep DTSTART's time of day.
+    const bool jumpable = rule.count == 0 && rule.interval <= 1
+        && (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
+            || rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_DAILY_RECURRENCE
+            || rule.freq == ICAL_WEEKLY_RECURRENCE);
+    if (jumpable && wallFrom.isValid() && wallFrom.date() > master.start.date.addDays(7)) {
+        qint64 days = master.start.date.daysTo(wallFrom.date());
+        if (rule.freq == ICAL_WEEKLY_RECURRENCE)
+            days -= days % 7;
+        icaltimetype from = dtstart;
+        const QDate date = master.start.date.addDays(days);
+        from.year = date.year();
+        from.month = date.month();
+        from.day = date.day();
+        icalrecur_iterator_set_start(iterator, from);
+    }
+    for (int step = 0; step < EventExpander::maxSteps; ++step) {
+        const icaltimetype next = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(next))
+            break;
+        if (wallKey(next.year, next.month, next.day, next.hour, next.minute, next.second) > wallUntil)
+            break;
+        const QDate date(next.year, next.month, next.day);
+        const QTime time(next.hour, next.minute, qBound(0, next.second, 59));
+        if (!date.isValid() || !time.isValid())
+            continue;
+        if (!visit(master.start.at(date, time)))
+            break;
+    }
+    icalrecur_iterator_free(iterator);
+}
 }
 
 EventOccurrence EventExpander::occurrenceOf(const IcsFolderStore::Item &item, bool recurring)
@@ -40,20 +111,9 @@ EventOccurrence EventExpander::occurrenceOf(const IcsFolderStore::Item &item, bo
     EventOccurrence occurrence;
     occurrence.item = item;
     occurrence.recurring = recurring;
-    icalcomponent *component = item.component;
-    const icaltimetype start = icalcomponent_get_dtstart(component);
-    occurrence.allDay = start.is_date;
-    occurrence.start = IcalTime::toDateTime(start);
-    if (icalproperty *dtend = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) {
-        occurrence.end = propertyTime(dtend, component);
-    } else if (icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
-        const icaldurationtype duration = icalcomponent_get_duration(component);
-        occurrence.end = occurrence.start.addSecs(icaldurationtype_as_int(duration));
-    } else {
-        occurrence.end = occurrence.allDay ? occurrence.start.addDays(1) : occurrence.start;
-    }
-    if (!occurrence.end.isValid() || occurrence.end < occurrence.start)
-        occurrence.end = occurrence.start;
+    occurrence.allDay = item.event->allDay;
+    occurrence.start = item.event->startInstant;
+    occurrence.end = item.event->endInstant;
     return occurrence;
 }
 
@@ -66,113 +126,160 @@ bool EventExpander::overlaps(const EventOccurrence &occurrence, const QDateTime 
     return occurrence.start == occurrence.end && occurrence.start >= rangeStart;
 }
 
+std::optional<EventExpander::Instance> EventExpander::firstInstance(const IcsFolderStore::Item &master,
+                                                                   const QList<IcsFolderStore::Item> &overrides)
+{
+    const CalendarEvent &event = *master.event;
+    const Exclusions excluded = exclusionsOf(event);
+    std::optional<Instance> best;
+    auto consider = [&](const IcsDateTime &value) {
+        const QDateTime instant = value.instant();
+        if (!instant.isValid() || excluded.contains(instant))
+            return true;
+        if (!best || instant < best->instant)
+            best = Instance{value, instant, nullptr};
+        return false; // a rule's first instance not excluded is its earliest
+    };
+    if (event.rules.isEmpty())
+        consider(event.start);
+    for (const QByteArray &rule : event.rules)
+        walkRule(event, rule, QDateTime(), std::numeric_limits<qint64>::max(), consider);
+    for (const IcsDateTime &rdate : event.dates)
+        consider(rdate);
+    if (best) {
+        for (const IcsFolderStore::Item &item : overrides)
+            if (item.event->recurrenceId.instant() == best->instant)
+                best->override = &item;
+    }
+    return best;
+}
+
 EventOccurrence EventExpander::stored(const QList<IcsFolderStore::Item> &itemsOfOneUid)
 {
-    bool recurring = false;
-    for (const IcsFolderStore::Item &item : itemsOfOneUid)
-        recurring = recurring || isRecurring(item.component);
-    for (const IcsFolderStore::Item &item : itemsOfOneUid)
-        if (!hasRecurrenceId(item.component))
-            return occurrenceOf(item, recurring);
-    return occurrenceOf(itemsOfOneUid.first(), true);
+    const IcsFolderStore::Item *master = nullptr;
+    QList<IcsFolderStore::Item> overrides;
+    for (const IcsFolderStore::Item &item : itemsOfOneUid) {
+        if (item.event->isOverride)
+            overrides.append(item);
+        else if (!master)
+            master = &item;
+    }
+    if (!master)
+        return occurrenceOf(itemsOfOneUid.first(), true);
+    if (!master->event->recurs())
+        return occurrenceOf(*master, !overrides.isEmpty());
+    const std::optional<Instance> first = firstInstance(*master, overrides);
+    if (!first)
+        return occurrenceOf(*master, true);
+    if (first->override)
+        return occurrenceOf(*first->override, true);
+    EventOccurrence occurrence = occurrenceOf(*master, true);
+    occurrence.start = first->instant;
+    occurrence.end = occurrence.allDay
+        ? first->original.at(first->original.date.addDays(master->event->lengthDays), {}).instant()
+        : first->instant.addSecs(master->event->lengthSeconds);
+    return occurrence;
 }
 
-void EventExpander::expandSeries(const IcsFolderStore::Item &master, const QList<IcsFolderStore::Item> &overrides,
+bool EventExpander::expandSeries(const IcsFolderStore::Item &master, const QList<IcsFolderStore::Item> &overrides,
                                  const QDateTime &rangeStart, const QDateTime &rangeEnd, QList<EventOccurrence> &out)
 {
-    icalcomponent *component = master.component;
-    const EventOccurrence base = occurrenceOf(master, true);
-    const qint64 seconds = base.start.secsTo(base.end);
-    const qint64 days = base.allDay ? std::max<qint64>(1, base.start.date().daysTo(base.end.date())) : 0;
-    const icaltimetype dtstart = icalcomponent_get_dtstart(component);
+    const CalendarEvent &event = *master.event;
+    Exclusions excluded = exclusionsOf(event);
+    for (const IcsFolderStore::Item &item : overrides)
+        excluded.instants.insert(item.event->recurrenceId.instant().toSecsSinceEpoch());
 
-    // Instances replaced by an override or removed by EXDATE.
-    QSet<qint64> skipped;
-    QSet<QDate> skippedDays;
-    for (const IcsFolderStore::Item &item : overrides) {
-        icalproperty *rid = icalcomponent_get_first_property(item.component, ICAL_RECURRENCEID_PROPERTY);
-        skipped.insert(propertyTime(rid, item.component).toSecsSinceEpoch());
-    }
-    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY)) {
-        const icaltimetype exdate = icalproperty_get_exdate(p);
-        if (exdate.is_date && !dtstart.is_date)
-            skippedDays.insert(QDate(exdate.year, exdate.month, exdate.day));
-        else
-            skipped.insert(propertyTime(p, component).toSecsSinceEpoch());
-    }
+    // Wall-clock bounds wide enough for any zone offset and the event's length.
+    const qint64 margin = 2 * 86400 + std::max<qint64>(event.lengthSeconds, event.lengthDays * 86400);
+    const QDateTime wallFrom = QDateTime(rangeStart.toUTC().date(), rangeStart.toUTC().time(), Qt::UTC).addSecs(-margin);
+    const QDateTime wallTo = QDateTime(rangeEnd.toUTC().date(), rangeEnd.toUTC().time(), Qt::UTC).addSecs(2 * 86400);
+    const qint64 fromKey = wallKey(wallFrom);
 
-    QList<QDateTime> starts;
-    QList<icalproperty *> rules;
-    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
-        rules.append(p);
-    if (rules.isEmpty())
-        starts.append(base.start); // RDATE alone: DTSTART is the first instance
-    for (icalproperty *rule : rules) {
-        icalrecur_iterator *iterator = icalrecur_iterator_new(icalproperty_get_rrule(rule), dtstart);
-        if (!iterator)
-            continue;
-        for (int n = 0; n < maxInstancesPerRule; ++n) {
-            icaltimetype next = icalrecur_iterator_next(iterator);
-            if (icaltime_is_null_time(next))
-                break;
-            if (!next.is_date && !icaltime_is_utc(next))
-                next.zone = dtstart.zone;
-            const QDateTime start = IcalTime::toDateTime(next);
-            if (!start.isValid() || start >= rangeEnd)
-                break;
-            starts.append(start);
+    QList<IcsDateTime> starts;
+    bool tooMany = false;
+    auto collect = [&](const IcsDateTime &value) {
+        if (wallKey(value.date.year(), value.date.month(), value.date.day(), value.time.hour(), value.time.minute(),
+                    value.time.second()) < fromKey)
+            return true;
+        starts.append(value);
+        if (starts.size() > maxOccurrences) {
+            tooMany = true;
+            return false;
         }
-        icalrecur_iterator_free(iterator);
-    }
-    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY)) {
-        const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-        const QDateTime start = icaltime_is_null_time(rdate.time) ? IcalTime::toDateTime(rdate.period.start)
-                                                                   : propertyTime(p, component);
-        if (start.isValid())
-            starts.append(start);
-    }
+        return true;
+    };
+    if (event.rules.isEmpty())
+        starts.append(event.start); // RDATE alone: DTSTART is the first instance
+    for (const QByteArray &rule : event.rules)
+        walkRule(event, rule, wallFrom, wallKey(wallTo), collect);
+    for (const IcsDateTime &rdate : event.dates)
+        starts.append(rdate);
+    if (tooMany)
+        return false;
 
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    for (const QDateTime &start : starts) {
-        if (skipped.contains(start.toSecsSinceEpoch()) || skippedDays.contains(start.date()))
-            continue;
-        EventOccurrence occurrence = base;
-        placeAt(occurrence, start, seconds, days);
-        if (overlaps(occurrence, rangeStart, rangeEnd))
-            out.append(occurrence);
+    QList<std::pair<QDateTime, IcsDateTime>> instants;
+    instants.reserve(starts.size());
+    for (const IcsDateTime &value : starts) {
+        const QDateTime instant = value.instant();
+        if (instant.isValid() && instant < rangeEnd)
+            instants.append({instant, value});
     }
+    std::sort(instants.begin(), instants.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QDateTime previous;
+    for (const auto &[instant, value] : instants) {
+        if (instant == previous)
+            continue;
+        previous = instant;
+        if (excluded.contains(instant))
+            continue;
+        EventOccurrence occurrence = occurrenceOf(master, true);
+        occurrence.start = instant;
+        occurrence.end = occurrence.allDay ? value.at(value.date.addDays(event.lengthDays), {}).instant()
+                                           : instant.addSecs(event.lengthSeconds);
+        if (overlaps(occurrence, rangeStart, rangeEnd)) {
+            out.append(occurrence);
+            if (out.size() > maxOccurrences)
+                return false;
+        }
+    }
+    return true;
 }
 
-QList<EventOccurrence> EventExpander::expand(const QList<IcsFolderStore::Item> &items,
-                                             const QDateTime &rangeStart, const QDateTime &rangeEnd)
+bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDateTime &rangeStart,
+                           const QDateTime &rangeEnd, QList<EventOccurrence> &out, QString *error)
 {
     // Group by UID, keeping the order in which UIDs first appear.
-    QStringList order;
+    QList<QString> order;
     QHash<QString, QList<IcsFolderStore::Item>> byUid;
     for (const IcsFolderStore::Item &item : items) {
-        if (!byUid.contains(item.uid))
+        auto found = byUid.find(item.uid);
+        if (found == byUid.end()) {
             order.append(item.uid);
-        byUid[item.uid].append(item);
+            found = byUid.insert(item.uid, {});
+        }
+        found->append(item);
     }
 
-    QList<EventOccurrence> out;
+    auto tooMany = [&] {
+        *error = QStringLiteral("Too many occurrences in the range (more than %1); ask for fewer days")
+                     .arg(maxOccurrences);
+        out.clear();
+        return false;
+    };
     for (const QString &uid : order) {
         const QList<IcsFolderStore::Item> &group = byUid[uid];
         const IcsFolderStore::Item *master = nullptr;
         QList<IcsFolderStore::Item> overrides;
         for (const IcsFolderStore::Item &item : group) {
-            if (hasRecurrenceId(item.component))
+            if (item.event->isOverride)
                 overrides.append(item);
             else if (!master)
                 master = &item;
         }
-        const bool recurring = !overrides.isEmpty() || (master && isRecurring(master->component));
-        if (master && isRecurring(master->component)) {
-            expandSeries(*master, overrides, rangeStart, rangeEnd, out);
+        const bool recurring = !overrides.isEmpty() || (master && master->event->recurs());
+        if (master && master->event->recurs()) {
+            if (!expandSeries(*master, overrides, rangeStart, rangeEnd, out))
+                return tooMany();
         } else if (master) {
             const EventOccurrence single = occurrenceOf(*master, recurring);
             if (overlaps(single, rangeStart, rangeEnd))
@@ -183,8 +290,10 @@ QList<EventOccurrence> EventExpander::expand(const QList<IcsFolderStore::Item> &
             if (overlaps(moved, rangeStart, rangeEnd))
                 out.append(moved);
         }
+        if (out.size() > maxOccurrences)
+            return tooMany();
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const EventOccurrence &a, const EventOccurrence &b) { return a.start < b.start; });
-    return out;
+    return true;
 }

@@ -1,21 +1,37 @@
 #include "bridge/IcsFolderStore.h"
 
 #include "bridge/BridgeLog.h"
+#include "bridge/IcsFileCache.h"
+#include "bridge/IcsFileEditor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-void logSkipped(const QString &path, const QString &why)
+QList<IcsFolderStore::Item> itemsOfFile(const PimCollection *collection,
+                                        const std::shared_ptr<const IcsFileSnapshot> &file, const QByteArray &kind)
 {
-    BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable calendar file %1: %2").arg(path, why));
+    QList<IcsFolderStore::Item> out;
+    if (kind == "VEVENT") {
+        for (const CalendarEvent &event : file->events)
+            out.append({collection, file, event.component, event.uid, &event});
+        return out;
+    }
+    const QString baseName = QFileInfo(file->path).completeBaseName();
+    for (int component : file->document.calendarChildren(kind)) {
+        const int uidLine = file->document.firstProperty(component, "UID");
+        QString uid = uidLine >= 0 ? file->document.property(uidLine).text() : QString();
+        if (uid.isEmpty())
+            uid = baseName;
+        out.append({collection, file, component, uid, nullptr});
+    }
+    return out;
 }
 }
 
-IcsFolderStore::IcsFolderStore(QString root, icalcomponent_kind kind, QString configuredDefault)
+IcsFolderStore::IcsFolderStore(QString root, QByteArray kind, QString configuredDefault)
     : m_root(std::move(root))
-    , m_kind(kind)
+    , m_kind(std::move(kind))
     , m_configuredDefault(std::move(configuredDefault))
     , m_collections(PimCollection::scan(m_root))
 {
@@ -29,61 +45,47 @@ const PimCollection *IcsFolderStore::defaultCollection() const
     return m_collections.isEmpty() ? nullptr : &m_collections.first();
 }
 
-bool IcsFolderStore::isUsable(icalcomponent *component, QString *why) const
-{
-    if (m_kind == ICAL_VEVENT_COMPONENT) {
-        const icaltimetype start = icalcomponent_get_dtstart(component);
-        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) {
-            *why = QStringLiteral("event without a valid DTSTART");
-            return false;
-        }
-    }
-    return true;
-}
-
-std::shared_ptr<IcsFile> IcsFolderStore::loadFile(const QString &path) const
-{
-    QString why;
-    std::shared_ptr<IcsFile> file = IcsFile::load(path, &why);
-    if (!file) {
-        logSkipped(path, why);
-        return nullptr;
-    }
-    const QList<icalcomponent *> wanted = file->components(m_kind);
-    for (icalcomponent *component : wanted) {
-        if (!isUsable(component, &why)) {
-            logSkipped(path, why);
-            return nullptr;
-        }
-    }
-    if (wanted.isEmpty() && file->components(ICAL_VEVENT_COMPONENT).isEmpty()
-        && file->components(ICAL_VTODO_COMPONENT).isEmpty()
-        && file->components(ICAL_VJOURNAL_COMPONENT).isEmpty()) {
-        logSkipped(path, QStringLiteral("no event or task in the file"));
-        return nullptr;
-    }
-    return file;
-}
-
 bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QDeadlineTimer deadline) const
 {
     const QDir dir(collection.path);
     const QStringList names = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+    QStringList paths;
+    paths.reserve(names.size());
+    IcsFileCache &cache = IcsFileCache::shared();
     for (const QString &name : names) {
         if (deadline.hasExpired())
             return false;
-        std::shared_ptr<IcsFile> file = loadFile(dir.filePath(name));
+        const QString path = dir.filePath(name);
+        paths.append(path);
+        const std::shared_ptr<const IcsFileSnapshot> file = cache.get(path);
         if (!file)
             continue;
-        for (icalcomponent *component : file->components(m_kind))
-            out.append(Item{&collection, file, component, file->uidOf(component)});
+        if (!file->error.isEmpty()) {
+            BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable calendar file %1: %2")
+                                                         .arg(path, file->error));
+            continue;
+        }
+        out += itemsOfFile(&collection, file, m_kind);
     }
+    cache.prune(collection.path, paths);
     return true;
 }
 
 QList<IcsFolderStore::Item> IcsFolderStore::findByUid(const QString &uid) const
 {
     for (const PimCollection &collection : m_collections) {
+        // The usual file name first: <uid>.ics.
+        if (!uid.contains(QLatin1Char('/')) && !uid.startsWith(QLatin1Char('.'))) {
+            const QString path = QDir(collection.path).filePath(uid + QStringLiteral(".ics"));
+            if (const auto file = IcsFileCache::shared().get(path); file && file->error.isEmpty()) {
+                QList<Item> found;
+                for (const Item &item : itemsOfFile(&collection, file, m_kind))
+                    if (item.uid == uid)
+                        found.append(item);
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
         QList<Item> all;
         items(collection, all);
         QList<Item> found;
@@ -96,47 +98,31 @@ QList<IcsFolderStore::Item> IcsFolderStore::findByUid(const QString &uid) const
     return {};
 }
 
-bool IcsFolderStore::addItem(const PimCollection &collection, icalcomponent *component, const QString &uid,
-                             std::shared_ptr<IcsFile> *written, QString *error) const
+bool IcsFolderStore::addItem(const PimCollection &collection, const QByteArray &fileBytes, const QString &uid,
+                             Item *written, QString *error) const
 {
     const QString path = QDir(collection.path).filePath(uid + QStringLiteral(".ics"));
-    if (QFileInfo::exists(path)) {
-        icalcomponent_free(component);
-        *error = QStringLiteral("an item with this identifier exists already");
+    if (!IcsFileEditor::create(path, fileBytes, error))
+        return false;
+    const auto file = IcsFileCache::shared().get(path);
+    const QList<Item> items = file ? itemsOfFile(&collection, file, m_kind) : QList<Item>();
+    if (items.isEmpty()) {
+        *error = QStringLiteral("the new file cannot be read back");
         return false;
     }
-    std::shared_ptr<IcsFile> file = IcsFile::create(path);
-    icalcomponent_add_component(file->calendar(), component);
-    if (!file->save(error))
-        return false;
-    if (written)
-        *written = file;
+    *written = items.first();
     return true;
 }
 
-bool IcsFolderStore::removeItems(const QList<Item> &items, QString *error) const
+QList<IcsFolderStore::Item> IcsFolderStore::reread(const Item &before)
 {
-    QList<std::shared_ptr<IcsFile>> files;
-    for (const Item &item : items) {
-        if (!files.contains(item.file))
-            files.append(item.file);
-        icalcomponent_remove_component(item.file->calendar(), item.component);
-        icalcomponent_free(item.component);
-    }
-    for (const std::shared_ptr<IcsFile> &file : files) {
-        const bool empty = file->components(ICAL_VEVENT_COMPONENT).isEmpty()
-            && file->components(ICAL_VTODO_COMPONENT).isEmpty()
-            && file->components(ICAL_VJOURNAL_COMPONENT).isEmpty();
-        if (!empty) {
-            if (!file->save(error))
-                return false;
-            continue;
-        }
-        QFile gone(file->path());
-        if (!gone.remove()) {
-            *error = gone.errorString();
-            return false;
-        }
-    }
-    return true;
+    const auto file = IcsFileCache::shared().get(before.file->path);
+    if (!file)
+        return {};
+    const QByteArray kind = before.event ? QByteArray("VEVENT") : before.file->document.component(before.component).name;
+    QList<Item> found;
+    for (const Item &item : itemsOfFile(before.collection, file, kind))
+        if (item.uid == before.uid)
+            found.append(item);
+    return found;
 }

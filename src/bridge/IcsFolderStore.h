@@ -1,29 +1,31 @@
 #pragma once
 
-#include "bridge/IcsFile.h"
+#include "bridge/IcsFileSnapshot.h"
 #include "bridge/PimCollection.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <memory>
-#include <optional>
 
 // The .ics items (VEVENT or VTODO) of the collections under one root, as
-// vdirsyncer, khal and todoman keep them. Files that cannot be read are
-// skipped with one log line each; items are found by UID, not by file name.
+// vdirsyncer, khal and todoman keep them. Files are read through the
+// process's file cache; files that cannot be read are skipped with one log
+// line each; items are found by UID, not by file name.
 class IcsFolderStore
 {
 public:
     struct Item
     {
         const PimCollection *collection = nullptr;
-        std::shared_ptr<IcsFile> file;
-        icalcomponent *component = nullptr;
+        std::shared_ptr<const IcsFileSnapshot> file;
+        int component = -1;
         QString uid;
+        const CalendarEvent *event = nullptr; // for VEVENTs
     };
 
-    IcsFolderStore(QString root, icalcomponent_kind kind, QString configuredDefault);
+    IcsFolderStore(QString root, QByteArray kind, QString configuredDefault);
 
     const QList<PimCollection> &collections() const { return m_collections; }
     // The configured default collection when it exists, else the first one.
@@ -38,20 +40,16 @@ public:
     // overrides) in the first collection that has it.
     QList<Item> findByUid(const QString &uid) const;
 
-    // Writes a new item as <uid>.ics in the collection, atomically.
-    bool addItem(const PimCollection &collection, icalcomponent *component, const QString &uid,
-                 std::shared_ptr<IcsFile> *written, QString *error) const;
+    // Writes a new file holding one item as <uid>.ics in the collection.
+    bool addItem(const PimCollection &collection, const QByteArray &fileBytes, const QString &uid,
+                 Item *written, QString *error) const;
 
-    // Removes every component of the UID from its file; the file goes with
-    // its last item.
-    bool removeItems(const QList<Item> &items, QString *error) const;
+    // The items of a file read again after a change, by UID.
+    static QList<Item> reread(const Item &before);
 
 private:
-    std::shared_ptr<IcsFile> loadFile(const QString &path) const;
-    bool isUsable(icalcomponent *component, QString *why) const;
-
     QString m_root;
-    icalcomponent_kind m_kind;
+    QByteArray m_kind;
     QString m_configuredDefault;
     QList<PimCollection> m_collections;
 };

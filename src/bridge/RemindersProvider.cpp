@@ -3,84 +3,93 @@
 #include "bridge/BridgeConfig.h"
 #include "bridge/DateFormatters.h"
 #include "bridge/FolderAccess.h"
-#include "bridge/IcalTime.h"
+#include "bridge/IcsDateTime.h"
+#include "bridge/IcsFileEditor.h"
+#include "bridge/IcsZoneResolver.h"
 #include "bridge/ParamReader.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 const QString kModule = QStringLiteral("reminders");
 // Fetching the reminders of every list gives up after this long.
 constexpr int fetchTimeoutMs = 10000;
 
-void replaceProperty(icalcomponent *component, icalproperty_kind kind, icalproperty *replacement)
+QByteArray utcNow()
 {
-    while (icalproperty *old = icalcomponent_get_first_property(component, kind)) {
-        icalcomponent_remove_property(component, old);
-        icalproperty_free(old);
-    }
-    if (replacement)
-        icalcomponent_add_property(component, replacement);
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
-bool isCompleted(icalcomponent *todo)
+bool isCompleted(const IcsDocument &document, int todo)
 {
-    if (icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
+    if (document.firstProperty(todo, "COMPLETED") >= 0)
         return true;
-    return icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY)
-        && icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
+    const int status = document.firstProperty(todo, "STATUS");
+    return status >= 0 && document.property(status).value.trimmed().toUpper() == "COMPLETED";
 }
 
-void insertDate(QJsonObject &record, const QString &key, icalcomponent *todo, icalproperty_kind kind)
+void insertDate(QJsonObject &record, const QString &key, const IcsDocument &document, int todo,
+                const QByteArray &name, IcsZoneResolver &zones)
 {
-    icalproperty *property = icalcomponent_get_first_property(todo, kind);
-    if (!property)
+    const int line = document.firstProperty(todo, name);
+    if (line < 0)
         return;
-    const QDateTime time = IcalTime::toDateTime(icalproperty_get_datetime_with_component(property, todo));
+    const QDateTime time = IcsDateTime::read(document.property(line), zones).instant();
     if (time.isValid())
         record.insert(key, DateFormatters::iso8601(time));
 }
 
-QString textProperty(icalcomponent *todo, icalproperty_kind kind, bool *present)
+// The VTODO of a UID in a document, or -1.
+int todoOf(const IcsDocument &document, const QString &uid, const QString &fallbackUid)
 {
-    icalproperty *property = icalcomponent_get_first_property(todo, kind);
-    *present = property != nullptr;
-    if (!property)
-        return {};
-    const char *text = kind == ICAL_SUMMARY_PROPERTY       ? icalproperty_get_summary(property)
-                       : kind == ICAL_DESCRIPTION_PROPERTY ? icalproperty_get_description(property)
-                                                           : icalproperty_get_value_as_string(property);
-    return QString::fromUtf8(text ? text : "");
+    for (int todo : document.calendarChildren("VTODO")) {
+        const int line = document.firstProperty(todo, "UID");
+        const QString itemUid = line >= 0 ? document.property(line).text() : QString();
+        if ((itemUid.isEmpty() ? fallbackUid : itemUid) == uid)
+            return todo;
+    }
+    return -1;
+}
+
+std::optional<QString> checkPriority(const ParamReader &params)
+{
+    const auto priority = params.integer(QStringLiteral("priority"));
+    if (priority && (*priority < 0 || *priority > 9))
+        return QStringLiteral("priority must be a whole number from 0 to 9, not %1").arg(*priority);
+    return std::nullopt;
 }
 }
 
 QJsonObject RemindersProvider::reminderToDict(const IcsFolderStore::Item &item)
 {
-    icalcomponent *todo = item.component;
-    bool present = false;
-    const QString title = textProperty(todo, ICAL_SUMMARY_PROPERTY, &present);
-    icalproperty *priority = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY);
+    const IcsDocument &document = item.file->document;
+    const int todo = item.component;
+    IcsZoneResolver zones(document);
+    const int summary = document.firstProperty(todo, "SUMMARY");
+    const int priorityLine = document.firstProperty(todo, "PRIORITY");
+    bool numeric = false;
+    const qint64 priority = priorityLine >= 0 ? document.property(priorityLine).value.trimmed().toLongLong(&numeric) : 0;
     QJsonObject record{
         {QStringLiteral("id"), item.uid},
-        {QStringLiteral("title"), title},
+        {QStringLiteral("title"), summary >= 0 ? document.property(summary).text() : QString()},
         {QStringLiteral("list"), item.collection->title},
         {QStringLiteral("list_id"), item.collection->id},
-        {QStringLiteral("is_completed"), isCompleted(todo)},
-        {QStringLiteral("priority"), priority ? icalproperty_get_priority(priority) : 0},
-        {QStringLiteral("has_due_date"), icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY) != nullptr},
+        {QStringLiteral("is_completed"), isCompleted(document, todo)},
+        {QStringLiteral("priority"), numeric ? priority : 0},
+        {QStringLiteral("has_due_date"), document.firstProperty(todo, "DUE") >= 0},
     };
-    const QString notes = textProperty(todo, ICAL_DESCRIPTION_PROPERTY, &present);
-    if (present)
-        record.insert(QStringLiteral("notes"), notes);
-    const QString url = textProperty(todo, ICAL_URL_PROPERTY, &present);
-    if (present && !url.isEmpty())
-        record.insert(QStringLiteral("url"), url);
-    insertDate(record, QStringLiteral("due_date"), todo, ICAL_DUE_PROPERTY);
-    insertDate(record, QStringLiteral("completion_date"), todo, ICAL_COMPLETED_PROPERTY);
-    insertDate(record, QStringLiteral("created"), todo, ICAL_CREATED_PROPERTY);
-    insertDate(record, QStringLiteral("modified"), todo, ICAL_LASTMODIFIED_PROPERTY);
+    if (const int notes = document.firstProperty(todo, "DESCRIPTION"); notes >= 0)
+        record.insert(QStringLiteral("notes"), document.property(notes).text());
+    if (const int url = document.firstProperty(todo, "URL"); url >= 0 && !document.property(url).value.isEmpty())
+        record.insert(QStringLiteral("url"), QString::fromUtf8(document.property(url).value));
+    insertDate(record, QStringLiteral("due_date"), document, todo, "DUE", zones);
+    insertDate(record, QStringLiteral("completion_date"), document, todo, "COMPLETED", zones);
+    insertDate(record, QStringLiteral("created"), document, todo, "CREATED", zones);
+    insertDate(record, QStringLiteral("modified"), document, todo, "LAST-MODIFIED", zones);
     return record;
 }
 
@@ -90,7 +99,7 @@ BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional
     if (FolderAccess::status(config.remindersRoot) != FolderAccess::Authorized)
         return BridgeResponse::failure(kModule, QStringLiteral("Reminders access denied"));
 
-    const IcsFolderStore store(config.remindersRoot, ICAL_VTODO_COMPONENT, config.defaultReminderList);
+    const IcsFolderStore store(config.remindersRoot, "VTODO", config.defaultReminderList);
     const ParamReader reader(params);
     if (cmd == QLatin1String("lists"))
         return getLists(store);
@@ -144,7 +153,7 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
             return BridgeResponse::failure(kModule, QStringLiteral("Timeout fetching reminders"));
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
-        if (includeCompleted || !isCompleted(item.component))
+        if (includeCompleted || !isCompleted(item.file->document, item.component))
             reminders.append(reminderToDict(item));
     return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("reminders"), reminders},
                                                   {QStringLiteral("count"), reminders.size()}});
@@ -158,46 +167,49 @@ BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const
     return BridgeResponse::ok(kModule, reminderToDict(found.first()));
 }
 
-void RemindersProvider::touch(icalcomponent *todo)
+void RemindersProvider::touch(IcsDocument &document, int todo)
 {
-    const icaltimetype now = IcalTime::utc(QDateTime::currentDateTimeUtc());
-    replaceProperty(todo, ICAL_DTSTAMP_PROPERTY, icalproperty_new_dtstamp(now));
-    replaceProperty(todo, ICAL_LASTMODIFIED_PROPERTY, icalproperty_new_lastmodified(now));
+    const QByteArray now = utcNow();
+    document.setProperty(todo, "DTSTAMP", "DTSTAMP:" + now);
+    document.setProperty(todo, "LAST-MODIFIED", "LAST-MODIFIED:" + now);
 }
 
-void RemindersProvider::setCompleted(icalcomponent *todo, bool completed)
+void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool completed)
 {
     if (completed) {
-        replaceProperty(todo, ICAL_STATUS_PROPERTY, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-        replaceProperty(todo, ICAL_COMPLETED_PROPERTY,
-                        icalproperty_new_completed(IcalTime::utc(QDateTime::currentDateTimeUtc())));
+        document.setProperty(todo, "STATUS", "STATUS:COMPLETED");
+        document.setProperty(todo, "COMPLETED", "COMPLETED:" + utcNow());
+        if (document.firstProperty(todo, "PERCENT-COMPLETE") >= 0)
+            document.setProperty(todo, "PERCENT-COMPLETE", "PERCENT-COMPLETE:100");
     } else {
-        replaceProperty(todo, ICAL_STATUS_PROPERTY, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
-        replaceProperty(todo, ICAL_COMPLETED_PROPERTY, nullptr);
+        document.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
+        document.removeProperty(todo, "COMPLETED");
+        document.removeProperty(todo, "PERCENT-COMPLETE");
     }
 }
 
-void RemindersProvider::applyReminderParams(icalcomponent *todo, const ParamReader &params)
+void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params)
 {
     if (const auto notes = params.string(QStringLiteral("notes")))
-        replaceProperty(todo, ICAL_DESCRIPTION_PROPERTY, icalproperty_new_description(notes->toUtf8().constData()));
+        document.setProperty(todo, "DESCRIPTION", "DESCRIPTION:" + IcsProperty::escapeText(*notes));
     if (const auto priority = params.integer(QStringLiteral("priority")))
-        replaceProperty(todo, ICAL_PRIORITY_PROPERTY, icalproperty_new_priority(int(*priority)));
+        document.setProperty(todo, "PRIORITY", "PRIORITY:" + QByteArray::number(*priority));
     if (const auto due = params.string(QStringLiteral("due_date"))) {
         if (due->isEmpty()) {
-            replaceProperty(todo, ICAL_DUE_PROPERTY, nullptr);
+            document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
             // A due date is a local wall time to the minute, as date components are.
-            replaceProperty(todo, ICAL_DUE_PROPERTY, icalproperty_new_due(IcalTime::floatingLocal(*date)));
+            const QDateTime local = date->toLocalTime();
+            document.setProperty(todo, "DUE",
+                                 "DUE:" + local.toString(QStringLiteral("yyyyMMdd'T'HHmm'00'")).toLatin1());
         }
     }
     if (const auto url = params.string(QStringLiteral("url"))) {
         const QUrl parsed(*url, QUrl::StrictMode);
         if (url->isEmpty() || !parsed.isValid())
-            replaceProperty(todo, ICAL_URL_PROPERTY, nullptr);
+            document.removeProperty(todo, "URL");
         else
-            replaceProperty(todo, ICAL_URL_PROPERTY,
-                            icalproperty_new_url(parsed.toString(QUrl::FullyEncoded).toUtf8().constData()));
+            document.setProperty(todo, "URL", "URL:" + parsed.toString(QUrl::FullyEncoded).toUtf8());
     }
 }
 
@@ -206,6 +218,8 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
     const auto title = params.string(QStringLiteral("title"));
     if (!title || title->isEmpty())
         return BridgeResponse::failure(kModule, QStringLiteral("title parameter required"));
+    if (const auto invalid = checkPriority(params))
+        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + *invalid);
     const PimCollection *list = nullptr;
     if (const auto name = params.string(QStringLiteral("list")))
         list = PimCollection::findByTitle(store.collections(), *name);
@@ -214,22 +228,54 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
     if (!list)
         return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: No calendar has been set."));
 
-    const QString uid = IcsFile::newUid();
-    const icaltimetype now = IcalTime::utc(QDateTime::currentDateTimeUtc());
-    icalcomponent *todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
-    icalcomponent_add_property(todo, icalproperty_new_uid(uid.toUtf8().constData()));
-    icalcomponent_add_property(todo, icalproperty_new_dtstamp(now));
-    icalcomponent_add_property(todo, icalproperty_new_created(now));
-    icalcomponent_add_property(todo, icalproperty_new_lastmodified(now));
-    icalcomponent_add_property(todo, icalproperty_new_summary(title->toUtf8().constData()));
-    icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
-    applyReminderParams(todo, params);
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray now = utcNow();
+    // The new item is built as a document of its own so that the same
+    // parameter code writes it as changes an existing one.
+    IcsDocument empty = IcsDocument::newCalendar();
+    empty.addToCalendar({"BEGIN:VTODO", "UID:" + IcsProperty::escapeText(uid), "DTSTAMP:" + now, "CREATED:" + now,
+                         "LAST-MODIFIED:" + now, "SUMMARY:" + IcsProperty::escapeText(*title),
+                         "STATUS:NEEDS-ACTION", "END:VTODO"});
+    IcsDocument document = IcsDocument::parse(empty.toBytes());
+    applyReminderParams(document, document.calendarChildren("VTODO").first(), params);
 
-    std::shared_ptr<IcsFile> written;
+    IcsFolderStore::Item written;
     QString error;
-    if (!store.addItem(*list, todo, uid, &written, &error))
+    if (!store.addItem(*list, document.toBytes(), uid, &written, &error))
         return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + error);
-    return BridgeResponse::ok(kModule, reminderToDict({list, written, written->components(ICAL_VTODO_COMPONENT).first(), uid}));
+    return BridgeResponse::ok(kModule, reminderToDict(written));
+}
+
+BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, const QString &id,
+                                                 const std::function<void(IcsDocument &, int)> &change,
+                                                 const QString &failurePrefix, QJsonObject *record) const
+{
+    const QList<IcsFolderStore::Item> found = store.findByUid(id);
+    if (found.isEmpty())
+        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+    const IcsFolderStore::Item &item = found.first();
+    const QString fallbackUid = QFileInfo(item.file->path).completeBaseName();
+    bool missing = false;
+    QString error;
+    const auto outcome = IcsFileEditor::edit(item.file->path, [&](IcsDocument &document, QString *why) {
+        const int todo = todoOf(document, id, fallbackUid);
+        if (todo < 0) {
+            missing = true;
+            *why = QStringLiteral("Reminder not found: ") + id;
+            return false;
+        }
+        change(document, todo);
+        return true;
+    }, false, &error);
+    if (outcome == IcsFileEditor::Outcome::Failed)
+        return BridgeResponse::failure(kModule, missing ? error : failurePrefix + error);
+    if (record) {
+        const QList<IcsFolderStore::Item> now = IcsFolderStore::reread(item);
+        if (now.isEmpty())
+            return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+        *record = reminderToDict(now.first());
+    }
+    return BridgeResponse::ok(kModule, QJsonObject());
 }
 
 BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, const ParamReader &params) const
@@ -237,32 +283,28 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     const auto id = params.string(QStringLiteral("id"));
     if (!id)
         return BridgeResponse::failure(kModule, QStringLiteral("id parameter required"));
-    const QList<IcsFolderStore::Item> found = store.findByUid(*id);
-    if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + *id);
-    const IcsFolderStore::Item &item = found.first();
-    if (const auto title = params.string(QStringLiteral("title")))
-        replaceProperty(item.component, ICAL_SUMMARY_PROPERTY, icalproperty_new_summary(title->toUtf8().constData()));
-    if (const auto completed = params.boolean(QStringLiteral("completed")))
-        setCompleted(item.component, *completed);
-    applyReminderParams(item.component, params);
-    touch(item.component);
-    QString error;
-    if (!item.file->save(&error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to update: ") + error);
-    return BridgeResponse::ok(kModule, reminderToDict(item));
+    if (const auto invalid = checkPriority(params))
+        return BridgeResponse::failure(kModule, QStringLiteral("Failed to update: ") + *invalid);
+    QJsonObject record;
+    const BridgeResponse result = changeReminder(store, *id, [&](IcsDocument &document, int todo) {
+        if (const auto title = params.string(QStringLiteral("title")))
+            document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(*title));
+        if (const auto completed = params.boolean(QStringLiteral("completed")))
+            setCompleted(document, todo, *completed);
+        applyReminderParams(document, todo, params);
+        touch(document, todo);
+    }, QStringLiteral("Failed to update: "), &record);
+    return result.success ? BridgeResponse::ok(kModule, record) : result;
 }
 
 BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, const QString &id) const
 {
-    const QList<IcsFolderStore::Item> found = store.findByUid(id);
-    if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
-    setCompleted(found.first().component, true);
-    touch(found.first().component);
-    QString error;
-    if (!found.first().file->save(&error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to complete: ") + error);
+    const BridgeResponse result = changeReminder(store, id, [](IcsDocument &document, int todo) {
+        setCompleted(document, todo, true);
+        touch(document, todo);
+    }, QStringLiteral("Failed to complete: "), nullptr);
+    if (!result.success)
+        return result;
     return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("completed"), true}, {QStringLiteral("id"), id}});
 }
 
@@ -271,8 +313,20 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
         return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+    const QString fallbackUid = QFileInfo(found.first().file->path).completeBaseName();
+    bool missing = false;
     QString error;
-    if (!store.removeItems(found, &error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to delete: ") + error);
+    const auto outcome = IcsFileEditor::edit(found.first().file->path, [&](IcsDocument &document, QString *why) {
+        bool any = false;
+        for (int todo; (todo = todoOf(document, id, fallbackUid)) >= 0; any = true)
+            document.removeComponent(todo);
+        if (!any) {
+            missing = true;
+            *why = QStringLiteral("Reminder not found: ") + id;
+        }
+        return any;
+    }, true, &error);
+    if (outcome == IcsFileEditor::Outcome::Failed)
+        return BridgeResponse::failure(kModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
     return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
 }

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class ParamReader;
@@ -28,7 +29,13 @@ private:
     BridgeResponse completeReminder(const IcsFolderStore &store, const QString &id) const;
     BridgeResponse deleteReminder(const IcsFolderStore &store, const QString &id) const;
 
-    static void applyReminderParams(icalcomponent *todo, const ParamReader &params);
-    static void setCompleted(icalcomponent *todo, bool completed);
-    static void touch(icalcomponent *todo);
+    // Changes the reminder's VTODO in its file (safely, see IcsFileEditor)
+    // and, when asked, gives its record as it then stands.
+    BridgeResponse changeReminder(const IcsFolderStore &store, const QString &id,
+                                  const std::function<void(IcsDocument &, int)> &change,
+                                  const QString &failurePrefix, QJsonObject *record) const;
+
+    static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params);
+    static void setCompleted(IcsDocument &document, int todo, bool completed);
+    static void touch(IcsDocument &document, int todo);
 };

@@ -1,0 +1,109 @@
+#include "bridge/CalendarEvent.h"
+
+#include "bridge/IcsDocument.h"
+#include "bridge/IcsZoneResolver.h"
+
+#include <libical/ical.h>
+
+namespace {
+std::optional<QString> textOf(const IcsDocument &document, int component, const QByteArray &name)
+{
+    const int line = document.firstProperty(component, name);
+    if (line < 0)
+        return std::nullopt;
+    return document.property(line).text();
+}
+
+QString attendeeStatus(const QByteArray &partstat)
+{
+    const QByteArray upper = partstat.toUpper();
+    if (upper == "NEEDS-ACTION")
+        return QStringLiteral("pending");
+    if (upper == "ACCEPTED")
+        return QStringLiteral("accepted");
+    if (upper == "DECLINED")
+        return QStringLiteral("declined");
+    if (upper == "TENTATIVE")
+        return QStringLiteral("tentative");
+    return QStringLiteral("unknown");
+}
+}
+
+std::optional<CalendarEvent> CalendarEvent::read(const IcsDocument &document, int component, IcsZoneResolver &zones,
+                                                 const QString &fallbackUid, QString *why)
+{
+    CalendarEvent event;
+    event.component = component;
+    const int startLine = document.firstProperty(component, "DTSTART");
+    if (startLine >= 0)
+        event.start = IcsDateTime::read(document.property(startLine), zones);
+    event.startInstant = event.start.instant();
+    if (!event.start.valid || !event.startInstant.isValid()) {
+        *why = QStringLiteral("event without a valid DTSTART");
+        return std::nullopt;
+    }
+    event.allDay = event.start.isDate;
+    const auto uid = textOf(document, component, "UID");
+    event.uid = uid && !uid->isEmpty() ? *uid : fallbackUid;
+    event.title = textOf(document, component, "SUMMARY").value_or(QString());
+    event.notes = textOf(document, component, "DESCRIPTION");
+    event.location = textOf(document, component, "LOCATION");
+    if (const int line = document.firstProperty(component, "URL"); line >= 0)
+        event.url = QString::fromUtf8(document.property(line).value);
+
+    for (int line : document.properties(component, "ATTENDEE")) {
+        const IcsProperty &property = document.property(line);
+        CalendarAttendee attendee;
+        const QString uri = QString::fromUtf8(property.value);
+        attendee.name = QString::fromUtf8(property.param("CN"));
+        if (attendee.name.isEmpty())
+            attendee.name = uri;
+        attendee.email = uri.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ? uri.mid(7) : uri;
+        attendee.email = attendee.email.trimmed().toLower();
+        attendee.status = attendeeStatus(property.param("PARTSTAT"));
+        event.attendees.append(attendee);
+    }
+    if (const int line = document.firstProperty(component, "STATUS"); line >= 0) {
+        const QByteArray status = document.property(line).value.trimmed().toUpper();
+        if (status == "CONFIRMED")
+            event.status = QStringLiteral("confirmed");
+        else if (status == "TENTATIVE")
+            event.status = QStringLiteral("tentative");
+        else if (status == "CANCELLED")
+            event.status = QStringLiteral("cancelled");
+    }
+
+    // The end: DTEND, else DURATION, else the start (a whole day for a date).
+    QDateTime end;
+    if (const int line = document.firstProperty(component, "DTEND"); line >= 0) {
+        end = IcsDateTime::read(document.property(line), zones).instant();
+    } else if (const int line = document.firstProperty(component, "DURATION"); line >= 0) {
+        const icaldurationtype duration = icaldurationtype_from_string(document.property(line).value.trimmed().constData());
+        if (!icaldurationtype_is_bad_duration(duration)) {
+            const bool wholeDays = !duration.hours && !duration.minutes && !duration.seconds && !duration.is_neg;
+            if (event.allDay && wholeDays)
+                end = event.start.at(event.start.date.addDays(duration.weeks * 7 + duration.days), {}).instant();
+            else
+                end = event.startInstant.addSecs(icaldurationtype_as_int(duration));
+        }
+    } else if (event.allDay) {
+        end = event.start.at(event.start.date.addDays(1), {}).instant();
+    }
+    if (!end.isValid() || end < event.startInstant)
+        end = event.startInstant;
+    event.endInstant = end;
+    event.lengthSeconds = event.startInstant.secsTo(end);
+    event.lengthDays = event.allDay ? std::max<qint64>(1, event.startInstant.date().daysTo(end.date())) : 0;
+
+    if (const int line = document.firstProperty(component, "RECURRENCE-ID"); line >= 0) {
+        event.recurrenceId = IcsDateTime::read(document.property(line), zones);
+        event.isOverride = event.recurrenceId.valid;
+    }
+    for (int line : document.properties(component, "RRULE"))
+        event.rules.append(document.property(line).value.trimmed());
+    for (int line : document.properties(component, "RDATE"))
+        event.dates += IcsDateTime::readList(document.property(line), zones);
+    for (int line : document.properties(component, "EXDATE"))
+        event.exceptions += IcsDateTime::readList(document.property(line), zones);
+    return event;
+}

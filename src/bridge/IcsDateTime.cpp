@@ -1,0 +1,95 @@
+#include "bridge/IcsDateTime.h"
+
+#include "bridge/IcsProperty.h"
+#include "bridge/IcsZoneResolver.h"
+#include "bridge/LocalDay.h"
+
+namespace {
+int digits(const QByteArray &text, qsizetype from, qsizetype count, bool *ok)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            *ok = false;
+            return 0;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+}
+
+bool IcsDateTime::parseValue(const QByteArray &raw, bool *isDate, QDate *date, QTime *time, bool *utc)
+{
+    const QByteArray text = raw.trimmed();
+    if (text.size() < 8)
+        return false;
+    bool ok = true;
+    *date = QDate(digits(text, 0, 4, &ok), digits(text, 4, 2, &ok), digits(text, 6, 2, &ok));
+    if (!ok || !date->isValid())
+        return false;
+    if (text.size() == 8) {
+        *isDate = true;
+        *utc = false;
+        *time = QTime(0, 0);
+        return true;
+    }
+    if (text.size() < 15 || text[8] != 'T')
+        return false;
+    const int second = digits(text, 13, 2, &ok);
+    *time = QTime(digits(text, 9, 2, &ok), digits(text, 11, 2, &ok), second == 60 ? 59 : second);
+    if (!ok || !time->isValid())
+        return false;
+    *isDate = false;
+    *utc = text.size() == 16 && (text[15] == 'Z' || text[15] == 'z');
+    return text.size() == 15 || *utc;
+}
+
+QDateTime IcsDateTime::instant() const
+{
+    if (!valid)
+        return {};
+    if (isDate)
+        return LocalDay::start(date);
+    return zone->toInstant(date, time);
+}
+
+IcsDateTime IcsDateTime::at(const QDate &newDate, const QTime &newTime) const
+{
+    IcsDateTime copy = *this;
+    copy.date = newDate;
+    copy.time = isDate ? QTime(0, 0) : newTime;
+    return copy;
+}
+
+QList<IcsDateTime> IcsDateTime::readList(const IcsProperty &property, IcsZoneResolver &zones)
+{
+    QList<IcsDateTime> result;
+    const QByteArray tzid = property.param("TZID");
+    std::shared_ptr<const IcsZone> zone;
+    for (const QByteArray &part : property.value.split(',')) {
+        const QByteArray start = part.split('/').first(); // a PERIOD gives its start
+        IcsDateTime value;
+        bool utc = false;
+        if (!parseValue(start, &value.isDate, &value.date, &value.time, &utc))
+            continue;
+        if (!value.isDate) {
+            if (utc)
+                value.zone = IcsZone::utc();
+            else if (tzid.isEmpty())
+                value.zone = IcsZone::floating();
+            else
+                value.zone = zone ? zone : (zone = zones.zone(tzid));
+        }
+        value.valid = true;
+        result.append(value);
+    }
+    return result;
+}
+
+IcsDateTime IcsDateTime::read(const IcsProperty &property, IcsZoneResolver &zones)
+{
+    const QList<IcsDateTime> values = readList(property, zones);
+    return values.isEmpty() ? IcsDateTime() : values.first();
+}

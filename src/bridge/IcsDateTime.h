@@ -1,0 +1,33 @@
+#pragma once
+
+#include "bridge/IcsZone.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <memory>
+
+struct IcsProperty;
+class IcsZoneResolver;
+
+// A DATE or DATE-TIME value as written (wall-clock date and time and its
+// zone), with the instant it names. A DATE is the user's local day.
+struct IcsDateTime
+{
+    bool valid = false;
+    bool isDate = false;
+    QDate date;
+    QTime time;
+    std::shared_ptr<const IcsZone> zone; // none for a DATE
+
+    QDateTime instant() const;
+    // The same zone and kind at another wall-clock time.
+    IcsDateTime at(const QDate &date, const QTime &time) const;
+
+    // The property's value (the first of a list), its TZID resolved.
+    static IcsDateTime read(const IcsProperty &property, IcsZoneResolver &zones);
+    // Every value of a comma-separated list (EXDATE, RDATE; periods give their start).
+    static QList<IcsDateTime> readList(const IcsProperty &property, IcsZoneResolver &zones);
+    // "yyyyMMdd" or "yyyyMMddTHHmmss[Z]".
+    static bool parseValue(const QByteArray &text, bool *isDate, QDate *date, QTime *time, bool *utc);
+};

@@ -1,0 +1,213 @@
+#include "bridge/IcsDocument.h"
+
+#include <QStringDecoder>
+
+void IcsDocument::setProblem(const QString &problem)
+{
+    if (m_problem.isEmpty())
+        m_problem = problem;
+}
+
+IcsDocument IcsDocument::parse(const QByteArray &bytes)
+{
+    IcsDocument doc;
+    doc.m_bytes = bytes;
+    qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark stays where it is
+    bool sawLineEnding = false;
+    QList<QByteArray> logical;
+    while (pos < bytes.size()) {
+        qsizetype newline = bytes.indexOf('\n', pos);
+        const qsizetype next = newline < 0 ? bytes.size() : newline + 1;
+        qsizetype contentEnd = newline < 0 ? bytes.size() : newline;
+        if (contentEnd > pos && bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        if (!sawLineEnding && newline >= 0) {
+            doc.m_lineEnding = contentEnd < newline ? QByteArray("\r\n") : QByteArray("\n");
+            sawLineEnding = true;
+        }
+        const QByteArray content = bytes.mid(pos, contentEnd - pos);
+        const bool continuation = !content.isEmpty() && (content[0] == ' ' || content[0] == '\t');
+        if (continuation && !doc.m_lines.isEmpty() && !logical.last().isEmpty()) {
+            logical.last() += content.mid(1);
+            doc.m_lines.last().end = next;
+        } else {
+            Line line;
+            line.begin = pos;
+            line.end = next;
+            doc.m_lines.append(line);
+            logical.append(content);
+        }
+        pos = next;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF") && !doc.m_lines.isEmpty())
+        doc.m_lines.first().begin = 0;
+
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes);
+    if (utf8.hasError())
+        doc.setProblem(QStringLiteral("the file is not UTF-8"));
+
+    int current = -1;
+    bool calendarEnded = false;
+    for (int i = 0; i < doc.m_lines.size(); ++i) {
+        const QByteArray &text = logical.at(i);
+        if (text.trimmed().isEmpty())
+            continue; // blank lines are kept as they are and mean nothing
+        Line &line = doc.m_lines[i];
+        if (!IcsProperty::parse(text, &line.property)) {
+            doc.setProblem(QStringLiteral("line %1 is not an iCalendar content line").arg(i + 1));
+            continue;
+        }
+        const IcsProperty &property = line.property;
+        if (property.name == "BEGIN") {
+            Component component;
+            component.name = property.value.trimmed().toUpper();
+            component.begin = i;
+            component.parent = current;
+            const int index = int(doc.m_components.size());
+            doc.m_components.append(component);
+            if (current >= 0) {
+                doc.m_components[current].children.append(index);
+            } else if (doc.m_calendar < 0 && component.name == "VCALENDAR") {
+                doc.m_calendar = index;
+            } else {
+                doc.setProblem(QStringLiteral("line %1: a second top-level component").arg(i + 1));
+            }
+            if (calendarEnded)
+                doc.setProblem(QStringLiteral("line %1: text after the end of the calendar").arg(i + 1));
+            current = index;
+            continue;
+        }
+        if (property.name == "END") {
+            if (current < 0 || doc.m_components[current].name != property.value.trimmed().toUpper()) {
+                doc.setProblem(QStringLiteral("line %1: END without its BEGIN").arg(i + 1));
+                continue;
+            }
+            doc.m_components[current].end = i;
+            if (current == doc.m_calendar)
+                calendarEnded = true;
+            current = doc.m_components[current].parent;
+            continue;
+        }
+        line.isProperty = true;
+        if (current < 0) {
+            doc.setProblem(QStringLiteral("line %1 lies outside the calendar").arg(i + 1));
+            continue;
+        }
+        doc.m_components[current].properties.append(i);
+    }
+    if (current >= 0)
+        doc.setProblem(QStringLiteral("the component %1 has no END").arg(QString::fromUtf8(doc.m_components[current].name)));
+    if (doc.m_calendar < 0)
+        doc.setProblem(QStringLiteral("no VCALENDAR"));
+    return doc;
+}
+
+IcsDocument IcsDocument::newCalendar()
+{
+    return parse("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tarsel//halvorn-bridge//EN\r\nEND:VCALENDAR\r\n");
+}
+
+QList<int> IcsDocument::calendarChildren(const QByteArray &name) const
+{
+    QList<int> result;
+    if (m_calendar < 0)
+        return result;
+    for (int child : m_components.at(m_calendar).children)
+        if (m_components.at(child).name == name && m_components.at(child).begin >= 0
+            && !m_lines.at(m_components.at(child).begin).removed)
+            result.append(child);
+    return result;
+}
+
+int IcsDocument::firstProperty(int component, const QByteArray &name) const
+{
+    for (int line : m_components.at(component).properties)
+        if (!m_lines.at(line).removed && m_lines.at(line).property.name == name)
+            return line;
+    return -1;
+}
+
+QList<int> IcsDocument::properties(int component, const QByteArray &name) const
+{
+    QList<int> result;
+    for (int line : m_components.at(component).properties)
+        if (!m_lines.at(line).removed && m_lines.at(line).property.name == name)
+            result.append(line);
+    return result;
+}
+
+void IcsDocument::setProperty(int component, const QByteArray &name, const QByteArray &logical)
+{
+    const QList<int> lines = properties(component, name);
+    if (lines.isEmpty()) {
+        addProperty(component, logical);
+        return;
+    }
+    Line &first = m_lines[lines.first()];
+    first.replaced = true;
+    first.replacement = IcsProperty::fold(logical, m_lineEnding);
+    IcsProperty::parse(logical, &first.property);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        m_lines[lines.at(i)].removed = true;
+}
+
+void IcsDocument::removeProperty(int component, const QByteArray &name)
+{
+    for (int line : properties(component, name))
+        m_lines[line].removed = true;
+}
+
+void IcsDocument::addProperty(int component, const QByteArray &logical)
+{
+    Component &target = m_components[component];
+    // A property goes after the component's last property, before any
+    // subcomponent (an alarm) and its END.
+    int before = target.end;
+    if (!target.children.isEmpty())
+        before = m_components.at(target.children.first()).begin;
+    m_lines[before].insertedBefore += IcsProperty::fold(logical, m_lineEnding);
+    // The new line is only written; readers of this document see it after a reparse.
+}
+
+void IcsDocument::removeComponent(int component)
+{
+    const Component &target = m_components.at(component);
+    for (int line = target.begin; line <= target.end && line >= 0; ++line)
+        m_lines[line].removed = true;
+}
+
+void IcsDocument::addToCalendar(const QList<QByteArray> &logicalLines)
+{
+    QByteArray text;
+    for (const QByteArray &line : logicalLines)
+        text += IcsProperty::fold(line, m_lineEnding);
+    m_lines[m_components.at(m_calendar).end].insertedBefore += text;
+}
+
+QByteArray IcsDocument::toBytes() const
+{
+    QByteArray out;
+    out.reserve(m_bytes.size() + 256);
+    qsizetype covered = 0;
+    for (const Line &line : m_lines) {
+        out += m_bytes.mid(covered, line.begin - covered);
+        out += line.insertedBefore;
+        if (line.replaced && !line.removed)
+            out += line.replacement;
+        else if (!line.removed)
+            out += m_bytes.mid(line.begin, line.end - line.begin);
+        covered = line.end;
+    }
+    out += m_bytes.mid(covered);
+    return out;
+}
+
+QByteArray IcsDocument::componentText(int component) const
+{
+    const Component &target = m_components.at(component);
+    if (target.begin < 0 || target.end < 0)
+        return {};
+    const qsizetype begin = m_lines.at(target.begin).begin;
+    return m_bytes.mid(begin, m_lines.at(target.end).end - begin);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "bridge/IcsFileSnapshot.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <mutex>
+
+// The parsed .ics files of the process, kept between requests and used
+// again while a file keeps its device, inode, size and modification and
+// change times (as khal keeps its cache), so a request reads only the files
+// that changed since the last one.
+class IcsFileCache
+{
+public:
+    static IcsFileCache &shared();
+
+    // The file as it is now: the kept snapshot when the file is unchanged,
+    // else a fresh read. Null when the file is gone.
+    std::shared_ptr<const IcsFileSnapshot> get(const QString &path);
+
+    // Forgets files of a folder that are no longer in `present`.
+    void prune(const QString &folder, const QStringList &present);
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, std::shared_ptr<const IcsFileSnapshot>> m_files;
+};

@@ -1,0 +1,64 @@
+#include "bridge/IcsFileSnapshot.h"
+
+#include "bridge/BridgeLog.h"
+#include "bridge/IcsZoneResolver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+bool IcsFileSnapshot::stampOf(const QString &path, Stamp *stamp)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    stamp->device = quint64(st.st_dev);
+    stamp->inode = quint64(st.st_ino);
+    stamp->size = qint64(st.st_size);
+    stamp->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
+{
+    IcsFileSnapshot failed;
+    failed.path = path;
+    // Read again when the file changes while it is read (a few times at most).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Stamp stamp;
+        QFile file(path);
+        if (!stampOf(path, &stamp) || !file.open(QIODevice::ReadOnly)) {
+            failed.error = file.errorString();
+            return failed;
+        }
+        const QByteArray bytes = file.readAll();
+        Stamp after;
+        if (stampOf(path, &after) && after == stamp)
+            return fromBytes(path, bytes, stamp);
+    }
+    failed.error = QStringLiteral("the file kept changing while it was read");
+    return failed;
+}
+
+IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray &bytes, const Stamp &stamp)
+{
+    IcsFileSnapshot snapshot;
+    snapshot.path = path;
+    snapshot.stamp = stamp;
+    snapshot.document = IcsDocument::parse(bytes);
+    if (snapshot.document.calendar() < 0) {
+        snapshot.error = QStringLiteral("not an iCalendar file");
+        return snapshot;
+    }
+    IcsZoneResolver zones(snapshot.document);
+    const QString baseName = QFileInfo(path).completeBaseName();
+    for (int component : snapshot.document.calendarChildren("VEVENT")) {
+        QString why;
+        if (auto event = CalendarEvent::read(snapshot.document, component, zones, baseName, &why))
+            snapshot.events.append(std::move(*event));
+        else
+            BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping an event of %1: %2").arg(path, why));
+    }
+    return snapshot;
+}

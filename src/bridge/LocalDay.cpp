@@ -1,0 +1,6 @@
+#include "bridge/LocalDay.h"
+
+QDateTime LocalDay::start(const QDate &date)
+{
+    return date.startOfDay(Qt::LocalTime);
+}

@@ -1,11 +1,14 @@
 #include "bridge/BridgeCommandLine.h"
 
+#include "bridge/BridgeConfig.h"
+#include "bridge/BridgeLog.h"
 #include "bridge/BridgeServer.h"
 #include "bridge/BridgeStatus.h"
 #include "bridge/BridgeVersion.h"
 #include "bridge/FolderAccess.h"
 #include "bridge/Router.h"
 
+#include <QDir>
 #include <cstdio>
 
 namespace {
@@ -24,8 +27,15 @@ QByteArray versionLine()
 
 QByteArray BridgeCommandLine::usageText()
 {
+    // What each module reads on this system, with the folders bridge.json sets.
+    const BridgeConfig config = BridgeConfig::load();
+    auto shown = [](const QString &path) {
+        const QString home = QDir::homePath();
+        const QString text = path.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(home.size()) : path;
+        return text.toUtf8();
+    };
     return versionLine() + "\n"
-        "Apple Services Bridge for Halvorn GTD\n"
+        "Services bridge for Halvorn GTD\n"
         "\n"
         "Usage:\n"
         "  halvorn-bridge daemon       Start as background daemon\n"
@@ -35,6 +45,7 @@ QByteArray BridgeCommandLine::usageText()
         "  halvorn-bridge help         Show this help\n"
         "\n"
         "Socket: ~/.cache/halvorn/halvorn-bridge.sock\n"
+        "Settings: ~/.config/halvorn/bridge.json\n"
         "\n"
         "Query format:\n"
         "  {\"module\":\"reminders\",\"cmd\":\"list\"}\n"
@@ -43,11 +54,12 @@ QByteArray BridgeCommandLine::usageText()
         "  {\"module\":\"mail\",\"cmd\":\"unread\"}\n"
         "\n"
         "Modules:\n"
-        "  reminders  - Apple Reminders access\n"
-        "  calendar   - Apple Calendar access\n"
-        "  contacts   - Apple Contacts access\n"
-        "  mail       - Apple Mail access (SQLite + Spotlight)\n"
-        "  notes      - Apple Notes access (planned)";
+        "  reminders     - reminder lists: folders of .ics files in " + shown(config.remindersRoot) + "\n"
+        "  calendar      - calendars: folders of .ics files in " + shown(config.calendarsRoot) + "\n"
+        "  contacts      - address books: folders of .vcf files in " + shown(config.contactsRoot) + "\n"
+        "  mail          - the mail index (SQLite) at " + shown(config.mailIndexPath) + "\n"
+        "  imap_accounts - IMAP accounts in ~/.config/halvorn/imap-accounts.json, passwords in the Secret Service\n"
+        "  teams         - Microsoft Teams chats through Microsoft Graph, sign-in tokens in the Secret Service";
 }
 
 QByteArray BridgeCommandLine::statusText()
@@ -83,6 +95,8 @@ int BridgeCommandLine::run(const QStringList &args)
             print("Error: query requires JSON argument");
             return 1;
         }
+        // Standard output carries the reply alone; log lines go to standard error.
+        BridgeLog::useStandardError();
         print(Router().handle(args.at(2).toUtf8()));
         return 0;
     }

@@ -3,8 +3,24 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+
+namespace {
+std::atomic<FILE *> logStream{nullptr};
+}
+
+void BridgeLog::useStandardError()
+{
+    logStream = stderr;
+}
+
+FILE *BridgeLog::stream()
+{
+    FILE *chosen = logStream.load();
+    return chosen ? chosen : stdout;
+}
 
 void BridgeLog::write(const QString &message)
 {
@@ -12,8 +28,9 @@ void BridgeLog::write(const QString &message)
     const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] "
         + message.toUtf8() + '\n';
     std::lock_guard lock(mutex);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    FILE *out = stream();
+    std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    std::fflush(out);
 }
 
 void BridgeLog::writeOncePerFileVersion(const QString &path, const QString &message)

@@ -65,6 +65,9 @@ int BridgeServer::run()
 
     UnixSocketServer::Options options;
     options.maxRequestBytes = maxRequestBytes;
+    // Teams may hold a few workers (Router::maxTeamsRequests); the local
+    // providers keep the usual eight.
+    options.workerThreads = 8 + Router::maxTeamsRequests;
     options.isComplete = &RequestFraming::isComplete;
     options.oversizeReply = [] {
         return BridgeResponse::failure(QStringLiteral("bridge"),

@@ -1,5 +1,7 @@
 #include "bridge/DateFormatters.h"
 
+#include "bridge/LocalDay.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -38,13 +40,21 @@ std::optional<QDateTime> DateFormatters::parseLocal(const QString &text, const Q
     return QDateTime(dateTime.date(), dateTime.time(), Qt::LocalTime);
 }
 
+std::optional<QDateTime> DateFormatters::parseDay(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return LocalDay::start(date);
+}
+
 std::optional<QDateTime> DateFormatters::parse(const QString &text)
 {
     if (auto date = parseIso8601(text))
         return date;
     if (auto date = parseLocal(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")))
         return date;
-    if (auto date = parseLocal(text, QStringLiteral("yyyy-MM-dd")))
+    if (auto date = parseDay(text))
         return date;
     return parseLocal(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -53,7 +63,7 @@ std::optional<QDateTime> DateFormatters::parseCalendarDate(const QString &text)
 {
     if (auto date = parseIso8601(text))
         return date;
-    if (auto date = parseLocal(text, QStringLiteral("yyyy-MM-dd")))
+    if (auto date = parseDay(text))
         return date;
     return parseLocal(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }

@@ -24,5 +24,7 @@ public:
     static std::optional<QDateTime> parseCalendarDate(const QString &text);
 
 private:
+    // "yyyy-MM-dd": the first instant of that local day.
+    static std::optional<QDateTime> parseDay(const QString &text);
     static std::optional<QDateTime> parseLocal(const QString &text, const QString &format);
 };

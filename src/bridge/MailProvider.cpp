@@ -1,5 +1,6 @@
 #include "bridge/MailProvider.h"
 
+#include "bridge/LocalDay.h"
 #include "bridge/MailDateText.h"
 #include "bridge/MailboxUrl.h"
 #include "bridge/ParamReader.h"
@@ -85,8 +86,9 @@ bool step(SQLite::Statement &statement)
 
 qint64 limitParam(const ParamReader &params, qint64 fallback)
 {
+    // A negative limit means no limit, as SQLite reads LIMIT -1.
     const qint64 limit = params.integer(QStringLiteral("limit")).value_or(fallback);
-    return (limit < 0 || limit > MailProvider::kMaxLimit) ? MailProvider::kMaxLimit : limit;
+    return limit < 0 ? -1 : limit;
 }
 
 // The eight columns of a list or search row as a message object.
@@ -348,7 +350,7 @@ BridgeResponse MailProvider::getStats()
     SQLite::Statement *statement = m_stmtCache->get(kStatsSQL);
     if (!statement)
         return BridgeResponse::failure(kMail, QStringLiteral("Stats query failed"));
-    statement->bind(1, static_cast<int64_t>(QDate::currentDate().startOfDay().toSecsSinceEpoch()));
+    statement->bind(1, static_cast<int64_t>(LocalDay::start(QDate::currentDate()).toSecsSinceEpoch()));
     if (!step(*statement))
         return BridgeResponse::failure(kMail, QStringLiteral("Stats query returned no rows"));
     const char *const keys[] = {"total_unread", "inbox_unread", "total_messages",

@@ -25,9 +25,6 @@ public:
 
     BridgeResponse handle(const QString &cmd, const std::optional<QJsonObject> &params);
 
-    // Requests with a "limit" below 0 or above this get this many rows.
-    static constexpr qint64 kMaxLimit = 1000;
-
 private:
     enum class Filter { Unread, Recent, Flagged };
 

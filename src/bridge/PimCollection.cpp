@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace {
 QString firstLine(const QString &path)
@@ -56,4 +57,16 @@ const PimCollection *PimCollection::findById(const QList<PimCollection> &collect
         if (collection.id == id)
             return &collection;
     return nullptr;
+}
+
+bool PimCollection::ensureOne(const QString &root, const QString &id, const QString &title)
+{
+    if (!scan(root).isEmpty())
+        return true;
+    QDir dir(root);
+    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.')) || !dir.mkpath(id))
+        return false;
+    QSaveFile file(dir.filePath(id + QStringLiteral("/displayname")));
+    const QByteArray text = title.toUtf8() + '\n';
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }

@@ -18,5 +18,9 @@ struct PimCollection
 
     // The first collection whose title equals the name ignoring case.
     static const PimCollection *findByTitle(const QList<PimCollection> &collections, const QString &name);
+    // Gives a root without any collection one, folder `id` titled `title`,
+    // so that new items have somewhere to go. False when it cannot.
+    static bool ensureOne(const QString &root, const QString &id, const QString &title);
+
     static const PimCollection *findById(const QList<PimCollection> &collections, const QString &id);
 };

@@ -19,7 +19,11 @@ bool RequestFraming::isComplete(const QByteArray &soFar)
         switch (c) {
         case '"': inString = true; sawValue = true; break;
         case '{': case '[': ++depth; sawValue = true; break;
-        case '}': case ']': --depth; break;
+        case '}': case ']':
+            // A whole object or array has arrived: no need to wait for more.
+            if (--depth == 0 && sawValue)
+                return true;
+            break;
         case '\n':
             if (sawValue && depth <= 0)
                 return true;

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 
-// Where a request on the bridge's socket ends: at a line feed that follows a
-// whole JSON value (outside strings, with every bracket closed), so that a
-// request written over several lines or in several segments is read whole.
-// End of stream ends any request as well.
+// Where a request on the bridge's socket ends: when the top-level object or
+// array closes (outside strings), or at a line feed that follows a whole
+// JSON value, so that a request written over several lines or in several
+// segments is read whole and a request without a line feed is answered
+// without waiting for the end of the stream. End of stream ends any request.
 class RequestFraming
 {
 public:

@@ -4,6 +4,7 @@
 #include "bridge/BridgeStatus.h"
 #include "bridge/BridgeVersion.h"
 #include "bridge/FolderAccess.h"
+#include "bridge/PimCollection.h"
 #include "platform/SystemLog.h"
 
 namespace {
@@ -42,8 +43,16 @@ BridgeResponse Router::route(const BridgeRequest &request) const
         return m_mail->handle(request.cmd, request.params);
     if (module == QLatin1String("imap_accounts"))
         return m_imapAccounts.handle(request.cmd, request.params);
-    if (module == QLatin1String("teams"))
+    if (module == QLatin1String("teams")) {
+        if (!m_teamsSlots.try_acquire())
+            return BridgeResponse::failure(module, QStringLiteral("Teams is busy with other requests; try again shortly"));
+        struct Release
+        {
+            std::counting_semaphore<maxTeamsRequests> &slots;
+            ~Release() { slots.release(); }
+        } release{m_teamsSlots};
         return m_teams->handle(request.cmd, request.params);
+    }
     if (module == kBridge)
         return handleBridge(request.cmd);
     return BridgeResponse::failure(module, QStringLiteral("Unknown module: ") + module);
@@ -84,6 +93,16 @@ BridgeResponse Router::requestPermissions() const
             SystemLog::write(SystemLog::Level::Warning,
                              QStringLiteral("[Bridge] %1 denied: %2").arg(QLatin1String(service.label), reason));
     }
+    // A fresh install gets a calendar and a reminder list, so "create" works.
+    if (FolderAccess::status(config.calendarsRoot) == FolderAccess::Authorized)
+        PimCollection::ensureOne(config.calendarsRoot,
+                                 config.defaultCalendar.isEmpty() ? QStringLiteral("calendar") : config.defaultCalendar,
+                                 QStringLiteral("Calendar"));
+    if (FolderAccess::status(config.remindersRoot) == FolderAccess::Authorized)
+        PimCollection::ensureOne(config.remindersRoot,
+                                 config.defaultReminderList.isEmpty() ? QStringLiteral("reminders")
+                                                                      : config.defaultReminderList,
+                                 QStringLiteral("Reminders"));
     const BridgeStatus status = BridgeStatus::read();
     return BridgeResponse::ok(kBridge, QJsonObject{
         {QStringLiteral("reminders_access"), status.reminders == FolderAccess::Authorized},

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <semaphore>
 
 // Turns one request text into one reply text: decodes the envelope, hands
 // the request to the provider of its module, and answers module "bridge"
@@ -25,6 +26,12 @@ public:
     QByteArray handle(const QByteArray &json) const;
     BridgeResponse route(const BridgeRequest &request) const;
 
+    // Teams requests wait on a remote service, some for minutes; at most
+    // this many run at once, so they can never hold every worker of the
+    // server and the local providers always find one free. Further Teams
+    // requests are answered at once with a "busy" error.
+    static constexpr int maxTeamsRequests = 4;
+
 private:
     BridgeResponse handleBridge(const QString &cmd) const;
     BridgeResponse requestPermissions() const;
@@ -35,4 +42,5 @@ private:
     std::unique_ptr<MailProvider> m_mail;
     IMAPAccountsProvider m_imapAccounts;
     std::unique_ptr<TeamsProvider> m_teams;
+    mutable std::counting_semaphore<maxTeamsRequests> m_teamsSlots{maxTeamsRequests};
 };

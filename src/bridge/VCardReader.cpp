@@ -2,15 +2,17 @@
 
 #include <QStringDecoder>
 
-QStringList VCardReader::logicalLines(const QString &text)
+QList<QByteArray> VCardReader::logicalLines(const QByteArray &text)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines;
+    // Lines are joined as bytes, before any decoding, so that a character
+    // whose UTF-8 bytes a writer split over a fold is whole again.
+    QByteArray normalized = text;
+    normalized.replace("\r\n", "\n");
+    normalized.replace('\r', '\n');
+    QList<QByteArray> lines;
     bool softBreak = false;
-    for (const QString &line : normalized.split(QLatin1Char('\n'))) {
-        const bool folded = !line.isEmpty() && (line[0] == QLatin1Char(' ') || line[0] == QLatin1Char('\t'));
+    for (const QByteArray &line : normalized.split('\n')) {
+        const bool folded = !line.isEmpty() && (line[0] == ' ' || line[0] == '\t');
         if (!lines.isEmpty() && folded) {
             lines.last() += line.mid(1);
         } else if (!lines.isEmpty() && softBreak) {
@@ -20,11 +22,42 @@ QStringList VCardReader::logicalLines(const QString &text)
         } else {
             lines.append(line);
         }
-        const QString &last = lines.last();
-        softBreak = last.endsWith(QLatin1Char('='))
-            && last.section(QLatin1Char(':'), 0, 0).contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive);
+        const QByteArray &last = lines.last();
+        const qsizetype colon = last.indexOf(':');
+        softBreak = last.endsWith('=') && colon > 0
+            && last.left(colon).toUpper().contains("QUOTED-PRINTABLE");
     }
     return lines;
+}
+
+QString VCardReader::decodeLine(const QByteArray &line)
+{
+    // A CHARSET parameter (vCard 2.1) names the value's encoding.
+    const qsizetype colon = line.indexOf(':');
+    QByteArray charset;
+    if (colon > 0) {
+        const QByteArray head = line.left(colon).toUpper();
+        const qsizetype at = head.indexOf("CHARSET=");
+        if (at >= 0) {
+            charset = line.mid(at + 8, colon - at - 8);
+            charset = charset.left(charset.indexOf(';') < 0 ? charset.size() : charset.indexOf(';'));
+            charset.replace('"', "");
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder declared(charset.constData());
+        if (declared.isValid())
+            return QString::fromLatin1(line.left(colon + 1)) + declared.decode(line.mid(colon + 1));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(line);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8 and no charset named: the usual 8-bit encoding of older writers.
+    QStringDecoder windows("windows-1252");
+    if (windows.isValid())
+        return windows.decode(line);
+    return QString::fromLatin1(line);
 }
 
 QString VCardReader::decodeParamValue(const QString &raw)
@@ -140,13 +173,19 @@ bool VCardReader::parseLine(const QString &line, VCardProperty &property)
 
 QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBaseName, QString *error)
 {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1); // a UTF-8 byte order mark
+    QByteArray text = bytes;
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) // UTF-16 with its byte order mark
+    {
+        QStringDecoder wide(text.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = QString(wide.decode(text.mid(2))).toUtf8();
+    }
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3); // a UTF-8 byte order mark
     QList<VCard> cards;
     int depth = 0;
     VCard current;
-    for (const QString &line : logicalLines(text)) {
+    for (const QByteArray &bytesOfLine : logicalLines(text)) {
+        const QString line = decodeLine(bytesOfLine);
         const QString trimmed = line.trimmed();
         if (trimmed.compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive) == 0) {
             if (depth++ == 0) {

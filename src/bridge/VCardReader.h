@@ -8,7 +8,7 @@
 
 // Reads the vCards of a .vcf text: CRLF, LF or CR line ends, folded lines,
 // grouped properties, quoted and comma-listed parameters (with ^-escapes),
-// vCard 2.1's bare parameters and quoted-printable values. Lines outside
+// vCard 2.1's bare parameters, charsets and quoted-printable values. Lines outside
 // BEGIN:VCARD/END:VCARD and lines without a ':' are passed over.
 class VCardReader
 {
@@ -18,7 +18,10 @@ public:
     static QList<VCard> parse(const QByteArray &text, const QString &fileBaseName, QString *error);
 
 private:
-    static QStringList logicalLines(const QString &text);
+    static QList<QByteArray> logicalLines(const QByteArray &text);
+    // One logical line as text: in its CHARSET when it names one, else
+    // UTF-8, else Windows-1252.
+    static QString decodeLine(const QByteArray &line);
     static bool parseLine(const QString &line, VCardProperty &property);
     static QString decodeParamValue(const QString &raw);
     static QString decodeQuotedPrintable(const QString &value, const QString &charset);

@@ -117,8 +117,11 @@ TEST(BridgeProgramTest, CommandsPrintAndExitAsDocumented)
         EXPECT_EQ(run.out.section('\n', 0, 0), c.firstLine) << qPrintable(c.args.join(' '));
     }
     const ProgramRun usage = runBridge({"help"});
-    EXPECT_EQ(usage.out.count('\n'), 24);
-    EXPECT_TRUE(usage.out.endsWith("  notes      - Apple Notes access (planned)\n"));
+    // The modules say what they read here, with the folders of bridge.json.
+    EXPECT_FALSE(usage.out.contains("Apple"));
+    EXPECT_TRUE(usage.out.contains("  calendar      - calendars: folders of .ics files in ~/.local/share/halvorn/calendars\n"));
+    EXPECT_TRUE(usage.out.contains("  contacts      - address books: folders of .vcf files in ~/.local/share/halvorn/contacts\n"));
+    EXPECT_TRUE(usage.out.contains("Secret Service"));
     EXPECT_EQ(runBridge({"version"}).out, "halvorn-bridge v0.4.1 (build 4)\n");
     const ProgramRun unknown = runBridge({"bogus"});
     EXPECT_EQ(unknown.out, "Unknown command: bogus\n" + usage.out);
@@ -143,6 +146,21 @@ TEST(BridgeProgramTest, QueryPrintsOneReplyLineAndExitsZero)
     const ProgramRun calendar = runBridge({"query", R"({"module":"calendar","cmd":"today"})"});
     EXPECT_TRUE(calendar.out.contains(R"("error":"Calendar access denied")"));
     EXPECT_FALSE(QDir(home.filePath(".local/share/halvorn/calendars")).exists());
+}
+
+// Log lines (a calendar file that cannot be read) go to standard error; the
+// reply alone is on standard output, so a script can parse it.
+TEST(BridgeProgramTest, QueryKeepsLogLinesOffStandardOutput)
+{
+    TempHome home;
+    home.writeFile(".local/share/halvorn/calendars/work/broken.ics", "not a calendar\n");
+    QProcess process;
+    process.start(kProgram, {"query", R"({"module":"calendar","cmd":"today"})"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(out.count('\n'), 1) << out.constData();
+    EXPECT_TRUE(QJsonDocument::fromJson(out).object().value("success").toBool()) << out.constData();
+    EXPECT_TRUE(process.readAllStandardError().contains("Skipping unreadable calendar file"));
 }
 
 TEST(BridgeProgramTest, StatusShowsEachFolderAndTheHintOnlyWhenOneIsMissing)

@@ -97,6 +97,33 @@ TEST(VCardReaderTest, ToleratesOldAndOddInput)
     }
 }
 
+// A fold may split a UTF-8 character; a card in an 8-bit charset is read
+// in that charset, named or not.
+TEST(VCardReaderTest, DecodesSplitCharactersAndOtherCharsets)
+{
+    QString error;
+    const QByteArray split = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jos\xC3\r\n \xA9 \xC3\x81lvare\r\n z\r\nEND:VCARD\r\n";
+    const QList<VCard> joined = VCardReader::parse(split, "x", &error);
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined.first().first("FN")->text(), QString::fromUtf8("Jos\xC3\xA9 \xC3\x81lvarez"));
+
+    const QByteArray latin = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:M\xFCller;J\xF8rgen\r\n"
+                             "FN:J\xF8rgen M\xFCller\r\nNOTE;CHARSET=windows-1252:\x80 5\r\nEND:VCARD\r\n";
+    const QList<VCard> cards = VCardReader::parse(latin, "x", &error);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.first().first("N")->components(),
+              (QStringList{QString::fromUtf8("M\xC3\xBCller"), QString::fromUtf8("J\xC3\xB8rgen")}));
+    EXPECT_EQ(cards.first().first("FN")->text(), QString::fromUtf8("J\xC3\xB8rgen M\xC3\xBCller"));
+    EXPECT_EQ(cards.first().first("NOTE")->text(), QString::fromUtf8("\xE2\x82\xAC 5"));
+
+    const QString utf16Text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\u00EB\r\nEND:VCARD\r\n");
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+    const QList<VCard> wide = VCardReader::parse(utf16, "x", &error);
+    ASSERT_EQ(wide.size(), 1);
+    EXPECT_EQ(wide.first().first("FN")->text(), QString::fromUtf8("Zo\xC3\xAB"));
+}
+
 TEST(NameMatcherTest, WordPrefixesIgnoringCaseAndAccents)
 {
     const QStringList jose{QString::fromUtf8("José"), QString::fromUtf8("María"), QString::fromUtf8("Álvarez"), "",

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,7 +185,7 @@ TEST_F(MailProviderTest, MessageListsDeduplicateAndFilter)
         {{{"limit", 0}}, {}},
         {{{"limit", 1}}, {1}},               // message 1's two rows fill the limit
         {{{"limit", 2}}, {1}},
-        {{{"limit", -1}}, {1, 2, 4, 3}},     // capped, not an error
+        {{{"limit", -1}}, {1, 2, 4, 3}},     // negative: no limit
         {{{"limit", 1e15}}, {1, 2, 4, 3}},
         {{{"limit", "1"}}, {1, 2, 4, 3}},    // not an integer: the default
         {{{"limit", 1.5}}, {1, 2, 4, 3}},
@@ -285,4 +286,25 @@ TEST(MailProviderOpenTest, RouterReadsTheIndexNamedInBridgeJson)
         QJsonDocument::fromJson(Router().handle(R"({"module":"mail","cmd":"stats"})")).object();
     EXPECT_TRUE(reply.value("success").toBool()) << reply.value("error").toString().toStdString();
     EXPECT_EQ(reply.value("data").toObject().value("flagged_count").toInteger(), 1);
+}
+
+// A negative limit means no limit: every one of 1,200 messages comes back.
+TEST_F(MailProviderTest, NegativeLimitIsNoLimit)
+{
+    {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db, "INSERT INTO messages VALUES (?,?,1000,0,1,0,10,0,1,11,1)");
+        for (qint64 id = 100; id < 1300; ++id) {
+            insert.reset();
+            insert.bind(1, static_cast<int64_t>(id));
+            insert.bind(2, static_cast<int64_t>(id));
+            insert.exec();
+        }
+        transaction.commit();
+    }
+    EXPECT_EQ(data(call("recent", {{"limit", -1}})).value("count").toInt(), 1204);
+    EXPECT_EQ(data(call("search", {{"query", "Hello"}, {"limit", -5}})).value("count").toInt(), 1201);
+    // Message 1 is one of two rows (two recipients), which counts against LIMIT.
+    EXPECT_EQ(data(call("recent", {{"limit", 1100}})).value("count").toInt(), 1099);
 }

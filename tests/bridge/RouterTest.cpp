@@ -152,4 +152,12 @@ TEST(RouterTest, StatusReportsFolderAccessAndRequestPermissionsCreatesRoots)
                                  {"requested", true}}));
     EXPECT_TRUE(QDir(home.filePath(".local/share/halvorn/calendars")).exists());
     EXPECT_TRUE(reply(R"({"module":"bridge","cmd":"status"})").value("data").toObject().value("calendar_access").toBool());
+
+    // A fresh install has a calendar and a reminder list to create items in.
+    const QJsonObject event = reply(R"({"module":"calendar","cmd":"create","params":{"title":"First","start":"2030-01-02"}})");
+    EXPECT_TRUE(event.value("success").toBool()) << event.value("error").toString().toStdString();
+    EXPECT_EQ(event.value("data").toObject().value("calendar").toString(), "Calendar");
+    const QJsonObject task = reply(R"({"module":"reminders","cmd":"create","params":{"title":"First"}})");
+    EXPECT_TRUE(task.value("success").toBool()) << task.value("error").toString().toStdString();
+    EXPECT_EQ(task.value("data").toObject().value("list").toString(), "Reminders");
 }

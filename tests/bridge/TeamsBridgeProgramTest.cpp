@@ -1,10 +1,18 @@
 #include "TeamsProviderFixture.h"
 
+#include "bridge/Router.h"
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <future>
 
 namespace {
 using namespace teams_test;
+using namespace std::chrono_literals;
 
 // The real halvorn-bridge answering module "teams" from the command line,
 // with bridge.json pointing the two services at the fake server.
@@ -31,7 +39,8 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge"), {"query", QString::fromUtf8(json(request))});
         EXPECT_TRUE(process.waitForFinished(20000));
-        return QString::fromUtf8(process.readAllStandardOutput());
+        // Log lines come on standard error, the reply alone on standard output.
+        return QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     }
 
     static QJsonObject reply(const QString &output)
@@ -82,5 +91,57 @@ TEST_F(TeamsBridgeProgramTest, UnusableFileIsReportedOnceAndCountsAsUnconfigured
     EXPECT_EQ(output.count("TeamsProvider: Failed to parse config: "), 1) << output.toStdString();
     EXPECT_EQ(reply(output).value("data").toObject().value("configured"), false);
     EXPECT_EQ(reply(query({{"module", "bridge"}, {"cmd", "status"}})).value("data").toObject().value("teams_configured"), true);
+}
+
+// Teams requests that wait on a slow service hold only a few of the daemon's
+// workers: a ping still answers at once while twelve of them hang.
+TEST_F(TeamsBridgeProgramTest, SlowTeamsCallsLeaveWorkersForTheRest)
+{
+    writeConfig();
+    server.on("POST", kAuth + "/devicecode", {{QByteArray(), 200, true}});
+    QProcess daemon;
+    daemon.start(QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge"), {"daemon"});
+    ASSERT_TRUE(daemon.waitForStarted(5000));
+    const QString socket = home.filePath(".cache/halvorn/halvorn-bridge.sock");
+    QElapsedTimer timer;
+    timer.start();
+    while (!UnixSocketServer::isServing(socket) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(UnixSocketServer::isServing(socket));
+
+    std::vector<std::future<UnixSocketResult>> slow;
+    for (int i = 0; i < 12; ++i)
+        slow.push_back(std::async(std::launch::async, [&] {
+            return UnixSocketClient::exchange(socket, json({{"module", "teams"}, {"cmd", "auth"}}) + '\n', 60s);
+        }));
+    // Wait until the hanging requests have reached the service.
+    timer.restart();
+    while (server.requestsTo(kAuth + "/devicecode").size() < Router::maxTeamsRequests && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_EQ(server.requestsTo(kAuth + "/devicecode").size(), Router::maxTeamsRequests);
+
+    timer.restart();
+    const UnixSocketResult ping = UnixSocketClient::exchange(socket, R"({"module":"bridge","cmd":"ping"})", 30s);
+    EXPECT_TRUE(ping.ok) << qPrintable(ping.error);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(ping.reply.contains(R"("pong":true)"));
+
+    // The requests beyond the limit were told so at once.
+    int busy = 0;
+    std::vector<bool> answered(slow.size(), false);
+    timer.restart();
+    while (busy < 12 - Router::maxTeamsRequests && timer.elapsed() < 20000) {
+        for (size_t i = 0; i < slow.size(); ++i) {
+            if (answered[i] || slow[i].wait_for(0s) != std::future_status::ready)
+                continue;
+            answered[i] = true;
+            if (slow[i].get().reply.contains("Teams is busy"))
+                ++busy;
+        }
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(busy, 12 - Router::maxTeamsRequests);
+    daemon.kill();
+    daemon.waitForFinished(5000);
 }
 }

@@ -52,8 +52,9 @@ TEST_F(TeamsGraphTest, ChatsAreReadFromTheFirstPage)
         QJsonObject{{"id", "19:a@thread.v2"}, {"topic", "Launch"}, {"chat_type", "group"}, {"members", QJsonArray()},
                     {"unread_count", 0}, {"created_at", "2026-01-05T08:00:00Z"},
                     {"last_updated_at", "2026-03-01T17:30:15Z"}, {"last_message_preview", "See you"}},
+        // A date without a fraction of a second is not Graph's form and is not read.
         QJsonObject{{"id", "19:b@unq.gbl.spaces"}, {"chat_type", "oneOnOne"}, {"members", QJsonArray()},
-                    {"unread_count", 0}, {"created_at", "2026-01-06T08:00:00Z"}},
+                    {"unread_count", 0}},
     };
     EXPECT_EQ(data, (QJsonObject{{"chats", expected}, {"count", 2}}));
 
@@ -81,10 +82,11 @@ TEST_F(TeamsGraphTest, MessagesAreReadAsTheBridgesRecords)
         {"content_type", "html"}, {"from", "Grace Hopper"}, {"from_email", "grace@example.com"},
         {"created_at", "2026-03-01T10:20:30Z"}, {"importance", "high"}, {"mentions", QJsonArray{"Ada Lovelace"}},
         {"is_from_me", false}, {"web_url", "https://teams/m1"}}));
-    // A date without a fraction of a second is read too.
+    // A date without a fraction of a second is not read: the message gets
+    // the time it was read (the test's clock).
     EXPECT_EQ(messages[1].toObject(), (QJsonObject{
         {"id", "m2"}, {"chat_id", "19:a@thread.v2"}, {"content", "mine"}, {"content_type", "text"},
-        {"from", "Ada Lovelace"}, {"created_at", "2026-03-01T10:20:30Z"}, {"importance", "normal"},
+        {"from", "Ada Lovelace"}, {"created_at", "2026-03-02T09:00:00Z"}, {"importance", "normal"},
         {"mentions", QJsonArray()}, {"is_from_me", true}}));
     EXPECT_EQ(messages[2].toObject().value("id"), "m4");
     EXPECT_EQ(messages[2].toObject().value("from"), "App");
@@ -143,6 +145,7 @@ TEST_F(TeamsGraphTest, SearchPostsTheQueryAndFlattensTheHits)
         {"hits":[{"summary":"the <c0>plan</c0>","resource":{"id":"m9","chatId":"19:a@thread.v2",
           "createdDateTime":"2026-02-01T10:00:00.5Z","from":{"emailAddress":{"name":"Grace","address":"g@example.com"}}}},
                  {"summary":"no resource"},
+                 {"summary":"an empty resource","resource":{}},
                  {"resource":{"id":5}}]},
         {"hits":"not a list"}]}]})"}});
     const QJsonObject data = ok("search", {{"query", "plan"}, {"limit", 3}});

@@ -204,7 +204,7 @@ BridgeResponse TeamsGraph::searchMessages(const std::optional<QJsonObject> &para
         for (const QJsonObject &container : TeamsJson::arrayOfObjects(value.value(QStringLiteral("hitsContainers"))).value_or(none)) {
             for (const QJsonObject &hit : TeamsJson::arrayOfObjects(container.value(QStringLiteral("hits"))).value_or(none)) {
                 const QJsonValue resource = hit.value(QStringLiteral("resource"));
-                if (!resource.isObject())
+                if (!resource.isObject() || resource.toObject().isEmpty())
                     continue;
                 const QJsonObject item = resource.toObject();
                 const QJsonValue sender = item.value(QStringLiteral("from")).toObject().value(QStringLiteral("emailAddress"));

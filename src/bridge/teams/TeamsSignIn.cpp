@@ -1,5 +1,6 @@
 #include "bridge/teams/TeamsSignIn.h"
 
+#include "bridge/BridgeLog.h"
 #include "bridge/ParamReader.h"
 #include "bridge/teams/TeamsDeviceCode.h"
 #include "bridge/teams/TeamsJson.h"
@@ -26,8 +27,9 @@ BridgeResponse noConfig()
 void printLine(const QString &text)
 {
     const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    FILE *out = BridgeLog::stream();
+    std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    std::fflush(out);
 }
 }
 
@@ -46,21 +48,35 @@ bool TeamsSignIn::openVerificationPage(const QString &address) const
     return m_options.openBrowser && m_options.openBrowser(url);
 }
 
+std::optional<TeamsDeviceCode> TeamsSignIn::deviceCode(const TeamsConfig &config, bool withReason,
+                                                      BridgeResponse *failure) const
+{
+    const TeamsHttp::Reply reply = m_identity.requestDeviceCode(config.clientId);
+    if (reply.error) {
+        *failure = fail(QStringLiteral("Request failed: ") + *reply.error);
+        return std::nullopt;
+    }
+    QString why;
+    std::optional<TeamsDeviceCode> code = TeamsDeviceCode::decode(reply.body, &why);
+    if (!code) {
+        if (TeamsJson::isUtf8(reply.body))
+            *failure = fail(QStringLiteral("Auth failed: ") + QString::fromUtf8(reply.body));
+        else
+            *failure = fail(withReason ? QStringLiteral("Failed to parse response: ") + why
+                                       : QStringLiteral("Failed to parse response"));
+    }
+    return code;
+}
+
 BridgeResponse TeamsSignIn::startAuth() const
 {
     const std::optional<TeamsConfig> config = m_account.config();
     if (!config)
         return noConfig();
-    const TeamsHttp::Reply reply = m_identity.requestDeviceCode(config->clientId);
-    if (reply.error)
-        return fail(QStringLiteral("Request failed: ") + *reply.error);
-    QString why;
-    const std::optional<TeamsDeviceCode> code = TeamsDeviceCode::decode(reply.body, &why);
-    if (!code) {
-        if (TeamsJson::isUtf8(reply.body))
-            return fail(QStringLiteral("Auth failed: ") + QString::fromUtf8(reply.body));
-        return fail(QStringLiteral("Failed to parse response: ") + why);
-    }
+    BridgeResponse failure = noConfig();
+    const std::optional<TeamsDeviceCode> code = deviceCode(*config, true, &failure);
+    if (!code)
+        return failure;
     const bool opened = openVerificationPage(code->verificationUri);
     const QString instructions = opened
         ? QStringLiteral("Browser opened to %1 - enter code: %2").arg(code->verificationUri, code->userCode)
@@ -116,15 +132,10 @@ BridgeResponse TeamsSignIn::authComplete() const
     const std::optional<TeamsConfig> config = m_account.config();
     if (!config)
         return noConfig();
-    const TeamsHttp::Reply reply = m_identity.requestDeviceCode(config->clientId);
-    if (reply.error)
-        return fail(QStringLiteral("Request failed: ") + *reply.error);
-    const std::optional<TeamsDeviceCode> code = TeamsDeviceCode::decode(reply.body);
-    if (!code) {
-        if (TeamsJson::isUtf8(reply.body))
-            return fail(QStringLiteral("Auth failed: ") + QString::fromUtf8(reply.body));
-        return fail(QStringLiteral("Failed to parse response"));
-    }
+    BridgeResponse failure = noConfig();
+    const std::optional<TeamsDeviceCode> code = deviceCode(*config, false, &failure);
+    if (!code)
+        return failure;
     openVerificationPage(code->verificationUri);
     printLine(QStringLiteral("🔐 Teams Auth: Enter code %1 at %2").arg(code->userCode, code->verificationUri));
 

@@ -2,6 +2,7 @@
 
 #include "bridge/BridgeResponse.h"
 #include "bridge/teams/TeamsAccount.h"
+#include "bridge/teams/TeamsDeviceCode.h"
 #include "bridge/teams/TeamsIdentityClient.h"
 #include "bridge/teams/TeamsOptions.h"
 
@@ -24,6 +25,10 @@ private:
     // Opens the sign-in page when it is an https address; true when handed
     // to the browser.
     bool openVerificationPage(const QString &address) const;
+    // Asks the identity platform for a device code: the one request both
+    // sign-in commands make. Nothing and the reply to give on failure.
+    std::optional<TeamsDeviceCode> deviceCode(const TeamsConfig &config, bool withReason,
+                                              BridgeResponse *failure) const;
 
     TeamsOptions m_options;
     const TeamsIdentityClient &m_identity;

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QUrl>
 #include <QUuid>
+#include <list>
+#include <mutex>
 
 namespace {
 const QString kModule = QStringLiteral("calendar");
@@ -49,6 +51,39 @@ QByteArray exdateLine(const IcsDocument &document, int master, const IcsDateTime
         return "EXDATE:" + wall;
     return "EXDATE;TZID=" + paramValue(tzid) + ':' + wall;
 }
+}
+
+namespace {
+std::mutex recentRepliesMutex;
+std::list<CalendarProvider::EventsReply> recentReplies; // newest first
+constexpr size_t maxRecentReplies = 8;
+}
+
+bool CalendarProvider::EventsReply::sameQuestion(const EventsReply &other) const
+{
+    return rangeStart == other.rangeStart && rangeEnd == other.rangeEnd && collections == other.collections
+        && userEmails == other.userEmails && files == other.files;
+}
+
+bool CalendarProvider::recentReply(const EventsReply &question, QJsonArray *events)
+{
+    std::lock_guard lock(recentRepliesMutex);
+    for (auto it = recentReplies.begin(); it != recentReplies.end(); ++it) {
+        if (it->sameQuestion(question)) {
+            *events = it->events;
+            recentReplies.splice(recentReplies.begin(), recentReplies, it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CalendarProvider::keepReply(EventsReply reply)
+{
+    std::lock_guard lock(recentRepliesMutex);
+    recentReplies.push_front(std::move(reply));
+    while (recentReplies.size() > maxRecentReplies)
+        recentReplies.pop_back();
 }
 
 QJsonObject CalendarProvider::eventToDict(const EventOccurrence &occurrence, const QStringList &userEmails)
@@ -150,13 +185,28 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
     QList<IcsFolderStore::Item> items;
     for (const PimCollection *collection : searched)
         store.items(*collection, items);
-    QList<EventOccurrence> occurrences;
-    QString error;
-    if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &error))
-        return BridgeResponse::failure(kModule, error);
+    // The same range over the same versions of the same files gives the
+    // same records: a repeated request (a screen refreshing) reuses them.
+    EventsReply key;
+    key.rangeStart = rangeStart;
+    key.rangeEnd = rangeEnd;
+    key.userEmails = userEmails;
+    for (const PimCollection *collection : searched)
+        key.collections += collection->id + QLatin1Char('\n') + collection->title;
+    for (const IcsFolderStore::Item &item : items)
+        if (key.files.empty() || key.files.back() != item.file)
+            key.files.push_back(item.file);
     QJsonArray events;
-    for (const EventOccurrence &occurrence : occurrences)
-        events.append(eventToDict(occurrence, userEmails));
+    if (!recentReply(key, &events)) {
+        QList<EventOccurrence> occurrences;
+        QString error;
+        if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &error))
+            return BridgeResponse::failure(kModule, error);
+        for (const EventOccurrence &occurrence : occurrences)
+            events.append(eventToDict(occurrence, userEmails));
+        key.events = events;
+        keepReply(std::move(key));
+    }
     return BridgeResponse::ok(kModule, QJsonObject{
         {QStringLiteral("events"), events},
         {QStringLiteral("count"), events.size()},

@@ -3,10 +3,13 @@
 #include "bridge/BridgeResponse.h"
 #include "bridge/EventExpander.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class IcsFolderStore;
 class ParamReader;
@@ -21,7 +24,22 @@ public:
 
     static QJsonObject eventToDict(const EventOccurrence &occurrence, const QStringList &userEmails);
 
+    // The records of one events request, kept for the next same request. The
+    // files are held, so a file that changed (a new snapshot) never matches.
+    struct EventsReply
+    {
+        QDateTime rangeStart;
+        QDateTime rangeEnd;
+        QStringList collections;
+        QStringList userEmails;
+        std::vector<std::shared_ptr<const IcsFileSnapshot>> files;
+        QJsonArray events;
+        bool sameQuestion(const EventsReply &other) const;
+    };
+
 private:
+    static bool recentReply(const EventsReply &question, QJsonArray *events);
+    static void keepReply(EventsReply reply);
     BridgeResponse getCalendars(const IcsFolderStore &store) const;
     BridgeResponse getEvents(const IcsFolderStore &store, qint64 daysAhead, qint64 daysBack,
                              const std::optional<QString> &calendarName, const QStringList &userEmails) const;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The parsed .ics files of the process, kept between requests and used
 // again while a file keeps its device, inode, size and modification and
@@ -19,6 +20,8 @@ public:
     // The file as it is now: the kept snapshot when the file is unchanged,
     // else a fresh read. Null when the file is gone.
     std::shared_ptr<const IcsFileSnapshot> get(const QString &path);
+    // The same for many files; files not read before are read in parallel.
+    std::vector<std::shared_ptr<const IcsFileSnapshot>> getAll(const QStringList &paths);
 
     // Forgets files of a folder that are no longer in `present`.
     void prune(const QString &folder, const QStringList &present);
@@ -26,4 +29,5 @@ public:
 private:
     std::mutex m_mutex;
     QHash<QString, std::shared_ptr<const IcsFileSnapshot>> m_files;
+    QHash<QString, IcsFileSnapshot::Stamp> m_prunedFolders; // as each folder was when last pruned
 };

@@ -51,18 +51,19 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
     const QStringList names = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
     QStringList paths;
     paths.reserve(names.size());
+    for (const QString &name : names)
+        paths.append(dir.filePath(name));
+    if (deadline.hasExpired())
+        return false;
     IcsFileCache &cache = IcsFileCache::shared();
-    for (const QString &name : names) {
-        if (deadline.hasExpired())
-            return false;
-        const QString path = dir.filePath(name);
-        paths.append(path);
-        const std::shared_ptr<const IcsFileSnapshot> file = cache.get(path);
+    const auto files = cache.getAll(paths);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::shared_ptr<const IcsFileSnapshot> &file = files[i];
         if (!file)
             continue;
         if (!file->error.isEmpty()) {
-            BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable calendar file %1: %2")
-                                                         .arg(path, file->error));
+            BridgeLog::writeOncePerFileVersion(file->path, QStringLiteral("Skipping unreadable calendar file %1: %2")
+                                                               .arg(file->path, file->error));
             continue;
         }
         out += itemsOfFile(&collection, file, m_kind);

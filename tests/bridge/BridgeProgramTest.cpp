@@ -207,6 +207,18 @@ TEST_F(BridgeDaemonTest, ServesRequestsOnAPrivateSocketUntilSigterm)
     EXPECT_TRUE(reply.startsWith(R"({"data":{"pong":true},"module":"bridge")")) << reply.constData();
     EXPECT_FALSE(reply.endsWith('\n'));
 
+    // A whole object without a newline and without a half-close is answered
+    // at once, not after the read time limit.
+    const int bare = connectTo(socketPath);
+    ASSERT_GE(bare, 0);
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_EQ(::write(bare, kPing.constData(), size_t(kPing.size())), kPing.size());
+    const QByteArray bareReply = readToEnd(bare);
+    ::close(bare);
+    EXPECT_TRUE(bareReply.contains(R"("pong":true)")) << bareReply.constData();
+    EXPECT_LT(waited.elapsed(), 5000);
+
     daemon.terminate();
     ASSERT_TRUE(daemon.waitForFinished(5000));
     EXPECT_EQ(daemon.exitStatus(), QProcess::NormalExit);

@@ -145,6 +145,8 @@ TEST_F(GTDStoreTest, CaptureGoesToHalvorndsConfiguredRoot)
     HalvornDB db(indexPath());
     GTDStore store(&db);
     ASSERT_TRUE(StoreWait::settled(store));
+    // Looked up once in the background as the store starts.
+    ASSERT_TRUE(StoreWait::until([&] { return store.isGtdDirectoryKnown(); }, 30000));
     EXPECT_EQ(store.gtdDirectory(), home.filePath(QStringLiteral("Work/GTD")));
     int updates = 0;
     store.onUpdate = [&] { ++updates; };

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int attempts = 3;
-
 QString canonical(const QString &path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -153,7 +151,8 @@ QList<int> DoneEntryArchiver::removeFromSource(const Source &source, const QList
     QList<int> all;
     for (const Entry &entry : source.entries)
         all.append(entry.record);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < OrgFileSnapshot::writeAttempts; ++attempt) {
+        OrgFileSnapshot::pauseBeforeRetry(attempt);
         // Read again: halvornd or an editor may have changed the file since.
         const OrgFileSnapshot file = OrgFileSnapshot::read(source.path);
         if (!file.exists() || !file.readError().isEmpty() || !file.isWritable()) {
@@ -203,7 +202,8 @@ QList<int> DoneEntryArchiver::removeFromSource(const Source &source, const QList
 bool DoneEntryArchiver::appendToArchive(const QString &archivePath, const QByteArray &block, QByteArray *before,
                                         GTDWriteResult &result)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < OrgFileSnapshot::writeAttempts; ++attempt) {
+        OrgFileSnapshot::pauseBeforeRetry(attempt);
         const OrgFileSnapshot archive = OrgFileSnapshot::read(archivePath);
         if (!archive.readError().isEmpty()) {
             result.errors << QStringLiteral("Cannot read %1: %2").arg(archivePath, archive.readError());
@@ -237,7 +237,8 @@ void DoneEntryArchiver::takeBackFromArchive(const QString &archivePath, const QB
                                             const QByteArray &written, const QByteArray &kept,
                                             const QStringList &titles, GTDWriteResult &result)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < OrgFileSnapshot::writeAttempts; ++attempt) {
+        OrgFileSnapshot::pauseBeforeRetry(attempt);
         const OrgFileSnapshot archive = OrgFileSnapshot::read(archivePath);
         QByteArray bytes = archive.bytes();
         // Our block stands where we appended it, unless somebody appended

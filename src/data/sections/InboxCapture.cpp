@@ -4,12 +4,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-constexpr int attempts = 3;
-
-} // namespace
-
 QString InboxCapture::headingTitle(const QString &title)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{0b}\\x{0c}\\x{85}\\x{2028}\\x{2029}]"));
@@ -22,7 +16,8 @@ GTDWriteResult InboxCapture::append(const QString &inboxPath, const QString &tit
 {
     GTDWriteResult result;
     const QByteArray text = "\n* TODO " + headingTitle(title).toUtf8() + "\n";
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < OrgFileSnapshot::writeAttempts; ++attempt) {
+        OrgFileSnapshot::pauseBeforeRetry(attempt);
         const OrgFileSnapshot inbox = OrgFileSnapshot::read(inboxPath);
         if (!inbox.readError().isEmpty()) {
             result.errors << QStringLiteral("Cannot read %1: %2").arg(inboxPath, inbox.readError());

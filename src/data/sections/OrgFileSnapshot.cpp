@@ -1,31 +1,19 @@
 #include "data/sections/OrgFileSnapshot.h"
 
+#include "platform/SafeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QThread>
 
-#include <sys/stat.h>
+#include <algorithm>
 
-OrgFileSnapshot::Stamp OrgFileSnapshot::stamp(const QString &path)
-{
-    Stamp s;
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
 
 OrgFileSnapshot OrgFileSnapshot::read(const QString &path)
 {
     OrgFileSnapshot snapshot;
     snapshot.m_path = path;
-    snapshot.m_stamp = stamp(path);
-    snapshot.m_exists = snapshot.m_stamp.exists;
+    snapshot.m_exists = QFileInfo::exists(path);
     if (!snapshot.m_exists)
         return snapshot;
     QFile file(path);
@@ -42,25 +30,27 @@ OrgFileSnapshot OrgFileSnapshot::read(const QString &path)
 
 OrgFileSnapshot::WriteResult OrgFileSnapshot::write(const QByteArray &bytes, QString *error) const
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return WriteResult::Failed;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return WriteResult::Failed;
-    }
-    // The last moment before the rename: a file changed since it was read is
-    // left as it is and read again by the caller.
-    if (!(stamp(m_path) == m_stamp)) {
-        file.cancelWriting();
+    // The writer halvornd uses too: it takes the writers' lock of the file,
+    // so the two never check and swap one file at once, and it compares what
+    // it swapped out, so another program's save is never replaced unseen.
+    const SafeFileWriter::Result result =
+        m_exists ? SafeFileWriter::replace(m_path, m_bytes, bytes) : SafeFileWriter::create(m_path, bytes);
+    switch (result.outcome) {
+    case SafeFileWriter::Outcome::Written:
+    case SafeFileWriter::Outcome::Unchanged:
+        return WriteResult::Written;
+    case SafeFileWriter::Outcome::Conflict:
+    case SafeFileWriter::Outcome::Exists:
         return WriteResult::Changed;
+    case SafeFileWriter::Outcome::Failed:
+        break;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return WriteResult::Failed;
-    }
-    return WriteResult::Written;
+    *error = result.error;
+    return WriteResult::Failed;
+}
+
+void OrgFileSnapshot::pauseBeforeRetry(int attempt)
+{
+    if (attempt > 0)
+        QThread::msleep(std::min(2 * attempt, 50));
 }

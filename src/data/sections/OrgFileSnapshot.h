@@ -4,9 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// The bytes of one org file as read, with what identifies that version
-// (inode, size, modification time), so a write can tell whether anybody
-// (halvornd, an editor) changed the file since it was read.
+// The bytes of one org file as read, so that a write replaces the file only
+// while it still holds them: a change by anybody else since (halvornd, an
+// editor, a program appending) is never overwritten.
 class OrgFileSnapshot
 {
 public:
@@ -22,28 +22,24 @@ public:
     QString readError() const { return m_readError; }
     const QByteArray &bytes() const { return m_bytes; }
 
-    // Replaces the file with `bytes` atomically (a temporary file renamed
-    // over it; a symbolic link stays a link and its target is written), but
-    // only when the file is still the version read: otherwise nothing is
-    // written and Changed comes back. `error` says why a write failed.
+    // Replaces the file with `bytes` atomically through SafeFileWriter (a
+    // symbolic link stays a link and its target is written), but only while
+    // the file still holds the bytes read: otherwise nothing is written and
+    // Changed comes back, and the caller reads again. A file that was missing
+    // is created, unless somebody created it meanwhile (Changed). `error`
+    // says why a write failed.
     WriteResult write(const QByteArray &bytes, QString *error) const;
 
-private:
-    struct Stamp
-    {
-        bool exists = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        bool operator==(const Stamp &other) const = default;
-    };
-    static Stamp stamp(const QString &path);
+    // How often a caller reads again and retries after Changed before it
+    // gives up, and the pause before retry number `attempt` (1, 2, ...): a
+    // program that keeps appending gets a moment to finish.
+    static constexpr int writeAttempts = 40;
+    static void pauseBeforeRetry(int attempt);
 
+private:
     QString m_path;
     bool m_exists = false;
     bool m_writable = false;
     QString m_readError;
     QByteArray m_bytes;
-    Stamp m_stamp;
 };

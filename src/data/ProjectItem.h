@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/GTDProjectRowDataProtocol.h"
+#include "data/ProjectHealth.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The record of one project as the project screens show and edit it, built
+// from one row of halvornd's "projects" reply. Building never fails: every
+// member has a default. Besides the row's plain members it reads the
+// property drawer ("properties") and the progress cookie of the heading
+// ("[3/7]"), whose second number is the task total. Records are equal, and
+// hash alike, by id.
+struct ProjectItem {
+    QString id;
+    QString taskId;
+    QString title;
+    QString description;
+    QString links;
+    QString file;
+    qint64 line = 1;
+    QString area;
+    QString areaId;
+    std::optional<QDateTime> deadline;
+    std::optional<QDateTime> scheduled;
+    qint64 taskCount = 0;
+    qint64 nextCount = 0;
+    qint64 waitingCount = 0;
+    bool isFocus = false;
+    bool isEvergreen = false;
+    std::optional<qint64> horizon;
+    std::optional<ProjectHealth> health;
+    QMap<QString, QString> properties;
+
+    static ProjectItem fromJson(const QJsonObject &row);
+    GTDProjectRowDataProtocol rowData() const;
+
+    bool operator==(const ProjectItem &other) const { return id == other.id; }
+
+    // The second number of the first "[done/total]" cookie in a heading
+    // title; 0 without one or when it does not fit 64 bits.
+    static qint64 cookieTotal(const QString &rawTitle);
+    // The title with every cookie and the blanks before it removed.
+    static QString withoutCookies(const QString &rawTitle);
+};
+
+inline size_t qHash(const ProjectItem &project, size_t seed = 0)
+{
+    return qHash(project.id, seed);
+}

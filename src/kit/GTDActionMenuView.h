@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class ActionMenuController;
+class ActionMenuItem;
+class QLabel;
+class QVBoxLayout;
+
+// The panel of the keyboard action menu: a header with the record's title,
+// then one row per action of the menu the controller names. Empty when the
+// controller lacks that menu's record or callbacks. Each time it is shown
+// the first row is highlighted. A click on a row hides the menu, then calls
+// the row's action.
+class GTDActionMenuView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int menuWidth = 220;
+
+    explicit GTDActionMenuView(ActionMenuController *controller, QWidget *parent = nullptr);
+
+    int selectedIndex() const { return m_selectedIndex; }
+    QList<ActionMenuItem *> rows() const { return m_rows; }
+    QString headerTitle() const;
+
+    // Builds the rows anew from the controller, highlighting the first.
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<ActionMenuController> m_controller;
+    QVBoxLayout *m_layout = nullptr;
+    QLabel *m_header = nullptr;
+    QList<ActionMenuItem *> m_rows;
+    int m_selectedIndex = 0;
+};

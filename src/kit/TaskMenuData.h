@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kit/TaskMenuArea.h"
+#include "kit/TaskMenuProject.h"
+
+#include <QList>
+#include <QString>
+
+// Everything the task context menu shows and sends for one task, built by
+// the row that attaches the menu. The menu loads nothing itself.
+struct TaskMenuData {
+    QString id; // halvornd's task id, sent as "task_id"
+    QString title;
+    QString state;
+    QString areaId;
+    QString projectId;
+    QString file;
+    qint64 line = 0;
+    bool isFocus = false;
+    QList<TaskMenuProject> availableProjects;
+    QList<TaskMenuArea> availableAreas;
+};

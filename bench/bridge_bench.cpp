@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,6 +31,20 @@ void printLoad(const char *when)
     if (getloadavg(load, 3) == 3)
         std::printf("load average %s: %.2f %.2f %.2f (%d cores)\n", when, load[0], load[1], load[2],
                     QThread::idealThreadCount());
+}
+
+// CPU time the process has used so far (user + system), in ms; on a busy
+// machine this says more than the wall clock.
+double cpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3, utime 14 and stime 15 (1-based).
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Timed
@@ -93,10 +109,13 @@ int main(int argc, char **argv)
     std::printf("daemon start to serving:           %7.1f ms\n", ms(t.nsecsElapsed()));
 
     const QByteArray week = R"({"module":"calendar","cmd":"events"})";
+    const double cpuBefore = cpuMs(daemon.processId());
     const Timed first = ask(socket, week);
-    std::printf("first events request after start:  %7.1f ms  (%s, reply %.1f kB)\n", first.ms,
-                first.ok ? "ok" : "FAILED", double(first.bytes) / 1e3);
+    std::printf("first events request after start:  %7.1f ms  (%s, reply %.1f kB, daemon CPU %.1f ms)\n", first.ms,
+                first.ok ? "ok" : "FAILED", double(first.bytes) / 1e3, cpuMs(daemon.processId()) - cpuBefore);
+    const double warmCpuBefore = cpuMs(daemon.processId());
     report("warm events (today + 7 days):", socket, week, 50);
+    std::printf("  daemon CPU per warm events request: %.1f ms\n", (cpuMs(daemon.processId()) - warmCpuBefore) / 50);
     report("warm today:", socket, R"({"module":"calendar","cmd":"today"})", 50);
     report("warm events (30 days back/ahead):", socket,
            R"({"module":"calendar","cmd":"events","params":{"days_back":30,"days_ahead":30}})", 20);

@@ -15,6 +15,9 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
     qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark stays where it is
     bool sawLineEnding = false;
     QList<QByteArray> logical;
+    const qsizetype lineCount = bytes.count('\n') + 1;
+    doc.m_lines.reserve(lineCount);
+    logical.reserve(lineCount);
     while (pos < bytes.size()) {
         qsizetype newline = bytes.indexOf('\n', pos);
         const qsizetype next = newline < 0 ? bytes.size() : newline + 1;

@@ -60,5 +60,9 @@ IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray
         else
             BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping an event of %1: %2").arg(path, why));
     }
+    // A calendar file's events are all its readers need (a change reads the
+    // file afresh); its parsed lines are let go, which keeps the cache small.
+    if (snapshot.document.calendarChildren("VTODO").isEmpty() && !snapshot.events.isEmpty())
+        snapshot.document = IcsDocument();
     return snapshot;
 }

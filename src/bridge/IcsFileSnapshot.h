@@ -23,7 +23,7 @@ struct IcsFileSnapshot
 
     QString path;
     Stamp stamp;
-    IcsDocument document;
+    IcsDocument document; // empty for a file of events only (see fromBytes)
     QList<CalendarEvent> events;
     QString error; // why the file cannot be used at all (then nothing else is set)
 

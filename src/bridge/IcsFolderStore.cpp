@@ -5,9 +5,38 @@
 #include "bridge/IcsFileEditor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <dirent.h>
 
 namespace {
+// The .ics files of a folder, sorted by name. Read with readdir: the entry
+// types are known without a stat per file, which the cache makes anyway.
+QStringList icsFilesIn(const QString &folder)
+{
+    QStringList paths;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return paths;
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !name.endsWith(".ics"))
+            continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    paths.reserve(names.size());
+    const QString prefix = folder + QLatin1Char('/');
+    for (const QByteArray &name : names)
+        paths.append(prefix + QFile::decodeName(name));
+    return paths;
+}
+
 QList<IcsFolderStore::Item> itemsOfFile(const PimCollection *collection,
                                         const std::shared_ptr<const IcsFileSnapshot> &file, const QByteArray &kind)
 {
@@ -47,16 +76,12 @@ const PimCollection *IcsFolderStore::defaultCollection() const
 
 bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QDeadlineTimer deadline) const
 {
-    const QDir dir(collection.path);
-    const QStringList names = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-    QStringList paths;
-    paths.reserve(names.size());
-    for (const QString &name : names)
-        paths.append(dir.filePath(name));
+    const QStringList paths = icsFilesIn(collection.path);
     if (deadline.hasExpired())
         return false;
     IcsFileCache &cache = IcsFileCache::shared();
     const auto files = cache.getAll(paths);
+    out.reserve(out.size() + qsizetype(files.size()));
     for (size_t i = 0; i < files.size(); ++i) {
         const std::shared_ptr<const IcsFileSnapshot> &file = files[i];
         if (!file)

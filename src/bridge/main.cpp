@@ -3,9 +3,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <malloc.h>
 
 int main(int argc, char **argv)
 {
+    // Requests build and drop a few MB each; keep freed memory for the next
+    // one instead of handing it back and faulting fresh pages in every time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SystemLog::open(QStringLiteral("halvorn-bridge"));
     QStringList args;
     for (int i = 0; i < argc; ++i)

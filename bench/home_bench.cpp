@@ -7,6 +7,8 @@
 #include "GtdTreeGenerator.h"
 
 #include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "home/HomeLoader.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRowsModel.h"
 #include "home/HomeViewModel.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QScrollBar>
 #include <QTest>
 
@@ -61,6 +64,21 @@ int main(int argc, char **argv)
         R"("showNextWeekOnly":false,"showNextMonthOnly":false})");
     Defaults::standard().setValue(QStringLiteral("home.taskFilter"), all);
     Defaults::standard().setValue(QStringLiteral("home.projectFilter"), all);
+
+    // The parts of one load, measured alone.
+    {
+        QElapsedTimer part;
+        part.start();
+        const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"), QJsonObject{});
+        const double tasksMs = ms(part.nsecsElapsed());
+        part.start();
+        const auto projects = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), QJsonObject{});
+        const double projectsMs = ms(part.nsecsElapsed());
+        part.start();
+        HomeLoader::load({}, CalendarFilterSettings{}, QDate::currentDate());
+        std::printf("parts: gtd/tasks %.1f ms (%lld rows), gtd/projects %.1f ms, whole loader %.1f ms\n", tasksMs,
+                    static_cast<long long>(tasks ? tasks->toArray().size() : 0), projectsMs, ms(part.nsecsElapsed()));
+    }
 
     auto *page = new HomeContentView(nullptr, {});
     ThemeAwareView window(page);

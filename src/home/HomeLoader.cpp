@@ -104,9 +104,10 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
             snapshot.mailboxCounts.insert(source.id, unreadCount(source));
 
-    snapshot.todayTasks = HomeSelection::todaysTasks(taskRows, today);
-    snapshot.stuckProjects = HomeSelection::stuckProjects(taskRows, projectRows);
-    snapshot.activeProjects = HomeSelection::activeProjects(taskRows, projectRows, today);
+    const QList<TaskItem> tasks = HomeSelection::taskItems(taskRows);
+    snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
+    snapshot.stuckProjects = HomeSelection::stuckProjects(tasks, projectRows);
+    snapshot.activeProjects = HomeSelection::activeProjects(tasks, projectRows, today);
     snapshot.calendarEvents = HomeCalendarQuery::loadEvents(calendarFilter);
     snapshot.availableCalendars = HomeCalendarQuery::loadCalendars();
     return snapshot;

@@ -31,32 +31,45 @@ QDateTime HomeSelection::startOf(QDate day)
     return day.startOfDay();
 }
 
+QList<TaskItem> HomeSelection::taskItems(const QList<QJsonObject> &taskRows)
+{
+    QList<TaskItem> tasks;
+    tasks.reserve(taskRows.size());
+    for (const QJsonObject &row : taskRows)
+        tasks.append(TaskItem::fromJson(row));
+    return tasks;
+}
+
 QList<TaskItem> HomeSelection::todaysTasks(const QList<QJsonObject> &taskRows, QDate today)
+{
+    return todaysTasks(taskItems(taskRows), today);
+}
+
+QList<TaskItem> HomeSelection::todaysTasks(const QList<TaskItem> &tasks, QDate today)
 {
     const QDateTime limit = startOf(today.addDays(30));
     QList<TaskItem> result;
-    for (const QJsonObject &row : taskRows) {
-        TaskItem task = TaskItem::fromJson(row);
+    for (const TaskItem &task : tasks)
         if (!isClosedOrProject(task.state) && isWithinHorizon(task, limit))
-            result.append(std::move(task));
-    }
+            result.append(task);
     return result;
 }
 
 QList<ProjectInfo> HomeSelection::stuckProjects(const QList<QJsonObject> &taskRows,
                                                 const QList<QJsonObject> &projectRows)
 {
+    return stuckProjects(taskItems(taskRows), projectRows);
+}
+
+QList<ProjectInfo> HomeSelection::stuckProjects(const QList<TaskItem> &tasks, const QList<QJsonObject> &projectRows)
+{
     using R = ReplyReader;
+    // Next actions per project key: the task's project id, else its PROJECT
+    // property (TaskItem reads them in that order).
     QHash<QString, int> nextCounts;
-    for (const QJsonObject &row : taskRows) {
-        if (R::text(row, QStringLiteral("state")) != QLatin1String("NEXT"))
-            continue;
-        QString key = R::text(row, QStringLiteral("project_id"));
-        if (key.isEmpty())
-            key = R::text(R::object(row, QStringLiteral("properties")), QStringLiteral("PROJECT"));
-        if (!key.isEmpty())
-            ++nextCounts[key];
-    }
+    for (const TaskItem &task : tasks)
+        if (task.state == QLatin1String("NEXT") && !task.projectId.isEmpty())
+            ++nextCounts[task.projectId];
     QList<ProjectInfo> result;
     for (const QJsonObject &row : projectRows) {
         if (R::text(row, QStringLiteral("state")) != QLatin1String("PROJECT"))
@@ -77,14 +90,19 @@ QList<ProjectInfo> HomeSelection::stuckProjects(const QList<QJsonObject> &taskRo
 QList<ActiveProject> HomeSelection::activeProjects(const QList<QJsonObject> &taskRows,
                                                    const QList<QJsonObject> &projectRows, QDate today)
 {
+    return activeProjects(taskItems(taskRows), projectRows, today);
+}
+
+QList<ActiveProject> HomeSelection::activeProjects(const QList<TaskItem> &tasks, const QList<QJsonObject> &projectRows,
+                                                   QDate today)
+{
     using R = ReplyReader;
     const QDateTime limit = startOf(today.addDays(30));
     QHash<QString, QList<TaskItem>> groups;
-    for (const QJsonObject &row : taskRows) {
-        TaskItem task = TaskItem::fromJson(row);
+    for (const TaskItem &task : tasks) {
         if (isClosedOrProject(task.state) || !isWithinHorizon(task, limit) || task.projectId.isEmpty())
             continue;
-        groups[task.projectId].append(std::move(task));
+        groups[task.projectId].append(task);
     }
     QList<ActiveProject> result;
     for (const QJsonObject &row : projectRows) {

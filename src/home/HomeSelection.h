@@ -27,6 +27,14 @@ public:
     static QList<ActiveProject> activeProjects(const QList<QJsonObject> &taskRows,
                                                const QList<QJsonObject> &projectRows, QDate today);
 
+    // The same rules over tasks already built from the rows, so a load
+    // reads every row once.
+    static QList<TaskItem> taskItems(const QList<QJsonObject> &taskRows);
+    static QList<TaskItem> todaysTasks(const QList<TaskItem> &tasks, QDate today);
+    static QList<ProjectInfo> stuckProjects(const QList<TaskItem> &tasks, const QList<QJsonObject> &projectRows);
+    static QList<ActiveProject> activeProjects(const QList<TaskItem> &tasks, const QList<QJsonObject> &projectRows,
+                                               QDate today);
+
     // The time window, overdue and focus filter, order kept.
     static QList<TaskItem> filterTasks(const QList<TaskItem> &tasks, const TaskFilterSettings &filter, QDate today);
     // Each project with its filtered tasks; projects left without tasks drop.

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QWidget>
 
 QColor HomeStyle::primary(const QWidget *widget)
@@ -41,7 +42,16 @@ QFont HomeStyle::font(double size, QFont::Weight weight, bool scaled)
 
 QPixmap HomeStyle::symbol(const QString &name, const QColor &color, int size, const QWidget *widget)
 {
-    return SymbolIcon::pixmap(name, color, size, widget ? widget->devicePixelRatioF() : 1.0);
+    // Rows paint the same few glyphs over and over; tinting one costs an SVG
+    // render, so each is made once per colour, size and pixel ratio.
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("homeSymbol:%1:%2:%3:%4").arg(name).arg(color.rgba()).arg(size).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = SymbolIcon::pixmap(name, color, size, ratio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 int HomeStyle::capsuleWidth(const QFont &font, const QString &text, int hPadding)

@@ -418,10 +418,12 @@ inline QString workloadStatus() { return text(QStringLiteral("delegates.workload
 namespace Email {
 inline QString addIMAPAccountsHint() { return text(QStringLiteral("email.addIMAPAccountsHint")); }
 inline QString linkEmailFolder() { return text(QStringLiteral("email.linkEmailFolder")); }
+inline QString loadingIMAPMailboxes() { return text(QStringLiteral("email.loadingIMAPMailboxes")); }
 inline QString noIMAPAccounts() { return text(QStringLiteral("email.noIMAPAccounts")); }
 } // namespace Email
 
 namespace Error {
+inline QString appleScriptUnavailable() { return text(QStringLiteral("error.appleScriptUnavailable")); }
 inline QString taskNotFound() { return text(QStringLiteral("error.taskNotFound")); }
 } // namespace Error
 
@@ -460,6 +462,7 @@ inline QString areaRequired() { return text(QStringLiteral("home.areaRequired"))
 inline QString cancel() { return text(QStringLiteral("home.cancel")); }
 inline QString chooseFromSidebar() { return text(QStringLiteral("home.chooseFromSidebar")); }
 inline QString clarify() { return text(QStringLiteral("home.clarify")); }
+inline QString clarifyFailed() { return text(QStringLiteral("home.clarifyFailed")); }
 inline QString clarifyTask() { return text(QStringLiteral("home.clarifyTask")); }
 inline QString deadlineDueBy() { return text(QStringLiteral("home.deadlineDueBy")); }
 inline QString dragToReorder() { return text(QStringLiteral("home.dragToReorder")); }

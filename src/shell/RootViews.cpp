@@ -4,6 +4,7 @@
 #include "home/MainPageRegistry.h"
 #include "home/MainView.h"
 #include "home/WelcomeView.h"
+#include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
@@ -38,7 +39,7 @@ QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }
 QWidget *RootViews::welcomeView(std::function<void()> openSettings) { return new WelcomeView(std::move(openSettings)); }
 QWidget *RootViews::gtdPopoverView(GTDStore *store)
 {
-    QWidget *view = placeholder("GTDPopoverView");
+    QWidget *view = new GTDPopoverView(store);
     view->setProperty("store", QVariant::fromValue<QObject *>(store));
     return view;
 }

@@ -28,8 +28,8 @@ public:
     static QWidget *settingsView();
     // openSettings answers the window's gear button.
     static QWidget *welcomeView(std::function<void()> openSettings = {});
-    // The sections panel over the application's store, kept as the view's
-    // "store" property until the panel replaces the placeholder.
+    // The sections panel over the application's store (also kept as the
+    // view's "store" property).
     static QWidget *gtdPopoverView(GTDStore *store);
     // The capture sheet inside the capture window, holding the store the same
     // way; onClose hides the window.

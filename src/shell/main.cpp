@@ -1,9 +1,11 @@
 #include "data/GTDOps.h"
+#include "data/inboxsources/InboxSourceFactories.h"
 #include "platform/SystemLog.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "base/BuildInfo.h"
 #include "shell/DaemonManager.h"
+#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/Logger.h"
 #include "shell/ProcessEntry.h"
@@ -75,6 +77,8 @@ int main(int argc, char **argv)
                        [](QWidget *window, WindowSpec::Kind kind) {
                            AeroSpaceManager::shared().configureWindow(window, windowTypeOf(kind));
                        }});
+    // The data layer's inbox sources carry subtitles in the interface's language.
+    InboxSourceFactories::setLocalizer([](const QString &key, const QString &) { return L::text(key); });
     GTDOps::setEditorOpener([](const QString &file, qint64 line) {
         SystemUtils::openInEditor(file, int(line));
     });

@@ -1,0 +1,104 @@
+#include "data/inboxsources/InboxSourceDiscovery.h"
+
+#include "data/BridgeClient.h"
+#include "data/inboxsources/InboxSourceFactories.h"
+#include "data/mail/IMAPService.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QString accountKeyOf(const InboxSource &source)
+{
+    return source.imapServer.value_or(QString()) + QLatin1Char(':') + source.imapUsername.value_or(QString());
+}
+
+// True when the source belongs to a part of the discovery that failed.
+bool notAskedFor(const InboxSource &source, const InboxSourceDiscovery::Result &found)
+{
+    switch (source.type) {
+    case InboxSource::SourceType::reminders:
+        return !found.remindersAnswered;
+    case InboxSource::SourceType::email:
+        return !found.accountsAnswered || found.accountsFailed.contains(accountKeyOf(source));
+    case InboxSource::SourceType::slack:
+    case InboxSource::SourceType::teams:
+        return true; // never discovered here, so never dropped by a discovery
+    case InboxSource::SourceType::gtdInbox:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+InboxSourceDiscovery::Result InboxSourceDiscovery::discover()
+{
+    Result result;
+    result.sources << InboxSourceFactories::gtdInbox();
+
+    if (const auto reply = BridgeClient::query(QStringLiteral("reminders"), QStringLiteral("lists"))) {
+        const QJsonValue lists = reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("lists"));
+        if (lists.isArray()) {
+            result.remindersAnswered = true;
+            for (const QJsonValue &entry : lists.toArray()) {
+                const QJsonValue title = entry.toObject().value(QStringLiteral("title"));
+                if (title.isString())
+                    result.sources << InboxSourceFactories::reminders(title.toString());
+            }
+        }
+    }
+
+    if (const auto accounts = IMAPService::fetchAccounts()) {
+        result.accountsAnswered = true;
+        for (const IMAPAccount &account : *accounts) {
+            const auto mailboxes = IMAPService::fetchMailboxes(account);
+            if (!mailboxes) {
+                result.accountsFailed.insert(account.server + QLatin1Char(':') + account.username);
+                continue;
+            }
+            for (const IMAPMailbox &mailbox : *mailboxes)
+                result.sources << InboxSourceFactories::imap(account, mailbox);
+        }
+    }
+    return result;
+}
+
+QList<InboxSource> InboxSourceDiscovery::merge(const QList<InboxSource> &current, const Result &found)
+{
+    QHash<QString, InboxSource> discovered;
+    for (const InboxSource &source : found.sources)
+        if (!discovered.contains(source.id))
+            discovered.insert(source.id, source);
+
+    QList<InboxSource> merged;
+    QSet<QString> placed;
+    qint64 highestOrder = -1;
+    for (const InboxSource &source : current) {
+        if (notAskedFor(source, found)) {
+            merged << source;
+        } else if (const auto it = discovered.constFind(source.id); it != discovered.constEnd() && !placed.contains(source.id)) {
+            InboxSource fresh = *it;
+            fresh.enabled = source.enabled;
+            fresh.sortOrder = source.sortOrder;
+            merged << fresh;
+        } else {
+            continue;
+        }
+        placed.insert(source.id);
+        highestOrder = std::max(highestOrder, source.sortOrder);
+    }
+    for (const InboxSource &source : found.sources) {
+        if (placed.contains(source.id))
+            continue;
+        InboxSource fresh = source;
+        fresh.sortOrder = ++highestOrder;
+        merged << fresh;
+        placed.insert(source.id);
+    }
+    return merged;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/inboxsources/InboxSource.h"
+#include "data/inboxsources/InboxSourceDiscovery.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+// The user's inbox sources: which places collect unprocessed input, which of
+// them are enabled and in which order the home page shows them. Kept in
+// ~/.config/halvorn/inbox-sources.json. After every change the file is
+// replaced atomically, the enabled Reminders lists are written into
+// halvornd's config.yaml and the mirror files of lists no longer enabled are
+// removed. The list lives on the main thread; the file work runs in order on
+// a worker thread of the store's own.
+class InboxSourcesStore : public QObject
+{
+    Q_OBJECT
+public:
+    static InboxSourcesStore &shared();
+
+    // Reads the file (a store of its own; shared() is the application's).
+    // Without a file the GTD inbox alone is listed and a discovery starts.
+    explicit InboxSourcesStore(QObject *parent = nullptr);
+    ~InboxSourcesStore() override;
+
+    static QString configPath();       // ~/.config/halvorn/inbox-sources.json
+    static QString daemonConfigPath(); // ~/.config/halvorn/config.yaml
+
+    QList<InboxSource> sources() const { return m_sources; }
+    // The enabled sources by sort order; ties keep their list order.
+    QList<InboxSource> enabledSources() const;
+    // Gives the sources with these ids the sort orders 0, 1, 2… in this
+    // order; unknown ids are skipped, unlisted sources keep theirs.
+    void reorderSources(const QStringList &ids);
+    // Flips the stored flag of the source with this id; nothing for an
+    // unknown id.
+    void toggleSource(const InboxSource &source);
+    // Asks the daemons for the sources in the background and merges the
+    // result into the list (see InboxSourceDiscovery::merge).
+    void discoverSources();
+    void refreshDiscovery();
+
+    // Applies a discovery's result as the background discovery does.
+    void applyDiscovery(const InboxSourceDiscovery::Result &found);
+    // Waits until every queued save has finished (tests, quit).
+    void waitForSaves();
+    // True while a discovery runs.
+    bool isDiscovering() const { return m_discovering > 0; }
+
+Q_SIGNALS:
+    void sourcesChanged();
+    void discoveryFinished();
+
+private:
+    void load();
+    static QList<InboxSource> defaultSources();
+    bool migrateImapNames();
+    void setSources(const QList<InboxSource> &sources);
+    // The file, then halvornd's config and the mirror folder (the last
+    // only when `cleanup` is true).
+    void save(bool cleanup = true);
+
+    QList<InboxSource> m_sources;
+    QThreadPool m_writer;
+    int m_discovering = 0;
+};

@@ -1,0 +1,78 @@
+#include "data/inboxsources/ReminderMirrorFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+QString ReminderMirrorFiles::fileName(const QString &listTitle)
+{
+    constexpr qsizetype maxNameBytes = 255;
+    QString name;
+    name.reserve(listTitle.size());
+    for (const QChar c : listTitle)
+        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QChar(QLatin1Char('-')) : c;
+    if (name.isEmpty())
+        name = QStringLiteral("_");
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    const QString suffix = QStringLiteral(".org");
+    while (name.toUtf8().size() + suffix.size() > maxNameBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name + suffix;
+}
+
+QString ReminderMirrorFiles::matchKey(const QString &fileName)
+{
+    QString base = fileName;
+    if (base.endsWith(QLatin1String(".org")))
+        base.chop(4);
+    return base.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+bool ReminderMirrorFiles::isMirrorFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression mark(QStringLiteral("^#\\+HALVORN_MIRROR:\\s*reminders\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // The mark stands before the first heading, near the top of the file.
+    for (int i = 0; i < 200 && !file.atEnd(); ++i) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('*')))
+            return false;
+        if (mark.match(line).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+ReminderMirrorFiles::Cleanup ReminderMirrorFiles::removeOrphans(const QString &folder, const QStringList &enabledLists)
+{
+    Cleanup result;
+    QDir dir(folder);
+    if (!dir.exists())
+        return result;
+    QSet<QString> keep;
+    for (const QString &list : enabledLists)
+        keep.insert(matchKey(fileName(list)));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.endsWith(QLatin1String(".org")) || keep.contains(matchKey(name)))
+            continue;
+        if (!isMirrorFile(entry.filePath()))
+            continue;
+        if (!QFile::remove(entry.filePath())) {
+            result.messages << QStringLiteral("⚠️ Failed to cleanup Reminders files: cannot delete ") + name;
+            continue;
+        }
+        result.deleted << name;
+        result.messages << QStringLiteral("🗑️  Deleted orphaned Reminders file: ") + name;
+    }
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The Reminders mirror files halvornd writes into `<GTD root>/Reminders`:
+// which file belongs to which list, and the removal of the files of lists
+// that are no longer enabled.
+class ReminderMirrorFiles
+{
+public:
+    // The file halvornd mirrors a list into: the title with "/" and control
+    // characters turned into "-", a leading "." into "_", an empty title "_",
+    // cut to 255 bytes with ".org".
+    static QString fileName(const QString &listTitle);
+    // The form in which a file name and a list are compared: ".org" dropped,
+    // lower case, spaces as "_", so "Work Tasks.org" and "Work_Tasks.org"
+    // both belong to the list "work tasks".
+    static QString matchKey(const QString &fileName);
+    // True when the file carries halvornd's mirror mark
+    // ("#+HALVORN_MIRROR: reminders") before its first heading.
+    static bool isMirrorFile(const QString &path);
+
+    struct Cleanup
+    {
+        QStringList deleted;   // file names
+        QStringList messages;  // console lines, one per deletion or failure
+    };
+    // Deletes every mirror file of `folder` (not recursive) that belongs to
+    // none of `enabledLists`. Files without the mirror mark are the user's own
+    // and are never deleted. A missing folder is no error.
+    static Cleanup removeOrphans(const QString &folder, const QStringList &enabledLists);
+};

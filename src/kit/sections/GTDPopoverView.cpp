@@ -348,15 +348,18 @@ void GTDPopoverView::submitQuickAdd()
     const QString title = trimSpacesAndTabs(m_quickAdd->text());
     if (title.isEmpty() || !m_store)
         return;
-    const GTDWriteResult result = m_store->addToInbox(title);
-    if (!result.success()) {
-        // The typed title stays, with the reason beside it.
-        showStatus(result.errors.join(QLatin1Char('\n')));
-        return;
-    }
     m_quickAdd->clear();
     m_quickAdd->clearFocus();
     setFocus(Qt::OtherFocusReason);
+    QPointer<GTDPopoverView> self(this);
+    m_store->addToInbox(title, [self, title](const GTDWriteResult &result) {
+        if (!self || result.success())
+            return;
+        // Nothing typed is lost: the title comes back with the reason.
+        if (self->m_quickAdd->text().isEmpty())
+            self->m_quickAdd->setText(title);
+        self->showStatus(result.errors.join(QLatin1Char('\n')));
+    });
 }
 
 void GTDPopoverView::confirmArchive()
@@ -377,9 +380,11 @@ void GTDPopoverView::confirmArchive()
     connect(archive, &QPushButton::clicked, this, [this] {
         if (!m_store)
             return;
-        const GTDWriteResult result = m_store->archiveDoneTasks();
-        if (!result.success())
-            showStatus(result.errors.join(QLatin1Char('\n')));
+        QPointer<GTDPopoverView> self(this);
+        m_store->archiveDoneTasks([self](const GTDWriteResult &result) {
+            if (self && !result.success())
+                self->showStatus(result.errors.join(QLatin1Char('\n')));
+        });
     });
     box->open();
 }

@@ -196,7 +196,10 @@ TEST_F(InboxPanel, QuickAddAppendsExactlyOneHeadingToTheConfiguredInbox)
     field->setText(QStringLiteral("\t Water the"));
     QTest::keyClicks(field, QStringLiteral(" plants  "));
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")).contains("Water the plants");
+    }, 20000));
     const QByteArray after = home.readFile(QStringLiteral("Documents/GTD/Inbox.org"));
     ASSERT_TRUE(after.startsWith(inboxOrg));
     EXPECT_EQ(after.count("* "), QByteArray(inboxOrg).count("* ") + 1);

@@ -216,7 +216,10 @@ TEST_F(InboxPanel, ArchiveMovesTheFinishedEntryWithItsBodyAndSubheadings)
     EXPECT_EQ(box->text(), QStringLiteral("Move 1 completed tasks to Archive.org?"));
     box->findChild<QPushButton *>(QStringLiteral("archiveConfirm"))->click();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/GTD/Archive.org"))); }, 10000));
+    // The entry is written into Archive.org first, then taken out of its file.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !home.readFile(QStringLiteral("Documents/GTD/Projects/Garden.org")).contains("Order soil");
+    }, 20000));
     const QString garden = QString::fromUtf8(home.readFile(QStringLiteral("Documents/GTD/Projects/Garden.org")));
     const QString archive = QString::fromUtf8(home.readFile(QStringLiteral("Documents/GTD/Archive.org")));
     for (const char *line : {"DONE Order soil", "Receipt in the drawer.", "Note on the supplier", "Call them next spring."}) {

@@ -200,9 +200,13 @@ int Daemon::run()
             updater->stop();
         if (m_options.reindex)
             return 0;
-        std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\n",
+        const QStringList duplicates = model->duplicateIds();
+        std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\nduplicate ids: %lld\n",
                     settings.workspaces.first().root.toUtf8().constData(), static_cast<long long>(model->files().size()),
-                    static_cast<long long>(model->taskCount()), config.isParsable() ? "ok" : "unreadable");
+                    static_cast<long long>(model->taskCount()), config.isParsable() ? "ok" : "unreadable",
+                    static_cast<long long>(duplicates.size()));
+        for (const QString &duplicate : duplicates)
+            std::printf("  %s\n", duplicate.toUtf8().constData());
         return config.isParsable() ? 0 : 1;
     }
 
@@ -327,6 +331,8 @@ int Daemon::run()
     }
 
     initialScan();
+    if (const int removed = store.removeStaleTemporaries(); removed > 0)
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
     assignIds();
     if (updater)
         updater->start();

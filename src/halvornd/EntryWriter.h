@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class GtdStore;
@@ -86,10 +87,14 @@ public:
 
     GtdStore &store() { return m_store; }
 
-private:
-    [[noreturn]] void throwConflict(const QString &path) const;
     // An editor's lock beside the file: conflict or a warning, as configured.
     void checkEditorLock(const QString &path) const;
+
+    // Called by a move between its destination write and its source write (tests).
+    std::function<void()> afterDestinationWritten;
+
+private:
+    [[noreturn]] void throwConflict(const QString &path) const;
 
     GtdStore &m_store;
 };

@@ -24,7 +24,7 @@ public:
     // archived and list_archive: the same rows.
     QJsonArray list() const;
 
-    SubtreeTransfer &transfer() { return m_transfer; }
+    EntryWriter &writer() { return m_writer; }
 
     // The outline path org records in ARCHIVE_OLPATH: the ancestors' titles joined by "/".
     static QString outlinePath(const OrgDocument &doc, int h);

@@ -48,6 +48,8 @@ public:
     using WriteBack = std::function<void(const EntryWriter::Target &, const MirroredChange &)>;
     void setWriteBack(WriteBack writeBack) { m_writeBack = std::move(writeBack); }
 
+    EntryWriter &writer() { return m_writer; }
+
 private:
     void writeBackFirst(const QString &taskId, const MirroredChange &change);
     QJsonObject createProject(const Params &p, const QString &title);

@@ -48,6 +48,23 @@ GtdModel::GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapsho
     resolveLinked(linkedByProperty);
 }
 
+QStringList GtdModel::duplicateIds() const
+{
+    QStringList out;
+    if (!m_hasDuplicates)
+        return out;
+    forEach([&](Ref ref) {
+        const QString &reported = resolved(ref).taskId;
+        const QString own = entry(ref).id();
+        if (reported == own)
+            return;
+        const auto first = m_ids.constFind(own);
+        const QString firstPath = first != m_ids.constEnd() ? file(first->file).path : QString();
+        out << QStringLiteral("%1 in %2 (%3 in %4)").arg(reported, file(ref.file).path, own, firstPath);
+    });
+    return out;
+}
+
 void GtdModel::resolveFile(int fi, QList<Ref> &linkedByProperty, QSet<QString> *memberKeys)
 {
     const FileSnapshot &f = *m_files.at(fi);

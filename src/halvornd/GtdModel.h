@@ -59,6 +59,9 @@ public:
     QString projectTitle(Ref project) const;   // statistics cookies removed
     QString areaName(const QString &areaId) const;
     qint64 taskCount() const { return m_taskCount; }
+    // One line per entry whose :ID: an earlier entry already has (a heading
+    // copied by hand, or a move cut short): "<id>~n in <path> (<id> in <path>)".
+    QStringList duplicateIds() const;
 
     template<typename F> void forEach(F &&f) const
     {

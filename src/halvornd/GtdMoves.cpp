@@ -3,6 +3,7 @@
 #include "halvornd/EntryEditor.h"
 #include "halvornd/GtdStore.h"
 #include "halvornd/RequestError.h"
+#include "halvornd/SubtreeTransfer.h"
 #include "halvornd/org/OrgIds.h"
 
 int GtdMoves::headingById(const OrgDocument &doc, const QString &path, const QString &id) const
@@ -30,19 +31,56 @@ OrgDocument GtdMoves::withCookieUpdated(const OrgDocument &doc, const QString &p
     return ed.document();
 }
 
+OrgDocument GtdMoves::withCookiesAround(const OrgDocument &doc, const QString &path, const QString &oldParentId,
+                                        const QString &entryId) const
+{
+    OrgDocument out = withCookieUpdated(doc, path, oldParentId);
+    const int h = headingById(out, path, entryId);
+    if (h >= 0) {
+        EntryEditor ed(out, h);
+        ed.updateParentCookies();
+        out = ed.document();
+    }
+    return out;
+}
+
+OrgDocument GtdMoves::withIdsWritten(const EntryWriter::Target &target, const OrgDocument &edited, int heading) const
+{
+    QString rel;
+    const int ws = m_writer.store().workspaceOf(target.path, &rel);
+    if (ws < 0)
+        return edited;
+    // The ids clients hold: those of the file as it was read.
+    const QStringList ids = OrgIds::ids(target.document, m_writer.store().settings().workspaces.at(ws).id, rel);
+    OrgDocument doc = edited;
+    for (int h = heading + 1; h < doc.headingCount() && doc.heading(h).line < doc.heading(heading).subtreeEnd; ++h) {
+        if (doc.heading(h).keyword.isNull() || h >= ids.size())
+            continue;
+        if (!doc.propertyValue(h, "ID").value_or(QString()).trimmed().isEmpty())
+            continue;
+        EntryEditor ed(doc, h);
+        ed.setProperty(QStringLiteral("ID"), ids.at(h));
+        doc = ed.document();
+    }
+    return doc;
+}
+
 GtdMoves::Placed GtdMoves::move(const EntryWriter::Target &target, const OrgDocument &source, int heading,
                                 const QString &entryId, const QString &destPath, OrgEditor::InsertPoint point,
                                 const std::function<OrgDocument(const OrgDocument &, int)> &destEdit,
                                 const QString &destHeadingId)
 {
-    const OrgEditor editor;
-    // The old outline project, whose cookie follows its children.
-    QString oldProjectId;
-    if (target.entry.projectEntry >= 0)
-        oldProjectId = target.model->resolved(target.model->resolved(target.ref).project).taskId;
-
     if (destPath == target.path) {
+        const OrgEditor editor;
         OrgDocument doc = source;
+        // The old parent, whose cookie follows its children.
+        QString oldParentId;
+        if (const int parent = doc.heading(heading).parent; parent >= 0) {
+            QString rel;
+            const int ws = m_writer.store().workspaceOf(target.path, &rel);
+            if (ws >= 0)
+                oldParentId = OrgIds::ids(doc, m_writer.store().settings().workspaces.at(ws).id, rel).value(parent);
+        }
         if (!destHeadingId.isEmpty()) {
             point.heading = headingById(doc, destPath, destHeadingId);
             if (point.heading < 0)
@@ -58,53 +96,32 @@ GtdMoves::Placed GtdMoves::move(const EntryWriter::Target &target, const OrgDocu
         const OrgEdit edit = editor.moveSubtree(doc, heading, point);
         if (!edit.isEmpty())
             doc = doc.applied(edit);
-        doc = withCookieUpdated(doc, destPath, oldProjectId);
-        doc = withCookieUpdated(doc, destPath, destHeadingId);
+        doc = withCookiesAround(doc, destPath, oldParentId, entryId);
         m_writer.write(target.path, target.fingerprint, doc.bytes());
         const int h = headingById(doc, destPath, entryId);
         return {destPath, h >= 0 ? doc.heading(h).line + 1 : 0};
     }
 
-    // Destination first.
-    EntryWriter::FileState dest = m_writer.readFile(destPath);
-    OrgDocument destDoc = dest.document;
-    if (!destHeadingId.isEmpty()) {
-        point.heading = headingById(destDoc, destPath, destHeadingId);
-        if (point.heading < 0)
-            throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(destHeadingId));
-        if (destEdit) {
-            destDoc = destEdit(destDoc, point.heading);
-            point.heading = headingById(destDoc, destPath, destHeadingId);
+    SubtreeTransfer::Move move;
+    move.sourcePath = target.path;
+    move.sourceFingerprint = target.fingerprint;
+    move.original = target.document;
+    move.edited = withIdsWritten(target, source, heading);
+    move.heading = heading;
+    move.originalId = target.entry.id();
+    move.destPath = destPath;
+    move.where = [this, point, destPath, destHeadingId, destEdit](OrgDocument &dest) {
+        OrgEditor::InsertPoint at = point;
+        if (!destHeadingId.isEmpty()) {
+            at.heading = headingById(dest, destPath, destHeadingId);
+            if (at.heading < 0)
+                throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(destHeadingId));
+            if (destEdit) {
+                dest = destEdit(dest, at.heading);
+                at.heading = headingById(dest, destPath, destHeadingId);
+            }
         }
-    }
-    const int level = OrgEditor::levelAt(destDoc, point);
-    const QByteArray subtree = OrgEditor::extractSubtree(source, heading, level);
-    const OrgEdit insert = editor.insertSubtree(destDoc, point, subtree);
-    destDoc = destDoc.applied(insert);
-    destDoc = withCookieUpdated(destDoc, destPath, destHeadingId);
-    m_writer.writeState(dest, destDoc.bytes());
-    const int placedHeading = headingById(destDoc, destPath, entryId);
-    const Placed placed{destPath, placedHeading >= 0 ? destDoc.heading(placedHeading).line + 1 : 0};
-
-    // Then the source. Should the source change meanwhile, remove the entry
-    // from its new text; never write the destination twice.
-    OrgDocument srcDoc = source;
-    int srcHeading = heading;
-    OrgFileFingerprint fingerprint = target.fingerprint;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        OrgDocument doc = srcDoc.applied(editor.removeSubtree(srcDoc, srcHeading));
-        doc = withCookieUpdated(doc, target.path, oldProjectId);
-        try {
-            m_writer.write(target.path, fingerprint, doc.bytes());
-            return placed;
-        } catch (const FileChanged &) {
-            EntryWriter::FileState fresh = m_writer.readFile(target.path);
-            srcDoc = fresh.document;
-            fingerprint = fresh.fingerprint;
-            srcHeading = headingById(srcDoc, target.path, target.entry.id());
-            if (srcHeading < 0)
-                return placed; // gone from the source already
-        }
-    }
-    return placed;
+        return std::optional<OrgEditor::InsertPoint>(at);
+    };
+    return SubtreeTransfer(m_writer).run(move);
 }

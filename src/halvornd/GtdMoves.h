@@ -5,10 +5,11 @@
 
 #include <QString>
 
-// Moves of an entry's subtree: within its file or to another one (the
-// destination is written first, then the source, so a crash leaves a
-// duplicate and never a loss). Bytes of the subtree are kept apart from the
-// leading stars of its headings.
+// Moves of an entry's subtree: within its file, or to another one through
+// SubtreeTransfer (the destination is written first, then the source, so a
+// crash leaves a duplicate and never a loss). Bytes of the subtree are kept
+// apart from the leading stars of its headings and the :ID: of moved
+// sub-entries that had only a derived one (it would change with the file).
 class GtdMoves
 {
 public:
@@ -37,6 +38,15 @@ public:
     // Recomputes the cookie of the heading with `projectId` (when it has one).
     OrgDocument withCookieUpdated(const OrgDocument &doc, const QString &path, const QString &projectId) const;
 
+    // The moved entry's sub-entries (headings with a keyword) that have no
+    // :ID: get the derived id they had in the source file, so clients
+    // holding it still find them after the move.
+    OrgDocument withIdsWritten(const EntryWriter::Target &target, const OrgDocument &edited, int heading) const;
+
 private:
+    // Cookies of the entry's old parent (by id) and of its new parent.
+    OrgDocument withCookiesAround(const OrgDocument &doc, const QString &path, const QString &oldParentId,
+                                  const QString &entryId) const;
+
     EntryWriter &m_writer;
 };

@@ -186,8 +186,11 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
         }
         QDir().mkpath(folder);
         if (alone) {
-            if (doc.bytes() != p.target.document.bytes())
-                m_writer.write(p.target.path, p.target.fingerprint, doc.bytes());
+            // The file's new path changes every derived id in it: write them.
+            m_writer.checkEditorLock(p.target.path);
+            const OrgDocument withIds = m_moves.withIdsWritten(p.target, doc, h);
+            if (withIds.bytes() != p.target.document.bytes())
+                m_writer.write(p.target.path, p.target.fingerprint, withIds.bytes());
             const QString base = QFileInfo(p.target.path).completeBaseName();
             QString dest = freeName(folder, base);
             for (int n = 2; !renameNoReplace(p.target.path, dest); ++n) {

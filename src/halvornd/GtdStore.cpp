@@ -1,8 +1,10 @@
 #include "halvornd/GtdStore.h"
 
+#include "halvornd/DaemonLog.h"
 #include "halvornd/FileLoader.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgFileWriter.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,24 @@ QList<GtdStore::Found> GtdStore::enumerate() const
     return out;
 }
 
+int GtdStore::removeStaleTemporaries() const
+{
+    int removed = 0;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::function<void(const QString &)> clean = [&](const QString &dir) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
+            return;
+        removed += SafeFileWriter::removeStaleTemporaries(dir);
+        for (const QString &sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!sub.startsWith(QLatin1Char('.')))
+                clean(dir + QLatin1Char('/') + sub);
+    };
+    for (const Workspace &w : m_settings.workspaces)
+        clean(w.root);
+    return removed;
+}
+
 std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const FileSnapshot *previous) const
 {
     const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
@@ -143,6 +163,8 @@ void GtdStore::scanAll()
             m_files.insert(snap->path, snap);
     rebuildModelLocked();
     m_sinceSweep.restart();
+    for (const QString &duplicate : m_model->duplicateIds())
+        DaemonLog::warn(QStringLiteral("ids"), QStringLiteral("duplicate id %1").arg(duplicate));
     if (onChanged)
         onChanged({}, true);
 }

@@ -28,6 +28,9 @@ public:
 
     // Reads every file of the active roots (in parallel) and builds the model.
     void scanAll();
+    // Removes temporary files of our writers (halvornd, Tarsel) that were
+    // killed before they could clean up, in every folder under the roots.
+    int removeStaleTemporaries() const;
 
     // The current model, without any freshness work.
     std::shared_ptr<const GtdModel> model() const;

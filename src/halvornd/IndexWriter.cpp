@@ -137,7 +137,9 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
         row.recurring = e.recurring;
         row.focus = e.isFocus;
         int i = 0;
-        row.text[i++] = optionalText(e.fileId);
+        // A copy of an id (a heading copied by hand, a move cut short) shows
+        // the id it is reported by, <id>~n, not the id of the first one.
+        row.text[i++] = optionalText(e.fileId.isEmpty() ? QString() : r.taskId);
         row.text[i++] = e.state.toStdString();
         row.text[i++] = e.title.toStdString();
         row.text[i++] = e.body.toStdString();

@@ -37,19 +37,24 @@ void SubtreeTransfer::rollBack(const Move &move, const QByteArray &written, cons
 GtdMoves::Placed SubtreeTransfer::run(const Move &move)
 {
     const OrgEditor editor;
+    // A move that must not write the source writes nothing at all.
+    m_writer.checkEditorLock(move.sourcePath);
     const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
-    const std::optional<OrgEditor::InsertPoint> point = move.where(dest.document);
+    OrgDocument destDoc = dest.document;
+    const std::optional<OrgEditor::InsertPoint> point = move.where(destDoc);
     if (!point)
         throw FileChanged(move.destPath);
-    const int level = OrgEditor::levelAt(dest.document, *point);
-    const int line = OrgEditor::insertionLine(dest.document, *point);
+    const int level = OrgEditor::levelAt(destDoc, *point);
+    const int line = OrgEditor::insertionLine(destDoc, *point);
     const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, level);
-    OrgDocument destDoc = dest.document.applied(editor.insertSubtree(dest.document, *point, subtree));
-    const bool asChild = point->where == OrgEditor::InsertPoint::FirstChild || point->where == OrgEditor::InsertPoint::LastChild;
-    if (asChild && point->heading >= 0) {
-        EntryEditor parent(destDoc, point->heading);
-        parent.updateCookies();
-        destDoc = parent.document();
+    destDoc = destDoc.applied(editor.insertSubtree(destDoc, *point, subtree));
+    for (int h = 0; h < destDoc.headingCount(); ++h) {
+        if (destDoc.heading(h).line == line) {
+            EntryEditor placedEntry(destDoc, h);
+            placedEntry.updateParentCookies();
+            destDoc = placedEntry.document();
+            break;
+        }
     }
     const GtdMoves::Placed placed{move.destPath, line + 1};
 
@@ -57,8 +62,8 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
         throw FileChanged(move.sourcePath);
     m_writer.writeState(dest, destDoc.bytes());
-    if (afterDestinationWritten)
-        afterDestinationWritten();
+    if (m_writer.afterDestinationWritten)
+        m_writer.afterDestinationWritten();
 
     const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
     OrgDocument source = move.original;

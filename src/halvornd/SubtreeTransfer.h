@@ -9,13 +9,17 @@
 #include <functional>
 #include <optional>
 
-// Moves an entry's subtree from one file to another, losing nothing: the
-// destination is written first, then the source. Nothing is written while
-// the source differs from the text the move was computed on. Should the
-// source change between the two writes, the entry is removed from the new
-// text when its subtree is still the one that was copied; when the subtree
-// itself was edited, the copy is taken out of the destination again and
-// FileChanged starts the whole change anew (EntryWriter::retrying).
+// The one engine of every move of an entry's subtree from one file to
+// another (refile, clarify, area and project changes, reorder, delete to
+// ArchiveDeleted.org, archive and restore), losing nothing: the destination
+// is written first, then the source. Nothing is written while the source
+// differs from the text the move was computed on, or while an editor's lock
+// refuses either file. Should the source change between the two writes, the
+// entry is removed from the new text when its subtree is still the one that
+// was copied; when the subtree itself was edited, the copy is taken out of
+// the destination again and FileChanged starts the whole change anew
+// (EntryWriter::retrying). The statistics cookies of the entry's old and new
+// parent follow.
 class SubtreeTransfer
 {
 public:
@@ -29,17 +33,16 @@ public:
         QString originalId;    // finds the entry again in a newer source text
         QString destPath;
         // Where the subtree goes in the destination as read now; nullopt when
-        // the place is gone (the change starts again).
-        std::function<std::optional<OrgEditor::InsertPoint>(const OrgDocument &dest)> where;
+        // the place is gone (the change starts again). May edit the
+        // destination (e.g. write the new parent's id) without adding or
+        // removing headings.
+        std::function<std::optional<OrgEditor::InsertPoint>(OrgDocument &dest)> where;
     };
 
     explicit SubtreeTransfer(EntryWriter &writer) : m_writer(writer), m_moves(writer) {}
 
     // The placed entry: destination path and 1-based line.
     GtdMoves::Placed run(const Move &move);
-
-    // Called between the destination write and the source write (tests).
-    std::function<void()> afterDestinationWritten;
 
 private:
     // The document without the subtree, its parent's statistics cookie recomputed.

@@ -490,7 +490,7 @@ TEST(GtdArchiveRaceTest, AnEditBetweenTheTwoWritesIsNeitherLostNorDuplicated)
     int calls = 0;
     auto editOnce = [&](const QByteArray &from, const QByteArray &to) {
         calls = 0;
-        archive.transfer().afterDestinationWritten = [&, from, to] {
+        archive.writer().afterDestinationWritten = [&, from, to] {
             if (calls++ == 0)
                 home.writeFile("GTD/house.org", home.readFile("GTD/house.org").replace(from, to));
         };
@@ -531,7 +531,7 @@ TEST(GtdArchiveRaceTest, ASourceThatCannotBeWrittenKeepsTheEntryInOnePlace)
     store.scanAll();
     GtdArchive archive(store);
     // An editor opens the source right after Archive.org was written.
-    archive.transfer().afterDestinationWritten = [&] { home.writeFile("GTD/.#house.org", "user@host.1234"); };
+    archive.writer().afterDestinationWritten = [&] { home.writeFile("GTD/.#house.org", "user@host.1234"); };
     try {
         archive.archive(Params(QJsonObject{{"task_id", "t-door"}}));
         ADD_FAILURE() << "archived although the source is locked";

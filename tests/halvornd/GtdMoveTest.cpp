@@ -1,0 +1,225 @@
+// Moves between files: one engine for refile, clarify, area changes, reorder
+// and the soft delete, with the archive's guarantees (an edit saved between
+// the two writes is never lost, a refused move writes nothing), ids of moved
+// sub-entries kept, and the cookies of the right parents.
+#include "GtdFixture.h"
+
+#include "halvornd/GtdChanges.h"
+#include "halvornd/GtdStore.h"
+#include "halvornd/Params.h"
+#include "halvornd/RequestError.h"
+
+#include <QFile>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class GtdMoveTest : public GtdFixture
+{
+};
+
+// The daemon's own objects in this process, to edit the source file exactly
+// between the write of the destination and the write of the source.
+class GtdMoveRaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        ASSERT_TRUE(home.writeFile("GTD/Inbox.org", "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"
+                                                    "* TODO Call Ann\n:PROPERTIES:\n:ID: t-call\n:END:\n"));
+        ASSERT_TRUE(home.writeFile("GTD/house.org", "* PROJECT Paint fence [0/0]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"));
+        GtdSettings settings;
+        settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath("GTD")});
+        store = std::make_unique<GtdStore>(settings);
+        store->scanAll();
+        changes = std::make_unique<GtdChanges>(*store);
+    }
+
+    // Runs `edit` on the source once, right after the destination was written.
+    void editOnce(const QString &rel, const QByteArray &from, const QByteArray &to)
+    {
+        calls = 0;
+        changes->writer().afterDestinationWritten = [this, rel, from, to] {
+            if (calls++ == 0)
+                home.writeFile("GTD/" + rel, home.readFile("GTD/" + rel).replace(from, to));
+        };
+    }
+
+    TempHome home;
+    std::unique_ptr<GtdStore> store;
+    std::unique_ptr<GtdChanges> changes;
+    int calls = 0;
+};
+
+using Move = std::function<void(GtdChanges &)>;
+
+} // namespace
+
+TEST_F(GtdMoveRaceTest, AnEditOfTheMovedEntryBetweenTheTwoWritesIsKept)
+{
+    // Every kind of cross-file move of t-milk.
+    const std::vector<std::pair<const char *, Move>> moves = {
+        {"refile_task", [](GtdChanges &c) { c.refileTask(Params(QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}})); }},
+        {"update project_id", [](GtdChanges &c) { c.update(Params(QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}})); }},
+        {"clarify", [](GtdChanges &c) {
+             c.clarify(Params(QJsonObject{{"task_id", "t-milk"}, {"state", "NEXT"}, {"project_id", "p-fence"}}));
+         }},
+        {"reorder", [](GtdChanges &c) { c.reorder(Params(QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}})); }},
+        {"delete", [](GtdChanges &c) { c.remove(Params(QJsonObject{{"task_id", "t-milk"}})); }},
+    };
+    for (const auto &[name, run] : moves) {
+        SCOPED_TRACE(name);
+        SetUp();
+        editOnce("Inbox.org", ":ID: t-milk\n:END:\n", ":ID: t-milk\n:END:\nTwo litres.\n");
+        run(*changes);
+        EXPECT_GE(calls, 1);
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        const QByteArray deleted = home.readFile("GTD/ArchiveDeleted.org");
+        // The entry with the user's edit is in exactly one file.
+        EXPECT_EQ(inbox.count("Buy milk") + house.count("Buy milk") + deleted.count("Buy milk"), 1);
+        EXPECT_EQ(inbox.count("Two litres.") + house.count("Two litres.") + deleted.count("Two litres."), 1)
+            << inbox.constData() << "---\n" << house.constData() << "---\n" << deleted.constData();
+        EXPECT_TRUE(inbox.contains("Call Ann"));
+    }
+}
+
+TEST_F(GtdMoveRaceTest, AnEditOfAnotherEntryBetweenTheTwoWritesIsKept)
+{
+    editOnce("Inbox.org", "Call Ann", "Call Ann today");
+    changes->refileTask(Params(QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}}));
+    EXPECT_EQ(home.readFile("GTD/Inbox.org"), QByteArray("* TODO Call Ann today\n:PROPERTIES:\n:ID: t-call\n:END:\n"));
+    EXPECT_EQ(home.readFile("GTD/house.org"),
+              QByteArray("* PROJECT Paint fence [0/1]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                         "** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+}
+
+// With editor locks respected, a move whose source is being edited is
+// refused and writes nothing, however often it is retried.
+TEST_F(GtdMoveTest, AMoveRefusedByAnEditorLockWritesNothing)
+{
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"), "org:\n    respect_editor_locks: true\n");
+    ASSERT_EQ(::symlink("someone@host.1234:1700000000", QFile::encodeName(gtd(".#Inbox.org")).constData()), 0);
+    start();
+    const QByteArray house = read("Areas/Personal/house.org");
+    const QByteArray inbox = read("Inbox.org");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QJsonObject refused = reply(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "p-fence"}});
+        EXPECT_FALSE(refused.value("success").toBool());
+        EXPECT_EQ(refused.value("code").toString(), "conflict");
+    }
+    EXPECT_EQ(read("Areas/Personal/house.org"), house);
+    EXPECT_EQ(read("Inbox.org"), inbox);
+}
+
+// Sub-entries without an :ID: keep the id clients know them by when their
+// project moves to another file (also when the whole file is renamed).
+TEST_F(GtdMoveTest, MovedSubEntriesKeepTheirIds)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Projects/trip.org"),
+                    "* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n** TODO Pack bags\n*** TODO Find passport\n");
+    home->writeFile(QStringLiteral("Documents/GTD/Projects/move.org"),
+                    "* PROJECT Move house\n:PROPERTIES:\n:ID: p-move\n:END:\n** TODO Pack boxes\n* TODO Stays here\n");
+    start();
+    auto idOf = [&](const QString &title) {
+        for (const QJsonValue &t : ok(QStringLiteral("tasks")).toArray())
+            if (t.toObject().value("title").toString() == title)
+                return t.toObject().value("task_id").toString();
+        return QString();
+    };
+    const QString bags = idOf("Pack bags"), passport = idOf("Find passport"), boxes = idOf("Pack boxes");
+    ASSERT_TRUE(bags.startsWith("h-") && passport.startsWith("h-") && boxes.startsWith("h-"));
+
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "p-trip"}, {"area_id", "personal"}}); // alone: the file moves
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "p-move"}, {"area_id", "personal"}}); // the subtree moves
+    for (const auto &[id, title] : {std::pair{bags, "Pack bags"}, {passport, "Find passport"}, {boxes, "Pack boxes"}}) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(task(id).value("title").toString(), title);
+        ok(QStringLiteral("update"), {{"task_id", id}, {"state", "NEXT"}});
+    }
+    EXPECT_EQ(read("Projects/move.org"), QByteArray("* TODO Stays here\n"));
+}
+
+// A task reordered into a project counts in that project's cookie, in
+// another file and in the project's own file alike.
+TEST_F(GtdMoveTest, ReorderIntoAProjectUpdatesThatProjectsCookie)
+{
+    start();
+    ok(QStringLiteral("reorder"), {{"task_id", "t-milk"}, {"after_task_id", "t-paint"}, {"project_id", "p-fence"}});
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("* PROJECT Paint fence [1/3]\n"));
+    ok(QStringLiteral("reorder"), {{"task_id", "t-door"}, {"after_task_id", "t-paint"}, {"project_id", "p-fence"}});
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("* PROJECT Paint fence [1/4]\n"));
+    EXPECT_EQ(task("t-door").value("project_id").toString(), "p-fence");
+    // Out again: the cookie follows.
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "t-milk"}, {"area_id", "inbox"}});
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("* PROJECT Paint fence [1/3]\n"));
+}
+
+// A move cut short (the destination written, the source not) leaves the
+// entry in two files. The scan says so in the log, --check counts it, and the
+// index row of the copy carries the id it is reported by.
+TEST_F(GtdMoveTest, AnEntryLeftInTwoFilesIsReported)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/house.org"),
+                    read("Areas/Personal/house.org") + "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n");
+    start();
+    ok(QStringLiteral("tasks"));
+    EXPECT_TRUE(daemon->log().contains("duplicate id t-milk~2 in ")) << daemon->log().constData();
+
+    // The index is written in the background: wait for both rows.
+    SQLite::Database db(home->filePath(".cache/halvorn/halvorn.db").toStdString(), SQLite::OPEN_READONLY);
+    QStringList seen;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        seen.clear();
+        SQLite::Statement rows(db, "SELECT task_id, id FROM tasks WHERE title = 'Buy milk' ORDER BY task_id");
+        while (rows.executeStep())
+            seen << QString::fromStdString(rows.getColumn(0).getString()) + '='
+                        + QString::fromStdString(rows.getColumn(1).getString());
+        if (seen.size() == 2)
+            break;
+        QThread::msleep(30);
+    } while (timer.elapsed() < 10000);
+    EXPECT_EQ(seen, QStringList({"t-milk=t-milk", "t-milk~2=t-milk~2"}));
+    ASSERT_EQ(daemon->stop(), 0);
+    daemon.reset();
+
+    QProcess check;
+    check.start(DaemonUnderTest::resourcesDir() + QStringLiteral("/halvornd"), {QStringLiteral("--check")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QByteArray out = check.readAllStandardOutput();
+    EXPECT_EQ(check.exitCode(), 0);
+    EXPECT_TRUE(out.contains("duplicate ids: 1\n")) << out.constData();
+    EXPECT_TRUE(out.contains("t-milk~2 in ")) << out.constData();
+}
+
+// Temporary files of a writer that was killed are removed at the next start;
+// those of a writer still running stay.
+TEST_F(GtdMoveTest, TemporaryFilesOfAKilledWriterAreRemovedAtStart)
+{
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const QString stale = QStringLiteral("Areas/Personal/.house.org.halvorn-%1-7.tmp").arg(gone);
+    const QString live = QStringLiteral(".Inbox.org.halvorn-%1-0.tmp").arg(::getpid());
+    home->writeFile("Documents/GTD/" + stale, read("Areas/Personal/house.org"));
+    home->writeFile("Documents/GTD/" + live, read("Inbox.org"));
+    start();
+    // Answered once the first scan is done, which the clean-up follows.
+    EXPECT_EQ(task("t-milk").value("title").toString(), "Buy milk");
+    EXPECT_FALSE(QFile::exists(gtd(stale)));
+    EXPECT_TRUE(QFile::exists(gtd(live)));
+}

@@ -127,6 +127,7 @@ int Daemon::run()
     else if (envLevel == "warn") DaemonLog::setLevel(DaemonLog::Level::Warn);
     else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
     else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
+    DaemonLog::captureQtMessages();
     for (const QString &w : m_options.warnings)
         DaemonLog::warn(component, w);
     if (m_options.http)

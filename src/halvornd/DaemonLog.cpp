@@ -1,6 +1,7 @@
 #include "halvornd/DaemonLog.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
@@ -32,4 +33,26 @@ void DaemonLog::write(Level level, const QString &component, const QString &mess
     std::lock_guard lock(writeMutex);
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
+}
+
+void DaemonLog::captureQtMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        Level level = Level::Debug;
+        switch (type) {
+        case QtInfoMsg: level = Level::Info; break;
+        case QtWarningMsg: level = Level::Warn; break;
+        case QtCriticalMsg:
+        case QtFatalMsg: level = Level::Error; break;
+        case QtDebugMsg: break;
+        }
+        // Libraries of ours tag their lines "[component] message".
+        static const QRegularExpression tagged(QStringLiteral("^\\[([A-Za-z_-]+)\\] ?(.*)$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = tagged.match(text);
+        if (m.hasMatch())
+            write(level, m.captured(1), m.captured(2));
+        else
+            write(level, QStringLiteral("qt"), text);
+    });
 }

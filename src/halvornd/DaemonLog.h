@@ -12,6 +12,9 @@ public:
     static void setLevel(Level level);
     static Level level();
     static void write(Level level, const QString &component, const QString &message);
+    // Routes qDebug/qInfo/qWarning lines (the configuration library's among
+    // them, tagged "[config] …") into this log with time, level and component.
+    static void captureQtMessages();
 
     static void error(const QString &component, const QString &message) { write(Level::Error, component, message); }
     static void warn(const QString &component, const QString &message) { write(Level::Warn, component, message); }

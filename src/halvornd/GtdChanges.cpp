@@ -6,6 +6,7 @@
 #include "halvornd/GtdStore.h"
 #include "halvornd/Params.h"
 #include "halvornd/RequestError.h"
+#include "halvornd/org/OrgIdRegistry.h"
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgSanitizer.h"
@@ -72,6 +73,21 @@ QString GtdChanges::checkedState(const QString &state) const
     if (!s.todoKeywords.contains(state) && !s.doneKeywords.contains(state))
         throw RequestError::invalid(QStringLiteral("Invalid state: %1").arg(state));
     return state;
+}
+
+QString GtdChanges::idAfterChange(const QString &taskId, const GtdMoves::Placed &placed) const
+{
+    // A derived id was written: it stays the same text. A copy reported as
+    // <id>~n got an id of its own: find it at its place.
+    const auto model = m_store.model();
+    if (OrgIdRegistry::baseId(taskId) == taskId)
+        return taskId;
+    const int fi = model->fileIndex(placed.path);
+    if (fi >= 0)
+        for (int ei = 0; ei < model->file(fi).entries.size(); ++ei)
+            if (model->file(fi).entries.at(ei).line == placed.line)
+                return model->resolved({fi, ei}).taskId;
+    return taskId;
 }
 
 QJsonObject GtdChanges::entryReply(const QString &taskId) const
@@ -279,30 +295,30 @@ QJsonObject GtdChanges::update(const Params &p)
             ed.updateParentCookies();
     };
     bool changed = false;
-    GtdMoves::Placed placed = m_placement.editInPlace(taskId, edits, &changed);
-    QString id = taskId;
-    if (changed) {
-        // A derived id was written: it stays the same text.
-        if (const auto ref = m_store.model()->find(taskId); !ref) {
-            // A duplicate got an id of its own: find it at its place.
-            const auto model = m_store.model();
-            const int fi = model->fileIndex(placed.path);
-            if (fi >= 0)
-                for (int ei = 0; ei < model->file(fi).entries.size(); ++ei)
-                    if (model->file(fi).entries.at(ei).line == placed.line)
-                        id = model->resolved({fi, ei}).taskId;
+    const GtdMoves::Placed placed = m_placement.editInPlace(taskId, edits, &changed);
+    const QString id = changed ? idAfterChange(taskId, placed) : taskId;
+    // Where the entry is and what it belongs to: a project or area that is
+    // already the entry's is no change.
+    auto placeOf = [this](const QString &entryId) {
+        const auto model = m_store.model();
+        const auto ref = model->find(entryId);
+        if (!ref)
+            return QStringList();
+        const GtdModel::Resolved &r = model->resolved(*ref);
+        return QStringList{model->file(ref->file).path, QString::number(model->entry(*ref).line),
+                           r.project.isValid() ? model->resolved(r.project).taskId : QString(), r.areaId};
+    };
+    if (projectId || areaId) {
+        const QStringList before = placeOf(id);
+        if (projectId) {
+            if (projectId->isEmpty())
+                m_placement.detach(id);
+            else
+                m_placement.toProject(id, *projectId);
         }
-    }
-    if (projectId) {
-        if (projectId->isEmpty())
-            m_placement.detach(id);
-        else
-            m_placement.toProject(id, *projectId);
-        changed = true;
-    }
-    if (areaId) {
-        m_placement.toArea(id, *areaId, nullptr);
-        changed = true;
+        if (areaId)
+            m_placement.toArea(id, *areaId, nullptr);
+        changed = changed || placeOf(id) != before;
     }
     QJsonObject reply = entryReply(id);
     reply.insert(QStringLiteral("changed"), changed);
@@ -314,16 +330,16 @@ QJsonObject GtdChanges::complete(const Params &p)
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
     writeBackFirst(taskId, MirroredChange{.complete = true});
     bool repeated = false;
-    m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
+    const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         if (ed.keyword() == QLatin1String("DONE"))
             return;
         repeated = ed.complete();
         ed.updateParentCookies();
-    });
-    QJsonObject reply = entryReply(taskId);
+    }));
+    QJsonObject reply = entryReply(id);
     const auto model = m_store.model();
     reply.insert(QStringLiteral("repeated"), repeated);
-    if (const auto ref = model->find(taskId)) {
+    if (const auto ref = model->find(id)) {
         const TaskEntry &e = model->entry(*ref);
         reply.insert(QStringLiteral("completed_at"), DateText::replyOrNull(e.closed));
         if (repeated) {
@@ -338,12 +354,12 @@ QJsonObject GtdChanges::cancel(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
     writeBackFirst(taskId, MirroredChange{.complete = true});
-    m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
+    const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         ed.setState(QStringLiteral("CANCELLED"));
         ed.updateParentCookies();
-    });
-    QJsonObject reply = entryReply(taskId);
-    if (const auto ref = m_store.model()->find(taskId))
+    }));
+    QJsonObject reply = entryReply(id);
+    if (const auto ref = m_store.model()->find(id))
         reply.insert(QStringLiteral("completed_at"), DateText::replyOrNull(m_store.model()->entry(*ref).closed));
     return reply;
 }
@@ -407,12 +423,12 @@ QJsonObject GtdChanges::setProperty(const Params &p)
             value = Params::propertyValueOf(raw);
         }
     }
-    m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
+    const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         ed.setProperty(key, value);
         if (isRecurKey(key))
             ed.syncRepeaterFromRecur();
-    });
-    return QJsonObject{{QStringLiteral("task_id"), taskId},
+    }));
+    return QJsonObject{{QStringLiteral("task_id"), id},
                        {QStringLiteral("property"), key},
                        {QStringLiteral("value"), value ? QJsonValue(OrgSanitizer::propertyValue(key, *value)) : QJsonValue()}};
 }

@@ -56,6 +56,8 @@ private:
     QString checkedState(const QString &state) const;
     void applyProps(EntryEditor &ed, const QJsonObject &props) const;
     QJsonObject entryReply(const QString &taskId) const;
+    // The entry's id after a change at `placed` (a copy's fresh id).
+    QString idAfterChange(const QString &taskId, const GtdMoves::Placed &placed) const;
 
     GtdStore &m_store;
     EntryWriter m_writer;

@@ -1,5 +1,7 @@
 #include "halvornd/SettingsReader.h"
 
+#include "halvornd/DaemonLog.h"
+#include "halvornd/config/ConfigPaths.h"
 #include "halvornd/config/ConfigStore.h"
 
 #include <QJsonArray>
@@ -25,11 +27,23 @@ GtdSettings SettingsReader::fromConfig(const ConfigStore &config)
     GtdSettings s;
     for (const ConfigWorkspaceRoot &root : config.activeRoots())
         s.workspaces.append(Workspace{root.id, root.path});
+    const QString writeRoot = s.workspaces.isEmpty() ? QString() : s.workspaces.first().root;
     for (const ConfigArea &a : config.areas()) {
         AreaConfig area;
         area.id = a.id;
         area.name = a.name;
         area.dir = a.dir;
+        if (!a.dir.isEmpty()) {
+            // A folder typed into config.yaml by hand is held to the rules of
+            // config/areas: inside the GTD folder, or the area is not used.
+            const std::optional<QString> dir = ConfigPaths::areaDir(a.dir, writeRoot);
+            if (!dir) {
+                DaemonLog::warn(QStringLiteral("config"),
+                                QStringLiteral("area %1: folder %2 is outside the GTD folder; area ignored").arg(a.id, a.dir));
+                continue;
+            }
+            area.dir = *dir;
+        }
         area.icon = a.icon;
         area.color = a.color;
         area.sortOrder = int(a.sortOrder);

@@ -10,8 +10,10 @@
 #include "halvornd/RequestError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -222,4 +224,82 @@ TEST_F(GtdMoveTest, TemporaryFilesOfAKilledWriterAreRemovedAtStart)
     EXPECT_EQ(task("t-milk").value("title").toString(), "Buy milk");
     EXPECT_FALSE(QFile::exists(gtd(stale)));
     EXPECT_TRUE(QFile::exists(gtd(live)));
+}
+
+// An area folder typed into config.yaml by hand that leaves the GTD folder is
+// refused when the configuration is read: nothing is ever written there.
+TEST_F(GtdMoveTest, AnAreaFolderOutsideTheRootFromConfigIsRefused)
+{
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                    "areas:\n"
+                    "    -   id: \"garden\"\n        name: \"Garden\"\n        dir: \"Areas/Garden\"\n"
+                    "    -   id: \"evil\"\n        name: \"Evil\"\n        dir: \"../../outside\"\n");
+    start();
+    const QJsonObject refused = ok(QStringLiteral("refile_to_area"), {{"task_id", "t-milk"}, {"area_id", "evil"}}).toObject();
+    EXPECT_FALSE(refused.value("area_known").toBool(true));
+    EXPECT_FALSE(QFileInfo::exists(home->filePath("outside")));
+    EXPECT_TRUE(read("Inbox.org").contains("* TODO Buy milk\n"));
+    EXPECT_TRUE(daemon->log().contains("area evil: folder ../../outside is outside the GTD folder")) << daemon->log().constData();
+    ok(QStringLiteral("refile_to_area"), {{"task_id", "t-call"}, {"area_id", "garden"}});
+    EXPECT_TRUE(read("Areas/Garden/Tasks.org").contains("Call Ann"));
+}
+
+// A change of a copy reported as <id>~n gives it an id of its own; the reply
+// carries that id with the entry's state and dates like any other.
+TEST_F(GtdMoveTest, ChangeRepliesForACopyCarryItsNewId)
+{
+    QByteArray house = read("Areas/Personal/house.org");
+    for (const char *copy : {"Copy A", "Copy B", "Copy C", "Copy D", "Copy E"})
+        house += QByteArray("* TODO ") + copy + "\n:PROPERTIES:\n:ID: t-copy\n:END:\n";
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/house.org"), house);
+    start();
+    struct Case
+    {
+        const char *cmd;
+        QJsonObject params;
+        const char *state;
+    };
+    for (const Case &c : {Case{"complete", {}, "DONE"}, Case{"cancel", {}, "CANCELLED"},
+                          Case{"update", {{"state", "WAITING"}}, "WAITING"},
+                          Case{"set_property", {{"property", "EFFORT"}, {"value", "1:00"}}, "TODO"}}) {
+        SCOPED_TRACE(c.cmd);
+        QJsonObject params = c.params;
+        params.insert("task_id", "t-copy~2");
+        const QJsonObject data = ok(QString::fromLatin1(c.cmd), params).toObject();
+        const QString id = data.value("task_id").toString();
+        EXPECT_FALSE(id.startsWith("t-copy")) << id.toStdString();
+        const QJsonObject entry = task(id);
+        EXPECT_EQ(entry.value("state").toString(), c.state);
+        if (QByteArray(c.cmd) != "set_property")
+            EXPECT_EQ(data.value("state").toString(), c.state);
+        if (QByteArray(c.cmd) == "complete" || QByteArray(c.cmd) == "cancel")
+            EXPECT_FALSE(data.value("completed_at").isNull());
+    }
+}
+
+// Every log line has time, level and component, the configuration's too;
+// --help lists --check.
+TEST_F(GtdMoveTest, ConfigLogLinesCarryTimeAndLevel)
+{
+    start();
+    ok(QStringLiteral("tasks"));
+    const QRegularExpression configLine(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z INFO \\[config\\] created "),
+                                        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(configLine.match(QString::fromUtf8(daemon->log())).hasMatch()) << daemon->log().constData();
+
+    QProcess help;
+    help.start(DaemonUnderTest::resourcesDir() + QStringLiteral("/halvornd"), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    EXPECT_TRUE(help.readAllStandardOutput().contains("  --check "));
+}
+
+// An update that names the project or area the entry already has changes nothing.
+TEST_F(GtdMoveTest, UpdateToTheSameProjectOrAreaIsNoChange)
+{
+    start();
+    const QByteArray house = read("Areas/Personal/house.org");
+    EXPECT_FALSE(ok(QStringLiteral("update"), {{"task_id", "t-paint"}, {"project_id", "p-fence"}}).toObject().value("changed").toBool(true));
+    EXPECT_FALSE(ok(QStringLiteral("update"), {{"task_id", "t-door"}, {"area_id", "personal"}}).toObject().value("changed").toBool(true));
+    EXPECT_EQ(read("Areas/Personal/house.org"), house);
+    EXPECT_TRUE(ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"project_id", "p-fence"}}).toObject().value("changed").toBool());
 }

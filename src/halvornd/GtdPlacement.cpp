@@ -149,9 +149,24 @@ GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &p
     });
 }
 
+void GtdPlacement::refuseOutsideRoot(const QString &folder) const
+{
+    // The folder as it resolves (its nearest existing ancestor, symbolic
+    // links followed) must lie inside the root it belongs to: a linked area
+    // folder that points elsewhere is read, never written through.
+    QString existing = QDir::cleanPath(folder);
+    while (!existing.isEmpty() && !QFileInfo::exists(existing))
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString root = QFileInfo(rootOf(folder + QStringLiteral("/x.org"))).canonicalFilePath();
+    if (resolved.isEmpty() || root.isEmpty() || (resolved != root && !resolved.startsWith(root + QLatin1Char('/'))))
+        throw RequestError::invalid(QStringLiteral("The area folder is outside the GTD folder: %1").arg(folder));
+}
+
 GtdMoves::Placed GtdPlacement::toFileEnd(const QString &taskId, const QString &destPath, const QByteArray &newFileText,
                                          const Prepare &prep)
 {
+    refuseOutsideRoot(QFileInfo(destPath).absolutePath());
     ensureFile(destPath, newFileText);
     return m_writer.retrying([&] {
         Prepared p = prepare(taskId, prep);
@@ -184,6 +199,7 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
             if (!text.isEmpty() && !text.startsWith("#+"))
                 alone = false;
         }
+        refuseOutsideRoot(folder);
         QDir().mkpath(folder);
         if (alone) {
             // The file's new path changes every derived id in it: write them.

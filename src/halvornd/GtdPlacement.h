@@ -51,6 +51,8 @@ private:
     GtdMoves::Placed projectToFolder(const QString &taskId, const QString &folder, const QString &areaProperty,
                                      const Prepare &prepare);
     QString rootOf(const QString &path) const;
+    // RequestError(invalid_param) when `folder` resolves outside its root.
+    void refuseOutsideRoot(const QString &folder) const;
     void ensureFile(const QString &path, const QByteArray &text);
 
     EntryWriter &m_writer;

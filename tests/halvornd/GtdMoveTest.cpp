@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -302,4 +303,32 @@ TEST_F(GtdMoveTest, UpdateToTheSameProjectOrAreaIsNoChange)
     EXPECT_FALSE(ok(QStringLiteral("update"), {{"task_id", "t-door"}, {"area_id", "personal"}}).toObject().value("changed").toBool(true));
     EXPECT_EQ(read("Areas/Personal/house.org"), house);
     EXPECT_TRUE(ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"project_id", "p-fence"}}).toObject().value("changed").toBool());
+}
+
+// An area folder that is a symbolic link to a folder outside the GTD folder
+// is read, but nothing is ever moved into it.
+TEST_F(GtdMoveTest, ALinkedAreaFolderOutsideTheRootIsNeverWrittenThrough)
+{
+    home->writeFile(QStringLiteral("elsewhere/garden.org"), "* TODO Prune roses\n:PROPERTIES:\n:ID: t-roses\n:END:\n");
+    ASSERT_TRUE(QDir().mkpath(gtd("Areas")));
+    ASSERT_EQ(::symlink(QFile::encodeName(home->filePath("elsewhere")).constData(),
+                        QFile::encodeName(gtd("Areas/Garden")).constData()), 0);
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                    "areas:\n    -   id: \"garden\"\n        name: \"Garden\"\n        dir: \"Areas/Garden\"\n");
+    start();
+    EXPECT_EQ(task("t-roses").value("title").toString(), "Prune roses");
+    const QByteArray outside = home->readFile("elsewhere/garden.org");
+    const QByteArray inbox = read("Inbox.org");
+    for (const auto &[cmd, params] :
+         {std::pair{"refile_to_area", QJsonObject{{"task_id", "t-milk"}, {"area_id", "garden"}}},
+          {"clarify", QJsonObject{{"task_id", "t-milk"}, {"state", "NEXT"}, {"area_id", "garden"}}},
+          {"clarify", QJsonObject{{"task_id", "t-milk"}, {"state", "NEXT"}, {"area_dir", "Areas/Garden"}}},
+          {"refile_to_area", QJsonObject{{"task_id", "p-trip"}, {"area_id", "garden"}}}}) {
+        SCOPED_TRACE(cmd);
+        EXPECT_EQ(reply(QString::fromLatin1(cmd), params).value("code").toString(), "invalid_param");
+    }
+    EXPECT_EQ(QDir(home->filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList({"garden.org"}));
+    EXPECT_EQ(home->readFile("elsewhere/garden.org"), outside);
+    EXPECT_EQ(read("Inbox.org"), inbox);
+    EXPECT_TRUE(QFile::exists(gtd("Projects/trip.org")));
 }

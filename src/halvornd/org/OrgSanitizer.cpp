@@ -49,6 +49,15 @@ std::optional<QString> OrgSanitizer::title(const QString &text)
                                               QRegularExpression::UseUnicodePropertiesOption);
     if (tagsAtEnd.match(out).hasMatch())
         out[out.size() - 1] = QChar(0xA789);
+    // What org would read as a priority cookie or the COMMENT keyword at the
+    // start of the title: an invisible zero-width space breaks the pattern,
+    // so the heading shows the text that was typed.
+    static const QRegularExpression priorityAtStart(QStringLiteral(R"(^\[#.\]( |$))"));
+    if (priorityAtStart.match(out).hasMatch())
+        out.insert(1, QChar(0x200B));
+    static const QRegularExpression commentAtStart(QStringLiteral(R"(^COMMENT( |$))"));
+    if (commentAtStart.match(out).hasMatch())
+        out.insert(7, QChar(0x200B));
     return out;
 }
 
@@ -124,13 +133,15 @@ QByteArray OrgSanitizer::bodyText(const QString &text, const QByteArray &eol)
     static const QRegularExpression drawer(QStringLiteral(R"(^[ \t]*:[^\s:]+:[ \t]*$)"));
     // Block delimiters and keyword lines (`#+TODO:` would change the file's keywords).
     static const QRegularExpression block(QStringLiteral(R"(^[ \t]*#\+)"));
+    // A planning line (read as the entry's dates when it follows the heading).
+    static const QRegularExpression planning(QStringLiteral(R"(^[ \t]*(SCHEDULED|DEADLINE|CLOSED):)"));
     QByteArray out;
     const QStringList lines = splitLines(QString(text).remove(QChar(0)));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (heading.match(line).hasMatch() || (line.startsWith(u'*') && line.count(u'*') == line.size()))
             line.prepend(u' ');
-        else if (drawer.match(line).hasMatch() || block.match(line).hasMatch())
+        else if (drawer.match(line).hasMatch() || block.match(line).hasMatch() || planning.match(line).hasMatch())
             line.prepend(u',');
         if (i > 0)
             out += eol;

@@ -18,6 +18,12 @@ TEST(OrgSanitizer, Titles)
         {":only:", QString::fromUtf8(":only\uA789")},
         {"time 10:30:", QString("time 10:30:")}, // no blank before the colon run
         {"ratio a:b:", QString("ratio a:b:")},
+        // Read by org as a priority or as the COMMENT keyword: broken by a zero-width space.
+        {"[#A] urgent", QString::fromUtf8("[\u200B#A] urgent")},
+        {"[#B]", QString::fromUtf8("[\u200B#B]")},
+        {"COMMENT on the draft", QString::fromUtf8("COMMENT\u200B on the draft")},
+        {"COMMENTS from Ann", QString("COMMENTS from Ann")},
+        {"see [#A] later", QString("see [#A] later")},
         {"\n\t \r", std::nullopt},
         {"", std::nullopt},
     };
@@ -49,10 +55,12 @@ TEST(OrgSanitizer, BodyText)
 {
     EXPECT_EQ(OrgSanitizer::bodyText("a\r\nb\rc\nd", "\r\n"), QByteArray("a\r\nb\r\nc\r\nd"));
     EXPECT_EQ(OrgSanitizer::bodyText("* heading\n** two\n*bold*\n:END:\n:PROPERTIES:\n#+begin_src\n#+END_SRC\n#+TODO: A | B\n"
-                                     ":not drawer: x\nnul\x00z",
+                                     ":not drawer: x\nSCHEDULED: <2030-01-01 Tue>\n  DEADLINE: <2030-01-02 Wed>\nCLOSED: [2030-01-01]\n"
+                                     "not SCHEDULED: here\nnul\x00z",
                                      "\n"),
               QByteArray(" * heading\n ** two\n*bold*\n,:END:\n,:PROPERTIES:\n,#+begin_src\n,#+END_SRC\n,#+TODO: A | B\n"
-                         ":not drawer: x\nnul"));
+                         ":not drawer: x\n,SCHEDULED: <2030-01-01 Tue>\n,  DEADLINE: <2030-01-02 Wed>\n,CLOSED: [2030-01-01]\n"
+                         "not SCHEDULED: here\nnul"));
     EXPECT_EQ(OrgSanitizer::bodyText(QString::fromUtf8("nul\0z", 5)), QByteArray("nulz"));
 }
 
@@ -87,6 +95,11 @@ TEST(OrgSanitizer, HostileValuesKeepTheStructure)
               QString("x\n:END:\n* DONE injected :tag:\n#+begin_src"));
     EXPECT_EQ(doc.title(1), "Next");
     EXPECT_EQ(doc.heading(0).subtreeEnd, doc.heading(1).line);
+
+    // A note whose first line looks like a planning line gives the entry no date.
+    const OrgDocument noted = doc.applied(editor.appendBody(doc, 1, "SCHEDULED: <2030-01-01 Tue>\nCLOSED: [2030-01-01 Tue]"));
+    EXPECT_FALSE(noted.planningTimestamp(1, OrgPlanningKind::Scheduled));
+    EXPECT_FALSE(noted.planningTimestamp(1, OrgPlanningKind::Closed));
 
     // A title that ends like tags stays a title, on a heading with and without tags.
     for (int h : {0, 1}) {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 HalvornWindowType windowTypeOf(WindowSpec::Kind kind)
@@ -55,12 +56,20 @@ int main(int argc, char **argv)
     // Closing the last window leaves Tarsel running; starting it again reopens.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Only the holder of the instance lock goes on; a later start asks it to
+    // reopen and ends, and says so when it gets no answer.
     SingleInstance instance;
-    if (instance.askRunningInstanceToReopen())
+    QString instanceMessage;
+    switch (instance.start(SingleInstance::defaultWait(), &instanceMessage)) {
+    case SingleInstance::Outcome::Owner:
+        break;
+    case SingleInstance::Outcome::Reopened:
         return 0;
-    QString error;
-    if (!instance.listen(&error) && instance.askRunningInstanceToReopen())
-        return 0;
+    case SingleInstance::Outcome::OwnerSilent:
+    case SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "%s\n", instanceMessage.toLocal8Bit().constData());
+        return 1;
+    }
 
     SystemLog::open(QStringLiteral("tarsel"));
     QuitSignals::install();

@@ -1,14 +1,21 @@
+#include "ShellTestSupport.h"
 #include "shell/ProcessEntry.h"
 #include "shell/SingleInstance.h"
 #include "platform/Defaults.h"
 #include "support/TempHome.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SingleInstance, ASecondStartAsksTheFirstToReopen)
 {
@@ -16,7 +23,7 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToReopen)
     const QString path = home.filePath(QStringLiteral(".cache/tarsel/tarsel.sock"));
     SingleInstance first(path);
     EXPECT_FALSE(first.askRunningInstanceToReopen(std::chrono::milliseconds(200)));
-    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(first.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & QFileDevice::ReadOther,
               QFileDevice::Permissions());
     QSignalSpy reopen(&first, &SingleInstance::reopenRequested);
@@ -37,11 +44,12 @@ TEST(SingleInstance, AStaleSocketIsReplaced)
     const QString path = home.filePath(QStringLiteral(".cache/tarsel/tarsel.sock"));
     {
         SingleInstance gone(path);
-        ASSERT_TRUE(gone.listen());
+        ASSERT_EQ(gone.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
     }
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/tarsel/keep"), ""));
     SingleInstance next(path);
-    EXPECT_TRUE(next.listen());
+    EXPECT_FALSE(next.listen()); // not without the lock
+    EXPECT_EQ(next.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
 }
 
 // The program itself: a second tarsel asks the running one to reopen and
@@ -70,6 +78,176 @@ TEST(SingleInstance, SecondProgramExitsZero)
     EXPECT_EQ(first.exitCode(), 0);
     const QByteArray out = first.readAllStandardOutput();
     EXPECT_TRUE(out.contains("Shutdown complete")) << out.constData();
+}
+
+namespace {
+
+// Tarsel in a temporary home with stand-in daemons that count their starts.
+class TarselInstances : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                                   R"({"tarsel.onboarding.completedSteps": ["complete"]})"));
+    }
+    void TearDown() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            ::kill(pid_t(first.processId()), SIGCONT);
+            first.terminate();
+            first.waitForFinished(10000);
+        }
+    }
+
+    void start(QProcess &process, const QString &waitMs = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARSEL_RESOURCES"), home.filePath(QStringLiteral("res")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!waitMs.isEmpty())
+            env.insert(QStringLiteral("TARSEL_INSTANCE_WAIT_MS"), waitMs);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), {});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The first instance is up: both daemons started, the socket listens.
+    void startFirst()
+    {
+        start(first);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return starts("halvornd") == 1 && starts("bridge") == 1 && QFileInfo::exists(socketPath())
+                   && !home.readFile(QStringLiteral(".cache/halvorn/halvorn-bridge.pid")).isEmpty();
+        }, 15000)) << first.readAll().constData();
+    }
+
+    int starts(const char *tag) const
+    {
+        return int(home.readFile(QLatin1String(tag) + QStringLiteral(".starts")).count('\n'));
+    }
+    QString socketPath() const { return home.filePath(QStringLiteral(".cache/tarsel/tarsel.sock")); }
+    ino_t socketInode() const
+    {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(socketPath()).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    TempHome home;
+    QProcess first;
+};
+
+} // namespace
+
+// A first instance that stalls (stopped for 3.5 s) keeps its place: the
+// second start waits for its answer and ends; no second supervisor, daemon,
+// pid file or socket appears.
+TEST_F(TarselInstances, AStalledInstanceIsWaitedForNotReplaced)
+{
+    startFirst();
+    const QByteArray bridgePid = home.readFile(QStringLiteral(".cache/halvorn/halvorn-bridge.pid"));
+    const ino_t inode = socketInode();
+    ASSERT_NE(inode, ino_t(0));
+
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess second;
+    start(second);
+    QElapsedTimer stalled;
+    stalled.start();
+    QTimer::singleShot(3500, [&] { ::kill(pid_t(first.processId()), SIGCONT); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_GE(stalled.elapsed(), 3400);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+
+    QTest::qWait(1500); // what a second instance would have started by now
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(starts("halvornd"), 1);
+    EXPECT_EQ(starts("bridge"), 1);
+    EXPECT_EQ(home.readFile(QStringLiteral(".cache/halvorn/halvorn-bridge.pid")), bridgePid);
+    EXPECT_EQ(socketInode(), inode);
+
+    // Later starts still reach the first instance.
+    QProcess third;
+    start(third);
+    ASSERT_TRUE(third.waitForFinished(15000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(starts("bridge"), 1);
+}
+
+// An instance that stays silent past the wait is not taken over either: the
+// new start says so, names the running process and ends with status 1.
+TEST_F(TarselInstances, ASilentInstanceIsReportedAndLeftAlone)
+{
+    startFirst();
+    const ino_t inode = socketInode();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess second;
+    start(second, QStringLiteral("1000"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    const QByteArray err = second.readAllStandardError();
+    EXPECT_EQ(second.exitCode(), 1) << err.constData();
+    EXPECT_TRUE(err.contains("Tarsel is already running (process " + QByteArray::number(first.processId()) + ")"))
+        << err.constData();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+    EXPECT_EQ(starts("halvornd"), 1);
+    EXPECT_EQ(starts("bridge"), 1);
+    EXPECT_EQ(socketInode(), inode);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// When the first instance dies without its quit (SIGKILL), its lock goes
+// with it and the next start becomes the instance, replacing the socket file.
+TEST_F(TarselInstances, ADeadInstanceIsReplaced)
+{
+    startFirst();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(socketPath()));
+    QProcess next;
+    start(next);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts("bridge") >= 2; }, 15000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    ASSERT_TRUE(next.waitForFinished(10000));
+    EXPECT_EQ(next.exitCode(), 0);
+}
+
+// Two objects in one process stand for two processes: the lock is per open
+// file. The owner answers only once its thread turns again.
+TEST(SingleInstance, TheLockDecidesAndTheOwnerIsWaitedFor)
+{
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral(".cache/tarsel/tarsel.sock"));
+    SingleInstance owner(path);
+    ASSERT_EQ(owner.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
+    EXPECT_EQ(owner.ownerPid(), qint64(::getpid()));
+    EXPECT_EQ(QFileInfo(owner.lockPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
+    // Silent (this thread does not serve): reported, not replaced.
+    {
+        SingleInstance other(path);
+        QString message;
+        EXPECT_EQ(other.start(std::chrono::milliseconds(300), &message), SingleInstance::Outcome::OwnerSilent);
+        EXPECT_TRUE(message.contains(QStringLiteral("(process %1)").arg(::getpid()))) << message.toStdString();
+        EXPECT_FALSE(other.holdsLock());
+    }
+
+    // Served after a while: the asker waits for the answer.
+    QSignalSpy reopen(&owner, &SingleInstance::reopenRequested);
+    auto asked = std::async(std::launch::async, [path] {
+        return SingleInstance(path).start(std::chrono::seconds(10));
+    });
+    QThread::msleep(1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                10000));
+    EXPECT_EQ(asked.get(), SingleInstance::Outcome::Reopened);
+    // The request of the start that gave up is served too, once the owner
+    // turns again: the user did ask for the window.
+    EXPECT_EQ(reopen.count(), 2);
 }
 
 // "system" after Danish removes the override, so the system's language applies.

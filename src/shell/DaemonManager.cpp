@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -114,25 +114,37 @@ void DaemonManager::setupCacheDirectory()
 void DaemonManager::startAll()
 {
     const auto alive = [](const Child &c) { return c.process && c.process->isRunning(); };
-    if (alive(m_halvornd) || alive(m_bridge) || m_healthTimer.isActive()) {
+    if (alive(m_halvornd) || alive(m_bridge) || m_healthTimer.isActive() || m_bridgePending) {
         info(QStringLiteral("Daemons already started, ignoring a second start"));
         return;
     }
     info(QStringLiteral("Starting all daemons..."));
+    for (Child *c : {&m_halvornd, &m_bridge}) {
+        c->crashes = 0;
+        c->givenUp = false;
+    }
     if (!launch(m_halvornd, false)) {
         failure(QStringLiteral("Failed to start halvornd"));
         setLastError(QStringLiteral("Failed to start halvornd daemon"));
         return;
     }
-    // Gives halvornd a moment before the bridge starts; bounded, main thread.
-    QThread::msleep(static_cast<unsigned long>(m_settings.launchGap.count()));
-    if (!launch(m_bridge, false)) {
-        failure(QStringLiteral("Failed to start halvorn-bridge"));
-        setLastError(QStringLiteral("Failed to start halvorn-bridge daemon"));
-        return;
-    }
-    m_healthTimer.start();
-    info(QStringLiteral("All daemons started successfully"));
+    // Gives halvornd a moment before the bridge starts, without holding the
+    // main thread (the first window is on screen by now).
+    m_bridgePending = true;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(m_settings.launchGap, this, [this, generation] {
+        m_bridgePending = false;
+        if (generation != m_generation)
+            return; // stopped meanwhile
+        if (!launch(m_bridge, false)) {
+            failure(QStringLiteral("Failed to start halvorn-bridge"));
+            setLastError(QStringLiteral("Failed to start halvorn-bridge daemon"));
+            return;
+        }
+        m_healthTimer.start();
+        info(QStringLiteral("All daemons started successfully"));
+        Q_EMIT allStarted();
+    });
 }
 
 QString DaemonManager::executablePath(Daemon daemon) const
@@ -157,6 +169,8 @@ bool DaemonManager::start(Daemon daemon)
     Child &c = child(daemon);
     if (c.process && c.process->isRunning())
         return true;
+    c.crashes = 0;
+    c.givenUp = false;
     return launch(c, false);
 }
 
@@ -202,6 +216,7 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
         c.process->deleteLater();
     }
     c.process = process;
+    c.sinceLaunch.start();
     setRunning(c, true);
     writePidFile(process->pid(), c.pidPath);
     info(c.name + QStringLiteral(" started with PID: ") + QString::number(process->pid()));
@@ -218,9 +233,30 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
     if (endedCleanly(exit))
         return;
 
+    // A crash after a long healthy run is not part of a crash loop.
+    if (c.sinceLaunch.isValid() && c.sinceLaunch.elapsed() >= m_settings.stableRun.count())
+        c.crashes = 0;
+    ++c.crashes;
+    if (c.crashes > m_settings.maxRelaunches) {
+        c.givenUp = true;
+        failure(c.name + QStringLiteral(" ended abnormally %1 times in a row; it is left stopped. Its log: ")
+                             .arg(c.crashes)
+                + c.logPath);
+        setLastError(c.name + QStringLiteral(" keeps crashing and was left stopped (log: ") + c.logPath
+                     + QLatin1Char(')'));
+        Q_EMIT gaveUp(c.daemon, c.name, c.logPath);
+        return;
+    }
+    // 2 s, 4 s, 8 s...: a child that cannot start does not spin.
+    const auto delay = m_settings.relaunchDelay * (qint64(1) << std::min(c.crashes - 1, 20));
     info(c.name + QStringLiteral(" crashed, attempting restart..."));
+    if (c.crashes > 1)
+        info(c.name + QStringLiteral(" relaunch %1 of %2 in %3 s")
+                          .arg(c.crashes)
+                          .arg(m_settings.maxRelaunches)
+                          .arg(double(delay.count()) / 1000.0));
     const quint64 generation = m_generation;
-    QTimer::singleShot(m_settings.relaunchDelay, this, [this, &c, generation] {
+    QTimer::singleShot(delay, this, [this, &c, generation] {
         if (generation != m_generation)
             return; // stopped meanwhile
         if (c.process && c.process->isRunning())
@@ -237,6 +273,8 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
 void DaemonManager::performHealthCheck()
 {
     for (Child *c : {&m_halvornd, &m_bridge}) {
+        if (c->givenUp)
+            continue; // left stopped on purpose; a new start clears it
         const bool alive = (c->process && c->process->isRunning())
                            || QFileInfo::exists(c->socketPath);
         if (alive == c->running)
@@ -255,6 +293,7 @@ void DaemonManager::stopAll()
 {
     info(QStringLiteral("Stopping all daemons..."));
     ++m_generation;
+    m_bridgePending = false;
     m_healthTimer.stop();
     for (Child *c : {&m_bridge, &m_halvornd}) {
         stopChild(*c);

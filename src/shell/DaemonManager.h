@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
 #include <optional>
@@ -13,8 +14,11 @@
 // halvorn-bridge, found in the resources folder. Each child's output goes to
 // a log file and its process id to a pid file under ~/.cache/halvorn. A child
 // that ends with an exit status other than 0, and not by SIGTERM, is launched
-// again once, two seconds later; a health check every 30 seconds relaunches a
-// child that stopped being alive. Everything runs on the thread that owns the
+// again after a delay that doubles with each crash in a row (2 s, 4 s, 8 s...);
+// after five relaunches that all crashed again it is left stopped and
+// `gaveUp` names it and its log. A child that ran a minute before crashing
+// starts the count afresh. A health check every 30 seconds relaunches a child
+// that stopped being alive. Everything runs on the thread that owns the
 // supervisor (the main thread). The children are started to end with Tarsel:
 // if Tarsel dies abruptly they get SIGTERM from the kernel instead of running
 // on as orphans (ChildProcess forks them on its process-lifetime launcher
@@ -30,7 +34,9 @@ public:
         QString resourcesDir; // empty: the application's resources folder
         QString cacheDir;     // pid files, logs and the sockets looked for
         std::chrono::milliseconds launchGap{1000};
-        std::chrono::milliseconds relaunchDelay{2000};
+        std::chrono::milliseconds relaunchDelay{2000}; // after the first crash; doubles
+        int maxRelaunches = 5;                         // in a row, then the child stays down
+        std::chrono::milliseconds stableRun{60000};    // a run this long resets the count
         std::chrono::milliseconds healthInterval{30000};
         std::chrono::milliseconds stopGrace{2000};
 
@@ -44,8 +50,9 @@ public:
     // Stops any child still running, so none outlives its supervisor.
     ~DaemonManager() override;
 
-    // Launches halvornd, waits the launch gap, launches halvorn-bridge, then
-    // starts the health check. Does nothing while children already run.
+    // Launches halvornd; after the launch gap (a timer: the thread is not
+    // held) launches halvorn-bridge and starts the health check, then emits
+    // allStarted. Does nothing while children already run or are starting.
     void startAll();
     // Stops halvorn-bridge, then halvornd (SIGTERM, SIGKILL after the grace
     // period) without relaunching either, and removes their pid files.
@@ -56,7 +63,8 @@ public:
     // Stops one child without a relaunch (a profile switch restarts
     // halvornd this way, so it stays supervised).
     void stop(Daemon daemon);
-    // Launches one child unless it runs already; false when it cannot start.
+    // Launches one child unless it runs already, also one left stopped
+    // after crashing; false when it cannot start.
     bool start(Daemon daemon);
     // The executable of a child in the resources folder.
     QString executablePath(Daemon daemon) const;
@@ -65,6 +73,8 @@ public:
     bool bridgeRunning() const { return m_bridge.running; }
     std::optional<QString> lastError() const { return m_lastError; }
     bool isHealthMonitoring() const { return m_healthTimer.isActive(); }
+    // Left stopped after crashing at every relaunch.
+    bool hasGivenUp(Daemon daemon) const { return child(daemon).givenUp; }
     // The process id of the child launched last, 0 when there is none.
     qint64 pid(Daemon daemon) const;
 
@@ -76,6 +86,9 @@ Q_SIGNALS:
     void runningChanged(DaemonManager::Daemon daemon, bool running);
     void lastErrorChanged(const QString &error);
     void launched(DaemonManager::Daemon daemon, qint64 pid);
+    void allStarted();
+    // The child crashed after every relaunch and is left stopped.
+    void gaveUp(DaemonManager::Daemon daemon, const QString &name, const QString &logPath);
 
 private:
     struct Child
@@ -90,6 +103,9 @@ private:
         QString socketPath;
         ChildProcess *process = nullptr;
         bool running = false;
+        int crashes = 0;          // abnormal ends in a row
+        bool givenUp = false;     // left stopped after too many crashes
+        QElapsedTimer sinceLaunch;
     };
 
     Child &child(Daemon daemon);
@@ -109,4 +125,5 @@ private:
     std::optional<QString> m_lastError;
     // Raised by stopAll so relaunches scheduled before it are dropped.
     quint64 m_generation = 0;
+    bool m_bridgePending = false; // halvornd launched, the bridge waits its turn
 };

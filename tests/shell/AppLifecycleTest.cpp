@@ -78,6 +78,8 @@ TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
     GTDBackgroundService::shared().start();
     IMAPCache::shared().refreshInBackground();
     const qint64 halvornd = daemons.pid(DaemonManager::Daemon::Halvornd);
+    // halvorn-bridge follows halvornd after the launch gap.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemons.pid(DaemonManager::Daemon::Bridge) > 0; }, 5000));
     const qint64 bridge = daemons.pid(DaemonManager::Daemon::Bridge);
     ASSERT_GT(halvornd, 0);
     ASSERT_GT(bridge, 0);

@@ -51,6 +51,14 @@ protected:
 
     static bool processExists(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
+    // startAll launches halvorn-bridge after the launch gap, on a timer.
+    static bool startAndWaitForBridge(DaemonManager &manager)
+    {
+        QSignalSpy started(&manager, &DaemonManager::allStarted);
+        manager.startAll();
+        return started.count() == 1 || started.wait(5000);
+    }
+
     TempHome home;
 };
 
@@ -62,8 +70,11 @@ TEST_F(Supervisor, StartsBothChildrenWithTheirArgumentsPidFilesAndFreshLogs)
     home.writeFile(QStringLiteral(".cache/halvorn/halvornd-daemon-manager.log"), "old output\n");
     auto manager = makeManager();
     manager->startAll();
-
+    // The launch gap does not hold the thread: halvornd runs, the bridge follows.
     EXPECT_TRUE(manager->halvorndRunning());
+    EXPECT_FALSE(manager->bridgeRunning());
+    QSignalSpy started(manager.get(), &DaemonManager::allStarted);
+    ASSERT_TRUE(started.wait(5000));
     EXPECT_TRUE(manager->bridgeRunning());
     EXPECT_TRUE(manager->isHealthMonitoring());
     EXPECT_FALSE(manager->lastError().has_value());
@@ -104,9 +115,11 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
     QElapsedTimer clock;
     clock.start();
-    manager->startAll();
-    const qint64 firstPid = manager->pid(Daemon::Halvornd);
-    ASSERT_EQ(launched.count(), 2);
+    const qint64 firstPid = [&] {
+        manager->startAll();
+        return manager->pid(Daemon::Halvornd);
+    }();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 3000));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 5000));
     const qint64 elapsed = clock.elapsed();
@@ -149,7 +162,7 @@ TEST_P(ChildEnd, OnlyAbnormalEndsAreRelaunched)
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
-    manager->startAll();
+    ASSERT_TRUE(startAndWaitForBridge(*manager));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->halvorndRunning(); }, 3000));
     QTest::qWait(2600);
     EXPECT_EQ(launched.count(), GetParam().relaunched ? 3 : 2);
@@ -172,7 +185,7 @@ TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelau
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
-    manager->startAll();
+    ASSERT_TRUE(startAndWaitForBridge(*manager));
     const qint64 stubborn = manager->pid(Daemon::Halvornd);
     ASSERT_TRUE(processExists(stubborn));
     QTest::qWait(200); // let the script install its trap
@@ -205,7 +218,9 @@ TEST_F(Supervisor, MissingExecutablesStopTheStartWithTheirError)
     QFile::remove(home.filePath(QStringLiteral("res/halvorn-bridge")));
     writeChild(QStringLiteral("halvornd"), "exec sleep 30");
     auto manager = makeManager();
+    QSignalSpy errors(manager.get(), &DaemonManager::lastErrorChanged);
     manager->startAll();
+    ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to start halvorn-bridge daemon"));
     EXPECT_TRUE(manager->halvorndRunning());
     EXPECT_FALSE(manager->bridgeRunning());
@@ -219,7 +234,7 @@ TEST_F(Supervisor, HealthCheckCountsASocketFileAsAliveAndActsOnlyOnChange)
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
-    manager->startAll();
+    ASSERT_TRUE(startAndWaitForBridge(*manager));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->halvorndRunning(); }, 3000));
 
     // Down while the flag is already false: nothing happens.
@@ -240,4 +255,60 @@ TEST_F(Supervisor, HealthCheckCountsASocketFileAsAliveAndActsOnlyOnChange)
     EXPECT_TRUE(manager->halvorndRunning());
     EXPECT_TRUE(processExists(manager->pid(Daemon::Halvornd)));
     manager->stopAll();
+}
+
+// A child that crashes at every start is relaunched with a delay that doubles
+// each time and, after the last allowed relaunch crashed too, left stopped
+// with an error naming it and its log; the health check leaves it alone. A
+// new start gives it its chances again.
+TEST_F(Supervisor, ACrashLoopBacksOffAndEndsWithAMessage)
+{
+    writeChild(QStringLiteral("halvornd"), "echo \"$(date +%s%N) start\" >> \"$HOME/starts\"\nexit 3");
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    DaemonManager::Settings settings = DaemonManager::Settings::standard();
+    settings.resourcesDir = home.filePath(QStringLiteral("res"));
+    settings.launchGap = 20ms;
+    settings.relaunchDelay = 100ms;
+    settings.maxRelaunches = 3;
+    DaemonManager manager(settings);
+    QSignalSpy launched(&manager, &DaemonManager::launched);
+    QSignalSpy gaveUp(&manager, &DaemonManager::gaveUp);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> launchTimes;
+    QObject::connect(&manager, &DaemonManager::launched, &manager, [&](Daemon d) {
+        if (d == Daemon::Halvornd)
+            launchTimes.append(clock.elapsed());
+    });
+    manager.startAll();
+    ASSERT_TRUE(gaveUp.wait(15000)) << launchTimes.size();
+    EXPECT_EQ(gaveUp.at(0).at(0).value<Daemon>(), Daemon::Halvornd);
+    EXPECT_EQ(gaveUp.at(0).at(1).toString(), QStringLiteral("halvornd"));
+    EXPECT_EQ(gaveUp.at(0).at(2).toString(), manager.logPath(Daemon::Halvornd));
+    // The first start and three relaunches, 100, 200 and 400 ms apart at least.
+    ASSERT_EQ(launchTimes.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GE(launchTimes[i] - launchTimes[i - 1], 100 << (i - 1)) << i;
+    EXPECT_TRUE(manager.hasGivenUp(Daemon::Halvornd));
+    EXPECT_FALSE(manager.halvorndRunning());
+    ASSERT_TRUE(manager.lastError().has_value());
+    EXPECT_TRUE(manager.lastError()->contains(QStringLiteral("halvornd")));
+    EXPECT_TRUE(manager.lastError()->contains(manager.logPath(Daemon::Halvornd)));
+
+    // Nothing relaunches it any more: not the timer, not the health check.
+    manager.performHealthCheck();
+    QTest::qWait(1000);
+    EXPECT_EQ(launchTimes.size(), 4);
+    EXPECT_EQ(home.readFile(QStringLiteral("starts")).count('\n'), 4);
+
+    // Its log kept every run's output, so the cause can be read there.
+    EXPECT_EQ(read(manager.logPath(Daemon::Halvornd)).count("----- relaunched by Tarsel at "), 3);
+
+    // Started again by hand (a profile switch does that), it has its tries again.
+    gaveUp.clear();
+    EXPECT_TRUE(manager.start(Daemon::Halvornd));
+    EXPECT_FALSE(manager.hasGivenUp(Daemon::Halvornd));
+    ASSERT_TRUE(gaveUp.wait(15000));
+    EXPECT_EQ(launchTimes.size(), 8);
+    manager.stopAll();
 }

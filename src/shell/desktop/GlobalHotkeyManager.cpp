@@ -126,16 +126,29 @@ void GlobalHotkeyManager::registerHotkeys()
     logLine(QStringLiteral("Step 3: Creating event tap..."));
     logLine(QStringLiteral("Event mask: 0x400 (keyDown only)"));
 
+    // Each hotkey is grabbed on its own: a key combination another program
+    // holds costs that one hotkey, and the others still work.
     QList<X11KeyGrabs::Grab> wanted;
-    QString error;
+    QStringList unavailable;
     for (Hotkey &hotkey : m_hotkeys) {
         hotkey.keycodes = m_x11->keycodesFor(hotkey.keysym);
-        if (hotkey.keycodes.isEmpty() && error.isEmpty())
-            error = QStringLiteral("no key produces ") + hotkey.name;
+        QList<X11KeyGrabs::Grab> own;
         for (quint8 keycode : std::as_const(hotkey.keycodes))
-            wanted.append({keycode, xModifiers(hotkey.modifiers)});
+            own.append({keycode, xModifiers(hotkey.modifiers)});
+        QString error;
+        if (own.isEmpty())
+            error = QStringLiteral("no key of this keyboard produces it");
+        else if (!m_x11->grab(own, m_grabs, &error))
+            error = QStringLiteral("another program holds it (") + error + QLatin1Char(')');
+        if (!error.isEmpty()) {
+            unavailable.append(hotkey.name);
+            logLine(QStringLiteral("✗ %1 (%2) is not available: %3")
+                        .arg(hotkey.name, keyDescription(hotkey), error));
+            continue;
+        }
+        wanted.append(own);
     }
-    if (!error.isEmpty() || !m_x11->grab(wanted, m_grabs, &error)) {
+    if (wanted.isEmpty()) {
         logBlock({QStringLiteral("✗ FAILED TO CREATE EVENT TAP"),
                   QString(),
                   QStringLiteral("This can happen if:"),
@@ -148,7 +161,6 @@ void GlobalHotkeyManager::registerHotkeys()
                   QStringLiteral("2. Wait 10 seconds"),
                   QStringLiteral("3. Relaunch Tarsel"),
                   QStringLiteral("4. If still fails, restart your Mac")});
-        logLine(QStringLiteral("Grab failed: ") + error);
         return;
     }
 
@@ -162,6 +174,7 @@ void GlobalHotkeyManager::registerHotkeys()
     m_x11->ungrab(stale);
     m_grabs = wanted;
     m_roots = m_x11->roots();
+    m_unavailable = unavailable;
     logLine(QStringLiteral("✓ Event tap created successfully"));
     logLine(QStringLiteral("Step 4: Creating run loop source..."));
 
@@ -176,8 +189,12 @@ void GlobalHotkeyManager::registerHotkeys()
     QStringList done{QStringLiteral("======== REGISTRATION COMPLETE ========"),
                      QStringLiteral("✓ Event tap ACTIVE and listening"),
                      QStringLiteral("✓ Registered hotkeys:")};
-    for (const Hotkey &hotkey : std::as_const(m_hotkeys))
-        done.append(QStringLiteral("    • ") + hotkey.name);
+    for (const Hotkey &hotkey : std::as_const(m_hotkeys)) {
+        if (!m_unavailable.contains(hotkey.name))
+            done.append(QStringLiteral("    • ") + hotkey.name);
+    }
+    for (const QString &name : std::as_const(m_unavailable))
+        done.append(QStringLiteral("✗ Not registered (taken by another program): ") + name);
     done.append(QStringLiteral("======================================"));
     done.append(QStringLiteral("Try pressing Cmd+Shift+G now..."));
     logBlock(done);
@@ -192,6 +209,7 @@ void GlobalHotkeyManager::unregisterHotkeys()
     }
     removeFilter();
     m_isRegistered = false;
+    m_unavailable.clear();
     logLine(QStringLiteral("Unregistered hotkeys"));
 }
 
@@ -226,6 +244,22 @@ QString GlobalHotkeyManager::formatModifiers(quint64 flags)
     if (flags & Hotkey::Option)
         names.append(QStringLiteral("Option"));
     return names.isEmpty() ? QStringLiteral("None") : names.join(QLatin1Char('+'));
+}
+
+QString GlobalHotkeyManager::keyDescription(const Hotkey &hotkey)
+{
+    // The keys as a Linux keyboard names them: Command is Super, Option is Alt.
+    QStringList keys;
+    if (hotkey.modifiers & Hotkey::Command)
+        keys.append(QStringLiteral("Super"));
+    if (hotkey.modifiers & Hotkey::Control)
+        keys.append(QStringLiteral("Ctrl"));
+    if (hotkey.modifiers & Hotkey::Option)
+        keys.append(QStringLiteral("Alt"));
+    if (hotkey.modifiers & Hotkey::Shift)
+        keys.append(QStringLiteral("Shift"));
+    keys.append(QString(QChar(char16_t(hotkey.keysym))).toUpper());
+    return keys.join(QLatin1Char('+'));
 }
 
 quint16 GlobalHotkeyManager::xModifiers(quint64 flags) const

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,11 @@ public:
     void setDebugMode(bool enabled);
 
     bool isRegistered() const { return m_isRegistered; }
+    // The hotkeys the last registration could not grab (another program
+    // holds them), by name; the others work.
+    QStringList unavailableHotkeys() const { return m_unavailable; }
+    // "Super+Shift+G": the keys of a hotkey as a Linux keyboard names them.
+    static QString keyDescription(const Hotkey &hotkey);
     bool holdsGrabs() const { return !m_grabs.isEmpty(); }
     QList<Hotkey> hotkeys() const { return m_hotkeys; }
 
@@ -67,5 +73,6 @@ private:
     std::unique_ptr<X11KeyGrabs> m_x11;
     QList<X11KeyGrabs::Grab> m_grabs;
     QList<quint32> m_roots;
+    QStringList m_unavailable;
     std::function<void()> m_captureOpener;
 };

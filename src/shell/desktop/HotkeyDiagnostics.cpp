@@ -52,7 +52,10 @@ QString HotkeyDiagnostics::generateReport(GlobalHotkeyManager &manager, const QD
         lines << QStringLiteral("✓ LIVE REGISTRATION TEST");
         manager.registerHotkeys();
         const QString after = manager.getStatus();
-        lines << QStringLiteral("  Post-registration status: ") + after
+        lines << QStringLiteral("  Post-registration status: ") + after;
+        if (!manager.unavailableHotkeys().isEmpty())
+            lines << QStringLiteral("  Taken by another program: ") + manager.unavailableHotkeys().join(QStringLiteral(", "));
+        lines
               << QStringLiteral("  Status: ")
                      + (after.contains(QLatin1String("ACTIVE")) ? QStringLiteral("✅ CAN REGISTER")
                                                                : QStringLiteral("❌ REGISTRATION FAILED"))

@@ -192,12 +192,46 @@ TEST_F(GlobalHotkeyX11, SecondRegistrationLeavesOneSetOfGrabs)
     EXPECT_TRUE(other.grab(XK_c, masks.control | masks.alt));
 }
 
-TEST_F(GlobalHotkeyX11, KeyHeldByAnotherClientTakesTheFailurePath)
+// A hotkey another program holds costs only that hotkey: the others are
+// grabbed and work, and the log names the one that is taken.
+TEST_F(GlobalHotkeyX11, OneTakenHotkeyLeavesTheOthersWorking)
 {
     OtherClient other;
     const auto masks = other.masks();
-    // The last hotkey of the table is taken, so the first two were grabbed
-    // by the attempt and must be released again.
+    ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
+    testing::internal::CaptureStdout();
+    manager.registerHotkeys();
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Ctrl+Option+C (Ctrl+Alt+C) is not available: "
+                                            "another program holds it")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("✗ Not registered (taken by another program): Ctrl+Option+C")));
+    EXPECT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
+    EXPECT_EQ(manager.unavailableHotkeys(), QStringList{QStringLiteral("Ctrl+Option+C")});
+
+    key(QStringLiteral("super+shift+g"));
+    ASSERT_TRUE(waitFor([&] { return captures == 1; }));
+    key(QStringLiteral("super+shift+u"));
+    ASSERT_TRUE(waitFor([&] { return universals == 1; }));
+
+    // The diagnostics name the taken hotkey too.
+    const QString report = HotkeyDiagnostics::generateReport(manager, QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(report.contains(QStringLiteral("\n  Taken by another program: Ctrl+Option+C\n"))) << report.toStdString();
+
+    manager.unregisterHotkeys();
+    OtherClient third;
+    EXPECT_TRUE(third.grab(XK_g, masks.super | masks.shift));
+    EXPECT_TRUE(third.grab(XK_u, masks.super | masks.shift));
+}
+
+// When every hotkey is taken the registration fails as a whole: nothing is
+// held and the state stays unregistered.
+TEST_F(GlobalHotkeyX11, AllHotkeysTakenTakesTheFailurePath)
+{
+    OtherClient other;
+    const auto masks = other.masks();
+    ASSERT_TRUE(other.grab(XK_g, masks.super | masks.shift));
+    ASSERT_TRUE(other.grab(XK_u, masks.super | masks.shift));
     ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
     testing::internal::CaptureStdout();
     manager.registerHotkeys();
@@ -208,13 +242,6 @@ TEST_F(GlobalHotkeyX11, KeyHeldByAnotherClientTakesTheFailurePath)
     EXPECT_EQ(manager.getStatus(), QStringLiteral("NOT REGISTERED"));
     EXPECT_FALSE(manager.isRegistered());
     EXPECT_FALSE(manager.holdsGrabs());
-
-    key(QStringLiteral("super+shift+g"));
-    QTest::qWait(150);
-    EXPECT_EQ(captures, 0);
-    OtherClient third;
-    EXPECT_TRUE(third.grab(XK_g, masks.super | masks.shift));
-    EXPECT_TRUE(third.grab(XK_u, masks.super | masks.shift));
 }
 
 TEST_F(GlobalHotkeyX11, WithoutACaptureOpenerNothingOpens)

@@ -1,16 +1,36 @@
 # Test registration shared by every test folder.
 #
-#   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [TIMEOUT <s>])
+#   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [WM] [TIMEOUT <s>])
 #
 # Each GoogleTest case becomes one ctest test (discovered when ctest runs, so
 # building never starts a test binary). X11 tests take the "x11" resource lock
 # and run on the Xvfb display that the test script starts; KEYRING tests need
 # the private session bus with an unlocked keyring that the script starts.
+# WM tests need a real window manager: they require the "wm" fixture, a
+# second Xvfb display run by openbox that ctest starts before the first such
+# test and ends after the last (scripts/wm-display.sh), so runs without them
+# pay nothing. They find the display in the file TARSEL_WM_STATE_FILE names.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+set(TARSEL_WM_STATE_FILE ${CMAKE_BINARY_DIR}/wm-display.state)
+
+# The setup and cleanup of the "wm" fixture, defined once.
+function(tarsel_add_wm_fixture)
+  get_property(done GLOBAL PROPERTY TARSEL_WM_FIXTURE)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY TARSEL_WM_FIXTURE TRUE)
+  set(script ${CMAKE_SOURCE_DIR}/scripts/wm-display.sh)
+  add_test(NAME wm_display_start COMMAND bash ${script} start ${TARSEL_WM_STATE_FILE})
+  add_test(NAME wm_display_stop COMMAND bash ${script} stop ${TARSEL_WM_STATE_FILE})
+  set_tests_properties(wm_display_start PROPERTIES FIXTURES_SETUP wm RESOURCE_LOCK wm TIMEOUT 60)
+  set_tests_properties(wm_display_stop PROPERTIES FIXTURES_CLEANUP wm RESOURCE_LOCK wm TIMEOUT 60)
+endfunction()
+
 function(tarsel_add_test name)
-  cmake_parse_arguments(T "X11;KEYRING" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "X11;KEYRING;WM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -25,6 +45,11 @@ function(tarsel_add_test name)
   endif()
   if(T_KEYRING)
     list(APPEND props LABELS keyring)
+  endif()
+  if(T_WM)
+    tarsel_add_wm_fixture()
+    list(APPEND props FIXTURES_REQUIRED wm RESOURCE_LOCK wm LABELS wm)
+    target_compile_definitions(${name} PRIVATE TARSEL_WM_STATE_FILE="${TARSEL_WM_STATE_FILE}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -21,6 +21,7 @@
 #include "shell/WindowFrameStore.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -49,6 +50,8 @@ AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QO
     , m_profileSwitcher(new ProfileSwitcher(daemons, this))
 {
     g_instance = this;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, &AppDelegate::trackActiveWindow);
 }
 
 AppDelegate::~AppDelegate()
@@ -145,12 +148,13 @@ void AppDelegate::startDeferredServices()
         m_hooks.registerHotkeys();
     Logger::lifecycle(QStringLiteral("Global hotkeys registered (deferred)"));
     Logger::log(QStringLiteral("Pre-populating IMAP cache"), LogLevel::Info, LogCategory::Sync);
-    // Blocks the main thread for the account and mailbox requests, each
-    // bounded by the client's time limit.
-    IMAPCache::shared().performRefresh();
-    Logger::log(QStringLiteral("IMAP cache populated with %1 folders")
-                    .arg(IMAPCache::shared().getAllLinkedFolders().size()),
-                LogLevel::Info, LogCategory::Sync);
+    // The account and mailbox requests wait on halvornd and the mail
+    // servers: they run on a worker, and the quit cancels them.
+    IMAPCache::shared().refreshInBackground([] {
+        Logger::log(QStringLiteral("IMAP cache populated with %1 folders")
+                        .arg(IMAPCache::shared().getAllLinkedFolders().size()),
+                    LogLevel::Info, LogCategory::Sync);
+    });
 }
 
 void AppDelegate::registerNotificationObservers()
@@ -228,8 +232,35 @@ bool AppDelegate::hasVisibleWindows() const
 
 void AppDelegate::applicationShouldHandleReopen()
 {
-    if (!hasVisibleWindows())
+    // The window the user worked in last, else any open one, minimised ones
+    // included; with none, the Inbox window opens.
+    TarselWindow *target = nullptr;
+    if (m_lastActiveWindow && m_lastActiveWindow->isVisible())
+        target = m_lastActiveWindow;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<TarselWindow *>(widget);
+        if (!target && window && window->isVisible())
+            target = window;
+    }
+    if (!target) {
         openInboxWindow();
+        return;
+    }
+    bringForward(target);
+}
+
+void AppDelegate::bringForward(TarselWindow *window)
+{
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    activate(window);
+}
+
+void AppDelegate::trackActiveWindow()
+{
+    auto *window = qobject_cast<TarselWindow *>(QApplication::activeWindow());
+    if (window)
+        m_lastActiveWindow = window;
 }
 
 // ---- Window building -------------------------------------------------------
@@ -295,8 +326,8 @@ TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool re
 void AppDelegate::show(TarselWindow *window)
 {
     activate(window);
-    // The window frame's margins are known once it is shown.
-    WindowFrameStore::shared().fitRestoredFrame(window);
+    if (!window->autosaveName().isEmpty())
+        WindowFrameStore::shared().keepOnScreen(window);
     const QVariant kind = window->property(kWindowKindProperty);
     if (kind.isValid() && m_hooks.placeWindow)
         m_hooks.placeWindow(window, WindowSpec::Kind(kind.toInt()));
@@ -414,7 +445,7 @@ void AppDelegate::openTaskWithId(const Notification &notification)
         store(m_tasksWindow, window);
         window->show();
         window->raise();
-        WindowFrameStore::shared().fitRestoredFrame(window);
+        WindowFrameStore::shared().keepOnScreen(window);
     }
     QTimer::singleShot(300, this, [taskId] {
         NotificationCenter::instance().post(AppNotifications::selectTaskInTasksView, nullptr,
@@ -433,7 +464,7 @@ void AppDelegate::openTasksLike(const WindowSpec &spec, bool focus)
         store(m_tasksWindow, window);
         window->show();
         window->raise();
-        WindowFrameStore::shared().fitRestoredFrame(window);
+        WindowFrameStore::shared().keepOnScreen(window);
     }
     const QString filter = focus ? AppNotifications::setFocusFilter : AppNotifications::setTodayFilter;
     QTimer::singleShot(200, this, [filter] { NotificationCenter::instance().post(filter); });

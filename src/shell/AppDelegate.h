@@ -51,8 +51,9 @@ public:
 
     // Quit sequence; runs once.
     void applicationWillTerminate();
-    // A second start of the program asked us to reopen: opens the Inbox
-    // window when no window is visible.
+    // A second start of the program asked us to reopen: brings the window
+    // used last forward (de-iconified, raised and focused), or opens the
+    // Inbox window when no window is open.
     void applicationShouldHandleReopen();
     bool hasVisibleWindows() const;
 
@@ -95,6 +96,8 @@ private:
     TarselWindow *buildSimple(const QString &title, QSize size, bool resizable, QWidget *rootView);
     void applyAppearance(QWidget *window) const;
     void show(TarselWindow *window);
+    void bringForward(TarselWindow *window);
+    void trackActiveWindow();
     void windowWillClose(TarselWindow *window);
     void openTasksLike(const WindowSpec &spec, bool focus);
     void initializeStore();
@@ -120,4 +123,5 @@ private:
     QPointer<TarselWindow> m_settingsWindow;
     QPointer<TarselWindow> m_testWindow;
     QPointer<TarselWindow> m_onboardingWindow;
+    QPointer<TarselWindow> m_lastActiveWindow;
 };

@@ -4,13 +4,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
-
-const char *const restoredFrameProperty = "tarselRestoredFrame";
 
 std::optional<double> number(const QVariantMap &entry, const QString &key)
 {
@@ -49,8 +50,11 @@ void WindowFrameStore::save(QWidget *window, const QString &autosaveName)
 {
     if (!window || autosaveName.isEmpty())
         return;
-    const QRect frame = window->frameGeometry();
+    // A zoomed window keeps the frame it returns to when unzoomed.
     const bool zoomed = window->isMaximized();
+    const QRect frame = (zoomed || window->isFullScreen()) && window->normalGeometry().isValid()
+                            ? window->normalGeometry()
+                            : window->geometry();
     m_queue.async([autosaveName, frame, zoomed] {
         Defaults &defaults = Defaults::standard();
         QVariantMap states = defaults.map(windowStateKey).value_or(QVariantMap());
@@ -83,31 +87,75 @@ void WindowFrameStore::restore(QWidget *window, const QString &autosaveName)
     if (!x || !y || !width || !height)
         return;
     const QRect frame(qRound(*x), qRound(*y), qRound(*width), qRound(*height));
-    if (!isFrameOnScreen(frame, screenAreas())) {
+    const QList<QRect> screens = screenAreas();
+    if (!isFrameOnScreen(frame, screens)) {
         centre(window);
         return;
     }
-    // The stored frame includes the title bar; place the outer frame there.
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const int extraWidth = outer.width() - inner.width();
-    const int extraHeight = outer.height() - inner.height();
-    window->resize(frame.width() - extraWidth, frame.height() - extraHeight);
-    window->move(frame.topLeft());
-    window->setProperty(restoredFrameProperty, frame);
+    // Wholly on the screen that holds most of it, and never smaller than
+    // the window allows.
+    QRect area;
+    qint64 best = -1;
+    for (const QRect &screen : screens) {
+        const QRect overlap = screen.intersected(frame);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (size > best) {
+            best = size;
+            area = screen;
+        }
+    }
+    QRect fitted = fitInto(frame, area);
+    fitted.setSize(fitted.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
+    window->setGeometry(fitted);
 }
 
-void WindowFrameStore::fitRestoredFrame(QWidget *window)
+QRect WindowFrameStore::fitInto(const QRect &frame, const QRect &area)
 {
-    const QVariant wanted = window->property(restoredFrameProperty);
-    if (!wanted.isValid())
-        return;
-    window->setProperty(restoredFrameProperty, QVariant());
-    const QRect frame = wanted.toRect();
-    const QRect outer = window->frameGeometry();
-    if (outer.size() != frame.size())
-        window->resize(window->size() + (frame.size() - outer.size()));
-    window->move(frame.topLeft());
+    QRect fitted = frame;
+    fitted.setWidth(std::min(frame.width(), area.width()));
+    fitted.setHeight(std::min(frame.height(), area.height()));
+    if (fitted.right() > area.right())
+        fitted.moveRight(area.right());
+    if (fitted.bottom() > area.bottom())
+        fitted.moveBottom(area.bottom());
+    if (fitted.left() < area.left())
+        fitted.moveLeft(area.left());
+    if (fitted.top() < area.top())
+        fitted.moveTop(area.top());
+    return fitted;
+}
+
+void WindowFrameStore::keepOnScreen(QWidget *window)
+{
+    // The frame arrives a moment after the window is mapped, with no event
+    // of its own: look for it for up to two seconds.
+    auto *timer = new QTimer(window);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, window, [window, timer, tries] {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        const bool framed = frame != inner;
+        if (!framed && ++*tries < 40)
+            return;
+        timer->deleteLater();
+        if (!framed || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+            return;
+        const QScreen *screen = QGuiApplication::screenAt(frame.center());
+        if (!screen)
+            screen = window->screen();
+        if (!screen)
+            return;
+        // Some window managers place the frame where Qt believes the window's
+        // own area starts, so the frame may lie where Qt says or one margin
+        // further right and down: fit the box that holds both.
+        const QRect both = frame.united(QRect(inner.topLeft(), frame.size()));
+        const QRect fitted = fitInto(both, screen->availableGeometry());
+        if (fitted == both)
+            return;
+        window->resize(inner.size() - (both.size() - fitted.size()));
+        window->move(fitted.topLeft()); // the frame's position
+    });
+    timer->start(50);
 }
 
 void WindowFrameStore::flush()

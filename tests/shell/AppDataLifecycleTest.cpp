@@ -9,8 +9,11 @@
 #include "base/Logger.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
+#include "support/FakeDaemon.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -116,6 +119,35 @@ TEST_F(AppData, StartupBringsUpTheStoreInOrderThenFillsTheIMAPCache)
     EXPECT_EQ(delegate->mainWindow(), nullptr);
 }
 
+// The first fill of the IMAP cache waits on halvornd on a worker: while
+// halvornd takes seconds to answer, the main thread keeps turning.
+TEST_F(AppData, TheIMAPCacheFillDoesNotHoldTheMainThread)
+{
+    FakeDaemon halvornd(home.cacheDir() + QStringLiteral("/halvorn.sock"));
+    ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+    halvornd.setReply(QStringLiteral("mail"), QStringLiteral("imap_accounts"),
+                      QByteArray(R"({"success":true,"data":[]})") + '\n');
+    halvornd.setReplyDelay(std::chrono::milliseconds(3000));
+    delegate->setDeferredDelay(20);
+    Logger::clear();
+    delegate->finishStartup();
+
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return logMessages().contains(QStringLiteral("IMAP cache populated with 0 folders"));
+    }, 20000));
+    bool asked = false;
+    for (const QJsonObject &request : halvornd.requestObjects())
+        asked = asked || request.value(QStringLiteral("cmd")).toString() == QLatin1String("imap_accounts");
+    EXPECT_TRUE(asked);
+    EXPECT_LT(longestGap, 1500);
+}
+
 // The Inbox window (the reopen with no visible window) and the capture
 // window are built over the delegate's one store.
 TEST_F(AppData, InboxAndCaptureWindowsReceiveTheStore)
@@ -148,6 +180,7 @@ TEST_F(AppData, QuitWritesTheCachedRepliesToTheSnapshotDatabase)
     const std::optional<QJsonArray> tasks = CachedHalvornClient::tasks();
     ASSERT_TRUE(tasks.has_value());
     ASSERT_TRUE(CachedHalvornClient::config().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemons->pid(DaemonManager::Daemon::Bridge) > 0; }, 5000));
     const qint64 bridge = daemons->pid(DaemonManager::Daemon::Bridge);
     ASSERT_GT(bridge, 0);
 

@@ -99,7 +99,7 @@ bool IMAPCache::isRefreshing() const
     return m_isRefreshing;
 }
 
-void IMAPCache::refreshInBackground()
+void IMAPCache::refreshInBackground(std::function<void()> done)
 {
     CancelFlag task;
     {
@@ -109,12 +109,16 @@ void IMAPCache::refreshInBackground()
         task = std::make_shared<std::atomic_bool>(false);
         m_refreshTask = task;
     }
-    runInBackground([this, task] {
+    runInBackground([this, task, done = std::move(done)] {
         if (!task->load())
             refresh(task);
-        std::lock_guard guard(m_lock);
-        if (m_refreshTask == task)
-            m_refreshTask.reset();
+        {
+            std::lock_guard guard(m_lock);
+            if (m_refreshTask == task)
+                m_refreshTask.reset();
+        }
+        if (done && !task->load())
+            done();
     });
 }
 

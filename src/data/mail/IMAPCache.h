@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +48,9 @@ public:
     bool isRefreshing() const;
 
     // Runs a refresh on the global thread pool and keeps it as the refresh
-    // task until it ends; nothing new starts while one is pending.
-    void refreshInBackground();
+    // task until it ends; nothing new starts while one is pending. `done`
+    // runs on that worker thread after a refresh that was not cancelled.
+    void refreshInBackground(std::function<void()> done = {});
     // Cancels the refresh task when there is one and clears it: a cancelled
     // refresh stores and announces nothing. Called at quit.
     void cancelRefreshTask();

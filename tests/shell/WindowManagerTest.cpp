@@ -1,0 +1,276 @@
+#include "ShellTestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Tarsel as a user runs it: its own process on an X display that the
+// openbox window manager runs (the "wm" fixture), so windows get real frames,
+// can be minimised, covered and focused.
+
+namespace {
+
+std::string text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+std::string text(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString wmDisplay()
+{
+    QFile state(QStringLiteral(TARSEL_WM_STATE_FILE));
+    if (!state.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : state.readAll().split('\n')) {
+        if (line.startsWith("DISPLAY="))
+            return QString::fromUtf8(line.mid(8));
+    }
+    return {};
+}
+
+class UnderWindowManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = wmDisplay();
+        ASSERT_FALSE(display.isEmpty()) << "needs the window-manager display of the test run";
+        writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("res/VERSION"), "1.0.0\n"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                                   R"({"tarsel.onboarding.completedSteps": ["complete"]})"));
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : {&tarsel, &other}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(10000))
+                    p->kill();
+            }
+        }
+    }
+
+    QProcessEnvironment environment(const QString &homePath) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), homePath);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), homePath + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), homePath + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), homePath + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), homePath + QStringLiteral("/.local/state"));
+        env.insert(QStringLiteral("TARSEL_RESOURCES"), home.filePath(QStringLiteral("res")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        return env;
+    }
+
+    // A tool of the display (xdotool, xprop); its standard output.
+    QByteArray x(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(home.path()));
+        process.start(program, arguments);
+        if (!process.waitForFinished(15000))
+            return {};
+        return process.readAllStandardOutput().trimmed();
+    }
+
+    void launch(QProcess &process, const QString &homePath)
+    {
+        process.setProcessEnvironment(environment(homePath));
+        process.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), {});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The process's visible window titled `title`, once the window manager
+    // has framed it; 0 when none appears.
+    qulonglong framedWindow(const QProcess &process, const QString &title = QStringLiteral("Tarsel"))
+    {
+        qulonglong id = 0;
+        QTest::qWaitFor([&] {
+            const QByteArray found = x(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(process.processId()),
+                                        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+            id = found.split('\n').first().toULongLong();
+            return id != 0 && x(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id),
+                                                          QStringLiteral("_NET_FRAME_EXTENTS")})
+                                  .contains('=');
+        }, 20000);
+        return id;
+    }
+
+    // The window's own area (without the frame) in screen coordinates.
+    QRect geometry(qulonglong window) const
+    {
+        const QString shell = QString::fromUtf8(
+            x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                          QString::number(window)}));
+        const auto value = [&](const QString &name) {
+            const QRegularExpression re(QLatin1Char('^') + name + QStringLiteral("=(-?\\d+)$"),
+                                        QRegularExpression::MultilineOption);
+            return re.match(shell).captured(1).toInt();
+        };
+        return QRect(value(QStringLiteral("X")), value(QStringLiteral("Y")), value(QStringLiteral("WIDTH")),
+                     value(QStringLiteral("HEIGHT")));
+    }
+
+    // Left, right, top and bottom of the window manager's frame.
+    QList<int> frameExtents(qulonglong window) const
+    {
+        const QByteArray text = x(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                            QStringLiteral("_NET_FRAME_EXTENTS")});
+        QList<int> extents;
+        for (const QByteArray &part : text.mid(text.indexOf('=') + 1).split(','))
+            extents.append(part.trimmed().toInt());
+        return extents;
+    }
+
+    QString windowState(qulonglong window) const
+    {
+        return QString::fromUtf8(x(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                             QStringLiteral("_NET_WM_STATE")}));
+    }
+
+    qulonglong activeWindow() const
+    {
+        return x(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
+    }
+
+    void quit(QProcess &process)
+    {
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(15000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    }
+
+    QJsonObject storedMainFrame() const
+    {
+        const QJsonObject defaults =
+            QJsonDocument::fromJson(home.readFile(QStringLiteral(".config/tarsel/defaults.json"))).object();
+        return defaults.value(QStringLiteral("HalvornWindowStates"))
+            .toObject()
+            .value(QStringLiteral("HalvornMainWindow"))
+            .toObject();
+    }
+
+    TempHome home;
+    QString display;
+    QProcess tarsel;
+    QProcess other;
+};
+
+} // namespace
+
+// Launched again and again, the main window keeps its size and place: the
+// frame is stored and restored as the same rectangle, not once with the
+// title bar and once without.
+TEST_F(UnderWindowManager, TheMainWindowKeepsItsFrameOverLaunches)
+{
+    launch(tarsel, home.path());
+    qulonglong window = framedWindow(tarsel);
+    ASSERT_NE(window, 0u) << tarsel.readAllStandardError().constData();
+    const QList<int> extents = frameExtents(window);
+    ASSERT_EQ(extents.size(), 4);
+    EXPECT_GT(extents[2], 0) << "openbox gives the window a title bar";
+    // Moved and resized by the user.
+    x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("900"),
+                                  QStringLiteral("600")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("200"),
+                                  QStringLiteral("150")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometry(window).size() == QSize(900, 600); }, 10000));
+    QRect left;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        left = geometry(window);
+        return left.topLeft() != QPoint(0, 0);
+    }, 10000));
+    quit(tarsel);
+    const QJsonObject stored = storedMainFrame();
+    ASSERT_FALSE(stored.isEmpty());
+
+    for (int launchNumber = 2; launchNumber <= 4; ++launchNumber) {
+        QProcess again;
+        launch(again, home.path());
+        window = framedWindow(again);
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(text(geometry(window)), text(left)) << "launch " << launchNumber;
+        quit(again);
+        EXPECT_EQ(text(storedMainFrame()), text(stored)) << "launch " << launchNumber;
+    }
+}
+
+// A stored frame larger than the screen, hanging over its edge, comes back
+// wholly on the screen, title bar included.
+TEST_F(UnderWindowManager, ARestoredFrameIsKeptOnTheScreen)
+{
+    const QSize screen = [&] {
+        const QList<QByteArray> parts = x(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).split(' ');
+        return QSize(parts.value(0).toInt(), parts.value(1).toInt());
+    }();
+    ASSERT_GT(screen.height(), 0);
+    ASSERT_TRUE(home.writeFile(
+        QStringLiteral(".config/tarsel/defaults.json"),
+        QStringLiteral(R"({"tarsel.onboarding.completedSteps": ["complete"],
+                          "HalvornWindowStates": {"HalvornMainWindow":
+                              {"x": %1, "y": 0, "width": 1010, "height": %2, "isZoomed": false}}})")
+            .arg(screen.width() - 900)
+            .arg(screen.height() + 125)
+            .toUtf8()));
+    launch(tarsel, home.path());
+    const qulonglong window = framedWindow(tarsel);
+    ASSERT_NE(window, 0u);
+    const QList<int> extents = frameExtents(window);
+    ASSERT_EQ(extents.size(), 4);
+    QRect frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRect g = geometry(window);
+        frame = g.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+        return QRect(QPoint(0, 0), screen).contains(frame);
+    }, 10000)) << text(frame);
+}
+
+// Starting Tarsel again brings its window forward: out of the minimised
+// state, and from under another program's window.
+TEST_F(UnderWindowManager, StartingAgainBringsTheWindowForward)
+{
+    launch(tarsel, home.path());
+    const qulonglong window = framedWindow(tarsel);
+    ASSERT_NE(window, 0u);
+
+    x(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); },
+                                10000));
+    QProcess second;
+    launch(second, home.path());
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !windowState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")) && activeWindow() == window;
+    }, 10000)) << windowState(window).toStdString();
+
+    // Another program's window on top (another Tarsel, of another user home).
+    TempHome otherHome;
+    ASSERT_TRUE(otherHome.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                                    R"({"tarsel.onboarding.completedSteps": ["complete"]})"));
+    launch(other, otherHome.path());
+    const qulonglong covering = framedWindow(other);
+    ASSERT_NE(covering, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == covering; }, 10000));
+    QProcess third;
+    launch(third, home.path());
+    ASSERT_TRUE(third.waitForFinished(15000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 10000));
+    quit(other); // before its home goes
+}

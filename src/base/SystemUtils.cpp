@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -119,6 +120,20 @@ std::optional<QStringList> SystemUtils::editorLaunch(const QString &terminal, co
     return launch;
 }
 
+QString SystemUtils::defaultTerminal()
+{
+    // In the order the settings offer them; the desktop's own terminal last.
+    const std::pair<const char *, const char *> terminals[] = {
+        {"Ghostty", "ghostty"}, {"Kitty", "kitty"}, {"Alacritty", "alacritty"},
+        {"WezTerm", "wezterm"}, {"Terminal", "x-terminal-emulator"},
+    };
+    for (const auto &[name, program] : terminals) {
+        if (!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            return QLatin1String(name);
+    }
+    return QStringLiteral("Ghostty");
+}
+
 QStringList SystemUtils::splitWords(const QString &command)
 {
     QStringList words;
@@ -162,7 +177,7 @@ QStringList SystemUtils::splitWords(const QString &command)
 bool SystemUtils::openInEditor(const QString &file, int line, const std::optional<QString> &terminal,
                                const std::optional<QString> &editor)
 {
-    const QString terminalName = settingOr(terminal, QStringLiteral("editor.terminal"), QStringLiteral("Ghostty"));
+    const QString terminalName = settingOr(terminal, QStringLiteral("editor.terminal"), defaultTerminal());
     const QString editorText = settingOr(editor, QStringLiteral("editor.command"), QStringLiteral("nvim"));
 
     // The log shows the command as a shell would read it; the programs

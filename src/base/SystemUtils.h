@@ -30,14 +30,19 @@ public:
     static QString appleScriptUnavailable();
 
     // Opens `file` at `line` in the editor ("editor.command", default nvim)
-    // inside the terminal ("editor.terminal", default Ghostty). False when the
-    // terminal is unknown or missing or could not be started.
+    // inside the terminal ("editor.terminal", default defaultTerminal()).
+    // False when the terminal is unknown or missing or could not be started.
     static bool openInEditor(const QString &file, int line, const std::optional<QString> &terminal = std::nullopt,
                              const std::optional<QString> &editor = std::nullopt);
     // The program and arguments that openInEditor starts; none for a terminal
     // this system cannot drive (`error` says why).
     static std::optional<QStringList> editorLaunch(const QString &terminal, const QStringList &editorWords,
                                                    const QString &file, int line, QString *error);
+
+    // The first supported terminal installed here (Ghostty, Kitty,
+    // Alacritty, WezTerm, then the desktop's x-terminal-emulator as
+    // "Terminal"); "Ghostty" when none is.
+    static QString defaultTerminal();
 
     // Splits an editor command into words the way a POSIX shell would
     // (blanks, single and double quotes, backslashes) without expanding

@@ -66,13 +66,38 @@ TEST_F(SystemUtilsTest, EditorAndTerminalComeFromTheDefaultsAndTheEditorIsSplitI
               (QStringList{QStringLiteral("nvim"), QStringLiteral("-u"), QStringLiteral("my init.lua"), QStringLiteral("+3"),
                            QStringLiteral("/tmp/Inbox.org")}));
 
-    // Without a terminal setting, Ghostty; without an editor setting, nvim.
+    // Without a terminal setting, the first supported one installed (here
+    // Ghostty, first of all); without an editor setting, nvim.
     Defaults::standard().remove(QStringLiteral("editor.terminal"));
     Defaults::standard().remove(QStringLiteral("editor.command"));
     ASSERT_TRUE(SystemUtils::openInEditor(QStringLiteral("/tmp/Inbox.org"), 7));
     ASSERT_TRUE(fakes.waitForCalls(QStringLiteral("ghostty"), 1));
     EXPECT_EQ(fakes.calls(QStringLiteral("ghostty")).at(0),
               (QStringList{QStringLiteral("-e"), QStringLiteral("nvim"), QStringLiteral("+7"), QStringLiteral("/tmp/Inbox.org")}));
+}
+
+// Without a setting the terminal is the first supported one on the PATH,
+// in the settings' order; with none installed, Ghostty (which then fails).
+TEST_F(SystemUtilsTest, TheDefaultTerminalIsTheFirstInstalledOne)
+{
+    qputenv("PATH", fakes.dir().toUtf8());
+    EXPECT_EQ(SystemUtils::defaultTerminal(), QStringLiteral("Ghostty"));
+    const std::pair<QString, QString> installed[] = {
+        {QStringLiteral("x-terminal-emulator"), QStringLiteral("Terminal")},
+        {QStringLiteral("wezterm"), QStringLiteral("WezTerm")},
+        {QStringLiteral("alacritty"), QStringLiteral("Alacritty")},
+        {QStringLiteral("kitty"), QStringLiteral("Kitty")},
+    };
+    for (const auto &[program, terminal] : installed) {
+        fakes.addRecorder(program);
+        EXPECT_EQ(SystemUtils::defaultTerminal(), terminal) << program.toStdString();
+    }
+    // The stand-ins need the system's tools to record their calls.
+    qputenv("PATH", fakes.dir().toUtf8() + ":/usr/bin:/bin");
+    ASSERT_TRUE(SystemUtils::openInEditor(QStringLiteral("/tmp/Inbox.org"), 4));
+    ASSERT_TRUE(fakes.waitForCalls(QStringLiteral("kitty"), 1));
+    EXPECT_EQ(fakes.calls(QStringLiteral("kitty")).at(0),
+              (QStringList{QStringLiteral("nvim"), QStringLiteral("+4"), QStringLiteral("/tmp/Inbox.org")}));
 }
 
 TEST_F(SystemUtilsTest, UnavailableOrUnknownTerminalsStartNothing)

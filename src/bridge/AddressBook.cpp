@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-void logSkipped(const QString &path, const QString &why)
+void logSkippedCard(const QString &path, const QString &why)
 {
     BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable contact file %1: %2").arg(path, why));
 }
@@ -19,13 +19,13 @@ void loadFolder(const QString &folder, QList<VCard> &cards)
     for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.vcf")}, QDir::Files, QDir::Name)) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            logSkipped(info.absoluteFilePath(), file.errorString());
+            logSkippedCard(info.absoluteFilePath(), file.errorString());
             continue;
         }
         QString why;
         const QList<VCard> read = VCardReader::parse(file.readAll(), info.completeBaseName(), &why);
         if (read.isEmpty())
-            logSkipped(info.absoluteFilePath(), why);
+            logSkippedCard(info.absoluteFilePath(), why);
         cards += read;
     }
 }

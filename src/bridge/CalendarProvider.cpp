@@ -15,7 +15,7 @@
 #include <mutex>
 
 namespace {
-const QString kModule = QStringLiteral("calendar");
+const QString kCalendarModule = QStringLiteral("calendar");
 // Ranges beyond this many days are refused instead of overflowing dates.
 constexpr qint64 maxRangeDays = 36600;
 
@@ -121,7 +121,7 @@ BridgeResponse CalendarProvider::handle(const QString &cmd, const std::optional<
 {
     const BridgeConfig config = BridgeConfig::load();
     if (FolderAccess::status(config.calendarsRoot) != FolderAccess::Authorized)
-        return BridgeResponse::failure(kModule, QStringLiteral("Calendar access denied"));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Calendar access denied"));
 
     const IcsFolderStore store(config.calendarsRoot, "VEVENT", config.defaultCalendar);
     const ParamReader reader(params);
@@ -138,12 +138,12 @@ BridgeResponse CalendarProvider::handle(const QString &cmd, const std::optional<
     if (cmd == QLatin1String("get") || cmd == QLatin1String("delete")) {
         const auto id = reader.string(QStringLiteral("id"));
         if (!id)
-            return BridgeResponse::failure(kModule, QStringLiteral("id parameter required"));
+            return BridgeResponse::failure(kCalendarModule, QStringLiteral("id parameter required"));
         return cmd == QLatin1String("get") ? getEvent(store, *id, config.userEmails) : deleteEvent(store, *id);
     }
     if (cmd == QLatin1String("create"))
         return createEvent(store, reader, config.userEmails);
-    return BridgeResponse::failure(kModule, QStringLiteral("Unknown command: ") + cmd);
+    return BridgeResponse::failure(kCalendarModule, QStringLiteral("Unknown command: ") + cmd);
 }
 
 BridgeResponse CalendarProvider::getCalendars(const IcsFolderStore &store) const
@@ -160,7 +160,7 @@ BridgeResponse CalendarProvider::getCalendars(const IcsFolderStore &store) const
             {QStringLiteral("is_immutable"), !collection.writable},
         });
     }
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("calendars"), calendars},
+    return BridgeResponse::ok(kCalendarModule, QJsonObject{{QStringLiteral("calendars"), calendars},
                                                   {QStringLiteral("count"), calendars.size()}});
 }
 
@@ -169,7 +169,7 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
                                            const QStringList &userEmails) const
 {
     if (daysAhead > maxRangeDays || daysAhead < -maxRangeDays || daysBack > maxRangeDays || daysBack < -maxRangeDays)
-        return BridgeResponse::failure(kModule, QStringLiteral("Date range out of bounds"));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Date range out of bounds"));
     const QDate today = QDate::currentDate();
     const QDateTime rangeStart = LocalDay::start(today.addDays(-daysBack));
     const QDateTime rangeEnd = LocalDay::start(today.addDays(daysAhead + 1));
@@ -201,13 +201,13 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
         QList<EventOccurrence> occurrences;
         QString error;
         if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &error))
-            return BridgeResponse::failure(kModule, error);
+            return BridgeResponse::failure(kCalendarModule, error);
         for (const EventOccurrence &occurrence : occurrences)
             events.append(eventToDict(occurrence, userEmails));
         key.events = events;
         keepReply(std::move(key));
     }
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kCalendarModule, QJsonObject{
         {QStringLiteral("events"), events},
         {QStringLiteral("count"), events.size()},
         {QStringLiteral("range"), QJsonObject{{QStringLiteral("start"), DateFormatters::iso8601(rangeStart)},
@@ -220,8 +220,8 @@ BridgeResponse CalendarProvider::getEvent(const IcsFolderStore &store, const QSt
 {
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Event not found: ") + id);
-    return BridgeResponse::ok(kModule, eventToDict(EventExpander::stored(found), userEmails));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Event not found: ") + id);
+    return BridgeResponse::ok(kCalendarModule, eventToDict(EventExpander::stored(found), userEmails));
 }
 
 BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const ParamReader &params,
@@ -229,11 +229,11 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
 {
     const auto title = params.string(QStringLiteral("title"));
     if (!title || title->isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("title parameter required"));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("title parameter required"));
     const auto startText = params.string(QStringLiteral("start"));
     const auto start = startText ? DateFormatters::parseCalendarDate(*startText) : std::nullopt;
     if (!start)
-        return BridgeResponse::failure(kModule, QStringLiteral("start parameter required (ISO8601)"));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("start parameter required (ISO8601)"));
     const auto endText = params.string(QStringLiteral("end"));
     std::optional<QDateTime> end = endText ? DateFormatters::parseCalendarDate(*endText) : std::nullopt;
     if (!end)
@@ -254,7 +254,7 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
     if (!calendar)
         calendar = store.defaultCollection();
     if (!calendar)
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: No calendar has been set."));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Failed to save: No calendar has been set."));
 
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray now = utcValue(QDateTime::currentDateTimeUtc());
@@ -298,15 +298,15 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
     IcsDocument document = IcsDocument::newCalendar();
     document.addToCalendar(lines);
     if (!store.addItem(*calendar, document.toBytes(), uid, &written, &error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + error);
-    return BridgeResponse::ok(kModule, eventToDict(EventExpander::stored({written}), userEmails));
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Failed to save: ") + error);
+    return BridgeResponse::ok(kCalendarModule, eventToDict(EventExpander::stored({written}), userEmails));
 }
 
 BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const QString &id) const
 {
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Event not found: ") + id);
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Event not found: ") + id);
     const QString path = found.first().file->path;
     bool missing = false;
     // The change is worked out on the file's text as it is when written:
@@ -355,6 +355,6 @@ BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const 
     };
     QString error;
     if (IcsFileEditor::edit(path, change, true, &error) == IcsFileEditor::Outcome::Failed)
-        return BridgeResponse::failure(kModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
+        return BridgeResponse::failure(kCalendarModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
+    return BridgeResponse::ok(kCalendarModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
 }

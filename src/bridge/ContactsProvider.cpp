@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("contacts");
+const QString kContactsModule = QStringLiteral("contacts");
 
 // The cards that are people, not groups.
 QList<ContactRecord> people(const QList<VCard> &cards)
@@ -37,16 +37,16 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
     if (FolderAccess::status(config.contactsRoot) == FolderAccess::NotDetermined)
         requestAccess(config.contactsRoot);
     if (FolderAccess::status(config.contactsRoot) != FolderAccess::Authorized)
-        return BridgeResponse::failure(kModule, QStringLiteral("Contacts access denied"));
+        return BridgeResponse::failure(kContactsModule, QStringLiteral("Contacts access denied"));
 
     const ParamReader reader(params);
     if (cmd == QLatin1String("search")) {
         const auto query = reader.string(QStringLiteral("query"));
         if (!query || query->isEmpty())
-            return BridgeResponse::failure(kModule, QStringLiteral("query parameter required"));
+            return BridgeResponse::failure(kContactsModule, QStringLiteral("query parameter required"));
         const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(10);
         if (limit < 0)
-            return BridgeResponse::failure(kModule, QStringLiteral("limit parameter must not be negative"));
+            return BridgeResponse::failure(kContactsModule, QStringLiteral("limit parameter must not be negative"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot);
         const NameMatcher matcher(*query);
         QJsonArray contacts;
@@ -56,19 +56,19 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
             if (matcher.matches(record.searchableNames()))
                 contacts.append(record.toJson(false));
         }
-        return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("contacts"), contacts},
+        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("contacts"), contacts},
                                                       {QStringLiteral("count"), contacts.size()},
                                                       {QStringLiteral("query"), *query}});
     }
     if (cmd == QLatin1String("get")) {
         const auto id = reader.string(QStringLiteral("id"));
         if (!id)
-            return BridgeResponse::failure(kModule, QStringLiteral("id parameter required"));
+            return BridgeResponse::failure(kContactsModule, QStringLiteral("id parameter required"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot);
         for (const ContactRecord &record : people(cards))
             if (record.id() == *id)
-                return BridgeResponse::ok(kModule, record.toJson(true));
-        return BridgeResponse::failure(kModule, QStringLiteral("Contact not found: ") + *id);
+                return BridgeResponse::ok(kContactsModule, record.toJson(true));
+        return BridgeResponse::failure(kContactsModule, QStringLiteral("Contact not found: ") + *id);
     }
     if (cmd == QLatin1String("groups")) {
         const QList<VCard> cards = AddressBook::load(config.contactsRoot);
@@ -79,7 +79,7 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
                 groups.append(QJsonObject{{QStringLiteral("id"), record.id()},
                                           {QStringLiteral("name"), record.groupName()}});
         }
-        return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("groups"), groups},
+        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("groups"), groups},
                                                       {QStringLiteral("count"), groups.size()}});
     }
     if (cmd == QLatin1String("all") || cmd == QLatin1String("recent")) {
@@ -99,8 +99,8 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
             if (contacts.size() >= limit)
                 break;
         }
-        return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("contacts"), contacts},
+        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("contacts"), contacts},
                                                       {QStringLiteral("count"), contacts.size()}});
     }
-    return BridgeResponse::failure(kModule, QStringLiteral("Unknown command: ") + cmd);
+    return BridgeResponse::failure(kContactsModule, QStringLiteral("Unknown command: ") + cmd);
 }

@@ -15,7 +15,7 @@
 #include <QUuid>
 
 namespace {
-const QString kModule = QStringLiteral("reminders");
+const QString kRemindersModule = QStringLiteral("reminders");
 // Fetching the reminders of every list gives up after this long.
 constexpr int fetchTimeoutMs = 10000;
 
@@ -97,7 +97,7 @@ BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional
 {
     const BridgeConfig config = BridgeConfig::load();
     if (FolderAccess::status(config.remindersRoot) != FolderAccess::Authorized)
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminders access denied"));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminders access denied"));
 
     const IcsFolderStore store(config.remindersRoot, "VTODO", config.defaultReminderList);
     const ParamReader reader(params);
@@ -113,12 +113,12 @@ BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional
     if (cmd == QLatin1String("get") || cmd == QLatin1String("complete") || cmd == QLatin1String("delete")) {
         const auto id = reader.string(QStringLiteral("id"));
         if (!id)
-            return BridgeResponse::failure(kModule, QStringLiteral("id parameter required"));
+            return BridgeResponse::failure(kRemindersModule, QStringLiteral("id parameter required"));
         if (cmd == QLatin1String("get"))
             return getReminder(store, *id);
         return cmd == QLatin1String("complete") ? completeReminder(store, *id) : deleteReminder(store, *id);
     }
-    return BridgeResponse::failure(kModule, QStringLiteral("Unknown command: ") + cmd);
+    return BridgeResponse::failure(kRemindersModule, QStringLiteral("Unknown command: ") + cmd);
 }
 
 BridgeResponse RemindersProvider::getLists(const IcsFolderStore &store) const
@@ -129,7 +129,7 @@ BridgeResponse RemindersProvider::getLists(const IcsFolderStore &store) const
         lists.append(QJsonObject{{QStringLiteral("id"), collection.id},
                                  {QStringLiteral("title"), collection.title},
                                  {QStringLiteral("is_default"), fallback && fallback->id == collection.id}});
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("lists"), lists},
+    return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("lists"), lists},
                                                   {QStringLiteral("count"), lists.size()}});
 }
 
@@ -140,7 +140,7 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
     if (listName) {
         const PimCollection *match = PimCollection::findByTitle(store.collections(), *listName);
         if (!match)
-            return BridgeResponse::failure(kModule, QStringLiteral("List not found: ") + *listName);
+            return BridgeResponse::failure(kRemindersModule, QStringLiteral("List not found: ") + *listName);
         searched.append(match);
     } else {
         for (const PimCollection &collection : store.collections())
@@ -150,12 +150,12 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
     QList<IcsFolderStore::Item> items;
     for (const PimCollection *collection : searched)
         if (!store.items(*collection, items, deadline))
-            return BridgeResponse::failure(kModule, QStringLiteral("Timeout fetching reminders"));
+            return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
         if (includeCompleted || !isCompleted(item.file->document, item.component))
             reminders.append(reminderToDict(item));
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("reminders"), reminders},
+    return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("reminders"), reminders},
                                                   {QStringLiteral("count"), reminders.size()}});
 }
 
@@ -163,8 +163,8 @@ BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const
 {
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
-    return BridgeResponse::ok(kModule, reminderToDict(found.first()));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
+    return BridgeResponse::ok(kRemindersModule, reminderToDict(found.first()));
 }
 
 void RemindersProvider::touch(IcsDocument &document, int todo)
@@ -217,16 +217,16 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
 {
     const auto title = params.string(QStringLiteral("title"));
     if (!title || title->isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("title parameter required"));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("title parameter required"));
     if (const auto invalid = checkPriority(params))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + *invalid);
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to save: ") + *invalid);
     const PimCollection *list = nullptr;
     if (const auto name = params.string(QStringLiteral("list")))
         list = PimCollection::findByTitle(store.collections(), *name);
     if (!list)
         list = store.defaultCollection();
     if (!list)
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: No calendar has been set."));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to save: No calendar has been set."));
 
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray now = utcNow();
@@ -242,8 +242,8 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
     IcsFolderStore::Item written;
     QString error;
     if (!store.addItem(*list, document.toBytes(), uid, &written, &error))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to save: ") + error);
-    return BridgeResponse::ok(kModule, reminderToDict(written));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to save: ") + error);
+    return BridgeResponse::ok(kRemindersModule, reminderToDict(written));
 }
 
 BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, const QString &id,
@@ -252,7 +252,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
 {
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
     const QString fallbackUid = QFileInfo(item.file->path).completeBaseName();
     bool missing = false;
@@ -268,23 +268,23 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
         return true;
     }, false, &error);
     if (outcome == IcsFileEditor::Outcome::Failed)
-        return BridgeResponse::failure(kModule, missing ? error : failurePrefix + error);
+        return BridgeResponse::failure(kRemindersModule, missing ? error : failurePrefix + error);
     if (record) {
         const QList<IcsFolderStore::Item> now = IcsFolderStore::reread(item);
         if (now.isEmpty())
-            return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+            return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
         *record = reminderToDict(now.first());
     }
-    return BridgeResponse::ok(kModule, QJsonObject());
+    return BridgeResponse::ok(kRemindersModule, QJsonObject());
 }
 
 BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, const ParamReader &params) const
 {
     const auto id = params.string(QStringLiteral("id"));
     if (!id)
-        return BridgeResponse::failure(kModule, QStringLiteral("id parameter required"));
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("id parameter required"));
     if (const auto invalid = checkPriority(params))
-        return BridgeResponse::failure(kModule, QStringLiteral("Failed to update: ") + *invalid);
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to update: ") + *invalid);
     QJsonObject record;
     const BridgeResponse result = changeReminder(store, *id, [&](IcsDocument &document, int todo) {
         if (const auto title = params.string(QStringLiteral("title")))
@@ -294,7 +294,7 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
         applyReminderParams(document, todo, params);
         touch(document, todo);
     }, QStringLiteral("Failed to update: "), &record);
-    return result.success ? BridgeResponse::ok(kModule, record) : result;
+    return result.success ? BridgeResponse::ok(kRemindersModule, record) : result;
 }
 
 BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, const QString &id) const
@@ -305,14 +305,14 @@ BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, 
     }, QStringLiteral("Failed to complete: "), nullptr);
     if (!result.success)
         return result;
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("completed"), true}, {QStringLiteral("id"), id}});
+    return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("completed"), true}, {QStringLiteral("id"), id}});
 }
 
 BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, const QString &id) const
 {
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
-        return BridgeResponse::failure(kModule, QStringLiteral("Reminder not found: ") + id);
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const QString fallbackUid = QFileInfo(found.first().file->path).completeBaseName();
     bool missing = false;
     QString error;
@@ -327,6 +327,6 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
         return any;
     }, true, &error);
     if (outcome == IcsFileEditor::Outcome::Failed)
-        return BridgeResponse::failure(kModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
+        return BridgeResponse::failure(kRemindersModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
+    return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
 }

@@ -2,6 +2,7 @@
 
 #include "data/DaemonExchange.h"
 #include "data/HalvornRequest.h"
+#include "data/InfoLog.h"
 #include "data/SocketReplyText.h"
 
 #include <QDebug>
@@ -11,12 +12,9 @@
 
 namespace {
 
-std::atomic<qint64> g_timeoutMs{75000};
+std::atomic<qint64> g_bridgeTimeoutMs{75000};
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
+using InfoLog::log;
 
 } // namespace
 
@@ -27,12 +25,12 @@ QString BridgeClient::socketPath()
 
 std::chrono::milliseconds BridgeClient::timeout()
 {
-    return std::chrono::milliseconds(g_timeoutMs.load());
+    return std::chrono::milliseconds(g_bridgeTimeoutMs.load());
 }
 
 void BridgeClient::setTimeout(std::chrono::milliseconds timeout)
 {
-    g_timeoutMs.store(timeout.count());
+    g_bridgeTimeoutMs.store(timeout.count());
 }
 
 std::optional<QByteArray> BridgeClient::sendToSocket(const QByteArray &request)

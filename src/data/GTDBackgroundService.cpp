@@ -1,6 +1,7 @@
 #include "data/GTDBackgroundService.h"
 
 #include "data/GTDDataService.h"
+#include "data/InfoLog.h"
 #include "data/mail/IMAPCache.h"
 #include "platform/Dispatch.h"
 
@@ -9,10 +10,7 @@
 
 namespace {
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
+using InfoLog::log;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
+#include "data/InfoLog.h"
 #include "data/ReplyShapes.h"
 #include "data/SafeDateParser.h"
 #include "platform/Dispatch.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
+using InfoLog::log;
 
 QString tag(const char *text)
 {

@@ -1,6 +1,7 @@
 #include "data/HalvornClient.h"
 
 #include "data/DaemonExchange.h"
+#include "data/InfoLog.h"
 #include "data/SocketReplyText.h"
 #include "platform/ReplyReader.h"
 
@@ -11,12 +12,9 @@
 
 namespace {
 
-std::atomic<qint64> g_timeoutMs{30000};
+std::atomic<qint64> g_halvornTimeoutMs{30000};
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
+using InfoLog::log;
 
 } // namespace
 
@@ -28,12 +26,12 @@ QString HalvornClient::socketPath()
 
 std::chrono::milliseconds HalvornClient::timeout()
 {
-    return std::chrono::milliseconds(g_timeoutMs.load());
+    return std::chrono::milliseconds(g_halvornTimeoutMs.load());
 }
 
 void HalvornClient::setTimeout(std::chrono::milliseconds timeout)
 {
-    g_timeoutMs.store(timeout.count());
+    g_halvornTimeoutMs.store(timeout.count());
 }
 
 std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)

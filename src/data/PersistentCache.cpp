@@ -16,8 +16,8 @@
 
 namespace {
 
-// Console and system log, as the application's other lifecycle lines.
-void log(const QString &line, SystemLog::Level level = SystemLog::Level::Info)
+// Console and system cacheLog, as the application's other lifecycle lines.
+void cacheLog(const QString &line, SystemLog::Level level = SystemLog::Level::Info)
 {
     qInfo().noquote() << line;
     SystemLog::write(level, line);
@@ -35,7 +35,7 @@ PersistentCache::PersistentCache(const QString &path, Clock clock)
     , m_clock(std::move(clock))
 {
     if (prepare()) {
-        log(tag(QStringLiteral("Database initialized at ")) + m_path);
+        cacheLog(tag(QStringLiteral("Database initialized at ")) + m_path);
         cleanupExpired();
     }
 }
@@ -81,7 +81,7 @@ bool PersistentCache::prepare()
         db->exec("PRAGMA journal_mode = WAL");
         m_dbQueue = std::move(db);
     } catch (const std::exception &error) {
-        log(tag(QStringLiteral("Failed to setup database: ")) + QString::fromUtf8(error.what()),
+        cacheLog(tag(QStringLiteral("Failed to setup database: ")) + QString::fromUtf8(error.what()),
             SystemLog::Level::Error);
         return false;
     }
@@ -95,7 +95,7 @@ bool PersistentCache::prepare()
         m_dbQueue->exec("CREATE INDEX IF NOT EXISTS idx_cache_expires ON cache_entries(expiresAt)");
         transaction.commit();
     } catch (const std::exception &error) {
-        log(tag(QStringLiteral("Failed to setup database: ")) + QString::fromUtf8(error.what()),
+        cacheLog(tag(QStringLiteral("Failed to setup database: ")) + QString::fromUtf8(error.what()),
             SystemLog::Level::Error);
         return false;
     }
@@ -107,7 +107,7 @@ void PersistentCache::setRaw(const QString &key, const QJsonValue &value, std::o
     if (!isOpen())
         return;
     if (!value.isArray() && !value.isObject()) {
-        log(tag(QStringLiteral("SetRaw error for '%1': %2")
+        cacheLog(tag(QStringLiteral("SetRaw error for '%1': %2")
                     .arg(key, QStringLiteral("the value is neither an array nor an object"))),
             SystemLog::Level::Error);
         return;
@@ -138,7 +138,7 @@ void PersistentCache::save(const CacheEntry &entry)
         insert.exec();
         transaction.commit();
     } catch (const std::exception &error) {
-        log(tag(QStringLiteral("SetRaw error for '%1': %2").arg(entry.key, QString::fromUtf8(error.what()))),
+        cacheLog(tag(QStringLiteral("SetRaw error for '%1': %2").arg(entry.key, QString::fromUtf8(error.what()))),
             SystemLog::Level::Error);
     }
 }
@@ -156,9 +156,9 @@ void PersistentCache::cleanupExpired()
         const int count = remove.exec();
         transaction.commit();
         if (count > 0)
-            log(tag(QStringLiteral("Cleaned up %1 expired entries").arg(count)));
+            cacheLog(tag(QStringLiteral("Cleaned up %1 expired entries").arg(count)));
     } catch (const std::exception &error) {
-        log(tag(QStringLiteral("Cleanup error: ")) + QString::fromUtf8(error.what()), SystemLog::Level::Error);
+        cacheLog(tag(QStringLiteral("Cleanup error: ")) + QString::fromUtf8(error.what()), SystemLog::Level::Error);
     }
 }
 
@@ -169,7 +169,7 @@ void PersistentCache::persistGTDCache()
 
 void PersistentCache::persistGTDCache(GTDCache &cache)
 {
-    log(tag(QStringLiteral("Persisting GTD cache to disk...")));
+    cacheLog(tag(QStringLiteral("Persisting GTD cache to disk...")));
     struct Snapshot {
         const char *key;
         bool isList;
@@ -192,5 +192,5 @@ void PersistentCache::persistGTDCache(GTDCache &cache)
         }
         setRaw(key, *value);
     }
-    log(tag(QStringLiteral("Persist complete")));
+    cacheLog(tag(QStringLiteral("Persist complete")));
 }

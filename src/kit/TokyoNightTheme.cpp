@@ -4,7 +4,7 @@
 
 namespace {
 
-QColor withOpacity(QColor color, qreal opacity)
+QColor withAlphaF(QColor color, qreal opacity)
 {
     color.setAlphaF(opacity);
     return color;
@@ -84,7 +84,7 @@ QColor TokyoNightTheme::gtdSomeday() const
 
 QColor TokyoNightTheme::gtdDone() const
 {
-    return withOpacity(Color::fromHex(QStringLiteral("#9ece6a")), 0.6);
+    return withAlphaF(Color::fromHex(QStringLiteral("#9ece6a")), 0.6);
 }
 
 QColor TokyoNightTheme::gtdCancelled() const

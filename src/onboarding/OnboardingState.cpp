@@ -9,7 +9,7 @@
 
 namespace {
 
-QStringList rawValues(const std::set<OnboardingStep> &steps)
+QStringList rawStepValues(const std::set<OnboardingStep> &steps)
 {
     QStringList values;
     for (OnboardingStep step : steps)
@@ -109,8 +109,8 @@ void OnboardingState::save()
 {
     Defaults &defaults = Defaults::standard();
     defaults.setValue(key(currentStepKey), OnboardingSteps::rawValue(m_currentStep));
-    defaults.setValue(key(completedStepsKey), rawValues(m_completedSteps));
-    defaults.setValue(key(skippedStepsKey), rawValues(m_skippedSteps));
+    defaults.setValue(key(completedStepsKey), rawStepValues(m_completedSteps));
+    defaults.setValue(key(skippedStepsKey), rawStepValues(m_skippedSteps));
     if (isComplete())
         defaults.setValue(key(legacyCompleteKey), true);
 }

@@ -1,5 +1,6 @@
 #include "platform/UnixSocketClient.h"
 
+#include "platform/SocketSupport.h"
 #include "platform/UnixSocketAddress.h"
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using SocketSupport::Clock;
+using SocketSupport::remainingMs;
+using SocketSupport::systemText;
 
 UnixSocketResult failed(UnixSocketResult::Failure failure, const QString &error,
                         QByteArray partial = {})
@@ -22,18 +25,6 @@ UnixSocketResult failed(UnixSocketResult::Failure failure, const QString &error,
     r.error = error;
     r.reply = std::move(partial);
     return r;
-}
-
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// Milliseconds left until `deadline`, at least 0, for poll().
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
 }
 
 // Waits for `events` on fd until the deadline. Returns false on timeout;

@@ -1,5 +1,6 @@
 #include "platform/UnixSocketServer.h"
 
+#include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketAddress.h"
 
@@ -18,18 +19,9 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
-}
+using SocketSupport::Clock;
+using SocketSupport::remainingMs;
+using SocketSupport::systemText;
 
 // Writes all of `data`, waiting at most `stall` for each bit of progress: a
 // slow reader gets the whole reply however long it takes, a reader that has

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 namespace {
-void console(const QString &message)
+void startupConsole(const QString &message)
 {
     Logger::log(message, LogLevel::Info, LogCategory::App);
 }
@@ -44,28 +44,28 @@ void AsyncStartupCoordinator::applyLanguage(const std::optional<QString> &code)
     }
     d.setValue(QStringLiteral("AppleLanguages"), QStringList{*code});
     d.sync();
-    console(QStringLiteral("[Tarsel] Language set to: ") + *code);
+    startupConsole(QStringLiteral("[Tarsel] Language set to: ") + *code);
 }
 
 bool AsyncStartupCoordinator::restoreGTDAccess(const std::optional<QString> &folder)
 {
     if (!folder || folder->isEmpty()) {
-        console(QStringLiteral("[Tarsel] No GTD directory bookmark saved"));
+        startupConsole(QStringLiteral("[Tarsel] No GTD directory bookmark saved"));
         return false;
     }
     const QFileInfo info(*folder);
     if (!info.isDir() || !info.isReadable()) {
-        console(QStringLiteral("[Tarsel] Failed to start accessing GTD directory"));
+        startupConsole(QStringLiteral("[Tarsel] Failed to start accessing GTD directory"));
         return true;
     }
-    console(QStringLiteral("[Tarsel] Restored access to GTD directory: ") + info.absoluteFilePath());
+    startupConsole(QStringLiteral("[Tarsel] Restored access to GTD directory: ") + info.absoluteFilePath());
     return true;
 }
 
 void AsyncStartupCoordinator::run(std::function<void()> done)
 {
-    console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() BEGIN"));
-    console(QStringLiteral("[TARSEL-STARTUP] Loading preferences..."));
+    startupConsole(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() BEGIN"));
+    startupConsole(QStringLiteral("[TARSEL-STARTUP] Loading preferences..."));
     QObject *context = this;
     runInBackground([this, context, done = std::move(done)] {
         const StartupPreferences prefs = readPreferences();
@@ -75,9 +75,9 @@ void AsyncStartupCoordinator::run(std::function<void()> done)
             m_preferences = prefs;
             m_isInitialized = true;
             Logger::lifecycle(QStringLiteral("Preferences loaded async"));
-            console(QStringLiteral("[TARSEL-STARTUP] Preferences loaded"));
-            console(QStringLiteral("[TARSEL-STARTUP] Language applied"));
-            console(QStringLiteral("[TARSEL-STARTUP] GTD access restored"));
+            startupConsole(QStringLiteral("[TARSEL-STARTUP] Preferences loaded"));
+            startupConsole(QStringLiteral("[TARSEL-STARTUP] Language applied"));
+            startupConsole(QStringLiteral("[TARSEL-STARTUP] GTD access restored"));
             done();
         });
     });

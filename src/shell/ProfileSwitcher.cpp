@@ -13,7 +13,7 @@
 #include <QTimer>
 
 namespace {
-void console(const QString &message)
+void switchConsole(const QString &message)
 {
     Logger::log(message, LogLevel::Info, LogCategory::Daemon);
 }
@@ -40,7 +40,7 @@ void ProfileSwitcher::cancel()
 
 void ProfileSwitcher::fail(const QString &message)
 {
-    console(message);
+    switchConsole(message);
     Q_EMIT finished(false);
 }
 
@@ -48,7 +48,7 @@ void ProfileSwitcher::handleProfileChange(const Notification &notification)
 {
     const QVariant value = notification.userInfo.value(QStringLiteral("profile"));
     const QString name = value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("default");
-    console(QStringLiteral("[Tarsel] Profile changed to: ") + name + QStringLiteral(", restarting daemon..."));
+    switchConsole(QStringLiteral("[Tarsel] Profile changed to: ") + name + QStringLiteral(", restarting daemon..."));
     const quint64 generation = ++m_generation;
     if (m_daemons)
         m_daemons->stop(DaemonManager::Daemon::Halvornd);
@@ -66,23 +66,23 @@ void ProfileSwitcher::startBundledDaemon(quint64 generation)
     }
     const QString path = m_daemons->executablePath(DaemonManager::Daemon::Halvornd);
     if (path.isEmpty()) {
-        console(QStringLiteral("[Tarsel] No resource path found"));
+        switchConsole(QStringLiteral("[Tarsel] No resource path found"));
         fail(QStringLiteral("[Tarsel] Failed to restart daemon"));
         return;
     }
     if (!QFileInfo(path).isFile()) {
-        console(QStringLiteral("[Tarsel] Bundled halvornd not found at ") + path);
+        switchConsole(QStringLiteral("[Tarsel] Bundled halvornd not found at ") + path);
         fail(QStringLiteral("[Tarsel] Failed to restart daemon"));
         return;
     }
-    console(QStringLiteral("[Tarsel] Starting bundled daemon from ") + path);
+    switchConsole(QStringLiteral("[Tarsel] Starting bundled daemon from ") + path);
     if (!m_daemons->start(DaemonManager::Daemon::Halvornd)) {
-        console(QStringLiteral("[Tarsel] Failed to start daemon: ")
+        switchConsole(QStringLiteral("[Tarsel] Failed to start daemon: ")
                 + m_daemons->lastError().value_or(QStringLiteral("launch failed")));
         fail(QStringLiteral("[Tarsel] Failed to restart daemon"));
         return;
     }
-    console(QStringLiteral("[Tarsel] Daemon started with PID ")
+    switchConsole(QStringLiteral("[Tarsel] Daemon started with PID ")
             + QString::number(m_daemons->pid(DaemonManager::Daemon::Halvornd)));
     QTimer::singleShot(m_timing.pollInterval, this, [this, generation] { poll(generation, 1); });
 }
@@ -103,14 +103,14 @@ void ProfileSwitcher::poll(quint64 generation, int attempt)
 {
     probeThen(generation, [this, generation, attempt](bool ok) {
         if (ok) {
-            console(QStringLiteral("[Tarsel] Daemon ready after ") + QString::number(attempt * m_timing.pollInterval)
+            switchConsole(QStringLiteral("[Tarsel] Daemon ready after ") + QString::number(attempt * m_timing.pollInterval)
                     + QStringLiteral("ms"));
-            console(QStringLiteral("[Tarsel] Daemon restarted with new profile"));
+            switchConsole(QStringLiteral("[Tarsel] Daemon restarted with new profile"));
             waitForDaemonAndRefresh(generation, 0);
             return;
         }
         if (attempt >= m_timing.pollAttempts) {
-            console(QStringLiteral("[Tarsel] Daemon started but not responding"));
+            switchConsole(QStringLiteral("[Tarsel] Daemon started but not responding"));
             fail(QStringLiteral("[Tarsel] Failed to restart daemon"));
             return;
         }
@@ -130,7 +130,7 @@ void ProfileSwitcher::waitForDaemonAndRefresh(quint64 generation, int attempts)
 {
     probeThen(generation, [this, generation, attempts](bool ok) {
         if (ok) {
-            console(QStringLiteral("[Tarsel] Daemon ready, refreshing all data"));
+            switchConsole(QStringLiteral("[Tarsel] Daemon ready, refreshing all data"));
             GTDCache::shared().clear();
             if (m_store)
                 m_store->refresh();

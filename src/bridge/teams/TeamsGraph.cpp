@@ -10,29 +10,29 @@
 #include <QRegularExpression>
 
 namespace {
-const QString kModule = QStringLiteral("teams");
+const QString kTeamsGraphModule = QStringLiteral("teams");
 
-BridgeResponse fail(const QString &message)
+BridgeResponse graphFailure(const QString &message)
 {
-    return BridgeResponse::failure(kModule, message);
+    return BridgeResponse::failure(kTeamsGraphModule, message);
 }
 
 BridgeResponse notAuthenticated()
 {
-    return fail(QStringLiteral("Not authenticated. Run 'auth' first."));
+    return graphFailure(QStringLiteral("Not authenticated. Run 'auth' first."));
 }
 
 BridgeResponse requestFailed(const TeamsHttp::Reply &reply)
 {
-    return fail(QStringLiteral("Request failed: ") + *reply.error);
+    return graphFailure(QStringLiteral("Request failed: ") + *reply.error);
 }
 
 // The reply of chats and messages when the body is not the expected list.
 BridgeResponse apiError(const QByteArray &body)
 {
     if (TeamsJson::isUtf8(body))
-        return fail(QStringLiteral("API error: ") + QString::fromUtf8(body));
-    return fail(QStringLiteral("Failed to parse response"));
+        return graphFailure(QStringLiteral("API error: ") + QString::fromUtf8(body));
+    return graphFailure(QStringLiteral("Failed to parse response"));
 }
 
 // The member as the service sent it, "" when absent.
@@ -93,7 +93,7 @@ BridgeResponse TeamsGraph::getChats(const std::optional<QJsonObject> &params) co
     for (const QJsonObject &chat : *chats)
         if (const std::optional<TeamsChat> parsed = TeamsChat::parse(chat))
             records.append(parsed->toDict());
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsGraphModule, QJsonObject{
         {QStringLiteral("chats"), records},
         {QStringLiteral("count"), records.size()},
     });
@@ -107,10 +107,10 @@ BridgeResponse TeamsGraph::getMessages(const std::optional<QJsonObject> &params)
     const ParamReader reader(params);
     const std::optional<QString> chatId = reader.string(QStringLiteral("chat_id"));
     if (!chatId)
-        return fail(QStringLiteral("chat_id parameter required"));
+        return graphFailure(QStringLiteral("chat_id parameter required"));
     // The id goes into the request path as it is: only real ids pass.
     if (!isValidChatId(*chatId))
-        return fail(QStringLiteral("Invalid chat_id"));
+        return graphFailure(QStringLiteral("Invalid chat_id"));
     const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(50);
     const TeamsHttp::Reply reply = get(*token, QStringLiteral("/me/chats/") + *chatId + QStringLiteral("/messages?$top=")
                                                    + QString::number(limit)
@@ -128,7 +128,7 @@ BridgeResponse TeamsGraph::getMessages(const std::optional<QJsonObject> &params)
     for (const QJsonObject &message : *messages)
         if (const std::optional<TeamsMessage> parsed = TeamsMessage::parse(message, *chatId, myUserId, now))
             records.append(parsed->toDict());
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsGraphModule, QJsonObject{
         {QStringLiteral("messages"), records},
         {QStringLiteral("count"), records.size()},
         {QStringLiteral("chat_id"), *chatId},
@@ -165,7 +165,7 @@ BridgeResponse TeamsGraph::getMentions() const
                 found.append(message);
         }
     }
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsGraphModule, QJsonObject{
         {QStringLiteral("mentions"), found},
         {QStringLiteral("count"), found.size()},
     });
@@ -179,7 +179,7 @@ BridgeResponse TeamsGraph::searchMessages(const std::optional<QJsonObject> &para
     const ParamReader reader(params);
     const std::optional<QString> query = reader.string(QStringLiteral("query"));
     if (!query)
-        return fail(QStringLiteral("query parameter required"));
+        return graphFailure(QStringLiteral("query parameter required"));
     const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(25);
     const QJsonObject body{{QStringLiteral("requests"), QJsonArray{QJsonObject{
         {QStringLiteral("entityTypes"), QJsonArray{QStringLiteral("chatMessage")}},
@@ -197,7 +197,7 @@ BridgeResponse TeamsGraph::searchMessages(const std::optional<QJsonObject> &para
         return requestFailed(reply);
     const std::optional<QJsonObject> object = TeamsJson::object(reply.body);
     if (!object)
-        return fail(QStringLiteral("Failed to parse response"));
+        return graphFailure(QStringLiteral("Failed to parse response"));
     QJsonArray results;
     const auto none = QList<QJsonObject>();
     for (const QJsonObject &value : TeamsJson::arrayOfObjects(object->value(QStringLiteral("value"))).value_or(none)) {
@@ -218,7 +218,7 @@ BridgeResponse TeamsGraph::searchMessages(const std::optional<QJsonObject> &para
             }
         }
     }
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsGraphModule, QJsonObject{
         {QStringLiteral("results"), results},
         {QStringLiteral("count"), results.size()},
         {QStringLiteral("query"), *query},
@@ -235,13 +235,13 @@ BridgeResponse TeamsGraph::getMe() const
         return requestFailed(reply);
     const std::optional<QJsonObject> me = TeamsJson::object(reply.body);
     if (!me)
-        return fail(QStringLiteral("Failed to parse response"));
+        return graphFailure(QStringLiteral("Failed to parse response"));
     QJsonValue email = QString();
     if (me->contains(QStringLiteral("mail")))
         email = me->value(QStringLiteral("mail"));
     else if (me->contains(QStringLiteral("userPrincipalName")))
         email = me->value(QStringLiteral("userPrincipalName"));
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsGraphModule, QJsonObject{
         {QStringLiteral("id"), copied(*me, QStringLiteral("id"))},
         {QStringLiteral("display_name"), copied(*me, QStringLiteral("displayName"))},
         {QStringLiteral("email"), email},

@@ -3,7 +3,7 @@
 #include "bridge/teams/TeamsDates.h"
 
 namespace {
-const QString kModule = QStringLiteral("teams");
+const QString kTeamsModule = QStringLiteral("teams");
 }
 
 TeamsProvider::TeamsProvider()
@@ -38,7 +38,7 @@ BridgeResponse TeamsProvider::handle(const QString &cmd, const std::optional<QJs
     if (cmd == QLatin1String("messages"))
         return m_graph.getMessages(params);
     if (cmd == QLatin1String("unread"))
-        return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("message"),
+        return BridgeResponse::ok(kTeamsModule, QJsonObject{{QStringLiteral("message"),
             QStringLiteral("Unread count not directly available via Graph API. Use 'chats' to check lastMessagePreview.")}});
     if (cmd == QLatin1String("mentions"))
         return m_graph.getMentions();
@@ -46,14 +46,14 @@ BridgeResponse TeamsProvider::handle(const QString &cmd, const std::optional<QJs
         return m_graph.searchMessages(params);
     if (cmd == QLatin1String("me"))
         return m_graph.getMe();
-    return BridgeResponse::failure(kModule, QStringLiteral("Unknown command: ") + cmd);
+    return BridgeResponse::failure(kTeamsModule, QStringLiteral("Unknown command: ") + cmd);
 }
 
 BridgeResponse TeamsProvider::getStatus() const
 {
     const std::optional<TeamsConfig> config = m_account.config();
     if (!config)
-        return BridgeResponse::ok(kModule, QJsonObject{
+        return BridgeResponse::ok(kTeamsModule, QJsonObject{
             {QStringLiteral("configured"), false},
             {QStringLiteral("authenticated"), false},
             {QStringLiteral("message"), QStringLiteral("No config file. Create ~/.config/halvorn/teams.json with client_id")},
@@ -72,12 +72,12 @@ BridgeResponse TeamsProvider::getStatus() const
         data.insert(QStringLiteral("user_name"), *config->userDisplayName);
     if (config->userEmail)
         data.insert(QStringLiteral("user_email"), *config->userEmail);
-    return BridgeResponse::ok(kModule, data);
+    return BridgeResponse::ok(kTeamsModule, data);
 }
 
 BridgeResponse TeamsProvider::logout() const
 {
     if (!m_account.logout())
-        return BridgeResponse::failure(kModule, QStringLiteral("Not configured"));
-    return BridgeResponse::ok(kModule, QJsonObject{{QStringLiteral("logged_out"), true}});
+        return BridgeResponse::failure(kTeamsModule, QStringLiteral("Not configured"));
+    return BridgeResponse::ok(kTeamsModule, QJsonObject{{QStringLiteral("logged_out"), true}});
 }

@@ -12,16 +12,16 @@
 #include <cstdio>
 
 namespace {
-const QString kModule = QStringLiteral("teams");
+const QString kTeamsSignInModule = QStringLiteral("teams");
 
-BridgeResponse fail(const QString &message)
+BridgeResponse signInFailure(const QString &message)
 {
-    return BridgeResponse::failure(kModule, message);
+    return BridgeResponse::failure(kTeamsSignInModule, message);
 }
 
 BridgeResponse noConfig()
 {
-    return fail(QStringLiteral("No config. Create ~/.config/halvorn/teams.json with {\"client_id\": \"YOUR-APP-ID\"}"));
+    return signInFailure(QStringLiteral("No config. Create ~/.config/halvorn/teams.json with {\"client_id\": \"YOUR-APP-ID\"}"));
 }
 
 void printLine(const QString &text)
@@ -53,16 +53,16 @@ std::optional<TeamsDeviceCode> TeamsSignIn::deviceCode(const TeamsConfig &config
 {
     const TeamsHttp::Reply reply = m_identity.requestDeviceCode(config.clientId);
     if (reply.error) {
-        *failure = fail(QStringLiteral("Request failed: ") + *reply.error);
+        *failure = signInFailure(QStringLiteral("Request failed: ") + *reply.error);
         return std::nullopt;
     }
     QString why;
     std::optional<TeamsDeviceCode> code = TeamsDeviceCode::decode(reply.body, &why);
     if (!code) {
         if (TeamsJson::isUtf8(reply.body))
-            *failure = fail(QStringLiteral("Auth failed: ") + QString::fromUtf8(reply.body));
+            *failure = signInFailure(QStringLiteral("Auth failed: ") + QString::fromUtf8(reply.body));
         else
-            *failure = fail(withReason ? QStringLiteral("Failed to parse response: ") + why
+            *failure = signInFailure(withReason ? QStringLiteral("Failed to parse response: ") + why
                                        : QStringLiteral("Failed to parse response"));
     }
     return code;
@@ -81,7 +81,7 @@ BridgeResponse TeamsSignIn::startAuth() const
     const QString instructions = opened
         ? QStringLiteral("Browser opened to %1 - enter code: %2").arg(code->verificationUri, code->userCode)
         : QStringLiteral("Open %1 - enter code: %2").arg(code->verificationUri, code->userCode);
-    return BridgeResponse::ok(kModule, QJsonObject{
+    return BridgeResponse::ok(kTeamsSignInModule, QJsonObject{
         {QStringLiteral("device_code"), code->deviceCode},
         {QStringLiteral("user_code"), code->userCode},
         {QStringLiteral("verification_uri"), code->verificationUri},
@@ -97,18 +97,18 @@ BridgeResponse TeamsSignIn::pollAuth(const std::optional<QJsonObject> &params) c
 {
     const std::optional<TeamsConfig> config = m_account.config();
     if (!config)
-        return fail(QStringLiteral("Not configured"));
+        return signInFailure(QStringLiteral("Not configured"));
     const std::optional<QString> deviceCode = ParamReader(params).string(QStringLiteral("device_code"));
     if (!deviceCode)
-        return fail(QStringLiteral("device_code parameter required"));
+        return signInFailure(QStringLiteral("device_code parameter required"));
     const TeamsHttp::Reply reply = m_identity.requestToken(config->clientId, *deviceCode);
     if (reply.error)
-        return fail(QStringLiteral("Request failed: ") + *reply.error);
+        return signInFailure(QStringLiteral("Request failed: ") + *reply.error);
     if (const std::optional<TeamsTokenResponse> token = TeamsTokenResponse::decode(reply.body)) {
         QString error;
         if (!m_account.signIn(*token, &error))
-            return fail(error);
-        return BridgeResponse::ok(kModule, QJsonObject{
+            return signInFailure(error);
+        return BridgeResponse::ok(kTeamsSignInModule, QJsonObject{
             {QStringLiteral("authenticated"), true},
             {QStringLiteral("expires_in"), token->expiresIn},
             {QStringLiteral("message"), QStringLiteral("Authentication successful!")},
@@ -116,15 +116,15 @@ BridgeResponse TeamsSignIn::pollAuth(const std::optional<QJsonObject> &params) c
     }
     if (const std::optional<TeamsTokenError> error = TeamsTokenError::decode(reply.body)) {
         if (error->error == QLatin1String("authorization_pending"))
-            return BridgeResponse::ok(kModule, QJsonObject{
+            return BridgeResponse::ok(kTeamsSignInModule, QJsonObject{
                 {QStringLiteral("pending"), true},
                 {QStringLiteral("message"), QStringLiteral("Waiting for user to authenticate...")},
             });
         if (error->error == QLatin1String("expired_token"))
-            return fail(QStringLiteral("Device code expired. Start auth again."));
-        return fail(error->text());
+            return signInFailure(QStringLiteral("Device code expired. Start auth again."));
+        return signInFailure(error->text());
     }
-    return fail(QStringLiteral("Unknown response format"));
+    return signInFailure(QStringLiteral("Unknown response format"));
 }
 
 BridgeResponse TeamsSignIn::authComplete() const
@@ -141,7 +141,7 @@ BridgeResponse TeamsSignIn::authComplete() const
 
     const QDateTime start = m_options.now();
     const auto expired = [&] { return start.secsTo(m_options.now()) >= code->expiresIn; };
-    const BridgeResponse timedOut = fail(QStringLiteral("Authentication timed out. Please try again."));
+    const BridgeResponse timedOut = signInFailure(QStringLiteral("Authentication timed out. Please try again."));
     if (expired())
         return timedOut;
     while (true) {
@@ -152,8 +152,8 @@ BridgeResponse TeamsSignIn::authComplete() const
             if (const std::optional<TeamsTokenResponse> token = TeamsTokenResponse::decode(poll.body)) {
                 QString error;
                 if (!m_account.signIn(*token, &error))
-                    return fail(error);
-                return BridgeResponse::ok(kModule, QJsonObject{
+                    return signInFailure(error);
+                return BridgeResponse::ok(kTeamsSignInModule, QJsonObject{
                     {QStringLiteral("authenticated"), true},
                     {QStringLiteral("expires_in"), token->expiresIn},
                     {QStringLiteral("message"), QStringLiteral("✅ Authentication successful!")},
@@ -164,11 +164,11 @@ BridgeResponse TeamsSignIn::authComplete() const
                 if (error->error == QLatin1String("slow_down"))
                     m_options.sleep(5);
                 else if (error->error == QLatin1String("expired_token"))
-                    return fail(QStringLiteral("Device code expired. Please try again."));
+                    return signInFailure(QStringLiteral("Device code expired. Please try again."));
                 else if (error->error == QLatin1String("authorization_declined"))
-                    return fail(QStringLiteral("Authorization was declined by user."));
+                    return signInFailure(QStringLiteral("Authorization was declined by user."));
                 else if (error->error != QLatin1String("authorization_pending"))
-                    return fail(error->text());
+                    return signInFailure(error->text());
             }
         }
         if (expired())

@@ -1,5 +1,6 @@
 #include "data/sections/HalvornDB.h"
 
+#include "data/InfoLog.h"
 #include "data/sections/DBTask.h"
 #include "data/sections/IndexDateText.h"
 
@@ -61,10 +62,7 @@ const char searchSql[] = "    SELECT * FROM tasks \n"
                          "    ORDER BY title ASC\n"
                          "    LIMIT ?";
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
+using InfoLog::log;
 
 QString errorText(const std::exception &error)
 {

@@ -14,7 +14,7 @@
 namespace {
 
 const QString Areas = QStringLiteral("areas");
-const QString Id = QStringLiteral("id");
+using ConfigKeys::Id;
 
 QString stripAreas(QString dir)
 {

@@ -9,7 +9,7 @@
 namespace {
 
 const QString Delegates = QStringLiteral("delegates");
-const QString Id = QStringLiteral("id");
+using ConfigKeys::Id;
 
 // The members a request may set, as given; absent members are left out.
 QJsonObject delegateValues(const ConfigParams &params)

@@ -10,7 +10,7 @@
 namespace {
 
 const QString Profiles = QStringLiteral("profiles");
-const QString Id = QStringLiteral("id");
+using ConfigKeys::Id;
 const QString ActiveProfile = QStringLiteral("active_profile");
 
 // The active profile as it takes effect: "" when it names no profile.

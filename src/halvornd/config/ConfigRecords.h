@@ -18,3 +18,9 @@ public:
     // A record of `section` with every key at its default, then `values` on top.
     static QJsonObject newRecord(const QString &section, const QJsonObject &values);
 };
+
+// Member names shared by the record commands.
+namespace ConfigKeys {
+// The member that names a record.
+inline const QString Id = QStringLiteral("id");
+} // namespace ConfigKeys

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-const QString component = QStringLiteral("mail");
+const QString mailAccountsComponent = QStringLiteral("mail");
 const QString module = QStringLiteral("imap_accounts");
 }
 
@@ -33,7 +33,7 @@ QList<MailAccount> MailAccountSource::fileAccounts() const
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-        DaemonLog::warn(component, QStringLiteral("cannot read %1: not a JSON array").arg(m_accountsFile));
+        DaemonLog::warn(mailAccountsComponent, QStringLiteral("cannot read %1: not a JSON array").arg(m_accountsFile));
         return {};
     }
     QList<MailAccount> accounts;
@@ -43,7 +43,7 @@ QList<MailAccount> MailAccountSource::fileAccounts() const
         const std::optional<MailAccount> account = MailAccount::fromFile(entries.at(i), &why);
         if (!account) {
             // Like the bridge: one bad entry discards the whole file.
-            DaemonLog::warn(component, QStringLiteral("cannot read %1: entry %2: %3").arg(m_accountsFile).arg(i).arg(why));
+            DaemonLog::warn(mailAccountsComponent, QStringLiteral("cannot read %1: entry %2: %3").arg(m_accountsFile).arg(i).arg(why));
             return {};
         }
         accounts.append(*account);
@@ -56,7 +56,7 @@ QList<MailAccount> MailAccountSource::accounts() const
     const QList<MailAccount> inFile = fileAccounts();
     const BridgeLink::Reply reply = m_bridge.request(module, QStringLiteral("list"));
     if (!reply.reachable || !reply.success) {
-        DaemonLog::debug(component, QStringLiteral("accounts from %1 (%2)").arg(m_accountsFile, reply.error));
+        DaemonLog::debug(mailAccountsComponent, QStringLiteral("accounts from %1 (%2)").arg(m_accountsFile, reply.error));
         QList<MailAccount> unique;
         for (const MailAccount &account : inFile) {
             const bool seen = std::any_of(unique.cbegin(), unique.cend(),
@@ -97,7 +97,7 @@ QString MailAccountSource::password(const MailAccount &account) const
     if (!account.keychainServer.isEmpty())
         params.insert(QStringLiteral("keychain_server"), account.keychainServer);
     const BridgeLink::Reply reply = m_bridge.request(module, QStringLiteral("get_password"), params);
-    DaemonLog::debug(component, QStringLiteral("bridge imap_accounts/get_password for %1: %2")
+    DaemonLog::debug(mailAccountsComponent, QStringLiteral("bridge imap_accounts/get_password for %1: %2")
                                     .arg(account.id(), reply.success ? QStringLiteral("found") : reply.error));
     if (!reply.reachable)
         throw RequestError(QStringLiteral("unavailable"), QStringLiteral("halvorn-bridge not reachable"));

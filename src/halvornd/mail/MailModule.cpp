@@ -10,7 +10,7 @@
 #include <climits>
 
 namespace {
-const QString component = QStringLiteral("mail");
+const QString mailModuleComponent = QStringLiteral("mail");
 const QString disabledKey = QStringLiteral("disabled");
 constexpr int defaultLimit = 10;
 
@@ -36,7 +36,7 @@ auto logged(const QString &what, const MailAccount &account, F &&work)
     try {
         return work();
     } catch (const RequestError &e) {
-        DaemonLog::warn(component, QStringLiteral("%1 for %2@%3: %4").arg(what, account.username, account.server, e.message()));
+        DaemonLog::warn(mailModuleComponent, QStringLiteral("%1 for %2@%3: %4").arg(what, account.username, account.server, e.message()));
         throw;
     }
 }

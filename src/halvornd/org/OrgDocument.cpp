@@ -1,5 +1,6 @@
 #include "halvornd/org/OrgDocument.h"
 
+#include "halvornd/org/OrgChars.h"
 #include "halvornd/org/OrgEdit.h"
 
 #include <algorithm>
@@ -29,10 +30,8 @@ struct OrgDocument::Data
 
 namespace {
 
-inline bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using OrgChars::isBlank;
+using OrgChars::isDigit;
 
 // Tag characters: [[:alnum:]_@#%], where any byte of a multi-byte UTF-8
 // sequence counts as a letter.
@@ -41,11 +40,6 @@ inline bool isTagChar(char c)
     const auto u = static_cast<unsigned char>(c);
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80
            || c == '_' || c == '@' || c == '#' || c == '%';
-}
-
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 inline bool equalsNoCase(const char *a, qsizetype n, const char *lit)

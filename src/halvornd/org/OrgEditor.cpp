@@ -1,5 +1,6 @@
 #include "halvornd/org/OrgEditor.h"
 
+#include "halvornd/org/OrgChars.h"
 #include "halvornd/org/OrgSanitizer.h"
 
 #include <algorithm>
@@ -7,10 +8,7 @@
 
 namespace {
 
-inline bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using OrgChars::isBlank;
 
 // Offset just after the stars and the blanks that follow them.
 qsizetype headingTextStart(const OrgDocument &doc, const OrgHeading &h)

@@ -1,16 +1,11 @@
 #include "halvornd/org/OrgTimestamp.h"
 
+#include "halvornd/org/OrgChars.h"
+
 namespace {
 
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-inline bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using OrgChars::isBlank;
+using OrgChars::isDigit;
 
 // Reads exactly `count` digits at s[p].
 bool digits(QByteArrayView s, qsizetype p, int count, int &value)

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString sanitisedTitle(const QString &title)
+QString sanitisedReferenceTitle(const QString &title)
 {
     const auto clean = OrgSanitizer::title(title);
     if (!clean)
@@ -139,7 +139,7 @@ QJsonObject ReferenceChanges::create(const Params &p)
     const QString type = p.requiredText(QStringLiteral("type")).trimmed().toLower();
     if (!ReferenceReader::isType(type))
         throw RequestError::invalid(QStringLiteral("Invalid reference type: %1").arg(p.requiredText(QStringLiteral("type"))));
-    const QString title = sanitisedTitle(p.requiredText(QStringLiteral("title")));
+    const QString title = sanitisedReferenceTitle(p.requiredText(QStringLiteral("title")));
     const QString uri = uriOf(p).value_or(QString());
     checkUri(type, uri);
     const QString content = p.optionalText(QStringLiteral("content")).value_or(QString());
@@ -189,7 +189,7 @@ QJsonObject ReferenceChanges::update(const Params &p)
     const QString refId = p.requiredId(QStringLiteral("ref_id"));
     std::optional<QString> title;
     if (const auto t = p.optionalText(QStringLiteral("title")))
-        title = sanitisedTitle(*t);
+        title = sanitisedReferenceTitle(*t);
     const std::optional<QString> uri = uriOf(p);
     const std::optional<QString> content = p.optionalText(QStringLiteral("content"));
     const std::optional<QString> areaId = linkId(p, QStringLiteral("area_id"));

@@ -41,7 +41,7 @@ QString typeOf(const QString &stored, const std::optional<QString> &uri)
     return QStringLiteral("note");
 }
 
-bool truthy(const QString &value)
+bool truthyProperty(const QString &value)
 {
     const QString v = value.trimmed().toLower();
     return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1");
@@ -120,7 +120,7 @@ ReferenceRecord ReferenceReader::record(const OrgDocument &doc, int h, const QSt
     r.modified = DateText::parseLocal(prop("MODIFIED").value_or(QString()).trimmed());
     r.accessed = DateText::parseLocal(prop("ACCESSED").value_or(QString()).trimmed());
     r.lastVerified = DateText::parseLocal(prop("LAST_VERIFIED").value_or(QString()).trimmed());
-    r.broken = truthy(prop("BROKEN").value_or(QString()));
+    r.broken = truthyProperty(prop("BROKEN").value_or(QString()));
     if (r.broken)
         r.brokenReason = nonEmpty("BROKEN_REASON");
     return r;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString component = QStringLiteral("mirror");
+const QString mirrorComponent = QStringLiteral("mirror");
 
 // Attempts of a refresh that keeps meeting write-backs.
 constexpr int refreshAttempts = 3;
@@ -121,9 +121,9 @@ bool ReminderMirror::stopping()
 void ReminderMirror::noteBridge(bool reachable, const QString &error)
 {
     if (!reachable && !m_bridgeDown)
-        DaemonLog::warn(component, QStringLiteral("%1; the mirror files stay as they are").arg(error));
+        DaemonLog::warn(mirrorComponent, QStringLiteral("%1; the mirror files stay as they are").arg(error));
     else if (reachable && m_bridgeDown)
-        DaemonLog::info(component, QStringLiteral("halvorn-bridge is reachable again"));
+        DaemonLog::info(mirrorComponent, QStringLiteral("halvorn-bridge is reachable again"));
     m_bridgeDown = !reachable;
 }
 
@@ -133,7 +133,7 @@ bool ReminderMirror::fetch(QList<Planned> &planned)
     noteBridge(lists.reachable, lists.error);
     if (!lists.success) {
         if (lists.reachable)
-            DaemonLog::warn(component, QStringLiteral("halvorn-bridge gave no reminder lists: %1").arg(lists.error));
+            DaemonLog::warn(mirrorComponent, QStringLiteral("halvorn-bridge gave no reminder lists: %1").arg(lists.error));
         return false;
     }
     const QJsonArray known = lists.data.toObject().value(QStringLiteral("lists")).toArray();
@@ -163,7 +163,7 @@ bool ReminderMirror::fetch(QList<Planned> &planned)
         if (!reply.success) {
             noteBridge(reply.reachable, reply.error);
             if (reply.reachable)
-                DaemonLog::warn(component, QStringLiteral("cannot read the list %1: %2").arg(list.name, reply.error));
+                DaemonLog::warn(mirrorComponent, QStringLiteral("cannot read the list %1: %2").arg(list.name, reply.error));
             continue;
         }
         list.reminders = reply.data;
@@ -187,14 +187,14 @@ void ReminderMirror::writeFile(const QString &folder, const Planned &list)
                 return;
             }
             if (!MirrorNames::isMirror(file.document)) {
-                DaemonLog::warn(component, QStringLiteral("%1 is not a mirror file; the list %2 is not mirrored into it")
+                DaemonLog::warn(mirrorComponent, QStringLiteral("%1 is not a mirror file; the list %2 is not mirrored into it")
                                                .arg(path, list.name));
                 return;
             }
             writer.write(path, file.fingerprint, updater.updated(file.document, reminders));
         });
     } catch (const RequestError &e) {
-        DaemonLog::error(component, QStringLiteral("cannot mirror the list %1: %2").arg(list.name, e.message()));
+        DaemonLog::error(mirrorComponent, QStringLiteral("cannot mirror the list %1: %2").arg(list.name, e.message()));
     }
 }
 
@@ -215,10 +215,10 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
         if (!MirrorNames::isMirror(doc))
             continue; // the user's own file
         if (QFile::remove(info.filePath())) {
-            DaemonLog::info(component, QStringLiteral("deleted %1: its list is no longer enabled").arg(info.fileName()));
+            DaemonLog::info(mirrorComponent, QStringLiteral("deleted %1: its list is no longer enabled").arg(info.fileName()));
             m_store.reloadFile(info.filePath());
         } else {
-            DaemonLog::warn(component, QStringLiteral("cannot delete %1").arg(info.filePath()));
+            DaemonLog::warn(mirrorComponent, QStringLiteral("cannot delete %1").arg(info.filePath()));
         }
     }
 }
@@ -237,7 +237,7 @@ void ReminderMirror::refresh()
     for (const QString &name : m_config.enabledReminderLists()) {
         const QString fileName = MirrorNames::fileName(name);
         if (names.contains(fileName)) {
-            DaemonLog::warn(component, QStringLiteral("the lists %1 and another enabled list share the file %2; only the first is mirrored")
+            DaemonLog::warn(mirrorComponent, QStringLiteral("the lists %1 and another enabled list share the file %2; only the first is mirrored")
                                            .arg(name, fileName));
             continue;
         }
@@ -258,7 +258,7 @@ void ReminderMirror::refresh()
                 writeFile(folder, list);
                 ++written;
             }
-        DaemonLog::debug(component, QStringLiteral("refreshed %1 of %2 enabled lists").arg(written).arg(planned.size()));
+        DaemonLog::debug(mirrorComponent, QStringLiteral("refreshed %1 of %2 enabled lists").arg(written).arg(planned.size()));
         break;
     }
 

@@ -13,7 +13,7 @@ namespace {
 
 const QString kMarker = QStringLiteral("# Tarsel GTD App");
 
-void logLine(const QString &text)
+void configFileLog(const QString &text)
 {
     DesktopLog::system(QStringLiteral("[AeroSpace] ") + text);
 }
@@ -35,7 +35,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 
 QString failed(const QString &error)
 {
-    logLine(QStringLiteral("Error adding config: ") + error);
+    configFileLog(QStringLiteral("Error adding config: ") + error);
     return QStringLiteral("Error: ") + error;
 }
 
@@ -98,11 +98,11 @@ QString AeroSpaceConfigFile::addConfigBlock()
         QString error;
         if (!writeAtomically(backup, existing, &error))
             return failed(error);
-        logLine(QStringLiteral("Backed up config to: ") + backup);
+        configFileLog(QStringLiteral("Backed up config to: ") + backup);
     }
     QString error;
     if (!writeAtomically(file, existing + "\n\n" + configBlock().toUtf8(), &error))
         return failed(error);
-    logLine(QStringLiteral("Added Tarsel config block"));
+    configFileLog(QStringLiteral("Added Tarsel config block"));
     return QStringLiteral("Added! Reload AeroSpace to apply");
 }

@@ -16,7 +16,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[GlobalHotkey] ");
 
-void logLine(const QString &text)
+void hotkeyLog(const QString &text)
 {
     DesktopLog::both(kTag + text);
 }
@@ -55,7 +55,7 @@ GlobalHotkeyManager::GlobalHotkeyManager(QObject *parent)
             if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
                 return;
             auto reRegister = [this] {
-                logLine(QStringLiteral("Accessibility permission state changed - re-registering hotkeys"));
+                hotkeyLog(QStringLiteral("Accessibility permission state changed - re-registering hotkeys"));
                 registerHotkeys();
             };
             if (QThread::currentThread() == thread())
@@ -97,8 +97,8 @@ QList<Hotkey> GlobalHotkeyManager::defineHotkeys()
 
 void GlobalHotkeyManager::registerHotkeys()
 {
-    logLine(QStringLiteral("======== HOTKEY REGISTRATION START ========"));
-    logLine(QStringLiteral("Step 1: Checking Accessibility permission..."));
+    hotkeyLog(QStringLiteral("======== HOTKEY REGISTRATION START ========"));
+    hotkeyLog(QStringLiteral("Step 1: Checking Accessibility permission..."));
 
     xcb_connection_t *connection = x11Connection();
     if (!connection) {
@@ -113,18 +113,18 @@ void GlobalHotkeyManager::registerHotkeys()
                   QStringLiteral("5. Relaunch Tarsel")});
         return;
     }
-    logLine(QStringLiteral("✓ Accessibility permission GRANTED"));
-    logLine(QStringLiteral("Step 2: Defining hotkeys..."));
+    hotkeyLog(QStringLiteral("✓ Accessibility permission GRANTED"));
+    hotkeyLog(QStringLiteral("Step 2: Defining hotkeys..."));
 
     if (!m_x11)
         m_x11 = std::make_unique<X11KeyGrabs>(connection);
     m_hotkeys = defineHotkeys();
-    logLine(QStringLiteral("Defined %1 hotkeys").arg(m_hotkeys.size()));
+    hotkeyLog(QStringLiteral("Defined %1 hotkeys").arg(m_hotkeys.size()));
     for (const Hotkey &hotkey : std::as_const(m_hotkeys))
-        logLine(QStringLiteral("  - ") + hotkey.name);
+        hotkeyLog(QStringLiteral("  - ") + hotkey.name);
 
-    logLine(QStringLiteral("Step 3: Creating event tap..."));
-    logLine(QStringLiteral("Event mask: 0x400 (keyDown only)"));
+    hotkeyLog(QStringLiteral("Step 3: Creating event tap..."));
+    hotkeyLog(QStringLiteral("Event mask: 0x400 (keyDown only)"));
 
     // Each hotkey is grabbed on its own: a key combination another program
     // holds costs that one hotkey, and the others still work.
@@ -142,7 +142,7 @@ void GlobalHotkeyManager::registerHotkeys()
             error = QStringLiteral("another program holds it (") + error + QLatin1Char(')');
         if (!error.isEmpty()) {
             unavailable.append(hotkey.name);
-            logLine(QStringLiteral("✗ %1 (%2) is not available: %3")
+            hotkeyLog(QStringLiteral("✗ %1 (%2) is not available: %3")
                         .arg(hotkey.name, keyDescription(hotkey), error));
             continue;
         }
@@ -175,15 +175,15 @@ void GlobalHotkeyManager::registerHotkeys()
     m_grabs = wanted;
     m_roots = m_x11->roots();
     m_unavailable = unavailable;
-    logLine(QStringLiteral("✓ Event tap created successfully"));
-    logLine(QStringLiteral("Step 4: Creating run loop source..."));
+    hotkeyLog(QStringLiteral("✓ Event tap created successfully"));
+    hotkeyLog(QStringLiteral("Step 4: Creating run loop source..."));
 
-    logLine(QStringLiteral("✓ Run loop source created"));
-    logLine(QStringLiteral("Step 5: Adding to run loop..."));
+    hotkeyLog(QStringLiteral("✓ Run loop source created"));
+    hotkeyLog(QStringLiteral("Step 5: Adding to run loop..."));
     installFilter();
-    logLine(QStringLiteral("✓ Added to run loop"));
+    hotkeyLog(QStringLiteral("✓ Added to run loop"));
 
-    logLine(QStringLiteral("Step 6: Enabling event tap..."));
+    hotkeyLog(QStringLiteral("Step 6: Enabling event tap..."));
     m_isRegistered = true;
 
     QStringList done{QStringLiteral("======== REGISTRATION COMPLETE ========"),
@@ -210,7 +210,7 @@ void GlobalHotkeyManager::unregisterHotkeys()
     removeFilter();
     m_isRegistered = false;
     m_unavailable.clear();
-    logLine(QStringLiteral("Unregistered hotkeys"));
+    hotkeyLog(QStringLiteral("Unregistered hotkeys"));
 }
 
 QString GlobalHotkeyManager::getStatus() const
@@ -306,14 +306,14 @@ bool GlobalHotkeyManager::nativeEventFilter(const QByteArray &eventType, void *m
 
     const quint64 flags = logicalModifiers(press->state) & Hotkey::Mask;
     if (m_debugMode) {
-        logLine(QStringLiteral("🔑 Key event: keyCode=%1, modifiers=%2 (0x%3)")
+        hotkeyLog(QStringLiteral("🔑 Key event: keyCode=%1, modifiers=%2 (0x%3)")
                     .arg(press->detail)
                     .arg(formatModifiers(flags))
                     .arg(QString::number(flags, 16).toUpper()));
     }
     for (const Hotkey &hotkey : std::as_const(m_hotkeys)) {
         if (hotkey.modifiers == flags && hotkey.keycodes.contains(press->detail)) {
-            logLine(QStringLiteral("🔥 HOTKEY MATCHED: ") + hotkey.name);
+            hotkeyLog(QStringLiteral("🔥 HOTKEY MATCHED: ") + hotkey.name);
             runOnMain(this, hotkey.action);
             return true;
         }
@@ -323,18 +323,18 @@ bool GlobalHotkeyManager::nativeEventFilter(const QByteArray &eventType, void *m
 
 void GlobalHotkeyManager::openCaptureWindow()
 {
-    logLine(QStringLiteral("📝 Opening capture window..."));
+    hotkeyLog(QStringLiteral("📝 Opening capture window..."));
     runOnMain(this, [this] {
         if (m_captureOpener)
             m_captureOpener();
         else
-            logLine(QStringLiteral("✗ Could not get AppDelegate"));
+            hotkeyLog(QStringLiteral("✗ Could not get AppDelegate"));
     });
 }
 
 void GlobalHotkeyManager::openUniversalWindow()
 {
-    logLine(QStringLiteral("🪟 Opening universal window..."));
+    hotkeyLog(QStringLiteral("🪟 Opening universal window..."));
     runOnMain(this, [] { NotificationCenter::instance().post(QStringLiteral("openUniversalWindow")); });
 }
 

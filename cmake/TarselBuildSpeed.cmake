@@ -4,7 +4,8 @@
 # later gets the same treatment by itself.
 #
 # Unity builds (option TARSEL_UNITY_BUILD, on by default): the .cpp files of
-# each target are compiled together, TARSEL_UNITY_BATCH files to one
+# each library and program (not the test binaries of tarsel_add_test, whose
+# files keep short local helper names) are compiled together, TARSEL_UNITY_BATCH files to one
 # translation unit, so the Qt and standard headers are read and their
 # templates instantiated once per batch instead of once per file. The rule
 # this puts on the code: two .cpp files of one target never define

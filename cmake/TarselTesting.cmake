@@ -35,7 +35,11 @@ function(tarsel_add_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  # Test files keep their own helpers and fixtures under short local names,
+  # so a test binary compiles its files one by one (with the shared
+  # precompiled header) rather than in unity batches.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
+                                           UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE tarsel_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   # Each property value is a single item: a list value would be split into
   # separate properties on its way through test discovery.

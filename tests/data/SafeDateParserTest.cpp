@@ -12,7 +12,7 @@ namespace {
 
 const char *const zones[] = {"UTC", "Europe/Copenhagen", "America/Los_Angeles", "Pacific/Auckland"};
 
-QDateTime utcAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
@@ -36,16 +36,16 @@ TEST_P(InZone, IsoParserReadsDigitGroupsAsUtc)
         std::optional<QDateTime> expected;
     };
     const Case cases[] = {
-        {"2024-03-05T10:20:30.123Z", utcAt(2024, 3, 5, 10, 20, 30)},
-        {"2024-03-05T10:20:30Z", utcAt(2024, 3, 5, 10, 20, 30)},
-        {"2024-03-05T10:20:30+02:00", utcAt(2024, 3, 5, 10, 20, 30)}, // offset ignored
-        {"2024-03-05T10:20:30-07:00", utcAt(2024, 3, 5, 10, 20, 30)},
-        {"2024-03-05", utcAt(2024, 3, 5)},
-        {"2024-03-05 14:30", utcAt(2024, 3, 5)}, // only the date pattern matches
-        {"due 2024-03-05!", utcAt(2024, 3, 5)},
-        {"2024-02-30", utcAt(2024, 3, 1)},        // rolls over like a calendar
-        {"2024-13-01", utcAt(2025, 1, 1)},
-        {"2024-03-05T24:00:00Z", utcAt(2024, 3, 6)},
+        {"2024-03-05T10:20:30.123Z", utc(2024, 3, 5, 10, 20, 30)},
+        {"2024-03-05T10:20:30Z", utc(2024, 3, 5, 10, 20, 30)},
+        {"2024-03-05T10:20:30+02:00", utc(2024, 3, 5, 10, 20, 30)}, // offset ignored
+        {"2024-03-05T10:20:30-07:00", utc(2024, 3, 5, 10, 20, 30)},
+        {"2024-03-05", utc(2024, 3, 5)},
+        {"2024-03-05 14:30", utc(2024, 3, 5)}, // only the date pattern matches
+        {"due 2024-03-05!", utc(2024, 3, 5)},
+        {"2024-02-30", utc(2024, 3, 1)},        // rolls over like a calendar
+        {"2024-13-01", utc(2025, 1, 1)},
+        {"2024-03-05T24:00:00Z", utc(2024, 3, 6)},
         {"05.03.2024", std::nullopt},
         {"", std::nullopt},
     };
@@ -58,13 +58,13 @@ TEST_P(InZone, IsoParserReadsDigitGroupsAsUtc)
         }
     }
     EXPECT_FALSE(SafeDateParser::shared().parse(std::nullopt));
-    EXPECT_EQ(parseISO8601(QStringLiteral("2024-03-05T10:20:30Z")), utcAt(2024, 3, 5, 10, 20, 30));
+    EXPECT_EQ(parseISO8601(QStringLiteral("2024-03-05T10:20:30Z")), utc(2024, 3, 5, 10, 20, 30));
 }
 
 TEST_P(InZone, FormatterWritesUtcWithZ)
 {
-    EXPECT_EQ(SafeDateParser::string(utcAt(2024, 3, 5)), QStringLiteral("2024-03-05T00:00:00Z"));
-    EXPECT_EQ(formatISO8601(utcAt(2024, 12, 31, 23, 59, 59)), QStringLiteral("2024-12-31T23:59:59Z"));
+    EXPECT_EQ(SafeDateParser::string(utc(2024, 3, 5)), QStringLiteral("2024-03-05T00:00:00Z"));
+    EXPECT_EQ(formatISO8601(utc(2024, 12, 31, 23, 59, 59)), QStringLiteral("2024-12-31T23:59:59Z"));
     // A local moment is written as the same instant in UTC.
     const QDateTime noon = local(2024, 7, 1, 12, 0);
     EXPECT_EQ(SafeDateParser::string(noon), noon.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")));
@@ -105,7 +105,7 @@ TEST_P(InZone, OrgParserReadsLocalTime)
 TEST_P(InZone, LocalDayStringUsesTheCurrentZone)
 {
     // 23:30 UTC is already the next day east of UTC and still the same day west of it.
-    const QDateTime lateUtc = utcAt(2024, 3, 5, 23, 30);
+    const QDateTime lateUtc = utc(2024, 3, 5, 23, 30);
     EXPECT_EQ(SafeDateParser::localDayString(lateUtc),
               lateUtc.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(SafeDateParser::localDayString(local(2024, 3, 5, 0, 0)), QStringLiteral("2024-03-05"));
@@ -134,8 +134,8 @@ TEST(OrgDateAcrossZones, SameTextIsADifferentInstantPerZone)
         losAngeles = parseOrgDate(QStringLiteral("<2024-03-05 Tue 14:30>"));
     }
     ASSERT_TRUE(copenhagen && losAngeles);
-    EXPECT_EQ(copenhagen->toUTC(), utcAt(2024, 3, 5, 13, 30));
-    EXPECT_EQ(losAngeles->toUTC(), utcAt(2024, 3, 5, 22, 30));
+    EXPECT_EQ(copenhagen->toUTC(), utc(2024, 3, 5, 13, 30));
+    EXPECT_EQ(losAngeles->toUTC(), utc(2024, 3, 5, 22, 30));
 }
 
 TEST(OrgDateAcrossZones, KeepsWallClockOnDaylightSavingDays)
@@ -144,7 +144,7 @@ TEST(OrgDateAcrossZones, KeepsWallClockOnDaylightSavingDays)
     // 31 March 2024: clocks go from 02:00 to 03:00.
     const auto parsed = parseOrgDate(QStringLiteral("<2024-03-31 Sun 14:30>"));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->toUTC(), utcAt(2024, 3, 31, 12, 30));
+    EXPECT_EQ(parsed->toUTC(), utc(2024, 3, 31, 12, 30));
 }
 
 // A reading that the clocks skip moves forward by the length of the gap, as

@@ -13,7 +13,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString kLifetimeServer = QStringLiteral(PLATFORM_TEST_SERVER);
+const QString kServer = QStringLiteral(PLATFORM_TEST_SERVER);
 const QString kParent = QStringLiteral(PLATFORM_CHILD_PARENT);
 
 // This test process adopts the orphans of its descendants, so it can reap a
@@ -75,7 +75,7 @@ TEST_F(ChildLifetime, ChildEndsWithKilledParentOnlyWhenAsked)
 {
     for (const bool endWithParent : {true, false}) {
         SCOPED_TRACE(endWithParent ? "end-with-parent" : "outlive");
-        ChildProcess parent(kParent, {QLatin1String(endWithParent ? "end-with-parent" : "outlive"), kLifetimeServer,
+        ChildProcess parent(kParent, {QLatin1String(endWithParent ? "end-with-parent" : "outlive"), kServer,
                                       QStringLiteral("sleep")});
         const pid_t child = startParent(parent, endWithParent ? "end-with-parent" : "outlive");
         ASSERT_GT(child, 0);
@@ -101,7 +101,7 @@ TEST_F(ChildLifetime, ChildEndsWithKilledParentOnlyWhenAsked)
 // from a thread that then ends must keep running while this process lives.
 TEST_F(ChildLifetime, ChildStartedFromShortLivedThreadOutlivesThatThread)
 {
-    ChildProcess child(kLifetimeServer, {QStringLiteral("sleep")});
+    ChildProcess child(kServer, {QStringLiteral("sleep")});
     child.setEndWithParent(true);
     bool started = false;
     std::thread([&] { started = child.start(); }).join();

@@ -8,14 +8,14 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString kFixtureServer = QStringLiteral(PLATFORM_TEST_SERVER);
+const QString kServer = QStringLiteral(PLATFORM_TEST_SERVER);
 }
 
 TEST(DaemonUnderTest, StartsServerInHomeAnswersQueriesAndStopsCleanly)
 {
     TempHome home;
     const QString socket = home.cacheDir() + QStringLiteral("/test.sock");
-    auto daemon = DaemonUnderTest::launch(home, kFixtureServer, {QStringLiteral("serve"), socket}, socket,
+    auto daemon = DaemonUnderTest::launch(home, kServer, {QStringLiteral("serve"), socket}, socket,
                                           QStringLiteral("server.log"));
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     EXPECT_TRUE(daemon->process().isRunning());
@@ -35,7 +35,7 @@ TEST(DaemonUnderTest, ProgramThatEndsEarlyIsReportedWithItsLog)
 {
     TempHome home;
     const QString socket = home.cacheDir() + QStringLiteral("/never.sock");
-    auto daemon = DaemonUnderTest::launch(home, kFixtureServer, {QStringLiteral("exit"), QStringLiteral("3")}, socket,
+    auto daemon = DaemonUnderTest::launch(home, kServer, {QStringLiteral("exit"), QStringLiteral("3")}, socket,
                                           QStringLiteral("early.log"));
     EXPECT_FALSE(daemon->isReady());
     EXPECT_TRUE(daemon->error().contains(QStringLiteral("status 3")));

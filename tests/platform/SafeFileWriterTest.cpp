@@ -59,7 +59,7 @@ public:
             if (text == "<missing>")
                 continue;
             ++m_saves;
-            text += "editor " + QByteArray::number(m_saves) + '\n';
+            text += "editor " + QByteArray::number(m_saves.load()) + '\n';
             if (m_how == Save::Rename) {
                 const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                 ASSERT_GE(fd, 0);
@@ -85,7 +85,7 @@ public:
 private:
     QString m_path;
     Save m_how;
-    int m_saves = 0;
+    std::atomic<int> m_saves{0};
 };
 
 } // namespace
@@ -184,7 +184,10 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
         int attempts = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         const auto giveUp = until + std::chrono::seconds(60);
-        while ((std::chrono::steady_clock::now() < until || written < 20) && std::chrono::steady_clock::now() < giveUp) {
+        // At least three seconds, 20 writes of ours and 100 saves of the
+        // editor's, however slow the machine.
+        while ((std::chrono::steady_clock::now() < until || written < 20 || editor.saves() <= 100)
+               && std::chrono::steady_clock::now() < giveUp) {
             const QByteArray base = getFile(path);
             if (base == "<missing>")
                 continue;

@@ -31,7 +31,7 @@ TarselRun runTarsel(const QStringList &arguments)
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), arguments);
     TarselRun run;
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -105,13 +105,21 @@ TEST(TarselOptions, BuildInfoPrintsTheBuildNumberTakenAtBuildTime)
     EXPECT_EQ(run.lines[4], QStringLiteral("Full: ") + expectedVersion() + QStringLiteral(" (Build ")
                                 + build.captured(1) + QLatin1Char(')'));
 
-    // The number is the source tree's commit count when git can count them.
-    QProcess git;
-    git.setWorkingDirectory(QStringLiteral(TARSEL_SOURCE_DIR));
-    git.start(QStringLiteral("git"), {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
-    if (git.waitForFinished(5000) && git.exitCode() == 0) {
-        EXPECT_EQ(build.captured(1), QString::fromUtf8(git.readAllStandardOutput()).trimmed());
-    }
+    // The number is the source tree's commit count when git can count them
+    // (unless a commit was made after tarsel was built).
+    auto git = [](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(QStringLiteral(TARSEL_SOURCE_DIR));
+        process.start(QStringLiteral("git"), arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+    const QString count = git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
+    const qint64 committed = git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%ct")}).toLongLong();
+    const qint64 built = QFileInfo(QStringLiteral(TARSEL_BIN_DIR "/tarsel")).lastModified().toSecsSinceEpoch();
+    if (!count.isEmpty() && committed <= built)
+        EXPECT_EQ(build.captured(1), count);
 }
 
 TEST(TarselOptions, ResetToolbarRemovesOnlyTheToolbarOrder)

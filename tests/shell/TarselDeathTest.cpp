@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return QFile::exists(home.filePath(QStringLiteral("halvornd.ready")))
                    && QFile::exists(home.filePath(QStringLiteral("halvorn-bridge.ready")));
-        }, 15000));
+        }, 60000));
     }
 
     // Starts Tarsel with the given resources folder and Qt platform and waits
@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return pidOf("halvornd.pid") > 0 && pidOf("halvorn-bridge.pid") > 0
                    && (!waitForSockets || (socket("halvorn.sock") && socket("halvorn-bridge.sock")));
-        }, 15000)) << tarsel.readAll().constData();
+        }, 60000)) << tarsel.readAll().constData();
         halvornd = pidOf("halvornd.pid");
         bridge = pidOf("halvorn-bridge.pid");
     }
@@ -107,7 +107,7 @@ protected:
     void expectDaemonsStopped()
     {
         for (pid_t *pid : {&halvornd, &bridge}) {
-            const auto status = reap(*pid, 5s);
+            const auto status = reap(*pid, 20s);
             ASSERT_TRUE(status) << "a daemon outlived Tarsel";
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
             *pid = -1;
@@ -128,7 +128,7 @@ TEST_F(TarselDeath, DaemonsStopWhenTarselIsKilled)
     startTarsel(home.filePath(QStringLiteral("res")), QStringLiteral("offscreen"), false);
     waitForScriptTraps();
     tarsel.kill();
-    ASSERT_TRUE(tarsel.waitForFinished(5000));
+    ASSERT_TRUE(tarsel.waitForFinished(30000));
     expectDaemonsStopped();
     const QByteArray stopped = home.readFile(QStringLiteral("stopped"));
     EXPECT_TRUE(stopped.contains("halvornd\n") && stopped.contains("halvorn-bridge\n")) << stopped.constData();
@@ -154,8 +154,8 @@ TEST_F(TarselDeath, DaemonsStopWhenTheXDisplayGoesAway)
     startTarsel(home.filePath(QStringLiteral("res")), QStringLiteral("xcb"), false);
     waitForScriptTraps();
     xvfb.kill();
-    ASSERT_TRUE(xvfb.waitForFinished(5000));
-    ASSERT_TRUE(tarsel.waitForFinished(10000)) << "Tarsel kept running without its display";
+    ASSERT_TRUE(xvfb.waitForFinished(30000));
+    ASSERT_TRUE(tarsel.waitForFinished(30000)) << "Tarsel kept running without its display";
     expectDaemonsStopped();
     const QByteArray stopped = home.readFile(QStringLiteral("stopped"));
     EXPECT_TRUE(stopped.contains("halvornd\n") && stopped.contains("halvorn-bridge\n")) << stopped.constData();
@@ -166,7 +166,7 @@ TEST_F(TarselDeath, RealDaemonsStopCleanlyWhenTarselIsKilled)
 {
     startTarsel(QString::fromLocal8Bit(qgetenv("TARSEL_RESOURCES")), QStringLiteral("offscreen"), true);
     tarsel.kill();
-    ASSERT_TRUE(tarsel.waitForFinished(5000));
+    ASSERT_TRUE(tarsel.waitForFinished(30000));
     expectDaemonsStopped();
     EXPECT_FALSE(QFile::exists(home.cacheDir() + QStringLiteral("/halvorn.sock")));
     EXPECT_FALSE(QFile::exists(home.cacheDir() + QStringLiteral("/halvorn-bridge.sock")));

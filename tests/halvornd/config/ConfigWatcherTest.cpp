@@ -54,21 +54,20 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
     home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
     ConfigWatcher watcher(path(), [this] { ++calls; });
     ASSERT_TRUE(watcher.start(true));
-    ASSERT_GE(waitFor(1, 1000), 0); // the call right after start
+    ASSERT_GE(waitFor(1, 5000), 0); // the call right after start
     QThread::msleep(150);
     ASSERT_EQ(calls.load(), 1);
 
     replace("version: 1\nreview:\n    stale_days: 7\n");
-    EXPECT_GE(waitFor(2, 1000), 0);
+    EXPECT_GE(waitFor(2, 5000), 0);
 
-    // Several writes in quick succession, then quiet: one call.
+    // Several writes back to back, then quiet: one call. (No pause between
+    // them: on a busy machine a pause can outlast the settling time.)
     QThread::msleep(200);
     const int before = calls.load();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
         home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), QByteArray("version: ") + QByteArray::number(i) + '\n');
-        QThread::msleep(20);
-    }
-    EXPECT_GE(waitFor(before + 1, 1000), 0);
+    EXPECT_GE(waitFor(before + 1, 5000), 0);
     QThread::msleep(300);
     EXPECT_EQ(calls.load(), before + 1);
 

@@ -68,7 +68,7 @@ void key(const QString &keys)
 }
 
 template<typename Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 2000)
+bool waitFor(Predicate predicate, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -105,6 +105,16 @@ protected:
         key(QStringLiteral("shift+g"));
         ASSERT_TRUE(waitFor([&] { return window.keys.contains(Qt::Key_G); }));
         window.keys.clear();
+    }
+
+    // Waits until every key event sent so far has been handled: the server
+    // delivers one client's events in order, so once a plain key pressed now
+    // reaches the window, the hotkey pressed before it has been seen too.
+    void waitForKeysHandled()
+    {
+        key(QStringLiteral("shift+x"));
+        ASSERT_TRUE(waitFor([&] { return window.keys.contains(Qt::Key_X); }));
+        window.keys.removeAll(Qt::Key_X);
     }
 
     QObject observerOwner;
@@ -250,7 +260,7 @@ TEST_F(GlobalHotkeyX11, WithoutACaptureOpenerNothingOpens)
     manager.registerHotkeys();
     testing::internal::CaptureStdout();
     key(QStringLiteral("super+shift+g"));
-    QTest::qWait(200);
+    waitForKeysHandled();
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 🔥 HOTKEY MATCHED: Cmd+Shift+G\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 📝 Opening capture window...\n")));

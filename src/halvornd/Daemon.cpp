@@ -175,6 +175,7 @@ int Daemon::run()
     std::unique_ptr<IndexUpdater> updater;
     try {
         auto writer = std::make_unique<IndexWriter>(m_options.cacheDir + QStringLiteral("/halvorn.db"));
+        store.seedStamps(writer->storedStamps());
         updater = std::make_unique<IndexUpdater>(store, std::move(writer), m_options.cacheDir + QStringLiteral("/gtd.json"));
         updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
     } catch (const std::exception &e) {

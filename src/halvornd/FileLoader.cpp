@@ -120,7 +120,8 @@ QString FileLoader::folderArea(const QString &relPath, const GtdSettings &settin
     return best;
 }
 
-std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous)
+std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous,
+                                               const Stamps *stored)
 {
     auto snap = std::make_shared<FileSnapshot>();
     snap->path = src.path;
@@ -140,12 +141,13 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     const QString workspaceId = settings.workspaces.value(src.workspace).id;
     const QStringList ids = OrgIds::ids(*doc, workspaceId, src.relPath);
 
-    QHash<QString, std::pair<QByteArray, QDateTime>> before;
+    Stamps before;
     if (previous) {
         before.reserve(previous->entries.size());
         for (const TaskEntry &e : previous->entries)
             before.insert(e.id(), {e.contentHash, e.updatedAt});
     }
+    const Stamps &known = previous || !stored ? before : *stored;
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     const int count = doc->headingCount();
@@ -227,11 +229,11 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         const qsizetype end = doc->lineStart(hd.bodyEnd);
         e.contentHash = QCryptographicHash::hash(QByteArrayView(bytes).sliced(start, end - start),
                                                  QCryptographicHash::Sha256).toHex();
-        auto it = before.constFind(e.id());
-        if (it != before.constEnd() && it->first == e.contentHash && it->second.isValid())
+        auto it = known.constFind(e.id());
+        if (it != known.constEnd() && it->first == e.contentHash && it->second.isValid())
             e.updatedAt = it->second;
         else
-            e.updatedAt = previous ? now : src.modified;
+            e.updatedAt = previous || (stored && !stored->isEmpty()) ? now : src.modified;
 
         entryOf[size_t(h)] = int(snap->entries.size());
         snap->entries.append(std::move(e));

@@ -4,6 +4,8 @@
 #include "halvornd/GtdSettings.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -23,10 +25,15 @@ public:
         QDateTime modified;
     };
 
+    // Per entry id: the hash of its text and when that text was first seen.
+    using Stamps = QHash<QString, std::pair<QByteArray, QDateTime>>;
+
     // `previous` (may be null) is the snapshot this file replaces: entries
-    // whose text is unchanged keep their updatedAt.
+    // whose text is unchanged keep their updatedAt. Without one, `stored`
+    // (may be null) serves the same way: what the index of an earlier run
+    // recorded, so a restart does not make every entry look changed.
     static std::shared_ptr<FileSnapshot> load(const Source &source, const GtdSettings &settings,
-                                              const FileSnapshot *previous);
+                                              const FileSnapshot *previous, const Stamps *stored = nullptr);
 
     // The configured area whose folder holds a file (longest prefix).
     static QString folderArea(const QString &relPath, const GtdSettings &settings);

@@ -132,7 +132,8 @@ int GtdStore::removeStaleTemporaries() const
     return removed;
 }
 
-std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const FileSnapshot *previous) const
+std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const FileSnapshot *previous,
+                                                       const FileLoader::Stamps *stored) const
 {
     const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
     if (!read.ok || !read.fingerprint.exists)
@@ -144,7 +145,13 @@ std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const
     src.bytes = read.bytes;
     src.fingerprint = read.fingerprint;
     src.modified = modifiedOf(read.fingerprint);
-    return FileLoader::load(src, m_settings, previous);
+    return FileLoader::load(src, m_settings, previous, stored);
+}
+
+void GtdStore::seedStamps(FileLoader::Stamps stamps)
+{
+    std::lock_guard lock(m_mutex);
+    m_storedStamps = std::move(stamps);
 }
 
 void GtdStore::scanAll()
@@ -155,8 +162,17 @@ void GtdStore::scanAll()
         m_dirty.clear();
     }
     const QList<Found> found = enumerate();
+    // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
+    // first scan on the index of the previous run, so entries whose text is
+    // unchanged keep their updatedAt.
+    const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
+    const FileLoader::Stamps *stored = m_storedStamps.isEmpty() ? nullptr : &m_storedStamps;
     const auto loaded = QtConcurrent::blockingMapped<QList<std::shared_ptr<const FileSnapshot>>>(
-        found, [this](const Found &f) { return loadFile(f, nullptr); });
+        found, [this, &current, stored](const Found &f) {
+            const auto previous = current.find(f.path);
+            return loadFile(f, previous == current.end() ? nullptr : previous->get(), stored);
+        });
+    m_storedStamps.clear();
     m_files.clear();
     for (const auto &snap : loaded)
         if (snap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/FileLoader.h"
 #include "halvornd/FileSnapshot.h"
 #include "halvornd/GtdModel.h"
 #include "halvornd/GtdSettings.h"
@@ -28,6 +29,9 @@ public:
 
     // Reads every file of the active roots (in parallel) and builds the model.
     void scanAll();
+    // What the index of an earlier run recorded of each entry, used once by
+    // the next scanAll() so that unchanged entries keep their updatedAt.
+    void seedStamps(FileLoader::Stamps stamps);
     // Removes temporary files of our writers (halvornd, Tarsel) that were
     // killed before they could clean up, in every folder under the roots.
     int removeStaleTemporaries() const;
@@ -71,7 +75,8 @@ private:
     // Builds the model anew; `changed` names the files whose snapshots were
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
-    std::shared_ptr<const FileSnapshot> loadFile(const Found &found, const FileSnapshot *previous) const;
+    std::shared_ptr<const FileSnapshot> loadFile(const Found &found, const FileSnapshot *previous,
+                                                 const FileLoader::Stamps *stored = nullptr) const;
 
     GtdSettings m_settings;
     mutable std::recursive_mutex m_mutex;
@@ -79,6 +84,7 @@ private:
     mutable std::mutex m_dirtyMutex;
     QSet<QString> m_dirty;
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
+    FileLoader::Stamps m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with

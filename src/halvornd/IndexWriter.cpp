@@ -238,6 +238,24 @@ IndexWriter::IndexWriter(const QString &path)
 
 IndexWriter::~IndexWriter() = default;
 
+FileLoader::Stamps IndexWriter::storedStamps() const
+{
+    FileLoader::Stamps stamps;
+    SQLite::Statement rows(*m_db, "SELECT task_id, content_hash, updated_at FROM tasks "
+                                  "WHERE content_hash IS NOT NULL AND updated_at IS NOT NULL");
+    while (rows.executeStep()) {
+        const QString text = QString::fromStdString(rows.getColumn(2).getString());
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+        if (!date.isValid() || !time.isValid())
+            continue;
+        stamps.insert(QString::fromStdString(rows.getColumn(0).getString()),
+                      {QByteArray::fromStdString(rows.getColumn(1).getString()),
+                       QDateTime::fromSecsSinceEpoch(DateText::localToEpoch(date, time), Qt::UTC)});
+    }
+    return stamps;
+}
+
 
 void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
 {

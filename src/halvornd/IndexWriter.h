@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/FileLoader.h"
 #include "halvornd/GtdModel.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
     void checkpoint();
 
     qint64 rowCount() const;
+    // Each row's content hash and updated_at as the last run left them.
+    FileLoader::Stamps storedStamps() const;
 
 private:
     void insertFiles(const GtdModel &model, const QList<int> &fileIndexes);

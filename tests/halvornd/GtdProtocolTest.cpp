@@ -318,3 +318,41 @@ TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
         QThread::msleep(20);
     EXPECT_FALSE(version.isRunning());
 }
+
+// An entry's updated_at is the last change of its text, not the last start of
+// halvornd: a restart keeps it for every entry whose text is unchanged, and an
+// entry edited while halvornd was away counts as changed then.
+TEST_F(GtdIndexTest, UpdatedAtOfUnchangedEntriesSurvivesARestart)
+{
+    const QString house = gtd(QStringLiteral("Areas/Personal/house.org"));
+    const qint64 threeDaysAgo = QDateTime::currentSecsSinceEpoch() - 3 * 86400;
+    {
+        QFile file(house);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(threeDaysAgo, Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const auto updatedAt = [this](const char *id) {
+        return QDateTime::fromString(task(QString::fromLatin1(id)).value("updated_at").toString(), Qt::ISODate).toSecsSinceEpoch();
+    };
+    start();
+    EXPECT_EQ(updatedAt("t-paint"), threeDaysAgo);
+    ok(QStringLiteral("update"), {{"task_id", "t-door"}, {"title", "Fix the door"}});
+    const qint64 doorChanged = updatedAt("t-door");
+    EXPECT_GE(doorChanged, QDateTime::currentSecsSinceEpoch() - 60);
+    EXPECT_EQ(daemon->stop(), 0);
+    daemon.reset();
+
+    QByteArray text = read(QStringLiteral("Areas/Personal/house.org"));
+    ASSERT_TRUE(text.contains("** DONE Sand boards\n"));
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/house.org"),
+                    text.replace("** DONE Sand boards\n", "** DONE Sand all boards\n"));
+    const qint64 restarted = QDateTime::currentSecsSinceEpoch();
+    start();
+    EXPECT_EQ(updatedAt("t-paint"), threeDaysAgo);
+    EXPECT_EQ(updatedAt("t-door"), doorChanged);
+    EXPECT_GE(updatedAt("t-sand"), restarted);
+    // The index rows say the same.
+    SQLite::Database reader(home->filePath(".cache/halvorn/halvorn.db").toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(reader.execAndGet("SELECT updated_at FROM tasks WHERE task_id = 't-paint'").getString(),
+              QDateTime::fromSecsSinceEpoch(threeDaysAgo, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+}

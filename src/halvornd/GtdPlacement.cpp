@@ -78,8 +78,19 @@ GtdPlacement::Prepared GtdPlacement::prepare(const QString &taskId, const Prepar
 {
     Prepared p{m_writer.locate(taskId), {}, {}};
     EntryEditor ed(p.target.document, p.target.heading);
+    // A plain inbox heading is listed as TODO; the first change writes that
+    // keyword, before the change itself (a new title "DONE deal" must stay
+    // the title of an open entry, and a moved heading must stay a task).
+    const bool plain = p.target.entry.state == QLatin1String("TODO") && ed.keyword().isEmpty();
+    QByteArray keywordOnly;
+    if (plain) {
+        ed.setState(QStringLiteral("TODO"));
+        keywordOnly = ed.document().bytes();
+    }
     if (prep)
         prep(ed);
+    if (plain && !forceId && ed.document().bytes() == keywordOnly)
+        ed = EntryEditor(p.target.document, p.target.heading); // nothing else changed: no write
     p.entryId = p.target.entry.fileId;
     const QString id = EntryWriter::idToMaterialise(p.target);
     if (!id.isEmpty() && (forceId || ed.changed())) {

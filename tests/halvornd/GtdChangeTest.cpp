@@ -112,6 +112,37 @@ TEST_F(GtdChangeTest, UpdateWithOnlyTheIdChangesNothing)
     EXPECT_EQ(task(plainId).value("state").toString(), "NEXT");
 }
 
+// A plain inbox heading is listed as TODO: the first change writes that
+// keyword first, so a title that reads as a keyword stays a title and a
+// refiled heading stays a task where it lands.
+TEST_F(GtdChangeTest, APlainInboxHeadingGetsItsKeywordWithTheFirstChange)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), read("Inbox.org") + "* Second thought\n");
+    start();
+    QString plainId, secondId;
+    for (const QJsonValue &t : ok(QStringLiteral("inbox_tasks")).toArray()) {
+        const QJsonObject o = t.toObject();
+        if (o.value("title").toString() == "Plain note")
+            plainId = o.value("task_id").toString();
+        if (o.value("title").toString() == "Second thought")
+            secondId = o.value("task_id").toString();
+    }
+    ASSERT_FALSE(plainId.isEmpty());
+    ASSERT_FALSE(secondId.isEmpty());
+
+    ok(QStringLiteral("update"), {{"task_id", plainId}, {"title", "DONE deal"}});
+    EXPECT_TRUE(read("Inbox.org").contains(("* TODO DONE deal\n:PROPERTIES:\n:ID: " + plainId + "\n:END:\n").toUtf8()))
+        << read("Inbox.org").constData();
+    EXPECT_EQ(task(plainId).value("state").toString(), "TODO");
+    EXPECT_EQ(task(plainId).value("title").toString(), "DONE deal");
+
+    ok(QStringLiteral("refile_task"), {{"task_id", secondId}, {"project_id", "p-fence"}});
+    EXPECT_FALSE(read("Inbox.org").contains("Second thought"));
+    EXPECT_TRUE(read("Areas/Personal/house.org").contains("** TODO Second thought\n")) << read("Areas/Personal/house.org").constData();
+    EXPECT_EQ(task(secondId).value("state").toString(), "TODO");
+    EXPECT_EQ(task(secondId).value("project_id").toString(), "p-fence");
+}
+
 TEST_F(GtdChangeTest, CompleteAndCancelCloseTheEntryAndKeepTheCookie)
 {
     start();

@@ -1,4 +1,5 @@
 #include "halvornd/FileLoader.h"
+#include "halvornd/org/FlagValue.h"
 
 #include "halvornd/DateText.h"
 #include "halvornd/MetricsFile.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool truthy(const QString &value)
-{
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1")
-        || v == QLatin1String("on");
-}
 
 QString frequencyOf(const std::optional<OrgTimestamp::Repeater> &rep)
 {
@@ -202,8 +196,8 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
         e.isProject = state == QLatin1String("PROJECT");
         e.isDone = hd.done;
-        e.isFocus = truthy(e.property(QStringLiteral("FOCUS")));
-        e.evergreen = truthy(e.property(QStringLiteral("EVERGREEN"))) || truthy(e.property(QStringLiteral("ONGOING")));
+        e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
+        e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
         const QString recur = e.property(QStringLiteral("RECUR")).trimmed();
         if (!recur.isEmpty()) {
             e.recurring = true;

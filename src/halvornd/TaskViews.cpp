@@ -1,4 +1,5 @@
 #include "halvornd/TaskViews.h"
+#include "halvornd/org/FlagValue.h"
 
 #include "halvornd/DateText.h"
 #include "halvornd/org/OrgSanitizer.h"
@@ -46,8 +47,7 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
         QString value = p.second;
         const QString upper = p.first.toUpper();
         if (upper == QLatin1String("FOCUS") || upper == QLatin1String("EVERGREEN") || upper == QLatin1String("ONGOING")) {
-            const QString v = value.trimmed().toLower();
-            if (v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1"))
+            if (FlagValue::isTrue(value))
                 value = QStringLiteral("t");
         }
         if (upper == QLatin1String("DESCRIPTION")) {

@@ -351,8 +351,46 @@ TEST_F(GtdIndexTest, UpdatedAtOfUnchangedEntriesSurvivesARestart)
     EXPECT_EQ(updatedAt("t-paint"), threeDaysAgo);
     EXPECT_EQ(updatedAt("t-door"), doorChanged);
     EXPECT_GE(updatedAt("t-sand"), restarted);
-    // The index rows say the same.
+    // The index rows say the same, once written.
     SQLite::Database reader(home->filePath(".cache/halvorn/halvorn.db").toStdString(), SQLite::OPEN_READONLY);
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE title = 'Sand all boards'").getInt() != 1 && timer.elapsed() < 30000)
+        QThread::msleep(50);
     EXPECT_EQ(reader.execAndGet("SELECT updated_at FROM tasks WHERE task_id = 't-paint'").getString(),
               QDateTime::fromSecsSinceEpoch(threeDaysAgo, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+}
+
+// Every reader of a flag property takes the same words for yes: the entry's
+// focus, the reply's FOCUS property and the index agree on each form.
+TEST_F(GtdIndexTest, FlagPropertiesFollowOneRuleEverywhere)
+{
+    const struct
+    {
+        const char *value;
+        bool focused;
+    } forms[] = {{"t", true}, {"TRUE", true}, {" yes ", true}, {"1", true}, {"On", true},
+                 {"nil", false}, {"no", false}, {"0", false}, {"maybe", false}};
+    QByteArray org;
+    for (int i = 0; i < int(std::size(forms)); ++i)
+        org += "* NEXT Flag " + QByteArray::number(i) + "\n:PROPERTIES:\n:ID: f-" + QByteArray::number(i)
+               + "\n:FOCUS: " + forms[i].value + "\n:END:\n";
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/flags.org"), org);
+    start();
+    SQLite::Database reader(home->filePath(".cache/halvorn/halvorn.db").toStdString(), SQLite::OPEN_READONLY);
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.execAndGet("SELECT COUNT(*) FROM tasks WHERE task_id LIKE 'f-%'").getInt() != int(std::size(forms))
+           && timer.elapsed() < 30000)
+        QThread::msleep(50);
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        SCOPED_TRACE(forms[i].value);
+        const QJsonObject t = task(QStringLiteral("f-%1").arg(i));
+        EXPECT_EQ(t.value("is_focus").toBool(), forms[i].focused);
+        EXPECT_EQ(t.value("focus").toString(), forms[i].focused ? "t" : "");
+        if (forms[i].focused)
+            EXPECT_EQ(t.value("properties").toObject().value("FOCUS").toString(), "t");
+        EXPECT_EQ(reader.execAndGet(QStringLiteral("SELECT is_focus FROM tasks WHERE task_id = 'f-%1'").arg(i).toStdString()).getInt(),
+                  forms[i].focused ? 1 : 0);
+    }
 }

@@ -1,4 +1,5 @@
 #include "halvornd/checklist/ChecklistParser.h"
+#include "halvornd/org/FlagValue.h"
 
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
@@ -68,16 +69,12 @@ QString ChecklistParser::relativePath(const QString &slug)
 
 bool ChecklistParser::isTrue(const QString &value)
 {
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("yes")
-        || v == QLatin1String("on") || v == QLatin1String("1");
+    return FlagValue::isTrue(value);
 }
 
 bool ChecklistParser::isFalse(const QString &value)
 {
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("nil") || v == QLatin1String("false") || v == QLatin1String("no")
-        || v == QLatin1String("off") || v == QLatin1String("0");
+    return !value.trimmed().isEmpty() && FlagValue::isFalse(value);
 }
 
 const OrgFileKeyword *ChecklistParser::preambleKeyword(const OrgDocument &doc, QByteArrayView key)

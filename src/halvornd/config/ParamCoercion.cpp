@@ -1,4 +1,5 @@
 #include "halvornd/config/ParamCoercion.h"
+#include "halvornd/org/FlagValue.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -48,10 +49,10 @@ std::optional<bool> ParamCoercion::flag(const QJsonValue &value)
     if (value.isDouble())
         return value.toDouble() != 0;
     if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        if (word == u"t" || word == u"true" || word == u"yes" || word == u"1" || word == u"on")
+        const QString word = value.toString();
+        if (FlagValue::isTrue(word))
             return true;
-        if (word.isEmpty() || word == u"nil" || word == u"false" || word == u"no" || word == u"0" || word == u"off")
+        if (FlagValue::isFalse(word))
             return false;
     }
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "halvornd/references/ReferenceReader.h"
+#include "halvornd/org/FlagValue.h"
 
 #include "halvornd/DateText.h"
 #include "halvornd/org/OrgIds.h"
@@ -41,11 +42,6 @@ QString typeOf(const QString &stored, const std::optional<QString> &uri)
     return QStringLiteral("note");
 }
 
-bool truthyProperty(const QString &value)
-{
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1");
-}
 
 QJsonValue textOrNull(const std::optional<QString> &text)
 {
@@ -120,7 +116,7 @@ ReferenceRecord ReferenceReader::record(const OrgDocument &doc, int h, const QSt
     r.modified = DateText::parseLocal(prop("MODIFIED").value_or(QString()).trimmed());
     r.accessed = DateText::parseLocal(prop("ACCESSED").value_or(QString()).trimmed());
     r.lastVerified = DateText::parseLocal(prop("LAST_VERIFIED").value_or(QString()).trimmed());
-    r.broken = truthyProperty(prop("BROKEN").value_or(QString()));
+    r.broken = FlagValue::isTrue(prop("BROKEN").value_or(QString()));
     if (r.broken)
         r.brokenReason = nonEmpty("BROKEN_REASON");
     return r;

@@ -3,6 +3,7 @@
 #include "shell/desktop/HotkeyDiagnostics.h"
 #include "shell/desktop/X11KeyGrabs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
@@ -115,6 +116,9 @@ protected:
         key(QStringLiteral("shift+x"));
         ASSERT_TRUE(waitFor([&] { return window.keys.contains(Qt::Key_X); }));
         window.keys.removeAll(Qt::Key_X);
+        // What the hotkey handed on to the main thread (one hop, then one more).
+        for (int hop = 0; hop < 3; ++hop)
+            QCoreApplication::sendPostedEvents();
     }
 
     QObject observerOwner;

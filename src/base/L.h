@@ -178,6 +178,7 @@ namespace CalendarEvent {
 inline QString addNotes() { return text(QStringLiteral("calendarEvent.addNotes")); }
 inline QString allDay() { return text(QStringLiteral("calendarEvent.allDay")); }
 inline QString calendar() { return text(QStringLiteral("calendarEvent.calendar")); }
+inline QString createFailed() { return text(QStringLiteral("calendarEvent.createFailed")); }
 inline QString dateTime() { return text(QStringLiteral("calendarEvent.dateTime")); }
 inline QString emailAddresses() { return text(QStringLiteral("calendarEvent.emailAddresses")); }
 inline QString end() { return text(QStringLiteral("calendarEvent.end")); }
@@ -804,18 +805,22 @@ inline QString scheduledDate() { return text(QStringLiteral("repeat.scheduledDat
 } // namespace Repeat
 
 namespace Scheduler {
+inline QString applyFailed() { return text(QStringLiteral("scheduler.applyFailed")); }
 inline QString clearAll() { return text(QStringLiteral("scheduler.clearAll")); }
 inline QString createCalendarEvent() { return text(QStringLiteral("scheduler.createCalendarEvent")); }
 inline QString day() { return text(QStringLiteral("scheduler.day")); }
 inline QString deferStart() { return text(QStringLiteral("scheduler.deferStart")); }
 inline QString dueDeadline() { return text(QStringLiteral("scheduler.dueDeadline")); }
 inline QString earliest() { return text(QStringLiteral("scheduler.earliest")); }
+inline QString eventFailed(const QString &a1) { return format(QStringLiteral("scheduler.eventFailed"), {a1}); }
 inline QString every() { return text(QStringLiteral("scheduler.every")); }
 inline QString from() { return text(QStringLiteral("scheduler.from")); }
 inline QString latestDue() { return text(QStringLiteral("scheduler.latestDue")); }
 inline QString month() { return text(QStringLiteral("scheduler.month")); }
 inline QString noScheduledTasks() { return text(QStringLiteral("scheduler.noScheduledTasks")); }
 inline QString personThing() { return text(QStringLiteral("scheduler.personThing")); }
+inline QString scheduleProject() { return text(QStringLiteral("scheduler.scheduleProject")); }
+inline QString scheduleTask() { return text(QStringLiteral("scheduler.scheduleTask")); }
 inline QString selectCalendar() { return text(QStringLiteral("scheduler.selectCalendar")); }
 inline QString state() { return text(QStringLiteral("scheduler.state")); }
 inline QString stateWillChange() { return text(QStringLiteral("scheduler.stateWillChange")); }
@@ -823,6 +828,7 @@ inline QString tasks() { return text(QStringLiteral("scheduler.tasks")); }
 inline QString tasksInProject() { return text(QStringLiteral("scheduler.tasksInProject")); }
 inline QString useTaskDates() { return text(QStringLiteral("scheduler.useTaskDates")); }
 inline QString week() { return text(QStringLiteral("scheduler.week")); }
+inline QString year() { return text(QStringLiteral("scheduler.year")); }
 } // namespace Scheduler
 
 namespace Selection {
@@ -974,6 +980,14 @@ inline QString setFocus() { return text(QStringLiteral("taskDetail.setFocus")); 
 inline QString state() { return text(QStringLiteral("taskDetail.state")); }
 inline QString taskTitle() { return text(QStringLiteral("taskDetail.taskTitle")); }
 } // namespace TaskDetail
+
+namespace TaskEditor {
+inline QString eventFailed(const QString &a1) { return format(QStringLiteral("taskEditor.eventFailed"), {a1}); }
+inline QString noAnswer() { return text(QStringLiteral("taskEditor.noAnswer")); }
+inline QString projectFailed() { return text(QStringLiteral("taskEditor.projectFailed")); }
+inline QString saveFailed() { return text(QStringLiteral("taskEditor.saveFailed")); }
+inline QString saving() { return text(QStringLiteral("taskEditor.saving")); }
+} // namespace TaskEditor
 
 namespace Tasks {
 inline QString addNoteOptional() { return text(QStringLiteral("tasks.addNoteOptional")); }

@@ -1,9 +1,12 @@
 #include "shell/RootViews.h"
 
+#include "clarify/UniversalTaskEditSheet.h"
 #include "data/sections/GTDStore.h"
+#include "home/HomePageActions.h"
 #include "home/MainPageRegistry.h"
 #include "home/MainView.h"
 #include "home/WelcomeView.h"
+#include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
 #include "base/L.h"
@@ -33,6 +36,13 @@ void RootViews::registerMainPages()
     //   MainPageRegistry::setFactory(NavigationItem::Tasks,
     //       [](const MainPageRegistry::Context &) { return new TasksView; });
     // Until then its page shows the destination's title.
+
+    // The task editor, opened from task menus and the home page's rows.
+    TaskContextMenu::setEditorFactory(
+        [](const QString &taskId, QWidget *parent) -> QDialog * { return new UniversalTaskEditSheet(taskId, parent); });
+    HomePageActions::setEditTask([](QWidget *parent, const TaskItem &task, std::function<void()> onSaved) {
+        UniversalTaskEditSheet::open(task.taskId, parent, std::move(onSaved));
+    });
 }
 
 QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QAbstractButton;
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// Small building blocks shared by the task editor, the scheduling popover
+// and the calendar event sheet: dividers, captions, labelled sections and
+// tinted chips in the sheets' look.
+namespace EditorWidgets {
+
+QFrame *divider(QWidget *parent);
+QFrame *verticalDivider(QWidget *parent);
+// A caption-size label in a colour.
+QLabel *caption(const QString &text, const QColor &color, QWidget *parent);
+// A symbol drawn in a colour, 14 pixels.
+QLabel *symbolLabel(const QString &symbol, const QColor &color, QWidget *parent);
+// A caption (with an optional symbol before it) above a control or layout.
+QVBoxLayout *section(const QString &title, QWidget *control, const QString &symbol = {}, const QColor &color = {});
+QVBoxLayout *section(const QString &title, QLayout *content, const QString &symbol = {}, const QColor &color = {});
+// A flat, rounded, checkable-looking chip button.
+QToolButton *chipButton(QWidget *parent);
+// Text (and, when `filled`, a background at 20 % and a border) in a colour.
+void tint(QAbstractButton *button, const QColor &color, bool filled = true);
+// A push button filled with a colour, white text.
+void tintButton(QPushButton *button, const QColor &color);
+void setCaptionFont(QWidget *widget);
+QColor tealColor();
+
+} // namespace EditorWidgets

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "clarify/TaskEditorData.h"
+#include "clarify/TaskEditorFields.h"
+#include "clarify/TaskEditorSave.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimeEdit;
+class QToolButton;
+class QWidget;
+
+// The one full task editor: a window-modal sheet over the window that opens
+// it, for one task id. It loads the task and its choices in the background,
+// shows "Loading..." meanwhile and "Task not found" when halvornd does not
+// list the id. Save sends the changes through GTDOps on a worker
+// (TaskEditorSave says what is sent); the sheet closes as accepted only when
+// everything went through, and otherwise stays open with the user's input
+// and the reason. Cancel, Escape and the close button send nothing.
+class UniversalTaskEditSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UniversalTaskEditSheet(const QString &taskId, QWidget *parent = nullptr);
+
+    // Opens the editor window-modal over `parent`'s window; `onSave` runs
+    // after a save went through. The sheet deletes itself when it closes.
+    static UniversalTaskEditSheet *open(const QString &taskId, QWidget *parent, std::function<void()> onSave = {});
+
+    QString taskId() const { return m_taskId; }
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    const TaskEditorFields &fields() const { return m_fields; }
+    const std::optional<UniversalTaskItem> &task() const { return m_data.task; }
+    // The error shown under the form; empty when there is none.
+    QString errorText() const;
+
+    void saveTask();
+
+Q_SIGNALS:
+    void loaded();
+    void saveFinished(bool ok);
+
+private:
+    void startLoading();
+    void applyLoaded(const TaskEditorData &data);
+    QWidget *buildForm();
+    QWidget *buildHeader();
+    QWidget *buildLeftColumn();
+    QWidget *buildRightColumn();
+    QWidget *buildFooter();
+    QWidget *buildProjectSection();
+    QWidget *buildDatesSection();
+    QWidget *buildCalendarSection();
+    QWidget *buildTagsSection();
+    void showFieldsInForm();
+    void refresh();
+    void refreshProjects();
+    void refreshTags();
+    void areaChosen(int index);
+    void createProjectAndSelect();
+    void addNewTag();
+    void setError(const QString &text);
+    void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
+
+    QString m_taskId;
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_creatingProject = false;
+    bool m_filling = false;
+    TaskEditorData m_data;
+    TaskEditorFields m_fields;
+
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_stateIcon = nullptr;
+    QToolButton *m_focus = nullptr;
+    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QList<QToolButton *> m_stateChips;
+    QLabel *m_nextWarning = nullptr;
+    QWidget *m_waitingSection = nullptr;
+    QLineEdit *m_waitingFor = nullptr;
+    QWidget *m_repeatHost = nullptr;
+    QComboBox *m_area = nullptr;
+    QWidget *m_projectSection = nullptr;
+    QComboBox *m_project = nullptr;
+    QToolButton *m_newProject = nullptr;
+    QWidget *m_newProjectRow = nullptr;
+    QLineEdit *m_newProjectTitle = nullptr;
+    QPushButton *m_createProject = nullptr;
+    QCheckBox *m_hasScheduled = nullptr;
+    QDateEdit *m_scheduled = nullptr;
+    QCheckBox *m_hasDeadline = nullptr;
+    QDateEdit *m_deadline = nullptr;
+    QToolButton *m_effort = nullptr;
+    QWidget *m_calendarSection = nullptr;
+    QCheckBox *m_createEvent = nullptr;
+    QWidget *m_eventRows = nullptr;
+    QComboBox *m_calendar = nullptr;
+    QTimeEdit *m_eventTime = nullptr;
+    QComboBox *m_duration = nullptr;
+    QWidget *m_tagChips = nullptr;
+    QGridLayout *m_tagGrid = nullptr;
+    QToolButton *m_addTag = nullptr;
+    QLineEdit *m_newTag = nullptr;
+    QToolButton *m_addTagButton = nullptr;
+    QToolButton *m_openInEditor = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,177 @@
+#include "ClarifyTestSupport.h"
+
+#include "clarify/TaskEditorData.h"
+#include "clarify/TaskEditorSave.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/GTDCache.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QDirIterator>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <libical/ical.h>
+
+#include <functional>
+
+namespace {
+
+const char *const kWorkFile = "Documents/GTD/Areas/Work/work.org";
+
+const QByteArray kWorkOrg = "#+TITLE: Work\n"
+                            "* PROJECT Launch site [0/1]\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-launch\n"
+                            "  :END:\n"
+                            "** TODO Call Anna :phone:\n"
+                            "   SCHEDULED: <2026-03-05 Thu 14:30>\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: t1\n"
+                            "   :Effort: 1:00\n"
+                            "   :END:\n"
+                            "   Notes the editor never touches.\n"
+                            "* TODO Water plants\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: t2\n"
+                            "  :END:\n";
+
+class ClarifyEndToEnd : public ::testing::Test
+{
+protected:
+    // The daemons read dates in the same zone as the editor.
+    TimeZoneScope zone{"Europe/Copenhagen"};
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    std::unique_ptr<DaemonUnderTest> bridge;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* Buy milk\n"));
+        ASSERT_TRUE(home.writeFile(kWorkFile, kWorkOrg));
+        ASSERT_TRUE(home.writeFile(".local/share/halvorn/calendars/work/displayname", "Work"));
+        ASSERT_TRUE(home.writeFile(".local/share/halvorn/calendars/family/displayname", "Family"));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        bridge = DaemonUnderTest::bridge(home);
+        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        GTDCache::shared().clear();
+    }
+
+    // Loads t1, lets `edit` change the form, saves; the file after.
+    QByteArray saveEdit(const std::function<void(TaskEditorFields &)> &edit, const QString &taskId = "t1")
+    {
+        const TaskEditorData data = TaskEditorData::load(taskId);
+        EXPECT_TRUE(data.task.has_value());
+        if (!data.task)
+            return {};
+        TaskEditorFields fields = TaskEditorFields::fromTask(*data.task, data.effort);
+        edit(fields);
+        const auto steps = TaskEditorSave::plan(*data.task, fields, data.calendars);
+        const TaskEditorSave::Result result = TaskEditorSave::run(taskId, steps);
+        EXPECT_TRUE(result.ok);
+        return home.readFile(kWorkFile);
+    }
+
+    // The file with the lines `from` replaced by `to` (an empty `to` removes).
+    static QByteArray replaced(const QByteArray &text, const QByteArray &from, const QByteArray &to)
+    {
+        QByteArray copy = text;
+        EXPECT_TRUE(copy.contains(from)) << from.toStdString();
+        return copy.replace(from, to);
+    }
+};
+
+} // namespace
+
+// Each field of the form changes exactly its own part of the entry; the
+// rest of the file stays byte for byte.
+TEST_F(ClarifyEndToEnd, EachFieldChangesExactlyThatInTheFile)
+{
+    QByteArray before = home.readFile(kWorkFile);
+
+    QByteArray after = saveEdit([](TaskEditorFields &) {});
+    EXPECT_EQ(after, before) << "an unchanged save changed the file:\n" << after.toStdString();
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.title = "Call Anna back"; });
+    EXPECT_EQ(after, replaced(before, "** TODO Call Anna :phone:", "** TODO Call Anna back :phone:")) << after.toStdString();
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.scheduled = QDate(2026, 3, 6); });
+    EXPECT_EQ(after, replaced(before, "SCHEDULED: <2026-03-05 Thu 14:30>", "SCHEDULED: <2026-03-06 Fri 14:30>"))
+        << after.toStdString();
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.effort = QStringLiteral("0:30"); });
+    EXPECT_EQ(after, replaced(before, ":Effort: 1:00", ":Effort: 0:30")) << after.toStdString();
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.state = "NEXT"; });
+    EXPECT_EQ(after, replaced(before, "** TODO Call Anna back", "** NEXT Call Anna back")) << after.toStdString();
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.selectedTags.append("errand"); });
+    EXPECT_TRUE(after.contains(":phone:errand:")) << after.toStdString();
+    EXPECT_EQ(after.size(), before.size() + 7);
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) {
+        f.hasDeadline = true;
+        f.deadline = QDate(2026, 3, 20);
+    });
+    EXPECT_TRUE(after.contains("DEADLINE: <2026-03-20 Fri>")) << after.toStdString();
+    EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-06 Fri 14:30>"));
+    before = after;
+
+    after = saveEdit([](TaskEditorFields &f) { f.hasScheduled = false; });
+    EXPECT_FALSE(after.contains("SCHEDULED:")) << after.toStdString();
+    EXPECT_TRUE(after.contains("DEADLINE: <2026-03-20 Fri>"));
+    EXPECT_TRUE(after.contains("   Notes the editor never touches.\n* TODO Water plants\n  :PROPERTIES:\n  :ID: t2\n  :END:\n"));
+    EXPECT_TRUE(after.startsWith("#+TITLE: Work\n* PROJECT Launch site [0/1]\n  :PROPERTIES:\n  :ID: proj-launch\n  :END:\n"));
+}
+
+TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 30000));
+    ASSERT_TRUE(sheet.task().has_value());
+    const TaskEditorData data = TaskEditorData::load("t1");
+    QString familyId;
+    for (const CalendarInfo &c : data.calendars)
+        if (c.title == "Family")
+            familyId = c.id;
+    ASSERT_FALSE(familyId.isEmpty());
+
+    auto *toggle = sheet.findChild<QCheckBox *>("editorCreateEvent");
+    auto *calendar = sheet.findChild<QComboBox *>("editorCalendar");
+    ASSERT_TRUE(toggle && calendar);
+    toggle->setChecked(true);
+    calendar->setCurrentIndex(calendar->findData(familyId));
+    Q_EMIT calendar->activated(calendar->currentIndex());
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    sheet.findChild<QPushButton *>("editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 30000)) << sheet.errorText().toStdString();
+
+    QStringList files;
+    QDirIterator it(home.filePath(".local/share/halvorn/calendars/family"), {"*.ics"});
+    while (it.hasNext())
+        files << it.next();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QDir(home.filePath(".local/share/halvorn/calendars/work")).entryList({"*.ics"}).isEmpty());
+
+    const QByteArray ics = home.readFile(QDir(home.path()).relativeFilePath(files[0]));
+    icalcomponent *root = icalparser_parse_string(ics.constData());
+    ASSERT_TRUE(root) << ics.toStdString();
+    icalcomponent *event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+    ASSERT_TRUE(event);
+    EXPECT_STREQ(icalcomponent_get_summary(event), "Call Anna");
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    EXPECT_EQ(start.year, 2026);
+    EXPECT_EQ(start.month, 3);
+    EXPECT_EQ(start.day, 5);
+    EXPECT_NE(QString::fromUtf8(icalcomponent_get_description(event)).indexOf("Task: t1"), -1);
+    icalcomponent_free(root);
+}

@@ -1,0 +1,353 @@
+#include "ClarifyTestSupport.h"
+
+#include "clarify/CalendarEventForm.h"
+#include "clarify/CreateCalendarEventSheet.h"
+#include "clarify/SchedulerDebugLog.h"
+#include "clarify/UniversalScheduler.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/BridgeClient.h"
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "kit/ThemeManager.h"
+#include "platform/NotificationCenter.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWait = 20000;
+
+const QByteArray kTasksReply = R"({"success":true,"data":[
+ {"task_id":"other","title":"Other","state":"TODO"},
+ {"task_id":"t1","title":"Call Anna","description":"About the offer","state":"TODO","file":"/gtd/Work.org","line":7,
+  "area_id":"work","project_id":"p1","tags":["work","call"],"scheduled":"2026-03-05T08:00:00Z","scheduled_has_time":true,
+  "properties":{"Effort":"1:00","RECUR":"weekly","RECUR_FROM":"scheduled"}},
+ {"task_id":"a","title":"Draft","state":"NEXT","project_id":"p1","scheduled":"2026-03-03T00:00:00Z"},
+ {"task_id":"b","title":"Review","state":"TODO","project_id":"p1","deadline":"2026-03-20T00:00:00Z"}]})";
+const QByteArray kConfigReply = R"({"success":true,"data":{"areas":[{"id":"work","name":"Work","icon":"💼","sort_order":1},
+ {"id":"home","name":"Home","sort_order":2}],"people":[{"name":"Eve","email":"eve@example.org"},{"name":"No mail"}]}})";
+const QByteArray kProjectsReply = R"({"success":true,"data":[{"task_id":"p1","title":"Launch [1/2]","area_id":"work"},
+ {"task_id":"p2","title":"Garden","area_id":"home"}]})";
+const QByteArray kTagsReply = R"({"success":true,"data":["work","call","errand"]})";
+const QByteArray kCalendarsReply = R"({"success":true,"data":{"calendars":[{"id":"c1","title":"Work","color":"#ff8800"},
+ {"id":"c2","title":"Family","color":"#00aa00"}],"count":2}})";
+const QByteArray kOk = R"({"success":true,"data":{"task_id":"t1","changed":true}})";
+const QByteArray kRefused = R"({"success":false,"error":"not_found"})";
+
+class ClarifySheets : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FakeDaemon halvornd{HalvornClient::socketPath()};
+    FakeDaemon bridge{BridgeClient::socketPath()};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+        ASSERT_TRUE(bridge.isListening()) << bridge.error().toStdString();
+        GTDCache::shared().clear();
+        halvornd.setReply("gtd", "tasks", kTasksReply);
+        halvornd.setReply("config", "get", kConfigReply);
+        halvornd.setReply("gtd", "projects", kProjectsReply);
+        halvornd.setReply("gtd", "tags", kTagsReply);
+        halvornd.setDefaultReply(kOk);
+        bridge.setReply("calendar", "calendars", kCalendarsReply);
+        bridge.setReply("calendar", "create", R"({"success":true,"data":{"id":"e1"}})");
+    }
+
+    // The requests of one command, in order.
+    QList<QJsonObject> sent(FakeDaemon &daemon, const QString &cmd)
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &r : daemon.requestObjects())
+            if (r["cmd"] == cmd)
+                result.append(r);
+        return result;
+    }
+
+    template <typename T>
+    T *child(QWidget *parent, const char *name)
+    {
+        T *found = parent->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(ClarifySheets, EditorLoadsTheTaskAndSavesOnlyWhatChanged)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    ASSERT_TRUE(sheet.task().has_value());
+    EXPECT_EQ(child<QLineEdit>(&sheet, "editorTitle")->text(), "Call Anna");
+    EXPECT_EQ(child<QComboBox>(&sheet, "editorArea")->currentText(), QStringLiteral("💼 Work"));
+    EXPECT_EQ(child<QComboBox>(&sheet, "editorProject")->currentText(), "Launch");
+    EXPECT_EQ(child<QToolButton>(&sheet, "editorEffort")->text(), "1h");
+    EXPECT_TRUE(child<QToolButton>(&sheet, "editorState-TODO")->isChecked());
+
+    halvornd.clearRequests();
+    QLineEdit *title = child<QLineEdit>(&sheet, "editorTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Call Anna today");
+    child<QToolButton>(&sheet, "editorState-DONE")->click();
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+
+    const QList<QJsonObject> requests = halvornd.requestObjects();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(compactJson(requests[0]), R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})");
+    EXPECT_EQ(compactJson(requests[1]["params"].toObject()),
+              compactJson(jsonObject(R"({"task_id":"t1","title":"Call Anna today","description":"About the offer",
+                  "focus":"","tags":["work","call"],"props":{"Effort":"1:00","WAITING_FOR":""}})")));
+}
+
+TEST_F(ClarifySheets, AFailedSaveKeepsTheSheetOpenWithTheInputAndTheReason)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    halvornd.setReply("gtd", "update", kRefused);
+    QLineEdit *title = child<QLineEdit>(&sheet, "editorTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Renamed");
+    QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), 0);
+    EXPECT_EQ(title->text(), "Renamed");
+    EXPECT_FALSE(sheet.errorText().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(&sheet, "editorSave")->isEnabled());
+
+    // halvornd takes it the second time.
+    halvornd.setReply("gtd", "update", kOk);
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+}
+
+TEST_F(ClarifySheets, EditorShowsNotFoundAndSendsNothing)
+{
+    UniversalTaskEditSheet sheet("missing");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    EXPECT_TRUE(child<QLabel>(&sheet, "editorNotFound")->isVisible());
+    halvornd.clearRequests();
+    sheet.saveTask();
+    QTest::qWait(50);
+    EXPECT_TRUE(halvornd.requestObjects().isEmpty());
+}
+
+TEST_F(ClarifySheets, EditorMakesTheCalendarEventAndReportsItsFailure)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    child<QCheckBox>(&sheet, "editorCreateEvent")->setChecked(true);
+    QComboBox *calendar = child<QComboBox>(&sheet, "editorCalendar");
+    calendar->setCurrentIndex(2);
+    Q_EMIT calendar->activated(2);
+    bridge.setReply("calendar", "create", R"({"success":false,"error":"Calendar access denied"})");
+    QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_TRUE(sheet.errorText().contains("Calendar access denied"));
+    const QList<QJsonObject> creates = sent(bridge, "create");
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(creates[0]["params"].toObject()["calendar"], "Family");
+    EXPECT_EQ(creates[0]["params"].toObject()["calendar_id"], "c2");
+
+    bridge.setReply("calendar", "create", R"({"success":true,"data":{"id":"e1"}})");
+    halvornd.clearRequests();
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+    EXPECT_EQ(sent(bridge, "create").size(), 2);
+}
+
+TEST_F(ClarifySheets, PopoverOpensWithoutSwitchingDatesOnAndAppliesThroughGTDOps)
+{
+    int announcements = 0;
+    QObject observer;
+    NotificationCenter::instance().observe(gtdDataDidChange, &observer, [&](const Notification &) { ++announcements; });
+    QDir().mkpath(home.cacheDir());
+
+    UniversalScheduler popover(SchedulerState::Input{"t1", "Call Anna", SchedulableType::task, "TODO", {}, {}});
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, kWait));
+    EXPECT_FALSE(popover.state().deferEnabled);
+    EXPECT_FALSE(popover.state().dueEnabled);
+    EXPECT_TRUE(popover.state().repeatEnabled); // the task's own repetition
+    EXPECT_EQ(popover.state().selectedCalendar, "Work");
+    EXPECT_FALSE(child<QPushButton>(&popover, "schedulerApply")->isEnabled());
+
+    QComboBox *state = child<QComboBox>(&popover, "schedulerStatePicker");
+    state->setCurrentIndex(state->findData("NEXT"));
+    Q_EMIT state->activated(state->currentIndex());
+    child<QCalendarWidget>(&popover, "schedulerDeferCalendar")->setSelectedDate(QDate(2026, 3, 5));
+    EXPECT_TRUE(child<QLabel>(&popover, "schedulerDeferRequired")->isVisible());
+    halvornd.clearRequests();
+    QSignalSpy accepted(&popover, &QDialog::accepted);
+    child<QPushButton>(&popover, "schedulerApply")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+    const QList<QJsonObject> updates = sent(halvornd, "update");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(compactJson(updates[0]["params"].toObject()), R"({"scheduled":"2026-03-05","state":"NEXT","task_id":"t1"})");
+    EXPECT_TRUE(sent(bridge, "create").isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcements > 0; }, kWait));
+
+    QFile log(SchedulerDebugLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("onAppear - objectId: t1, objectType: task, objectState: TODO, isProject: false"));
+    EXPECT_TRUE(text.contains("objectId: t1\nobjectTitle: Call Anna\nisProject: false\ndeferEnabled: true, dueEnabled: false\n"));
+    EXPECT_TRUE(text.contains("Result: true\n---\n"));
+}
+
+TEST_F(ClarifySheets, PopoverFailureStaysOpenAndClearAllSendsTheClear)
+{
+    UniversalScheduler popover(SchedulerState::Input{"p1", "Launch", SchedulableType::project, "PROJECT",
+                                                     QDateTime(QDate(2026, 3, 2), QTime(0, 0)), {}});
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks(); }, kWait));
+    ASSERT_TRUE(popover.state().taskAnalysis.has_value());
+    EXPECT_EQ(popover.state().taskAnalysis->totalTasks, 3);
+    EXPECT_EQ(child<QLabel>(&popover, "schedulerTaskTotal")->text(), "3 tasks");
+
+    halvornd.setReply("gtd", "update", kRefused);
+    QSignalSpy finished(&popover, &UniversalScheduler::finished);
+    child<QPushButton>(&popover, "schedulerApply")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_TRUE(popover.isVisible());
+    EXPECT_FALSE(popover.errorText().isEmpty());
+
+    halvornd.setReply("gtd", "update", kOk);
+    halvornd.clearRequests();
+    QSignalSpy accepted(&popover, &QDialog::accepted);
+    child<QPushButton>(&popover, "schedulerClearAll")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+    ASSERT_EQ(halvornd.requestObjects().size(), 1);
+    EXPECT_EQ(compactJson(halvornd.requestObjects()[0]["params"].toObject()),
+              R"({"deadline":"","scheduled":"","task_id":"p1"})");
+}
+
+TEST(CalendarEventFormTest, RulesOfTheForm)
+{
+    CalendarEventForm f;
+    f.startDate = QDateTime(QDate(2026, 3, 5), QTime(10, 0));
+    f.endDate = QDateTime(QDate(2026, 3, 5), QTime(11, 0));
+    f.setStart(QDateTime(QDate(2026, 3, 5), QTime(11, 0)));
+    EXPECT_EQ(f.endDate, QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    f.setStart(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    EXPECT_EQ(f.endDate, QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+
+    f.addInvitee("eve@example.org");
+    f.addInvitee("eve@example.org");
+    f.addInvitee("bob@example.org");
+    EXPECT_EQ(f.invitees, "eve@example.org, bob@example.org");
+    f.invitees = "a@x.org, ,b@x.org,";
+    EXPECT_EQ(f.inviteeList(), QStringList({"a@x.org", "b@x.org"}));
+
+    EXPECT_FALSE(f.canCreate(false));
+    f.title = "Review";
+    EXPECT_FALSE(f.canCreate(false));
+    f.selectedCalendar = "Work";
+    EXPECT_TRUE(f.canCreate(false));
+    EXPECT_FALSE(f.canCreate(true));
+
+    f.isAllDay = true;
+    f.notes.clear();
+    const QJsonObject allDay = f.createParams();
+    EXPECT_EQ(allDay["start"], "2026-03-05");
+    EXPECT_EQ(allDay["all_day"], true);
+    f.invitees.clear();
+    EXPECT_FALSE(f.createParams().contains("invitees"));
+    EXPECT_FALSE(f.createParams().contains("notes"));
+}
+
+TEST_F(ClarifySheets, EventSheetShowsTheBridgesReasonAndClosesOnSuccess)
+{
+    CreateCalendarEventSheet sheet({"Work", "Family"}, "Launch");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.hasLoadedDelegates(); }, kWait));
+    EXPECT_EQ(sheet.form().selectedCalendar, "Work");
+    EXPECT_TRUE(child<QPushButton>(&sheet, "eventCreate")->isEnabled());
+    QToolButton *eve = child<QToolButton>(&sheet, "eventPerson-eve@example.org");
+    ASSERT_TRUE(eve);
+    eve->click();
+    eve->click();
+    EXPECT_EQ(child<QLineEdit>(&sheet, "eventInvitees")->text(), "eve@example.org");
+
+    bridge.setReply("calendar", "create", R"({"success":false,"error":"Failed to save: disk full"})");
+    QSignalSpy finished(&sheet, &CreateCalendarEventSheet::createFinished);
+    child<QPushButton>(&sheet, "eventCreate")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_EQ(sheet.errorText(), "Failed to save: disk full");
+    EXPECT_TRUE(sheet.isVisible());
+
+    bridge.setReply("calendar", "create", R"({"success":true,"data":{"id":"e1"}})");
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    child<QPushButton>(&sheet, "eventCreate")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+    const QJsonObject params = sent(bridge, "create").last()["params"].toObject();
+    EXPECT_EQ(params["title"], "Launch");
+    EXPECT_EQ(params["invitees"].toArray(), QJsonArray({"eve@example.org"}));
+}
+
+// Pictures of the three sheets over the fixture in both themes, for people
+// to look at.
+TEST_F(ClarifySheets, Screenshots)
+{
+    for (const char *themeId : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(themeId));
+        const QString suffix = QStringLiteral("-") + QString::fromLatin1(themeId);
+        {
+            UniversalTaskEditSheet sheet("t1");
+            sheet.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+            child<QToolButton>(&sheet, "editorState-WAITING")->click();
+            child<QCheckBox>(&sheet, "editorCreateEvent")->setChecked(true);
+            saveClarifyScreenshot(&sheet, QStringLiteral("clarify-task-editor") + suffix);
+        }
+        {
+            UniversalScheduler popover(SchedulerState::Input{"t1", "Call Anna", SchedulableType::task, "TODO",
+                                                             QDateTime(QDate(2026, 3, 5), QTime(14, 30)), {}});
+            popover.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, kWait));
+            QCheckBox *event = child<QCheckBox>(&popover, "schedulerCreateEvent");
+            event->setChecked(true);
+            saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-task") + suffix);
+        }
+        {
+            UniversalScheduler popover(SchedulerState::Input{"p1", "Launch", SchedulableType::project, "PROJECT", {}, {}});
+            popover.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks(); }, kWait));
+            child<QCalendarWidget>(&popover, "schedulerDeferCalendar")->setSelectedDate(QDate(2026, 3, 10));
+            saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-project") + suffix);
+        }
+        {
+            CreateCalendarEventSheet sheet({"Work", "Family"}, "Launch");
+            sheet.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.hasLoadedDelegates(); }, kWait));
+            saveClarifyScreenshot(&sheet, QStringLiteral("clarify-event-sheet") + suffix);
+        }
+    }
+    ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
+}

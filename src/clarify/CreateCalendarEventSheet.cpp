@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,16 @@
 #include <QVBoxLayout>
 
 using namespace EditorWidgets;
+
+namespace {
+
+// A title shown as written: "&" is not a keyboard mnemonic.
+QString mnemonicFree(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
 
 CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableCalendars, const QString &defaultTitle,
                                                    QWidget *parent)
@@ -74,7 +85,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     auto *sections = new QVBoxLayout(body);
     sections->setContentsMargins(16, 8, 16, 8);
 
-    auto *details = new QGroupBox(L::CalendarEvent::eventDetails(), body);
+    auto *details = new QGroupBox(mnemonicFree(L::CalendarEvent::eventDetails()), body);
     auto *detailsForm = new QFormLayout(details);
     m_title = new QLineEdit(details);
     m_title->setObjectName(QStringLiteral("eventTitle"));
@@ -107,7 +118,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     detailsForm->addRow(m_allDay);
     sections->addWidget(details);
 
-    auto *when = new QGroupBox(L::CalendarEvent::dateTime(), body);
+    auto *when = new QGroupBox(mnemonicFree(L::CalendarEvent::dateTime()), body);
     auto *whenForm = new QFormLayout(when);
     m_start = new QDateTimeEdit(when);
     m_start->setObjectName(QStringLiteral("eventStart"));
@@ -133,7 +144,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_endRow = m_end;
     sections->addWidget(when);
 
-    auto *people = new QGroupBox(L::CalendarEvent::invitees(), body);
+    auto *people = new QGroupBox(mnemonicFree(L::CalendarEvent::invitees()), body);
     auto *peopleLayout = new QVBoxLayout(people);
     m_invitees = new QLineEdit(people);
     m_invitees->setObjectName(QStringLiteral("eventInvitees"));
@@ -162,7 +173,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_chips->parentWidget()->parentWidget()->hide();
     sections->addWidget(people);
 
-    auto *notesBox = new QGroupBox(L::CalendarEvent::notesOptional(), body);
+    auto *notesBox = new QGroupBox(mnemonicFree(L::CalendarEvent::notesOptional()), body);
     auto *notesLayout = new QVBoxLayout(notesBox);
     m_notes = new QPlainTextEdit(notesBox);
     m_notes->setObjectName(QStringLiteral("eventNotes"));
@@ -257,7 +268,7 @@ void CreateCalendarEventSheet::showDelegates(const QList<QJsonObject> &people)
         chip->setText(name);
         chip->setAccessibleName(name);
         chip->setToolTip(email);
-        chip->setIcon(SymbolIcon::icon(QStringLiteral("person.circle.fill")));
+        chip->setIcon(SymbolIcon::icon(QStringLiteral("person.2.fill")));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         setCaptionFont(chip);
         const QString address = email;

@@ -2,6 +2,8 @@
 
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -42,9 +44,11 @@ QLabel *caption(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     setCaptionFont(label);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    if (color.isValid()) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, color);
+        label->setPalette(p);
+    }
     return label;
 }
 
@@ -119,6 +123,13 @@ void tintButton(QPushButton *button, const QColor &color)
             .arg(color.red())
             .arg(color.green())
             .arg(color.blue()));
+}
+
+QColor textColorOr(const QColor &color, const QWidget *widget)
+{
+    if (color.isValid())
+        return color;
+    return ThemeAwareView::themeFor(widget).text();
 }
 
 QColor tealColor()

@@ -20,7 +20,8 @@ namespace EditorWidgets {
 
 QFrame *divider(QWidget *parent);
 QFrame *verticalDivider(QWidget *parent);
-// A caption-size label in a colour.
+// A caption-size label in a colour; an invalid colour keeps the theme's text
+// colour.
 QLabel *caption(const QString &text, const QColor &color, QWidget *parent);
 // A symbol drawn in a colour, 14 pixels.
 QLabel *symbolLabel(const QString &symbol, const QColor &color, QWidget *parent);
@@ -35,5 +36,7 @@ void tint(QAbstractButton *button, const QColor &color, bool filled = true);
 void tintButton(QPushButton *button, const QColor &color);
 void setCaptionFont(QWidget *widget);
 QColor tealColor();
+// The colour, or the theme's text colour of the widget when it is invalid.
+QColor textColorOr(const QColor &color, const QWidget *widget);
 
 } // namespace EditorWidgets

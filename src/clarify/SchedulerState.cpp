@@ -24,9 +24,9 @@ QString schedulerDayMonth(const QDate &day)
 
 SchedulerState::SchedulerState(Input input, const QDateTime &now)
     : m_input(std::move(input))
-    , deferDate(now.date())
-    , dueDate(now.date())
 {
+    deferDate = now.date();
+    dueDate = now.date();
 }
 
 QStringList SchedulerState::taskStates()
@@ -106,9 +106,10 @@ void SchedulerState::toggleWeekday(int index)
         repeatWeekdays.insert(index);
 }
 
-void SchedulerState::applyCalendars(const QStringList &titles)
+void SchedulerState::applyCalendars(const QStringList &titles, const QStringList &ids)
 {
     availableCalendars = titles;
+    m_calendarIds = ids.size() == titles.size() ? ids : QStringList();
     if (!titles.isEmpty())
         selectedCalendar = titles.first();
 }
@@ -278,6 +279,8 @@ std::optional<QJsonObject> SchedulerState::calendarEventParams() const
     QJsonObject params{{QStringLiteral("title"), m_input.objectTitle},
                        {QStringLiteral("calendar"), selectedCalendar},
                        {QStringLiteral("all_day"), !timed}};
+    if (const qsizetype index = availableCalendars.indexOf(selectedCalendar); index >= 0 && index < m_calendarIds.size())
+        params.insert(QStringLiteral("calendar_id"), m_calendarIds[index]);
     if (timed) {
         const QDateTime start = SafeDateParser::localMoment(day, QTime(time.hour(), time.minute()));
         params.insert(QStringLiteral("start"), SafeDateParser::string(start));

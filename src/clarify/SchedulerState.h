@@ -69,8 +69,10 @@ public:
     void pickDueDate(const QDate &day);
     void pickState(const QString &state);
     void toggleWeekday(int index);
-    // The calendar titles halvorn-bridge listed; the first becomes the choice.
-    void applyCalendars(const QStringList &titles);
+    // The calendars halvorn-bridge listed (titles, and their ids in the same
+    // order when known); the first becomes the choice. The event goes to the
+    // chosen calendar by its id, so two calendars of one title are told apart.
+    void applyCalendars(const QStringList &titles, const QStringList &ids = {});
     // The project's task analysis; its dates fill the pickers of dates the
     // object does not have yet, switching nothing on.
     void applyProjectAnalysis(const TaskDateAnalysis &analysis);
@@ -102,6 +104,7 @@ private:
     void moveDueAfterDefer();
 
     Input m_input;
+    QStringList m_calendarIds;
     bool m_hasLoadedRepetition = false;
     bool m_loadedEnabled = false;
     RecurrenceFrequency m_loadedFrequency = RecurrenceFrequency::weekly;

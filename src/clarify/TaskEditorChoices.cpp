@@ -33,7 +33,8 @@ QColor TaskEditorChoices::stateColor(const QString &state)
         return NamedColor::orange();
     if (state == QLatin1String("SOMEDAY"))
         return NamedColor::secondary();
-    return NamedColor::primary();
+    return QColor(); // the theme's text colour
+
 }
 
 QString TaskEditorChoices::stateIcon(const QString &state)

@@ -29,7 +29,8 @@ public:
     static QList<Duration> durations();
 
     // Colour and symbol of a state keyword (exact, case-sensitive); any
-    // other keyword is the primary colour with a plain circle.
+    // other keyword is the theme's text colour (an invalid colour here) with
+    // a plain circle.
     static QColor stateColor(const QString &state);
     static QString stateIcon(const QString &state);
 

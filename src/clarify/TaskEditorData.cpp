@@ -26,7 +26,7 @@ std::optional<QJsonObject> TaskEditorData::findTaskRow(const QJsonValue &tasksDa
 
 std::optional<QString> TaskEditorData::effortOf(const QJsonObject &properties)
 {
-    for (const QString key : {QStringLiteral("Effort"), QStringLiteral("EFFORT")}) {
+    for (const QString &key : {QStringLiteral("Effort"), QStringLiteral("EFFORT")}) {
         const QJsonValue value = properties.value(key);
         if (value.isString())
             return value.toString();

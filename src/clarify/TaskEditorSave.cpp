@@ -36,7 +36,7 @@ QJsonObject editorPropsToSend(const TaskEditorFields &f)
     const bool waiting = f.state == QLatin1String("WAITING") && !f.waitingFor.isEmpty();
     props.insert(QStringLiteral("WAITING_FOR"), waiting ? f.waitingFor : QString());
     if (f.changedRecurrence) {
-        for (const QString key : {QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_DAY"),
+        for (const QString &key : {QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_DAY"),
                                   QStringLiteral("RECUR_INTERVAL")})
             props.insert(key, f.changedRecurrence->value(key));
     }

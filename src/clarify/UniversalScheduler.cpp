@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -46,7 +47,7 @@ QColor schedulerStateColor(const QString &state)
         return NamedColor::secondary();
     if (s == QLatin1String("PROJECT"))
         return NamedColor::purple();
-    return NamedColor::primary();
+    return QColor(); // the theme's text colour
 }
 
 QString schedulerStateIcon(const QString &state)
@@ -109,7 +110,8 @@ UniversalScheduler::UniversalScheduler(const SchedulerState::Input &input, QWidg
     layout->addLayout(columns);
     m_warnings = new QWidget(content);
     m_warnings->setObjectName(QStringLiteral("schedulerWarnings"));
-    m_warnings->setStyleSheet(QStringLiteral("background: rgba(255,204,0,26);"));
+    m_warnings->setAttribute(Qt::WA_StyledBackground);
+    m_warnings->setStyleSheet(QStringLiteral("#schedulerWarnings { background: rgba(255,204,0,26); }"));
     auto *warningLayout = new QHBoxLayout(m_warnings);
     warningLayout->setContentsMargins(16, 8, 16, 8);
     warningLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::yellow(), m_warnings),
@@ -188,16 +190,17 @@ QWidget *UniversalScheduler::buildStateRow()
     const QString current = m_state.input().objectState;
     auto *badgeBox = new QWidget(rowWidget);
     badgeBox->setObjectName(QStringLiteral("schedulerStateBadge"));
-    badgeBox->setStyleSheet(QStringLiteral("background: rgba(128,128,128,38); border-radius: 4px;"));
+    badgeBox->setAttribute(Qt::WA_StyledBackground);
+    badgeBox->setStyleSheet(QStringLiteral("#schedulerStateBadge { background: rgba(128,128,128,38); border-radius: 4px; }"));
     auto *badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(8, 4, 8, 4);
     badgeRow->setSpacing(4);
-    badgeRow->addWidget(symbolLabel(schedulerStateIcon(current), schedulerStateColor(current), badgeBox));
-    auto *badgeText = caption(current, NamedColor::primary(), badgeBox);
+    badgeRow->addWidget(symbolLabel(schedulerStateIcon(current), textColorOr(schedulerStateColor(current), this), badgeBox));
+    auto *badgeText = caption(current, QColor(), badgeBox);
     badgeText->setObjectName(QStringLiteral("schedulerStateBadgeText"));
     badgeRow->addWidget(badgeText);
     row->addWidget(badgeBox);
-    row->addWidget(symbolLabel(QStringLiteral("arrow.right"), NamedColor::secondary(), rowWidget));
+    row->addWidget(symbolLabel(QStringLiteral("arrow.right.circle"), NamedColor::secondary(), rowWidget));
     m_statePicker = new QComboBox(rowWidget);
     m_statePicker->setObjectName(QStringLiteral("schedulerStatePicker"));
     m_statePicker->setAccessibleName(L::Scheduler::state());
@@ -239,7 +242,7 @@ QWidget *UniversalScheduler::buildProjectSummary()
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(8);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(symbolLabel(QStringLiteral("list.bullet.rectangle"), NamedColor::purple(), block));
+    titleRow->addWidget(symbolLabel(QStringLiteral("list.bullet.rectangle.fill"), NamedColor::purple(), block));
     auto *title = new QLabel(L::Scheduler::tasksInProject(), block);
     QFont bold = title->font();
     bold.setBold(true);
@@ -266,7 +269,7 @@ QWidget *UniversalScheduler::buildProjectSummary()
     m_summaryDates->setObjectName(QStringLiteral("schedulerTaskDates"));
     setCaptionFont(m_summaryDates);
     analysis->addWidget(m_summaryDates);
-    m_useTaskDates = new QPushButton(SymbolIcon::icon(QStringLiteral("arrow.down.circle")), L::Scheduler::useTaskDates(),
+    m_useTaskDates = new QPushButton(SymbolIcon::icon(QStringLiteral("arrow.right.circle")), L::Scheduler::useTaskDates(),
                                      m_summaryAnalysis);
     m_useTaskDates->setObjectName(QStringLiteral("schedulerUseTaskDates"));
     m_useTaskDates->setAutoDefault(false);
@@ -405,9 +408,9 @@ QWidget *UniversalScheduler::buildOptionsRow()
     m_repeatEnabled = new QCheckBox(m_repeatGroup);
     m_repeatEnabled->setObjectName(QStringLiteral("schedulerRepeatEnabled"));
     m_repeatEnabled->setAccessibleName(L::Capture::repeat());
-    m_repeatEnabled->setIcon(SymbolIcon::icon(QStringLiteral("repeat")));
+    m_repeatEnabled->setIcon(SymbolIcon::icon(QStringLiteral("arrow.triangle.2.circlepath")));
     repeat->addWidget(m_repeatEnabled);
-    repeat->addWidget(caption(L::Scheduler::every(), NamedColor::primary(), m_repeatGroup));
+    repeat->addWidget(caption(L::Scheduler::every(), QColor(), m_repeatGroup));
     m_repeatInterval = new QSpinBox(m_repeatGroup);
     m_repeatInterval->setObjectName(QStringLiteral("schedulerRepeatInterval"));
     m_repeatInterval->setAccessibleName(L::Scheduler::every());
@@ -511,6 +514,7 @@ void UniversalScheduler::loadInBackground()
     const bool project = m_state.isProject();
     runInBackground([self, input, project] {
         QStringList titles;
+        QStringList ids;
         bool calendarsOk = false;
         if (const auto reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars"))) {
             const QJsonValue list = reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("calendars"));
@@ -518,17 +522,18 @@ void UniversalScheduler::loadInBackground()
                 calendarsOk = true;
                 for (const QJsonValue &row : list.toArray()) {
                     const QJsonValue title = row.toObject().value(QStringLiteral("title"));
-                    if (title.isString())
+                    if (title.isString()) {
                         titles.append(title.toString());
+                        ids.append(row.toObject().value(QStringLiteral("id")).toString());
+                    }
                 }
             }
         }
-        runOnMain(self, [self, titles, calendarsOk] {
+        runOnMain(self, [self, titles, ids, calendarsOk] {
             if (!self)
                 return;
-            if (calendarsOk) {
-                self->m_state.applyCalendars(titles);
-            }
+            if (calendarsOk)
+                self->m_state.applyCalendars(titles, ids);
             self->m_calendarsLoaded = true;
             self->refresh();
             Q_EMIT self->calendarsLoaded();
@@ -681,7 +686,7 @@ void UniversalScheduler::refresh()
 
     QStringList html;
     if (!s.isProject() && s.selectedState != s.input().objectState)
-        html.append(schedulerColorSpan(s.selectedState, schedulerStateColor(s.selectedState)));
+        html.append(schedulerColorSpan(s.selectedState, textColorOr(schedulerStateColor(s.selectedState), this)));
     if (s.deferEnabled)
         html.append(schedulerColorSpan(QStringLiteral("→ ") + SchedulerState::formatPreview(s.deferDate, s.deferTime, s.deferTimeEnabled),
                                        NamedColor::blue()));

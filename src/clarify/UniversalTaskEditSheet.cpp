@@ -63,7 +63,7 @@ UniversalTaskEditSheet::UniversalTaskEditSheet(const QString &taskId, QWidget *p
     startLoading();
 }
 
-UniversalTaskEditSheet *UniversalTaskEditSheet::open(const QString &taskId, QWidget *parent,
+UniversalTaskEditSheet *UniversalTaskEditSheet::openFor(const QString &taskId, QWidget *parent,
                                                      std::function<void()> onSave)
 {
     auto *sheet = new UniversalTaskEditSheet(taskId, parent ? parent->window() : nullptr);
@@ -77,7 +77,7 @@ UniversalTaskEditSheet *UniversalTaskEditSheet::open(const QString &taskId, QWid
 
 QString UniversalTaskEditSheet::errorText() const
 {
-    return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 void UniversalTaskEditSheet::startLoading()
@@ -256,7 +256,7 @@ QWidget *UniversalTaskEditSheet::buildRightColumn()
     m_area->setObjectName(QStringLiteral("editorArea"));
     m_area->setAccessibleName(L::Tasks::areaOfFocus());
     connect(m_area, &QComboBox::activated, this, &UniversalTaskEditSheet::areaChosen);
-    layout->addLayout(section(L::Tasks::areaOfFocus(), m_area, QStringLiteral("tray.2.fill"), NamedColor::purple()));
+    layout->addLayout(section(L::Tasks::areaOfFocus(), m_area, QStringLiteral("tray.fill"), NamedColor::purple()));
     layout->addWidget(buildProjectSection());
     layout->addWidget(divider(column));
     layout->addWidget(buildDatesSection());
@@ -285,7 +285,7 @@ QWidget *UniversalTaskEditSheet::buildProjectSection()
     m_newProject->setObjectName(QStringLiteral("editorNewProject"));
     m_newProject->setAutoRaise(true);
     m_newProject->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_newProject->setIcon(SymbolIcon::icon(QStringLiteral("plus.circle")));
+    m_newProject->setIcon(SymbolIcon::icon(QStringLiteral("plus.circle.fill")));
     m_newProject->setText(L::Tasks::newProject());
     setCaptionFont(m_newProject);
     tint(m_newProject, NamedColor::blue());
@@ -357,7 +357,7 @@ QWidget *UniversalTaskEditSheet::buildDatesSection()
     };
     dateRow(m_hasScheduled, m_scheduled, QStringLiteral("Scheduled"), L::Projects::defer(), QStringLiteral("calendar"),
             NamedColor::blue());
-    dateRow(m_hasDeadline, m_deadline, QStringLiteral("Deadline"), L::Projects::due(), QStringLiteral("flag.fill"),
+    dateRow(m_hasDeadline, m_deadline, QStringLiteral("Deadline"), L::Projects::due(), QStringLiteral("exclamationmark.circle"),
             NamedColor::red());
     connect(m_hasScheduled, &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
@@ -382,7 +382,7 @@ QWidget *UniversalTaskEditSheet::buildDatesSection()
 
     auto *effortRow = new QHBoxLayout;
     auto *effortLabel = new QLabel(L::Capture::effort(), widget);
-    effortRow->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(), widget));
+    effortRow->addWidget(symbolLabel(QStringLiteral("clock"), NamedColor::purple(), widget));
     effortRow->addWidget(effortLabel);
     effortRow->addStretch(1);
     m_effort = new QToolButton(widget);
@@ -474,6 +474,7 @@ QWidget *UniversalTaskEditSheet::buildTagsSection()
     m_tagGrid = new QGridLayout(m_tagChips);
     m_tagGrid->setContentsMargins(0, 0, 0, 0);
     m_tagGrid->setSpacing(4);
+    m_tagGrid->setColumnStretch(3, 1);
     box->addWidget(m_tagChips);
 
     m_addTag = new QToolButton(widget);
@@ -481,7 +482,7 @@ QWidget *UniversalTaskEditSheet::buildTagsSection()
     m_addTag->setAutoRaise(true);
     m_addTag->setPopupMode(QToolButton::InstantPopup);
     m_addTag->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_addTag->setIcon(SymbolIcon::icon(QStringLiteral("plus.circle")));
+    m_addTag->setIcon(SymbolIcon::icon(QStringLiteral("plus.circle.fill")));
     m_addTag->setText(L::Capture::addTag());
     setCaptionFont(m_addTag);
     tint(m_addTag, tealColor());
@@ -528,7 +529,7 @@ QWidget *UniversalTaskEditSheet::buildTagsSection()
     newRow->addStretch(1);
     box->addLayout(newRow);
 
-    auto *outer = section(L::Capture::tags(), box, QStringLiteral("tag.fill"), tealColor());
+    auto *outer = section(L::Capture::tags(), box, QStringLiteral("tag"), tealColor());
     outer->setContentsMargins(0, 0, 0, 0);
     widget->setLayout(outer);
     return widget;
@@ -543,7 +544,7 @@ QWidget *UniversalTaskEditSheet::buildFooter()
     m_openInEditor->setObjectName(QStringLiteral("editorOpenInEditor"));
     m_openInEditor->setAutoRaise(true);
     m_openInEditor->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_openInEditor->setIcon(SymbolIcon::icon(QStringLiteral("doc.text")));
+    m_openInEditor->setIcon(SymbolIcon::icon(QStringLiteral("doc.text.fill")));
     m_openInEditor->setText(L::ContextMenu::openInEditor());
     setCaptionFont(m_openInEditor);
     connect(m_openInEditor, &QToolButton::clicked, this, [this] {
@@ -629,7 +630,7 @@ void UniversalTaskEditSheet::refreshTags()
         chip->setObjectName(QStringLiteral("editorTagChip-") + tag);
         chip->setText(QStringLiteral("@") + tag);
         chip->setAccessibleName(QStringLiteral("@") + tag);
-        chip->setIcon(SymbolIcon::icon(QStringLiteral("xmark")));
+        chip->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle")));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setLayoutDirection(Qt::RightToLeft);
         chip->setAutoRaise(true);
@@ -649,7 +650,8 @@ void UniversalTaskEditSheet::refresh()
 {
     const TaskEditorFields &f = m_fields;
     m_stateIcon->setPixmap(SymbolIcon::pixmap(TaskEditorChoices::stateIcon(f.state),
-                                              TaskEditorChoices::stateColor(f.state), 16, devicePixelRatioF()));
+                                              textColorOr(TaskEditorChoices::stateColor(f.state), this), 16,
+                                              devicePixelRatioF()));
     m_focus->setChecked(f.isFocus);
     m_focus->setText(f.isFocus ? L::Tasks::focused() : L::Tasks::focus());
     m_focus->setIcon(SymbolIcon::icon(f.isFocus ? QStringLiteral("star.fill") : QStringLiteral("star")));

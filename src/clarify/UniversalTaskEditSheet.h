@@ -37,7 +37,7 @@ public:
 
     // Opens the editor window-modal over `parent`'s window; `onSave` runs
     // after a save went through. The sheet deletes itself when it closes.
-    static UniversalTaskEditSheet *open(const QString &taskId, QWidget *parent, std::function<void()> onSave = {});
+    static UniversalTaskEditSheet *openFor(const QString &taskId, QWidget *parent, std::function<void()> onSave = {});
 
     QString taskId() const { return m_taskId; }
     bool isLoading() const { return m_loading; }

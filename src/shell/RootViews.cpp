@@ -41,7 +41,7 @@ void RootViews::registerMainPages()
     TaskContextMenu::setEditorFactory(
         [](const QString &taskId, QWidget *parent) -> QDialog * { return new UniversalTaskEditSheet(taskId, parent); });
     HomePageActions::setEditTask([](QWidget *parent, const TaskItem &task, std::function<void()> onSaved) {
-        UniversalTaskEditSheet::open(task.taskId, parent, std::move(onSaved));
+        UniversalTaskEditSheet::openFor(task.taskId, parent, std::move(onSaved));
     });
 }
 

@@ -43,6 +43,9 @@ inline const char *const kClarifyZones[] = {"America/Los_Angeles", "Europe/Copen
 inline void saveClarifyScreenshot(QWidget *widget, const QString &name)
 {
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    // Lay out what changed since the last event round before the picture.
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }

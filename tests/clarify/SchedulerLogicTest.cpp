@@ -185,16 +185,16 @@ TEST(SchedulerStateTest, CalendarEventParameters)
     s.createCalendarEvent = true;
     s.pickDueDate(QDate(2026, 3, 9));
     EXPECT_FALSE(s.calendarEventParams()); // no calendar listed
-    s.applyCalendars({"Work", "Home"});
+    s.applyCalendars({"Work", "Home"}, {"c1", "c2"});
     EXPECT_EQ(s.selectedCalendar, "Work");
     EXPECT_EQ(compactJson(*s.calendarEventParams()),
-              R"({"all_day":true,"calendar":"Work","end":"2026-03-09","start":"2026-03-09","title":"Call Anna"})");
+              R"({"all_day":true,"calendar":"Work","calendar_id":"c1","end":"2026-03-09","start":"2026-03-09","title":"Call Anna"})");
     s.pickDeferDate(QDate(2026, 3, 5));
     s.deferTimeEnabled = true;
     s.deferTime = QTime(14, 30);
     s.dueTimeEnabled = true;
     EXPECT_EQ(compactJson(*s.calendarEventParams()),
-              R"({"all_day":false,"calendar":"Work","end":"2026-03-05T14:30:00Z","start":"2026-03-05T13:30:00Z","title":"Call Anna"})");
+              R"({"all_day":false,"calendar":"Work","calendar_id":"c1","end":"2026-03-05T14:30:00Z","start":"2026-03-05T13:30:00Z","title":"Call Anna"})");
     s.applyCalendars({});
     EXPECT_EQ(s.selectedCalendar, "Work");
 }

@@ -660,7 +660,9 @@ void UniversalTaskEditSheet::refresh()
         const QString state = chip->property("state").toString();
         const bool selected = state == f.state;
         chip->setChecked(selected);
-        tint(chip, selected ? TaskEditorChoices::stateColor(state) : NamedColor::secondary(), selected);
+        const QColor color = selected ? TaskEditorChoices::stateColor(state) : NamedColor::secondary();
+        chip->setIcon(QIcon(SymbolIcon::pixmap(TaskEditorChoices::stateIcon(state), color, 12, devicePixelRatioF())));
+        tint(chip, color, selected);
     }
     m_nextWarning->setVisible(TaskEditorChoices::showsNextWarning(f.state, f.hasScheduled, f.hasDeadline));
     m_waitingSection->setVisible(f.state == QLatin1String("WAITING"));

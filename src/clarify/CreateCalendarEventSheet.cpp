@@ -72,7 +72,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     header->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
-    m_create->setDefault(true);
+    m_create->setAutoDefault(false);
     tintButton(m_create, NamedColor::blue());
     connect(m_create, &QPushButton::clicked, this, &CreateCalendarEventSheet::createEvent);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);

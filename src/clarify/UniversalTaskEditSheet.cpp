@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +304,7 @@ QWidget *UniversalTaskEditSheet::buildProjectSection()
     m_newProjectTitle->setObjectName(QStringLiteral("editorNewProjectTitle"));
     m_newProjectTitle->setPlaceholderText(L::Tasks::projectTitle());
     m_newProjectTitle->setAccessibleName(L::Tasks::projectTitle());
+    m_newProjectTitle->installEventFilter(this);
     rowLayout->addWidget(m_newProjectTitle);
     auto *buttons = new QHBoxLayout;
     m_createProject = new QPushButton(L::Tasks::create(), m_newProjectRow);
@@ -516,7 +518,7 @@ QWidget *UniversalTaskEditSheet::buildTagsSection()
     m_newTag->setPlaceholderText(L::Capture::newTag());
     m_newTag->setAccessibleName(L::Capture::newTag());
     m_newTag->setMaximumWidth(120);
-    connect(m_newTag, &QLineEdit::returnPressed, this, &UniversalTaskEditSheet::addNewTag);
+    m_newTag->installEventFilter(this);
     connect(m_newTag, &QLineEdit::textChanged, this, [this] { refresh(); });
     m_addTagButton = new QToolButton(widget);
     m_addTagButton->setObjectName(QStringLiteral("editorAddNewTag"));
@@ -684,6 +686,7 @@ void UniversalTaskEditSheet::refresh()
     m_eventRows->setVisible(f.createCalendarEvent);
     m_addTagButton->setVisible(!m_newTag->text().isEmpty());
     m_openInEditor->setVisible(m_data.task && !m_data.task->file.isEmpty());
+    m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && TaskEditorChoices::canSave(f.title, f.state, f.hasScheduled, f.hasDeadline));
     m_save->setText(m_saving ? L::TaskEditor::saving() : L::Common::save());
 }
@@ -750,6 +753,21 @@ void UniversalTaskEditSheet::addNewTag()
     m_newTag->clear();
     refreshTags();
     refresh();
+}
+
+bool UniversalTaskEditSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_newTag || watched == m_newProjectTitle)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_newTag)
+                addNewTag();
+            else if (m_createProject->isEnabled())
+                createProjectAndSelect();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void UniversalTaskEditSheet::setError(const QString &text)

@@ -49,6 +49,11 @@ public:
 
     void saveTask();
 
+protected:
+    // Return in the new-tag and new-project fields acts on that field only,
+    // never on the sheet's default button (Save).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void loaded();
     void saveFinished(bool ok);

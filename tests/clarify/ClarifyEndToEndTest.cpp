@@ -7,6 +7,8 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QSignalSpy>

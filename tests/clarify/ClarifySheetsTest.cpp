@@ -143,6 +143,48 @@ TEST_F(ClarifySheets, AFailedSaveKeepsTheSheetOpenWithTheInputAndTheReason)
     ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
 }
 
+TEST_F(ClarifySheets, InlineProjectCreationSelectsTheNewProjectOrSaysWhyNot)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    child<QToolButton>(&sheet, "editorNewProject")->click();
+    QLineEdit *name = child<QLineEdit>(&sheet, "editorNewProjectTitle");
+    QPushButton *create = child<QPushButton>(&sheet, "editorCreateProject");
+    EXPECT_FALSE(create->isEnabled());
+    QTest::keyClicks(name, " ");
+    EXPECT_TRUE(create->isEnabled()); // as typed, spaces too
+
+    halvornd.setReply("gtd", "create", kRefused);
+    create->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.errorText().isEmpty(); }, kWait));
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), " ");
+    EXPECT_EQ(sheet.fields().projectId, "p1");
+
+    halvornd.setReply("gtd", "create", R"({"success":true,"data":{"task_id":"p9"}})");
+    halvornd.clearRequests();
+    create->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.fields().projectId == "p9"; }, kWait));
+    EXPECT_FALSE(name->isVisible());
+    const QList<QJsonObject> creates = sent(halvornd, "create");
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(compactJson(creates[0]["params"].toObject()), R"({"area_id":"work","state":"PROJECT","title":" "})");
+
+    // Return in the new-tag field adds the tag and does not save.
+    QLineEdit *tag = child<QLineEdit>(&sheet, "editorNewTag");
+    QTest::keyClicks(tag, "@Home ");
+    QTest::keyClick(tag, Qt::Key_Return);
+    EXPECT_TRUE(sheet.fields().selectedTags.contains("home"));
+    EXPECT_TRUE(tag->text().isEmpty());
+    QTest::keyClicks(tag, "@");
+    QTest::keyClick(tag, Qt::Key_Return);
+    EXPECT_EQ(tag->text(), "@");
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.isSaving());
+    EXPECT_TRUE(sent(halvornd, "update").isEmpty());
+}
+
 TEST_F(ClarifySheets, EditorShowsNotFoundAndSendsNothing)
 {
     UniversalTaskEditSheet sheet("missing");

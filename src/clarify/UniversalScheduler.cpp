@@ -679,7 +679,8 @@ void UniversalScheduler::refresh()
         const bool on = s.repeatWeekdays.contains(i);
         m_weekdayButtons[i]->setStyleSheet(
             on ? QStringLiteral("background: %1; color: white; border-radius: 3px;").arg(NamedColor::purple().name())
-               : QStringLiteral("background: rgba(128,128,128,38); border-radius: 3px;"));
+               : QStringLiteral("background: rgba(128,128,128,38); color: %1; border-radius: 3px;")
+                     .arg(ThemeAwareView::themeFor(this).text().name()));
     }
     if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_repeatGroup->graphicsEffect()))
         fade->setOpacity(s.repeatEnabled ? 1.0 : 0.6);

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -104,6 +106,7 @@ void UniversalTaskEditSheet::applyLoaded(const TaskEditorData &data)
         return;
     }
     m_fields = TaskEditorFields::fromTask(*m_data.task, m_data.effort);
+    m_repeatState.loadRepetition(m_data.task->properties);
     showFieldsInForm();
     m_stack->setCurrentIndex(2);
     m_title->setFocus();
@@ -239,8 +242,7 @@ QWidget *UniversalTaskEditSheet::buildLeftColumn()
     m_waitingSection->setLayout(waitingLayout);
     layout->addWidget(m_waitingSection);
 
-    m_repeatHost = new QWidget(column);
-    m_repeatHost->setObjectName(QStringLiteral("editorRepeatHost"));
+    m_repeatHost = buildRepeatSection();
     layout->addWidget(m_repeatHost);
     layout->addStretch(1);
     return column;
@@ -590,6 +592,11 @@ void UniversalTaskEditSheet::showFieldsInForm()
     m_eventTime->setTime(m_fields.eventTime);
     m_duration->setCurrentIndex(m_duration->findData(m_fields.eventDuration));
     m_createEvent->setChecked(m_fields.createCalendarEvent);
+    m_repeatEnabled->setChecked(m_repeatState.repeatEnabled);
+    m_repeatInterval->setValue(std::max(1, m_repeatState.repeatInterval));
+    m_repeatFrequency->setCurrentIndex(m_repeatFrequency->findData(int(m_repeatState.repeatFrequency)));
+    m_repeatDay->setCurrentIndex(
+        m_repeatState.repeatWeekdays.isEmpty() ? 0 : m_repeatDay->findData(*m_repeatState.repeatWeekdays.begin()));
 
     m_area->clear();
     m_area->addItem(L::Tasks::selectArea(), QString());
@@ -685,6 +692,10 @@ void UniversalTaskEditSheet::refresh()
     m_calendarSection->setVisible(f.hasScheduled || f.hasDeadline);
     m_eventRows->setVisible(f.createCalendarEvent);
     m_addTagButton->setVisible(!m_newTag->text().isEmpty());
+    m_repeatInterval->setEnabled(m_repeatEnabled->isChecked());
+    m_repeatFrequency->setEnabled(m_repeatEnabled->isChecked());
+    m_repeatDay->setVisible(m_repeatEnabled->isChecked()
+                            && m_repeatFrequency->currentData().toInt() == int(RecurrenceFrequency::weekly));
     m_openInEditor->setVisible(m_data.task && !m_data.task->file.isEmpty());
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && TaskEditorChoices::canSave(f.title, f.state, f.hasScheduled, f.hasDeadline));
@@ -755,6 +766,64 @@ void UniversalTaskEditSheet::addNewTag()
     refresh();
 }
 
+QWidget *UniversalTaskEditSheet::buildRepeatSection()
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("editorRepeat"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_repeatEnabled = new QCheckBox(L::Scheduler::every(), widget);
+    m_repeatEnabled->setObjectName(QStringLiteral("editorRepeatEnabled"));
+    m_repeatInterval = new QSpinBox(widget);
+    m_repeatInterval->setObjectName(QStringLiteral("editorRepeatInterval"));
+    m_repeatInterval->setAccessibleName(L::Scheduler::every());
+    m_repeatInterval->setRange(1, 999);
+    m_repeatFrequency = new QComboBox(widget);
+    m_repeatFrequency->setObjectName(QStringLiteral("editorRepeatFrequency"));
+    m_repeatFrequency->setAccessibleName(L::Capture::repeat());
+    m_repeatFrequency->addItem(L::Scheduler::day(), int(RecurrenceFrequency::daily));
+    m_repeatFrequency->addItem(L::Scheduler::week(), int(RecurrenceFrequency::weekly));
+    m_repeatFrequency->addItem(L::Scheduler::month(), int(RecurrenceFrequency::monthly));
+    m_repeatFrequency->addItem(L::Scheduler::year(), int(RecurrenceFrequency::yearly));
+    m_repeatDay = new QComboBox(widget);
+    m_repeatDay->setObjectName(QStringLiteral("editorRepeatDay"));
+    m_repeatDay->setAccessibleName(L::Capture::repeat());
+    m_repeatDay->addItem(QStringLiteral("—"), -1);
+    for (int i = 0; i < 7; ++i)
+        m_repeatDay->addItem(QLocale().dayName(i == 0 ? 7 : i), i);
+    row->addWidget(m_repeatEnabled);
+    row->addWidget(m_repeatInterval);
+    row->addWidget(m_repeatFrequency);
+    row->addWidget(m_repeatDay);
+    row->addStretch(1);
+    connect(m_repeatEnabled, &QCheckBox::toggled, this, [this] { repeatEdited(); });
+    connect(m_repeatInterval, &QSpinBox::valueChanged, this, [this] { repeatEdited(); });
+    connect(m_repeatFrequency, &QComboBox::activated, this, [this] { repeatEdited(); });
+    connect(m_repeatDay, &QComboBox::activated, this, [this] { repeatEdited(); });
+    auto *outer = section(L::Capture::repeat(), row, QStringLiteral("arrow.triangle.2.circlepath"), NamedColor::purple());
+    outer->setContentsMargins(0, 0, 0, 0);
+    widget->setLayout(outer);
+    return widget;
+}
+
+void UniversalTaskEditSheet::repeatEdited()
+{
+    if (m_filling)
+        return;
+    SchedulerState &r = m_repeatState;
+    r.repeatEnabled = m_repeatEnabled->isChecked();
+    r.repeatInterval = m_repeatInterval->value();
+    r.repeatFrequency = RecurrenceFrequency(m_repeatFrequency->currentData().toInt());
+    r.repeatWeekdays.clear();
+    if (const int day = m_repeatDay->currentData().toInt(); day >= 0)
+        r.repeatWeekdays.insert(day);
+    if (r.repetitionChanged())
+        m_fields.changedRecurrence = r.repetitionProperties();
+    else
+        m_fields.changedRecurrence.reset();
+    refresh();
+}
+
 bool UniversalTaskEditSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_newTag || watched == m_newProjectTitle)) {
@@ -804,8 +873,17 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
     const QList<TaskEditorSave::Step> done = steps.mid(0, result.succeeded);
     m_data.task = TaskEditorSave::afterSteps(*m_data.task, m_fields, done);
     for (const TaskEditorSave::Step &step : done) {
-        if (step.kind == TaskEditorSave::Step::Kind::update)
+        if (step.kind == TaskEditorSave::Step::Kind::update) {
+            if (m_fields.changedRecurrence)
+                m_repeatState.loadRepetition(QJsonObject::fromVariantMap(
+                    [this] {
+                        QVariantMap map;
+                        for (auto it = m_fields.changedRecurrence->begin(); it != m_fields.changedRecurrence->end(); ++it)
+                            map.insert(it.key(), it.value());
+                        return map;
+                    }()));
             m_fields.changedRecurrence.reset();
+        }
         if (step.kind == TaskEditorSave::Step::Kind::calendarEvent)
             m_fields.createCalendarEvent = false;
     }

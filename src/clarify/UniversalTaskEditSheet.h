@@ -2,6 +2,7 @@
 
 #include "clarify/TaskEditorData.h"
 #include "clarify/TaskEditorFields.h"
+#include "clarify/SchedulerState.h"
 #include "clarify/TaskEditorSave.h"
 
 #include <QDialog>
@@ -79,6 +80,16 @@ private:
     void addNewTag();
     void setError(const QString &text);
     void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
+    QWidget *buildRepeatSection();
+    void repeatEdited();
+
+    // The task's repetition as loaded and as edited (the same rules as the
+    // scheduling popover's repeat controls).
+    SchedulerState m_repeatState{SchedulerState::Input{}};
+    QCheckBox *m_repeatEnabled = nullptr;
+    class QSpinBox *m_repeatInterval = nullptr;
+    QComboBox *m_repeatFrequency = nullptr;
+    QComboBox *m_repeatDay = nullptr;
 
     QString m_taskId;
     bool m_loading = true;

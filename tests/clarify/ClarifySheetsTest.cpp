@@ -185,6 +185,28 @@ TEST_F(ClarifySheets, InlineProjectCreationSelectsTheNewProjectOrSaysWhyNot)
     EXPECT_TRUE(sent(halvornd, "update").isEmpty());
 }
 
+TEST_F(ClarifySheets, EditorRepetitionIsSentOnlyWhenTheUserChangesIt)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    QCheckBox *repeat = child<QCheckBox>(&sheet, "editorRepeatEnabled");
+    EXPECT_TRUE(repeat->isChecked()); // weekly, from the task's properties
+    EXPECT_FALSE(sheet.fields().changedRecurrence.has_value());
+    repeat->setChecked(false);
+    ASSERT_TRUE(sheet.fields().changedRecurrence.has_value());
+    repeat->setChecked(true);
+    EXPECT_FALSE(sheet.fields().changedRecurrence.has_value());
+    repeat->setChecked(false);
+    halvornd.clearRequests();
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    child<QPushButton>(&sheet, "editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+    const QJsonObject props = sent(halvornd, "update")[0]["params"].toObject()["props"].toObject();
+    EXPECT_EQ(compactJson(props),
+              R"({"Effort":"1:00","RECUR":"","RECUR_DAY":"","RECUR_FROM":"","RECUR_INTERVAL":"","WAITING_FOR":""})");
+}
+
 TEST_F(ClarifySheets, EditorShowsNotFoundAndSendsNothing)
 {
     UniversalTaskEditSheet sheet("missing");

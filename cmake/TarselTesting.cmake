@@ -35,11 +35,13 @@ function(tarsel_add_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  # Test files keep their own helpers and fixtures under short local names,
-  # so a test binary compiles its files one by one (with the shared
-  # precompiled header) rather than in unity batches.
+  # A test binary compiles its files in unity batches too, which is most of
+  # the build's time saved. Two test files of one binary therefore never
+  # define same-named helpers in anonymous namespaces: a file that wants
+  # short local names (call, data, kRoot) puts everything after its includes
+  # in a namespace named after the file.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
-                                           UNITY_BUILD OFF)
+                                           UNITY_BUILD ON)
   target_link_libraries(${name} PRIVATE tarsel_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   # Each property value is a single item: a list value would be split into
   # separate properties on its way through test discovery.

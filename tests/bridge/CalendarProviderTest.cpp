@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace calendar_provider_test {
+
 namespace {
 const QString kRoot = QStringLiteral(".local/share/halvorn/calendars/");
 
@@ -298,3 +301,5 @@ TEST_F(CalendarProviderTest, UnknownCommandAndIntegerParameters)
     EXPECT_EQ(span({{"days", 0}}), 1);
     EXPECT_FALSE(call("events", {{"days_ahead", qint64(9223372036854775807LL)}}).success);
 }
+
+} // namespace calendar_provider_test

@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace contacts_provider_test {
+
 namespace {
 const QString kRoot = QStringLiteral(".local/share/halvorn/contacts/");
 
@@ -216,3 +219,5 @@ TEST(ContactsAccessTest, UndecidedRootIsCreatedAndUnusableRootDenied)
     EXPECT_EQ(call("all").error.value_or(""), "Contacts access denied");
     EXPECT_EQ(call("nonsense").error.value_or(""), "Contacts access denied");
 }
+
+} // namespace contacts_provider_test

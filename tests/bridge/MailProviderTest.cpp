@@ -14,6 +14,9 @@
 #include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace mail_provider_test {
+
 namespace {
 const qint64 kMidnight = QDate::currentDate().startOfDay().toSecsSinceEpoch();
 
@@ -308,3 +311,5 @@ TEST_F(MailProviderTest, NegativeLimitIsNoLimit)
     // Message 1 is one of two rows (two recipients), which counts against LIMIT.
     EXPECT_EQ(data(call("recent", {{"limit", 1100}})).value("count").toInt(), 1099);
 }
+
+} // namespace mail_provider_test

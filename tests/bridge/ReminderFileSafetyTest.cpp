@@ -7,6 +7,9 @@
 #include <future>
 #include <gtest/gtest.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace reminder_file_safety_test {
+
 namespace {
 const QString kRoot = QStringLiteral(".local/share/halvorn/reminders/");
 
@@ -134,3 +137,5 @@ TEST_F(ReminderFileSafetyTest, ConcurrentUpdatesOfOneReminderAreBothKept)
         ASSERT_EQ(record.value("notes").toString(), "Noted") << "round " << round;
     }
 }
+
+} // namespace reminder_file_safety_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace reminders_provider_test {
+
 namespace {
 const QString kRoot = QStringLiteral(".local/share/halvorn/reminders/");
 
@@ -116,3 +119,5 @@ TEST(DateFormattersTest, ReadsTheFourFormsAndNothingElse)
     EXPECT_FALSE(DateFormatters::parseCalendarDate("2024-03-05T10:20:30").has_value());
     EXPECT_EQ(DateFormatters::iso8601(QDateTime(QDate(2024, 3, 5), QTime(8, 20, 30), Qt::UTC)), "2024-03-05T08:20:30Z");
 }
+
+} // namespace reminders_provider_test

@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+// A namespace of its own: test files are compiled together in batches.
+namespace safe_date_parser_test {
+
 namespace {
 
 const char *const zones[] = {"UTC", "Europe/Copenhagen", "America/Los_Angeles", "Pacific/Auckland"};
@@ -188,3 +191,5 @@ TEST(OrgDateAcrossZones, DaylightSavingGapsMoveForward)
 }
 
 } // namespace
+
+} // namespace safe_date_parser_test

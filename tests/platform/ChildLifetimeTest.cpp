@@ -12,6 +12,9 @@
 
 using namespace std::chrono_literals;
 
+// A namespace of its own: test files are compiled together in batches.
+namespace child_lifetime_test {
+
 namespace {
 const QString kServer = QStringLiteral(PLATFORM_TEST_SERVER);
 const QString kParent = QStringLiteral(PLATFORM_CHILD_PARENT);
@@ -109,3 +112,5 @@ TEST_F(ChildLifetime, ChildStartedFromShortLivedThreadOutlivesThatThread)
     EXPECT_FALSE(child.waitForFinished(300ms)) << "the child ended with the thread that started it";
     EXPECT_TRUE(child.terminate(3s).signalledBy(SIGTERM));
 }
+
+} // namespace child_lifetime_test

@@ -7,6 +7,9 @@
 
 using namespace std::chrono_literals;
 
+// A namespace of its own: test files are compiled together in batches.
+namespace daemon_under_test_test {
+
 namespace {
 const QString kServer = QStringLiteral(PLATFORM_TEST_SERVER);
 }
@@ -53,3 +56,5 @@ TEST(DaemonUnderTest, DaemonsAreLookedUpInResourcesFolder)
     EXPECT_TRUE(QFileInfo(DaemonUnderTest::resourcesDir() + QStringLiteral("/halvornd")).isExecutable());
     EXPECT_TRUE(QFileInfo(DaemonUnderTest::resourcesDir() + QStringLiteral("/halvorn-bridge")).isExecutable());
 }
+
+} // namespace daemon_under_test_test

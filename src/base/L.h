@@ -521,6 +521,21 @@ inline QString yesterday() { return text(QStringLiteral("home.yesterday")); }
 } // namespace Home
 
 namespace Inbox {
+inline QString ageDay() { return text(QStringLiteral("inbox.age.day")); }
+inline QString ageDays(qint64 a1) { return format(QStringLiteral("inbox.age.days"), {a1}); }
+inline QString ageHour() { return text(QStringLiteral("inbox.age.hour")); }
+inline QString ageHours(qint64 a1) { return format(QStringLiteral("inbox.age.hours"), {a1}); }
+inline QString ageMinute() { return text(QStringLiteral("inbox.age.minute")); }
+inline QString ageMinutes(qint64 a1) { return format(QStringLiteral("inbox.age.minutes"), {a1}); }
+inline QString ageMonth() { return text(QStringLiteral("inbox.age.month")); }
+inline QString ageMonths(qint64 a1) { return format(QStringLiteral("inbox.age.months"), {a1}); }
+inline QString ageUnderAMinute() { return text(QStringLiteral("inbox.age.underAMinute")); }
+inline QString ageWeek() { return text(QStringLiteral("inbox.age.week")); }
+inline QString ageWeeks(qint64 a1) { return format(QStringLiteral("inbox.age.weeks"), {a1}); }
+inline QString ageYear() { return text(QStringLiteral("inbox.age.year")); }
+inline QString ageYears(qint64 a1) { return format(QStringLiteral("inbox.age.years"), {a1}); }
+inline QString deleteMessage(qint64 a1, const QString &a2) { return format(QStringLiteral("inbox.deleteMessage"), {a1, a2}); }
+inline QString deleteTitle() { return text(QStringLiteral("inbox.deleteTitle")); }
 inline QString itemsToProcess(qint64 a1) { return format(QStringLiteral("inbox.itemsToProcess"), {a1}); }
 } // namespace Inbox
 

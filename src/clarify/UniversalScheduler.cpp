@@ -10,6 +10,7 @@
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 

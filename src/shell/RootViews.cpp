@@ -1,5 +1,6 @@
 #include "shell/RootViews.h"
 
+#include "clarify/InboxContentView.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/sections/GTDStore.h"
 #include "home/HomePageActions.h"
@@ -42,6 +43,9 @@ void RootViews::registerMainPages()
         [](const QString &taskId, QWidget *parent) -> QDialog * { return new UniversalTaskEditSheet(taskId, parent); });
     HomePageActions::setEditTask([](QWidget *parent, const TaskItem &task, std::function<void()> onSaved) {
         UniversalTaskEditSheet::openFor(task.taskId, parent, std::move(onSaved));
+    });
+    MainPageRegistry::setFactory(NavigationItem::Inbox, [](const MainPageRegistry::Context &context) {
+        return new InboxContentView(context.appState);
     });
 }
 

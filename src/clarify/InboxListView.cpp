@@ -1,0 +1,350 @@
+#include "clarify/InboxListView.h"
+
+#include "base/L.h"
+#include "base/Logger.h"
+#include "clarify/ClarifySheet.h"
+#include "clarify/InboxLoader.h"
+#include "clarify/InboxTaskRowDelegate.h"
+#include "clarify/InboxTasksModel.h"
+#include "data/GTDChangeInfo.h"
+#include "data/GTDOps.h"
+#include "home/HomeStyle.h"
+#include "kit/FontScaleManager.h"
+#include "kit/NamedColor.h"
+#include "kit/NavigationKeyHandler.h"
+#include "kit/TaskContextMenu.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+enum InboxListPage { kInboxLoadingPage = 0, kInboxRowsPage = 1, kInboxEmptyPage = 2 };
+
+// The rows' list, padded inside its scroll area.
+class InboxRowsListView : public QListView
+{
+public:
+    explicit InboxRowsListView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(20, 20, 20, 20);
+    }
+};
+
+void showInboxDeleteFailure(QWidget *owner)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, L::ContextMenu::writeFailedTitle(),
+                                L::ContextMenu::writeFailedMessage(), QMessageBox::Ok, owner->window());
+    box->setObjectName(QStringLiteral("inboxDeleteFailed"));
+    box->setAttribute(Qt::WA_WindowPropagation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+} // namespace
+
+InboxListView::InboxListView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InboxListView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    auto *loading = new QWidget(m_stack);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->setContentsMargins(50, 50, 50, 50);
+    auto *progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("inboxProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
+    loadingLayout->addStretch(1);
+    m_stack->addWidget(loading);
+
+    m_model = new InboxTasksModel(this);
+    m_delegate = new InboxTaskRowDelegate(this);
+    m_list = new InboxRowsListView(m_stack);
+    m_list->setObjectName(QStringLiteral("inboxList"));
+    m_list->setAccessibleName(L::Nav::inbox());
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSpacing(4); // 8 points between rows
+    m_list->setUniformItemSizes(false);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_stack->addWidget(m_list);
+
+    auto *empty = new QWidget(m_stack);
+    empty->setObjectName(QStringLiteral("inboxEmpty"));
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(50, 50, 50, 50);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addStretch(1);
+    m_emptyIcon = new QLabel(empty);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_emptyIcon);
+    m_emptyTitle = new QLabel(L::Home::inboxZero(), empty);
+    m_emptyTitle->setObjectName(QStringLiteral("inboxZeroTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_emptyTitle);
+    emptyLayout->addStretch(1);
+    m_stack->addWidget(empty);
+    m_stack->setCurrentIndex(kInboxLoadingPage);
+
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_selection.setSelectedIndex(index.row());
+        selectionChanged();
+        m_list->setFocus(Qt::MouseFocusReason);
+    });
+    connect(m_delegate, &InboxTaskRowDelegate::clarifyClicked, this, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            clarify(m_model->task(row));
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this, &InboxListView::showContextMenu);
+    NavigationKeyHandler::withKeybindings(m_list, KeybindingContext::inbox,
+                                          [this](const KeybindingAction &action) { handleKeybindingAction(action); });
+
+    // A burst of changes (a clarify announces itself, then the sheet's
+    // presenter reloads) gives one reload.
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(100);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        Logger::log(QStringLiteral("[InboxListView] Received .gtdDataDidChange - reloading"), LogLevel::Info,
+                    LogCategory::Ui);
+        loadAllData();
+    });
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        if (QThread::currentThread() == thread())
+            m_reloadTimer->start();
+        else
+            runOnMain(this, [this] { m_reloadTimer->start(); });
+    });
+    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &InboxListView::restyle);
+
+    restyle();
+    loadAllData();
+}
+
+const QList<TaskItem> &InboxListView::inboxTasks() const
+{
+    return m_model->tasks();
+}
+
+std::optional<TaskItem> InboxListView::selectedTask() const
+{
+    if (const auto row = m_selection.selectedRow(m_model->rowCount()))
+        return m_model->task(*row);
+    return std::nullopt;
+}
+
+void InboxListView::loadAllData()
+{
+    Logger::log(QStringLiteral("[InboxListView] loadAllData() called"), LogLevel::Debug, LogCategory::Ui);
+    const quint64 generation = ++m_generation;
+    m_loading = true;
+    showCurrentPage();
+    QPointer<InboxListView> self(this);
+    runInBackground([self, generation] {
+        const InboxLoader::Result result = InboxLoader::load();
+        runOnMain(self.data(), [self, generation, result] {
+            if (self)
+                self->applyLoad(generation, result.areas, result.projects, result.tasks);
+        });
+    });
+}
+
+void InboxListView::applyLoad(quint64 generation, const QList<AreaOption> &areas,
+                              const QList<ProjectOption> &projects, const QList<TaskItem> &tasks)
+{
+    // An older load that finishes late would show stale rows.
+    if (generation != m_generation)
+        return;
+    m_areas = areas;
+    m_projects = projects;
+    m_model->setTasks(tasks);
+    m_model->setMarkedRow(m_selection.selectedIndex());
+    m_loading = false;
+    ++m_appliedLoads;
+    showCurrentPage();
+    Q_EMIT loadApplied();
+}
+
+void InboxListView::showCurrentPage()
+{
+    if (m_loading && m_model->rowCount() == 0)
+        m_stack->setCurrentIndex(kInboxLoadingPage);
+    else if (m_loading)
+        m_stack->setCurrentIndex(kInboxRowsPage); // the rows stay while a reload runs
+    else
+        m_stack->setCurrentIndex(m_model->rowCount() > 0 ? kInboxRowsPage : kInboxEmptyPage);
+}
+
+void InboxListView::selectionChanged()
+{
+    m_model->setMarkedRow(m_selection.selectedIndex());
+    if (const auto row = m_selection.selectedRow(m_model->rowCount()))
+        m_list->scrollTo(m_model->index(*row));
+}
+
+void InboxListView::handleKeybindingAction(const KeybindingAction &action)
+{
+    const InboxSelection::Effect effect = m_selection.handle(action, m_model->rowCount());
+    selectionChanged();
+    switch (effect.kind) {
+    case InboxSelection::Effect::Kind::clarify:
+        clarify(m_model->task(effect.first));
+        break;
+    case InboxSelection::Effect::Kind::refresh:
+        loadAllData();
+        break;
+    case InboxSelection::Effect::Kind::remove:
+        confirmDelete(effect.first, effect.last);
+        break;
+    case InboxSelection::Effect::Kind::none:
+        break;
+    }
+}
+
+void InboxListView::clarify(const TaskItem &task)
+{
+    if (m_sheet)
+        return; // one sheet at a time
+    m_taskToClarify = task;
+    QPointer<InboxListView> self(this);
+    auto *sheet = new ClarifySheet(
+        task, m_areas, m_projects,
+        [self](bool ok) {
+            if (!self || !ok)
+                return; // a failure keeps the sheet open with its error
+            if (self->m_sheet)
+                self->m_sheet->accept();
+            self->m_taskToClarify.reset();
+            self->loadAllData();
+        },
+        [self] {
+            if (self)
+                self->m_taskToClarify.reset();
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void InboxListView::confirmDelete(int first, int last)
+{
+    // The rows are taken now, as the user sees them; a reload while the
+    // question is open changes nothing about what gets deleted.
+    QStringList ids;
+    QStringList titles;
+    for (int row = first; row <= last && row < m_model->rowCount(); ++row) {
+        const TaskItem &task = m_model->task(row);
+        if (task.taskId.isEmpty())
+            continue; // no halvornd id: nothing to delete by
+        ids << task.taskId;
+        titles << QStringLiteral("“") + task.title + QStringLiteral("”");
+    }
+    if (ids.isEmpty())
+        return;
+    const bool one = ids.size() == 1;
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                one ? L::ContextMenu::deleteConfirmTitle() : L::Inbox::deleteTitle(),
+                                one ? L::ContextMenu::deleteConfirmMessage(m_model->task(first).title)
+                                    : L::Inbox::deleteMessage(ids.size(), titles.join(QStringLiteral(", "))),
+                                QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("inboxDeleteConfirm"));
+    box->setAttribute(Qt::WA_WindowPropagation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *remove = box->addButton(L::ContextMenu::delete_(), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton *cancel = box->addButton(L::Action::cancel(), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QPointer<InboxListView> self(this);
+    connect(box, &QMessageBox::buttonClicked, box, [self, remove, ids](QAbstractButton *button) {
+        if (button != remove)
+            return;
+        runInBackground([self, ids] {
+            bool allDeleted = true;
+            for (const QString &id : ids)
+                allDeleted = GTDOps::shared().deleteTask(id, true) && allDeleted;
+            // One announcement of the whole deletion, whatever came of each.
+            NotificationCenter::instance().postOnMain(gtdDataDidChange);
+            runOnMain(self.data(), [self, allDeleted] {
+                if (self && !allDeleted)
+                    showInboxDeleteFailure(self);
+            });
+        });
+    });
+    box->open();
+}
+
+void InboxListView::showContextMenu(const QPoint &at)
+{
+    const QModelIndex index = m_list->indexAt(at);
+    if (!index.isValid())
+        return;
+    const TaskItem &task = m_model->task(index.row());
+    TaskMenuData data;
+    data.id = task.id;
+    data.title = task.title;
+    data.state = task.state;
+    data.areaId = task.areaId;
+    data.projectId = task.projectId;
+    data.file = task.file;
+    data.line = task.line;
+    data.isFocus = task.isFocus;
+    // The menu's own writes announce themselves; the list reloads on that.
+    TaskContextMenu::build(data, TaskContextMenuCallbacks{}, m_list)->popup(m_list->viewport()->mapToGlobal(at));
+}
+
+void InboxListView::restyle()
+{
+    if (!m_emptyTitle)
+        return; // not built yet
+    const int size = qRound(FontScaleManager::shared().scaled(48));
+    m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("tray"), NamedColor::green(), size, this));
+    m_emptyTitle->setFont(HomeStyle::font(20, QFont::DemiBold));
+    // Rows are measured with the scaled fonts.
+    Q_EMIT m_model->layoutChanged();
+    m_list->doItemsLayout();
+}
+
+void InboxListView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme change reaches the page as a new palette.
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void InboxListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restyle();
+}

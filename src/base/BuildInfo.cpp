@@ -75,15 +75,22 @@ bool BuildInfo::handleCommandLine(const QStringList &arguments, FILE *out)
         print(out, QStringLiteral("\U0001F4A1 Launch Tarsel normally to see the default toolbar order"));
     } else if (arguments.contains(QStringLiteral("--help"))) {
         const char *const lines[] = {
-            "Tarsel - GTD System for macOS",
+            "Tarsel - Getting Things Done with your org-mode files",
             "",
-            "Usage: Tarsel [options]",
+            "Usage: tarsel [options]",
             "",
             "Options:",
             "  --version        Show version number",
             "  --build-info     Show detailed build information",
             "  --reset-toolbar  Reset TasksView toolbar to default order",
             "  --help           Show this help message",
+            "",
+            "Starting tarsel while it runs brings its window forward.",
+            "Global hotkeys (Super+Shift+G and Ctrl+Alt+C: Quick Capture; Super+Shift+U: Universal",
+            "Window) need an X11 session; under Wayland they are off. A hotkey another program",
+            "already uses is left out and named in the log.",
+            "Log: ~/.cache/tarsel/tarsel.log and the system log (journalctl -t tarsel);",
+            "the daemons log to ~/.cache/halvorn/.",
         };
         for (const char *line : lines)
             print(out, QString::fromUtf8(line));

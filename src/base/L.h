@@ -68,9 +68,11 @@ inline QString integration() { return text(QStringLiteral("aerospace.integration
 inline QString mainWindowsMoved() { return text(QStringLiteral("aerospace.mainWindowsMoved")); }
 inline QString mainWindowTiling() { return text(QStringLiteral("aerospace.mainWindowTiling")); }
 inline QString moveAllToWS(const QString &a1) { return format(QStringLiteral("aerospace.moveAllToWS"), {a1}); }
+inline QString notDetected() { return text(QStringLiteral("aerospace.notDetected")); }
 inline QString openInEditor() { return text(QStringLiteral("aerospace.openInEditor")); }
 inline QString quickActions() { return text(QStringLiteral("aerospace.quickActions")); }
 inline QString reloadAeroSpace() { return text(QStringLiteral("aerospace.reloadAeroSpace")); }
+inline QString running() { return text(QStringLiteral("aerospace.running")); }
 inline QString status() { return text(QStringLiteral("aerospace.status")); }
 inline QString tileCurrent() { return text(QStringLiteral("aerospace.tileCurrent")); }
 inline QString windowBehavior() { return text(QStringLiteral("aerospace.windowBehavior")); }
@@ -361,6 +363,12 @@ inline QString writeFailedMessage() { return text(QStringLiteral("contextMenu.wr
 inline QString writeFailedTitle() { return text(QStringLiteral("contextMenu.writeFailedTitle")); }
 } // namespace ContextMenu
 
+namespace Daemon {
+inline QString gaveUpMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.gaveUpMessage"), {a1, a2}); }
+inline QString gaveUpTitle(const QString &a1) { return format(QStringLiteral("daemon.gaveUpTitle"), {a1}); }
+inline QString startAgain() { return text(QStringLiteral("daemon.startAgain")); }
+} // namespace Daemon
+
 namespace Datetime {
 inline QString allDay() { return text(QStringLiteral("datetime.allDay")); }
 inline QString day() { return text(QStringLiteral("datetime.day")); }
@@ -520,6 +528,12 @@ inline QString whereBelong() { return text(QStringLiteral("home.whereBelong")); 
 inline QString yesterday() { return text(QStringLiteral("home.yesterday")); }
 } // namespace Home
 
+namespace HotkeyDiagnostics {
+inline QString close() { return text(QStringLiteral("hotkeyDiagnostics.close")); }
+inline QString copy() { return text(QStringLiteral("hotkeyDiagnostics.copy")); }
+inline QString title() { return text(QStringLiteral("hotkeyDiagnostics.title")); }
+} // namespace HotkeyDiagnostics
+
 namespace Inbox {
 inline QString ageDay() { return text(QStringLiteral("inbox.age.day")); }
 inline QString ageDays(qint64 a1) { return format(QStringLiteral("inbox.age.days"), {a1}); }
@@ -608,7 +622,9 @@ inline QString stuck() { return text(QStringLiteral("lists.stuck")); }
 namespace Menu {
 inline QString checklists() { return text(QStringLiteral("menu.checklists")); }
 inline QString createFromProject() { return text(QStringLiteral("menu.createFromProject")); }
+inline QString debug() { return text(QStringLiteral("menu.debug")); }
 inline QString decreaseFontSize() { return text(QStringLiteral("menu.decreaseFontSize")); }
+inline QString file() { return text(QStringLiteral("menu.file")); }
 inline QString focus() { return text(QStringLiteral("menu.focus")); }
 inline QString home() { return text(QStringLiteral("menu.home")); }
 inline QString inbox() { return text(QStringLiteral("menu.inbox")); }
@@ -617,11 +633,16 @@ inline QString manageTemplates() { return text(QStringLiteral("menu.manageTempla
 inline QString newChecklist() { return text(QStringLiteral("menu.newChecklist")); }
 inline QString projects() { return text(QStringLiteral("menu.projects")); }
 inline QString quickCapture() { return text(QStringLiteral("menu.quickCapture")); }
+inline QString quit() { return text(QStringLiteral("menu.quit")); }
 inline QString resetFontSize() { return text(QStringLiteral("menu.resetFontSize")); }
 inline QString runChecklist() { return text(QStringLiteral("menu.runChecklist")); }
+inline QString settings() { return text(QStringLiteral("menu.settings")); }
 inline QString setupAssistant() { return text(QStringLiteral("menu.setupAssistant")); }
 inline QString tasks() { return text(QStringLiteral("menu.tasks")); }
+inline QString testReferenceDrop() { return text(QStringLiteral("menu.testReferenceDrop")); }
 inline QString today() { return text(QStringLiteral("menu.today")); }
+inline QString universalWindow() { return text(QStringLiteral("menu.universalWindow")); }
+inline QString view() { return text(QStringLiteral("menu.view")); }
 } // namespace Menu
 
 namespace Nav {
@@ -1096,6 +1117,20 @@ inline QString quickActions() { return text(QStringLiteral("welcome.quickActions
 inline QString quit() { return text(QStringLiteral("welcome.quit")); }
 inline QString settings() { return text(QStringLiteral("welcome.settings")); }
 } // namespace Welcome
+
+namespace Window {
+inline QString capture() { return text(QStringLiteral("window.capture")); }
+inline QString focus() { return text(QStringLiteral("window.focus")); }
+inline QString inbox() { return text(QStringLiteral("window.inbox")); }
+inline QString onboarding() { return text(QStringLiteral("window.onboarding")); }
+inline QString projects() { return text(QStringLiteral("window.projects")); }
+inline QString referenceDropTest() { return text(QStringLiteral("window.referenceDropTest")); }
+inline QString settings() { return text(QStringLiteral("window.settings")); }
+inline QString setupAssistant() { return text(QStringLiteral("window.setupAssistant")); }
+inline QString tasks() { return text(QStringLiteral("window.tasks")); }
+inline QString today() { return text(QStringLiteral("window.today")); }
+inline QString universal() { return text(QStringLiteral("window.universal")); }
+} // namespace Window
 
 namespace Workspace {
 inline QString loading() { return text(QStringLiteral("workspace.loading")); }

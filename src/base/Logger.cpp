@@ -11,12 +11,14 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 struct State
 {
     QList<Logger::LogEntry> entries;
+    std::unique_ptr<QFile> file; // the log file, on the worker only
     // Declared last so it is destroyed first: its destructor runs the queued
     // jobs while the list still exists.
     SerialQueue queue;
@@ -39,6 +41,31 @@ QString functionName(const char *signature)
     if (space >= 0)
         name.remove(0, space + 1);
     return name;
+}
+
+QtMessageHandler g_previousQtHandler = nullptr;
+bool g_qtRouted = false;
+
+void qtMessageToLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // The program ends inside Qt's handler: the message must reach it.
+        if (g_previousQtHandler)
+            g_previousQtHandler(type, context, message);
+        else
+            qt_message_output(type, context, message);
+        return;
+    }
+    LogLevel level = LogLevel::Info;
+    switch (type) {
+    case QtDebugMsg: level = LogLevel::Debug; break;
+    case QtInfoMsg: level = LogLevel::Info; break;
+    case QtWarningMsg: level = LogLevel::Warning; break;
+    case QtCriticalMsg:
+    case QtFatalMsg: level = LogLevel::Error; break;
+    }
+    Logger::log(message, level, LogCategory::App, QString::fromUtf8(context.file ? context.file : ""),
+                QString::fromUtf8(context.function ? context.function : ""), context.line);
 }
 
 void writeLine(const QString &text)
@@ -103,11 +130,58 @@ void Logger::submit(LogEntry entry)
         s.entries.append(entry);
         if (s.entries.size() > maxEntries)
             s.entries.remove(0, s.entries.size() - maxEntries);
-        writeLine(entry.formatted());
+        const QString line = entry.formatted();
+        writeLine(line);
+        if (s.file) {
+            s.file->write(line.toUtf8() + '\n');
+            s.file->flush();
+        }
         SystemLog::write(logLevelSystemLevel(entry.level),
                          QLatin1Char('[') + logCategoryRawValue(entry.category)
                              + QStringLiteral("] ") + entry.message);
     });
+}
+
+bool Logger::openLogFile(const QString &path)
+{
+    State &s = state();
+    bool opened = false;
+    s.queue.sync([&] {
+        s.file.reset();
+        if (path.isEmpty())
+            return;
+        const QFileInfo info(path);
+        if (!makePrivateDirectory(info.path()))
+            return;
+        if (info.exists() && info.size() > maxLogFileBytes) {
+            QFile::remove(path + QStringLiteral(".1"));
+            QFile::rename(path, path + QStringLiteral(".1"));
+        }
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        s.file = std::move(file);
+        opened = true;
+    });
+    return opened;
+}
+
+QString Logger::defaultLogFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + QStringLiteral("/tarsel/tarsel.log");
+}
+
+void Logger::routeQtMessages(bool on)
+{
+    if (on == g_qtRouted)
+        return;
+    g_qtRouted = on;
+    if (on)
+        g_previousQtHandler = qInstallMessageHandler(qtMessageToLog);
+    else
+        qInstallMessageHandler(g_previousQtHandler);
 }
 
 QList<Logger::LogEntry> Logger::entries()

@@ -9,11 +9,14 @@
 #include <optional>
 #include <source_location>
 
-// Tarsel's structured log. Any thread may log: the entry is stamped on the
-// caller's thread, then a serial worker keeps the newest entries in memory,
-// prints one line per entry on standard output and sends it to the system log.
-// On request the kept entries are written to a text file in the user's own
-// cache folder (never the shared temporary folder, which others can read).
+// Tarsel's structured log, the one channel every part of the program logs
+// through. Any thread may log: the entry is stamped on the caller's thread,
+// then a serial worker keeps the newest entries in memory and writes one line
+// per entry to standard output, to the log file (once opened) and to the
+// system log. Qt's own messages (qDebug, qInfo, qWarning...) come through it
+// too once routeQtMessages() is called. On request the kept entries are
+// written to a text file in the user's own cache folder (never the shared
+// temporary folder, which others can read).
 class Logger
 {
 public:
@@ -40,6 +43,18 @@ public:
                     const QString &file, const QString &function, int line);
     static void lifecycle(const QString &message);
     static void daemon(const QString &message);
+
+    // Appends every later line to this file (created private to the user).
+    // A file grown past maxLogFileBytes is first moved aside to "<path>.1",
+    // replacing an older one. An empty path closes the file. False when the
+    // file cannot be opened; the other outputs go on.
+    static bool openLogFile(const QString &path);
+    static constexpr qint64 maxLogFileBytes = 4 * 1024 * 1024;
+    // <cache>/tarsel/tarsel.log
+    static QString defaultLogFilePath();
+    // Sends Qt's messages into this log (true) or back to Qt's previous
+    // handler (false, before the program's statics go away).
+    static void routeQtMessages(bool on);
 
     // Writes every kept entry with a header to a new file and returns its
     // path, or none when the file cannot be written. Blocks until the entries

@@ -1,7 +1,7 @@
 #include "base/SystemUtils.h"
 
 #include "platform/Defaults.h"
-#include "base/DesktopLog.h"
+#include "base/Logger.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -62,7 +62,7 @@ ShellResult SystemUtils::shell(const QString &command, const std::optional<QMap<
     }
     process.start();
     if (!process.waitForStarted(-1)) {
-        DesktopLog::system(QStringLiteral("[SystemUtils] Shell error: ") + process.errorString());
+        Logger::log(QStringLiteral("[SystemUtils] Shell error: ") + process.errorString());
         return {QString(), 1};
     }
     // QProcess drains the pipe while it waits, so a child that writes more
@@ -83,7 +83,7 @@ QString SystemUtils::appleScriptUnavailable()
 
 std::optional<QString> SystemUtils::runAppleScript(const QString &, QString *error)
 {
-    DesktopLog::system(QStringLiteral("[SystemUtils] AppleScript error: ") + appleScriptUnavailable());
+    Logger::log(QStringLiteral("[SystemUtils] AppleScript error: ") + appleScriptUnavailable());
     if (error)
         *error = appleScriptUnavailable();
     return std::nullopt;
@@ -186,22 +186,22 @@ bool SystemUtils::openInEditor(const QString &file, int line, const std::optiona
     quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
     const QString command = editorText + QStringLiteral(" +") + QString::number(line) + QStringLiteral(" '") + quoted
                             + QStringLiteral("'");
-    DesktopLog::system(QStringLiteral("[OpenInEditor] terminal=") + terminalName + QStringLiteral(" command=") + command);
+    Logger::log(QStringLiteral("[OpenInEditor] terminal=") + terminalName + QStringLiteral(" command=") + command);
 
     QString error;
     const std::optional<QStringList> launch =
         editorLaunch(terminalName, splitWords(editorText), file, line, &error);
     if (!launch) {
-        DesktopLog::system(QStringLiteral("[OpenInEditor] ") + error);
+        Logger::log(QStringLiteral("[OpenInEditor] ") + error);
         return false;
     }
     const QString program = QStandardPaths::findExecutable(launch->first());
     if (program.isEmpty()) {
-        DesktopLog::system(QStringLiteral("[OpenInEditor] ") + launch->first() + QStringLiteral(" was not found on the PATH"));
+        Logger::log(QStringLiteral("[OpenInEditor] ") + launch->first() + QStringLiteral(" was not found on the PATH"));
         return false;
     }
     if (!QProcess::startDetached(program, launch->mid(1))) {
-        DesktopLog::system(QStringLiteral("[OpenInEditor] Failed to start ") + program);
+        Logger::log(QStringLiteral("[OpenInEditor] Failed to start ") + program);
         return false;
     }
     return true;
@@ -210,54 +210,54 @@ bool SystemUtils::openInEditor(const QString &file, int line, const std::optiona
 bool SystemUtils::openReference(const QString &title, const QString &type, const std::optional<QString> &uri)
 {
     const QString tag = QStringLiteral("[OpenReference] ");
-    DesktopLog::console(tag + QStringLiteral("Reference details:"));
-    DesktopLog::console(QStringLiteral("  - Title: ") + title);
-    DesktopLog::console(QStringLiteral("  - Type: ") + type);
-    DesktopLog::console(QStringLiteral("  - URI: ") + (uri ? *uri : QStringLiteral("<nil>")));
+    Logger::log(tag + QStringLiteral("Reference details:"));
+    Logger::log(QStringLiteral("  - Title: ") + title);
+    Logger::log(QStringLiteral("  - Type: ") + type);
+    Logger::log(QStringLiteral("  - URI: ") + (uri ? *uri : QStringLiteral("<nil>")));
     if (!uri || uri->isEmpty()) {
-        DesktopLog::console(tag + QStringLiteral("⚠️ No URI for reference: ") + title);
+        Logger::log(tag + QStringLiteral("⚠️ No URI for reference: ") + title);
         return false;
     }
     const QString text = *uri;
-    DesktopLog::console(tag + QStringLiteral("Opening ") + type + QStringLiteral(": ") + text);
+    Logger::log(tag + QStringLiteral("Opening ") + type + QStringLiteral(": ") + text);
 
     QUrl url;
     auto localPath = [&](const QString &label) {
         const QString path = expandTilde(text);
-        DesktopLog::console(tag + label + path);
+        Logger::log(tag + label + path);
         url = QUrl::fromLocalFile(path);
     };
     if (type == QLatin1String("url")) {
-        DesktopLog::console(tag + QStringLiteral("Opening URL: ") + text);
+        Logger::log(tag + QStringLiteral("Opening URL: ") + text);
         url = QUrl(text, QUrl::StrictMode);
     } else if (type == QLatin1String("file")) {
         if (text.startsWith(QLatin1String("file://"))) {
             url = QUrl(text, QUrl::StrictMode);
-            DesktopLog::console(tag + QStringLiteral("Opening file URL directly: ") + url.toString());
+            Logger::log(tag + QStringLiteral("Opening file URL directly: ") + url.toString());
         } else {
             localPath(QStringLiteral("Opening file path: "));
         }
     } else if (type == QLatin1String("note")) {
-        DesktopLog::console(tag + QStringLiteral("Opening note: ") + text);
+        Logger::log(tag + QStringLiteral("Opening note: ") + text);
         if (text.startsWith(QLatin1String("note://")) || text.startsWith(QLatin1String("file://")))
             url = QUrl(text, QUrl::StrictMode);
         else
             localPath(QStringLiteral("Expanded note path: "));
     } else if (type == QLatin1String("email")) {
-        DesktopLog::console(tag + QStringLiteral("Opening email: ") + text);
+        Logger::log(tag + QStringLiteral("Opening email: ") + text);
         url = QUrl(text, QUrl::StrictMode);
     } else {
-        DesktopLog::console(tag + QStringLiteral("Opening event: ") + text);
+        Logger::log(tag + QStringLiteral("Opening event: ") + text);
         url = QUrl(text, QUrl::StrictMode);
     }
 
     if (!url.isValid() || url.isEmpty()) {
-        DesktopLog::console(tag + QStringLiteral("⚠️ Failed to create URL from: ") + text);
+        Logger::log(tag + QStringLiteral("⚠️ Failed to create URL from: ") + text);
         return false;
     }
     const QString refusal = refusalReason(url);
     if (!refusal.isEmpty()) {
-        DesktopLog::console(tag + QStringLiteral("⚠️ Not opening ") + url.toString() + QStringLiteral(" (") + refusal
+        Logger::log(tag + QStringLiteral("⚠️ Not opening ") + url.toString() + QStringLiteral(" (") + refusal
                             + QStringLiteral(")"));
         return false;
     }

@@ -12,6 +12,7 @@
 #include "kit/ThemeManager.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -22,6 +23,13 @@ void HomeListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void HomeListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 HomeContentView::HomeContentView(AppState *appState, std::function<void(NavigationItem)> onNavigate, QWidget *parent)

@@ -23,6 +23,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Rows are as wide as the visible list; a list view lays its items out
+    // again only when its height changes, so a new width (the scroll bar
+    // appearing) is handled here.
+    void resizeEvent(QResizeEvent *event) override;
 };
 
 // The home page of the main window: greeting, inbox squares, the calendar,

@@ -3,6 +3,7 @@
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
 #include "data/mail/IMAPService.h"
+#include "data/sections/GTDRootLocator.h"
 #include "home/HomeCalendarQuery.h"
 #include "home/HomeSelection.h"
 #include "platform/ReplyReader.h"
@@ -26,13 +27,13 @@ QList<QJsonObject> HomeLoader::rows(const QString &command)
     return result;
 }
 
-qint64 HomeLoader::gtdInboxCount(const QList<QJsonObject> &taskRows)
+qint64 HomeLoader::gtdInboxCount(const QList<QJsonObject> &taskRows, const QString &gtdRoot)
 {
-    const QString inboxPath = QDir::homePath() + QStringLiteral("/Documents/GTD/Inbox.org");
+    const QString inboxPath = QDir::cleanPath(gtdRoot + QStringLiteral("/Inbox.org"));
     qint64 count = 0;
     for (const QJsonObject &row : taskRows) {
         const QJsonValue file = row.value(QStringLiteral("file"));
-        if (!file.isString() || file.toString() != inboxPath)
+        if (!file.isString() || QDir::cleanPath(file.toString()) != inboxPath)
             continue;
         const QJsonValue state = row.value(QStringLiteral("state"));
         if (state.isString()) {
@@ -89,7 +90,8 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     snapshot.sources = sources;
     const QList<QJsonObject> taskRows = rows(QStringLiteral("tasks"));
     const QList<QJsonObject> projectRows = rows(QStringLiteral("projects"));
-    snapshot.gtdInboxCount = gtdInboxCount(taskRows);
+    snapshot.gtdInboxCount =
+        gtdInboxCount(taskRows, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
 
     for (const HomeInboxSource &source : sources) {
         if (source.type != HomeInboxSource::Type::Reminders)

@@ -17,8 +17,9 @@ public:
     static HomeSnapshot load(const QList<HomeInboxSource> &sources, const CalendarFilterSettings &calendarFilter,
                              QDate today);
 
-    // The open entries of ~/Documents/GTD/Inbox.org among the task rows.
-    static qint64 gtdInboxCount(const QList<QJsonObject> &taskRows);
+    // The open entries of the Inbox.org in the GTD root (the root halvornd
+    // is configured with) among the task rows.
+    static qint64 gtdInboxCount(const QList<QJsonObject> &taskRows, const QString &gtdRoot);
     // The open reminders of a "reminders"/"list" reply; nothing when the
     // reply does not have the expected shape.
     static std::optional<qint64> openReminders(const std::optional<QJsonObject> &reply);

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -134,7 +135,13 @@ HomeRowDelegate::EventTiming HomeRowDelegate::eventTiming(const DeduplicatedCale
 QSize HomeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const HomeRow &row = m_model->row(index.row());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    // Rows are as wide as the visible part of the list: the option's rect
+    // is the whole view's, which also counts its margins and the scroll
+    // bar, and rows that wide ran past the right edge.
+    const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    const int width = view && view->viewport()->width() > 0 ? view->viewport()->width()
+                      : option.rect.width() > 0                 ? option.rect.width()
+                                                                : 600;
     using K = HomeRow::Kind;
     switch (row.kind) {
     case K::Greeting:
@@ -162,6 +169,12 @@ QSize HomeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
         return QSize(width, 24);
     }
     return QSize(width, 24);
+}
+
+void HomeRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
 }
 
 void HomeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

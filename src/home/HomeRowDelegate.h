@@ -22,6 +22,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A widget row's widget fills its row exactly (the default places an
+    // editor on the text part of the item, which runs past the view's right
+    // edge and cut off the section headers' count badges).
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
     // The texts the rows show, shared with the tests.
     // Today's time ("HH:mm"; "Today" for a deadline without a time),

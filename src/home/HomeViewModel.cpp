@@ -1,5 +1,6 @@
 #include "home/HomeViewModel.h"
 
+#include "base/AppNotifications.h"
 #include "data/GTDChangeInfo.h"
 #include "home/HomeCalendarQuery.h"
 #include "home/HomeInboxSources.h"
@@ -45,10 +46,13 @@ HomeViewModel::HomeViewModel(QObject *parent)
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadDebounceMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, &HomeViewModel::reload);
-    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
-        // Observers run on the posting thread; the timer lives on ours.
-        runOnMain(this, [this] { scheduleReload(); });
-    });
+    // Changed data and a changed list of inbox sources both reload.
+    for (const QString &name : {gtdDataDidChange, AppNotifications::inboxSourcesDidChange}) {
+        NotificationCenter::instance().observe(name, this, [this](const Notification &) {
+            // Observers run on the posting thread; the timer lives on ours.
+            runOnMain(this, [this] { scheduleReload(); });
+        });
+    }
 }
 
 QDate HomeViewModel::today() const

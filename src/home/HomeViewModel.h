@@ -15,7 +15,8 @@
 // fold flags and the open active projects, with their persistence. Loads run
 // in the background and carry a generation number: a load that finishes
 // after a newer one has published is dropped, and a page that closes drops
-// its pending results. Data changes announced by gtdDataDidChange reload
+// its pending results. Data changes announced by gtdDataDidChange, and
+// changes of the inbox sources (inboxSourcesDidChange), reload
 // after a short pause, so a burst of writes costs one load.
 class HomeViewModel : public QObject
 {

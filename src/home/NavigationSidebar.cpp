@@ -168,10 +168,11 @@ NavigationSidebar::NavigationSidebar(const AppState *state, QWidget *parent)
     header->addWidget(title);
     header->addStretch(1);
     auto *gear = new QToolButton(this);
+    m_gear = gear;
     gear->setObjectName(QStringLiteral("settingsButton"));
     gear->setAccessibleName(Navigation::title(NavigationItem::Settings));
     gear->setToolTip(Navigation::title(NavigationItem::Settings));
-    gear->setIcon(SymbolIcon::icon(QStringLiteral("gearshape")));
+    tintGear();
     gear->setAutoRaise(true);
     header->addWidget(gear);
     layout->addLayout(header);
@@ -211,4 +212,17 @@ void NavigationSidebar::setSelected(std::optional<NavigationItem> item)
 void NavigationSidebar::refreshBadges()
 {
     m_model->refreshBadges();
+}
+
+void NavigationSidebar::tintGear()
+{
+    if (m_gear)
+        m_gear->setIcon(QIcon(HomeStyle::symbol(QStringLiteral("gearshape"), HomeStyle::secondary(this), 16, this)));
+}
+
+void NavigationSidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tintGear();
 }

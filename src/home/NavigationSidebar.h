@@ -42,6 +42,8 @@ private:
 
 // The Sidebar layout's left column: the application's name with the gear
 // button that opens Settings, and the list of destinations with badges.
+class QToolButton;
+
 class NavigationSidebar : public QWidget
 {
     Q_OBJECT
@@ -56,7 +58,15 @@ public:
 Q_SIGNALS:
     void selected(std::optional<NavigationItem> item);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The gear in the theme's secondary text colour, so it shows on dark
+    // backgrounds too.
+    void tintGear();
+
+    QToolButton *m_gear = nullptr;
     NavigationSidebarModel *m_model;
     QListView *m_list;
     bool m_updating = false;

@@ -3,7 +3,7 @@
 #include "onboarding/OnboardingState.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "base/Logger.h"
 

@@ -9,9 +9,11 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppMenus.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/AsyncStartupCoordinator.h"
+#include "shell/DaemonManager.h"
 #include "base/BuildInfo.h"
+#include "base/L.h"
 #include "base/Logger.h"
 #include "shell/MainWindowHost.h"
 #include "shell/ProfileSwitcher.h"
@@ -21,6 +23,10 @@
 #include "shell/WindowFrameStore.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 #include <QWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -28,6 +34,11 @@
 namespace {
 
 AppDelegate *g_instance = nullptr;
+
+// The kind of a standard window, kept on the window for its placement, and
+// the title it was built with.
+constexpr char kWindowKindProperty[] = "tarselWindowKind";
+constexpr char kWindowTitleProperty[] = "tarselWindowTitle";
 
 void console(const QString &message)
 {
@@ -52,6 +63,8 @@ AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QO
     g_instance = this;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::focusWindowChanged, this, &AppDelegate::trackActiveWindow);
+    if (m_daemons)
+        connect(m_daemons, &DaemonManager::gaveUp, this, &AppDelegate::showDaemonStopped);
 }
 
 AppDelegate::~AppDelegate()
@@ -79,11 +92,10 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
     Logger::lifecycle(QStringLiteral("App launching v") + BuildInfo::fullVersion());
-    console(QStringLiteral("[TARSEL] setActivationPolicy complete, version: ") + BuildInfo::fullVersion());
     const bool trusted = m_hooks.accessibilityGranted && m_hooks.accessibilityGranted();
-    Logger::lifecycle(trusted ? QStringLiteral("Accessibility permission: Granted")
-                              : QStringLiteral("Accessibility permission: Not granted (user can enable in Settings)"));
-    console(QStringLiteral("[TARSEL] Accessibility check complete"));
+    Logger::lifecycle(trusted ? QStringLiteral("Global hotkeys: X11 session, keys can be grabbed")
+                              : QStringLiteral("Global hotkeys: not available (not an X11 session; log in to an "
+                                               "X11 session to use them)"));
     console(QStringLiteral("[TARSEL] Starting async initialization..."));
     auto *startup = new AsyncStartupCoordinator(this);
     startup->run([this, startup] {
@@ -108,6 +120,7 @@ void AppDelegate::finishStartup()
     m_coordinator.setPhase(AppPhase::launching());
     m_coordinator.checkOnboardingStatus();
     console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
+    Theming::applyApplicationPalette();
     console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
     if (m_coordinator.isOnboardingComplete()) {
         console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
@@ -130,8 +143,12 @@ void AppDelegate::initializeStore()
     m_gtdStore->onUpdate = [self] {
         // May be called off the main thread; the window is touched there only.
         QMetaObject::invokeMethod(qApp, [self] {
-            if (self && self->m_mainWindow)
-                self->m_mainWindow->setWindowTitle(QStringLiteral("Tarsel"));
+            // The title it was built with: the Inbox window keeps its own.
+            if (!self || !self->m_mainWindow)
+                return;
+            const QVariant title = self->m_mainWindow->property(kWindowTitleProperty);
+            if (title.isValid())
+                self->m_mainWindow->setWindowTitle(title.toString());
         }, Qt::QueuedConnection);
     };
     m_gtdStore->startMonitoring();
@@ -189,7 +206,7 @@ void AppDelegate::handlePermissionChanged(const Notification &notification)
     const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
     if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
         return;
-    console(QStringLiteral("[Tarsel] Accessibility permission changed, re-registering global hotkeys..."));
+    console(QStringLiteral("[Tarsel] Hotkey permission changed, re-registering global hotkeys..."));
     if (m_hooks.registerHotkeys)
         m_hooks.registerHotkeys();
 }
@@ -281,15 +298,12 @@ void AppDelegate::applyAppearance(QWidget *window) const
     Theming::applyAppearance(window, Theming::isDark());
 }
 
-namespace {
-// The kind of a standard window, kept on the window for its placement.
-constexpr char kWindowKindProperty[] = "tarselWindowKind";
-} // namespace
 
 TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootView)
 {
     auto *window = new TarselWindow(spec.autosaveName);
     window->setProperty(kWindowKindProperty, int(spec.kind));
+    window->setProperty(kWindowTitleProperty, spec.title);
     window->setWindowTitle(spec.title);
     window->setMinimumSize(spec.minimumSize);
     window->resize(spec.contentSize);
@@ -487,7 +501,7 @@ void AppDelegate::openOnboardingWindow()
         return;
     QPointer<AppDelegate> self(this);
     auto *holder = new QPointer<TarselWindow>;
-    TarselWindow *window = buildSimple(QStringLiteral("Welcome to Tarsel"), {500, 450}, false,
+    TarselWindow *window = buildSimple(L::Window::onboarding(), {500, 450}, false,
                                        RootViews::onboardingHostView([self, holder] {
                                            if (*holder)
                                                (*holder)->close();
@@ -506,7 +520,7 @@ void AppDelegate::openSetupAssistant()
         m_onboardingWindow->close();
     QPointer<AppDelegate> self(this);
     auto *holder = new QPointer<TarselWindow>;
-    TarselWindow *window = buildSimple(QStringLiteral("Setup Assistant"), {540, 520}, false,
+    TarselWindow *window = buildSimple(L::Window::setupAssistant(), {540, 520}, false,
                                        RootViews::onboardingHostView([self, holder] {
                                            if (*holder)
                                                (*holder)->close();
@@ -528,7 +542,7 @@ void AppDelegate::openTestWindow()
 {
     if (m_testWindow)
         m_testWindow->close();
-    TarselWindow *window = buildSimple(QStringLiteral("Reference Drop Test"), {700, 500}, true,
+    TarselWindow *window = buildSimple(L::Window::referenceDropTest(), {700, 500}, true,
                                        RootViews::referenceDropTest());
     store(m_testWindow, window);
     show(window);
@@ -542,6 +556,7 @@ void AppDelegate::handleThemeChanged(const Notification &notification)
     if (!dark)
         return;
     const QString name = Theming::themeName(notification.object);
+    Theming::applyApplicationPalette(notification.object);
     console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
     for (TarselWindow *window : {m_mainWindow.data(), m_settingsWindow.data(), m_welcomeWindow.data(),
                                  m_captureWindow.data(), m_universalWindow.data(), m_onboardingWindow.data()}) {
@@ -551,6 +566,47 @@ void AppDelegate::handleThemeChanged(const Notification &notification)
         console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle() + QStringLiteral(" to ")
                 + name);
     }
+}
+
+// A daemon left stopped after crashing at every relaunch: the user is told
+// which one and where its log is, and may start it again. One notice per
+// daemon at a time.
+void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath)
+{
+    if (m_terminated)
+        return;
+    QPointer<QMessageBox> &slot = daemon == DaemonManager::Daemon::Halvornd ? m_halvorndNotice : m_bridgeNotice;
+    if (slot) {
+        slot->raise();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, L::Daemon::gaveUpTitle(name), L::Daemon::gaveUpTitle(name),
+                                QMessageBox::Close);
+    box->setObjectName(QStringLiteral("daemonStoppedNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The log's path is a link that opens it; the notice stays up.
+    const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QUrl::fromLocalFile(logPath).toString(QUrl::FullyEncoded), logPath.toHtmlEscaped());
+    QString message = L::Daemon::gaveUpMessage(name, logPath).toHtmlEscaped();
+    message.replace(logPath.toHtmlEscaped(), link);
+    message.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    box->setTextFormat(Qt::RichText);
+    box->setInformativeText(message);
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setOpenExternalLinks(true);
+    QPushButton *again = box->addButton(L::Daemon::startAgain(), QMessageBox::AcceptRole);
+    again->setObjectName(QStringLiteral("startAgain"));
+    QPointer<DaemonManager> daemons(m_daemons);
+    connect(again, &QAbstractButton::clicked, this, [daemons, daemon] {
+        if (daemons)
+            daemons->start(daemon);
+    });
+    slot = box;
+    Logger::log(QStringLiteral("Told the user that ") + name + QStringLiteral(" is left stopped (log: ") + logPath
+                    + QLatin1Char(')'),
+                LogLevel::Warning, LogCategory::Daemon);
+    box->show();
 }
 
 void AppDelegate::windowWillClose(TarselWindow *window)

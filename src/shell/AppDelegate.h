@@ -1,15 +1,16 @@
 #pragma once
 
 #include "platform/Notification.h"
+#include "shell/DaemonManager.h"
 #include "shell/WindowSpec.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class AppCoordinator;
 class GTDStore;
-class DaemonManager;
 class ProfileSwitcher;
 #include "shell/TarselWindow.h"
 
@@ -74,6 +75,13 @@ public:
     void handleThemeChanged(const Notification &notification);
     void handlePermissionChanged(const Notification &notification);
     void closeAllWindows();
+    // Tells the user that a daemon is left stopped after crashing again and
+    // again (named, with its log), with a button that starts it again.
+    void showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath);
+    QMessageBox *daemonStoppedNotice(DaemonManager::Daemon daemon) const
+    {
+        return daemon == DaemonManager::Daemon::Halvornd ? m_halvorndNotice.data() : m_bridgeNotice.data();
+    }
 
     // Window slots, for tests and for the window manager integration.
     TarselWindow *mainWindow() const { return m_mainWindow; }
@@ -124,4 +132,6 @@ private:
     QPointer<TarselWindow> m_testWindow;
     QPointer<TarselWindow> m_onboardingWindow;
     QPointer<TarselWindow> m_lastActiveWindow;
+    QPointer<QMessageBox> m_halvorndNotice;
+    QPointer<QMessageBox> m_bridgeNotice;
 };

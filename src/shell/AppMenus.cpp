@@ -1,7 +1,7 @@
 #include "shell/AppMenus.h"
 
 #include "platform/NotificationCenter.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "base/L.h"
 
 #include <QAction>
@@ -37,9 +37,9 @@ QMenuBar *AppMenus::build(const Actions &actions, QWidget *parent)
     namespace N = AppNotifications;
     auto *bar = new QMenuBar(parent);
 
-    QMenu *file = bar->addMenu(L::literal(QStringLiteral("File")));
+    QMenu *file = bar->addMenu(L::Menu::file());
     poster(file, L::Menu::quickCapture(), QKeySequence(QStringLiteral("Ctrl+Shift+N")), N::openCapture);
-    poster(file, L::literal(QStringLiteral("Universal Window")), QKeySequence(QStringLiteral("Ctrl+Shift+U")),
+    poster(file, L::Menu::universalWindow(), QKeySequence(QStringLiteral("Ctrl+Shift+U")),
            N::openUniversalWindow);
     file->addSeparator();
     poster(file, L::Menu::home(), QKeySequence(QStringLiteral("Ctrl+0")), N::openWelcome);
@@ -58,15 +58,15 @@ QMenuBar *AppMenus::build(const Actions &actions, QWidget *parent)
     checklists->addSeparator();
     poster(checklists, L::Menu::manageTemplates(), {}, N::openChecklistSettings);
     file->addSeparator();
-    add(file, L::literal(QStringLiteral("Settings...")), QKeySequence(QStringLiteral("Ctrl+,")),
+    add(file, L::Menu::settings(), QKeySequence(QStringLiteral("Ctrl+,")),
         actions.openSettings)
         ->setObjectName(QStringLiteral("openSettings"));
     poster(file, L::Menu::setupAssistant(), {}, N::openSetupAssistant);
     file->addSeparator();
-    add(file, L::literal(QStringLiteral("Quit")), QKeySequence(QStringLiteral("Ctrl+Q")), actions.quit)
+    add(file, L::Menu::quit(), QKeySequence(QStringLiteral("Ctrl+Q")), actions.quit)
         ->setObjectName(QStringLiteral("quit"));
 
-    QMenu *view = bar->addMenu(L::literal(QStringLiteral("View")));
+    QMenu *view = bar->addMenu(L::Menu::view());
     add(view, L::Menu::increaseFontSize(), QKeySequence(QStringLiteral("Ctrl++")), actions.increaseFontSize)
         ->setObjectName(QStringLiteral("increaseFontSize"));
     add(view, L::Menu::decreaseFontSize(), QKeySequence(QStringLiteral("Ctrl+-")), actions.decreaseFontSize)
@@ -74,8 +74,8 @@ QMenuBar *AppMenus::build(const Actions &actions, QWidget *parent)
     add(view, L::Menu::resetFontSize(), QKeySequence(QStringLiteral("Ctrl+Alt+0")), actions.resetFontSize)
         ->setObjectName(QStringLiteral("resetFontSize"));
 
-    QMenu *debug = bar->addMenu(L::literal(QStringLiteral("Debug")));
-    poster(debug, L::literal(QStringLiteral("Test Reference Drop")), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+D")),
+    QMenu *debug = bar->addMenu(L::Menu::debug());
+    poster(debug, L::Menu::testReferenceDrop(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+D")),
            N::openTestWindow);
     return bar;
 }

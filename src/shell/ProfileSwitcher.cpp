@@ -5,7 +5,7 @@
 #include "data/sections/GTDStore.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "base/Logger.h"
 

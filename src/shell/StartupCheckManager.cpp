@@ -2,14 +2,18 @@
 
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -32,6 +36,17 @@ void onMain(const QPointer<StartupCheckManager> &guard, std::function<void(Start
         if (guard)
             fn(*guard);
     }, Qt::QueuedConnection);
+}
+
+// The process named by halvornd's pid file is alive.
+bool halvorndProcessLives()
+{
+    QFile file(QDir::homePath() + QStringLiteral("/.cache/halvorn/halvornd.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const qint64 pid = file.readAll().trimmed().toLongLong(&number);
+    return number && pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
 } // namespace
@@ -67,7 +82,7 @@ bool StartupCheckManager::checkDatabase()
 
 bool StartupCheckManager::checkGTDDir()
 {
-    return QFileInfo(QDir::homePath() + QStringLiteral("/Documents/GTD")).isDir();
+    return QFileInfo(GTDRootLocator::configured().value_or(GTDRootLocator::fallback())).isDir();
 }
 
 bool StartupCheckManager::checkCalendar(const QString &module, const QString &cmd, const QString &key)
@@ -127,7 +142,17 @@ void StartupCheckManager::runAllChecks()
                 Q_EMIT self.currentStatusChanged(text);
             });
             QThread::msleep(timing.perCheck);
-            const bool ok = step.probe();
+            bool ok = step.probe();
+            // halvornd may still be starting: while its process lives it is
+            // asked again until it answers or the patience runs out.
+            if (!ok && id == QLatin1String("daemon")) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!ok && waited.elapsed() < timing.daemonPatience && halvorndProcessLives()) {
+                    QThread::msleep(250);
+                    ok = step.probe();
+                }
+            }
             onMain(guard, [id, ok](StartupCheckManager &self) {
                 self.setStatus(id, ok ? StartupCheck::Status::Success : StartupCheck::Status::Failed);
             });

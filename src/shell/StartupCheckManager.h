@@ -10,8 +10,11 @@
 // Runs the six start-up checks one after another on a worker thread:
 // halvornd answers "gtd metrics" with "next" (critical), halvorn-bridge
 // answers "bridge ping", the index database exists (critical), the GTD folder
-// ~/Documents/GTD exists (critical), calendars and reminder lists can be
-// read. All six always run; every change is published on the main thread.
+// (the root halvornd is configured with, else ~/Documents/GTD) exists
+// (critical), calendars and reminder lists can be read. The daemons are
+// started just before the checks and halvornd answers only once its first
+// scan is done, so while halvornd's process lives the daemon check asks again
+// for a while before it fails. All six always run; every change is published on the main thread.
 // At the end isComplete becomes true and needsSetup tells whether a critical
 // check failed. Each probe is bounded by its client's time limit.
 class StartupCheckManager : public QObject
@@ -23,6 +26,7 @@ public:
         int leadIn = 300;   // before the first check
         int perCheck = 150; // before each probe
         int leadOut = 300;  // after the last check
+        int daemonPatience = 30000; // how long the daemon check asks again
     };
 
     explicit StartupCheckManager(QObject *parent = nullptr);

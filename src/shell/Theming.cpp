@@ -3,7 +3,10 @@
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
+#include "kit/ThemePalette.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QColor>
 #include <QPalette>
 #include <QVariant>
@@ -42,6 +45,23 @@ void Theming::applyAppearance(QWidget *window, bool dark)
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     window->setProperty("tarselDarkAppearance", dark);
+}
+
+void Theming::applyApplicationPalette(const QObject *object)
+{
+    const Theme *theme = qobject_cast<const Theme *>(object);
+    if (!theme)
+        theme = ThemeManager::shared().currentTheme();
+    if (!theme || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QPalette palette = ThemePalette::build(*theme);
+    QApplication::setPalette(palette);
+    // Menus built before the change keep the class palette the platform
+    // gave them; they get the theme's directly.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (qobject_cast<QMenu *>(widget))
+            widget->setPalette(palette);
+    }
 }
 
 QWidget *Theming::wrap(QWidget *rootView)

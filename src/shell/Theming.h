@@ -20,6 +20,11 @@ public:
     static std::optional<bool> isDarkTheme(const QObject *theme);
     static QString themeName(const QObject *theme);
     static void applyAppearance(QWidget *window, bool dark);
+    // Gives the whole application the palette of a theme (the object of a
+    // theme change, else the current theme), so windows of their own that
+    // no root view wraps (popup and context menus, message boxes, tool
+    // tips) follow the theme too.
+    static void applyApplicationPalette(const QObject *theme = nullptr);
     // Wraps a window's root view so it follows the current theme.
     static QWidget *wrap(QWidget *rootView);
 };

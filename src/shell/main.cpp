@@ -1,10 +1,12 @@
 #include "data/GTDOps.h"
 #include "data/inboxsources/InboxSourceFactories.h"
+#include "data/inboxsources/InboxSourcesStore.h"
 #include "platform/SystemLog.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "base/BuildInfo.h"
 #include "shell/DaemonManager.h"
+#include "shell/InboxSourcesLink.h"
 #include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/Logger.h"
@@ -13,9 +15,11 @@
 #include "shell/SingleInstance.h"
 #include "shell/desktop/AeroSpaceManager.h"
 #include "shell/desktop/GlobalHotkeyManager.h"
+#include "base/Resources.h"
 #include "base/SystemUtils.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -52,6 +56,11 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarsel"));
+    // Desktops match the windows to tarsel.desktop (installed with the
+    // program) for the name and icon in launchers and task bars; the window
+    // icon also shows where no desktop entry is installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarsel"));
+    QApplication::setWindowIcon(QIcon(Resources::filePath(QStringLiteral("tarsel.svg"))));
     QApplication::setStyle(QStringLiteral("Fusion"));
     // Closing the last window leaves Tarsel running; starting it again reopens.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -71,7 +80,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // One log: every line once to standard output, ~/.cache/tarsel/tarsel.log
+    // and the system log, Qt's own messages included.
     SystemLog::open(QStringLiteral("tarsel"));
+    Logger::openLogFile(Logger::defaultLogFilePath());
+    Logger::routeQtMessages(true);
     QuitSignals::install();
 
     AppDelegate delegate(AppCoordinator::shared(), &DaemonManager::shared());
@@ -88,6 +101,11 @@ int main(int argc, char **argv)
                        }});
     // The data layer's inbox sources carry subtitles in the interface's language.
     InboxSourceFactories::setLocalizer([](const QString &key, const QString &) { return L::text(key); });
+    // The home page shows the user's inbox sources from the store, which is
+    // created once the daemons it asks for the available sources are up.
+    QObject::connect(
+        &DaemonManager::shared(), &DaemonManager::allStarted, &delegate,
+        [] { InboxSourcesLink::connect(InboxSourcesStore::shared()); }, Qt::SingleShotConnection);
     GTDOps::setEditorOpener([](const QString &file, qint64 line) {
         SystemUtils::openInEditor(file, int(line));
     });
@@ -98,5 +116,10 @@ int main(int argc, char **argv)
         Logger::flush();
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return app.exec();
+    const int status = app.exec();
+    // The log's worker goes away with the program's statics: Qt's last
+    // messages go to Qt's own output.
+    Logger::flush();
+    Logger::routeQtMessages(false);
+    return status;
 }

@@ -182,3 +182,59 @@ TEST(LogTypes, RawValues)
     EXPECT_FALSE(logCategoryFromRawValue(QStringLiteral("App")).has_value());
     EXPECT_FALSE(logCategoryFromRawValue(QString()).has_value());
 }
+
+// One channel: a line logged directly and Qt's own messages (the theme and
+// the data layer use qInfo/qWarning) each reach the log once, with their
+// level, and are written once to the log file.
+TEST(Logger, QtMessagesAndLinesReachTheLogFileOnce)
+{
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral(".cache/tarsel/tarsel.log"));
+    ASSERT_TRUE(Logger::openLogFile(path));
+    Logger::clear();
+    Logger::routeQtMessages(true);
+    Logger::log(QStringLiteral("direct line"), LogLevel::Info, LogCategory::Daemon);
+    qInfo("theme line");
+    qWarning("warning line");
+    Logger::routeQtMessages(false);
+    qInfo("after the route is gone");
+    Logger::flush();
+    Logger::openLogFile(QString());
+
+    const QList<Logger::LogEntry> entries = Logger::entries();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(1).message, QStringLiteral("theme line"));
+    EXPECT_EQ(entries.at(1).level, LogLevel::Info);
+    EXPECT_EQ(entries.at(2).level, LogLevel::Warning);
+    const QString text = QString::fromUtf8(home.readFile(QStringLiteral(".cache/tarsel/tarsel.log")));
+    for (const char *line : {"[daemon] direct line\n", "[app] theme line\n", "[app] warning line\n"})
+        EXPECT_EQ(text.count(QString::fromUtf8(line)), 1) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("after the route")));
+    EXPECT_EQ(int(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), 0);
+}
+
+// A log file grown past its limit is moved aside at the next opening (the
+// one moved aside before is replaced), and the new file starts empty.
+TEST(Logger, ALargeLogFileIsMovedAsideWhenOpened)
+{
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral(".cache/tarsel/tarsel.log"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/tarsel/tarsel.log.1"), "oldest\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/tarsel/tarsel.log"),
+                               QByteArray(Logger::maxLogFileBytes + 1, 'x')));
+    ASSERT_TRUE(Logger::openLogFile(path));
+    Logger::log(QStringLiteral("fresh"));
+    Logger::flush();
+    Logger::openLogFile(QString());
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".1")).size(), Logger::maxLogFileBytes + 1);
+    EXPECT_TRUE(home.readFile(QStringLiteral(".cache/tarsel/tarsel.log")).endsWith("fresh\n"));
+    EXPECT_LT(QFileInfo(path).size(), 200);
+
+    // A small file is appended to.
+    ASSERT_TRUE(Logger::openLogFile(path));
+    Logger::log(QStringLiteral("second"));
+    Logger::flush();
+    Logger::openLogFile(QString());
+    const QByteArray text = home.readFile(QStringLiteral(".cache/tarsel/tarsel.log"));
+    EXPECT_TRUE(text.contains("fresh\n") && text.endsWith("second\n"));
+}

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,9 +190,9 @@ TEST_F(SystemUtilsTest, ReferenceModelOpensByItsType)
     reference.title = QStringLiteral("Site");
     reference.type = GTDReferenceType::url;
     reference.uri = QStringLiteral("http://example.org/");
-    testing::internal::CaptureStdout();
+    LogCapture log;
     EXPECT_TRUE(SystemUtils::openReference(reference.title, GTDReferenceModel::typeText(reference.type), reference.uri));
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QString out = log.text();
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(out, QStringLiteral("[OpenReference] Reference details:\n"
                                   "  - Title: Site\n"

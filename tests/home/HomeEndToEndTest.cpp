@@ -190,3 +190,21 @@ TEST_F(HomeEndToEnd, RegisteredPagesReplaceTheTitleAndNavigateBack)
 }
 
 } // namespace
+
+// The GTD inbox is the Inbox.org of the root halvornd is configured with,
+// wherever that is; an Inbox.org left in the default place is not counted.
+TEST(HomeInboxRoot, TheInboxCountFollowsTheConfiguredRoot)
+{
+    Defaults::resetForTesting();
+    HomeFixture fixture;
+    ASSERT_TRUE(fixture.start(QStringLiteral("Notes/gtd"))) << fixture.error().toStdString();
+    ASSERT_TRUE(fixture.home().writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* Stale\n* Old\n* Older\n"));
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    EXPECT_EQ(homePage(*view)->viewModel()->snapshot().gtdInboxCount, 2);
+    Defaults::resetForTesting();
+}

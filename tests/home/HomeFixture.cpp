@@ -20,7 +20,7 @@ QByteArray HomeFixture::icsEvent(const QString &uid, const QString &title, const
         + "\r\nDTEND:" + end.toUTC().toString(format).toLatin1() + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
-bool HomeFixture::start()
+bool HomeFixture::start(const QString &root)
 {
     const QByteArray inbox = "* Buy milk\n"
                              "* TODO Call the dentist\n";
@@ -52,10 +52,16 @@ bool HomeFixture::start()
                             "  :PROPERTIES:\n"
                             "  :ID: task-passport\n"
                             "  :END:\n";
-    if (!m_home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox)
-        || !m_home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), work)
-        || !m_home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), "")) {
+    if (!m_home.writeFile(root + QStringLiteral("/Inbox.org"), inbox)
+        || !m_home.writeFile(root + QStringLiteral("/Areas/Work/work.org"), work)
+        || !m_home.writeFile(root + QStringLiteral("/Archive.org"), "")) {
         m_error = QStringLiteral("cannot write the GTD tree");
+        return false;
+    }
+    if (root != QLatin1String("Documents/GTD")
+        && !m_home.writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                             "paths:\n    gtd_root: ~/" + root.toUtf8() + "\n")) {
+        m_error = QStringLiteral("cannot write halvornd's configuration");
         return false;
     }
     // Today at 16:00 local (a meeting in two calendars), and three days on.

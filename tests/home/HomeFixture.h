@@ -18,7 +18,9 @@ class HomeFixture
 public:
     HomeFixture();
 
-    bool start();
+    // The tree goes into this folder of the home; any other than the
+    // default is configured as halvornd's GTD root.
+    bool start(const QString &root = QStringLiteral("Documents/GTD"));
     QString error() const { return m_error; }
     TempHome &home() { return m_home; }
 

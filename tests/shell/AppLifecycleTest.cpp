@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "shell/LaunchSplashView.h"
 #include "base/Logger.h"
@@ -15,7 +15,9 @@
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -201,4 +203,41 @@ TEST(AppLifecycle, DiagnosticsExportAppendsTheDiagnosticsBlock)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("\n\n=== DIAGNOSTICS ===\nphase: Launching\nisReady: false\n")) << text.constData();
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// A daemon that crashes at every relaunch is left stopped, and the user is
+// told which one and where its log is; a second give-up raises the same
+// notice, and "Start Again" starts the daemon (here fixed meanwhile).
+TEST(AppLifecycle, ADaemonLeftStoppedIsShownToTheUserWithItsLog)
+{
+    TempHome home;
+    writeDaemonScript(home, QStringLiteral("halvornd"), "exit 3");
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
+    DaemonManager::Settings settings = settingsFor(home);
+    settings.relaunchDelay = std::chrono::milliseconds(50);
+    settings.maxRelaunches = 2;
+    DaemonManager daemons(settings);
+    AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
+    AppDelegate delegate(coordinator, &daemons);
+    daemons.startAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 20000));
+    QMessageBox *notice = delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("halvornd has stopped"));
+    const QString logPath = daemons.logPath(DaemonManager::Daemon::Halvornd);
+    EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("halvornd crashed every time it was started")))
+        << notice->informativeText().toStdString();
+    EXPECT_TRUE(notice->informativeText().contains(QStringLiteral(">") + logPath + QStringLiteral("</a>")));
+    EXPECT_EQ(delegate.daemonStoppedNotice(DaemonManager::Daemon::Bridge), nullptr);
+
+    Q_EMIT daemons.gaveUp(DaemonManager::Daemon::Halvornd, QStringLiteral("halvornd"), logPath);
+    EXPECT_EQ(delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd), notice);
+
+    writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
+    auto *again = notice->findChild<QAbstractButton *>(QStringLiteral("startAgain"));
+    ASSERT_NE(again, nullptr);
+    again->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return daemons.halvorndRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 10000));
+    daemons.stopAll();
 }

@@ -1,14 +1,18 @@
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
+#include "kit/Theme.h"
 #include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/MainWindowHost.h"
 #include "shell/TarselWindow.h"
 #include "support/TempHome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -230,4 +234,64 @@ TEST_F(AppWindows, ShownWindowsAreHandedToPlacementWithTheirKind)
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0], std::make_pair(QStringLiteral("Capture - Tarsel"), WindowSpec::Kind::Capture));
     EXPECT_EQ(placed[1], std::make_pair(QStringLiteral("Tasks - Tarsel"), WindowSpec::Kind::Tasks));
+}
+
+// Every title of the menu bar comes from the string table: in Danish no
+// menu or command keeps its English title, and the windows are titled in
+// Danish too.
+TEST_F(AppWindows, MenusAndWindowTitlesFollowTheLanguage)
+{
+    const auto titles = [](QMenuBar *bar) {
+        QStringList all;
+        for (QAction *action : bar->findChildren<QAction *>()) {
+            if (!action->isSeparator() && !action->text().isEmpty())
+                all.append(action->text());
+        }
+        return all;
+    };
+    delegate.openWelcomeWindow();
+    const QStringList english = titles(delegate.welcomeWindow()->menuBar());
+    delegate.closeAllWindows();
+    QCoreApplication::processEvents();
+
+    QString error;
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"), &error);
+    ASSERT_TRUE(danish.has_value()) << error.toStdString();
+    struct EnglishAgain
+    {
+        ~EnglishAgain() { LanguageManager::setActiveTable(StringTable()); }
+    } englishAgain;
+    LanguageManager::setActiveTable(*danish);
+    delegate.openWelcomeWindow();
+    QMenuBar *bar = delegate.welcomeWindow()->menuBar();
+    const QStringList translated = titles(bar);
+    ASSERT_EQ(translated.size(), english.size());
+    ASSERT_GE(english.size(), 20);
+    for (qsizetype i = 0; i < english.size(); ++i)
+        EXPECT_NE(translated.at(i), english.at(i)) << english.at(i).toStdString();
+    QStringList menus;
+    for (QAction *action : bar->actions())
+        menus.append(action->text());
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Filer"), QStringLiteral("Vis"), QStringLiteral("Fejlsøgning")}));
+    EXPECT_EQ(findAction(bar, QStringLiteral("quit"))->text(), QStringLiteral("Afslut"));
+    findAction(bar, N::openInbox)->trigger();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Indbakke - Tarsel"));
+}
+
+// Menus are windows of their own, outside the themed root view: they take
+// the application palette, which follows the theme.
+TEST_F(AppWindows, PopupMenusFollowTheTheme)
+{
+    delegate.openWelcomeWindow();
+    QMenu *file = delegate.welcomeWindow()->menuBar()->actions().first()->menu();
+    ASSERT_NE(file, nullptr);
+    for (const char *id : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QString::fromLatin1(id)));
+        const Theme *theme = ThemeManager::shared().currentTheme();
+        EXPECT_EQ(file->palette().color(QPalette::Window), theme->background());
+        EXPECT_EQ(file->palette().color(QPalette::WindowText), theme->text());
+        EXPECT_EQ(file->palette().color(QPalette::Active, QPalette::Highlight), theme->accent());
+    }
 }

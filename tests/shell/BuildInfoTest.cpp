@@ -58,15 +58,22 @@ TEST(TarselOptions, VersionAndHelpPrintExactLinesAndExitZero)
     TempHome home;
     const QString version = expectedVersion();
     const QStringList help = {
-        QStringLiteral("Tarsel - GTD System for macOS"),
+        QStringLiteral("Tarsel - Getting Things Done with your org-mode files"),
         QString(),
-        QStringLiteral("Usage: Tarsel [options]"),
+        QStringLiteral("Usage: tarsel [options]"),
         QString(),
         QStringLiteral("Options:"),
         QStringLiteral("  --version        Show version number"),
         QStringLiteral("  --build-info     Show detailed build information"),
         QStringLiteral("  --reset-toolbar  Reset TasksView toolbar to default order"),
         QStringLiteral("  --help           Show this help message"),
+        QString(),
+        QStringLiteral("Starting tarsel while it runs brings its window forward."),
+        QStringLiteral("Global hotkeys (Super+Shift+G and Ctrl+Alt+C: Quick Capture; Super+Shift+U: Universal"),
+        QStringLiteral("Window) need an X11 session; under Wayland they are off. A hotkey another program"),
+        QStringLiteral("already uses is left out and named in the log."),
+        QStringLiteral("Log: ~/.cache/tarsel/tarsel.log and the system log (journalctl -t tarsel);"),
+        QStringLiteral("the daemons log to ~/.cache/halvorn/."),
     };
     const struct
     {
@@ -199,4 +206,40 @@ TEST(BuildNumberStep, CountsCommitsOrFallsBackToTheDateAndRewritesOnlyOnChange)
         EXPECT_EQ(number(), counted);
         EXPECT_EQ(QFileInfo(header).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
     }
+}
+
+// Installing the build puts the program, its resources, a link in bin, the
+// desktop entry and the icon where desktops look; the entry names the
+// program as the prefix given at install time has it, with the icon and the
+// window class the program sets, and the installed link runs.
+TEST(TarselInstall, InstallsTheProgramDesktopEntryAndIcon)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.start(QStringLiteral(TARSEL_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(TARSEL_BIN_DIR "/.."), QStringLiteral("--prefix"),
+                   prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
+
+    const QString link = prefix.filePath(QStringLiteral("bin/tarsel"));
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+    const QString program = QFileInfo(link).canonicalFilePath();
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_TRUE(QFileInfo(QFileInfo(program).path() + QStringLiteral("/resources/halvornd")).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/tarsel.svg"))));
+
+    QFile entry(prefix.filePath(QStringLiteral("share/applications/tarsel.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                                QStringLiteral("Name=Tarsel"), QStringLiteral("Icon=tarsel"),
+                                QStringLiteral("StartupWMClass=tarsel"), QStringLiteral("Exec=") + link})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+
+    QProcess version;
+    version.start(link, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(), QStringLiteral("Tarsel ") + expectedVersion());
 }

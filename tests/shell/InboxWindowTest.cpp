@@ -6,7 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"

@@ -3,7 +3,7 @@
 #include "data/GTDCache.h"
 #include "data/sections/GTDStore.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppNotifications.h"
+#include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "shell/ProfileSwitcher.h"
 #include "support/DaemonUnderTest.h"

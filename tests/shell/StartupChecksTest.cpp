@@ -2,6 +2,7 @@
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ QList<Status> statuses(const StartupCheckManager &m)
 
 bool runToEnd(StartupCheckManager &m)
 {
-    m.setTiming({0, 0, 0});
+    m.setTiming({0, 0, 0, 0});
     m.runAllChecks();
     return QTest::qWaitFor([&] { return m.isComplete(); }, 10000);
 }
@@ -70,10 +71,12 @@ TEST_F(StartupChecks, AllSixPassInOrder)
                                  "Ready"}));
     EXPECT_FALSE(manager.needsSetup());
     EXPECT_EQ(completed.count(), 1);
+    // The metrics, then the configured root for the GTD folder check.
     const QList<QJsonObject> sent = halvornd.requestObjects();
-    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].value(QStringLiteral("module")).toString(), QStringLiteral("gtd"));
     EXPECT_EQ(sent[0].value(QStringLiteral("cmd")).toString(), QStringLiteral("metrics"));
+    EXPECT_EQ(sent[1].value(QStringLiteral("module")).toString(), QStringLiteral("config"));
 }
 
 // Failures of the bridge, calendar and reminders only show; the status still
@@ -107,4 +110,31 @@ TEST_F(StartupChecks, CriticalFailuresNeedSetupButEveryCheckRuns)
                                                 Status::Success, Status::Success}));
     EXPECT_EQ(manager.currentStatus(), QStringLiteral("Setup required"));
     EXPECT_TRUE(manager.needsSetup());
+}
+
+// Started together with the checks, halvornd answers only after its first
+// scan: the daemon check waits for it instead of asking Tarsel's user to set
+// it up. The GTD folder is the root halvornd is configured with.
+TEST(StartupChecksWaiting, TheDaemonCheckWaitsForAStartingHalvorndAndTheConfiguredRoot)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Notes/gtd/Inbox.org"), ""));
+    // Its process runs (it is this one, for the test).
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvornd.pid"),
+                               QByteArray::number(QCoreApplication::applicationPid())));
+    StartupCheckManager manager;
+    manager.setTiming({0, 0, 0, 30000});
+    manager.runAllChecks();
+    // halvornd comes up two seconds after the checks began.
+    QTest::qWait(2000);
+    EXPECT_FALSE(manager.isComplete());
+    FakeDaemon halvornd{home.cacheDir() + QStringLiteral("/halvorn.sock")};
+    halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), ok({{QStringLiteral("next"), 3}}));
+    halvornd.setReply(QStringLiteral("config"), QStringLiteral("get"),
+                      ok({{QStringLiteral("gtd_root"), QStringLiteral("~/Notes/gtd")}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isComplete(); }, 30000));
+    EXPECT_EQ(manager.checks().at(0).status, Status::Success);
+    EXPECT_EQ(manager.checks().at(3).status, Status::Success);
+    EXPECT_FALSE(manager.needsSetup());
 }

@@ -77,8 +77,15 @@ TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
     const QByteArray out = tarsel.readAllStandardOutput();
     EXPECT_TRUE(out.contains("[DaemonManager] All daemons stopped")) << out.constData();
     EXPECT_TRUE(out.contains("Shutdown complete")) << out.constData();
-    // The quit also wrote the read cache's snapshot.
+    // The quit also wrote the read cache's snapshot; its line (a Qt message)
+    // comes through the one log like every other line: once on standard
+    // output and once in the log file.
+    EXPECT_EQ(out.count("[PersistentCache] Persist complete"), 1) << out.constData();
     const QByteArray err = tarsel.readAllStandardError();
-    EXPECT_TRUE(err.contains("[PersistentCache] Persist complete")) << err.constData();
+    EXPECT_FALSE(err.contains("[PersistentCache]")) << err.constData();
+    const QByteArray logFile = home.readFile(QStringLiteral(".cache/tarsel/tarsel.log"));
+    for (const char *line : {"[PersistentCache] Persist complete", "[DaemonManager] All daemons stopped",
+                             "Shutdown complete"})
+        EXPECT_EQ(logFile.count(line), 1) << line << "\n" << logFile.constData();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".cache/Tarsel/cache.sqlite"))));
 }

@@ -5,7 +5,7 @@
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
-#include "kit/sections/PanelNotifications.h"
+#include "base/AppNotifications.h"
 #include "kit/sections/SectionNavigation.h"
 #include "kit/sections/SectionsPanelDelegate.h"
 #include "kit/sections/SectionsPanelKeys.h"
@@ -207,7 +207,7 @@ QWidget *GTDPopoverView::buildQuickAdd()
     outerRow->addWidget(box);
     connect(m_quickAdd, &QLineEdit::returnPressed, this, &GTDPopoverView::submitQuickAdd);
     connect(m_captureButton, &QToolButton::clicked, this,
-            [] { NotificationCenter::instance().post(PanelNotifications::openCapture); });
+            [] { NotificationCenter::instance().post(AppNotifications::openCapture); });
     return outer;
 }
 
@@ -271,7 +271,7 @@ void GTDPopoverView::refreshChrome()
 
 void GTDPopoverView::observeNotifications()
 {
-    namespace N = PanelNotifications;
+    namespace N = AppNotifications;
     NotificationCenter &center = NotificationCenter::instance();
     const std::pair<QString, void (GTDPopoverView::*)()> table[] = {
         {N::navigateDown, &GTDPopoverView::navigateDown},
@@ -450,7 +450,7 @@ void GTDPopoverView::rowDoubleClicked(const QModelIndex &index)
         return;
     m_clickTimer->stop();
     m_pendingRow = -1;
-    NotificationCenter::instance().post(PanelNotifications::openTaskWithId, nullptr,
+    NotificationCenter::instance().post(AppNotifications::openTaskWithId, nullptr,
                                         {{QStringLiteral("taskId"), r.task.taskId}});
 }
 

@@ -1,12 +1,12 @@
 #include "kit/sections/SectionsPanelKeys.h"
 
-#include "kit/sections/PanelNotifications.h"
+#include "base/AppNotifications.h"
 
 #include <Qt>
 
 std::optional<QString> SectionsPanelKeys::notificationFor(int key, Qt::KeyboardModifiers modifiers)
 {
-    namespace N = PanelNotifications;
+    namespace N = AppNotifications;
     // Shortcuts with Ctrl or Alt belong to the menus.
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "data/sections/GTDRootLocator.h"
-#include "kit/sections/PanelNotifications.h"
+#include "base/AppNotifications.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
@@ -14,7 +14,7 @@
 void TaskActions::openInEditor(const QString &file, int line)
 {
     GTDOps::shared().openInEditor(file, line);
-    NotificationCenter::instance().post(PanelNotifications::closePopover);
+    NotificationCenter::instance().post(AppNotifications::closePopover);
 }
 
 void TaskActions::openGTDInbox(QObject *context)

@@ -1,7 +1,7 @@
 #include "shell/desktop/AeroSpaceConfigFile.h"
 
 #include "shell/desktop/AeroSpaceManager.h"
-#include "base/DesktopLog.h"
+#include "base/Logger.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +15,7 @@ const QString kMarker = QStringLiteral("# Tarsel GTD App");
 
 void configFileLog(const QString &text)
 {
-    DesktopLog::system(QStringLiteral("[AeroSpace] ") + text);
+    Logger::log(QStringLiteral("[AeroSpace] ") + text);
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)

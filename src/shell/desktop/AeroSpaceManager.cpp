@@ -2,7 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "base/DesktopLog.h"
+#include "base/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ const QString kMainTilingKey = QStringLiteral("aeroSpaceMainTiling");
 
 void logLine(const QString &text)
 {
-    DesktopLog::system(QStringLiteral("[AeroSpace] ") + text);
+    Logger::log(QStringLiteral("[AeroSpace] ") + text);
 }
 
 QString boolText(bool value)

@@ -230,7 +230,7 @@ void AeroSpaceSettingsTab::refresh()
 
     m_statusSymbol->setText(running ? QStringLiteral("✔") : QStringLiteral("✖"));
     setColour(m_statusSymbol, running ? kSuccess : kError);
-    m_statusText->setText(L::literal(running ? QStringLiteral("AeroSpace is running") : QStringLiteral("AeroSpace not detected")));
+    m_statusText->setText(running ? L::Aerospace::running() : L::Aerospace::notDetected());
     m_checkAgain->setVisible(!running);
 
     const QSignalBlocker enableBlock(m_enable);

@@ -2,7 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "base/DesktopLog.h"
+#include "base/Logger.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,16 +18,28 @@ const QString kTag = QStringLiteral("[GlobalHotkey] ");
 
 void hotkeyLog(const QString &text)
 {
-    DesktopLog::both(kTag + text);
+    Logger::log(kTag + text);
 }
 
-// Several lines as one message: joined by line feeds, each with the tag.
+// Several lines as one log entry: joined by line feeds, each with the tag.
 void logBlock(const QStringList &lines)
 {
     QStringList tagged;
     for (const QString &line : lines)
         tagged.append(kTag + line);
-    DesktopLog::both(tagged.join(QLatin1Char('\n')));
+    Logger::log(tagged.join(QLatin1Char('\n')));
+}
+
+// What kind of session this is, for the line that says why no key can be
+// grabbed: "wayland", "x11", "tty"... as the login manager set it, with Qt's
+// platform plugin beside it.
+QString sessionDescription()
+{
+    QString type = qEnvironmentVariable("XDG_SESSION_TYPE");
+    if (type.isEmpty())
+        type = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? QStringLiteral("wayland") : QStringLiteral("unknown");
+    const QString platform = qGuiApp ? QGuiApplication::platformName() : QStringLiteral("none");
+    return QStringLiteral("session type \"%1\", display platform \"%2\"").arg(type, platform);
 }
 
 xcb_connection_t *x11Connection()
@@ -55,7 +67,7 @@ GlobalHotkeyManager::GlobalHotkeyManager(QObject *parent)
             if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
                 return;
             auto reRegister = [this] {
-                hotkeyLog(QStringLiteral("Accessibility permission state changed - re-registering hotkeys"));
+                hotkeyLog(QStringLiteral("Hotkey permission state changed - re-registering hotkeys"));
                 registerHotkeys();
             };
             if (QThread::currentThread() == thread())
@@ -89,31 +101,29 @@ QList<Hotkey> GlobalHotkeyManager::defineHotkeys()
             self->openUniversalWindow();
     };
     return {
-        Hotkey{XK_g, Hotkey::Command | Hotkey::Shift, QStringLiteral("Cmd+Shift+G"), capture, {}},
-        Hotkey{XK_u, Hotkey::Command | Hotkey::Shift, QStringLiteral("Cmd+Shift+U"), universal, {}},
-        Hotkey{XK_c, Hotkey::Control | Hotkey::Option, QStringLiteral("Ctrl+Option+C"), capture, {}},
+        Hotkey{XK_g, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+G"), capture, {}},
+        Hotkey{XK_u, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+U"), universal, {}},
+        Hotkey{XK_c, Hotkey::Control | Hotkey::Option, QStringLiteral("Ctrl+Alt+C"), capture, {}},
     };
 }
 
 void GlobalHotkeyManager::registerHotkeys()
 {
     hotkeyLog(QStringLiteral("======== HOTKEY REGISTRATION START ========"));
-    hotkeyLog(QStringLiteral("Step 1: Checking Accessibility permission..."));
+    hotkeyLog(QStringLiteral("Step 1: Checking for an X11 session..."));
 
     xcb_connection_t *connection = x11Connection();
     if (!connection) {
-        logBlock({QStringLiteral("✗ NO ACCESSIBILITY PERMISSION"),
-                  QStringLiteral("Hotkeys will NOT work without this permission"),
+        logBlock({QStringLiteral("✗ NO X11 SESSION (") + sessionDescription() + QLatin1Char(')'),
+                  QStringLiteral("Global hotkeys need an X11 session: other sessions (Wayland) let no program take keys for the whole desktop"),
                   QString(),
                   QStringLiteral("TO FIX:"),
-                  QStringLiteral("1. Open System Settings → Privacy & Security → Accessibility"),
-                  QStringLiteral("2. Ensure Tarsel.app toggle is ON"),
-                  QStringLiteral("3. FULLY QUIT Tarsel (Cmd+Q)"),
-                  QStringLiteral("4. Wait 5 seconds"),
-                  QStringLiteral("5. Relaunch Tarsel")});
+                  QStringLiteral("1. Log out and choose an X11 (Xorg) session at the login screen, e.g. \"GNOME on Xorg\""),
+                  QStringLiteral("2. Start Tarsel again"),
+                  QStringLiteral("Meanwhile Quick Capture is in the File menu (Ctrl+Shift+N), and a desktop shortcut that runs \"tarsel\" brings Tarsel forward")});
         return;
     }
-    hotkeyLog(QStringLiteral("✓ Accessibility permission GRANTED"));
+    hotkeyLog(QStringLiteral("✓ X11 session: keys can be grabbed"));
     hotkeyLog(QStringLiteral("Step 2: Defining hotkeys..."));
 
     if (!m_x11)
@@ -123,13 +133,13 @@ void GlobalHotkeyManager::registerHotkeys()
     for (const Hotkey &hotkey : std::as_const(m_hotkeys))
         hotkeyLog(QStringLiteral("  - ") + hotkey.name);
 
-    hotkeyLog(QStringLiteral("Step 3: Creating event tap..."));
-    hotkeyLog(QStringLiteral("Event mask: 0x400 (keyDown only)"));
+    hotkeyLog(QStringLiteral("Step 3: Grabbing the keys on the X server (key presses only)..."));
 
     // Each hotkey is grabbed on its own: a key combination another program
     // holds costs that one hotkey, and the others still work.
     QList<X11KeyGrabs::Grab> wanted;
     QStringList unavailable;
+    QStringList reasons;
     for (Hotkey &hotkey : m_hotkeys) {
         hotkey.keycodes = m_x11->keycodesFor(hotkey.keysym);
         QList<X11KeyGrabs::Grab> own;
@@ -142,25 +152,23 @@ void GlobalHotkeyManager::registerHotkeys()
             error = QStringLiteral("another program holds it (") + error + QLatin1Char(')');
         if (!error.isEmpty()) {
             unavailable.append(hotkey.name);
-            hotkeyLog(QStringLiteral("✗ %1 (%2) is not available: %3")
-                        .arg(hotkey.name, keyDescription(hotkey), error));
+            reasons.append(QStringLiteral("  • ") + hotkey.name + QStringLiteral(": ") + error);
+            hotkeyLog(QStringLiteral("✗ %1 is not available: %2").arg(hotkey.name, error));
             continue;
         }
         wanted.append(own);
     }
     if (wanted.isEmpty()) {
-        logBlock({QStringLiteral("✗ FAILED TO CREATE EVENT TAP"),
-                  QString(),
-                  QStringLiteral("This can happen if:"),
-                  QStringLiteral("1. Accessibility permission was JUST granted (needs full app restart)"),
-                  QStringLiteral("2. Another app is already using an event tap"),
-                  QStringLiteral("3. macOS security blocked the tap creation"),
-                  QString(),
-                  QStringLiteral("SOLUTION:"),
-                  QStringLiteral("1. FULLY QUIT Tarsel (Cmd+Q, not just close window)"),
-                  QStringLiteral("2. Wait 10 seconds"),
-                  QStringLiteral("3. Relaunch Tarsel"),
-                  QStringLiteral("4. If still fails, restart your Mac")});
+        QStringList block{QStringLiteral("✗ NO HOTKEY COULD BE GRABBED"), QString(),
+                          QStringLiteral("Every key combination is taken:")};
+        block.append(reasons);
+        block.append({QString(),
+                      QStringLiteral("TO FIX:"),
+                      QStringLiteral("1. Find the program that uses these keys: usually the desktop's keyboard shortcuts "
+                                     "(Settings → Keyboard) or the window manager's key bindings"),
+                      QStringLiteral("2. Free the keys there"),
+                      QStringLiteral("3. Quit Tarsel (Ctrl+Q) and start it again")});
+        logBlock(block);
         return;
     }
 
@@ -175,28 +183,26 @@ void GlobalHotkeyManager::registerHotkeys()
     m_grabs = wanted;
     m_roots = m_x11->roots();
     m_unavailable = unavailable;
-    hotkeyLog(QStringLiteral("✓ Event tap created successfully"));
-    hotkeyLog(QStringLiteral("Step 4: Creating run loop source..."));
-
-    hotkeyLog(QStringLiteral("✓ Run loop source created"));
-    hotkeyLog(QStringLiteral("Step 5: Adding to run loop..."));
+    hotkeyLog(QStringLiteral("✓ Keys grabbed"));
+    hotkeyLog(QStringLiteral("Step 4: Listening for the grabbed keys..."));
     installFilter();
-    hotkeyLog(QStringLiteral("✓ Added to run loop"));
-
-    hotkeyLog(QStringLiteral("Step 6: Enabling event tap..."));
     m_isRegistered = true;
 
     QStringList done{QStringLiteral("======== REGISTRATION COMPLETE ========"),
-                     QStringLiteral("✓ Event tap ACTIVE and listening"),
+                     QStringLiteral("✓ Key grabs ACTIVE and listening"),
                      QStringLiteral("✓ Registered hotkeys:")};
+    QString first;
     for (const Hotkey &hotkey : std::as_const(m_hotkeys)) {
-        if (!m_unavailable.contains(hotkey.name))
-            done.append(QStringLiteral("    • ") + hotkey.name);
+        if (m_unavailable.contains(hotkey.name))
+            continue;
+        done.append(QStringLiteral("    • ") + hotkey.name);
+        if (first.isEmpty())
+            first = hotkey.name;
     }
-    for (const QString &name : std::as_const(m_unavailable))
-        done.append(QStringLiteral("✗ Not registered (taken by another program): ") + name);
+    for (const QString &reason : std::as_const(reasons))
+        done.append(QStringLiteral("✗ Not registered:") + reason.mid(3));
     done.append(QStringLiteral("======================================"));
-    done.append(QStringLiteral("Try pressing Cmd+Shift+G now..."));
+    done.append(QStringLiteral("Try pressing %1 now...").arg(first));
     logBlock(done);
 }
 
@@ -218,7 +224,7 @@ QString GlobalHotkeyManager::getStatus() const
     if (m_isRegistered && !m_grabs.isEmpty())
         return QStringLiteral("REGISTERED & ACTIVE");
     if (m_isRegistered)
-        return QStringLiteral("REGISTERED BUT NO EVENT TAP");
+        return QStringLiteral("REGISTERED BUT NO KEY GRABS");
     return QStringLiteral("NOT REGISTERED");
 }
 
@@ -236,13 +242,13 @@ QString GlobalHotkeyManager::formatModifiers(quint64 flags)
 {
     QStringList names;
     if (flags & Hotkey::Command)
-        names.append(QStringLiteral("Cmd"));
+        names.append(QStringLiteral("Super"));
     if (flags & Hotkey::Shift)
         names.append(QStringLiteral("Shift"));
     if (flags & Hotkey::Control)
         names.append(QStringLiteral("Ctrl"));
     if (flags & Hotkey::Option)
-        names.append(QStringLiteral("Option"));
+        names.append(QStringLiteral("Alt"));
     return names.isEmpty() ? QStringLiteral("None") : names.join(QLatin1Char('+'));
 }
 

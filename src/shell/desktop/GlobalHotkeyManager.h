@@ -31,7 +31,7 @@ public:
 
     void registerHotkeys();
     void unregisterHotkeys();
-    // "REGISTERED & ACTIVE", "REGISTERED BUT NO EVENT TAP" or "NOT REGISTERED".
+    // "REGISTERED & ACTIVE", "REGISTERED BUT NO KEY GRABS" or "NOT REGISTERED".
     QString getStatus() const;
     void setDebugMode(bool enabled);
 
@@ -52,7 +52,7 @@ public:
 
     // Global key grabs work: the application runs on an X11 session.
     static bool isAccessibilityTrusted();
-    // "Cmd+Shift+Ctrl+Option" order of the set flags, or "None".
+    // "Super+Shift+Ctrl+Alt" order of the set flags, or "None".
     static QString formatModifiers(quint64 flags);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

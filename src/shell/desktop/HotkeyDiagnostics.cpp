@@ -1,5 +1,6 @@
 #include "shell/desktop/HotkeyDiagnostics.h"
 
+#include "base/L.h"
 #include "shell/desktop/GlobalHotkeyManager.h"
 
 #include <QClipboard>
@@ -19,10 +20,10 @@ QStringList HotkeyDiagnostics::identityLines(const QString &executablePath, cons
 {
     QFile file(executablePath);
     if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("  Error checking signature: ") + file.errorString()};
+        return {QStringLiteral("  Error reading the program: ") + file.errorString()};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
-        return {QStringLiteral("  Error checking signature: ") + file.errorString()};
+        return {QStringLiteral("  Error reading the program: ") + file.errorString()};
     return {QStringLiteral("  Executable=") + executablePath,
             QStringLiteral("  SHA-256=") + QString::fromLatin1(hash.result().toHex()),
             QStringLiteral("  Desktop-File-Id=") + (desktopFileId.isEmpty() ? QStringLiteral("NONE") : desktopFileId)};
@@ -36,13 +37,17 @@ QString HotkeyDiagnostics::generateReport(GlobalHotkeyManager &manager, const QD
           << QString();
 
     const bool trusted = GlobalHotkeyManager::isAccessibilityTrusted();
-    lines << QStringLiteral("✓ ACCESSIBILITY PERMISSION")
-          << QStringLiteral("  AXIsProcessTrusted() = ") + (trusted ? QStringLiteral("true") : QStringLiteral("false"))
-          << QStringLiteral("  Status: ") + (trusted ? QStringLiteral("✅ GRANTED") : QStringLiteral("❌ NOT GRANTED"))
+    QString sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
+    if (sessionType.isEmpty())
+        sessionType = QStringLiteral("unknown");
+    lines << QStringLiteral("✓ X11 SESSION")
+          << QStringLiteral("  Session type: ") + sessionType
+          << QStringLiteral("  Display platform: ") + (qGuiApp ? QGuiApplication::platformName() : QStringLiteral("none"))
+          << QStringLiteral("  Status: ") + (trusted ? QStringLiteral("✅ KEYS CAN BE GRABBED") : QStringLiteral("❌ NO X11 CONNECTION"))
           << QString();
 
-    lines << QStringLiteral("✓ APP DELEGATE CHECK") << QStringLiteral("  NSApp.delegate type: Optional<NSApplicationDelegate>");
     bool monitorActive = false;
+    QStringList taken;
     if (QCoreApplication::instance()) {
         const QString before = manager.getStatus();
         lines << QStringLiteral("✓ GLOBAL HOTKEY MANAGER") << QStringLiteral("  Status: ") + before
@@ -53,8 +58,9 @@ QString HotkeyDiagnostics::generateReport(GlobalHotkeyManager &manager, const QD
         manager.registerHotkeys();
         const QString after = manager.getStatus();
         lines << QStringLiteral("  Post-registration status: ") + after;
-        if (!manager.unavailableHotkeys().isEmpty())
-            lines << QStringLiteral("  Taken by another program: ") + manager.unavailableHotkeys().join(QStringLiteral(", "));
+        taken = manager.unavailableHotkeys();
+        if (!taken.isEmpty())
+            lines << QStringLiteral("  Taken by another program: ") + taken.join(QStringLiteral(", "));
         lines
               << QStringLiteral("  Status: ")
                      + (after.contains(QLatin1String("ACTIVE")) ? QStringLiteral("✅ CAN REGISTER")
@@ -64,38 +70,41 @@ QString HotkeyDiagnostics::generateReport(GlobalHotkeyManager &manager, const QD
         // hotkey can reach the window factory's capture window.
         monitorActive = after.contains(QLatin1String("ACTIVE")) && manager.hasCaptureWindowOpener();
     } else {
-        lines << QStringLiteral("  ❌ ERROR: NSApp.delegate is nil") << QString();
+        lines << QStringLiteral("  ❌ ERROR: no application object") << QString();
     }
 
     const QString desktopFileId = QGuiApplication::desktopFileName();
     const QString executable = QCoreApplication::applicationFilePath();
     lines << QStringLiteral("✓ APP INFORMATION")
-          << QStringLiteral("  Bundle ID: ") + (desktopFileId.isEmpty() ? QStringLiteral("NONE") : desktopFileId)
-          << QStringLiteral("  Bundle Path: ") + QCoreApplication::applicationDirPath()
+          << QStringLiteral("  Desktop file: ") + (desktopFileId.isEmpty() ? QStringLiteral("NONE") : desktopFileId + QStringLiteral(".desktop"))
+          << QStringLiteral("  Program folder: ") + QCoreApplication::applicationDirPath()
           << QStringLiteral("  Executable Path: ") + (executable.isEmpty() ? QStringLiteral("NONE") : executable)
           << QString();
 
-    lines << QStringLiteral("✓ CODE SIGNATURE");
+    lines << QStringLiteral("✓ PROGRAM IDENTITY");
     lines << identityLines(executable, desktopFileId);
     lines << QString();
 
     lines << QStringLiteral("💡 DIAGNOSIS");
     if (!trusted) {
-        lines << QStringLiteral("  ❌ Accessibility permission NOT granted")
-              << QStringLiteral("  → Open System Settings → Privacy & Security → Accessibility")
-              << QStringLiteral("  → Toggle Tarsel ON") << QStringLiteral("  → QUIT Tarsel (Cmd+Q), wait 3s, relaunch");
-    } else if (monitorActive) {
+        lines << QStringLiteral("  ❌ Not an X11 session: no program may grab keys for the whole desktop here")
+              << QStringLiteral("  → Log out and choose an X11 (Xorg) session at the login screen, e.g. \"GNOME on Xorg\"")
+              << QStringLiteral("  → Start Tarsel again");
+    } else if (monitorActive && taken.isEmpty()) {
         lines << QStringLiteral("  ✅ Everything looks correct!") << QStringLiteral("  → If hotkeys still don't work:")
-              << QStringLiteral("    1. Try a different key combo (might be conflicting)")
-              << QStringLiteral("    2. Check if another app is capturing the keys")
-              << QStringLiteral("    3. Test from different app (not just terminal)");
+              << QStringLiteral("    1. Check that no other program reacts to the same keys")
+              << QStringLiteral("    2. Press them while another application has the focus")
+              << QStringLiteral("    3. Under a remote desktop or virtual machine, check that it passes the Super key on");
+    } else if (!taken.isEmpty()) {
+        lines << QStringLiteral("  ❌ Keys taken by another program: ") + taken.join(QStringLiteral(", "))
+              << QStringLiteral("  → Usually the desktop's keyboard shortcuts (Settings → Keyboard) or the window manager's key bindings use them")
+              << QStringLiteral("  → Free them there, then quit Tarsel (Ctrl+Q) and start it again");
     } else {
-        lines << QStringLiteral("  ❌ Permission granted but monitor not registered")
-              << QStringLiteral("  → This is the CRITICAL BUG") << QStringLiteral("  → Possible causes:")
-              << QStringLiteral("    1. Code signature mismatch with TCC database")
-              << QStringLiteral("    2. NSEvent.addGlobalMonitorForEvents() returning nil")
-              << QStringLiteral("    3. macOS needs app restart to recognize permission")
-              << QStringLiteral("  → SOLUTION: QUIT Tarsel (Cmd+Q), wait 5s, relaunch");
+        lines << QStringLiteral("  ❌ X11 session, but the hotkeys are not listening")
+              << QStringLiteral("  → Possible causes:")
+              << QStringLiteral("    1. Every key combination is held by another program")
+              << QStringLiteral("    2. No capture window is connected to the hotkeys")
+              << QStringLiteral("  → Quit Tarsel (Ctrl+Q) and start it again; see the log for the hotkey lines");
     }
 
     QString report;
@@ -109,10 +118,10 @@ void HotkeyDiagnostics::showReportDialog(QWidget *parent)
     const QString report = generateReport();
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Information);
-    box.setText(QStringLiteral("Hotkey Diagnostics Report"));
+    box.setText(L::HotkeyDiagnostics::title());
     box.setInformativeText(report);
-    QPushButton *copy = box.addButton(QStringLiteral("Copy to Clipboard"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    QPushButton *copy = box.addButton(L::HotkeyDiagnostics::copy(), QMessageBox::AcceptRole);
+    box.addButton(L::HotkeyDiagnostics::close(), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == copy) {
         QClipboard *clipboard = QGuiApplication::clipboard();

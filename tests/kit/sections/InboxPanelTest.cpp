@@ -6,7 +6,7 @@
 #include "kit/ThemeManager.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "kit/sections/IMAPFolderPicker.h"
-#include "kit/sections/PanelNotifications.h"
+#include "base/AppNotifications.h"
 #include "kit/sections/SectionsPanelModel.h"
 #include "kit/sections/SelectionState.h"
 #include "kit/sections/TaskClarifySheet.h"

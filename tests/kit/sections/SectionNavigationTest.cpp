@@ -1,4 +1,4 @@
-#include "kit/sections/PanelNotifications.h"
+#include "base/AppNotifications.h"
 #include "kit/sections/SectionNavigation.h"
 #include "kit/sections/SectionsPanelKeys.h"
 #include "kit/sections/SelectionState.h"
@@ -119,7 +119,7 @@ TEST(SectionNavigation, ActiveTaskOnlyInsideTheList)
 
 TEST(SectionsPanelKeys, KeysPostTheirNotifications)
 {
-    namespace N = PanelNotifications;
+    namespace N = AppNotifications;
     struct Case
     {
         int key;

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -213,15 +215,17 @@ TEST_F(GlobalHotkeyX11, OneTakenHotkeyLeavesTheOthersWorking)
     OtherClient other;
     const auto masks = other.masks();
     ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
-    testing::internal::CaptureStdout();
+    LogCapture log;
     manager.registerHotkeys();
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Ctrl+Option+C (Ctrl+Alt+C) is not available: "
-                                            "another program holds it")))
+    const QString out = log.text();
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Ctrl+Alt+C is not available: another program holds it")))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("✗ Not registered (taken by another program): Ctrl+Option+C")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Not registered: Ctrl+Alt+C: another program holds it")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] Try pressing Super+Shift+G now...")));
+    // Each line once.
+    EXPECT_EQ(out.count(QStringLiteral("Ctrl+Alt+C is not available")), 1);
     EXPECT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
-    EXPECT_EQ(manager.unavailableHotkeys(), QStringList{QStringLiteral("Ctrl+Option+C")});
+    EXPECT_EQ(manager.unavailableHotkeys(), QStringList{QStringLiteral("Ctrl+Alt+C")});
 
     key(QStringLiteral("super+shift+g"));
     ASSERT_TRUE(waitFor([&] { return captures == 1; }));
@@ -230,7 +234,7 @@ TEST_F(GlobalHotkeyX11, OneTakenHotkeyLeavesTheOthersWorking)
 
     // The diagnostics name the taken hotkey too.
     const QString report = HotkeyDiagnostics::generateReport(manager, QDateTime::currentDateTimeUtc());
-    EXPECT_TRUE(report.contains(QStringLiteral("\n  Taken by another program: Ctrl+Option+C\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\n  Taken by another program: Ctrl+Alt+C\n"))) << report.toStdString();
 
     manager.unregisterHotkeys();
     OtherClient third;
@@ -247,11 +251,15 @@ TEST_F(GlobalHotkeyX11, AllHotkeysTakenTakesTheFailurePath)
     ASSERT_TRUE(other.grab(XK_g, masks.super | masks.shift));
     ASSERT_TRUE(other.grab(XK_u, masks.super | masks.shift));
     ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
-    testing::internal::CaptureStdout();
+    LogCapture log;
     manager.registerHotkeys();
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ FAILED TO CREATE EVENT TAP\n[GlobalHotkey] \n"
-                                            "[GlobalHotkey] This can happen if:\n")));
+    const QString out = log.text();
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ NO HOTKEY COULD BE GRABBED\n[GlobalHotkey] \n"
+                                            "[GlobalHotkey] Every key combination is taken:\n"
+                                            "[GlobalHotkey]   • Super+Shift+G: another program holds it")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey]   • Ctrl+Alt+C: another program holds it")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 3. Quit Tarsel (Ctrl+Q) and start it again\n")));
     EXPECT_FALSE(out.contains(QStringLiteral("REGISTRATION COMPLETE")));
     EXPECT_EQ(manager.getStatus(), QStringLiteral("NOT REGISTERED"));
     EXPECT_FALSE(manager.isRegistered());
@@ -262,11 +270,11 @@ TEST_F(GlobalHotkeyX11, WithoutACaptureOpenerNothingOpens)
 {
     manager.setCaptureWindowOpener(nullptr);
     manager.registerHotkeys();
-    testing::internal::CaptureStdout();
+    LogCapture log;
     key(QStringLiteral("super+shift+g"));
-    waitForKeysHandled();
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 🔥 HOTKEY MATCHED: Cmd+Shift+G\n")));
+    ASSERT_TRUE(waitFor([&] { return log.text().contains(QStringLiteral("Could not get AppDelegate")); }, 10000));
+    const QString out = log.text();
+    EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 🔥 HOTKEY MATCHED: Super+Shift+G\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] 📝 Opening capture window...\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Could not get AppDelegate\n")));
 }
@@ -276,8 +284,9 @@ TEST_F(GlobalHotkeyX11, DiagnosticsReportOnAnX11Session)
     const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
     const QStringList first = HotkeyDiagnostics::generateReport(manager, now).split(QLatin1Char('\n'));
     ASSERT_GT(first.size(), 30);
-    EXPECT_EQ(first.mid(4, 2), (QStringList{QStringLiteral("  AXIsProcessTrusted() = true"), QStringLiteral("  Status: ✅ GRANTED")}));
-    EXPECT_EQ(first.mid(9, 8), (QStringList{QStringLiteral("✓ GLOBAL HOTKEY MANAGER"), QStringLiteral("  Status: NOT REGISTERED"),
+    EXPECT_EQ(first.at(5), QStringLiteral("  Display platform: xcb"));
+    EXPECT_EQ(first.at(6), QStringLiteral("  Status: ✅ KEYS CAN BE GRABBED"));
+    EXPECT_EQ(first.mid(8, 8), (QStringList{QStringLiteral("✓ GLOBAL HOTKEY MANAGER"), QStringLiteral("  Status: NOT REGISTERED"),
                                             QStringLiteral("  Result: ❌ NOT REGISTERED"), QString(),
                                             QStringLiteral("✓ LIVE REGISTRATION TEST"),
                                             QStringLiteral("  Post-registration status: REGISTERED & ACTIVE"),
@@ -286,16 +295,17 @@ TEST_F(GlobalHotkeyX11, DiagnosticsReportOnAnX11Session)
     ASSERT_GT(diagnosis, 0);
     EXPECT_EQ(first.mid(diagnosis + 1),
               (QStringList{QStringLiteral("  ✅ Everything looks correct!"), QStringLiteral("  → If hotkeys still don't work:"),
-                           QStringLiteral("    1. Try a different key combo (might be conflicting)"),
-                           QStringLiteral("    2. Check if another app is capturing the keys"),
-                           QStringLiteral("    3. Test from different app (not just terminal)"), QString()}));
+                           QStringLiteral("    1. Check that no other program reacts to the same keys"),
+                           QStringLiteral("    2. Press them while another application has the focus"),
+                           QStringLiteral("    3. Under a remote desktop or virtual machine, check that it passes the Super key on"),
+                           QString()}));
 
     // Registered already, and no window factory to open the capture window.
     manager.setCaptureWindowOpener(nullptr);
     const QStringList second = HotkeyDiagnostics::generateReport(manager, now).split(QLatin1Char('\n'));
-    EXPECT_EQ(second.at(10), QStringLiteral("  Status: REGISTERED & ACTIVE"));
-    EXPECT_EQ(second.at(11), QStringLiteral("  Result: ✅ REGISTERED"));
+    EXPECT_EQ(second.at(9), QStringLiteral("  Status: REGISTERED & ACTIVE"));
+    EXPECT_EQ(second.at(10), QStringLiteral("  Result: ✅ REGISTERED"));
     EXPECT_EQ(second.at(second.indexOf(QStringLiteral("💡 DIAGNOSIS")) + 1),
-              QStringLiteral("  ❌ Permission granted but monitor not registered"));
+              QStringLiteral("  ❌ X11 session, but the hotkeys are not listening"));
     EXPECT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
 }

@@ -3,8 +3,9 @@
 #include <QString>
 
 // The names of the notifications that ask for windows, steer the task lists
-// and the sections panel, and announce permission, theme and profile changes.
-// Each name's text is the constant's own name.
+// and the sections panel, and announce permission, theme and profile changes:
+// the one list every layer that posts or observes them uses. Each name's text
+// is the constant's own name.
 namespace AppNotifications {
 
 // Window requests.
@@ -42,6 +43,7 @@ inline const QString jumpToBottom = QStringLiteral("jumpToBottom");
 inline const QString focusQuickAdd = QStringLiteral("focusQuickAdd");
 
 // State changes.
+inline const QString inboxSourcesDidChange = QStringLiteral("inboxSourcesDidChange");
 inline const QString permissionStateChanged = QStringLiteral("permissionStateChanged");
 inline const QString themeDidChange = QStringLiteral("themeDidChange");
 

@@ -1035,6 +1035,8 @@ inline QString collapseAllGroups() { return text(QStringLiteral("tasks.collapseA
 inline QString count(qint64 a1) { return format(QStringLiteral("tasks.count"), {a1}); }
 inline QString create() { return text(QStringLiteral("tasks.create")); }
 inline QString delete_() { return text(QStringLiteral("tasks.delete")); }
+inline QString deleteSelectedMessage() { return text(QStringLiteral("tasks.deleteSelectedMessage")); }
+inline QString deleteSelectedTitle(qint64 a1) { return format(QStringLiteral("tasks.deleteSelectedTitle"), {a1}); }
 inline QString description() { return text(QStringLiteral("tasks.description")); }
 inline QString editTask() { return text(QStringLiteral("tasks.editTask")); }
 inline QString expand() { return text(QStringLiteral("tasks.expand")); }
@@ -1070,6 +1072,8 @@ inline QString sortFocus() { return text(QStringLiteral("tasks.sort.focus")); }
 inline QString sortProject() { return text(QStringLiteral("tasks.sort.project")); }
 inline QString sortState() { return text(QStringLiteral("tasks.sort.state")); }
 inline QString sortTitle() { return text(QStringLiteral("tasks.sort.title")); }
+inline QString switchToBoardView() { return text(QStringLiteral("tasks.switchToBoardView")); }
+inline QString switchToListView() { return text(QStringLiteral("tasks.switchToListView")); }
 inline QString task() { return text(QStringLiteral("tasks.task")); }
 inline QString tasks() { return text(QStringLiteral("tasks.tasks")); }
 inline QString taskTitle() { return text(QStringLiteral("tasks.taskTitle")); }

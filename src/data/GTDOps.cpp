@@ -265,6 +265,20 @@ bool GTDOps::deleteTask(const QString &taskId, bool hard)
     return true;
 }
 
+bool GTDOps::reorderTask(const QString &taskId, const QString &afterTaskId, const QString &projectId)
+{
+    const HalvornOutcome outcome = HalvornClient::reorderTask(
+        taskId, afterTaskId, projectId.isEmpty() ? std::nullopt : std::optional<QString>(projectId));
+    if (!outcome.success) {
+        log(tag("reorderTask failed: ") + taskId + QStringLiteral(" - ") + outcome.error.value_or(QString()));
+        return false;
+    }
+    log(tag("reorderTask success: ") + taskId + QStringLiteral(" after ") + afterTaskId);
+    notifyChange(GTDChangeInfo{GTDChangeType::taskMoved, taskId,
+                               projectId.isEmpty() ? std::nullopt : std::optional<QString>(projectId), std::nullopt});
+    return true;
+}
+
 std::optional<QString> GTDOps::createProject(const QString &title, const QString &areaId,
                                              const std::optional<QString> &outcome,
                                              const std::optional<QString> &description,

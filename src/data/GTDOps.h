@@ -68,6 +68,9 @@ public:
     bool moveTaskToArea(const QString &taskId, const QString &areaId);
     bool moveTaskToProject(const QString &taskId, const QString &projectId);
     bool deleteTask(const QString &taskId, bool hard = false);
+    // Places the task after another in halvornd's order, moving it into the
+    // project when one is given.
+    bool reorderTask(const QString &taskId, const QString &afterTaskId, const QString &projectId = {});
 
     std::optional<QString> createProject(const QString &title, const QString &areaId,
                                          const std::optional<QString> &outcome = std::nullopt,

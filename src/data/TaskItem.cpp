@@ -56,3 +56,22 @@ GTDTaskRowDataProtocol TaskItem::rowData() const
     row.isRecurring = false;
     return row;
 }
+
+KanbanTask TaskItem::kanbanTask() const
+{
+    KanbanTask card;
+    card.id = id;
+    card.taskId = taskId;
+    card.title = title;
+    card.state = state;
+    card.project = project;
+    card.projectId = projectId;
+    card.area = area;
+    card.areaId = areaId;
+    card.scheduled = scheduled;
+    card.deadline = deadline;
+    card.isFocus = isFocus;
+    card.file = file;
+    card.line = line;
+    return card;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/GTDTaskRowDataProtocol.h"
+#include "data/KanbanTask.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -33,6 +34,7 @@ struct TaskItem {
 
     static TaskItem fromJson(const QJsonObject &row);
     GTDTaskRowDataProtocol rowData() const;
+    KanbanTask kanbanTask() const;
 
     bool operator==(const TaskItem &other) const { return id == other.id; }
 };

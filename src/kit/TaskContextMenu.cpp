@@ -247,6 +247,11 @@ void TaskContextMenu::setEditorFactory(EditorFactory factory)
     g_editorFactory = std::move(factory);
 }
 
+TaskContextMenu::EditorFactory TaskContextMenu::editorFactory()
+{
+    return currentEditorFactory();
+}
+
 bool TaskContextMenu::hasEditorFactory()
 {
     return bool(currentEditorFactory());

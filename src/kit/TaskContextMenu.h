@@ -31,6 +31,9 @@ public:
     using EditorFactory = std::function<QDialog *(const QString &taskId, QWidget *parent)>;
     static void setEditorFactory(EditorFactory factory);
     static bool hasEditorFactory();
+    // The registered factory (empty when none), for screens that open the
+    // editor themselves.
+    static EditorFactory editorFactory();
 
     // The menu for one task, as a child of `owner` (the row); it acts on a
     // copy of `data`. The caller shows it (popup/exec); it deletes itself

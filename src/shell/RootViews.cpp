@@ -12,6 +12,7 @@
 #include "onboarding/OnboardingState.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
+#include "tasks/TasksView.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,10 +34,17 @@ QWidget *RootViews::mainView()
 
 void RootViews::registerMainPages()
 {
-    // Each screen, once built, adds its page here, e.g.
-    //   MainPageRegistry::setFactory(NavigationItem::Tasks,
-    //       [](const MainPageRegistry::Context &) { return new TasksView; });
-    // Until then its page shows the destination's title.
+    // Each screen, once built, adds its page here; a destination without one
+    // shows its title.
+    MainPageRegistry::setFactory(NavigationItem::Tasks, [](const MainPageRegistry::Context &) {
+        return new TasksView;
+    });
+    // The Search page is the task list with its today filter on.
+    MainPageRegistry::setFactory(NavigationItem::Search, [](const MainPageRegistry::Context &) {
+        auto *view = new TasksView;
+        view->setInitialTodayFilter(true);
+        return view;
+    });
 
     // The task editor, opened from task menus and the home page's rows.
     TaskContextMenu::setEditorFactory(
@@ -71,7 +79,10 @@ QWidget *RootViews::captureWindowView(GTDStore *store, std::function<void()> onC
 
 QWidget *RootViews::tasksView(const TasksOptions &options)
 {
-    QWidget *view = placeholder("TasksView");
+    auto *view = new TasksView;
+    view->setInitialTaskId(options.initialTaskId);
+    view->setInitialFocusFilter(options.initialFocusFilter);
+    view->setInitialTodayFilter(options.initialTodayFilter);
     if (options.initialTaskId)
         view->setProperty("initialTaskId", *options.initialTaskId);
     view->setProperty("initialFocusFilter", options.initialFocusFilter);

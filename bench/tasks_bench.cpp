@@ -1,0 +1,151 @@
+// Benchmark of the tasks screen over a large GTD tree served by the real
+// halvornd: the load until the list shows (the daemon's three replies, the
+// filtering, sorting and grouping, the row model), the regrouping after a
+// sort change, and the slowest frame while scrolling the list and a board
+// column from top to bottom.
+//
+//   tasks_bench [headings]   default: 10000
+#include "GtdTreeGenerator.h"
+
+#include "data/GTDCache.h"
+#include "kit/KanbanBoardView.h"
+#include "kit/KanbanColumnView.h"
+#include "kit/ThemeAwareView.h"
+#include "platform/Defaults.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "tasks/TaskListModel.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksKanbanBoard.h"
+#include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double elapsedMs(qint64 ns) { return double(ns) / 1e6; }
+
+double quantile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+// Scrolls the view from top to bottom in steps, repainting each one; the
+// time of every frame.
+std::vector<double> scrollFrames(QAbstractScrollArea *view)
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    std::vector<double> frames;
+    QElapsedTimer timer;
+    for (int value = 0; value <= bar->maximum(); value += 120) {
+        timer.start();
+        bar->setValue(value);
+        view->viewport()->repaint();
+        frames.push_back(elapsedMs(timer.nsecsElapsed()));
+    }
+    return frames;
+}
+
+void report(const char *what, const std::vector<double> &frames, int range)
+{
+    if (frames.empty())
+        return;
+    std::printf("%s: %lld frames of 120 px through %d px: slowest %.2f ms, p95 %.2f ms, median %.2f ms\n", what,
+                static_cast<long long>(frames.size()), range, *std::max_element(frames.begin(), frames.end()),
+                quantile(frames, 0.95), quantile(frames, 0.5));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int headings = argc > 1 ? std::atoi(argv[1]) : 10000;
+
+    TempHome home;
+    Defaults::resetForTesting();
+    const auto tree = GtdTreeGenerator::generate(home.filePath(QStringLiteral("Documents/GTD")), headings);
+    auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    if (!daemon->isReady()) {
+        std::fprintf(stderr, "halvornd did not start: %s\n", qPrintable(daemon->error()));
+        return 1;
+    }
+    std::printf("== %d headings in %d files; halvornd running\n", tree.headings, tree.files);
+
+    auto *view = new TasksView;
+    ThemeAwareView window(view);
+    window.resize(1280, 860);
+    TasksViewModel *model = view->viewModel();
+    TasksController *controller = view->controller();
+    TaskListView *list = view->listView();
+
+    std::vector<double> loads;
+    QElapsedTimer timer;
+    for (int round = 0; round < 6; ++round) {
+        GTDCache::shared().clear();
+        bool shown = false;
+        QMetaObject::Connection done = QObject::connect(model, &TasksViewModel::dataChanged, [&] { shown = true; });
+        timer.start();
+        if (round == 0)
+            window.show(); // the first load starts when the screen comes on screen
+        else
+            model->loadData();
+        if (!QTest::qWaitFor([&] { return shown; }, 120000)) {
+            std::fprintf(stderr, "the load did not finish\n");
+            return 1;
+        }
+        // The list has its rows once the change has gone through.
+        QApplication::processEvents();
+        loads.push_back(elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(done);
+    }
+    std::printf("loaded %lld tasks, %lld shown in %lld groups (%lld rows)\n",
+                static_cast<long long>(model->tasks().size()),
+                static_cast<long long>(controller->filteredAndSortedTasks().size()),
+                static_cast<long long>(controller->groupedTasks().size()),
+                static_cast<long long>(list->listModel()->rowCount()));
+    std::printf("load until the list shows: first %.1f ms, median of the next five %.1f ms\n", loads.front(),
+                quantile(std::vector<double>(loads.begin() + 1, loads.end()), 0.5));
+
+    timer.start();
+    controller->setSortBy(TaskSortOption::title);
+    QApplication::processEvents();
+    std::printf("sort by title and regroup: %.1f ms\n", elapsedMs(timer.nsecsElapsed()));
+    controller->setSortBy(TaskSortOption::state);
+    QApplication::processEvents();
+
+    report("list scrolling", scrollFrames(list), list->verticalScrollBar()->maximum());
+
+    timer.start();
+    controller->setViewMode(TasksViewMode::kanban);
+    QApplication::processEvents();
+    std::printf("switch to the board: %.1f ms (%lld cards)\n", elapsedMs(timer.nsecsElapsed()),
+                static_cast<long long>(view->board()->board()->cards().size()));
+    KanbanColumnView *longest = nullptr;
+    for (KanbanColumnView *column : view->board()->board()->columnViews()) {
+        if (!longest || column->cards().size() > longest->cards().size())
+            longest = column;
+    }
+    if (longest) {
+        // Batched layout: let the column finish laying out its cards.
+        QTest::qWait(200);
+        QApplication::processEvents();
+        const std::string what = "board column " + KanbanColumns::rawValue(longest->column()).toStdString() + " ("
+            + std::to_string(longest->cards().size()) + " cards) scrolling";
+        report(what.c_str(), scrollFrames(longest->list()), longest->list()->verticalScrollBar()->maximum());
+    }
+    controller->setViewMode(TasksViewMode::list);
+    return 0;
+}

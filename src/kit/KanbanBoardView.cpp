@@ -1,0 +1,67 @@
+#include "kit/KanbanBoardView.h"
+
+#include "kit/KanbanColumnView.h"
+
+#include <QHBoxLayout>
+
+KanbanBoardView::KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("kanbanBoard"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("kanbanBoardContent"));
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    for (KanbanColumn column : columns) {
+        auto *view = new KanbanColumnView(column, [this] { return m_selectedTaskId; }, content);
+        m_columnViews.append(view);
+        layout->addWidget(view, 0);
+        connect(view, &KanbanColumnView::cardClicked, this, &KanbanBoardView::cardClicked);
+        connect(view, &KanbanColumnView::completeClicked, this, &KanbanBoardView::completeClicked);
+        connect(view, &KanbanColumnView::cardContextMenu, this, &KanbanBoardView::cardContextMenu);
+        connect(view, &KanbanColumnView::taskDropped, this, &KanbanBoardView::taskDropped);
+    }
+    layout->addStretch(1);
+    setWidget(content);
+}
+
+QList<KanbanTask> KanbanBoardView::cardsForColumn(const QList<KanbanTask> &cards, KanbanColumn column)
+{
+    const QString state = KanbanColumns::rawValue(column);
+    QList<KanbanTask> result;
+    for (const KanbanTask &card : cards) {
+        if (card.state == state)
+            result.append(card);
+    }
+    return result;
+}
+
+void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
+{
+    m_cards = cards;
+    for (KanbanColumnView *view : std::as_const(m_columnViews))
+        view->setCards(cardsForColumn(m_cards, view->column()));
+}
+
+void KanbanBoardView::setSelectedTaskId(const QString &taskId)
+{
+    if (m_selectedTaskId == taskId)
+        return;
+    m_selectedTaskId = taskId;
+    for (KanbanColumnView *view : std::as_const(m_columnViews))
+        view->list()->viewport()->update();
+}
+
+KanbanColumnView *KanbanBoardView::columnView(KanbanColumn column) const
+{
+    for (KanbanColumnView *view : m_columnViews) {
+        if (view->column() == column)
+            return view;
+    }
+    return nullptr;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/KanbanTask.h"
+#include "kit/KanbanColumn.h"
+
+#include <QList>
+#include <QPoint>
+#include <QScrollArea>
+
+class KanbanColumnView;
+
+// A row of state columns of task cards, scrolled sideways: each card sits
+// in the column whose raw value equals its state exactly, in the order
+// given; a card in any other state is in no column. The board changes
+// nothing by itself: it reports clicks, completion clicks, context menus and
+// drops, and its owner sends the changes and gives it the new cards.
+class KanbanBoardView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent = nullptr);
+
+    void setCards(const QList<KanbanTask> &cards);
+    const QList<KanbanTask> &cards() const { return m_cards; }
+    // The cards one column shows.
+    static QList<KanbanTask> cardsForColumn(const QList<KanbanTask> &cards, KanbanColumn column);
+
+    void setSelectedTaskId(const QString &taskId);
+    QString selectedTaskId() const { return m_selectedTaskId; }
+
+    const QList<KanbanColumnView *> &columnViews() const { return m_columnViews; }
+    KanbanColumnView *columnView(KanbanColumn column) const;
+
+Q_SIGNALS:
+    void cardClicked(const KanbanTask &card);
+    void completeClicked(const KanbanTask &card);
+    void cardContextMenu(const KanbanTask &card, const QPoint &globalPos);
+    // A task of this process dropped on a column that does not hold it.
+    void taskDropped(const QString &taskId, KanbanColumn column);
+
+private:
+    QList<KanbanTask> m_cards;
+    QList<KanbanColumnView *> m_columnViews;
+    QString m_selectedTaskId;
+};

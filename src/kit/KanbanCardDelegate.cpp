@@ -1,0 +1,186 @@
+#include "kit/KanbanCardDelegate.h"
+
+#include "data/KanbanTask.h"
+#include "kit/DeadlineBadge.h"
+#include "kit/KanbanCardModel.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+constexpr int cardPad = 10;
+constexpr int circleSize = 15;
+
+QColor kanbanAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+const KanbanTask *cardAt(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const KanbanCardModel *>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rowCount())
+        return nullptr;
+    return &model->card(index.row());
+}
+
+// The title broken into at most two lines of `width`, the second elided.
+QStringList titleLines(const QString &title, const QFont &font, int width)
+{
+    QStringList lines;
+    if (width <= 0)
+        return {title};
+    QTextLayout layout(title, font);
+    layout.beginLayout();
+    int start = 0;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            const QString rest = title.mid(line.textStart());
+            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    Q_UNUSED(start);
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+int textWidthFor(const QRect &cardRect, bool focus)
+{
+    return cardRect.width() - 2 * cardPad - circleSize - 8 - (focus ? 16 : 0);
+}
+} // namespace
+
+KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_selectedTaskId(std::move(selectedTaskId))
+{
+}
+
+QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
+{
+    return QRect(cardRect.left() + cardPad, cardRect.top() + cardPad + 1, circleSize, circleSize);
+}
+
+QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const KanbanTask *card = cardAt(index);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 264;
+    if (!card)
+        return QSize(width, 40);
+    const QFont titleFont = TextStyle::scaled(14);
+    const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
+    const int lines = int(titleLines(card->title, titleFont, textWidthFor(QRect(0, 0, width, 10), card->isFocus)).size());
+    int height = cardPad * 2 + lines * QFontMetrics(titleFont).height();
+    if (!card->project.isEmpty() || !card->area.isEmpty())
+        height += 4 + QFontMetrics(smallFont).height();
+    // The dates line is there, empty or not.
+    height += 4 + QFontMetrics(smallFont).height();
+    return QSize(width, height + spacing);
+}
+
+void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const KanbanTask *card = cardAt(index);
+    if (!card)
+        return;
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const QRect rect = option.rect.adjusted(0, 0, 0, -spacing);
+    const bool selected = m_selectedTaskId && !card->taskId.isEmpty() && m_selectedTaskId() == card->taskId;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QColor fill = theme.backgroundSecondary();
+    if (selected)
+        fill = kanbanAlpha(theme.accent(), 0.2);
+    else if (hovered)
+        fill = kanbanAlpha(theme.textSecondary(), 0.1);
+    // A faint shadow under the card.
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0, 0, 0, 13));
+    p->drawRoundedRect(QRectF(rect).translated(0, 1), 8, 8);
+    if (selected || hovered)
+        p->setBrush(theme.backgroundSecondary());
+    else
+        p->setBrush(fill);
+    p->drawRoundedRect(QRectF(rect), 8, 8);
+    if (selected || hovered) {
+        p->setBrush(fill);
+        p->drawRoundedRect(QRectF(rect), 8, 8);
+    }
+
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    p->drawPixmap(completionRect(rect), SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
+
+    const int left = rect.left() + cardPad + circleSize + 8;
+    int y = rect.top() + cardPad;
+    const QFont titleFont = TextStyle::scaled(14);
+    const QFontMetrics titleMetrics(titleFont);
+    const int textWidth = textWidthFor(rect, card->isFocus);
+    const QStringList lines = titleLines(card->title, titleFont, textWidth);
+    p->setFont(titleFont);
+    p->setPen(theme.text());
+    int lastLineEnd = left;
+    for (const QString &line : lines) {
+        p->drawText(QRect(left, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        lastLineEnd = left + titleMetrics.horizontalAdvance(line);
+        y += titleMetrics.height();
+    }
+    if (card->isFocus) {
+        const int star = 12;
+        p->drawPixmap(QRect(lastLineEnd + 4, y - titleMetrics.height() + (titleMetrics.height() - star) / 2, star, star),
+                      SymbolIcon::pixmap(QStringLiteral("star.fill"), NamedColor::yellow(), star, dpr));
+    }
+
+    const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
+    const QFontMetrics smallMetrics(smallFont);
+    const int right = rect.right() - cardPad;
+    p->setFont(smallFont);
+    auto glyphText = [&](int x, const QString &symbol, const QColor &color, const QString &text) {
+        const int size = smallMetrics.height() - 2;
+        p->drawPixmap(QRect(x, y + 4 + (smallMetrics.height() - size) / 2, size, size),
+                      SymbolIcon::pixmap(symbol, color, size, dpr));
+        x += size + 3;
+        const QString shown = smallMetrics.elidedText(text, Qt::ElideRight, qMax(0, right - x));
+        p->setPen(color);
+        p->drawText(QRect(x, y + 4, qMax(0, right - x), smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return x + smallMetrics.horizontalAdvance(shown);
+    };
+    if (!card->project.isEmpty()) {
+        glyphText(left, QStringLiteral("folder"), theme.textSecondary(), card->project);
+        y += 4 + smallMetrics.height();
+    } else if (!card->area.isEmpty()) {
+        glyphText(left, QStringLiteral("square.stack.3d.up"), NamedColor::orange(), card->area);
+        y += 4 + smallMetrics.height();
+    }
+    int x = left;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (card->deadline) {
+        const QColor color = DeadlineBadge::color(theme, *card->deadline, now);
+        const QString symbol = DeadlineBadge::showsWarning(*card->deadline, now) ? QStringLiteral("exclamationmark.triangle.fill")
+                                                                                 : QStringLiteral("calendar.badge.exclamationmark");
+        x = glyphText(x, symbol, color, DeadlineBadge::text(*card->deadline, false, now)) + 6;
+    }
+    if (card->scheduled) {
+        glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
+                  QLocale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat));
+    }
+    p->restore();
+}

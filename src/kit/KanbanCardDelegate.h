@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+struct KanbanTask;
+
+// Paints a board card: the completion circle, the title (two lines at most)
+// with a focus star, the project or area, and the deadline and scheduled
+// date; the selected card in the accent colour, a hovered one greyed.
+class KanbanCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using SelectedId = std::function<QString()>;
+    explicit KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The completion circle's rectangle inside a card's rectangle.
+    static QRect completionRect(const QRect &cardRect);
+    // Gap kept between cards.
+    static constexpr int spacing = 8;
+
+private:
+    SelectedId m_selectedTaskId;
+};

@@ -1,0 +1,272 @@
+#include "kit/KanbanColumnView.h"
+
+#include "base/L.h"
+#include "kit/KanbanCardDelegate.h"
+#include "kit/KanbanCardModel.h"
+#include "kit/FontScaleManager.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TaskDragText.h"
+#include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int columnWidth = 280;
+constexpr int columnRadius = 10;
+
+QColor columnAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(opacity);
+    return color;
+}
+} // namespace
+
+KanbanCardList::KanbanCardList(QWidget *parent)
+    : QListView(parent)
+{
+    setObjectName(QStringLiteral("kanbanCards"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setSpacing(0);
+    setContentsMargins(0, 0, 0, 0);
+    setViewportMargins(8, 8, 8, 0);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void KanbanCardList::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = event->position().toPoint();
+    m_pressRow = indexAt(m_pressPos).row();
+    QListView::mousePressEvent(event);
+}
+
+void KanbanCardList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.row() != m_pressRow || (pos - m_pressPos).manhattanLength() > 6)
+        return;
+    if (KanbanCardDelegate::completionRect(visualRect(index)).adjusted(-3, -3, 3, 3).contains(pos))
+        Q_EMIT completeClicked(index.row());
+    else
+        Q_EMIT cardClicked(index.row());
+}
+
+void KanbanCardList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        Q_EMIT cardContextMenu(index.row(), event->globalPos());
+}
+
+void KanbanCardList::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    const QModelIndex index = currentIndex().isValid() ? currentIndex() : indexAt(m_pressPos);
+    const QModelIndex pressed = indexAt(m_pressPos);
+    const QModelIndex source = pressed.isValid() ? pressed : index;
+    if (!source.isValid())
+        return;
+    QMimeData *data = model()->mimeData({source});
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect rect = visualRect(source);
+    QPixmap picture = viewport()->grab(rect.adjusted(0, 0, 0, -KanbanCardDelegate::spacing));
+    drag->setPixmap(picture);
+    drag->setHotSpot(m_pressPos - rect.topLeft());
+    drag->exec(Qt::MoveAction);
+}
+
+void KanbanCardList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskDragText::isOwnTaskDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dragHoverChanged(true);
+}
+
+void KanbanCardList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskDragText::isOwnTaskDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void KanbanCardList::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    Q_UNUSED(event);
+    Q_EMIT dragHoverChanged(false);
+}
+
+void KanbanCardList::dropEvent(QDropEvent *event)
+{
+    Q_EMIT dragHoverChanged(false);
+    const auto text = TaskDragText::fromOwnDrag(event);
+    if (!text) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT taskDropped(*text);
+}
+
+void KanbanCardList::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (model() && model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setFont(TextStyle::scaled(12));
+    painter.setPen(ThemeAwareView::themeFor(this).textSecondary());
+    painter.drawText(viewport()->rect().adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop, L::text(QStringLiteral("kanban.emptyColumn")));
+}
+
+KanbanColumnView::KanbanColumnView(KanbanColumn column, std::function<QString()> selectedTaskId, QWidget *parent)
+    : QFrame(parent)
+    , m_column(column)
+{
+    setObjectName(QStringLiteral("kanbanColumn:") + KanbanColumns::rawValue(column));
+    setAccessibleName(KanbanColumns::displayName(column));
+    setFixedWidth(columnWidth);
+    setMinimumHeight(400);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("kanbanColumnHeader"));
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 10, 12, 10);
+    headerLayout->setSpacing(6);
+    m_glyph = new QLabel(header);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("kanbanColumnTitle"));
+    m_count = new QLabel(header);
+    m_count->setObjectName(QStringLiteral("kanbanColumnCount"));
+    m_count->setContentsMargins(8, 2, 8, 2);
+    headerLayout->addWidget(m_glyph);
+    headerLayout->addWidget(m_title);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(m_count);
+    layout->addWidget(header);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    layout->addWidget(divider);
+
+    m_model = new KanbanCardModel(this);
+    m_list = new KanbanCardList(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new KanbanCardDelegate(std::move(selectedTaskId), m_list));
+    m_list->setAccessibleName(KanbanColumns::displayName(column));
+    layout->addWidget(m_list, 1);
+
+    connect(m_list, &KanbanCardList::cardClicked, this, [this](int row) { Q_EMIT cardClicked(m_model->card(row)); });
+    connect(m_list, &KanbanCardList::completeClicked, this, [this](int row) { Q_EMIT completeClicked(m_model->card(row)); });
+    connect(m_list, &KanbanCardList::cardContextMenu, this,
+            [this](int row, const QPoint &pos) { Q_EMIT cardContextMenu(m_model->card(row), pos); });
+    connect(m_list, &KanbanCardList::dragHoverChanged, this, [this](bool targeted) {
+        m_targeted = targeted;
+        update();
+    });
+    connect(m_list, &KanbanCardList::taskDropped, this, [this](const QString &text) {
+        if (const auto taskId = acceptedTaskId(text))
+            Q_EMIT taskDropped(*taskId, m_column);
+    });
+    updateHeader();
+}
+
+void KanbanColumnView::setCards(const QList<KanbanTask> &cards)
+{
+    m_model->setCards(cards);
+    updateHeader();
+}
+
+const QList<KanbanTask> &KanbanColumnView::cards() const
+{
+    return m_model->cards();
+}
+
+std::optional<QString> KanbanColumnView::acceptedTaskId(const QString &dragText) const
+{
+    const auto taskId = TaskDragText::taskId(dragText);
+    if (!taskId || m_model->rowOfTaskId(*taskId) >= 0)
+        return std::nullopt;
+    return taskId;
+}
+
+void KanbanColumnView::updateHeader()
+{
+    const QColor color = KanbanColumns::color(m_column);
+    const int glyph = qRound(FontScaleManager::shared().scaled(15));
+    m_glyph->setPixmap(SymbolIcon::pixmap(KanbanColumns::symbolName(m_column), color, glyph, devicePixelRatioF()));
+    m_title->setText(KanbanColumns::displayName(m_column));
+    m_title->setFont(TextStyle::scaled(14, QFont::DemiBold));
+    m_count->setText(QString::number(m_model->rowCount()));
+    m_count->setFont(TextStyle::scaled(12));
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    QColor badge = theme.textSecondary();
+    badge.setAlphaF(0.15);
+    m_count->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
+                               .arg(theme.textSecondary().name(), badge.name(QColor::HexArgb)));
+    update();
+}
+
+void KanbanColumnView::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    const QColor color = KanbanColumns::color(m_column);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
+    p.drawRoundedRect(box, columnRadius, columnRadius);
+    // The header band in the column's colour.
+    const int headerBottom = m_list->geometry().top() - 1;
+    p.save();
+    p.setClipRect(QRectF(box.left(), box.top(), box.width(), headerBottom - box.top()));
+    p.setBrush(columnAlpha(color, 0.1));
+    p.drawRoundedRect(box, columnRadius, columnRadius);
+    p.restore();
+    QColor border = m_targeted ? color : columnAlpha(theme.textSecondary(), 0.2);
+    p.setPen(QPen(border, m_targeted ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, columnRadius, columnRadius);
+}

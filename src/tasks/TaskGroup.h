@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/TaskItem.h"
+
+#include <QList>
+#include <QString>
+
+// One group of the task list: the tasks of one project ("project:" and its
+// id) or of one org file without a project ("file:" and the file's base
+// name, "file:Unknown" for neither).
+struct TaskGroup {
+    QString key;
+    QString name;
+    QString icon;
+    QList<TaskItem> tasks;
+
+    bool isProject() const { return key.startsWith(QLatin1String("project:")); }
+};

@@ -1,0 +1,271 @@
+#include "tasks/TaskListDelegate.h"
+
+#include "data/TaskItem.h"
+#include "kit/DeadlineBadge.h"
+#include "kit/GTDStateBadge.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "tasks/TaskListModel.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int headerPadV = 10;
+constexpr int headerPadH = 12;
+constexpr int rowPadV = 8;
+constexpr int rowPadH = 12;
+constexpr int rowGap = 2;
+constexpr int stateIconSize = 16;
+
+QColor listAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QString drawableSymbol(const QString &name)
+{
+    if (SymbolIcon::isBundled(name) || !SymbolIcon::isBundled(name + QStringLiteral(".fill")))
+        return name;
+    return name + QStringLiteral(".fill");
+}
+
+// Draws a glyph centred vertically at x; returns the x after it.
+int drawGlyph(QPainter *p, int x, const QRect &rect, const QString &symbol, const QColor &color, int size)
+{
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    p->drawPixmap(QRect(x, rect.center().y() - size / 2 + 1, size, size),
+                  SymbolIcon::pixmap(drawableSymbol(symbol), color, size, dpr));
+    return x + size;
+}
+
+int drawText(QPainter *p, int x, int right, const QRect &rect, const QFont &font, const QColor &color,
+             const QString &text, bool strike = false)
+{
+    if (right <= x)
+        return x;
+    QFont f = font;
+    f.setStrikeOut(strike);
+    p->setFont(f);
+    p->setPen(color);
+    const QFontMetrics metrics(f);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
+    p->drawText(QRect(x, rect.top(), right - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    return x + metrics.horizontalAdvance(shown);
+}
+
+// The width a glyph-and-text badge takes.
+int badgeWidth(const QFont &font, const QString &text, int glyph)
+{
+    return glyph + 3 + QFontMetrics(font).horizontalAdvance(text);
+}
+
+QColor miniStateColor(const QString &state)
+{
+    if (state == QLatin1String("NEXT"))
+        return NamedColor::green();
+    if (state == QLatin1String("TODO"))
+        return NamedColor::blue();
+    if (state == QLatin1String("WAITING"))
+        return NamedColor::orange();
+    return NamedColor::purple();
+}
+} // namespace
+
+TaskListDelegate::TaskListDelegate(const TaskListModel *model, Selection selection, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_selection(std::move(selection))
+{
+}
+
+QRect TaskListDelegate::stateIconRect(const QRect &rowRect)
+{
+    const int left = rowRect.left() + rowIndent + rowPadH;
+    const int bodyHeight = rowRect.height() - rowGap;
+    return QRect(left, rowRect.top() + (bodyHeight - stateIconSize) / 2, stateIconSize, stateIconSize);
+}
+
+QSize TaskListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    if (m_model->row(index.row()).kind == TaskListModel::Kind::header) {
+        const int line = qMax(QFontMetrics(TextStyle::scaled(14, QFont::DemiBold)).height(), 16);
+        return QSize(width, (index.row() == 0 ? 0 : groupGap) + headerPadV * 2 + line + 4);
+    }
+    const int line = qMax(QFontMetrics(TextStyle::scaled(14)).height(), stateIconSize + 2);
+    return QSize(width, rowPadV * 2 + line + rowGap);
+}
+
+void TaskListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::TextAntialiasing);
+    if (m_model->row(index.row()).kind == TaskListModel::Kind::header)
+        paintHeader(p, option, index.row());
+    else
+        paintTask(p, option, index.row());
+    p->restore();
+}
+
+void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &option, int row) const
+{
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const TaskListModel::Row &r = m_model->row(row);
+    const TaskGroup &group = m_model->groups().at(r.group);
+    QRect rect = option.rect.adjusted(0, row == 0 ? 0 : groupGap, 0, -4);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    p->setPen(Qt::NoPen);
+    p->setBrush(hovered ? listAlpha(theme.textSecondary(), 0.14) : theme.backgroundSecondary());
+    p->drawRoundedRect(QRectF(rect), 8, 8);
+
+    const QRect line = rect.adjusted(headerPadH, 0, -headerPadH, 0);
+    int x = line.left();
+    const bool collapsed = m_model->isCollapsed(r.group);
+    drawGlyph(p, x, line, collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
+              theme.textSecondary(), 12);
+    x += 12 + 10;
+    x = drawGlyph(p, x, line, group.icon, group.isProject() ? NamedColor::purple() : NamedColor::blue(), 14) + 10;
+
+    // The state counts at the right edge, NEXT to SOMEDAY.
+    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
+                                    QStringLiteral("SOMEDAY")};
+    int counts[4] = {0, 0, 0, 0};
+    for (const TaskItem &task : group.tasks) {
+        const int i = int(states.indexOf(task.state));
+        if (i >= 0)
+            ++counts[i];
+    }
+    const QFont miniFont = TextStyle::scaled(11, QFont::Medium);
+    const QFontMetrics miniMetrics(miniFont);
+    int right = line.right();
+    for (int i = 3; i >= 0; --i) {
+        if (counts[i] == 0)
+            continue;
+        const QString text = QString::number(counts[i]);
+        const int w = 6 + 2 + miniMetrics.horizontalAdvance(text);
+        const int left = right - w;
+        const QColor color = miniStateColor(states.at(i));
+        p->setPen(Qt::NoPen);
+        p->setBrush(color);
+        p->drawEllipse(QRectF(left, line.center().y() - 2, 6, 6));
+        p->setFont(miniFont);
+        p->setPen(color);
+        p->drawText(QRect(left + 8, line.top(), w - 8, line.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        right = left - 6;
+    }
+
+    const QFont nameFont = TextStyle::scaled(14, QFont::DemiBold);
+    const QFont countFont = TextStyle::scaled(12);
+    const QString count = QStringLiteral("(%1)").arg(group.tasks.size());
+    const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
+    x = drawText(p, x, right - countWidth - 20, line, nameFont, theme.text(), group.name) + 10;
+    drawText(p, x, right, line, countFont, theme.textSecondary(), count);
+}
+
+void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option, int row) const
+{
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const TaskItem &task = *m_model->task(row);
+    const QRect rect = option.rect.adjusted(rowIndent, 0, 0, -rowGap);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const auto cursor = m_selection.cursor ? m_selection.cursor() : std::nullopt;
+    const bool isCursor = cursor && !task.taskId.isEmpty() && *cursor == task.taskId;
+    const bool inSelection = m_selection.selected && m_selection.selected().contains(task.taskId) && !task.taskId.isEmpty();
+
+    p->setPen(Qt::NoPen);
+    if (isCursor) {
+        p->setBrush(listAlpha(theme.accent(), 0.2));
+        p->drawRoundedRect(QRectF(rect), 6, 6);
+    } else if (inSelection) {
+        p->setBrush(listAlpha(theme.accent(), 0.12));
+        p->drawRoundedRect(QRectF(rect), 6, 6);
+    } else if (hovered) {
+        p->setBrush(listAlpha(theme.textSecondary(), 0.1));
+        p->drawRoundedRect(QRectF(rect), 6, 6);
+    }
+    if (inSelection) {
+        p->setBrush(theme.accent());
+        p->drawRoundedRect(QRectF(rect.left(), rect.top() + 4, 3, rect.height() - 8), 1.5, 1.5);
+    }
+
+    const QRect line = rect.adjusted(rowPadH, 0, -rowPadH, 0);
+    const bool done = task.state == QLatin1String("DONE");
+    const GTDStateStyle style = GTDStateStyle::forState(task.state);
+    const QColor stateColor = style.color(theme);
+    int x = line.left();
+    drawGlyph(p, x, line, done ? style.filledIcon : style.icon, stateColor, stateIconSize);
+    x += stateIconSize + 10;
+
+    // The compact state badge.
+    const GTDStateBadge::Metrics m = GTDStateBadge::metrics(GTDStateBadge::BadgeSize::Compact);
+    QFont badgeFont = TextStyle::scaled(m.fontSize + 1, QFont::DemiBold);
+    const QFontMetrics badgeMetrics(badgeFont);
+    const int bw = badgeMetrics.horizontalAdvance(style.label) + 2 * int(m.horizontalPadding) + 2;
+    const int bh = badgeMetrics.height() + 2 * int(m.verticalPadding);
+    const QRect badge(x, line.center().y() - bh / 2 + 1, bw, bh);
+    p->setPen(Qt::NoPen);
+    p->setBrush(listAlpha(stateColor, 0.2));
+    p->drawRoundedRect(QRectF(badge), 4, 4);
+    p->setFont(badgeFont);
+    p->setPen(stateColor);
+    p->drawText(badge, Qt::AlignCenter, style.label);
+    x = badge.right() + 10;
+
+    if (task.isFocus)
+        x = drawGlyph(p, x, line, QStringLiteral("star.fill"), theme.statusFocus(), 12) + 10;
+
+    // Right side first: pencil, deadline, location.
+    int right = line.right();
+    if (hovered) {
+        drawGlyph(p, right - 12, line, QStringLiteral("pencil"), theme.textSecondary(), 12);
+        right -= 12 + 10;
+    }
+    const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (task.deadline && !done && task.state != QLatin1String("CANCELLED")) {
+        const QString text = DeadlineBadge::text(*task.deadline, false, now);
+        const QColor color = DeadlineBadge::color(theme, *task.deadline, now);
+        const QString symbol = DeadlineBadge::showsWarning(*task.deadline, now)
+            ? QStringLiteral("exclamationmark.triangle.fill")
+            : QStringLiteral("calendar.badge.exclamationmark");
+        const int w = badgeWidth(smallFont, text, 12);
+        drawGlyph(p, right - w, line, symbol, color, 12);
+        drawText(p, right - w + 15, right + 1, line, smallFont, color, text);
+        right -= w + 10;
+    }
+    QString location;
+    QString locationSymbol;
+    QColor locationColor;
+    if (!task.project.isEmpty()) {
+        location = task.project;
+        locationSymbol = QStringLiteral("folder");
+        locationColor = theme.textSecondary();
+    } else if (!task.area.isEmpty()) {
+        location = task.area;
+        locationSymbol = QStringLiteral("square.stack.3d.up");
+        locationColor = NamedColor::orange();
+    }
+    if (!location.isEmpty()) {
+        const int maxWidth = qMax(60, (right - x) / 3);
+        const QString shown = QFontMetrics(smallFont).elidedText(location, Qt::ElideRight, maxWidth);
+        const int w = badgeWidth(smallFont, shown, 12);
+        drawGlyph(p, right - w, line, locationSymbol, locationColor, 12);
+        drawText(p, right - w + 15, right + 1, line, smallFont, locationColor, shown);
+        right -= w + 10;
+    }
+    drawText(p, x, right, line, TextStyle::scaled(14), done ? theme.textSecondary() : theme.text(), task.title, done);
+
+    if (m_selection.dropTargetRow && m_selection.dropTargetRow() == row) {
+        const int y = rect.bottom();
+        p->setPen(Qt::NoPen);
+        p->setBrush(theme.accent());
+        p->drawEllipse(QRectF(rect.left() + 8, y - 3, 6, 6));
+        p->drawRect(QRectF(rect.left() + 14, y - 1, rect.width() - 22, 2));
+    }
+}

@@ -1,0 +1,118 @@
+#include "tasks/TaskListQuery.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+bool TaskListQuery::passes(const TaskItem &task, const TaskFilterState &f, const QDateTime &startOfToday,
+                           const QDateTime &startOfTomorrow)
+{
+    if (task.state == QLatin1String("PROJECT"))
+        return false;
+    if (task.areaId.toLower() == QLatin1String("reminders") && !f.enabledReminderLists.contains(task.project))
+        return false;
+    if (!f.searchText.isEmpty() && !task.title.contains(f.searchText, Qt::CaseInsensitive)
+        && !task.project.contains(f.searchText, Qt::CaseInsensitive)
+        && !task.area.contains(f.searchText, Qt::CaseInsensitive))
+        return false;
+    if (f.stateFilter != QLatin1String("All") && task.state != f.stateFilter)
+        return false;
+    if (f.areaFilter != QLatin1String("All") && task.areaId != f.areaFilter)
+        return false;
+    if (f.focusFilter && !task.isFocus)
+        return false;
+    if (f.todayFilter) {
+        auto today = [&](const std::optional<QDateTime> &date) {
+            return date && *date >= startOfToday && *date < startOfTomorrow;
+        };
+        if (!today(task.scheduled) && !today(task.deadline))
+            return false;
+    }
+    if (f.overdueFilter) {
+        if (task.state == QLatin1String("DONE") || task.state == QLatin1String("CANCELLED"))
+            return false;
+        if (!task.deadline || !(*task.deadline < startOfToday))
+            return false;
+    }
+    return true;
+}
+
+QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                                 const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDateTime startOfToday = today.startOfDay();
+    const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
+    QList<TaskItem> kept;
+    kept.reserve(tasks.size());
+    for (const TaskItem &task : tasks) {
+        if (passes(task, filter, startOfToday, startOfTomorrow))
+            kept.append(task);
+    }
+    TaskSortOptions::sort(kept, filter.sortBy);
+    return kept;
+}
+
+QString TaskListQuery::groupKey(const TaskItem &task)
+{
+    if (!task.projectId.isEmpty())
+        return QStringLiteral("project:") + task.projectId;
+    if (!task.file.isEmpty())
+        return QStringLiteral("file:") + QFileInfo(task.file).completeBaseName();
+    return QStringLiteral("file:Unknown");
+}
+
+QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects)
+{
+    QHash<QString, qsizetype> indexOfKey;
+    QList<TaskGroup> groups;
+    for (const TaskItem &task : sortedTasks) {
+        const QString key = groupKey(task);
+        auto found = indexOfKey.constFind(key);
+        if (found == indexOfKey.constEnd()) {
+            TaskGroup group;
+            group.key = key;
+            found = indexOfKey.insert(key, groups.size());
+            groups.append(group);
+        }
+        groups[*found].tasks.append(task);
+    }
+    QHash<QString, QString> projectTitles;
+    for (const ProjectOption &project : projects) {
+        if (!projectTitles.contains(project.id))
+            projectTitles.insert(project.id, project.title);
+    }
+    for (TaskGroup &group : groups) {
+        if (group.isProject()) {
+            const QString id = group.key.mid(int(qstrlen("project:")));
+            const auto title = projectTitles.constFind(id);
+            group.name = title != projectTitles.constEnd() ? *title : group.tasks.first().project;
+            group.icon = QStringLiteral("folder.fill");
+        } else {
+            group.name = group.key.mid(5);
+            group.icon = QStringLiteral("doc.text");
+        }
+    }
+    QCollator collator;
+    std::stable_sort(groups.begin(), groups.end(), [&collator](const TaskGroup &a, const TaskGroup &b) {
+        if (a.isProject() != b.isProject())
+            return a.isProject();
+        const int order = collator.compare(a.name, b.name);
+        if (order != 0)
+            return order < 0;
+        return a.key < b.key;
+    });
+    return groups;
+}
+
+bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
+{
+    QSet<QString> keys;
+    for (const TaskGroup &group : groups)
+        keys.insert(group.key);
+    if (keys.isEmpty())
+        return false;
+    return collapsed == keys;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/ProjectOption.h"
+#include "data/TaskItem.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskSortOption.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// What narrows and orders the tasks screen's list.
+struct TaskFilterState {
+    QString searchText;
+    QString stateFilter = QStringLiteral("All");
+    QString areaFilter = QStringLiteral("All");
+    bool focusFilter = false;
+    bool todayFilter = false;
+    bool overdueFilter = false;
+    // Titles of the reminder lists whose mirrored tasks may show.
+    QSet<QString> enabledReminderLists;
+    TaskSortOption sortBy = TaskSortOption::state;
+
+    bool operator==(const TaskFilterState &) const = default;
+};
+
+// The tasks screen's derived lists: the visible tasks in sorted order, and
+// those tasks grouped by project or file.
+class TaskListQuery
+{
+public:
+    static bool passes(const TaskItem &task, const TaskFilterState &filter, const QDateTime &startOfToday,
+                       const QDateTime &startOfTomorrow);
+    // The tasks that pass every filter, sorted stably by the sort option.
+    static QList<TaskItem> filteredAndSorted(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                             const QDateTime &now = QDateTime::currentDateTime());
+    static QString groupKey(const TaskItem &task);
+    // Project groups (by name, locale-aware) before file groups (by name);
+    // inside a group the tasks keep the given order. Equal names fall back
+    // to the key.
+    static QList<TaskGroup> grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects);
+    // True when there is a group and exactly the current groups are folded.
+    static bool allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
+};

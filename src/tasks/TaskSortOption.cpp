@@ -1,0 +1,125 @@
+#include "tasks/TaskSortOption.h"
+
+#include "base/L.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+const QList<TaskSortOption> &TaskSortOptions::allCases()
+{
+    static const QList<TaskSortOption> cases{TaskSortOption::state,    TaskSortOption::title,   TaskSortOption::project,
+                                             TaskSortOption::area,     TaskSortOption::deadline, TaskSortOption::created,
+                                             TaskSortOption::focus};
+    return cases;
+}
+
+QString TaskSortOptions::rawValue(TaskSortOption option)
+{
+    switch (option) {
+    case TaskSortOption::state:
+        return QStringLiteral("state");
+    case TaskSortOption::title:
+        return QStringLiteral("title");
+    case TaskSortOption::project:
+        return QStringLiteral("project");
+    case TaskSortOption::area:
+        return QStringLiteral("area");
+    case TaskSortOption::deadline:
+        return QStringLiteral("deadline");
+    case TaskSortOption::created:
+        return QStringLiteral("created");
+    case TaskSortOption::focus:
+        return QStringLiteral("focus");
+    }
+    return {};
+}
+
+std::optional<TaskSortOption> TaskSortOptions::fromRaw(const QString &text)
+{
+    for (TaskSortOption option : allCases()) {
+        if (rawValue(option) == text)
+            return option;
+    }
+    return std::nullopt;
+}
+
+QString TaskSortOptions::label(TaskSortOption option)
+{
+    return L::text(QStringLiteral("tasks.sort.") + rawValue(option));
+}
+
+int TaskSortOptions::stateRank(const QString &state)
+{
+    if (state == QLatin1String("NEXT"))
+        return 0;
+    if (state == QLatin1String("TODO"))
+        return 1;
+    if (state == QLatin1String("WAITING"))
+        return 2;
+    if (state == QLatin1String("SOMEDAY"))
+        return 3;
+    if (state == QLatin1String("DONE"))
+        return 4;
+    return 5;
+}
+
+namespace {
+// Sorts by a text key with the current locale's collation.
+void sortByText(QList<TaskItem> &tasks, QString TaskItem::*field)
+{
+    QCollator collator;
+    // Sort keys once per task: ten thousand tasks compare many times.
+    QList<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(tasks.size());
+    for (qsizetype i = 0; i < tasks.size(); ++i)
+        keys.append({collator.sortKey(tasks.at(i).*field), i});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    QList<TaskItem> sorted;
+    sorted.reserve(tasks.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(tasks[key.second]));
+    tasks = std::move(sorted);
+}
+} // namespace
+
+void TaskSortOptions::sort(QList<TaskItem> &tasks, TaskSortOption option)
+{
+    switch (option) {
+    case TaskSortOption::state:
+        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
+            return stateRank(a.state) < stateRank(b.state);
+        });
+        return;
+    case TaskSortOption::title:
+        sortByText(tasks, &TaskItem::title);
+        return;
+    case TaskSortOption::project:
+        sortByText(tasks, &TaskItem::project);
+        return;
+    case TaskSortOption::area:
+        sortByText(tasks, &TaskItem::area);
+        return;
+    case TaskSortOption::deadline:
+        // No deadline counts as the distant future.
+        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
+            if (!a.deadline || !b.deadline)
+                return a.deadline.has_value() && !b.deadline.has_value();
+            return *a.deadline < *b.deadline;
+        });
+        return;
+    case TaskSortOption::created:
+        // Newest first; no creation time counts as the distant past.
+        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
+            if (!a.createdAt || !b.createdAt)
+                return a.createdAt.has_value() && !b.createdAt.has_value();
+            return *a.createdAt > *b.createdAt;
+        });
+        return;
+    case TaskSortOption::focus:
+        std::stable_sort(tasks.begin(), tasks.end(),
+                         [](const TaskItem &a, const TaskItem &b) { return a.isFocus && !b.isFocus; });
+        return;
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "data/TaskItem.h"
+#include "data/TasksViewMode.h"
+#include "kit/KeybindingAction.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskListQuery.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TasksViewModel;
+
+// The tasks screen without its widgets: filters, sort, the cursor and the
+// multi-selection, folded groups and the view mode, the lists they derive,
+// and every command the keys, menus and toolbars give. The lists are worked
+// out again only when the data or a filter changes.
+//
+// Bulk actions act only on selected tasks the user can see: a filter change
+// drops hidden tasks from the multi-selection, and the selected tasks are
+// always taken among the visible ones. Every deletion asks `confirmDelete`
+// first (the screen shows a dialog); without an answer of true nothing is
+// deleted. Main thread only.
+class TasksController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TasksController(TasksViewModel *viewModel, QObject *parent = nullptr);
+
+    TasksViewModel *viewModel() const { return m_viewModel; }
+
+    const TaskFilterState &filter() const { return m_filter; }
+    void setSearchText(const QString &text);
+    void setStateFilter(const QString &state);
+    void setAreaFilter(const QString &areaId);
+    void setFocusFilter(bool on);
+    void setTodayFilter(bool on);
+    void setOverdueFilter(bool on);
+    void setSortBy(TaskSortOption option);
+    void setEnabledReminderLists(const QSet<QString> &lists);
+
+    TasksViewMode viewMode() const { return m_viewMode; }
+    // Switches and stores the mode.
+    void setViewMode(TasksViewMode mode);
+
+    std::optional<QString> selectedTaskId() const { return m_selectedTaskId; }
+    void setSelectedTaskId(const std::optional<QString> &taskId);
+    const QSet<QString> &selectedTaskIds() const { return m_selectedTaskIds; }
+    void setSelectedTaskIds(const QSet<QString> &ids);
+
+    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    void toggleGroup(const QString &key);
+    bool allGroupsCollapsed() const;
+    void toggleAllGroups();
+
+    const QList<TaskItem> &filteredAndSortedTasks() const;
+    const QList<TaskGroup> &groupedTasks() const;
+    std::optional<TaskItem> selectedTask() const;
+    // The selected tasks that are visible, in halvornd's order.
+    QList<TaskItem> selectedTasks() const;
+
+    // Asked before any deletion with the tasks about to go.
+    std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
+
+    void handleKeybindingAction(const KeybindingAction &action);
+    void moveSelection(qint64 delta);
+    void moveToTop();
+    void moveToBottom();
+    void extendSelection(qint64 delta);
+    void deleteWithCount(qint64 count);
+    void deleteSelectedTasks();
+    // The Delete key: the multi-selection, else the cursor's task.
+    void deleteCurrent();
+    void yankWithCount(qint64 count);
+    void pasteFromClipboard();
+    void completeSelected();
+    void archiveSelected();
+    void toggleFocusSelected();
+    void showActionMenu();
+    void editSelected();
+    void selectAll();
+    void clearSelection();
+    void changeStateForSelected(const QString &state);
+    void toggleFocusForSelected();
+    // None takes the tasks out of their projects.
+    void moveSelectedToProject(const std::optional<QString> &projectId);
+
+    // The pieces a pasted text gives: split at every line break, empty
+    // pieces dropped, the rest untrimmed.
+    static QStringList pasteLines(const QString &text);
+
+Q_SIGNALS:
+    // The visible tasks, groups or folding changed.
+    void listChanged();
+    void selectionChanged();
+    void filterChanged();
+    void viewModeChanged(TasksViewMode mode);
+    void editRequested(const TaskItem &task);
+
+private:
+    void invalidate();
+    void filterDidChange();
+    void pruneSelection();
+    int cursorIndex() const;
+    void deleteTasks(const QList<TaskItem> &tasks);
+
+    TasksViewModel *m_viewModel;
+    TaskFilterState m_filter;
+    TasksViewMode m_viewMode = TasksViewMode::list;
+    std::optional<QString> m_selectedTaskId;
+    QSet<QString> m_selectedTaskIds;
+    QSet<QString> m_collapsedGroups;
+
+    mutable bool m_dirty = true;
+    mutable bool m_groupsDirty = true;
+    mutable QList<TaskItem> m_visible;
+    mutable QList<TaskGroup> m_groups;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "tasks/FilterToolbarItem.h"
+
+#include <QFrame>
+#include <QList>
+#include <QMap>
+
+#include <optional>
+
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QToolButton;
+class TasksController;
+class FilterBarControl;
+
+// The strip above the task list: a search row, and a row of seven controls
+// (state, area, focus, today, sort, expand, view mode) in the user's order,
+// then a refresh button. Dragging a control over another moves it to that
+// place; the order is stored after every step, so it survives a restart.
+class TasksFilterBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TasksFilterBar(TasksController *controller, QWidget *parent = nullptr);
+
+    const QList<FilterToolbarItem> &toolbarOrder() const { return m_order; }
+    std::optional<FilterToolbarItem> draggedItem() const { return m_dragged; }
+    // Reads, repairs and applies the stored order (a repaired order is
+    // stored in a later turn of the event loop).
+    void loadToolbarOrder();
+    void saveToolbarOrder();
+    FilterBarControl *control(FilterToolbarItem item) const { return m_controls.value(item); }
+    QLineEdit *searchField() const { return m_search; }
+
+    // A drag of `dragged` entering the control of `target`.
+    void dragEntered(FilterToolbarItem target);
+    void setDraggedItem(std::optional<FilterToolbarItem> item);
+    // Brings the controls up to date with the controller (filters, areas,
+    // folding, view mode).
+    void refresh();
+
+private:
+    FilterBarControl *makeControl(FilterToolbarItem item);
+    void placeControls();
+
+    TasksController *m_controller;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clearSearch = nullptr;
+    QHBoxLayout *m_controlsRow = nullptr;
+    QComboBox *m_stateMenu = nullptr;
+    QComboBox *m_areaMenu = nullptr;
+    QComboBox *m_sortMenu = nullptr;
+    QMap<FilterToolbarItem, FilterBarControl *> m_controls;
+    QList<FilterToolbarItem> m_order;
+    std::optional<FilterToolbarItem> m_dragged;
+    quint64 m_loadGeneration = 0;
+};
+
+// One control of the filter bar: a rounded box holding a caption and a menu,
+// or a button face. It starts drags of its item and takes drags of another.
+class FilterBarControl : public QFrame
+{
+    Q_OBJECT
+public:
+    FilterBarControl(FilterToolbarItem item, TasksFilterBar *bar);
+
+    FilterToolbarItem item() const { return m_item; }
+    // A button control runs this on a click.
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    // Look of a button face: its glyph, text, tint and foreground.
+    void setFace(const QString &symbol, const QString &text, const QColor &tint, const QColor &foreground);
+    QString faceText() const { return m_text; }
+    QString faceSymbol() const { return m_symbol; }
+    void addWidget(QWidget *widget);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    QSize sizeHint() const override;
+
+private:
+    FilterToolbarItem m_item;
+    TasksFilterBar *m_bar;
+    std::function<void()> m_action;
+    QString m_symbol;
+    QString m_text;
+    QColor m_tint;
+    QColor m_foreground;
+    QHBoxLayout *m_layout;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+};

@@ -1,0 +1,161 @@
+#include "tasks/TasksKanbanBoard.h"
+
+#include "data/GTDOps.h"
+#include "kit/KanbanBoardView.h"
+#include "kit/TaskContextMenu.h"
+#include "kit/WaitingDelegateSheet.h"
+#include "platform/Dispatch.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QJsonObject>
+#include <QMenu>
+#include <QVBoxLayout>
+
+TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    setObjectName(QStringLiteral("tasksKanbanBoard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_board = new KanbanBoardView({KanbanColumn::todo, KanbanColumn::next, KanbanColumn::waiting, KanbanColumn::someday}, this);
+    layout->addWidget(m_board);
+
+    connect(m_board, &KanbanBoardView::cardClicked, this, [this](const KanbanTask &card) {
+        m_controller->setSelectedTaskId(card.taskId);
+        for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
+            if (task.taskId == card.taskId) {
+                Q_EMIT m_controller->editRequested(task);
+                break;
+            }
+        }
+    });
+    connect(m_board, &KanbanBoardView::completeClicked, this, [this](const KanbanTask &card) {
+        for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
+            if (task.taskId == card.taskId) {
+                m_controller->viewModel()->completeTask(task);
+                break;
+            }
+        }
+    });
+    connect(m_board, &KanbanBoardView::cardContextMenu, this, [this](const KanbanTask &card, const QPoint &pos) {
+        TaskMenuData data;
+        data.id = card.taskId;
+        data.title = card.title;
+        data.state = card.state;
+        data.areaId = card.areaId;
+        data.projectId = card.projectId;
+        data.file = card.file;
+        data.line = card.line;
+        data.isFocus = card.isFocus;
+        TaskContextMenuCallbacks callbacks;
+        TasksController *controller = m_controller;
+        const QString taskId = card.taskId;
+        callbacks.onComplete = [controller, taskId] {
+            for (const TaskItem &task : controller->filteredAndSortedTasks()) {
+                if (task.taskId == taskId) {
+                    controller->viewModel()->completeTask(task);
+                    break;
+                }
+            }
+        };
+        callbacks.onRefresh = [controller] { controller->viewModel()->loadData(); };
+        TaskContextMenu::build(data, callbacks, m_board)->popup(pos);
+    });
+    connect(m_board, &KanbanBoardView::taskDropped, this, [this](const QString &taskId, KanbanColumn column) {
+        handleStateDrop(taskId, KanbanColumns::rawValue(column));
+    });
+}
+
+void TasksKanbanBoard::reload()
+{
+    QList<KanbanTask> cards;
+    for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
+        if (task.state != QLatin1String("DONE"))
+            cards.append(task.kanbanTask());
+    }
+    m_board->setCards(cards);
+    updateSelection();
+}
+
+void TasksKanbanBoard::updateSelection()
+{
+    m_board->setSelectedTaskId(m_controller->selectedTaskId().value_or(QString()));
+}
+
+void TasksKanbanBoard::handleStateDrop(const QString &taskId, const QString &newState)
+{
+    // Only tasks the board shows move; a foreign id is ignored.
+    QString title;
+    bool shown = false;
+    for (const KanbanTask &card : m_board->cards()) {
+        if (card.taskId == taskId) {
+            title = card.title;
+            shown = true;
+            break;
+        }
+    }
+    if (!shown)
+        return;
+    if (newState == QLatin1String("WAITING")) {
+        m_pendingWaitingTaskId = taskId;
+        m_pendingWaitingTaskTitle = title;
+        if (m_sheet)
+            m_sheet->deleteLater();
+        m_sheet = new WaitingDelegateSheet(taskId, title, window());
+        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_sheet, &WaitingDelegateSheet::assigned, this,
+                [this](const std::optional<QString> &delegate, const std::optional<QString> &description) {
+                    if (m_pendingWaitingTaskId)
+                        completeWaitingTransition(*m_pendingWaitingTaskId, delegate, description);
+                });
+        connect(m_sheet, &WaitingDelegateSheet::skipped, this, [this] {
+            if (m_pendingWaitingTaskId)
+                completeWaitingTransition(*m_pendingWaitingTaskId, std::nullopt, std::nullopt);
+        });
+        connect(m_sheet, &QDialog::finished, m_sheet, &QObject::deleteLater);
+        m_sheet->loadDelegates();
+        m_sheet->open();
+        return;
+    }
+    QPointer<TasksKanbanBoard> self(this);
+    runInBackground([self, taskId, newState] {
+        const bool ok = GTDOps::shared().setTaskState(taskId, newState);
+        runOnMain(self, [self, ok] {
+            if (!self)
+                return;
+            if (ok)
+                self->m_controller->viewModel()->loadData();
+            Q_EMIT self->stateChangeFinished(ok);
+        });
+    });
+}
+
+void TasksKanbanBoard::completeWaitingTransition(const QString &taskId, const std::optional<QString> &delegate,
+                                                 const std::optional<QString> &description)
+{
+    m_pendingWaitingTaskId.reset();
+    m_pendingWaitingTaskTitle.clear();
+    QJsonObject props;
+    if (delegate && !delegate->isEmpty())
+        props.insert(QStringLiteral("WAITING_FOR"), *delegate);
+    if (description && !description->isEmpty())
+        props.insert(QStringLiteral("WAITING_REASON"), *description);
+    QPointer<TasksKanbanBoard> self(this);
+    runInBackground([self, taskId, props] {
+        bool ok = GTDOps::shared().setTaskState(taskId, QStringLiteral("WAITING"));
+        if (!props.isEmpty()) {
+            ok = GTDOps::shared().sendTaskRequest(
+                     QStringLiteral("update"), QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("props"), props}},
+                     GTDChangeInfo{GTDChangeType::taskUpdated, taskId, std::nullopt, std::nullopt})
+                && ok;
+        }
+        runOnMain(self, [self, ok] {
+            if (!self)
+                return;
+            self->m_controller->viewModel()->loadData();
+            Q_EMIT self->stateChangeFinished(ok);
+        });
+    });
+}

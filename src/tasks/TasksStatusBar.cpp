@@ -1,0 +1,88 @@
+#include "tasks/TasksStatusBar.h"
+
+#include "base/L.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+TasksStatusBar::TasksStatusBar(TasksController *controller, QWidget *parent)
+    : QFrame(parent)
+    , m_controller(controller)
+{
+    setObjectName(QStringLiteral("tasksStatusBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("tasksStatusText"));
+    m_text->setFont(TextStyle::scaled(12));
+    m_text->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_text);
+    layout->addStretch(1);
+    m_stats = new QWidget(this);
+    auto *stats = new QHBoxLayout(m_stats);
+    stats->setContentsMargins(0, 0, 0, 0);
+    stats->setSpacing(16);
+    const QList<std::pair<QString, QColor>> glyphs{{QStringLiteral("star.fill"), NamedColor::yellow()},
+                                                   {QStringLiteral("arrow.right.circle.fill"), NamedColor::green()},
+                                                   {QStringLiteral("clock.fill"), NamedColor::orange()}};
+    for (const auto &[symbol, color] : glyphs) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        auto *glyph = new QLabel(m_stats);
+        glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 12, devicePixelRatioF()));
+        auto *count = new QLabel(m_stats);
+        count->setFont(TextStyle::scaled(12));
+        count->setForegroundRole(QPalette::PlaceholderText);
+        row->addWidget(glyph);
+        row->addWidget(count);
+        stats->addLayout(row);
+        m_countLabels.append(count);
+    }
+    layout->addWidget(m_stats);
+    connect(m_controller, &TasksController::listChanged, this, &TasksStatusBar::refresh);
+    connect(m_controller->viewModel(), &TasksViewModel::loadingChanged, this, &TasksStatusBar::refresh);
+    refresh();
+}
+
+void TasksStatusBar::refresh()
+{
+    TasksViewModel *vm = m_controller->viewModel();
+    if (vm->isLoading()) {
+        m_text->setText(L::text(QStringLiteral("tasks.loading")));
+        m_stats->setVisible(false);
+        return;
+    }
+    m_text->setText(L::tasksOfTotal(m_controller->filteredAndSortedTasks().size(), vm->tasks().size()));
+    int focus = 0;
+    int next = 0;
+    int waiting = 0;
+    for (const TaskItem &task : vm->tasks()) {
+        focus += task.isFocus ? 1 : 0;
+        next += task.state == QLatin1String("NEXT") ? 1 : 0;
+        waiting += task.state == QLatin1String("WAITING") ? 1 : 0;
+    }
+    m_countLabels.at(0)->setText(QString::number(focus));
+    m_countLabels.at(1)->setText(QString::number(next));
+    m_countLabels.at(2)->setText(QString::number(waiting));
+    m_stats->setVisible(true);
+}
+
+QString TasksStatusBar::text() const
+{
+    return m_text->text();
+}
+
+QList<int> TasksStatusBar::counts() const
+{
+    if (!m_stats->isVisible() && m_controller->viewModel()->isLoading())
+        return {};
+    QList<int> counts;
+    for (QLabel *label : m_countLabels)
+        counts.append(label->text().toInt());
+    return counts;
+}

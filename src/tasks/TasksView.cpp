@@ -1,0 +1,241 @@
+#include "tasks/TasksView.h"
+
+#include "base/L.h"
+#include "data/HalvornClient.h"
+#include "kit/ActionMenuOverlay.h"
+#include "kit/NavigationKeyHandler.h"
+#include "kit/TaskContextMenu.h"
+#include "kit/WorkspacePicker.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "tasks/MultiSelectToolbar.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksFilterBar.h"
+#include "tasks/TasksKanbanBoard.h"
+#include "tasks/TasksStatusBar.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TasksView::TasksView(QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new TasksViewModel(this))
+    , m_controller(new TasksController(m_viewModel, this))
+{
+    setObjectName(QStringLiteral("TasksView"));
+    setMinimumSize(600, 400);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *workspaceRow = new QHBoxLayout;
+    workspaceRow->setContentsMargins(16, 8, 16, 8);
+    m_workspacePicker = new WorkspacePicker(this);
+    workspaceRow->addWidget(m_workspacePicker);
+    workspaceRow->addStretch(1);
+    layout->addLayout(workspaceRow);
+
+    m_multiToolbar = new MultiSelectToolbar(m_controller, this);
+    m_multiToolbar->setVisible(false);
+    layout->addWidget(m_multiToolbar);
+
+    m_filterBar = new TasksFilterBar(m_controller, this);
+    layout->addWidget(m_filterBar);
+
+    m_stack = new QStackedWidget(this);
+    m_list = new TaskListView(m_controller, m_stack);
+    m_board = new TasksKanbanBoard(m_controller, m_stack);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_board);
+    layout->addWidget(m_stack, 1);
+
+    m_statusBar = new TasksStatusBar(m_controller, this);
+    layout->addWidget(m_statusBar);
+
+    m_controller->confirmDelete = [this](const QList<TaskItem> &tasks) {
+        return confirmDelete(int(tasks.size()), tasks.isEmpty() ? QString() : tasks.first().title);
+    };
+    connect(m_controller, &TasksController::listChanged, this, &TasksView::onListChanged);
+    connect(m_controller, &TasksController::selectionChanged, this, &TasksView::onSelectionChanged);
+    connect(m_controller, &TasksController::viewModeChanged, this, &TasksView::showMode);
+    connect(m_controller, &TasksController::editRequested, this,
+            [this](const TaskItem &task) { openEditor(task.taskId); });
+
+    // The keyboard group: Tab edits, Delete deletes, Ctrl+A selects all
+    // visible tasks, Escape clears the multi-selection.
+    auto addKey = [this](const char *name, const QString &text, const QKeySequence &keys, std::function<void()> run) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    addKey("editTaskAction", L::text(QStringLiteral("tasks.editTask")), QKeySequence(Qt::Key_Tab),
+           [this] { m_controller->editSelected(); });
+    addKey("deleteAction", L::text(QStringLiteral("tasks.delete")), QKeySequence(QKeySequence::Delete),
+           [this] { m_controller->deleteCurrent(); });
+    addKey("selectAllAction", L::text(QStringLiteral("tasks.selectAll")), QKeySequence(QKeySequence::SelectAll),
+           [this] { m_controller->selectAll(); });
+    addKey("clearSelectionAction", L::text(QStringLiteral("tasks.clearSelection")), QKeySequence(Qt::Key_Escape),
+           [this] { m_controller->clearSelection(); });
+
+    NavigationKeyHandler::withKeybindings(m_stack, KeybindingContext::taskList, [this](const KeybindingAction &action) {
+        m_controller->handleKeybindingAction(action);
+        using K = KeybindingAction::Kind;
+        if ((action.kind == K::moveUp || action.kind == K::moveDown || action.kind == K::moveToTop
+             || action.kind == K::moveToBottom)
+            && m_controller->selectedTaskId())
+            m_list->scrollToTask(*m_controller->selectedTaskId());
+    });
+
+    NotificationCenter &center = NotificationCenter::instance();
+    center.observe(QStringLiteral("selectTaskInTasksView"), this, [this](const Notification &n) {
+        const QVariant id = n.userInfo.value(QStringLiteral("taskId"));
+        if (id.typeId() == QMetaType::QString)
+            runOnMain(this, [this, taskId = id.toString()] { m_controller->setSelectedTaskId(taskId); });
+    });
+    center.observe(QStringLiteral("setFocusFilter"), this, [this](const Notification &) {
+        runOnMain(this, [this] {
+            m_controller->setFocusFilter(true);
+            m_controller->setTodayFilter(false);
+        });
+    });
+    center.observe(QStringLiteral("setTodayFilter"), this, [this](const Notification &) {
+        runOnMain(this, [this] {
+            m_controller->setTodayFilter(true);
+            m_controller->setFocusFilter(false);
+        });
+    });
+
+    new ActionMenuOverlay(this);
+    showMode();
+    onListChanged();
+}
+
+void TasksView::setShowFilterBar(bool show)
+{
+    m_showFilterBar = show;
+    m_filterBar->setVisible(show);
+}
+
+void TasksView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        appear();
+}
+
+void TasksView::appear()
+{
+    m_filterBar->loadToolbarOrder();
+    if (m_initialStateFilter)
+        m_controller->setStateFilter(*m_initialStateFilter);
+    if (m_initialFocusFilter)
+        m_controller->setFocusFilter(true);
+    if (m_initialTodayFilter)
+        m_controller->setTodayFilter(true);
+    if (m_initialOverdueFilter)
+        m_controller->setOverdueFilter(true);
+    m_viewModel->loadData();
+    loadEnabledReminderLists();
+    if (m_initialTaskId) {
+        const QString taskId = *m_initialTaskId;
+        QTimer::singleShot(500, this, [this, taskId] { m_controller->setSelectedTaskId(taskId); });
+    }
+}
+
+void TasksView::loadEnabledReminderLists()
+{
+    QPointer<TasksView> self(this);
+    runInBackground([self] {
+        const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
+        if (!data || !data->isObject())
+            return;
+        const QJsonValue integrations = data->toObject().value(QStringLiteral("integrations"));
+        const QJsonValue reminders = integrations.toObject().value(QStringLiteral("reminders"));
+        const QJsonValue lists = reminders.toObject().value(QStringLiteral("enabled_lists"));
+        if (!integrations.isObject() || !reminders.isObject() || !lists.isArray())
+            return;
+        QSet<QString> names;
+        for (const QJsonValue &name : lists.toArray()) {
+            if (!name.isString())
+                return;
+            names.insert(name.toString());
+        }
+        runOnMain(self, [self, names] {
+            if (self)
+                self->m_controller->setEnabledReminderLists(names);
+        });
+    });
+}
+
+void TasksView::onListChanged()
+{
+    if (m_controller->viewMode() == TasksViewMode::list)
+        m_list->reload();
+    else
+        m_board->reload();
+    m_multiToolbar->refresh();
+}
+
+void TasksView::onSelectionChanged()
+{
+    m_multiToolbar->setVisible(!m_controller->selectedTaskIds().isEmpty());
+    m_multiToolbar->refresh();
+    m_list->viewport()->update();
+    m_board->updateSelection();
+}
+
+void TasksView::showMode()
+{
+    const bool list = m_controller->viewMode() == TasksViewMode::list;
+    m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(m_board));
+    onListChanged();
+}
+
+void TasksView::openEditor(const QString &taskId)
+{
+    const TaskContextMenu::EditorFactory factory = TaskContextMenu::editorFactory();
+    if (!factory || taskId.isEmpty())
+        return;
+    // The registered editor, window-modal on this window; a save reloads.
+    QDialog *editor = factory(taskId, window());
+    if (!editor)
+        return;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::WindowModal);
+    connect(editor, &QDialog::accepted, m_viewModel, &TasksViewModel::loadData);
+    editor->open();
+}
+
+bool TasksView::confirmDelete(int count, const QString &title)
+{
+    if (count <= 0)
+        return false;
+    QMessageBox box(QMessageBox::Warning,
+                    count == 1 ? L::text(QStringLiteral("contextMenu.deleteConfirmTitle"))
+                               : L::format(QStringLiteral("tasks.deleteSelectedTitle"), {qint64(count)}),
+                    count == 1 ? L::format(QStringLiteral("contextMenu.deleteConfirmMessage"), {title})
+                               : L::text(QStringLiteral("tasks.deleteSelectedMessage")),
+                    QMessageBox::NoButton, window());
+    box.setObjectName(QStringLiteral("tasksDeleteConfirm"));
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton *remove = box.addButton(L::text(QStringLiteral("tasks.delete")), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton *cancel = box.addButton(L::text(QStringLiteral("action.cancel")), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == remove;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class MultiSelectToolbar;
+class QStackedWidget;
+class TaskListView;
+class TasksController;
+class TasksFilterBar;
+class TasksKanbanBoard;
+class TasksStatusBar;
+class TasksViewModel;
+class WorkspacePicker;
+
+// The tasks screen: the workspace picker, the multi-selection toolbar while
+// tasks are selected, the filter bar, the list or the board, and the status
+// bar. Each time it is shown it loads the toolbar order, applies its
+// creator's initial filters, loads the data and the enabled reminder lists,
+// and selects the initial task half a second later.
+class TasksView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TasksView(QWidget *parent = nullptr);
+
+    // Creator settings, read each time the screen is shown.
+    void setInitialTaskId(const std::optional<QString> &taskId) { m_initialTaskId = taskId; }
+    void setInitialFocusFilter(bool on) { m_initialFocusFilter = on; }
+    void setInitialTodayFilter(bool on) { m_initialTodayFilter = on; }
+    void setInitialStateFilter(const std::optional<QString> &state) { m_initialStateFilter = state; }
+    void setInitialOverdueFilter(bool on) { m_initialOverdueFilter = on; }
+    void setShowFilterBar(bool show);
+
+    TasksController *controller() const { return m_controller; }
+    TasksViewModel *viewModel() const { return m_viewModel; }
+    TaskListView *listView() const { return m_list; }
+    TasksKanbanBoard *board() const { return m_board; }
+    TasksFilterBar *filterBar() const { return m_filterBar; }
+    MultiSelectToolbar *multiSelectToolbar() const { return m_multiToolbar; }
+    TasksStatusBar *statusBar() const { return m_statusBar; }
+
+    // Reads the enabled reminder lists from halvornd's configuration in the
+    // background; on failure the set keeps its value.
+    void loadEnabledReminderLists();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void appear();
+    void onListChanged();
+    void onSelectionChanged();
+    void showMode();
+    void openEditor(const QString &taskId);
+    bool confirmDelete(int count, const QString &title);
+
+    TasksViewModel *m_viewModel;
+    TasksController *m_controller;
+    WorkspacePicker *m_workspacePicker = nullptr;
+    MultiSelectToolbar *m_multiToolbar = nullptr;
+    TasksFilterBar *m_filterBar = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    TaskListView *m_list = nullptr;
+    TasksKanbanBoard *m_board = nullptr;
+    TasksStatusBar *m_statusBar = nullptr;
+
+    std::optional<QString> m_initialTaskId;
+    bool m_initialFocusFilter = false;
+    bool m_initialTodayFilter = false;
+    std::optional<QString> m_initialStateFilter;
+    bool m_initialOverdueFilter = false;
+    bool m_showFilterBar = true;
+};

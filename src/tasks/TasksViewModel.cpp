@@ -1,0 +1,158 @@
+#include "tasks/TasksViewModel.h"
+
+#include "data/GTDChangeInfo.h"
+#include "data/GTDOps.h"
+#include "data/InfoLog.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QPointer>
+
+TasksViewModel::TasksViewModel(QObject *parent)
+    : QObject(parent)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(100);
+    connect(&m_debounce, &QTimer::timeout, this, &TasksViewModel::loadData);
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        // Observers may run on the posting thread; the timer lives here.
+        QMetaObject::invokeMethod(&m_debounce, qOverload<>(&QTimer::start), Qt::AutoConnection);
+    });
+}
+
+void TasksViewModel::loadData()
+{
+    if (!m_loading) {
+        m_loading = true;
+        Q_EMIT loadingChanged(true);
+    }
+    const quint64 generation = ++m_generation;
+    QPointer<TasksViewModel> self(this);
+    runInBackground([self, generation] {
+        QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
+        QList<ProjectOption> projects = GTDOps::shared().listProjects(false);
+        QList<AreaOption> areas = GTDOps::shared().listAreas(false);
+        InfoLog::log(QStringLiteral("[TasksViewModel] Loaded %1 tasks").arg(tasks.size()));
+        runOnMain(self, [self, generation, tasks = std::move(tasks), projects = std::move(projects),
+                         areas = std::move(areas)]() mutable {
+            if (!self || generation != self->m_generation)
+                return;
+            self->m_tasks = std::move(tasks);
+            self->m_projects = std::move(projects);
+            self->m_areas = std::move(areas);
+            self->m_loading = false;
+            Q_EMIT self->dataChanged();
+            Q_EMIT self->loadingChanged(false);
+        });
+    });
+}
+
+void TasksViewModel::setData(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
+                             const QList<AreaOption> &areas)
+{
+    ++m_generation;
+    m_tasks = tasks;
+    m_projects = projects;
+    m_areas = areas;
+    const bool wasLoading = m_loading;
+    m_loading = false;
+    Q_EMIT dataChanged();
+    if (wasLoading)
+        Q_EMIT loadingChanged(false);
+}
+
+void TasksViewModel::write(std::function<bool()> work, std::function<void()> onSuccess, bool reload)
+{
+    ++m_pendingWrites;
+    QPointer<TasksViewModel> self(this);
+    runInBackground([self, work = std::move(work), onSuccess = std::move(onSuccess), reload] {
+        const bool ok = work();
+        runOnMain(self, [self, ok, onSuccess, reload] {
+            if (!self)
+                return;
+            --self->m_pendingWrites;
+            if (ok) {
+                if (onSuccess)
+                    onSuccess();
+                if (reload)
+                    self->loadData();
+            }
+            Q_EMIT self->writeFinished(ok);
+        });
+    });
+}
+
+void TasksViewModel::toggleFocus(const TaskItem &task)
+{
+    const bool focus = !task.isFocus;
+    const QString id = task.id;
+    const QString taskId = task.taskId;
+    write([taskId, focus] { return GTDOps::shared().setTaskFocus(taskId, focus); },
+          [this, id, focus] {
+              for (TaskItem &loaded : m_tasks) {
+                  if (loaded.id == id) {
+                      loaded.isFocus = focus;
+                      Q_EMIT dataChanged();
+                      break;
+                  }
+              }
+          },
+          false);
+}
+
+void TasksViewModel::completeTask(const TaskItem &task)
+{
+    const QString taskId = task.taskId;
+    const bool reopen = task.state == QLatin1String("DONE");
+    write([taskId, reopen] {
+        return reopen ? GTDOps::shared().setTaskState(taskId, QStringLiteral("TODO")) : GTDOps::shared().completeTask(taskId);
+    });
+}
+
+void TasksViewModel::changeState(const TaskItem &task, const QString &state)
+{
+    const QString taskId = task.taskId;
+    write([taskId, state] {
+        GTDOps::TaskUpdate update;
+        update.state = state;
+        return GTDOps::shared().updateTask(taskId, update);
+    });
+}
+
+void TasksViewModel::moveToProject(const TaskItem &task, const QString &projectId)
+{
+    const QString taskId = task.taskId;
+    write([taskId, projectId] { return GTDOps::shared().moveTaskToProject(taskId, projectId); });
+}
+
+void TasksViewModel::deleteTask(const TaskItem &task)
+{
+    const QString taskId = task.taskId;
+    write([taskId] { return GTDOps::shared().deleteTask(taskId, true); });
+}
+
+void TasksViewModel::archiveTask(const QString &taskId)
+{
+    write([taskId] { return GTDOps::shared().archiveTask(taskId); });
+}
+
+void TasksViewModel::setFocusProperty(const TaskItem &task, bool focus)
+{
+    const QString taskId = task.taskId;
+    write([taskId, focus] {
+        return GTDOps::shared().setTaskProperty(taskId, QStringLiteral("FOCUS"), focus ? QStringLiteral("t") : QString());
+    });
+}
+
+void TasksViewModel::createTasks(const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return;
+    write([titles] {
+        bool any = false;
+        // A failed line does not stop the others.
+        for (const QString &title : titles)
+            any = GTDOps::shared().createTask(title, QStringLiteral("TODO")).has_value() || any;
+        return any;
+    });
+}

@@ -1,0 +1,317 @@
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "kit/ActionMenuController.h"
+#include "kit/GTDClipboard.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = KeybindingAction::Kind;
+
+QJsonObject row(const QString &id, const QString &title, const QString &state, const QString &projectId = {},
+                const QString &project = {}, bool focus = false)
+{
+    QJsonObject o{{"task_id", id}, {"title", title}, {"state", state}, {"file", "/gtd/Work.org"}};
+    if (!projectId.isEmpty()) {
+        o.insert("project_id", projectId);
+        o.insert("project", project);
+    }
+    if (focus)
+        o.insert("properties", QJsonObject{{"FOCUS", "t"}});
+    return o;
+}
+
+// Five tasks in halvornd's order; the state sort shows them as
+// n1, n2, t1, t2, w1.
+QJsonArray fixtureRows()
+{
+    return QJsonArray{row("t1", "Pick a host", "TODO", "p1", "Launch"),
+                      row("n1", "Write copy", "NEXT", "p1", "Launch", true),
+                      row("w1", "Hear from Anna", "WAITING"),
+                      row("n2", "Renew passport", "NEXT"),
+                      row("t2", "Book train", "TODO")};
+}
+
+QByteArray reply(const QJsonValue &data)
+{
+    return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QStringList idsOf(const QList<TaskItem> &tasks)
+{
+    QStringList out;
+    for (const TaskItem &t : tasks)
+        out.append(t.taskId);
+    return out;
+}
+
+// A controller over the fixture rows, served by a stand-in daemon that
+// records the writes.
+class TasksControllerTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FakeDaemon daemon{HalvornClient::socketPath()};
+    TasksViewModel viewModel;
+    TasksController controller{&viewModel};
+    int confirmations = 0;
+    bool confirmAnswer = true;
+
+    void SetUp() override
+    {
+        GTDCache::shared().clear();
+        ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+        daemon.setReply("gtd", "tasks", reply(fixtureRows()));
+        daemon.setReply("gtd", "projects", reply(QJsonArray{QJsonObject{{"task_id", "p1"}, {"title", "Launch [0/2]"}},
+                                                            QJsonObject{{"task_id", "p2"}, {"title", "Garden"}}}));
+        daemon.setReply("config", "areas", reply(QJsonArray{}));
+        for (const char *cmd : {"update", "complete", "cancel", "delete", "archive_task", "create", "refile_task"})
+            daemon.setReply("gtd", cmd, reply(QJsonObject{{"task_id", "x"}}));
+        controller.confirmDelete = [this](const QList<TaskItem> &) {
+            ++confirmations;
+            return confirmAnswer;
+        };
+        viewModel.loadData();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return viewModel.tasks().size() == 5 && !viewModel.isLoading(); }, 10000));
+        daemon.clearRequests();
+    }
+
+    void TearDown() override { GTDCache::shared().clear(); }
+
+    // The write requests received so far, as compact JSON lines.
+    QStringList writes() const
+    {
+        QStringList out;
+        for (const QJsonObject &request : daemon.requestObjects()) {
+            const QString cmd = request.value("cmd").toString();
+            if (cmd == QLatin1String("tasks") || cmd == QLatin1String("projects") || cmd == QLatin1String("areas"))
+                continue;
+            out.append(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+        }
+        return out;
+    }
+
+    bool waitForWrites(int count)
+    {
+        return QTest::qWaitFor([&] { return writes().size() >= count && viewModel.pendingWrites() == 0; }, 10000);
+    }
+
+    void act(K kind, qint64 count = 0) { controller.handleKeybindingAction(KeybindingAction{kind, count, false}); }
+};
+
+} // namespace
+
+// The cursor walks the displayed (sorted) list and never wraps; a cursor on
+// a hidden task counts as none.
+TEST_F(TasksControllerTest, MovesWalkTheSortedListWithoutWrapping)
+{
+    ASSERT_EQ(idsOf(controller.filteredAndSortedTasks()), (QStringList{"n1", "n2", "t1", "t2", "w1"}));
+    const struct {
+        std::optional<QString> from;
+        K kind;
+        qint64 count;
+        std::optional<QString> expected;
+    } cases[] = {
+        {std::nullopt, K::moveDown, 1, QStringLiteral("n1")},
+        {std::nullopt, K::moveUp, 1, QStringLiteral("w1")},
+        {QStringLiteral("t2"), K::moveDown, 5, QStringLiteral("w1")},
+        {QStringLiteral("n2"), K::moveUp, 5, QStringLiteral("n1")},
+        {QStringLiteral("t1"), K::moveDown, 1, QStringLiteral("t2")},
+        {QStringLiteral("t1"), K::moveToTop, 0, QStringLiteral("n1")},
+        {QStringLiteral("t1"), K::moveToBottom, 0, QStringLiteral("w1")},
+        {QStringLiteral("gone"), K::moveDown, 2, QStringLiteral("n1")},
+    };
+    for (const auto &c : cases) {
+        controller.setSelectedTaskId(c.from);
+        act(c.kind, c.count);
+        EXPECT_EQ(controller.selectedTaskId(), c.expected) << c.from.value_or("none").toStdString();
+    }
+    // An empty list clears the cursor for top and bottom.
+    controller.setSearchText(QStringLiteral("no task has this"));
+    act(K::moveToTop);
+    EXPECT_FALSE(controller.selectedTaskId().has_value());
+    controller.setSelectedTaskId(QStringLiteral("n1"));
+    act(K::moveToBottom);
+    EXPECT_FALSE(controller.selectedTaskId().has_value());
+    EXPECT_TRUE(writes().isEmpty());
+}
+
+TEST_F(TasksControllerTest, ExtendingAddsTheRangeAndEscapeKeepsTheCursor)
+{
+    controller.setSelectedTaskId(QStringLiteral("t1"));
+    controller.extendSelection(-2);
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"n1", "n2", "t1"}));
+    controller.extendSelection(9);
+    EXPECT_EQ(controller.selectedTaskIds().size(), 5);
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t1"));
+    act(K::clearSelection);
+    EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t1"));
+}
+
+TEST_F(TasksControllerTest, DeleteWithACountAsksThenDeletesForGoodAndMovesTheCursor)
+{
+    controller.setSelectedTaskId(QStringLiteral("n2"));
+    confirmAnswer = false;
+    act(K::delete_, 3);
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("n2"));
+    QTest::qWait(50);
+    EXPECT_TRUE(writes().isEmpty());
+
+    confirmAnswer = true;
+    act(K::delete_, 2);
+    // The cursor moves to the task after the deleted range at once.
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t2"));
+    ASSERT_TRUE(waitForWrites(2));
+    QStringList sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"n2"}})",
+                                 R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"t1"}})"}));
+
+    // The last task: the cursor goes to the one before.
+    daemon.clearRequests();
+    controller.setSelectedTaskId(QStringLiteral("w1"));
+    act(K::delete_, 3);
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t2"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"w1"}})"});
+}
+
+TEST_F(TasksControllerTest, SelectAllThenAFilterChangeActsOnlyOnVisibleTasks)
+{
+    controller.selectAll();
+    EXPECT_EQ(controller.selectedTaskIds().size(), 5);
+    controller.setStateFilter(QStringLiteral("NEXT"));
+    // The filter change drops the hidden tasks from the selection.
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"n1", "n2"}));
+    EXPECT_EQ(idsOf(controller.selectedTasks()), (QStringList{"n1", "n2"}));
+
+    controller.deleteCurrent();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
+    EXPECT_FALSE(controller.selectedTaskId().has_value());
+    ASSERT_TRUE(waitForWrites(2));
+    QStringList sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"n1"}})",
+                                 R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"n2"}})"}));
+}
+
+TEST_F(TasksControllerTest, YankCopiesTitlesInHalvorndsOrderAndPasteCreatesOneTaskPerLine)
+{
+    // The multi-selection in loaded order (t1 before n2), whatever the sort.
+    controller.setSelectedTaskIds({QStringLiteral("n2"), QStringLiteral("t1")});
+    act(K::yank, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Pick a host\nRenew passport"));
+    const auto &reg = GTDClipboard::shared().defaultRegister;
+    ASSERT_EQ(reg.size(), 2);
+    EXPECT_EQ(reg.at(0).id, QStringLiteral("t1"));
+    EXPECT_EQ(reg.at(0).data.value("state").toString(), QStringLiteral("TODO"));
+    EXPECT_EQ(GTDClipboard::shared().lastOperation, VimOperator::yank);
+
+    // With the cursor and a count: from the cursor on, clamped at the end.
+    controller.clearSelection();
+    controller.setSelectedTaskId(QStringLiteral("t2"));
+    act(K::yank, 4);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Book train\nHear from Anna"));
+
+    EXPECT_EQ(TasksController::pasteLines(QStringLiteral("One\n\nThree\r\n  ")),
+              (QStringList{"One", "Three", "  "}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Buy milk\n\nCall Anna"));
+    act(K::paste);
+    ASSERT_TRUE(waitForWrites(2));
+    EXPECT_EQ(writes(), (QStringList{R"({"cmd":"create","module":"gtd","params":{"state":"TODO","title":"Buy milk"}})",
+                                     R"({"cmd":"create","module":"gtd","params":{"state":"TODO","title":"Call Anna"}})"}));
+}
+
+TEST_F(TasksControllerTest, CompleteArchiveAndFocusFollowTheSelectionRules)
+{
+    // Focus acts on the cursor's task only, as a property.
+    controller.setSelectedTaskIds({QStringLiteral("t1"), QStringLiteral("t2")});
+    controller.setSelectedTaskId(QStringLiteral("n1"));
+    act(K::toggleFocus);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"props":{"FOCUS":""},"task_id":"n1"}})"});
+
+    daemon.clearRequests();
+    act(K::archive);
+    EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("n1"));
+    ASSERT_TRUE(waitForWrites(2));
+    QStringList sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"archive_task","module":"gtd","params":{"task_id":"t1"}})",
+                                 R"({"cmd":"archive_task","module":"gtd","params":{"task_id":"t2"}})"}));
+
+    // Completing a DONE task sets it back to TODO.
+    TaskItem done = viewModel.tasks().at(0);
+    done.state = QStringLiteral("DONE");
+    daemon.clearRequests();
+    viewModel.completeTask(done);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"state":"TODO","task_id":"t1"}})"});
+}
+
+TEST_F(TasksControllerTest, BulkStateAndMovesSendOnlyWhatChanged)
+{
+    controller.setSelectedTaskIds({QStringLiteral("t1"), QStringLiteral("w1")});
+    controller.changeStateForSelected(QStringLiteral("DONE"));
+    EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
+    ASSERT_TRUE(waitForWrites(4));
+    QStringList sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})",
+                                 R"({"cmd":"complete","module":"gtd","params":{"task_id":"w1"}})",
+                                 R"({"cmd":"update","module":"gtd","params":{"task_id":"t1"}})",
+                                 R"({"cmd":"update","module":"gtd","params":{"task_id":"w1"}})"}));
+
+    daemon.clearRequests();
+    controller.setSelectedTaskIds({QStringLiteral("t1")});
+    controller.moveSelectedToProject(std::nullopt);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"project_id":"","task_id":"t1"}})"});
+
+    daemon.clearRequests();
+    controller.setSelectedTaskIds({QStringLiteral("t2")});
+    controller.moveSelectedToProject(QStringLiteral("p2"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"refile_task","module":"gtd","params":{"project_id":"p2","task_id":"t2"}})"});
+
+    // The focus button flips each task's own flag and keeps the selection.
+    daemon.clearRequests();
+    controller.setSelectedTaskIds({QStringLiteral("n1"), QStringLiteral("t1")});
+    controller.toggleFocusForSelected();
+    EXPECT_EQ(controller.selectedTaskIds().size(), 2);
+    ASSERT_TRUE(waitForWrites(2));
+    sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"update","module":"gtd","params":{"focus":"","task_id":"n1"}})",
+                                 R"({"cmd":"update","module":"gtd","params":{"focus":"t","task_id":"t1"}})"}));
+}
+
+TEST_F(TasksControllerTest, TheActionMenuActsOnTheCursorsTask)
+{
+    controller.setSelectedTaskId(QStringLiteral("gone"));
+    act(K::select);
+    EXPECT_FALSE(ActionMenuController::shared().isShowing());
+    controller.setSelectedTaskId(QStringLiteral("w1"));
+    act(K::select);
+    ASSERT_TRUE(ActionMenuController::shared().isShowing());
+    EXPECT_EQ(ActionMenuController::shared().currentTask()->taskId, QStringLiteral("w1"));
+    ActionMenuController::shared().taskCallbacks()->onChangeState(QStringLiteral("NEXT"));
+    ActionMenuController::shared().dismiss();
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"state":"NEXT","task_id":"w1"}})"});
+}

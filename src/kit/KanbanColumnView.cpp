@@ -10,6 +10,7 @@
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -59,6 +60,21 @@ void KanbanCardList::mousePressEvent(QMouseEvent *event)
     m_pressPos = event->position().toPoint();
     m_pressRow = indexAt(m_pressPos).row();
     QListView::mousePressEvent(event);
+}
+
+void KanbanCardList::mouseMoveEvent(QMouseEvent *event)
+{
+    // Rows are never "selected" in the view's sense, so the view would not
+    // start a drag by itself: a press on an item that moves far enough does.
+    if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = m_pressRow;
+        m_pressRow = -1;
+        if (indexAt(m_pressPos).row() == row)
+            startDrag(Qt::MoveAction);
+        return;
+    }
+    QListView::mouseMoveEvent(event);
 }
 
 void KanbanCardList::mouseReleaseEvent(QMouseEvent *event)
@@ -184,10 +200,8 @@ KanbanColumnView::KanbanColumnView(KanbanColumn column, std::function<QString()>
     headerLayout->addWidget(m_count);
     layout->addWidget(header);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
+    // The divider under the header is drawn by paintEvent.
+    layout->addSpacing(1);
 
     m_model = new KanbanCardModel(this);
     m_list = new KanbanCardList(this);
@@ -265,6 +279,8 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
     p.setBrush(columnAlpha(color, 0.1));
     p.drawRoundedRect(box, columnRadius, columnRadius);
     p.restore();
+    p.setPen(QPen(columnAlpha(theme.textSecondary(), 0.25), 1));
+    p.drawLine(QPointF(box.left(), headerBottom + 0.5), QPointF(box.right(), headerBottom + 0.5));
     QColor border = m_targeted ? color : columnAlpha(theme.textSecondary(), 0.2);
     p.setPen(QPen(border, m_targeted ? 2 : 1));
     p.setBrush(Qt::NoBrush);

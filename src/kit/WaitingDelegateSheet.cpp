@@ -33,6 +33,8 @@ WaitingDelegateSheet::WaitingDelegateSheet(const QString &taskId, const QString 
     setObjectName(QStringLiteral("waitingDelegateSheet"));
     setWindowTitle(L::text(QStringLiteral("kanban.assignDelegate")));
     setWindowModality(Qt::WindowModal);
+    // The sheet takes the theme's palette from the window it sits on.
+    setAttribute(Qt::WA_WindowPropagation);
     setFixedWidth(420);
     setMinimumHeight(380);
 

@@ -9,6 +9,7 @@
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
@@ -67,6 +68,21 @@ void TaskListView::mousePressEvent(QMouseEvent *event)
     m_pressPos = event->position().toPoint();
     m_pressRow = indexAt(m_pressPos).row();
     QListView::mousePressEvent(event);
+}
+
+void TaskListView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Rows are never "selected" in the view's sense, so the view would not
+    // start a drag by itself: a press on an item that moves far enough does.
+    if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0 && m_model->task(m_pressRow)
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = m_pressRow;
+        m_pressRow = -1;
+        if (indexAt(m_pressPos).row() == row)
+            startDrag(Qt::MoveAction);
+        return;
+    }
+    QListView::mouseMoveEvent(event);
 }
 
 void TaskListView::mouseReleaseEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "tasks/FilterBarRowLayout.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModeText.h"
 #include "tasks/TasksViewModel.h"
@@ -230,11 +231,18 @@ TasksFilterBar::TasksFilterBar(TasksController *controller, QWidget *parent)
     connect(m_clearSearch, &QToolButton::clicked, m_search, &QLineEdit::clear);
 
     auto *controls = new QWidget(this);
-    m_controlsRow = new QHBoxLayout(controls);
-    m_controlsRow->setContentsMargins(0, 0, 0, 0);
-    m_controlsRow->setSpacing(12);
-    for (FilterToolbarItem item : FilterToolbarItems::allCases())
-        m_controls.insert(item, makeControl(item));
+    auto *controlsLine = new QHBoxLayout(controls);
+    controlsLine->setContentsMargins(0, 0, 0, 0);
+    controlsLine->setSpacing(12);
+    auto *flow = new QWidget(controls);
+    m_controlsRow = new FilterBarRowLayout(12, flow);
+    for (FilterToolbarItem item : FilterToolbarItems::allCases()) {
+        FilterBarControl *control = makeControl(item);
+        control->setParent(flow);
+        m_controls.insert(item, control);
+        m_controlsRow->addWidget(control);
+    }
+    controlsLine->addWidget(flow, 1, Qt::AlignTop);
     auto *reload = new QToolButton(controls);
     reload->setObjectName(QStringLiteral("tasksRefresh"));
     reload->setAutoRaise(true);
@@ -243,8 +251,7 @@ TasksFilterBar::TasksFilterBar(TasksController *controller, QWidget *parent)
     reload->setToolTip(L::text(QStringLiteral("tasks.refresh")));
     reload->setAccessibleName(L::text(QStringLiteral("tasks.refresh")));
     connect(reload, &QToolButton::clicked, m_controller->viewModel(), &TasksViewModel::loadData);
-    m_controlsRow->addStretch(1);
-    m_controlsRow->addWidget(reload);
+    controlsLine->addWidget(reload, 0, Qt::AlignTop);
     layout->addWidget(controls);
     placeControls();
 
@@ -323,10 +330,10 @@ FilterBarControl *TasksFilterBar::makeControl(FilterToolbarItem item)
 
 void TasksFilterBar::placeControls()
 {
-    for (FilterBarControl *control : std::as_const(m_controls))
-        m_controlsRow->removeWidget(control);
-    for (int i = 0; i < m_order.size(); ++i)
-        m_controlsRow->insertWidget(i, m_controls.value(m_order.at(i)));
+    QList<QWidget *> widgets;
+    for (FilterToolbarItem item : std::as_const(m_order))
+        widgets.append(m_controls.value(item));
+    m_controlsRow->reorder(widgets);
 }
 
 void TasksFilterBar::refresh()

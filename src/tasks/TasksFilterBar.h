@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class FilterBarRowLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
@@ -48,7 +49,7 @@ private:
     TasksController *m_controller;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clearSearch = nullptr;
-    QHBoxLayout *m_controlsRow = nullptr;
+    FilterBarRowLayout *m_controlsRow = nullptr;
     QComboBox *m_stateMenu = nullptr;
     QComboBox *m_areaMenu = nullptr;
     QComboBox *m_sortMenu = nullptr;
@@ -84,6 +85,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     FilterToolbarItem m_item;

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/HalvornClient.h"
+#include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
 #include "kit/NavigationKeyHandler.h"
 #include "kit/TaskContextMenu.h"
@@ -88,8 +89,13 @@ TasksView::TasksView(QWidget *parent)
            [this] { m_controller->deleteCurrent(); });
     addKey("selectAllAction", L::text(QStringLiteral("tasks.selectAll")), QKeySequence(QKeySequence::SelectAll),
            [this] { m_controller->selectAll(); });
-    addKey("clearSelectionAction", L::text(QStringLiteral("tasks.clearSelection")), QKeySequence(Qt::Key_Escape),
-           [this] { m_controller->clearSelection(); });
+    addKey("clearSelectionAction", L::text(QStringLiteral("tasks.clearSelection")), QKeySequence(Qt::Key_Escape), [this] {
+        // An open action menu takes Escape for itself.
+        if (ActionMenuController::shared().isShowing())
+            ActionMenuController::shared().dismiss();
+        else
+            m_controller->clearSelection();
+    });
 
     NavigationKeyHandler::withKeybindings(m_stack, KeybindingContext::taskList, [this](const KeybindingAction &action) {
         m_controller->handleKeybindingAction(action);
@@ -232,6 +238,7 @@ bool TasksView::confirmDelete(int count, const QString &title)
                     QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("tasksDeleteConfirm"));
     box.setWindowModality(Qt::WindowModal);
+    box.setAttribute(Qt::WA_WindowPropagation);
     QPushButton *remove = box.addButton(L::text(QStringLiteral("tasks.delete")), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     QPushButton *cancel = box.addButton(L::text(QStringLiteral("action.cancel")), QMessageBox::RejectRole);

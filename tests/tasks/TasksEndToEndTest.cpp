@@ -246,7 +246,8 @@ TEST_F(TasksEndToEnd, ListSelectionToolbarAndFilterOrder)
     bar->dragEntered(FilterToolbarItem::sort);
     ASSERT_TRUE(ToolbarOrder::stored().has_value());
     EXPECT_EQ(*ToolbarOrder::stored(), QByteArray(R"(["state","area","today","sort","focus","expand","viewMode"])"));
-    EXPECT_LT(bar->control(FilterToolbarItem::sort)->x(), bar->control(FilterToolbarItem::focus)->x());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return bar->control(FilterToolbarItem::sort)->x() < bar->control(FilterToolbarItem::focus)->x(); }, 5000));
     bar->setDraggedItem(std::nullopt);
     // The view mode control switches the board on and stores the choice.
     c->setViewMode(TasksViewMode::kanban);

@@ -84,14 +84,22 @@ QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     const int width = option.rect.width() > 0 ? option.rect.width() : 264;
     if (!card)
         return QSize(width, 40);
+    const bool location = !card->project.isEmpty() || !card->area.isEmpty();
     const QFont titleFont = TextStyle::scaled(14);
+    const QString key = QString::number(width) + QLatin1Char(card->isFocus ? 'f' : '-') + QLatin1Char(location ? 'l' : '-')
+        + QString::number(titleFont.pixelSize()) + QLatin1Char('|') + card->title;
+    if (const auto cached = m_heights.constFind(key); cached != m_heights.constEnd())
+        return QSize(width, *cached);
     const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
     const int lines = int(titleLines(card->title, titleFont, textWidthFor(QRect(0, 0, width, 10), card->isFocus)).size());
     int height = cardPad * 2 + lines * QFontMetrics(titleFont).height();
-    if (!card->project.isEmpty() || !card->area.isEmpty())
+    if (location)
         height += 4 + QFontMetrics(smallFont).height();
     // The dates line is there, empty or not.
     height += 4 + QFontMetrics(smallFont).height();
+    if (m_heights.size() > 50000)
+        m_heights.clear();
+    m_heights.insert(key, height + spacing);
     return QSize(width, height + spacing);
 }
 

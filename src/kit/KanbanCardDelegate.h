@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -27,4 +28,8 @@ public:
 
 private:
     SelectedId m_selectedTaskId;
+    // Card heights by what they depend on (width, focus, location line,
+    // title): laying out a title is the dear part of a card's height, and
+    // the view asks for the heights of the cards it shows on every frame.
+    mutable QHash<QString, int> m_heights;
 };

@@ -225,6 +225,7 @@ TEST_F(TasksEndToEnd, ListSelectionToolbarAndFilterOrder)
 
     // Clicking the first header folds its group.
     const QModelIndex header = list->listModel()->index(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(header).height() > 0; }, 5000));
     const QString key = list->listModel()->group(0).key;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(header).center());
     EXPECT_TRUE(c->collapsedGroups().contains(key));

@@ -23,7 +23,8 @@ QToolButton *toolbarButton(const QString &name, const QString &symbol, const QSt
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, color, 14)));
+    // Without a colour of its own the button follows the theme's palette.
+    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, color.isValid() ? color : NamedColor::secondary(), 14)));
     button->setText(text);
     button->setAccessibleName(text.isEmpty() ? name : text);
     if (color.isValid() && !text.isEmpty())
@@ -48,7 +49,7 @@ MultiSelectToolbar::MultiSelectToolbar(TasksController *controller, QWidget *par
 
     const Theme &theme = ThemeAwareView::themeFor(this);
     auto *state = toolbarButton(QStringLiteral("bulkState"), QStringLiteral("arrow.triangle.2.circlepath"),
-                                L::text(QStringLiteral("taskDetail.state")), theme.text(), this);
+                                L::text(QStringLiteral("taskDetail.state")), QColor(), this);
     m_stateMenu = new QMenu(state);
     m_stateMenu->setObjectName(QStringLiteral("bulkStateMenu"));
     for (const QString &s : {QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
@@ -68,7 +69,7 @@ MultiSelectToolbar::MultiSelectToolbar(TasksController *controller, QWidget *par
     layout->addWidget(focus);
 
     auto *move = toolbarButton(QStringLiteral("bulkMove"), QStringLiteral("folder"), L::text(QStringLiteral("tasks.move")),
-                               theme.text(), this);
+                               QColor(), this);
     m_moveMenu = new QMenu(move);
     m_moveMenu->setObjectName(QStringLiteral("bulkMoveMenu"));
     connect(m_moveMenu, &QMenu::aboutToShow, this, &MultiSelectToolbar::rebuildMoveMenu);

@@ -197,10 +197,12 @@ inline QString addAnother() { return text(QStringLiteral("capture.addAnother"));
 inline QString addNextActionHint() { return text(QStringLiteral("capture.addNextActionHint")); }
 inline QString addTag() { return text(QStringLiteral("capture.addTag")); }
 inline QString addToFocus() { return text(QStringLiteral("capture.addToFocus")); }
+inline QString addedToCalendar(QString a1) { return format(QStringLiteral("capture.addedToCalendar"), {a1}); }
 inline QString advancedOptions() { return text(QStringLiteral("capture.advancedOptions")); }
 inline QString areaOfFocus() { return text(QStringLiteral("capture.areaOfFocus")); }
 inline QString buildProject() { return text(QStringLiteral("capture.buildProject")); }
 inline QString calendar() { return text(QStringLiteral("capture.calendar")); }
+inline QString calendarEventCreated() { return text(QStringLiteral("capture.calendarEventCreated")); }
 inline QString cancel() { return text(QStringLiteral("capture.cancel")); }
 inline QString capture() { return text(QStringLiteral("capture.capture")); }
 inline QString captureAndAddMore() { return text(QStringLiteral("capture.captureAndAddMore")); }
@@ -229,6 +231,7 @@ inline QString ongoingNeverCompletes() { return text(QStringLiteral("capture.ong
 inline QString outcomeLabel() { return text(QStringLiteral("capture.outcomeLabel")); }
 inline QString project() { return text(QStringLiteral("capture.project")); }
 inline QString projectName() { return text(QStringLiteral("capture.projectName")); }
+inline QString projectNotCreated() { return text(QStringLiteral("capture.projectNotCreated")); }
 inline QString projectTitle() { return text(QStringLiteral("capture.projectTitle")); }
 inline QString repeat() { return text(QStringLiteral("capture.repeat")); }
 inline QString save() { return text(QStringLiteral("capture.save")); }
@@ -238,6 +241,7 @@ inline QString state() { return text(QStringLiteral("capture.state")); }
 inline QString successfulOutcome() { return text(QStringLiteral("capture.successfulOutcome")); }
 inline QString tags() { return text(QStringLiteral("capture.tags")); }
 inline QString tagsCommaSeparated() { return text(QStringLiteral("capture.tagsCommaSeparated")); }
+inline QString taskNotCreated() { return text(QStringLiteral("capture.taskNotCreated")); }
 inline QString taskTitle() { return text(QStringLiteral("capture.taskTitle")); }
 inline QString time() { return text(QStringLiteral("capture.time")); }
 inline QString title() { return text(QStringLiteral("capture.title")); }

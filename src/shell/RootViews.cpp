@@ -1,6 +1,8 @@
 #include "shell/RootViews.h"
 
 #include "clarify/InboxContentView.h"
+#include "capture/CapturePage.h"
+#include "capture/UniversalCaptureSheet.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/sections/GTDStore.h"
 #include "home/HomePageActions.h"
@@ -45,6 +47,13 @@ void RootViews::registerMainPages()
         view->setInitialTodayFilter(true);
         return view;
     });
+    MainPageRegistry::setFactory(NavigationItem::Capture, [](const MainPageRegistry::Context &context) {
+        auto navigate = context.navigate;
+        return new CapturePage([navigate] {
+            if (navigate)
+                navigate(NavigationItem::Inbox);
+        });
+    });
 
     // The task editor, opened from task menus and the home page's rows.
     TaskContextMenu::setEditorFactory(
@@ -71,9 +80,11 @@ QWidget *RootViews::referenceDropTest() { return placeholder("ReferenceDropTest"
 
 QWidget *RootViews::captureWindowView(GTDStore *store, std::function<void()> onClose)
 {
-    QWidget *view = placeholder("CaptureWindowView");
+    UniversalCaptureSheet::Options options;
+    options.onSave = onClose;
+    options.onCancel = onClose;
+    QWidget *view = new UniversalCaptureSheet(std::move(options));
     view->setProperty("store", QVariant::fromValue<QObject *>(store));
-    Q_UNUSED(onClose);
     return view;
 }
 

@@ -63,7 +63,7 @@ struct WindowCase
 const std::vector<WindowCase> &windowCases()
 {
     static const std::vector<WindowCase> cases = {
-        {N::openCapture, QStringLiteral("Capture - Tarsel"), QStringLiteral("CaptureWindowView"),
+        {N::openCapture, QStringLiteral("Capture - Tarsel"), QStringLiteral("UniversalCaptureSheet"),
          &AppDelegate::captureWindow},
         {N::openUniversalWindow, QStringLiteral("Tarsel - Universal Window"), QStringLiteral("UniversalWindow"),
          &AppDelegate::universalWindow},

@@ -1,0 +1,63 @@
+#include "capture/CaptureStyle.h"
+
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QString CaptureStyle::rgba(const QColor &color, qreal opacity)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(qRound(opacity * 255));
+}
+
+QLabel *CaptureStyle::caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(TextStyle::caption());
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::secondary().name()));
+    return label;
+}
+
+QLabel *CaptureStyle::symbol(const QString &name, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setSymbol(label, name, color, size);
+    return label;
+}
+
+void CaptureStyle::setSymbol(QLabel *label, const QString &name, const QColor &color, int size)
+{
+    label->setPixmap(SymbolIcon::pixmap(name, color, size, label->devicePixelRatioF()));
+    label->setProperty("symbolName", name);
+    label->setProperty("symbolColor", color);
+}
+
+void CaptureStyle::fillField(QWidget *field, int padding, int radius, qreal opacity)
+{
+    field->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: %2px; padding: %3px;")
+                             .arg(rgba(NamedColor::secondary(), opacity))
+                             .arg(radius)
+                             .arg(padding));
+}
+
+QWidget *CaptureStyle::symbolText(const QString &symbolName, const QColor &color, const QString &text, qreal points,
+                                  QWidget *parent, int gap)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap);
+    layout->addWidget(symbol(symbolName, color, int(points), row));
+    auto *label = new QLabel(text, row);
+    label->setFont(TextStyle::scaled(points));
+    label->setObjectName(QStringLiteral("text"));
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return row;
+}

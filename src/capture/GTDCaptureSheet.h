@@ -1,0 +1,124 @@
+#pragma once
+
+#include "capture/CaptureMode.h"
+#include "capture/GTDAreaRef.h"
+#include "capture/GTDItemData.h"
+#include "capture/GTDProjectRef.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+#include <functional>
+#include <optional>
+
+class GTDStateChip;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QCheckBox;
+class QVBoxLayout;
+
+// The sheet that writes one task or project with more than a title (its
+// outcome, description, state, who it waits for, area and project, tags,
+// focus and evergreen flags), or changes an existing one. For a new task it
+// also offers a multi-task flow: the outcome becomes a new project and the
+// typed task its first task, and further tasks follow one by one.
+//
+// Every write runs off the GUI thread with the form disabled. When halvornd
+// does not create or change the item, the sheet stays open with what was
+// typed and shows the error.
+class GTDCaptureSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        CaptureMode mode = CaptureMode::standard;
+        CaptureItemType itemType = CaptureItemType::task;
+        std::optional<GTDItemData> initialData;
+        std::optional<QString> presetAreaId;
+        std::optional<QString> presetProjectId;
+        std::function<void()> onSave;
+    };
+
+    explicit GTDCaptureSheet(Options options, QWidget *parent = nullptr);
+
+    // The sheet edits an existing item: initial data with a task id.
+    bool isEditing() const;
+    const GTDItemData &data() const { return m_data; }
+    bool isMultiTaskMode() const { return m_multiTask; }
+    QList<QPair<QString, QString>> capturedTasks() const { return m_captured; }
+    std::optional<QString> autoCreatedProjectId() const { return m_autoProjectId; }
+    bool isBusy() const { return m_busy; }
+    static QSize sizeFor(CaptureMode mode);
+
+    void save();
+    void startMultiTaskCapture();
+    void captureAndContinue();
+    void finishMultiTaskCapture();
+
+Q_SIGNALS:
+    void referenceDataLoaded();
+    // A write ended; `ok` says whether halvornd did what was asked.
+    void operationFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildSections(QVBoxLayout *form);
+    void loadReferenceData(std::function<void()> then = {});
+    void rebuildAreaMenu();
+    void rebuildProjectMenu();
+    void onAreaChanged();
+    void createProject();
+    void refresh();
+    void readFields();
+    void runWrite(std::function<bool()> work, std::function<void(bool)> done);
+    void showError(const QString &text);
+    void finish();
+
+    Options m_options;
+    GTDItemData m_data;
+    bool m_initialEvergreen = false;
+    QList<GTDAreaRef> m_areas;
+    QList<GTDProjectRef> m_projects;
+    QStringList m_delegates;
+    bool m_creatingProject = false;
+    bool m_multiTask = false;
+    bool m_busy = false;
+    QList<QPair<QString, QString>> m_captured;
+    std::optional<QString> m_autoProjectId;
+    std::optional<QString> m_autoProjectName;
+
+    QWidget *m_formWidget = nullptr;
+    QLineEdit *m_title = nullptr;
+    QLineEdit *m_outcome = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QList<GTDStateChip *> m_chips;
+    QWidget *m_waitingSection = nullptr;
+    QLineEdit *m_waitingFor = nullptr;
+    QToolButton *m_delegateMenu = nullptr;
+    QComboBox *m_areaMenu = nullptr;
+    QComboBox *m_projectMenu = nullptr;
+    QToolButton *m_newProjectButton = nullptr;
+    QWidget *m_newProjectRow = nullptr;
+    QLineEdit *m_newProjectTitle = nullptr;
+    QPushButton *m_newProjectCreate = nullptr;
+    QLineEdit *m_tags = nullptr;
+    QCheckBox *m_focus = nullptr;
+    QCheckBox *m_evergreen = nullptr;
+    QWidget *m_capturedList = nullptr;
+    QLabel *m_capturedHeader = nullptr;
+    QLabel *m_capturedCount = nullptr;
+    QVBoxLayout *m_capturedRows = nullptr;
+    QLabel *m_validation = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_addMore = nullptr;
+    QPushButton *m_primary = nullptr;
+};

@@ -1,0 +1,314 @@
+#include "capture/ModularCaptureSheet.h"
+
+#include "base/L.h"
+#include "capture/CaptureChoices.h"
+#include "capture/CaptureDescriptionField.h"
+#include "capture/CaptureFocusToggles.h"
+#include "capture/CaptureHorizonPicker.h"
+#include "capture/CaptureLocationPicker.h"
+#include "capture/CaptureOutcomeField.h"
+#include "capture/CaptureScheduleFields.h"
+#include "capture/CaptureStateSelector.h"
+#include "capture/CaptureStyle.h"
+#include "capture/CaptureText.h"
+#include "capture/CaptureTitleField.h"
+#include "capture/CaptureWaitingForField.h"
+#include "data/GTDOps.h"
+#include "data/HalvornClient.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *modularDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.3)));
+    return line;
+}
+
+} // namespace
+
+ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject, std::function<void()> onSave,
+                                         QWidget *parent)
+    : QDialog(parent), m_context(std::move(context)), m_isProject(isProject), m_onSave(std::move(onSave)),
+      m_model(new ModularCaptureModel(this))
+{
+    setObjectName(QStringLiteral("ModularCaptureSheet"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sizeFor(m_context));
+    if (m_context.presetAreaId)
+        m_model->areaId = *m_context.presetAreaId;
+    if (m_context.presetProjectId)
+        m_model->projectId = *m_context.presetProjectId;
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 12, 14, 12);
+    header->addWidget(CaptureStyle::symbol(m_isProject ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
+                                           m_isProject ? NamedColor::pink() : NamedColor::green(), 18, this));
+    auto *heading = new QLabel(m_isProject ? L::Areas::newProject() : L::Capture::title(), this);
+    heading->setObjectName(QStringLiteral("captureHeading"));
+    heading->setFont(TextStyle::headline());
+    setWindowTitle(heading->text());
+    header->addWidget(heading);
+    header->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(L::Common::cancel());
+    close->setAutoRaise(true);
+    close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), NamedColor::secondary(), 18)));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (!m_busy)
+            reject();
+    });
+    header->addWidget(close);
+    stack->addLayout(header);
+    stack->addWidget(modularDivider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_form = new QWidget(scroll);
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(20, 20, 20, 20);
+    form->setSpacing(20);
+    QWidget *outcomeField = nullptr;
+    if (m_context.showOutcome) {
+        auto *outcome = new CaptureOutcomeField(m_model, m_form);
+        outcomeField = outcome->field();
+        form->addWidget(outcome);
+    }
+    auto *title = new CaptureTitleField(m_model, m_context.titleLabel, m_context.titlePlaceholder, m_form);
+    form->addWidget(title);
+    m_firstField = outcomeField ? outcomeField : title->field();
+    if (m_context.showDescription)
+        form->addWidget(new CaptureDescriptionField(m_model, m_form));
+    form->addWidget(modularDivider(m_form));
+    form->addWidget(new CaptureStateSelector(m_model, m_isProject, m_form));
+    if (m_context.showWaitingFor) {
+        m_waiting = new CaptureWaitingForField(m_model, m_form);
+        form->addWidget(m_waiting);
+    }
+    if (m_context.showSchedule) {
+        form->addWidget(modularDivider(m_form));
+        form->addWidget(new CaptureScheduleFields(m_model, m_form));
+    }
+    if (m_context.showLocation) {
+        form->addWidget(modularDivider(m_form));
+        m_location = new CaptureLocationPicker(m_model, m_form);
+        form->addWidget(m_location);
+    }
+    if (m_context.showFocus || m_context.showEvergreen) {
+        form->addWidget(modularDivider(m_form));
+        form->addWidget(new CaptureFocusToggles(m_model, m_context.showEvergreen, m_form));
+    }
+    if (m_isProject) {
+        form->addWidget(modularDivider(m_form));
+        auto *horizon = new CaptureHorizonPicker(m_form);
+        connect(horizon, &CaptureHorizonPicker::horizonChanged, this, [this](std::optional<int> value) {
+            m_model->horizon = value;
+            m_model->touch();
+        });
+        form->addWidget(horizon);
+    }
+    form->addStretch(1);
+    scroll->setWidget(m_form);
+    stack->addWidget(scroll, 1);
+    stack->addWidget(modularDivider(this));
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(14, 10, 14, 10);
+    m_validation = new QLabel(this);
+    m_validation->setObjectName(QStringLiteral("validationMessage"));
+    m_validation->setFont(TextStyle::caption());
+    m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    footer->addWidget(m_validation);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("captureError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(TextStyle::caption());
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    footer->addWidget(m_error, 1);
+    footer->addStretch(0);
+    auto *cancel = new QPushButton(L::Common::cancel(), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            reject();
+    });
+    footer->addWidget(cancel);
+    m_create = new QPushButton(L::Common::create(), this);
+    m_create->setObjectName(QStringLiteral("createButton"));
+    m_create->setMinimumWidth(80);
+    m_create->setDefault(true);
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 5px 14px; }"
+                                           "QPushButton:disabled { background: %2; }")
+                                .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
+    connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
+    footer->addWidget(m_create);
+    stack->addLayout(footer);
+    connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
+    refresh();
+}
+
+QSize ModularCaptureSheet::sizeFor(const CaptureContext &context)
+{
+    int height = 280;
+    if (context.showOutcome)
+        height += 80;
+    if (context.showDescription)
+        height += 80;
+    if (context.showLocation)
+        height += 100;
+    if (context.showSchedule)
+        height += 140;
+    if (context.showFocus || context.showEvergreen)
+        height += 60;
+    return QSize(context.showLocation ? 560 : 500, std::min(height, 700));
+}
+
+void ModularCaptureSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    loadReferenceData();
+    m_firstField->setFocus();
+}
+
+void ModularCaptureSheet::loadReferenceData()
+{
+    runInBackground([guard = QPointer<ModularCaptureSheet>(this)] {
+        const auto config = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
+        const auto areas = CaptureChoices::areasFromConfig(config);
+        const auto projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
+        const auto delegates = CaptureChoices::delegatesFromConfig(config);
+        runOnMain(guard, [guard, areas, projects, delegates] {
+            ModularCaptureSheet *self = guard.data();
+            if (self->m_location)
+                self->m_location->setChoices(areas.value_or(QList<GTDAreaRef>()), projects.value_or(QList<GTDProjectRef>()));
+            if (self->m_waiting && delegates)
+                self->m_waiting->setDelegates(*delegates);
+            Q_EMIT self->referenceDataLoaded();
+        });
+    });
+}
+
+void ModularCaptureSheet::refresh()
+{
+    const auto message = m_model->validationMessage();
+    m_validation->setText(message.value_or(QString()));
+    m_validation->setVisible(message.has_value() && m_error->isHidden());
+    m_create->setEnabled(m_model->isValid() && !m_busy);
+}
+
+std::optional<QJsonObject> ModularCaptureSheet::followUpUpdate(const ModularCaptureModel &model, bool isProject,
+                                                               const QString &id)
+{
+    QJsonObject props;
+    if (model.isFocus)
+        props.insert(QStringLiteral("FOCUS"), QStringLiteral("t"));
+    if (model.isEvergreen)
+        props.insert(QStringLiteral("EVERGREEN"), QStringLiteral("t"));
+    if (isProject && model.horizon)
+        props.insert(QStringLiteral("HORIZON"), QString::number(*model.horizon));
+    if (!model.description.isEmpty())
+        props.insert(QStringLiteral("DESCRIPTION"), model.description);
+    QJsonObject params{{QStringLiteral("task_id"), id}};
+    if (!props.isEmpty())
+        params.insert(QStringLiteral("props"), props);
+    // A time of day the user set is kept: the create request carries dates
+    // only.
+    const QString withTime = QStringLiteral("yyyy-MM-dd HH:mm");
+    if (model.hasDeferDate && model.deferHasTime)
+        params.insert(QStringLiteral("scheduled"), model.deferDate.toString(withTime));
+    if (model.hasDueDate && model.dueHasTime)
+        params.insert(QStringLiteral("deadline"), model.dueDate.toString(withTime));
+    if (params.size() == 1)
+        return std::nullopt;
+    return params;
+}
+
+void ModularCaptureSheet::save()
+{
+    if (!m_model->isValid() || m_busy)
+        return;
+    auto pick = [](const QString &value, const std::optional<QString> &preset) -> std::optional<QString> {
+        if (!value.isEmpty())
+            return value;
+        if (preset && !preset->isEmpty())
+            return preset;
+        return std::nullopt;
+    };
+    const std::optional<QString> area = pick(m_model->areaId, m_context.presetAreaId);
+    const std::optional<QString> project = pick(m_model->projectId, m_context.presetProjectId);
+    const QString state = m_isProject ? QStringLiteral("PROJECT") : m_model->state;
+    const QString title = CaptureText::foldedTitle(m_model->title);
+    const std::optional<QString> outcome = m_model->outcome.isEmpty() ? std::nullopt : std::optional<QString>(m_model->outcome);
+    const std::optional<QDateTime> scheduled = m_model->hasDeferDate ? std::optional<QDateTime>(m_model->deferDate) : std::nullopt;
+    const std::optional<QDateTime> deadline = m_model->hasDueDate ? std::optional<QDateTime>(m_model->dueDate) : std::nullopt;
+    const std::optional<QString> waitingFor = m_model->state == QLatin1String("WAITING") && !m_model->waitingFor.isEmpty()
+        ? std::optional<QString>(m_model->waitingFor)
+        : std::nullopt;
+    // A copy for the worker; the sheet's model stays on the GUI thread.
+    auto snapshot = std::make_shared<ModularCaptureModel>();
+    snapshot->description = m_model->description;
+    snapshot->isFocus = m_model->isFocus;
+    snapshot->isEvergreen = m_model->isEvergreen;
+    snapshot->horizon = m_model->horizon;
+    snapshot->hasDeferDate = m_model->hasDeferDate;
+    snapshot->deferHasTime = m_model->deferHasTime;
+    snapshot->deferDate = m_model->deferDate;
+    snapshot->hasDueDate = m_model->hasDueDate;
+    snapshot->dueHasTime = m_model->dueHasTime;
+    snapshot->dueDate = m_model->dueDate;
+    const bool isProject = m_isProject;
+    m_busy = true;
+    m_form->setEnabled(false);
+    m_error->hide();
+    refresh();
+    runInBackground([guard = QPointer<ModularCaptureSheet>(this), snapshot, title, state, area, project, outcome,
+                     scheduled, deadline, waitingFor, isProject] {
+        const auto id = GTDOps::shared().createTask(title, state, area, project, outcome, scheduled, deadline,
+                                                    std::nullopt, waitingFor);
+        if (id) {
+            if (const auto update = followUpUpdate(*snapshot, isProject, *id))
+                HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("update"), *update);
+        }
+        runOnMain(guard, [guard, created = id.has_value()] {
+            ModularCaptureSheet *self = guard.data();
+            self->m_busy = false;
+            self->m_form->setEnabled(true);
+            Q_EMIT self->saveFinished(created);
+            if (!created) {
+                self->m_error->setText(self->m_isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
+                self->m_error->show();
+                self->refresh();
+                return;
+            }
+            if (self->m_onSave)
+                self->m_onSave();
+            self->accept();
+        });
+    });
+}

@@ -1,0 +1,875 @@
+#include "capture/UniversalCaptureSheet.h"
+
+#include "base/L.h"
+#include "capture/CaptureChip.h"
+#include "capture/CaptureStyle.h"
+#include "capture/CaptureTagsSection.h"
+#include "capture/CaptureText.h"
+#include "capture/DesktopNotification.h"
+#include "capture/UniversalCaptureSaver.h"
+#include "data/GTDChangeInfo.h"
+#include "data/GTDOps.h"
+#include "data/HalvornClient.h"
+#include "kit/NamedColor.h"
+#include "kit/RepeatPickerView.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSheetWidth = 760;
+constexpr int kSheetHeight = 520;
+
+const QStringList &universalStates()
+{
+    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
+                                    QStringLiteral("SOMEDAY")};
+    return states;
+}
+
+QString universalStateSymbol(const QString &state)
+{
+    if (state == QLatin1String("NEXT"))
+        return QStringLiteral("bolt.circle.fill");
+    if (state == QLatin1String("WAITING"))
+        return QStringLiteral("clock.fill");
+    if (state == QLatin1String("SOMEDAY"))
+        return QStringLiteral("cloud.fill");
+    return QStringLiteral("circle");
+}
+
+QString universalStateName(const QString &state)
+{
+    if (state == QLatin1String("NEXT"))
+        return L::State::next();
+    if (state == QLatin1String("WAITING"))
+        return L::State::waiting();
+    if (state == QLatin1String("SOMEDAY"))
+        return L::State::someday();
+    return L::State::todo();
+}
+
+QColor universalStateColor(const QString &state)
+{
+    if (state == QLatin1String("NEXT"))
+        return NamedColor::green();
+    if (state == QLatin1String("WAITING"))
+        return NamedColor::orange();
+    if (state == QLatin1String("SOMEDAY"))
+        return NamedColor::secondary();
+    return NamedColor::blue();
+}
+
+QFrame *universalLine(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.3)));
+    return line;
+}
+
+QCheckBox *universalCheck(const QString &name, const QString &symbol, const QColor &color, const QString &text,
+                          QWidget *parent)
+{
+    auto *check = new QCheckBox(text, parent);
+    check->setObjectName(name);
+    check->setAccessibleName(text);
+    check->setIcon(QIcon(SymbolIcon::pixmap(symbol, color, 12)));
+    check->setFont(TextStyle::scaled(12));
+    return check;
+}
+
+QDateEdit *universalDateEdit(const QString &name, const QString &accessible, QWidget *parent)
+{
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessible);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->hide();
+    return edit;
+}
+
+} // namespace
+
+UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("UniversalCaptureSheet"));
+    setAccessibleName(m_options.isProject ? L::Areas::newProject() : L::Capture::title());
+    // Drawn for 760 x 520; a host with a menu bar or a larger page may give
+    // it a little less or more.
+    setMinimumSize(kSheetWidth - 40, kSheetHeight - 60);
+    resize(kSheetWidth, kSheetHeight);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    auto *loadingPage = new QWidget(m_pages);
+    loadingPage->setObjectName(QStringLiteral("captureLoading"));
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->addStretch(1);
+    auto *spinner = new QProgressBar(loadingPage);
+    spinner->setRange(0, 0);
+    spinner->setMaximumWidth(160);
+    spinner->setTextVisible(false);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *loadingText = new QLabel(L::Tasks::loading(), loadingPage);
+    loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+    m_pages->addWidget(loadingPage);
+    m_pages->addWidget(buildForm());
+    m_pages->setCurrentIndex(0);
+    refresh();
+}
+
+UniversalCaptureSheet::~UniversalCaptureSheet() = default;
+
+QSize UniversalCaptureSheet::sizeHint() const
+{
+    return QSize(kSheetWidth, kSheetHeight);
+}
+
+QList<QPair<QString, QString>> UniversalCaptureSheet::effortOptions()
+{
+    return {{QStringLiteral("15m"), QStringLiteral("0:15")}, {QStringLiteral("30m"), QStringLiteral("0:30")},
+            {QStringLiteral("1h"), QStringLiteral("1:00")},  {QStringLiteral("2h"), QStringLiteral("2:00")},
+            {QStringLiteral("4h"), QStringLiteral("4:00")},  {QStringLiteral("6h"), QStringLiteral("6:00")},
+            {QStringLiteral("8h"), QStringLiteral("8:00")}};
+}
+
+QString UniversalCaptureSheet::effortDisplayLabel(const std::optional<QString> &effort)
+{
+    if (!effort)
+        return QStringLiteral("None");
+    for (const auto &option : effortOptions()) {
+        if (option.second == *effort)
+            return option.first;
+    }
+    return *effort;
+}
+
+QWidget *UniversalCaptureSheet::buildForm()
+{
+    auto *form = new QWidget(m_pages);
+    form->setObjectName(QStringLiteral("captureForm"));
+    auto *stack = new QVBoxLayout(form);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(buildHeader());
+
+    m_body = new QWidget(form);
+    auto *columns = new QHBoxLayout(m_body);
+    columns->setContentsMargins(16, 16, 16, 16);
+    columns->setSpacing(20);
+    QWidget *left = buildLeftColumn();
+    left->setFixedWidth(420);
+    QWidget *right = buildRightColumn();
+    right->setFixedWidth(260);
+    columns->addWidget(left, 0, Qt::AlignTop);
+    columns->addWidget(universalLine(m_body, Qt::Vertical));
+    columns->addWidget(right, 0, Qt::AlignTop);
+    stack->addWidget(m_body, 1);
+    stack->addWidget(universalLine(form, Qt::Horizontal));
+    stack->addWidget(buildFooter());
+    return form;
+}
+
+QWidget *UniversalCaptureSheet::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("captureHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#captureHeader { background: %1; border-top-left-radius: 12px; "
+                                         "border-top-right-radius: 12px; }")
+                              .arg(CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 10, 12, 10);
+    const bool project = m_options.isProject;
+    row->addWidget(CaptureStyle::symbol(project ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
+                                        project ? NamedColor::pink() : NamedColor::green(), 18, header));
+    auto *heading = new QLabel(project ? L::Areas::newProject() : L::Capture::title(), header);
+    heading->setObjectName(QStringLiteral("captureHeading"));
+    heading->setFont(TextStyle::headline());
+    row->addWidget(heading);
+    row->addStretch(1);
+    if (!project) {
+        m_focusSwitch = new QToolButton(header);
+        m_focusSwitch->setObjectName(QStringLiteral("focusSwitch"));
+        m_focusSwitch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_focusSwitch->setFont(TextStyle::caption());
+        m_focusSwitch->setCheckable(true);
+        connect(m_focusSwitch, &QToolButton::clicked, this, [this] {
+            m_isFocus = !m_isFocus;
+            refresh();
+        });
+        row->addWidget(m_focusSwitch);
+    }
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(L::Capture::cancel());
+    close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), NamedColor::secondary(), 18)));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &UniversalCaptureSheet::cancel);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *UniversalCaptureSheet::buildLeftColumn()
+{
+    auto *column = new QWidget(m_body);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    const bool project = m_options.isProject;
+
+    auto *outcomeBox = new QVBoxLayout;
+    outcomeBox->setSpacing(4);
+    outcomeBox->addWidget(CaptureStyle::caption(L::Capture::outcomeLabel(), column));
+    m_outcome = new QLineEdit(column);
+    m_outcome->setObjectName(QStringLiteral("captureOutcome"));
+    m_outcome->setAccessibleName(L::Capture::outcomeLabel());
+    m_outcome->setPlaceholderText(L::Capture::successfulOutcome());
+    m_outcome->setFont(TextStyle::body());
+    CaptureStyle::fillField(m_outcome, 8);
+    outcomeBox->addWidget(m_outcome);
+    stack->addLayout(outcomeBox);
+
+    auto *titleBox = new QVBoxLayout;
+    titleBox->setSpacing(4);
+    titleBox->addWidget(CaptureStyle::caption(project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), column));
+    m_title = new QLineEdit(column);
+    m_title->setObjectName(QStringLiteral("captureTitle"));
+    m_title->setAccessibleName(project ? L::Capture::projectName() : L::Capture::whatNeedsDone());
+    m_title->setPlaceholderText(project ? L::Capture::projectTitle() : L::Capture::taskTitle());
+    QFont titleFont = TextStyle::title3();
+    titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    CaptureStyle::fillField(m_title, 10);
+    connect(m_title, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
+    titleBox->addWidget(m_title);
+    stack->addLayout(titleBox);
+
+    if (project) {
+        auto *descriptionBox = new QVBoxLayout;
+        descriptionBox->setSpacing(4);
+        descriptionBox->addWidget(CaptureStyle::caption(L::Capture::description(), column));
+        m_description = new QPlainTextEdit(column);
+        m_description->setObjectName(QStringLiteral("captureDescription"));
+        m_description->setAccessibleName(L::Capture::description());
+        m_description->setFixedHeight(50);
+        m_description->setTabChangesFocus(true);
+        CaptureStyle::fillField(m_description, 6);
+        descriptionBox->addWidget(m_description);
+        stack->addLayout(descriptionBox);
+    }
+
+    auto *stateBox = new QVBoxLayout;
+    stateBox->setSpacing(4);
+    stateBox->addWidget(CaptureStyle::caption(L::Capture::state(), column));
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (const QString &state : universalStates()) {
+        auto *chip = new CaptureChip(universalStateSymbol(state), universalStateName(state), universalStateColor(state), column);
+        chip->setObjectName(QStringLiteral("stateChip:") + state);
+        chip->setMetrics(8, 5, 5, 0.2);
+        connect(chip, &CaptureChip::clicked, this, [this, state] { setState(state); });
+        m_stateChips.append(chip);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    stateBox->addLayout(chips);
+    stack->addLayout(stateBox);
+
+    m_advanced = new QToolButton(column);
+    m_advanced->setObjectName(QStringLiteral("advancedToggle"));
+    m_advanced->setText(L::Capture::advancedOptions());
+    m_advanced->setAccessibleName(L::Capture::advancedOptions());
+    m_advanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_advanced->setAutoRaise(true);
+    m_advanced->setCheckable(true);
+    m_advanced->setFont(TextStyle::caption());
+    m_advanced->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::secondary().name()));
+    connect(m_advanced, &QToolButton::toggled, this, &UniversalCaptureSheet::refresh);
+    stack->addWidget(m_advanced, 0, Qt::AlignLeft);
+
+    m_advancedContent = new QWidget(column);
+    m_advancedContent->setObjectName(QStringLiteral("advancedContent"));
+    auto *advanced = new QVBoxLayout(m_advancedContent);
+    advanced->setContentsMargins(0, 0, 0, 0);
+    advanced->setSpacing(6);
+    advanced->addWidget(CaptureStyle::caption(L::Capture::repeat(), m_advancedContent));
+    m_repeatPicker = new RepeatPickerView(false, m_advancedContent);
+    m_repeatPicker->setObjectName(QStringLiteral("repeatPicker"));
+    connect(m_repeatPicker, &RepeatPickerView::settingsChanged, this,
+            [this](const RepeatSettings &settings) { m_repeat = settings; });
+    advanced->addWidget(m_repeatPicker);
+    stack->addWidget(m_advancedContent);
+    stack->addStretch(1);
+    return column;
+}
+
+QWidget *UniversalCaptureSheet::buildRightColumn()
+{
+    auto *column = new QWidget(m_body);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    const bool project = m_options.isProject;
+
+    auto *areaBox = new QVBoxLayout;
+    areaBox->setSpacing(4);
+    areaBox->addWidget(CaptureStyle::symbolText(QStringLiteral("tray.2.fill"), NamedColor::purple(),
+                                                L::Capture::areaOfFocus(), 11, column, 6));
+    m_areaMenu = new QComboBox(column);
+    m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
+    m_areaMenu->setAccessibleName(L::Capture::areaOfFocus());
+    connect(m_areaMenu, &QComboBox::activated, this, [this](int index) {
+        m_areaId = m_areaMenu->itemData(index).toString();
+        onAreaChanged();
+    });
+    areaBox->addWidget(m_areaMenu);
+    stack->addLayout(areaBox);
+
+    if (!project) {
+        m_projectSection = new QWidget(column);
+        m_projectSection->setObjectName(QStringLiteral("projectSection"));
+        auto *box = new QVBoxLayout(m_projectSection);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(4);
+        box->addWidget(CaptureStyle::symbolText(QStringLiteral("folder.fill"), NamedColor::pink(), L::Capture::project(),
+                                                11, m_projectSection, 6));
+        m_projectMenu = new QComboBox(m_projectSection);
+        m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
+        m_projectMenu->setAccessibleName(L::Capture::project());
+        connect(m_projectMenu, &QComboBox::activated, this,
+                [this](int index) { m_projectId = m_projectMenu->itemData(index).toString(); });
+        box->addWidget(m_projectMenu);
+        m_newProjectButton = new QToolButton(m_projectSection);
+        m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
+        m_newProjectButton->setText(L::Capture::newProject());
+        m_newProjectButton->setAccessibleName(L::Capture::newProject());
+        m_newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 12)));
+        m_newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_newProjectButton->setAutoRaise(true);
+        m_newProjectButton->setFont(TextStyle::caption());
+        m_newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
+        connect(m_newProjectButton, &QToolButton::clicked, this, [this] {
+            m_creatingProject = true;
+            refresh();
+            m_newProjectTitle->setFocus();
+        });
+        box->addWidget(m_newProjectButton, 0, Qt::AlignLeft);
+        m_newProjectRow = new QWidget(m_projectSection);
+        auto *rowStack = new QVBoxLayout(m_newProjectRow);
+        rowStack->setContentsMargins(0, 0, 0, 0);
+        rowStack->setSpacing(4);
+        m_newProjectTitle = new QLineEdit(m_newProjectRow);
+        m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
+        m_newProjectTitle->setAccessibleName(L::Capture::projectTitle());
+        m_newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
+        CaptureStyle::fillField(m_newProjectTitle, 4, 4);
+        connect(m_newProjectTitle, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
+        m_newProjectTitle->installEventFilter(this);
+        rowStack->addWidget(m_newProjectTitle);
+        auto *buttons = new QHBoxLayout;
+        m_newProjectCreate = new QPushButton(L::Capture::create(), m_newProjectRow);
+        m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
+        m_newProjectCreate->setFont(TextStyle::caption());
+        connect(m_newProjectCreate, &QPushButton::clicked, this, &UniversalCaptureSheet::createProjectAndSelect);
+        auto *cancelRow = new QPushButton(L::Capture::cancel(), m_newProjectRow);
+        cancelRow->setObjectName(QStringLiteral("newProjectCancel"));
+        cancelRow->setFont(TextStyle::caption());
+        connect(cancelRow, &QPushButton::clicked, this, [this] {
+            m_creatingProject = false;
+            m_newProjectTitle->clear();
+            refresh();
+        });
+        buttons->addWidget(m_newProjectCreate);
+        buttons->addWidget(cancelRow);
+        buttons->addStretch(1);
+        rowStack->addLayout(buttons);
+        box->addWidget(m_newProjectRow);
+        stack->addWidget(m_projectSection);
+    } else {
+        m_evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"), NamedColor::green(),
+                                     L::Capture::evergreen(), column);
+        stack->addWidget(m_evergreen);
+    }
+    stack->addWidget(universalLine(column, Qt::Horizontal));
+
+    auto *dates = new QVBoxLayout;
+    dates->setSpacing(8);
+    dates->addWidget(CaptureStyle::caption(L::Capture::dates(), column));
+    auto *deferRow = new QHBoxLayout;
+    m_hasScheduled = universalCheck(QStringLiteral("deferCheck"), QStringLiteral("calendar"), NamedColor::blue(),
+                                    L::Capture::defer(), column);
+    m_scheduled = universalDateEdit(QStringLiteral("deferDate"), L::Capture::defer(), column);
+    deferRow->addWidget(m_hasScheduled);
+    deferRow->addStretch(1);
+    deferRow->addWidget(m_scheduled);
+    dates->addLayout(deferRow);
+    auto *dueRow = new QHBoxLayout;
+    m_hasDeadline = universalCheck(QStringLiteral("dueCheck"), QStringLiteral("flag.fill"), NamedColor::red(),
+                                   L::Capture::due(), column);
+    m_deadline = universalDateEdit(QStringLiteral("dueDate"), L::Capture::due(), column);
+    dueRow->addWidget(m_hasDeadline);
+    dueRow->addStretch(1);
+    dueRow->addWidget(m_deadline);
+    dates->addLayout(dueRow);
+    connect(m_hasScheduled, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+    connect(m_hasDeadline, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+
+    if (!project) {
+        m_effortRow = new QWidget(column);
+        auto *effortRow = new QHBoxLayout(m_effortRow);
+        effortRow->setContentsMargins(0, 0, 0, 0);
+        effortRow->addWidget(CaptureStyle::symbolText(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(),
+                                                      L::Capture::effort(), 12, m_effortRow));
+        effortRow->addStretch(1);
+        m_effortButton = new QToolButton(m_effortRow);
+        m_effortButton->setObjectName(QStringLiteral("effortButton"));
+        m_effortButton->setAccessibleName(L::Capture::effort());
+        m_effortButton->setPopupMode(QToolButton::InstantPopup);
+        m_effortButton->setFont(TextStyle::scaled(12));
+        auto *menu = new QMenu(m_effortButton);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            QAction *none = menu->addAction(L::Capture::dateNone());
+            none->setCheckable(true);
+            none->setChecked(!m_effort);
+            connect(none, &QAction::triggered, this, [this] { setEffort(std::nullopt); });
+            menu->addSeparator();
+            for (const auto &option : effortOptions()) {
+                QAction *action = menu->addAction(option.first);
+                action->setCheckable(true);
+                action->setChecked(m_effort == option.second);
+                const QString value = option.second;
+                connect(action, &QAction::triggered, this, [this, value] { setEffort(value); });
+            }
+        });
+        m_effortButton->setMenu(menu);
+        effortRow->addWidget(m_effortButton);
+        dates->addWidget(m_effortRow);
+    }
+    stack->addLayout(dates);
+
+    m_calendarSection = buildCalendarSection();
+    stack->addWidget(m_calendarSection);
+    stack->addWidget(universalLine(column, Qt::Horizontal));
+    m_tags = new CaptureTagsSection(column);
+    m_tags->newTagField()->installEventFilter(this);
+    stack->addWidget(m_tags);
+    stack->addStretch(1);
+    return column;
+}
+
+QWidget *UniversalCaptureSheet::buildCalendarSection()
+{
+    auto *section = new QWidget(m_body);
+    section->setObjectName(QStringLiteral("calendarSection"));
+    auto *stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    stack->addWidget(universalLine(section, Qt::Horizontal));
+    m_createEvent = universalCheck(QStringLiteral("createEventCheck"), QStringLiteral("calendar.badge.plus"),
+                                   NamedColor::blue(), L::Capture::createCalendarEvent(), section);
+    connect(m_createEvent, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+    stack->addWidget(m_createEvent);
+    m_eventRows = new QWidget(section);
+    auto *rows = new QVBoxLayout(m_eventRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    auto *calendarRow = new QHBoxLayout;
+    calendarRow->addWidget(CaptureStyle::caption(L::Capture::calendar(), m_eventRows));
+    m_calendarMenu = new QComboBox(m_eventRows);
+    m_calendarMenu->setObjectName(QStringLiteral("calendarMenu"));
+    m_calendarMenu->setAccessibleName(L::Capture::calendar());
+    m_calendarMenu->addItem(L::Capture::select(), QString());
+    calendarRow->addWidget(m_calendarMenu, 1);
+    rows->addLayout(calendarRow);
+    auto *timeRow = new QHBoxLayout;
+    timeRow->addWidget(CaptureStyle::caption(L::Capture::time(), m_eventRows));
+    m_eventTime = new QTimeEdit(QTime(9, 0), m_eventRows);
+    m_eventTime->setObjectName(QStringLiteral("eventTime"));
+    m_eventTime->setAccessibleName(L::Capture::time());
+    m_eventTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeRow->addWidget(m_eventTime);
+    timeRow->addWidget(CaptureStyle::caption(L::Capture::duration(), m_eventRows));
+    m_eventDuration = new QComboBox(m_eventRows);
+    m_eventDuration->setObjectName(QStringLiteral("eventDuration"));
+    m_eventDuration->setAccessibleName(L::Capture::duration());
+    m_eventDuration->addItem(L::Capture::duration30m(), 30);
+    m_eventDuration->addItem(L::Capture::duration1h(), 60);
+    m_eventDuration->addItem(L::Capture::duration2h(), 120);
+    m_eventDuration->addItem(L::Home::allDay(), 0);
+    m_eventDuration->setCurrentIndex(1);
+    timeRow->addWidget(m_eventDuration);
+    rows->addLayout(timeRow);
+    stack->addWidget(m_eventRows);
+    return section;
+}
+
+QWidget *UniversalCaptureSheet::buildFooter()
+{
+    auto *footer = new QWidget(this);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 10, 12, 10);
+    m_error = new QLabel(footer);
+    m_error->setObjectName(QStringLiteral("captureError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(TextStyle::caption());
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    row->addWidget(m_error, 1);
+    row->addStretch(0);
+    m_cancel = new QPushButton(L::Capture::cancel(), footer);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_cancel, &QPushButton::clicked, this, &UniversalCaptureSheet::cancel);
+    m_create = new QPushButton(L::Capture::create(), footer);
+    m_create->setObjectName(QStringLiteral("createButton"));
+    m_create->setMinimumWidth(80);
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 5px 14px; }"
+                                           "QPushButton:disabled { background: %2; color: %3; }")
+                                .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35),
+                                     CaptureStyle::rgba(NamedColor::white(), 0.7)));
+    connect(m_create, &QPushButton::clicked, this, &UniversalCaptureSheet::save);
+    row->addWidget(m_cancel);
+    row->addWidget(m_create);
+    return footer;
+}
+
+void UniversalCaptureSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        loadData();
+}
+
+void UniversalCaptureSheet::loadData()
+{
+    const int generation = ++m_loadGeneration;
+    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
+        const CaptureChoices choices = CaptureChoices::loadUniversal();
+        runOnMain(guard, [this, choices, generation] {
+            if (generation != m_loadGeneration)
+                return;
+            applyChoices(choices);
+        });
+    });
+}
+
+void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
+{
+    m_areas = choices.areas;
+    m_projects = choices.projects;
+    m_tags->setAvailableTags(choices.tags);
+    m_calendars = choices.calendars;
+    const QString previousArea = m_areaId;
+    if (m_options.presetAreaId)
+        m_areaId = *m_options.presetAreaId;
+    if (m_options.presetProjectId)
+        m_projectId = *m_options.presetProjectId;
+    else if (!m_loading && m_areaId != previousArea)
+        onAreaChanged();
+    const QString chosenCalendar = m_calendarMenu->currentData().toString();
+    m_calendarMenu->clear();
+    m_calendarMenu->addItem(L::Capture::select(), QString());
+    for (const CalendarInfo &calendar : m_calendars)
+        m_calendarMenu->addItem(calendar.title, calendar.id);
+    const int kept = m_calendarMenu->findData(chosenCalendar);
+    m_calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
+    const bool first = m_loading;
+    m_loading = false;
+    rebuildAreaMenu();
+    rebuildProjectMenu();
+    m_pages->setCurrentIndex(1);
+    refresh();
+    if (first)
+        m_title->setFocus();
+    Q_EMIT loaded();
+}
+
+void UniversalCaptureSheet::rebuildAreaMenu()
+{
+    m_areaMenu->clear();
+    m_areaMenu->addItem(L::Capture::inboxQuickCapture(), QString());
+    for (const GTDAreaRef &area : GTDAreaRef::sorted(m_areas))
+        m_areaMenu->addItem(area.label(), area.id);
+    int index = m_areaMenu->findData(m_areaId);
+    if (index < 0) {
+        // A preset area that is not configured is kept and shown by its id.
+        m_areaMenu->addItem(m_areaId, m_areaId);
+        index = m_areaMenu->count() - 1;
+    }
+    m_areaMenu->setCurrentIndex(index);
+}
+
+void UniversalCaptureSheet::rebuildProjectMenu()
+{
+    if (!m_projectMenu)
+        return;
+    m_projectMenu->clear();
+    m_projectMenu->addItem(L::Capture::selectProject(), QString());
+    for (const GTDProjectRef &project : m_projects) {
+        if (m_areaId.isEmpty() || project.areaId == m_areaId)
+            m_projectMenu->addItem(project.title, project.id);
+    }
+    int index = m_projectMenu->findData(m_projectId);
+    if (index < 0) {
+        // A chosen project outside the list (a preset of another area, or
+        // one the reload missed) stays chosen and visible.
+        QString title = m_projectId;
+        for (const GTDProjectRef &project : m_projects) {
+            if (project.id == m_projectId)
+                title = project.title;
+        }
+        m_projectMenu->addItem(title, m_projectId);
+        index = m_projectMenu->count() - 1;
+    }
+    m_projectMenu->setCurrentIndex(index);
+}
+
+void UniversalCaptureSheet::onAreaChanged()
+{
+    if (!m_projectId.isEmpty()) {
+        const auto it = std::find_if(m_projects.begin(), m_projects.end(),
+                                     [this](const GTDProjectRef &p) { return p.id == m_projectId; });
+        if (it == m_projects.end() || it->areaId != m_areaId)
+            m_projectId.clear();
+    }
+    rebuildProjectMenu();
+    refresh();
+}
+
+void UniversalCaptureSheet::setState(const QString &state)
+{
+    m_state = state;
+    refresh();
+}
+
+void UniversalCaptureSheet::setEffort(const std::optional<QString> &effort)
+{
+    m_effort = effort;
+    refresh();
+}
+
+void UniversalCaptureSheet::refresh()
+{
+    for (CaptureChip *chip : m_stateChips)
+        chip->setSelected(chip->objectName() == QStringLiteral("stateChip:") + m_state);
+    if (m_focusSwitch) {
+        m_focusSwitch->setChecked(m_isFocus);
+        const QColor ink = m_isFocus ? NamedColor::yellow() : NamedColor::secondary();
+        m_focusSwitch->setText(m_isFocus ? L::Tasks::focused() : L::Capture::focus());
+        m_focusSwitch->setAccessibleName(m_focusSwitch->text());
+        m_focusSwitch->setIcon(QIcon(SymbolIcon::pixmap(m_isFocus ? QStringLiteral("star.fill") : QStringLiteral("star"), ink, 12)));
+        m_focusSwitch->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 6px; "
+                                                    "padding: 4px 10px; }")
+                                         .arg(ink.name(), CaptureStyle::rgba(ink, m_isFocus ? 0.2 : 0.15)));
+    }
+    const bool advanced = m_advanced->isChecked();
+    m_advanced->setIcon(QIcon(SymbolIcon::pixmap(advanced ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                                  NamedColor::secondary(), 10)));
+    m_advancedContent->setVisible(advanced);
+    if (m_projectSection) {
+        m_projectSection->setVisible(!m_areaId.isEmpty());
+        m_newProjectButton->setVisible(!m_creatingProject);
+        m_newProjectRow->setVisible(m_creatingProject);
+        m_newProjectCreate->setEnabled(!m_newProjectTitle->text().isEmpty());
+    }
+    m_scheduled->setVisible(m_hasScheduled->isChecked());
+    m_deadline->setVisible(m_hasDeadline->isChecked());
+    if (m_effortButton) {
+        const QColor ink = m_effort ? NamedColor::purple() : NamedColor::secondary();
+        m_effortButton->setText(effortDisplayLabel(m_effort) + QStringLiteral("  \u2195"));
+        m_effortButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 5px; "
+                                                     "padding: 4px 8px; } QToolButton::menu-indicator { image: none; }")
+                                          .arg(ink.name(), CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
+    }
+    m_calendarSection->setVisible(m_hasScheduled->isChecked() || m_hasDeadline->isChecked());
+    m_eventRows->setVisible(m_createEvent->isChecked());
+    m_create->setEnabled(!m_saving && CaptureText::hasTitle(m_title->text()));
+}
+
+UniversalCaptureInput UniversalCaptureSheet::input() const
+{
+    UniversalCaptureInput in;
+    in.isProject = m_options.isProject;
+    in.title = m_title->text();
+    in.description = m_description ? m_description->toPlainText() : QString();
+    in.state = m_state;
+    in.outcome = m_outcome->text();
+    in.areaId = m_areaId;
+    in.projectId = m_options.isProject ? QString() : m_projectId;
+    in.hasScheduled = m_hasScheduled->isChecked();
+    in.scheduled = m_scheduled->date().startOfDay();
+    in.hasDeadline = m_hasDeadline->isChecked();
+    in.deadline = m_deadline->date().startOfDay();
+    in.effort = m_options.isProject ? std::nullopt : m_effort;
+    in.isFocus = m_isFocus;
+    in.isEvergreen = m_evergreen && m_evergreen->isChecked();
+    in.tags = m_tags->selectedTags();
+    in.repeat = m_repeat;
+    in.createCalendarEvent = m_createEvent->isChecked();
+    in.calendarId = m_calendarMenu->currentData().toString();
+    in.calendars = m_calendars;
+    in.eventTime = m_eventTime->time();
+    in.eventDuration = m_eventDuration->currentData().toInt();
+    return in;
+}
+
+void UniversalCaptureSheet::save()
+{
+    if (m_saving || m_loading || !CaptureText::hasTitle(m_title->text()))
+        return;
+    const UniversalCaptureInput in = input();
+    m_saving = true;
+    m_error->hide();
+    m_body->setEnabled(false);
+    m_cancel->setEnabled(false);
+    refresh();
+    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), in] {
+        const UniversalCaptureSaver::Result result = UniversalCaptureSaver::save(in);
+        runOnMain(guard, [this, result, title = CaptureText::foldedTitle(in.title)] {
+            finishSave(result.id.has_value(), result.eventCreated, title);
+        });
+    });
+}
+
+void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QString &title)
+{
+    m_saving = false;
+    m_body->setEnabled(true);
+    m_cancel->setEnabled(true);
+    refresh();
+    Q_EMIT saveFinished(created);
+    if (!created) {
+        // Nothing was created: everything typed stays for another try.
+        m_error->setText(m_options.isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
+        m_error->show();
+        m_title->setFocus();
+        return;
+    }
+    NotificationCenter::instance().post(gtdDataDidChange);
+    if (eventCreated)
+        DesktopNotification::post(L::Capture::calendarEventCreated(), L::Capture::addedToCalendar(title));
+    if (m_options.onSave)
+        m_options.onSave();
+    cancel();
+}
+
+void UniversalCaptureSheet::cancel()
+{
+    if (m_saving)
+        return;
+    if (m_options.onCancel)
+        m_options.onCancel();
+    else if (window() != this)
+        window()->close();
+    else
+        close();
+}
+
+void UniversalCaptureSheet::createProjectAndSelect()
+{
+    const QString title = m_newProjectTitle->text();
+    const QString area = m_areaId;
+    if (title.isEmpty() || area.isEmpty() || m_saving)
+        return;
+    m_newProjectRow->setEnabled(false);
+    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), title, area] {
+        const auto id = GTDOps::shared().createProject(CaptureText::foldedTitle(title), area);
+        std::optional<QList<GTDProjectRef>> projects;
+        if (id)
+            projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
+        runOnMain(guard, [this, id, projects] {
+            m_newProjectRow->setEnabled(true);
+            if (!id) {
+                m_error->setText(L::Capture::projectNotCreated());
+                m_error->show();
+                return;
+            }
+            m_error->hide();
+            m_projectId = *id;
+            m_creatingProject = false;
+            m_newProjectTitle->clear();
+            if (projects)
+                m_projects = *projects;
+            rebuildProjectMenu();
+            refresh();
+        });
+    });
+}
+
+bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the new-tag and new-project fields belongs to them and never
+    // reaches the sheet's Create.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_tags->newTagField()) {
+                m_tags->addNewTag();
+                return true;
+            }
+            if (watched == m_newProjectTitle) {
+                createProjectAndSelect();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UniversalCaptureSheet::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (m_create->isEnabled())
+            save();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UniversalCaptureSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, palette().color(QPalette::Window));
+    painter.setPen(QPen(QColor(NamedColor::secondary().red(), NamedColor::secondary().green(),
+                               NamedColor::secondary().blue(), 77),
+                        1));
+    painter.drawPath(path);
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "capture/CaptureChoices.h"
+#include "capture/UniversalCaptureInput.h"
+#include "data/RepeatSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CaptureChip;
+class CaptureTagsSection;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimeEdit;
+class QToolButton;
+class RepeatPickerView;
+
+// The form that captures one task (or one project) in a single step: the
+// whole content of the capture window and of the main window's Capture page.
+// Shown, it loads its choices (areas, projects, tags, calendars) in the
+// background and then shows a header, two columns of sections and a footer
+// with Cancel and Create.
+//
+// Create sends the requests off the GUI thread with the form disabled. When
+// halvornd created the item the form announces the change, calls onSave and
+// closes (onCancel); when it did not, the form stays open with everything
+// typed and says so, so a capture is never lost.
+class UniversalCaptureSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        std::optional<QString> presetAreaId;
+        std::optional<QString> presetProjectId;
+        bool isProject = false;
+        std::function<void()> onSave;
+        std::function<void()> onCancel;
+    };
+
+    explicit UniversalCaptureSheet(Options options, QWidget *parent = nullptr);
+    ~UniversalCaptureSheet() override;
+
+    QSize sizeHint() const override;
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    // The fields as the save would send them.
+    UniversalCaptureInput input() const;
+
+    // "None" without an effort, the label of a known effort value, else the
+    // value itself.
+    static QString effortDisplayLabel(const std::optional<QString> &effort);
+    // The offered efforts as (label, value), in menu order.
+    static QList<QPair<QString, QString>> effortOptions();
+
+    // Starts loading the choices; runs each time the sheet is shown.
+    void loadData();
+    // Create: saves unless the title is blank or a save is under way.
+    void save();
+    // Cancel and the close button.
+    void cancel();
+
+Q_SIGNALS:
+    // The choices of a load are in place.
+    void loaded();
+    // A save ended; `created` says whether halvornd made the item.
+    void saveFinished(bool created);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildForm();
+    QWidget *buildHeader();
+    QWidget *buildLeftColumn();
+    QWidget *buildRightColumn();
+    QWidget *buildCalendarSection();
+    QWidget *buildFooter();
+    void applyChoices(const CaptureChoices &choices);
+    void rebuildAreaMenu();
+    void rebuildProjectMenu();
+    void onAreaChanged();
+    void setState(const QString &state);
+    void refresh();
+    void createProjectAndSelect();
+    void setEffort(const std::optional<QString> &effort);
+    void finishSave(bool created, bool eventCreated, const QString &title);
+
+    Options m_options;
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_creatingProject = false;
+    int m_loadGeneration = 0;
+    QString m_state = QStringLiteral("TODO");
+    QString m_areaId;
+    QString m_projectId;
+    std::optional<QString> m_effort;
+    bool m_isFocus = false;
+    RepeatSettings m_repeat;
+    QList<GTDAreaRef> m_areas;
+    QList<GTDProjectRef> m_projects;
+    QList<CalendarInfo> m_calendars;
+
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_body = nullptr;
+    QLineEdit *m_outcome = nullptr;
+    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QList<CaptureChip *> m_stateChips;
+    QToolButton *m_advanced = nullptr;
+    QWidget *m_advancedContent = nullptr;
+    RepeatPickerView *m_repeatPicker = nullptr;
+    QToolButton *m_focusSwitch = nullptr;
+    QComboBox *m_areaMenu = nullptr;
+    QWidget *m_projectSection = nullptr;
+    QComboBox *m_projectMenu = nullptr;
+    QToolButton *m_newProjectButton = nullptr;
+    QWidget *m_newProjectRow = nullptr;
+    QLineEdit *m_newProjectTitle = nullptr;
+    QPushButton *m_newProjectCreate = nullptr;
+    QCheckBox *m_evergreen = nullptr;
+    QCheckBox *m_hasScheduled = nullptr;
+    QDateEdit *m_scheduled = nullptr;
+    QCheckBox *m_hasDeadline = nullptr;
+    QDateEdit *m_deadline = nullptr;
+    QWidget *m_effortRow = nullptr;
+    QToolButton *m_effortButton = nullptr;
+    QWidget *m_calendarSection = nullptr;
+    QCheckBox *m_createEvent = nullptr;
+    QWidget *m_eventRows = nullptr;
+    QComboBox *m_calendarMenu = nullptr;
+    QTimeEdit *m_eventTime = nullptr;
+    QComboBox *m_eventDuration = nullptr;
+    CaptureTagsSection *m_tags = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_create = nullptr;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// Processes events until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+template <typename T>
+T *findNamed(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+// Chooses the menu entry with this text of a tool button's menu.
+inline bool chooseMenuEntry(QToolButton *button, const QString &text)
+{
+    QMenu *menu = button->menu();
+    if (!menu)
+        return false;
+    Q_EMIT menu->aboutToShow();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The requests of one module and command, in order.
+inline QList<QJsonObject> requestsFor(const QList<QJsonObject> &all, const QString &module, const QString &cmd)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : all) {
+        if (request.value(QStringLiteral("module")).toString() == module && request.value(QStringLiteral("cmd")).toString() == cmd)
+            found.append(request);
+    }
+    return found;
+}
+
+// Prints JSON objects in failure messages.
+inline void PrintTo(const QJsonObject &object, std::ostream *out)
+{
+    *out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+inline QJsonObject jsonObject(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+inline void saveCaptureScreenshot(QWidget *widget, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+}

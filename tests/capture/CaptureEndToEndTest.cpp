@@ -77,11 +77,11 @@ TEST_F(CaptureEndToEnd, TaskLandsAtTheEndOfTheInbox)
     EXPECT_EQ(withStableStamps(home.readFile("Documents/GTD/Inbox.org")),
               QByteArray("* Buy milk\n"
                          "* NEXT Call the plumber\n"
-                         "  :PROPERTIES:\n"
-                         "  :ID: <id>\n"
-                         "  :CREATED: <now>\n"
-                         "  :FOCUS: t\n"
-                         "  :END:\n"));
+                         ":PROPERTIES:\n"
+                         ":ID: <id>\n"
+                         ":CREATED: <now>\n"
+                         ":FOCUS: t\n"
+                         ":END:\n"));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(closes, 1);
 }
@@ -98,11 +98,11 @@ TEST_F(CaptureEndToEnd, ProjectWithoutAreaGetsAFileOfItsOwn)
     ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
     EXPECT_EQ(withStableStamps(home.readFile("Documents/GTD/Projects/" + files.first())),
               QByteArray("* PROJECT Paint the shed [0/0]\n"
-                         "  :PROPERTIES:\n"
-                         "  :ID: <id>\n"
-                         "  :CREATED: <now>\n"
-                         "  :OUTCOME: Shed is green\n"
-                         "  :END:\n"));
+                         ":PROPERTIES:\n"
+                         ":ID: <id>\n"
+                         ":CREATED: <now>\n"
+                         ":OUTCOME: Shed is green\n"
+                         ":END:\n"));
     EXPECT_EQ(home.readFile("Documents/GTD/Inbox.org"), QByteArray("* Buy milk\n"));
 }
 

@@ -6,14 +6,18 @@
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "base/AppNotifications.h"
+#include "home/MainPageRegistry.h"
 #include "shell/MainWindowHost.h"
+#include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
 #include "support/TempHome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -294,4 +298,42 @@ TEST_F(AppWindows, PopupMenusFollowTheTheme)
         EXPECT_EQ(file->palette().color(QPalette::WindowText), theme->text());
         EXPECT_EQ(file->palette().color(QPalette::Active, QPalette::Highlight), theme->accent());
     }
+}
+
+// The capture window shows the universal capture sheet; its Cancel hides the
+// window, and the next request builds a fresh one.
+TEST_F(AppWindows, CaptureWindowHidesOnCancelAndComesBackEmpty)
+{
+    delegate.openCaptureWindow();
+    TarselWindow *window = delegate.captureWindow();
+    ASSERT_NE(window, nullptr);
+    auto *title = window->rootView()->findChild<QLineEdit *>(QStringLiteral("captureTitle"));
+    ASSERT_NE(title, nullptr);
+    title->setText(QStringLiteral("Half typed"));
+    auto *cancel = window->rootView()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(window->isVisible());
+    delegate.openCaptureWindow();
+    ASSERT_NE(delegate.captureWindow(), nullptr);
+    EXPECT_TRUE(delegate.captureWindow()->isVisible());
+    auto *fresh = delegate.captureWindow()->rootView()->findChild<QLineEdit *>(QStringLiteral("captureTitle"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->text().isEmpty());
+}
+
+// The main window's Capture page holds the same sheet; finishing it goes to
+// the Inbox.
+TEST_F(AppWindows, CapturePageCompletesIntoTheInbox)
+{
+    RootViews::registerMainPages();
+    std::vector<NavigationItem> visited;
+    MainPageRegistry::Context context;
+    context.navigate = [&visited](NavigationItem item) { visited.push_back(item); };
+    std::unique_ptr<QWidget> page(MainPageRegistry::createPage(NavigationItem::Capture, context));
+    ASSERT_NE(page, nullptr);
+    auto *cancel = page->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(visited, std::vector<NavigationItem>{NavigationItem::Inbox});
 }

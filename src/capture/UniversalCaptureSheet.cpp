@@ -313,7 +313,8 @@ QWidget *UniversalCaptureSheet::buildLeftColumn()
     m_advanced->setAutoRaise(true);
     m_advanced->setCheckable(true);
     m_advanced->setFont(TextStyle::caption());
-    m_advanced->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::secondary().name()));
+    m_advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                                  .arg(NamedColor::secondary().name()));
     connect(m_advanced, &QToolButton::toggled, this, &UniversalCaptureSheet::refresh);
     stack->addWidget(m_advanced, 0, Qt::AlignLeft);
 

@@ -95,10 +95,18 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
     auto *full = new GTDCaptureSheet(options);
     full->setWindowFlags(Qt::Widget);
     QSignalSpy loaded(full, &GTDCaptureSheet::referenceDataLoaded);
-    picture(full, full->size(), "capture-full-empty");
-    full->findChild<QLineEdit *>("captureTitle")->setText("Chase the invoice");
-    full->findChild<QAbstractButton *>("stateChip:WAITING")->click();
-    picture(full, full->size(), "capture-full-waiting");
+    {
+        ThemeAwareView view(full, manager.get());
+        view.resize(full->size());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }));
+        saveCaptureScreenshot(&view, name("capture-full-empty"));
+        full->findChild<QLineEdit *>("captureTitle")->setText("Chase the invoice");
+        full->findChild<QAbstractButton *>("stateChip:WAITING")->click();
+        QTest::qWait(50);
+        saveCaptureScreenshot(&view, name("capture-full-waiting"));
+    }
 
     auto *build = new BuildProjectSheet("t1", "Retile the bathroom", "", {});
     build->setWindowFlags(Qt::Widget);

@@ -224,6 +224,8 @@ void BuildProjectSheet::loadAreas()
     runInBackground([guard = QPointer<BuildProjectSheet>(this)] {
         const auto rows = CachedHalvornClient::configAreas(false);
         runOnMain(guard, [guard, rows] {
+            if (!guard)
+                return;
             if (rows) {
                 QList<GTDAreaRef> areas;
                 for (const QJsonValue &row : *rows)
@@ -367,6 +369,8 @@ void BuildProjectSheet::buildProject()
                 left.append(action);
         }
         runOnMain(guard, [guard, converted, left] {
+            if (!guard)
+                return;
             BuildProjectSheet *self = guard.data();
             self->m_building = false;
             self->m_content->setEnabled(true);

@@ -411,6 +411,8 @@ void GTDCaptureSheet::loadReferenceData(std::function<void()> then)
         const auto delegates = CaptureChoices::delegatesFromConfig(HalvornClient::query(QStringLiteral("config"), QStringLiteral("get")));
         const auto projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")), true);
         runOnMain(guard, [guard, areaRows, delegates, projects, then] {
+            if (!guard)
+                return;
             GTDCaptureSheet *self = guard.data();
             if (areaRows) {
                 QList<GTDAreaRef> areas;
@@ -585,6 +587,8 @@ void GTDCaptureSheet::runWrite(std::function<bool()> work, std::function<void(bo
     runInBackground([guard = QPointer<GTDCaptureSheet>(this), work = std::move(work), done = std::move(done)] {
         const bool ok = work();
         runOnMain(guard, [guard, ok, done] {
+            if (!guard)
+                return;
             guard->m_busy = false;
             guard->m_formWidget->setEnabled(true);
             guard->refresh();

@@ -145,7 +145,9 @@ void GTDQuickCapture::submit()
     refresh();
     runInBackground([this, guard = QPointer<GTDQuickCapture>(this), title, state, area, project] {
         const auto id = GTDOps::shared().createTask(CaptureText::foldedTitle(title), state, area, project);
-        runOnMain(guard, [this, id, title, state] {
+        runOnMain(guard, [guard, this, id, title, state] {
+            if (!guard)
+                return;
             m_busy = false;
             m_field->setEnabled(true);
             Q_EMIT submitFinished(id.has_value());

@@ -204,6 +204,8 @@ void ModularCaptureSheet::loadReferenceData()
         const auto projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
         const auto delegates = CaptureChoices::delegatesFromConfig(config);
         runOnMain(guard, [guard, areas, projects, delegates] {
+            if (!guard)
+                return;
             ModularCaptureSheet *self = guard.data();
             if (self->m_location)
                 self->m_location->setChoices(areas.value_or(QList<GTDAreaRef>()), projects.value_or(QList<GTDProjectRef>()));
@@ -296,6 +298,8 @@ void ModularCaptureSheet::save()
                 HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("update"), *update);
         }
         runOnMain(guard, [guard, created = id.has_value()] {
+            if (!guard)
+                return;
             ModularCaptureSheet *self = guard.data();
             self->m_busy = false;
             self->m_form->setEnabled(true);

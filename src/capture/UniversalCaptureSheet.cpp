@@ -576,7 +576,9 @@ void UniversalCaptureSheet::loadData()
     const int generation = ++m_loadGeneration;
     runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
         const CaptureChoices choices = CaptureChoices::loadUniversal();
-        runOnMain(guard, [this, choices, generation] {
+        runOnMain(guard, [guard, this, choices, generation] {
+            if (!guard)
+                return;
             if (generation != m_loadGeneration)
                 return;
             applyChoices(choices);
@@ -756,7 +758,9 @@ void UniversalCaptureSheet::save()
     refresh();
     runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), in] {
         const UniversalCaptureSaver::Result result = UniversalCaptureSaver::save(in);
-        runOnMain(guard, [this, result, title = CaptureText::foldedTitle(in.title)] {
+        runOnMain(guard, [guard, this, result, title = CaptureText::foldedTitle(in.title)] {
+            if (!guard)
+                return;
             finishSave(result.id.has_value(), result.eventCreated, title);
         });
     });
@@ -808,7 +812,9 @@ void UniversalCaptureSheet::createProjectAndSelect()
         std::optional<QList<GTDProjectRef>> projects;
         if (id)
             projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
-        runOnMain(guard, [this, id, projects] {
+        runOnMain(guard, [guard, this, id, projects] {
+            if (!guard)
+                return;
             m_newProjectRow->setEnabled(true);
             if (!id) {
                 m_error->setText(L::Capture::projectNotCreated());

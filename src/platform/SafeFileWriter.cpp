@@ -251,6 +251,67 @@ bool safeWriterSameContent(const struct stat &a, const struct stat &b)
            && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// A read lease on the file being replaced, held from the last check until
+// the exchange is settled. A program that opens the file for writing in that
+// time (an editor saving in place) waits in its open() until the lease is let
+// go, and the lease shows that it was asked for. The replace then puts that
+// file back in place before letting go, so the program's save lands in the
+// file everyone sees and nobody reads our unconfirmed bytes and builds on
+// them. Where leases are not available (a file of another owner, a file
+// system without them) nothing is held and the checks around the exchange
+// stand alone.
+class SaveLease
+{
+public:
+    explicit SaveLease(const QByteArray &path)
+    {
+        ignoreLeaseBreakSignal();
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0)
+            return;
+        if (::fcntl(m_fd, F_SETLEASE, F_RDLCK) == 0)
+            m_held = true;
+        else
+            m_busy = errno == EAGAIN || errno == EBUSY;
+    }
+    ~SaveLease()
+    {
+        if (m_held)
+            ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SaveLease(const SaveLease &) = delete;
+    SaveLease &operator=(const SaveLease &) = delete;
+
+    bool held() const { return m_held; }
+    // Someone had the file open for writing when the lease was asked for.
+    bool busy() const { return m_busy; }
+    // Someone has asked to open the leased file for writing since.
+    bool broken() const { return m_held && ::fcntl(m_fd, F_GETLEASE) != F_RDLCK; }
+    // The state of the leased file, whatever name it has now.
+    bool stat(struct stat *st) const { return m_fd >= 0 && ::fstat(m_fd, st) == 0; }
+
+private:
+    // The kernel signals a lease break with SIGIO, whose default ends the
+    // process. Our programs use no SIGIO; the break is read with F_GETLEASE.
+    static void ignoreLeaseBreakSignal()
+    {
+        static const bool once = [] {
+            struct sigaction current {};
+            if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
+                && !(current.sa_flags & SA_SIGINFO))
+                ::signal(SIGIO, SIG_IGN);
+            return true;
+        }();
+        (void)once;
+    }
+
+    int m_fd = -1;
+    bool m_held = false;
+    bool m_busy = false;
+};
+
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
@@ -294,8 +355,11 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     // while): the file must not have changed since it was checked. This keeps
     // the moment in which the new bytes are in place but not yet confirmed
     // as short as it can be.
+    SaveLease lease(target);
     struct stat justBefore {};
-    if (::stat(target.constData(), &justBefore) != 0 || !safeWriterSameContent(justBefore, before)) {
+    const bool checked = lease.held() ? lease.stat(&justBefore) : ::stat(target.constData(), &justBefore) == 0;
+    if (!checked || lease.busy() || !safeWriterSameContent(justBefore, before)
+        || !safeWriterIsInode(target, justBefore)) {
         ::unlink(temp.path.constData());
         return outcomeOnly(Outcome::Conflict);
     }
@@ -322,7 +386,8 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         // modification time) that nobody is writing in place. Only another
         // file is read and compared by content.
         struct stat out {};
-        bool same = ::lstat(temp.path.constData(), &out) == 0 && !safeWriterBeingWritten(temp.path);
+        bool same = ::lstat(temp.path.constData(), &out) == 0 && !lease.broken()
+                    && !safeWriterBeingWritten(temp.path);
         if (same && !safeWriterSameContent(out, before)) {
             QByteArray swappedOut;
             struct stat outAfter {};

@@ -12,6 +12,7 @@
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/NavigationKeyHandler.h"
+#include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -320,7 +321,9 @@ void InboxListView::showContextMenu(const QPoint &at)
     data.line = task.line;
     data.isFocus = task.isFocus;
     // The menu's own writes announce themselves; the list reloads on that.
-    TaskContextMenu::build(data, TaskContextMenuCallbacks{}, m_list)->popup(m_list->viewport()->mapToGlobal(at));
+    TaskContextMenuCallbacks callbacks;
+    callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, m_list, {});
+    TaskContextMenu::build(data, callbacks, m_list)->popup(m_list->viewport()->mapToGlobal(at));
 }
 
 void InboxListView::restyle()

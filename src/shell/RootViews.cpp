@@ -1,6 +1,7 @@
 #include "shell/RootViews.h"
 
 #include "clarify/InboxContentView.h"
+#include "capture/BuildProjectSheet.h"
 #include "capture/CapturePage.h"
 #include "capture/UniversalCaptureSheet.h"
 #include "clarify/UniversalTaskEditSheet.h"
@@ -9,6 +10,7 @@
 #include "home/MainPageRegistry.h"
 #include "home/MainView.h"
 #include "home/WelcomeView.h"
+#include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
@@ -53,6 +55,11 @@ void RootViews::registerMainPages()
             if (navigate)
                 navigate(NavigationItem::Inbox);
         });
+    });
+
+    // The sheet that turns a task into a project, from the task menus.
+    BuildProjectPresenter::setFactory([](const TaskMenuData &task, std::function<void()> onSave, QWidget *parent) {
+        return new BuildProjectSheet(task.id, task.title, task.areaId, std::move(onSave), parent);
     });
 
     // The task editor, opened from task menus and the home page's rows.

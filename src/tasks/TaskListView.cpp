@@ -1,6 +1,7 @@
 #include "tasks/TaskListView.h"
 
 #include "data/GTDOps.h"
+#include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/TaskDragText.h"
 #include "platform/Dispatch.h"
@@ -145,6 +146,7 @@ void TaskListView::contextMenuEvent(QContextMenuEvent *event)
         Q_EMIT controller->editRequested(copy);
     };
     callbacks.onRefresh = [controller] { controller->viewModel()->loadData(); };
+    callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, this, callbacks.onRefresh);
     QMenu *menu = TaskContextMenu::build(data, callbacks, viewport());
     menu->popup(event->globalPos());
 }

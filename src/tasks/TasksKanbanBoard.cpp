@@ -2,6 +2,7 @@
 
 #include "data/GTDOps.h"
 #include "kit/KanbanBoardView.h"
+#include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "platform/Dispatch.h"
@@ -61,6 +62,7 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
             }
         };
         callbacks.onRefresh = [controller] { controller->viewModel()->loadData(); };
+        callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, m_board, callbacks.onRefresh);
         TaskContextMenu::build(data, callbacks, m_board)->popup(pos);
     });
     connect(m_board, &KanbanBoardView::taskDropped, this, [this](const QString &taskId, KanbanColumn column) {

@@ -4,6 +4,7 @@
 #include "data/TimeZoneScope.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
@@ -296,6 +297,46 @@ TEST_F(TaskContextMenuTest, ARegisteredEditorOpensForTheTaskAndRefreshesOnSave)
     EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
     editor->accept();
     EXPECT_EQ(refreshes, 1);
+    delete menu;
+}
+
+// "Build Project from Task" is offered only once a sheet is registered; it
+// opens that sheet window-modal for the task and hands it the row's refresh.
+TEST_F(TaskContextMenuTest, BuildProjectOpensTheRegisteredSheetForTheTask)
+{
+    BuildProjectPresenter::setFactory({});
+    TaskContextMenuCallbacks withoutSheet = callbacks();
+    withoutSheet.onBuildProject = BuildProjectPresenter::actionFor(sampleTask(), &row, withoutSheet.onRefresh);
+    QMenu *plain = TaskContextMenu::build(sampleTask(), withoutSheet, &row);
+    EXPECT_EQ(findMenuAction(plain, "taskMenu.buildProject"), nullptr);
+    delete plain;
+
+    TaskMenuData openedFor;
+    QPointer<QDialog> sheet;
+    std::function<void()> saved;
+    BuildProjectPresenter::setFactory([&](const TaskMenuData &task, std::function<void()> onSave, QWidget *parent) {
+        openedFor = task;
+        saved = std::move(onSave);
+        sheet = new QDialog(parent);
+        return sheet.data();
+    });
+    TaskContextMenuCallbacks c = callbacks();
+    c.onBuildProject = BuildProjectPresenter::actionFor(sampleTask(), &row, c.onRefresh);
+    QMenu *menu = TaskContextMenu::build(sampleTask(), c, &row);
+    QAction *build = findMenuAction(menu, "taskMenu.buildProject");
+    ASSERT_NE(build, nullptr);
+    build->trigger();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), row.window());
+    EXPECT_EQ(openedFor.id, "t1");
+    EXPECT_EQ(openedFor.title, "Call Anna");
+    EXPECT_EQ(openedFor.areaId, "work");
+    ASSERT_TRUE(saved);
+    saved();
+    EXPECT_EQ(refreshes, 1);
+    sheet->reject();
+    BuildProjectPresenter::setFactory({});
     delete menu;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "base/AppNotifications.h"
 #include "home/MainPageRegistry.h"
+#include "kit/BuildProjectPresenter.h"
 #include "shell/MainWindowHost.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
@@ -327,6 +328,8 @@ TEST_F(AppWindows, CaptureWindowHidesOnCancelAndComesBackEmpty)
 TEST_F(AppWindows, CapturePageCompletesIntoTheInbox)
 {
     RootViews::registerMainPages();
+    // The task menus of every screen can now build a project from a task.
+    EXPECT_TRUE(BuildProjectPresenter::available());
     std::vector<NavigationItem> visited;
     MainPageRegistry::Context context;
     context.navigate = [&visited](NavigationItem item) { visited.push_back(item); };

@@ -4,6 +4,7 @@
 #include "capture/BuildProjectSheet.h"
 #include "capture/CapturePage.h"
 #include "capture/UniversalCaptureSheet.h"
+#include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/sections/GTDStore.h"
 #include "home/HomePageActions.h"
@@ -11,6 +12,7 @@
 #include "home/MainView.h"
 #include "home/WelcomeView.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
@@ -61,6 +63,19 @@ void RootViews::registerMainPages()
     BuildProjectPresenter::setFactory([](const TaskMenuData &task, std::function<void()> onSave, QWidget *parent) {
         return new BuildProjectSheet(task.id, task.title, task.areaId, std::move(onSave), parent);
     });
+
+    // The scheduling popover, from the task menus' "Schedule...".
+    SchedulerPresenter::setOpener(
+        [](const SchedulerPresenter::Target &target, QWidget *parent, std::function<void()> onApply) {
+            SchedulerState::Input input;
+            input.objectId = target.id;
+            input.objectTitle = target.title;
+            input.objectType = target.isProject ? SchedulableType::project : SchedulableType::task;
+            input.objectState = target.state;
+            input.currentDefer = target.defer;
+            input.currentDue = target.due;
+            UniversalScheduler::present(input, parent, std::move(onApply));
+        });
 
     // The task editor, opened from task menus and the home page's rows.
     TaskContextMenu::setEditorFactory(

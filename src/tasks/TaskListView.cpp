@@ -2,6 +2,7 @@
 
 #include "data/GTDOps.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/TaskDragText.h"
 #include "platform/Dispatch.h"
@@ -147,6 +148,8 @@ void TaskListView::contextMenuEvent(QContextMenuEvent *event)
     };
     callbacks.onRefresh = [controller] { controller->viewModel()->loadData(); };
     callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, this, callbacks.onRefresh);
+    callbacks.onShowScheduler = SchedulerPresenter::actionFor(
+        {copy.taskId, copy.title, copy.state, false, copy.scheduled, copy.deadline}, this, callbacks.onRefresh);
     QMenu *menu = TaskContextMenu::build(data, callbacks, viewport());
     menu->popup(event->globalPos());
 }

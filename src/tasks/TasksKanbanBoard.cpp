@@ -3,6 +3,7 @@
 #include "data/GTDOps.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "platform/Dispatch.h"
@@ -63,6 +64,8 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
         };
         callbacks.onRefresh = [controller] { controller->viewModel()->loadData(); };
         callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, m_board, callbacks.onRefresh);
+        callbacks.onShowScheduler = SchedulerPresenter::actionFor(
+            {card.taskId, card.title, card.state, false, card.scheduled, card.deadline}, m_board, callbacks.onRefresh);
         TaskContextMenu::build(data, callbacks, m_board)->popup(pos);
     });
     connect(m_board, &KanbanBoardView::taskDropped, this, [this](const QString &taskId, KanbanColumn column) {

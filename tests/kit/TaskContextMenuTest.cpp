@@ -5,6 +5,7 @@
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
@@ -337,6 +338,39 @@ TEST_F(TaskContextMenuTest, BuildProjectOpensTheRegisteredSheetForTheTask)
     EXPECT_EQ(refreshes, 1);
     sheet->reject();
     BuildProjectPresenter::setFactory({});
+    delete menu;
+}
+
+// "Schedule..." likewise waits for a registered popover, which gets the
+// task's dates and the row's refresh.
+TEST_F(TaskContextMenuTest, ScheduleOpensTheRegisteredPopoverWithTheTasksDates)
+{
+    SchedulerPresenter::setOpener({});
+    const SchedulerPresenter::Target target{QStringLiteral("t1"), QStringLiteral("Call Anna"), QStringLiteral("NEXT"),
+                                            false, QDateTime(QDate(2026, 12, 20), QTime(9, 0)), std::nullopt};
+    EXPECT_FALSE(SchedulerPresenter::actionFor(target, &row, {}));
+
+    std::optional<SchedulerPresenter::Target> openedFor;
+    QWidget *openedOver = nullptr;
+    SchedulerPresenter::setOpener(
+        [&](const SchedulerPresenter::Target &t, QWidget *parent, std::function<void()> onApply) {
+            openedFor = t;
+            openedOver = parent;
+            onApply();
+        });
+    TaskContextMenuCallbacks c = callbacks();
+    c.onShowScheduler = SchedulerPresenter::actionFor(target, &row, c.onRefresh);
+    QMenu *menu = TaskContextMenu::build(sampleTask(), c, &row);
+    QAction *schedule = findMenuAction(menu, "taskMenu.schedule");
+    ASSERT_NE(schedule, nullptr);
+    schedule->trigger();
+    ASSERT_TRUE(openedFor.has_value());
+    EXPECT_EQ(openedOver, &row);
+    EXPECT_EQ(openedFor->id, "t1");
+    EXPECT_EQ(openedFor->defer, target.defer);
+    EXPECT_FALSE(openedFor->due.has_value());
+    EXPECT_EQ(refreshes, 1);
+    SchedulerPresenter::setOpener({});
     delete menu;
 }
 

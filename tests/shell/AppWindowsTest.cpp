@@ -8,6 +8,7 @@
 #include "base/AppNotifications.h"
 #include "home/MainPageRegistry.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/SchedulerPresenter.h"
 #include "shell/MainWindowHost.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
@@ -330,6 +331,7 @@ TEST_F(AppWindows, CapturePageCompletesIntoTheInbox)
     RootViews::registerMainPages();
     // The task menus of every screen can now build a project from a task.
     EXPECT_TRUE(BuildProjectPresenter::available());
+    EXPECT_TRUE(SchedulerPresenter::available());
     std::vector<NavigationItem> visited;
     MainPageRegistry::Context context;
     context.navigate = [&visited](NavigationItem item) { visited.push_back(item); };

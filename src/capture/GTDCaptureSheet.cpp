@@ -535,7 +535,8 @@ void GTDCaptureSheet::refresh()
         m_primary->setEnabled(valid);
     } else if (!m_multiTask) {
         m_addMore->show();
-        m_addMore->setText(L::Capture::captureAndAddMore());
+        // A button reads "&" as a shortcut marker; the text means the sign.
+        m_addMore->setText(L::Capture::captureAndAddMore().replace(QLatin1Char('&'), QStringLiteral("&&")));
         m_addMore->setToolTip(L::literal(QStringLiteral("Creates a project and adds multiple tasks to it")));
         m_addMore->setEnabled(valid && !m_data.outcome.isEmpty());
         m_primary->setText(L::Capture::capture());

@@ -893,6 +893,10 @@ inline QString basicInfo() { return text(QStringLiteral("settings.basicInfo")); 
 inline QString calendar() { return text(QStringLiteral("settings.calendar")); }
 inline QString calendarsForGTD() { return text(QStringLiteral("settings.calendarsForGTD")); }
 inline QString changesApplyImmediately() { return text(QStringLiteral("settings.changesApplyImmediately")); }
+inline QString checking() { return text(QStringLiteral("settings.checking")); }
+inline QString failedToLoadConfig() { return text(QStringLiteral("settings.failedToLoadConfig")); }
+inline QString failedToSaveProfile() { return text(QStringLiteral("settings.failedToSaveProfile")); }
+inline QString ghosttyWindowTitleHelp() { return text(QStringLiteral("settings.ghosttyWindowTitleHelp")); }
 inline QString halvornDaemon() { return text(QStringLiteral("settings.halvornDaemon")); }
 inline QString configuration() { return text(QStringLiteral("settings.configuration")); }
 inline QString connected() { return text(QStringLiteral("settings.connected")); }
@@ -931,6 +935,10 @@ inline QString language() { return text(QStringLiteral("settings.language")); }
 inline QString languageDanish() { return text(QStringLiteral("settings.language.danish")); }
 inline QString languageEnglish() { return text(QStringLiteral("settings.language.english")); }
 inline QString layout() { return text(QStringLiteral("settings.layout")); }
+inline QString layoutBottomTabsDescription() { return text(QStringLiteral("settings.layoutBottomTabsDescription")); }
+inline QString layoutCompactDescription() { return text(QStringLiteral("settings.layoutCompactDescription")); }
+inline QString layoutSidebarDescription() { return text(QStringLiteral("settings.layoutSidebarDescription")); }
+inline QString layoutTopTabsDescription() { return text(QStringLiteral("settings.layoutTopTabsDescription")); }
 inline QString linkCalendarsDescription() { return text(QStringLiteral("settings.linkCalendarsDescription")); }
 inline QString linkedEmailFolders() { return text(QStringLiteral("settings.linkedEmailFolders")); }
 inline QString loadingCalendars() { return text(QStringLiteral("settings.loadingCalendars")); }
@@ -949,6 +957,7 @@ inline QString noneAssigned() { return text(QStringLiteral("settings.noneAssigne
 inline QString noneConfigured() { return text(QStringLiteral("settings.noneConfigured")); }
 inline QString noProfilesConfigured() { return text(QStringLiteral("settings.noProfilesConfigured")); }
 inline QString notAvailable() { return text(QStringLiteral("settings.notAvailable")); }
+inline QString notRunning() { return text(QStringLiteral("settings.notRunning")); }
 inline QString notesRoot() { return text(QStringLiteral("settings.notesRoot")); }
 inline QString oldAreaId() { return text(QStringLiteral("settings.oldAreaId")); }
 inline QString organization() { return text(QStringLiteral("settings.organization")); }
@@ -958,13 +967,18 @@ inline QString profile() { return text(QStringLiteral("settings.profile")); }
 inline QString profiles() { return text(QStringLiteral("settings.profiles")); }
 inline QString reminderListsForGTD() { return text(QStringLiteral("settings.reminderListsForGTD")); }
 inline QString reminders() { return text(QStringLiteral("settings.reminders")); }
+inline QString removeProfileMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("settings.removeProfileMessage"), {a1, a2}); }
+inline QString removeProfileTitle() { return text(QStringLiteral("settings.removeProfileTitle")); }
 inline QString responsibilities() { return text(QStringLiteral("settings.responsibilities")); }
 inline QString restartToApply() { return text(QStringLiteral("settings.restartToApply")); }
 inline QString reviewQuestions() { return text(QStringLiteral("settings.reviewQuestions")); }
+inline QString saveFailed() { return text(QStringLiteral("settings.saveFailed")); }
+inline QString saved() { return text(QStringLiteral("settings.saved")); }
 inline QString searchContacts() { return text(QStringLiteral("settings.searchContacts")); }
 inline QString searchContactsPlaceholder() { return text(QStringLiteral("settings.searchContactsPlaceholder")); }
 inline QString selectAreaToView() { return text(QStringLiteral("settings.selectAreaToView")); }
 inline QString selectCalendars() { return text(QStringLiteral("settings.selectCalendars")); }
+inline QString selectGtdDirectory() { return text(QStringLiteral("settings.selectGtdDirectory")); }
 inline QString selectReminderLists() { return text(QStringLiteral("settings.selectReminderLists")); }
 inline QString slack() { return text(QStringLiteral("settings.slack")); }
 inline QString standards() { return text(QStringLiteral("settings.standards")); }

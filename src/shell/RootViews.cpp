@@ -16,6 +16,10 @@
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
+#include "settings/SettingsTabRegistry.h"
+#include "settings/SettingsView.h"
+#include "shell/desktop/AeroSpaceManager.h"
+#include "shell/desktop/AeroSpaceSettingsTab.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
 #include "tasks/TasksView.h"
@@ -86,9 +90,23 @@ void RootViews::registerMainPages()
     MainPageRegistry::setFactory(NavigationItem::Inbox, [](const MainPageRegistry::Context &context) {
         return new InboxContentView(context.appState);
     });
+    MainPageRegistry::setFactory(NavigationItem::Settings,
+                                 [](const MainPageRegistry::Context &) { return settingsView(); });
 }
 
-QWidget *RootViews::settingsView() { return placeholder("SettingsView"); }
+void RootViews::registerSettingsTabs()
+{
+    // The shell's own tab; the other hosted tabs register here as they are built.
+    SettingsTabRegistry::setFactory(SettingsTab::AeroSpace, [](const SettingsTabRegistry::Context &) {
+        return new AeroSpaceSettingsTab(AeroSpaceManager::shared());
+    });
+}
+
+QWidget *RootViews::settingsView()
+{
+    registerSettingsTabs();
+    return new SettingsView;
+}
 QWidget *RootViews::welcomeView(std::function<void()> openSettings) { return new WelcomeView(std::move(openSettings)); }
 QWidget *RootViews::gtdPopoverView(GTDStore *store)
 {

@@ -25,7 +25,10 @@ public:
     // MainPageRegistry::setFactory(item, factory) in registerMainPages().
     static QWidget *mainView();
     static void registerMainPages();
+    // The settings window's content; also the main window's Settings page.
     static QWidget *settingsView();
+    // The settings tabs that other parts build (SettingsTabRegistry).
+    static void registerSettingsTabs();
     // openSettings answers the window's gear button.
     static QWidget *welcomeView(std::function<void()> openSettings = {});
     // The sections panel over the application's store (also kept as the

@@ -41,10 +41,16 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_server)
         m_server->close();
     if (m_lockFd >= 0)
         ::close(m_lockFd); // releases the lock
+    m_lockFd = -1;
 }
 
 QString SingleInstance::defaultSocketPath()

@@ -41,6 +41,8 @@ public:
     // Takes the lock without waiting; true when this object holds it.
     bool tryLock();
     bool holdsLock() const { return m_lockFd >= 0; }
+    // Stops listening and lets go of the lock (before a restart).
+    void release();
     // The process id the lock's holder wrote into the lock file; 0 if none.
     qint64 ownerPid() const;
     QString lockPath() const;

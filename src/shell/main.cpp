@@ -12,6 +12,7 @@
 #include "base/Logger.h"
 #include "shell/ProcessEntry.h"
 #include "shell/QuitSignals.h"
+#include "settings/AppRelaunch.h"
 #include "shell/SingleInstance.h"
 #include "shell/desktop/AeroSpaceManager.h"
 #include "shell/desktop/GlobalHotkeyManager.h"
@@ -117,6 +118,10 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     const int status = app.exec();
+    // A restart the settings asked for (a new language) starts the next
+    // Tarsel only now, once this one no longer answers or holds the lock.
+    instance.release();
+    AppRelaunch::startIfRequested(QCoreApplication::applicationFilePath());
     // The log's worker goes away with the program's statics: Qt's last
     // messages go to Qt's own output.
     Logger::flush();

@@ -1,0 +1,355 @@
+#include "settings/IntegrationsSettingsTab.h"
+
+#include "base/L.h"
+#include "base/SerialQueue.h"
+#include "data/BridgeClient.h"
+#include "data/HalvornClient.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+#include "settings/ConfigBinding.h"
+#include "settings/HalvornConfig.h"
+#include "settings/SecondaryLabel.h"
+#include "settings/SettingsForm.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Changes of the enabled lists go to halvornd one after another, so the
+// last change the user made is the one halvornd keeps. Never destroyed: a
+// pending change is not waited for at quit.
+SerialQueue &integrationWrites()
+{
+    static SerialQueue *queue = new SerialQueue;
+    return *queue;
+}
+
+QIcon colorDot(const QColor &color)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(5, 5, 10, 10));
+    return QIcon(pixmap);
+}
+
+QWidget *panelHeader(const QString &glyph, const QString &fallbackSymbol, const QColor &color, const QString &title,
+                     QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new QLabel(row);
+    const QString symbol = SymbolIcon::symbolForGlyph(glyph).value_or(fallbackSymbol);
+    icon->setPixmap(SymbolIcon::pixmap(symbol, color, 18, parent->devicePixelRatioF()));
+    auto *label = new QLabel(title, row);
+    label->setFont(TextStyle::headline());
+    layout->addWidget(icon);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QListWidget *choiceList(const QString &objectName, const QString &accessibleName, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(objectName);
+    list->setAccessibleName(accessibleName);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setIconSize(QSize(20, 20));
+    return list;
+}
+
+QLabel *statusLine(QFormLayout *form, const QString &name, const QString &objectName)
+{
+    auto *label = new QLabel(form->parentWidget());
+    label->setObjectName(objectName);
+    label->setAccessibleName(name);
+    form->addRow(name, label);
+    return label;
+}
+
+void showRunning(QLabel *label, bool running)
+{
+    const QColor dot = running ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30);
+    label->setText(QStringLiteral("<span style=\"color:%1\">●</span> %2")
+                       .arg(dot.name(), (running ? L::Settings::connected() : L::Settings::notRunning()).toHtmlEscaped()));
+}
+
+} // namespace
+
+IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent)
+    : QWidget(parent), m_config(config), m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("IntegrationsSettingsTab"));
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(splitter);
+
+    // Left: the three switches and the daemons' state.
+    auto *left = new QWidget(splitter);
+    left->setMinimumWidth(230);
+    left->setMaximumWidth(300);
+    auto *leftColumn = new QVBoxLayout(left);
+    QFormLayout *services = SettingsForm::section(left, L::Settings::appleServices());
+    auto addSwitch = [&](const QString &label, const QString &name) {
+        auto *box = new QCheckBox(label, left);
+        box->setObjectName(name);
+        box->setAccessibleName(label);
+        services->addRow(box);
+        return box;
+    };
+    m_calendarSwitch = addSwitch(L::Settings::calendar(), QStringLiteral("calendarEnabled"));
+    m_remindersSwitch = addSwitch(L::Settings::reminders(), QStringLiteral("remindersEnabled"));
+    m_mailSwitch = addSwitch(L::Settings::mail(), QStringLiteral("mailEnabled"));
+    connect(m_calendarSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_config.value().calendarEnabled != on)
+            m_config.edit([on](ConfigData &c) { c.calendarEnabled = on; });
+    });
+    connect(m_remindersSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_config.value().remindersEnabled != on)
+            m_config.edit([on](ConfigData &c) { c.remindersEnabled = on; });
+    });
+    connect(m_mailSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_config.value().mailEnabled != on)
+            m_config.edit([on](ConfigData &c) { c.mailEnabled = on; });
+    });
+    QFormLayout *daemon = SettingsForm::section(left, L::Settings::halvornDaemon());
+    m_halvorndStatus = statusLine(daemon, QStringLiteral("halvornd"), QStringLiteral("halvorndStatus"));
+    m_bridgeStatus = statusLine(daemon, QStringLiteral("halvorn-bridge"), QStringLiteral("bridgeStatus"));
+    m_halvorndStatus->setText(L::Settings::checking());
+    m_bridgeStatus->setText(L::Settings::checking());
+    leftColumn->addStretch(1);
+
+    // Right: the calendars and the reminder lists.
+    auto *right = new QWidget(splitter);
+    auto *rightColumn = new QVBoxLayout(right);
+    m_calendarPanel = new QWidget(right);
+    auto *calendarColumn = new QVBoxLayout(m_calendarPanel);
+    calendarColumn->setContentsMargins(0, 0, 0, 0);
+    calendarColumn->addWidget(panelHeader(QString::fromUcs4(U"\U000F00ED", 1), QStringLiteral("calendar"), CalendarItem::standardBlue(),
+                                          L::Settings::calendarsForGTD(), m_calendarPanel));
+    calendarColumn->addWidget(new SecondaryLabel(L::Settings::selectCalendars(), m_calendarPanel));
+    m_calendarList = choiceList(QStringLiteral("calendarList"), L::Settings::calendarsForGTD(), m_calendarPanel);
+    calendarColumn->addWidget(m_calendarList);
+    m_reminderPanel = new QWidget(right);
+    auto *reminderColumn = new QVBoxLayout(m_reminderPanel);
+    reminderColumn->setContentsMargins(0, 0, 0, 0);
+    reminderColumn->addWidget(panelHeader(QString::fromUcs4(U"\U000F009E", 1), QStringLiteral("checklist"), ReminderListItem::standardOrange(),
+                                          L::Settings::reminderListsForGTD(), m_reminderPanel));
+    reminderColumn->addWidget(new SecondaryLabel(L::Settings::selectReminderLists(), m_reminderPanel));
+    m_reminderList = choiceList(QStringLiteral("reminderList"), L::Settings::reminderListsForGTD(), m_reminderPanel);
+    reminderColumn->addWidget(m_reminderList);
+    m_error = new SecondaryLabel(QString(), right, true);
+    m_error->setObjectName(QStringLiteral("integrationsError"));
+    m_error->hide();
+    rightColumn->addWidget(m_calendarPanel, 1);
+    rightColumn->addWidget(m_reminderPanel, 1);
+    rightColumn->addWidget(m_error);
+    rightColumn->addStretch(0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 500});
+
+    connect(m_calendarList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int row = m_calendarList->row(item);
+        if (m_filling || row < 0 || row >= m_calendars.size())
+            return;
+        m_calendars[row].enabled = item->checkState() == Qt::Checked;
+        updateEnabledCalendars();
+    });
+    connect(m_reminderList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int row = m_reminderList->row(item);
+        if (m_filling || row < 0 || row >= m_reminderLists.size())
+            return;
+        m_reminderLists[row].enabled = item->checkState() == Qt::Checked;
+        updateEnabledReminderLists();
+    });
+    connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
+    // The lists may arrive before the window's configuration: a newly loaded
+    // record marks the rows again.
+    connect(&m_config, &ConfigBinding::replaced, this, [this] {
+        for (CalendarItem &calendar : m_calendars)
+            calendar.enabled = m_config.value().enabledCalendars.contains(calendar.title);
+        for (ReminderListItem &list : m_reminderLists)
+            list.enabled = m_config.value().enabledReminderLists.contains(list.title);
+        showCalendars();
+        showReminderLists();
+    });
+    showConfig();
+}
+
+void IntegrationsSettingsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        loadIntegrations();
+        checkStatus();
+    }
+}
+
+void IntegrationsSettingsTab::showConfig()
+{
+    const ConfigData &c = m_config.value();
+    m_calendarSwitch->setChecked(c.calendarEnabled);
+    m_remindersSwitch->setChecked(c.remindersEnabled);
+    m_mailSwitch->setChecked(c.mailEnabled);
+    m_calendarPanel->setVisible(c.calendarEnabled);
+    m_reminderPanel->setVisible(c.remindersEnabled);
+}
+
+void IntegrationsSettingsTab::loadIntegrations()
+{
+    const quint64 generation = ++m_generation;
+    QPointer<IntegrationsSettingsTab> self(this);
+    runInBackground([self, generation] {
+        const auto calendars = HalvornConfig::getAvailableCalendars();
+        if (calendars) {
+            runOnMain(self, [self, generation, calendars] {
+                if (!self || generation != self->m_generation)
+                    return;
+                QList<CalendarItem> items;
+                for (const QJsonObject &entry : *calendars) {
+                    CalendarItem item = CalendarItem::fromJson(entry);
+                    item.enabled = self->m_config.value().enabledCalendars.contains(item.title);
+                    items.append(item);
+                }
+                self->m_calendars = items;
+                self->showCalendars();
+                Q_EMIT self->calendarsLoaded();
+            });
+        }
+        const auto lists = HalvornConfig::getAvailableReminderLists();
+        if (lists) {
+            runOnMain(self, [self, generation, lists] {
+                if (!self || generation != self->m_generation)
+                    return;
+                QList<ReminderListItem> items;
+                for (const QJsonObject &entry : *lists) {
+                    ReminderListItem item = ReminderListItem::fromJson(entry);
+                    item.enabled = self->m_config.value().enabledReminderLists.contains(item.title);
+                    items.append(item);
+                }
+                self->m_reminderLists = items;
+                self->m_isLoading = false;
+                self->showReminderLists();
+                Q_EMIT self->reminderListsLoaded();
+            });
+        }
+    });
+}
+
+void IntegrationsSettingsTab::showCalendars()
+{
+    m_filling = true;
+    m_calendarList->clear();
+    for (const CalendarItem &calendar : m_calendars) {
+        auto *item = new QListWidgetItem(colorDot(calendar.color), calendar.title, m_calendarList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(calendar.enabled ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+void IntegrationsSettingsTab::showReminderLists()
+{
+    m_filling = true;
+    m_reminderList->clear();
+    for (const ReminderListItem &list : m_reminderLists) {
+        QString text = list.title;
+        if (list.count >= 1)
+            text += QStringLiteral("  (%1)").arg(list.count);
+        auto *item = new QListWidgetItem(colorDot(list.color), text, m_reminderList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(list.enabled ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+bool IntegrationsSettingsTab::setCalendarEnabled(int row, bool enabled)
+{
+    QListWidgetItem *item = m_calendarList->item(row);
+    if (!item)
+        return false;
+    item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+bool IntegrationsSettingsTab::setReminderListEnabled(int row, bool enabled)
+{
+    QListWidgetItem *item = m_reminderList->item(row);
+    if (!item)
+        return false;
+    item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+void IntegrationsSettingsTab::updateEnabledCalendars()
+{
+    QStringList titles;
+    for (const CalendarItem &calendar : m_calendars)
+        if (calendar.enabled)
+            titles.append(calendar.title);
+    m_config.edit([&](ConfigData &c) { c.enabledCalendars = titles; });
+    storeSelection(true, titles);
+}
+
+void IntegrationsSettingsTab::updateEnabledReminderLists()
+{
+    QStringList titles;
+    for (const ReminderListItem &list : m_reminderLists)
+        if (list.enabled)
+            titles.append(list.title);
+    m_config.edit([&](ConfigData &c) { c.enabledReminderLists = titles; });
+    storeSelection(false, titles);
+}
+
+void IntegrationsSettingsTab::storeSelection(bool calendars, const QStringList &titles)
+{
+    QPointer<IntegrationsSettingsTab> self(this);
+    integrationWrites().async([self, calendars, titles] {
+        const bool set = calendars ? HalvornConfig::setEnabledCalendars(titles)
+                                   : HalvornConfig::setEnabledReminderLists(titles);
+        const bool saved = HalvornConfig::save();
+        runOnMain(self, [self, stored = set && saved] {
+            if (!self)
+                return;
+            self->m_error->setText(stored ? QString() : L::Settings::saveFailed());
+            self->m_error->setVisible(!stored);
+            Q_EMIT self->selectionStored(stored);
+        });
+    });
+}
+
+void IntegrationsSettingsTab::checkStatus()
+{
+    QPointer<IntegrationsSettingsTab> self(this);
+    runInBackground([self] {
+        const bool halvornd = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"),
+                                                   QJsonObject{{QStringLiteral("section"), QStringLiteral("paths")}})
+                                  .has_value();
+        const auto ping = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
+        const bool bridge = ping && ping->value(QStringLiteral("success")).toBool();
+        runOnMain(self, [self, halvornd, bridge] {
+            if (!self)
+                return;
+            showRunning(self->m_halvorndStatus, halvornd);
+            showRunning(self->m_bridgeStatus, bridge);
+            Q_EMIT self->statusChecked();
+        });
+    });
+}

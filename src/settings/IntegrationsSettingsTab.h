@@ -1,0 +1,74 @@
+#pragma once
+
+#include "settings/CalendarItem.h"
+#include "settings/ReminderListItem.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class ConfigBinding;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+// The Integrations tab: the calendar, reminders and mail switches of the
+// window's configuration record, the state of halvornd and halvorn-bridge,
+// and the calendars and reminder lists halvornd uses for GTD. The lists come
+// from halvorn-bridge each time the tab is shown; a change of one row sends
+// halvornd the whole list of enabled titles and a save, in the order the
+// changes were made.
+class IntegrationsSettingsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    IntegrationsSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent = nullptr);
+
+    const QList<CalendarItem> &availableCalendars() const { return m_calendars; }
+    const QList<ReminderListItem> &availableReminderLists() const { return m_reminderLists; }
+    bool isLoading() const { return m_isLoading; }
+
+    void loadIntegrations();
+    // Switches a row as a user would; false when there is no such row.
+    bool setCalendarEnabled(int row, bool enabled);
+    bool setReminderListEnabled(int row, bool enabled);
+
+Q_SIGNALS:
+    void calendarsLoaded();
+    void reminderListsLoaded();
+    void statusChecked();
+    // After halvornd answered (or failed) the set and save of a change.
+    void selectionStored(bool stored);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showConfig();
+    void showCalendars();
+    void showReminderLists();
+    void updateEnabledCalendars();
+    void updateEnabledReminderLists();
+    void storeSelection(bool calendars, const QStringList &titles);
+    void checkStatus();
+
+    ConfigBinding &m_config;
+    std::function<void()> m_onSave;
+    QList<CalendarItem> m_calendars;
+    QList<ReminderListItem> m_reminderLists;
+    bool m_isLoading = true;
+    bool m_filling = false;
+    quint64 m_generation = 0;
+    QCheckBox *m_calendarSwitch = nullptr;
+    QCheckBox *m_remindersSwitch = nullptr;
+    QCheckBox *m_mailSwitch = nullptr;
+    QLabel *m_halvorndStatus = nullptr;
+    QLabel *m_bridgeStatus = nullptr;
+    QWidget *m_calendarPanel = nullptr;
+    QWidget *m_reminderPanel = nullptr;
+    QListWidget *m_calendarList = nullptr;
+    QListWidget *m_reminderList = nullptr;
+    QLabel *m_error = nullptr;
+};

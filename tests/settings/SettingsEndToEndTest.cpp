@@ -1,0 +1,249 @@
+#include "SettingsTestSupport.h"
+
+#include "base/AppNotifications.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
+#include "data/HalvornClient.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "settings/ConfigBinding.h"
+#include "settings/IntegrationsSettingsTab.h"
+#include "settings/ProfilesSettingsTab.h"
+#include "settings/SettingsTabRegistry.h"
+#include "settings/SettingsView.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray reminder(const QByteArray &uid, const QByteArray &summary)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + uid
+        + "\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:" + summary + "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+const char *const fixtureConfig = R"(version: 1
+identity:
+    name: "Ann Example"
+    email: "ann@example.org"
+    timezone: "Europe/Copenhagen"
+    language: "en"
+paths:
+    gtd_root: "~/Documents/GTD"
+    notes_root: "~/Documents/Notes"
+integrations:
+    calendar:
+        enabled: true
+        enabled_calendars:
+            - "Work"
+    reminders:
+        enabled: true
+        sync_interval: 60
+        enabled_lists:
+    mail:
+        enabled: true
+contexts:
+    -   tag: "@computer"
+        name: "Computer"
+        icon: "c"
+profiles:
+    -   id: "work"
+        name: "Work"
+        description: "The office"
+        icon: "briefcase"
+        color: ""
+        gtd_root: "~/WorkGTD"
+    -   id: "side"
+        name: "Side project"
+        description: ""
+        icon: "star"
+        color: ""
+        gtd_root: "~/SideGTD"
+active_profile: ""
+)";
+
+// The real halvornd (mirroring reminder lists) and halvorn-bridge over a
+// small tree: a personal root, a work profile's root, two calendars and two
+// reminder lists.
+class SettingsEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        SettingsTabRegistry::clear();
+        home.writeFile(".config/halvorn/config.yaml", fixtureConfig);
+        home.writeFile("Documents/GTD/Inbox.org", "* TODO Personal task\n:PROPERTIES:\n:ID: t-personal\n:END:\n");
+        home.writeFile("WorkGTD/Inbox.org", "* TODO Work task\n:PROPERTIES:\n:ID: t-work\n:END:\n");
+        const QString reminders = ".local/share/halvorn/reminders/";
+        home.writeFile(reminders + "groceries/displayname", "Groceries");
+        home.writeFile(reminders + "groceries/milk.ics", reminder("milk", "Oat milk"));
+        home.writeFile(reminders + "errands/displayname", "Errands");
+        home.writeFile(reminders + "errands/post.ics", reminder("post", "Post office"));
+        const QString calendars = ".local/share/halvorn/calendars/";
+        home.writeFile(calendars + "work/displayname", "Work");
+        home.writeFile(calendars + "work/color", "#E67E22");
+        home.writeFile(calendars + "family/displayname", "Family");
+        bridge = DaemonUnderTest::bridge(home);
+        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--reminders")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        NotificationCenter::instance().observe(AppNotifications::gtdProfileChanged, &owner,
+                                               [this](const Notification &n) { posted.append(n.userInfo); });
+    }
+    void TearDown() override
+    {
+        if (halvornd)
+            EXPECT_EQ(halvornd->stop(), 0);
+        halvornd.reset();
+        bridge.reset();
+        Defaults::resetForTesting();
+    }
+
+    QStringList taskTitles()
+    {
+        QStringList titles;
+        const auto data = HalvornClient::query("gtd", "tasks");
+        if (data)
+            for (const QJsonValue &task : data->toArray())
+                titles << task.toObject().value("title").toString();
+        titles.sort();
+        return titles;
+    }
+
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> bridge;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    QObject owner;
+    QList<QVariantMap> posted;
+};
+
+} // namespace
+
+// Picking another profile in the tab makes halvornd index the other root and
+// announces the switch; picking Default brings the personal root back.
+TEST_F(SettingsEndToEnd, SwitchingProfilesReindexesTheOtherRoot)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taskTitles().contains("Personal task"); }, 20000));
+    SettingsView view;
+    view.show();
+    auto *tab = qobject_cast<ProfilesSettingsTab *>(view.tabWidget(SettingsTab::Profiles));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading() && tab->profiles().size() == 2; }, 20000));
+    EXPECT_EQ(tab->activeProfile(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->currentProfileInfo().has_value(); }, 20000));
+    EXPECT_EQ(*tab->currentProfileInfo(), "~/Documents/GTD");
+
+    QComboBox *picker = tab->picker();
+    const int work = picker->findData("work");
+    picker->setCurrentIndex(work);
+    Q_EMIT picker->activated(work);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 20000));
+    EXPECT_EQ(posted.first().value("profile").toString(), "work");
+    EXPECT_EQ(taskTitles(), QStringList{"Work task"});
+    EXPECT_EQ(*tab->currentProfileInfo(), "~/WorkGTD");
+
+    const int byDefault = picker->findData(QString());
+    picker->setCurrentIndex(byDefault);
+    Q_EMIT picker->activated(byDefault);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 2; }, 20000));
+    EXPECT_EQ(posted.last().value("profile").toString(), "");
+    EXPECT_TRUE(taskTitles().contains("Personal task"));
+    EXPECT_FALSE(taskTitles().contains("Work task"));
+}
+
+// Switching a reminder list on in the tab makes halvornd write its mirror.
+TEST_F(SettingsEndToEnd, EnablingAReminderListCreatesItsMirror)
+{
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
+    auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading() && tab->availableCalendars().size() == 2; }, 20000));
+    QStringList calendars;
+    for (const CalendarItem &c : tab->availableCalendars())
+        calendars << c.title + (c.enabled ? "+" : "-");
+    calendars.sort();
+    EXPECT_EQ(calendars, (QStringList{"Family-", "Work+"}));
+
+    const QString mirror = home.filePath("Documents/GTD/Reminders/Groceries.org");
+    EXPECT_FALSE(QFile::exists(mirror));
+    int row = -1;
+    for (int i = 0; i < tab->availableReminderLists().size(); ++i)
+        if (tab->availableReminderLists().at(i).title == "Groceries")
+            row = i;
+    ASSERT_GE(row, 0);
+    bool stored = false;
+    QObject::connect(tab, &IntegrationsSettingsTab::selectionStored, [&](bool ok) { stored = ok; });
+    tab->setReminderListEnabled(row, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mirror); }, 30000)) << halvornd->log().toStdString();
+    EXPECT_TRUE(home.readFile("Documents/GTD/Reminders/Groceries.org").contains("Oat milk"));
+    EXPECT_FALSE(QFile::exists(home.filePath("Documents/GTD/Reminders/Errands.org")));
+    EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Groceries\n"));
+}
+
+namespace {
+
+class SettingsScreenshots : public SettingsEndToEnd, public ::testing::WithParamInterface<const char *>
+{
+};
+
+} // namespace
+
+// Every tab over the fixture, in both themes, and the Danish texts, as PNGs
+// for people to look at.
+TEST_P(SettingsScreenshots, EveryTab)
+{
+    const QString variant = QString::fromLatin1(GetParam());
+    const bool danish = variant == "danish";
+    Defaults::standard().setValue(ThemeManager::selectedThemeIdKey, danish ? QStringLiteral("light") : variant);
+    struct EnglishAgain
+    {
+        ~EnglishAgain() { LanguageManager::setActiveTable(StringTable()); }
+    } english;
+    if (danish) {
+        const auto table = StringTable::forLanguage("da");
+        ASSERT_TRUE(table.has_value());
+        LanguageManager::setActiveTable(*table);
+    }
+    ThemeManager manager;
+    auto *settings = new SettingsView;
+    ThemeAwareView view(settings, &manager);
+    view.resize(820, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->config().value().name == "Ann Example"; }, 20000));
+    for (SettingsTab tab : settings->tabs()) {
+        settings->selectTab(tab);
+        if (tab == SettingsTab::Integrations) {
+            auto *integrations = qobject_cast<IntegrationsSettingsTab *>(settings->tabWidget(tab));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !integrations->isLoading(); }, 20000));
+        }
+        if (tab == SettingsTab::Profiles) {
+            auto *profiles = qobject_cast<ProfilesSettingsTab *>(settings->tabWidget(tab));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !profiles->isLoading(); }, 20000));
+        }
+        QTest::qWait(200); // let the status lines and the path answer arrive
+        QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+        const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/settings-") + SettingsTabs::id(tab)
+            + QLatin1Char('-') + variant + QStringLiteral(".png");
+        EXPECT_TRUE(view.grab().save(path)) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThemesAndDanish, SettingsScreenshots, ::testing::Values("tokyo-night", "light", "danish"),
+                         [](const auto &info) {
+                             const std::string p = info.param;
+                             return p == "tokyo-night" ? std::string("tokyoNight") : p;
+                         });

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -228,13 +229,16 @@ TEST_P(SettingsScreenshots, EveryTab)
         settings->selectTab(tab);
         if (tab == SettingsTab::Integrations) {
             auto *integrations = qobject_cast<IntegrationsSettingsTab *>(settings->tabWidget(tab));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !integrations->isLoading(); }, 20000));
+            auto *status = integrations->findChild<QLabel *>("bridgeStatus");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !integrations->isLoading() && status->text().contains(QChar(0x25CF)); }, 20000));
         }
         if (tab == SettingsTab::Profiles) {
             auto *profiles = qobject_cast<ProfilesSettingsTab *>(settings->tabWidget(tab));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !profiles->isLoading(); }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !profiles->isLoading() && profiles->currentProfileInfo().has_value(); }, 20000));
         }
-        QTest::qWait(200); // let the status lines and the path answer arrive
+        QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
         const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/settings-") + SettingsTabs::id(tab)
             + QLatin1Char('-') + variant + QStringLiteral(".png");

@@ -111,7 +111,11 @@ TEST_F(SettingsWindow, LoadsEachShowingAndSaves)
     name->selectAll();
     QTest::keyClicks(name, "Bo");
     EXPECT_EQ(view.config().value().name, "Bo");
-    EXPECT_EQ(requestsFor(daemon.requestObjects(), "get").first().value("params").toObject(), QJsonObject());
+    // The window's load sends empty parameters (the Profiles tab asks for "paths" beside it).
+    bool emptyParams = false;
+    for (const QJsonObject &request : requestsFor(daemon.requestObjects(), "get"))
+        emptyParams = emptyParams || request.value("params") == QJsonObject();
+    EXPECT_TRUE(emptyParams);
 
     view.hide();
     view.show();

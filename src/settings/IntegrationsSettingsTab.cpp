@@ -6,6 +6,8 @@
 #include "data/HalvornClient.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 #include "settings/ConfigBinding.h"
 #include "settings/HalvornConfig.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -35,15 +38,24 @@ SerialQueue &integrationWrites()
     return *queue;
 }
 
-QIcon colorDot(const QColor &color)
+// A row's mark: a filled check in the accent colour when the entry is on,
+// an empty circle otherwise, then a dot in the entry's own colour. Drawn
+// here so both themes show the off state clearly.
+QIcon choiceIcon(bool enabled, const QColor &color, const QWidget *widget)
 {
-    QPixmap pixmap(20, 20);
+    const Theme &theme = ThemeAwareView::themeFor(widget);
+    const qreal dpr = widget->devicePixelRatioF();
+    QPixmap pixmap(QSize(44, 20) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QPixmap mark = SymbolIcon::pixmap(enabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                            enabled ? theme.accent() : theme.textSecondary(), 18, dpr);
+    painter.drawPixmap(QRectF(1, 1, 18, 18), mark, QRectF(mark.rect()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(QRectF(5, 5, 10, 10));
+    painter.drawEllipse(QRectF(29, 5, 10, 10));
     return QIcon(pixmap);
 }
 
@@ -68,8 +80,8 @@ QListWidget *choiceList(const QString &objectName, const QString &accessibleName
     auto *list = new QListWidget(parent);
     list->setObjectName(objectName);
     list->setAccessibleName(accessibleName);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setIconSize(QSize(20, 20));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setIconSize(QSize(44, 20));
     return list;
 }
 
@@ -165,20 +177,26 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({250, 500});
 
-    connect(m_calendarList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+    // A click on a row, or Space on the current one, switches it.
+    auto toggleCalendar = [this](QListWidgetItem *item) {
         const int row = m_calendarList->row(item);
-        if (m_filling || row < 0 || row >= m_calendars.size())
-            return;
-        m_calendars[row].enabled = item->checkState() == Qt::Checked;
-        updateEnabledCalendars();
-    });
-    connect(m_reminderList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (row >= 0 && row < m_calendars.size())
+            setCalendarEnabled(row, !m_calendars.at(row).enabled);
+    };
+    auto toggleReminderList = [this](QListWidgetItem *item) {
         const int row = m_reminderList->row(item);
-        if (m_filling || row < 0 || row >= m_reminderLists.size())
-            return;
-        m_reminderLists[row].enabled = item->checkState() == Qt::Checked;
-        updateEnabledReminderLists();
-    });
+        if (row >= 0 && row < m_reminderLists.size())
+            setReminderListEnabled(row, !m_reminderLists.at(row).enabled);
+    };
+    connect(m_calendarList, &QListWidget::itemClicked, this, toggleCalendar);
+    connect(m_reminderList, &QListWidget::itemClicked, this, toggleReminderList);
+    for (QListWidget *list : {m_calendarList, m_reminderList}) {
+        auto *space = new QShortcut(QKeySequence(Qt::Key_Space), list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(space, &QShortcut::activated, list, [list, toggleCalendar, toggleReminderList, this] {
+            if (QListWidgetItem *item = list->currentItem())
+                list == m_calendarList ? toggleCalendar(item) : toggleReminderList(item);
+        });
+    }
     connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
     // The lists may arrive before the window's configuration: a newly loaded
     // record marks the rows again.
@@ -199,6 +217,16 @@ void IntegrationsSettingsTab::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         loadIntegrations();
         checkStatus();
+    }
+}
+
+void IntegrationsSettingsTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_calendarList) {
+        // The marks are drawn in the theme's colours.
+        showCalendars();
+        showReminderLists();
     }
 }
 
@@ -255,46 +283,47 @@ void IntegrationsSettingsTab::loadIntegrations()
 
 void IntegrationsSettingsTab::showCalendars()
 {
-    m_filling = true;
     m_calendarList->clear();
     for (const CalendarItem &calendar : m_calendars) {
-        auto *item = new QListWidgetItem(colorDot(calendar.color), calendar.title, m_calendarList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(calendar.enabled ? Qt::Checked : Qt::Unchecked);
+        auto *item = new QListWidgetItem(choiceIcon(calendar.enabled, calendar.color, m_calendarList), calendar.title,
+                                         m_calendarList);
     }
-    m_filling = false;
 }
 
 void IntegrationsSettingsTab::showReminderLists()
 {
-    m_filling = true;
     m_reminderList->clear();
     for (const ReminderListItem &list : m_reminderLists) {
         QString text = list.title;
         if (list.count >= 1)
             text += QStringLiteral("  (%1)").arg(list.count);
-        auto *item = new QListWidgetItem(colorDot(list.color), text, m_reminderList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(list.enabled ? Qt::Checked : Qt::Unchecked);
+        auto *item = new QListWidgetItem(choiceIcon(list.enabled, list.color, m_reminderList), text, m_reminderList);
     }
-    m_filling = false;
 }
 
 bool IntegrationsSettingsTab::setCalendarEnabled(int row, bool enabled)
 {
-    QListWidgetItem *item = m_calendarList->item(row);
-    if (!item)
+    if (row < 0 || row >= m_calendars.size())
         return false;
-    item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    if (m_calendars.at(row).enabled != enabled) {
+        m_calendars[row].enabled = enabled;
+        showCalendars();
+        m_calendarList->setCurrentRow(row);
+        updateEnabledCalendars();
+    }
     return true;
 }
 
 bool IntegrationsSettingsTab::setReminderListEnabled(int row, bool enabled)
 {
-    QListWidgetItem *item = m_reminderList->item(row);
-    if (!item)
+    if (row < 0 || row >= m_reminderLists.size())
         return false;
-    item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    if (m_reminderLists.at(row).enabled != enabled) {
+        m_reminderLists[row].enabled = enabled;
+        showReminderLists();
+        m_reminderList->setCurrentRow(row);
+        updateEnabledReminderLists();
+    }
     return true;
 }
 

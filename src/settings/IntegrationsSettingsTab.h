@@ -44,6 +44,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showConfig();
@@ -59,7 +60,6 @@ private:
     QList<CalendarItem> m_calendars;
     QList<ReminderListItem> m_reminderLists;
     bool m_isLoading = true;
-    bool m_filling = false;
     quint64 m_generation = 0;
     QCheckBox *m_calendarSwitch = nullptr;
     QCheckBox *m_remindersSwitch = nullptr;

@@ -275,6 +275,12 @@ TEST_F(SettingsWindow, IntegrationsTabSendsTitles)
                            {"value", QJsonArray{"Groceries", "Errands"}}}));
     EXPECT_TRUE(tab.findChild<QLabel *>("integrationsError")->isVisible());
 
+    // A click on a row switches it.
+    QTest::mouseClick(lists->viewport(), Qt::LeftButton, {}, lists->visualItemRect(lists->item(0)).center());
+    EXPECT_FALSE(tab.availableReminderLists().at(0).enabled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored == 5; }, 20000));
+    EXPECT_EQ(config.value().enabledReminderLists, QStringList{"Errands"});
+
     // The calendar switch hides the panel but keeps its choices.
     auto *panelList = tab.findChild<QListWidget *>("calendarList");
     config.edit([](ConfigData &d) { d.calendarEnabled = false; });

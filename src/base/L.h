@@ -814,22 +814,55 @@ inline QString all() { return text(QStringLiteral("references.all")); }
 inline QString archive() { return text(QStringLiteral("references.archive")); }
 inline QString area() { return text(QStringLiteral("references.area")); }
 inline QString cancel() { return text(QStringLiteral("references.cancel")); }
+inline QString cannotOpenHere() { return text(QStringLiteral("references.cannotOpenHere")); }
 inline QString clearFilters() { return text(QStringLiteral("references.clearFilters")); }
+inline QString clearSearch() { return text(QStringLiteral("references.clearSearch")); }
 inline QString currentLinks() { return text(QStringLiteral("references.currentLinks")); }
 inline QString delete_() { return text(QStringLiteral("references.delete")); }
+inline QString dropAdded(const QString &a1) { return format(QStringLiteral("references.dropAdded"), {a1}); }
+inline QString dropCalendarUnreadable() { return text(QStringLiteral("references.dropCalendarUnreadable")); }
+inline QString dropErrorUnknown() { return text(QStringLiteral("references.dropErrorUnknown")); }
+inline QString dropFileUnreadable() { return text(QStringLiteral("references.dropFileUnreadable")); }
 inline QString dropFilesHint() { return text(QStringLiteral("references.dropFilesHint")); }
+inline QString dropICalUnparsed() { return text(QStringLiteral("references.dropICalUnparsed")); }
+inline QString dropIdle() { return text(QStringLiteral("references.dropIdle")); }
+inline QString dropMailUnavailable() { return text(QStringLiteral("references.dropMailUnavailable")); }
+inline QString dropNoData() { return text(QStringLiteral("references.dropNoData")); }
+inline QString dropProcessing() { return text(QStringLiteral("references.dropProcessing")); }
+inline QString dropSaveFirst() { return text(QStringLiteral("references.dropSaveFirst")); }
+inline QString dropTestCount(qint64 a1) { return format(QStringLiteral("references.dropTestCount"), {a1}); }
+inline QString dropTestEmpty() { return text(QStringLiteral("references.dropTestEmpty")); }
+inline QString dropTestFailed() { return text(QStringLiteral("references.dropTestFailed")); }
+inline QString dropTestHint() { return text(QStringLiteral("references.dropTestHint")); }
+inline QString dropTestIdle() { return text(QStringLiteral("references.dropTestIdle")); }
+inline QString dropTestUnsupported() { return text(QStringLiteral("references.dropTestUnsupported")); }
+inline QString dropUnknown() { return text(QStringLiteral("references.dropUnknown")); }
+inline QString dropUnrecognized(const QString &a1) { return format(QStringLiteral("references.dropUnrecognized"), {a1}); }
+inline QString error(const QString &a1) { return format(QStringLiteral("references.error"), {a1}); }
 inline QString file() { return text(QStringLiteral("references.file")); }
 inline QString linkTo() { return text(QStringLiteral("references.linkTo")); }
 inline QString linkToTask() { return text(QStringLiteral("references.linkToTask")); }
+inline QString loading() { return text(QStringLiteral("references.loading")); }
+inline QString mayBeBroken() { return text(QStringLiteral("references.mayBeBroken")); }
 inline QString noReferences() { return text(QStringLiteral("references.noReferences")); }
 inline QString noReferencesMatch() { return text(QStringLiteral("references.noReferencesMatch")); }
 inline QString noResults() { return text(QStringLiteral("references.noResults")); }
 inline QString noTasks() { return text(QStringLiteral("references.noTasks")); }
+inline QString notOpened(const QString &a1) { return format(QStringLiteral("references.notOpened"), {a1}); }
 inline QString open() { return text(QStringLiteral("references.open")); }
 inline QString project() { return text(QStringLiteral("references.project")); }
 inline QString searchReferences() { return text(QStringLiteral("references.searchReferences")); }
 inline QString searchTasks() { return text(QStringLiteral("references.searchTasks")); }
+inline QString sectionArchived() { return text(QStringLiteral("references.sectionArchived")); }
+inline QString sectionFiled() { return text(QStringLiteral("references.sectionFiled")); }
+inline QString sectionInbox() { return text(QStringLiteral("references.sectionInbox")); }
 inline QString task() { return text(QStringLiteral("references.task")); }
+inline QString typeEmail() { return text(QStringLiteral("references.typeEmail")); }
+inline QString typeEvent() { return text(QStringLiteral("references.typeEvent")); }
+inline QString typeFile() { return text(QStringLiteral("references.typeFile")); }
+inline QString typeMenu() { return text(QStringLiteral("references.typeMenu")); }
+inline QString typeNote() { return text(QStringLiteral("references.typeNote")); }
+inline QString typeUrl() { return text(QStringLiteral("references.typeUrl")); }
 inline QString unlinkFromArea(const QString &a1) { return format(QStringLiteral("references.unlinkFromArea"), {a1}); }
 inline QString unlinkFromProject() { return text(QStringLiteral("references.unlinkFromProject")); }
 inline QString unlinkFromTasks(qint64 a1) { return format(QStringLiteral("references.unlinkFromTasks"), {a1}); }

@@ -20,6 +20,8 @@
 #include "settings/SettingsView.h"
 #include "shell/desktop/AeroSpaceManager.h"
 #include "shell/desktop/AeroSpaceSettingsTab.h"
+#include "references/ReferenceDropTest.h"
+#include "references/ReferencesView.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
 #include "tasks/TasksView.h"
@@ -92,6 +94,10 @@ void RootViews::registerMainPages()
     });
     MainPageRegistry::setFactory(NavigationItem::Settings,
                                  [](const MainPageRegistry::Context &) { return settingsView(); });
+    MainPageRegistry::setFactory(NavigationItem::References,
+                                 [](const MainPageRegistry::Context &) { return new ReferencesView; });
+    MainPageRegistry::setFactory(NavigationItem::DropTest,
+                                 [](const MainPageRegistry::Context &) { return new ReferenceDropTest; });
 }
 
 void RootViews::registerSettingsTabs()
@@ -116,7 +122,7 @@ QWidget *RootViews::gtdPopoverView(GTDStore *store)
 }
 QWidget *RootViews::universalWindow() { return placeholder("UniversalWindow"); }
 QWidget *RootViews::projectsView() { return placeholder("ProjectsView"); }
-QWidget *RootViews::referenceDropTest() { return placeholder("ReferenceDropTest"); }
+QWidget *RootViews::referenceDropTest() { return new ReferenceDropTest; }
 
 QWidget *RootViews::captureWindowView(GTDStore *store, std::function<void()> onClose)
 {

@@ -13,7 +13,7 @@ QSize DropTestRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     int height = metrics.height();
     if (!index.data(UriRole).toString().isEmpty())
         height += 2 + metrics.height();
-    return {option.rect.width(), height + 16};
+    return {200, height + 16};
 }
 
 void DropTestRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

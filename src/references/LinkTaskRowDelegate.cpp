@@ -19,7 +19,7 @@ QSize LinkTaskRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     int height = metrics.height();
     if (!index.data(LinkTaskListModel::ProjectRole).toString().isEmpty())
         height += 2 + metrics.height();
-    return {option.rect.width(), height + 2 * kLinkRowPad + 1};
+    return {200, height + 2 * kLinkRowPad + 1};
 }
 
 void LinkTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

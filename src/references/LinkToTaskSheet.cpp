@@ -150,6 +150,7 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LinkTaskRowDelegate(m_list));
     m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex &index) { chooseTask(index.data(LinkTaskListModel::TaskIdRole).toString()); });

@@ -95,6 +95,7 @@ ReferenceDropTest::ReferenceDropTest(QWidget *parent)
     m_list->setItemDelegate(new DropTestRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(1);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stack->addWidget(m_list);
     layout->addWidget(m_stack, 1);

@@ -85,7 +85,10 @@ ReferenceRowDelegate::ReferenceRowDelegate(ReferenceListModel *model, QObject *p
 
 QSize ReferenceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    // Rows take the view's width; a small width here keeps the list from
+    // ever needing a horizontal scroll bar.
+    const int width = 200;
+    Q_UNUSED(option);
     const ReferenceListModel::Row &row = m_model->row(index.row());
     if (row.kind == ReferenceListModel::HeaderRow)
         return {width, QFontMetrics(refHeadline()).height() + 2 * kRefPadV + 4};

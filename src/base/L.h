@@ -88,11 +88,15 @@ inline QString focusProjects() { return text(QStringLiteral("agenda.focusProject
 inline QString freeTime() { return text(QStringLiteral("agenda.freeTime")); }
 inline QString inboxCount(qint64 a1) { return format(QStringLiteral("agenda.inboxCount"), {a1}); }
 inline QString inboxZero() { return text(QStringLiteral("agenda.inboxZero")); }
+inline QString loadFailed(const QString & a1, const QString & a2) { return format(QStringLiteral("agenda.loadFailed"), {a1, a2}); }
 inline QString moreInTasksView() { return text(QStringLiteral("agenda.moreInTasksView")); }
 inline QString needsNext() { return text(QStringLiteral("agenda.needsNext")); }
 inline QString nextActionCount(qint64 a1) { return format(QStringLiteral("agenda.nextActionCount"), {a1}); }
 inline QString nextActions() { return text(QStringLiteral("agenda.nextActions")); }
+inline QString nextDay() { return text(QStringLiteral("agenda.nextDay")); }
+inline QString noAnswer() { return text(QStringLiteral("agenda.noAnswer")); }
 inline QString overdue() { return text(QStringLiteral("agenda.overdue")); }
+inline QString previousDay() { return text(QStringLiteral("agenda.previousDay")); }
 inline QString stuckProjects() { return text(QStringLiteral("agenda.stuckProjects")); }
 inline QString today() { return text(QStringLiteral("agenda.today")); }
 inline QString total() { return text(QStringLiteral("agenda.total")); }
@@ -135,10 +139,14 @@ inline QString title() { return text(QStringLiteral("appearance.title")); }
 
 namespace Archive {
 inline QString all() { return text(QStringLiteral("archive.all")); }
+inline QString empty() { return text(QStringLiteral("archive.empty")); }
 inline QString emptyMessage() { return text(QStringLiteral("archive.emptyMessage")); }
 inline QString filter() { return text(QStringLiteral("archive.filter")); }
+inline QString itemCount(qint64 a1) { return format(QStringLiteral("archive.itemCount"), {a1}); }
+inline QString noMatches() { return text(QStringLiteral("archive.noMatches")); }
 inline QString projects() { return text(QStringLiteral("archive.projects")); }
 inline QString restore() { return text(QStringLiteral("archive.restore")); }
+inline QString restoreFailed(const QString & a1) { return format(QStringLiteral("archive.restoreFailed"), {a1}); }
 inline QString searchArchive() { return text(QStringLiteral("archive.searchArchive")); }
 inline QString tasks() { return text(QStringLiteral("archive.tasks")); }
 inline QString title() { return text(QStringLiteral("archive.title")); }
@@ -455,11 +463,15 @@ inline QString timeRange() { return text(QStringLiteral("filter.timeRange")); }
 } // namespace Filter
 
 namespace Focus {
+inline QString areasSection(qint64 a1) { return format(QStringLiteral("focus.areasSection"), {a1}); }
+inline QString changeFailed(const QString & a1) { return format(QStringLiteral("focus.changeFailed"), {a1}); }
 inline QString markAsFocusHint() { return text(QStringLiteral("focus.markAsFocusHint")); }
 inline QString noFocusItems() { return text(QStringLiteral("focus.noFocusItems")); }
 inline QString progressCount(qint64 a1, qint64 a2) { return format(QStringLiteral("focus.progressCount"), {a1, a2}); }
 inline QString projectsAndTasks(qint64 a1, qint64 a2) { return format(QStringLiteral("focus.projectsAndTasks"), {a1, a2}); }
 inline QString projectsCount(qint64 a1) { return format(QStringLiteral("focus.projectsCount"), {a1}); }
+inline QString removeFromFocus() { return text(QStringLiteral("focus.removeFromFocus")); }
+inline QString tasksSection(qint64 a1) { return format(QStringLiteral("focus.tasksSection"), {a1}); }
 inline QString title() { return text(QStringLiteral("focus.title")); }
 } // namespace Focus
 
@@ -619,8 +631,28 @@ inline QString yankItem() { return text(QStringLiteral("keybinding.yankItem")); 
 } // namespace Keybinding
 
 namespace Lists {
+inline QString agenda() { return text(QStringLiteral("lists.agenda")); }
+inline QString agendaSubtitle() { return text(QStringLiteral("lists.agendaSubtitle")); }
+inline QString allTasks() { return text(QStringLiteral("lists.allTasks")); }
+inline QString allTasksSubtitle() { return text(QStringLiteral("lists.allTasksSubtitle")); }
 inline QString chooseFromSidebar() { return text(QStringLiteral("lists.chooseFromSidebar")); }
+inline QString done() { return text(QStringLiteral("lists.done")); }
+inline QString nextActions() { return text(QStringLiteral("lists.nextActions")); }
+inline QString nextActionsSubtitle() { return text(QStringLiteral("lists.nextActionsSubtitle")); }
+inline QString overdue() { return text(QStringLiteral("lists.overdue")); }
+inline QString overdueSubtitle() { return text(QStringLiteral("lists.overdueSubtitle")); }
+inline QString projects() { return text(QStringLiteral("lists.projects")); }
+inline QString projectsSubtitle() { return text(QStringLiteral("lists.projectsSubtitle")); }
+inline QString refreshCounts() { return text(QStringLiteral("lists.refreshCounts")); }
+inline QString somedayMaybe() { return text(QStringLiteral("lists.somedayMaybe")); }
+inline QString somedayMaybeSubtitle() { return text(QStringLiteral("lists.somedayMaybeSubtitle")); }
 inline QString stuck() { return text(QStringLiteral("lists.stuck")); }
+inline QString stuckProjects() { return text(QStringLiteral("lists.stuckProjects")); }
+inline QString stuckProjectsSubtitle() { return text(QStringLiteral("lists.stuckProjectsSubtitle")); }
+inline QString total() { return text(QStringLiteral("lists.total")); }
+inline QString unavailable() { return text(QStringLiteral("lists.unavailable")); }
+inline QString waitingFor() { return text(QStringLiteral("lists.waitingFor")); }
+inline QString waitingForSubtitle() { return text(QStringLiteral("lists.waitingForSubtitle")); }
 } // namespace Lists
 
 namespace Menu {

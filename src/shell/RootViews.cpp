@@ -22,6 +22,9 @@
 #include "shell/desktop/AeroSpaceSettingsTab.h"
 #include "references/ReferenceDropTest.h"
 #include "references/ReferencesView.h"
+#include "review/ArchiveContentView.h"
+#include "review/FocusView.h"
+#include "review/ListsView.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
 #include "tasks/TasksView.h"
@@ -98,6 +101,15 @@ void RootViews::registerMainPages()
                                  [](const MainPageRegistry::Context &) { return new ReferencesView; });
     MainPageRegistry::setFactory(NavigationItem::DropTest,
                                  [](const MainPageRegistry::Context &) { return new ReferenceDropTest; });
+
+    // The review pages; the lists page opens the tasks and projects screens
+    // with its presets.
+    MainPageRegistry::setFactory(NavigationItem::Focus, [](const MainPageRegistry::Context &) { return new FocusView; });
+    MainPageRegistry::setFactory(NavigationItem::Archive,
+                                 [](const MainPageRegistry::Context &) { return new ArchiveContentView; });
+    MainPageRegistry::setFactory(NavigationItem::Lists, [](const MainPageRegistry::Context &context) {
+        return new ListsView(std::nullopt, context.appState);
+    });
 }
 
 void RootViews::registerSettingsTabs()

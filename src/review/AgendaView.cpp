@@ -1,0 +1,176 @@
+#include "review/AgendaView.h"
+
+#include "base/AppNotifications.h"
+#include "base/L.h"
+#include "home/HomeStyle.h"
+#include "kit/FontScaleManager.h"
+#include "kit/NamedColor.h"
+#include "platform/NotificationCenter.h"
+#include "review/AgendaRowDelegate.h"
+#include "review/AgendaRowsModel.h"
+#include "review/AgendaViewModel.h"
+#include "review/ReviewPaint.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+AgendaView::AgendaView(QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new AgendaViewModel(this))
+    , m_rows(new AgendaRowsModel(this))
+{
+    setObjectName(QStringLiteral("AgendaView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(10);
+    m_previous = new QToolButton(this);
+    m_previous->setObjectName(QStringLiteral("agendaPreviousDay"));
+    m_previous->setAccessibleName(L::Agenda::previousDay());
+    m_previous->setToolTip(L::Agenda::previousDay());
+    m_next = new QToolButton(this);
+    m_next->setObjectName(QStringLiteral("agendaNextDay"));
+    m_next->setAccessibleName(L::Agenda::nextDay());
+    m_next->setToolTip(L::Agenda::nextDay());
+    auto *dates = new QVBoxLayout;
+    dates->setSpacing(2);
+    m_date = new QLabel(this);
+    m_date->setObjectName(QStringLiteral("agendaDate"));
+    m_date->setAlignment(Qt::AlignCenter);
+    m_todayCaption = new QLabel(L::Datetime::today(), this);
+    m_todayCaption->setObjectName(QStringLiteral("agendaTodayCaption"));
+    m_todayCaption->setAlignment(Qt::AlignCenter);
+    dates->addWidget(m_date);
+    dates->addWidget(m_todayCaption);
+    m_today = new QPushButton(L::Datetime::today(), this);
+    m_today->setObjectName(QStringLiteral("agendaToday"));
+    m_today->setAccessibleName(L::Datetime::today());
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    rule->setFixedHeight(20);
+    header->addWidget(m_previous);
+    header->addStretch(1);
+    header->addLayout(dates);
+    header->addStretch(1);
+    header->addWidget(m_next);
+    header->addWidget(rule);
+    header->addWidget(m_today);
+    layout->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    m_failures = new QLabel(this);
+    m_failures->setObjectName(QStringLiteral("agendaFailures"));
+    m_failures->setWordWrap(true);
+    m_failures->setContentsMargins(16, 8, 16, 0);
+    m_failures->hide();
+    layout->addWidget(m_failures);
+
+    m_stack = new QStackedWidget(this);
+    m_loadingPage = new QWidget(m_stack);
+    auto *loading = new QVBoxLayout(m_loadingPage);
+    auto *progress = new QProgressBar(m_loadingPage);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    progress->setTextVisible(false);
+    loading->addStretch(1);
+    loading->addWidget(progress, 0, Qt::AlignCenter);
+    loading->addStretch(1);
+    m_stack->addWidget(m_loadingPage);
+    m_list = new QListView(m_stack);
+    m_list->setObjectName(QStringLiteral("agendaList"));
+    m_list->setAccessibleName(L::Lists::agenda());
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setContentsMargins(16, 8, 16, 16);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setModel(m_rows);
+    m_delegate = new AgendaRowDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_stack->addWidget(m_list);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_previous, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->changeDate(-1); });
+    connect(m_next, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->changeDate(1); });
+    connect(m_today, &QPushButton::clicked, m_viewModel, &AgendaViewModel::goToToday);
+    connect(m_viewModel, &AgendaViewModel::changed, this, &AgendaView::refresh);
+    connect(m_delegate, &AgendaRowDelegate::taskOpened, this, [this](int row) {
+        const TaskItem *task = m_rows->row(row).task;
+        NotificationCenter::instance().post(AppNotifications::openTaskWithId, nullptr,
+                                            {{QStringLiteral("taskId"), task ? task->taskId : QString()}});
+    });
+    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &AgendaView::restyle);
+    restyle();
+    refresh();
+}
+
+QString AgendaView::failureText() const
+{
+    return m_failures->isVisible() ? m_failures->text() : QString();
+}
+
+void AgendaView::refresh()
+{
+    const QDate day = m_viewModel->selectedDate();
+    m_date->setText(QLocale().toString(day, QLocale::LongFormat));
+    const bool today = m_viewModel->isToday();
+    m_todayCaption->setVisible(today);
+    m_today->setEnabled(!today);
+    if (m_viewModel->isLoading()) {
+        m_stack->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    m_rows->setDay(m_viewModel->day());
+    const QStringList failures = m_viewModel->day().failures;
+    m_failures->setText(failures.join(QLatin1Char('\n')));
+    m_failures->setVisible(!failures.isEmpty());
+    m_stack->setCurrentWidget(m_list);
+}
+
+void AgendaView::restyle()
+{
+    const QColor secondary = HomeStyle::secondary(this);
+    const int glyph = qRound(FontScaleManager::shared().scaled(18));
+    ReviewPaint::styleSymbolButton(m_previous, QStringLiteral("chevron.left"), secondary, glyph);
+    ReviewPaint::styleSymbolButton(m_next, QStringLiteral("chevron.right"), secondary, glyph);
+    m_date->setFont(HomeStyle::font(15, QFont::DemiBold));
+    ReviewPaint::setLabelColor(m_date, HomeStyle::primary(this));
+    m_todayCaption->setFont(HomeStyle::font(11));
+    ReviewPaint::setLabelColor(m_todayCaption, ReviewPaint::teal());
+    m_today->setFont(HomeStyle::font(11));
+    ReviewPaint::setLabelColor(m_failures, NamedColor::red());
+    m_list->viewport()->update();
+}
+
+void AgendaView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restyle();
+    m_viewModel->loadAll();
+}
+
+void AgendaView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_failures)
+        restyle();
+}

@@ -1,0 +1,268 @@
+#include "review/FocusView.h"
+
+#include "base/AppNotifications.h"
+#include "base/L.h"
+#include "data/GTDOps.h"
+#include "home/HomeStyle.h"
+#include "kit/FontScaleManager.h"
+#include "kit/NamedColor.h"
+#include "kit/TaskContextMenu.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "review/FocusRowDelegate.h"
+#include "review/FocusRowsModel.h"
+#include "review/FocusViewModel.h"
+#include "review/ReviewPaint.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+bool focusSectionDefault(const char *key)
+{
+    return Defaults::standard().boolean(QString::fromLatin1(key)).value_or(true);
+}
+} // namespace
+
+FocusView::FocusView(QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new FocusViewModel(this))
+    , m_rows(new FocusRowsModel(this))
+{
+    setObjectName(QStringLiteral("FocusView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(24, 24, 24, 24);
+    header->setSpacing(12);
+    m_icon = new QLabel(this);
+    header->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = new QLabel(L::Focus::title(), this);
+    m_title->setObjectName(QStringLiteral("focusTitle"));
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("focusSubtitle"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    header->addLayout(titles, 1);
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(QStringLiteral("focusRefresh"));
+    m_refresh->setAccessibleName(L::Common::refresh());
+    m_refresh->setToolTip(L::Common::refresh());
+    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("focusError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(24, 8, 24, 0);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    m_stack = new QStackedWidget(this);
+    m_loadingPage = new QWidget(m_stack);
+    auto *loading = new QVBoxLayout(m_loadingPage);
+    auto *progress = new QProgressBar(m_loadingPage);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    progress->setTextVisible(false);
+    loading->addStretch(1);
+    loading->addWidget(progress, 0, Qt::AlignCenter);
+    loading->addStretch(1);
+    m_stack->addWidget(m_loadingPage);
+
+    m_list = new QListView(m_stack);
+    m_list->setObjectName(QStringLiteral("focusList"));
+    m_list->setAccessibleName(L::Focus::title());
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setContentsMargins(20, 12, 20, 12);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setModel(m_rows);
+    m_delegate = new FocusRowDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_stack->addWidget(m_list);
+
+    m_emptyPage = new QWidget(m_stack);
+    m_emptyPage->setObjectName(QStringLiteral("focusEmpty"));
+    auto *empty = new QVBoxLayout(m_emptyPage);
+    empty->setSpacing(16);
+    m_emptyIcon = new QLabel(m_emptyPage);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = new QLabel(L::Focus::noFocusItems(), m_emptyPage);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyHint = new QLabel(L::Focus::markAsFocusHint(), m_emptyPage);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setContentsMargins(16, 0, 16, 0);
+    empty->addStretch(1);
+    empty->addWidget(m_emptyIcon);
+    empty->addWidget(m_emptyTitle);
+    empty->addWidget(m_emptyHint);
+    empty->addStretch(1);
+    m_stack->addWidget(m_emptyPage);
+    layout->addWidget(m_stack, 1);
+
+    m_rows->setSectionsExpanded(focusSectionDefault(areasExpandedKey), focusSectionDefault(tasksExpandedKey));
+
+    connect(m_refresh, &QToolButton::clicked, m_viewModel, &FocusViewModel::load);
+    connect(m_viewModel, &FocusViewModel::changed, this, &FocusView::refresh);
+    connect(m_viewModel, &FocusViewModel::changeFailed, this, [this](const QString &message) {
+        m_error->setText(message);
+        m_error->show();
+    });
+    connect(m_delegate, &FocusRowDelegate::sectionToggled, this, &FocusView::toggleSection);
+    connect(m_delegate, &FocusRowDelegate::projectToggled, this,
+            [this](int row) { m_rows->toggleProject(m_rows->projectOf(m_rows->row(row)).id); });
+    connect(m_delegate, &FocusRowDelegate::projectFocusClicked, this, [this](int row) {
+        m_error->hide();
+        m_viewModel->toggleProjectFocus(m_rows->projectOf(m_rows->row(row)));
+    });
+    connect(m_delegate, &FocusRowDelegate::taskCompleteClicked, this, [this](int row) {
+        m_error->hide();
+        m_viewModel->toggleTaskComplete(m_rows->taskOf(m_rows->row(row)));
+    });
+    connect(m_delegate, &FocusRowDelegate::taskFocusClicked, this, [this](int row) {
+        m_error->hide();
+        m_viewModel->toggleTaskFocus(m_rows->taskOf(m_rows->row(row)));
+    });
+    connect(m_delegate, &FocusRowDelegate::taskOpened, this, &FocusView::openTask);
+    connect(m_list, &QListView::customContextMenuRequested, this, &FocusView::showContextMenu);
+
+    // Changes made elsewhere reach this page as one reload.
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(300);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_viewModel->load();
+    });
+    NotificationCenter::instance().observe(AppNotifications::gtdDataDidChange, this, [this](const Notification &) {
+        runOnMain(this, [this] { m_reloadTimer->start(); });
+    });
+    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &FocusView::restyle);
+    restyle();
+    refresh();
+}
+
+QString FocusView::errorText() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
+}
+
+bool FocusView::showsEmptyState() const
+{
+    return m_stack->currentWidget() == m_emptyPage;
+}
+
+void FocusView::refresh()
+{
+    m_subtitle->setText(L::Focus::projectsAndTasks(m_viewModel->totalProjects(), m_viewModel->totalTasks()));
+    m_refresh->setEnabled(!m_viewModel->isLoading());
+    if (m_viewModel->isLoading()) {
+        m_stack->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    m_rows->setContent(m_viewModel->focusAreas(), m_viewModel->focusTasks());
+    const bool empty = m_viewModel->focusAreas().isEmpty() && m_viewModel->focusTasks().isEmpty();
+    m_stack->setCurrentWidget(empty ? m_emptyPage : m_list);
+}
+
+void FocusView::toggleSection(int row)
+{
+    const bool areas = m_rows->row(row).kind == FocusRowsModel::Kind::areasSection;
+    const bool areasOpen = areas ? !m_rows->areasExpanded() : m_rows->areasExpanded();
+    const bool tasksOpen = areas ? m_rows->tasksExpanded() : !m_rows->tasksExpanded();
+    Defaults::standard().setValue(QString::fromLatin1(areas ? areasExpandedKey : tasksExpandedKey),
+                                  areas ? areasOpen : tasksOpen);
+    m_rows->setSectionsExpanded(areasOpen, tasksOpen);
+}
+
+void FocusView::openTask(int row)
+{
+    const FocusTaskData &task = m_rows->taskOf(m_rows->row(row));
+    if (!task.file.isEmpty())
+        GTDOps::shared().openInEditor(task.file, task.line);
+}
+
+void FocusView::showContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_list->indexAt(pos);
+    if (!index.isValid())
+        return;
+    const FocusRowsModel::Row &row = m_rows->row(index.row());
+    if (row.kind != FocusRowsModel::Kind::projectTask && row.kind != FocusRowsModel::Kind::focusTask)
+        return;
+    const FocusTaskData task = m_rows->taskOf(row);
+    TaskMenuData data;
+    data.id = task.id;
+    data.title = task.title;
+    data.state = task.state;
+    data.file = task.file;
+    data.line = task.line;
+    data.isFocus = true;
+    TaskContextMenuCallbacks callbacks;
+    callbacks.onComplete = [this, task] { m_viewModel->toggleTaskComplete(task); };
+    callbacks.onRefresh = [this] { m_viewModel->load(); };
+    QMenu *menu = TaskContextMenu::build(data, callbacks, m_list);
+    menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+void FocusView::restyle()
+{
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    const QColor secondary = HomeStyle::secondary(this);
+    m_icon->setPixmap(HomeStyle::symbol(QStringLiteral("star.fill"), theme.statusFocus(),
+                                        qRound(FontScaleManager::shared().scaled(24)), this));
+    m_title->setFont(HomeStyle::font(24, QFont::Bold));
+    ReviewPaint::setLabelColor(m_title, HomeStyle::primary(this));
+    m_subtitle->setFont(HomeStyle::font(12));
+    ReviewPaint::setLabelColor(m_subtitle, secondary);
+    ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
+                                   qRound(FontScaleManager::shared().scaled(16)));
+    m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("star"), HomeStyle::withAlpha(secondary, 0.5),
+                                             qRound(FontScaleManager::shared().scaled(48)), this));
+    m_emptyTitle->setFont(HomeStyle::font(15, QFont::DemiBold));
+    ReviewPaint::setLabelColor(m_emptyTitle, secondary);
+    m_emptyHint->setFont(HomeStyle::font(12));
+    ReviewPaint::setLabelColor(m_emptyHint, HomeStyle::withAlpha(secondary, 0.7));
+    ReviewPaint::setLabelColor(m_error, NamedColor::red());
+    m_list->viewport()->update();
+}
+
+void FocusView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restyle();
+    m_viewModel->load();
+}
+
+void FocusView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_error)
+        restyle();
+}

@@ -1,0 +1,78 @@
+#include "review/ReviewPaint.h"
+
+#include "home/HomeStyle.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+void ReviewPaint::fillRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(rect, radius, radius);
+    p.restore();
+}
+
+int ReviewPaint::symbol(QPainter &p, const QWidget *widget, const QString &name, const QColor &color, int x,
+                        const QRect &row, int size)
+{
+    const QPixmap glyph = HomeStyle::symbol(name, color, size, widget);
+    p.drawPixmap(QRect(x, row.center().y() - size / 2, size, size), glyph);
+    return x + size;
+}
+
+int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const QString &text, int x,
+                      const QRect &row, int width)
+{
+    if (width <= 0 || text.isEmpty())
+        return x;
+    const QFontMetrics m(font);
+    const QString shown = m.elidedText(text, Qt::ElideRight, width);
+    const int w = qMin(width, m.horizontalAdvance(shown));
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRect(x, row.top(), w + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.restore();
+    return x + w;
+}
+
+int ReviewPaint::textRight(QPainter &p, const QFont &font, const QColor &color, const QString &text, int right,
+                           const QRect &row)
+{
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRect(right - w, row.top(), w + 1, row.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+    p.restore();
+    return right - w;
+}
+
+int ReviewPaint::width(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void ReviewPaint::setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+void ReviewPaint::styleSymbolButton(QToolButton *button, const QString &symbol, const QColor &color, int size)
+{
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(HomeStyle::symbol(symbol, color, size, button)));
+    button->setIconSize(QSize(size, size));
+}
+
+QColor ReviewPaint::teal()
+{
+    return QColor(48, 176, 199);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QToolButton;
+class QWidget;
+
+// Small painting and styling helpers shared by the review screens' row
+// delegates and headers. Colours come from the theme around the widget
+// (HomeStyle), sizes follow the global font scale.
+class ReviewPaint
+{
+public:
+    static void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
+    // The glyph centred vertically at `x` inside `row`; returns its right edge.
+    static int symbol(QPainter &painter, const QWidget *widget, const QString &name, const QColor &color, int x,
+                      const QRect &row, int size);
+    // The text elided to `width`, left-aligned, vertically centred in `row`;
+    // returns its right edge.
+    static int text(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int x,
+                    const QRect &row, int width);
+    // A text drawn right-aligned against `right`; returns its left edge.
+    static int textRight(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int right,
+                         const QRect &row);
+    static int width(const QFont &font, const QString &text);
+
+    static void setLabelColor(QLabel *label, const QColor &color);
+    // A flat tool button showing a symbol in the secondary colour.
+    static void styleSymbolButton(QToolButton *button, const QString &symbol, const QColor &color, int size);
+    static QColor teal();
+};

@@ -9,7 +9,6 @@
 
 #include <QFontMetrics>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -26,7 +25,7 @@ constexpr int kAgendaActionIndent = 24;
 QSize AgendaRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const AgendaRowsModel *>(index.model());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    const int width = ReviewPaint::rowWidth(option, 600);
     const int body = QFontMetrics(agendaBodyFont()).height();
     const int caption = QFontMetrics(agendaCaptionFont()).height();
     if (!model)
@@ -129,7 +128,7 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     case AgendaKind::event: {
         const CalendarEvent &event = day.calendarEvents.at(row.index);
         const QString time = event.isAllDay ? L::Datetime::allDay()
-                                            : QLocale().toString(event.startDate.toLocalTime().time(), QLocale::ShortFormat);
+                                            : event.startDate.toLocalTime().time().toString(QStringLiteral("HH:mm"));
         const int timeLeft = full.left() + kAgendaIndent;
         ReviewPaint::text(*p, agendaCaptionFont(), NamedColor::blue(), time, timeLeft, full, 60);
         int x = timeLeft + 68;
@@ -184,17 +183,4 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         break;
     }
     }
-}
-
-bool AgendaRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index)
-{
-    const auto *agenda = qobject_cast<const AgendaRowsModel *>(model);
-    if (agenda && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && agenda->row(index.row()).kind == AgendaKind::task) {
-        Q_EMIT taskOpened(index.row());
-        return true;
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

@@ -8,8 +8,7 @@
 // Paints the rows of the agenda (AgendaRowsModel): section headers with
 // their symbol and a tinted rule, free slots, focus projects with their
 // next actions, mail accounts, events, task rows (with the days overdue in
-// the overdue section) and stuck projects. A double click on a task row
-// asks to open the task.
+// the overdue section) and stuck projects.
 class AgendaRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -18,14 +17,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
 
     // For tests: the day the overdue days are counted to.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
-
-Q_SIGNALS:
-    void taskOpened(int row);
 
 private:
     std::function<QDate()> m_today;

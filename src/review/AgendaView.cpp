@@ -5,6 +5,7 @@
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "review/AgendaRowDelegate.h"
 #include "review/AgendaRowsModel.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,6 +101,8 @@ AgendaView::AgendaView(QWidget *parent)
     m_list->setAccessibleName(L::Lists::agenda());
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContentsMargins(16, 8, 16, 16);
@@ -113,11 +117,24 @@ AgendaView::AgendaView(QWidget *parent)
     connect(m_next, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->changeDate(1); });
     connect(m_today, &QPushButton::clicked, m_viewModel, &AgendaViewModel::goToToday);
     connect(m_viewModel, &AgendaViewModel::changed, this, &AgendaView::refresh);
-    connect(m_delegate, &AgendaRowDelegate::taskOpened, this, [this](int row) {
-        const TaskItem *task = m_rows->row(row).task;
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || m_rows->row(index.row()).kind != AgendaRowsModel::Kind::task)
+            return;
+        const TaskItem *task = m_rows->row(index.row()).task;
         NotificationCenter::instance().post(AppNotifications::openTaskWithId, nullptr,
                                             {{QStringLiteral("taskId"), task ? task->taskId : QString()}});
     });
+    // A change made elsewhere (a task completed from its menu) reaches the
+    // shown day as one reload.
+    auto *reload = new QTimer(this);
+    reload->setSingleShot(true);
+    reload->setInterval(300);
+    connect(reload, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_viewModel->loadAll();
+    });
+    NotificationCenter::instance().observe(AppNotifications::gtdDataDidChange, this,
+                                           [this, reload](const Notification &) { runOnMain(this, [reload] { reload->start(); }); });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &AgendaView::restyle);
     restyle();
     refresh();

@@ -12,9 +12,10 @@ class QStackedWidget;
 class QToolButton;
 
 // The agenda of one day: a header to step through the days (and back to
-// today), then the day's sections. It loads the day each time it is shown
-// and whenever the day changes; a part that could not be loaded is named
-// above the sections. A double click on a task opens it in the tasks window.
+// today), then the day's sections. It loads the day each time it is shown,
+// whenever the day changes and after GTD changes; a part that could not be
+// loaded is named above the sections. A double click on a task opens it in
+// the tasks window.
 class AgendaView : public QWidget
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "review/ArchiveRowsModel.h"
 #include "review/ReviewPaint.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -71,8 +72,10 @@ ArchiveContentView::ArchiveContentView(QWidget *parent)
     m_searchField->setAccessibleName(L::Archive::searchArchive());
     m_searchField->setPlaceholderText(L::Archive::searchArchive());
     m_searchField->setClearButtonEnabled(true);
+    m_searchIcon = m_searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
     filters->addWidget(m_searchField, 1);
     auto *segments = new QWidget(this);
+    m_segmentBox = segments;
     segments->setObjectName(QStringLiteral("archiveFilter"));
     segments->setAccessibleName(L::Archive::filter());
     segments->setFixedWidth(250);
@@ -120,6 +123,8 @@ ArchiveContentView::ArchiveContentView(QWidget *parent)
     m_list->setAccessibleName(L::Archive::title());
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
@@ -272,6 +277,7 @@ void ArchiveContentView::restyle()
     const int glyph = qRound(FontScaleManager::shared().scaled(22));
     m_icon->setPixmap(HomeStyle::symbol(QStringLiteral("archivebox.fill"), secondary, glyph, this));
     m_title->setFont(HomeStyle::font(24, QFont::Bold));
+    m_searchIcon->setIcon(QIcon(HomeStyle::symbol(QStringLiteral("magnifyingglass"), secondary, 14, this)));
     ReviewPaint::setLabelColor(m_title, HomeStyle::primary(this));
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(16)));
@@ -284,6 +290,10 @@ void ArchiveContentView::restyle()
     m_footer->setFont(HomeStyle::font(12));
     ReviewPaint::setLabelColor(m_footer, secondary);
     ReviewPaint::setLabelColor(m_error, NamedColor::red());
+    // The chosen kind stands out in the theme's accent.
+    m_segmentBox->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; }"
+                                               "QToolButton:checked { background: %1; color: white; border-radius: 4px; }")
+                                    .arg(HomeStyle::accent(this).name()));
     m_list->viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ArchiveRowsModel;
+class QAction;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -57,7 +58,9 @@ private:
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
     QLineEdit *m_searchField = nullptr;
+    QAction *m_searchIcon = nullptr;
     QButtonGroup *m_segments = nullptr;
+    QWidget *m_segmentBox = nullptr;
     QLabel *m_error = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_loadingPage = nullptr;

@@ -52,7 +52,7 @@ QRect ArchiveRowDelegate::restoreButton(const QRect &row)
 QSize ArchiveRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     const int h = QFontMetrics(archiveTitleFont()).height() + 4 + QFontMetrics(archiveMetaFont()).height();
-    return {option.rect.width() > 0 ? option.rect.width() : 500, h + 2 * kArchivePad + 8};
+    return {ReviewPaint::rowWidth(option, 500), h + 2 * kArchivePad + 8};
 }
 
 void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -59,7 +59,7 @@ QString FocusRowDelegate::stateSymbol(const QString &state)
 QSize FocusRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FocusRowsModel *model = focusModel(index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    const int width = ReviewPaint::rowWidth(option, 600);
     if (!model)
         return {width, 24};
     switch (model->row(index.row()).kind) {
@@ -229,7 +229,7 @@ bool FocusRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
                                    const QModelIndex &index)
 {
     const auto *focus = qobject_cast<const FocusRowsModel *>(model);
-    if (!focus || (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick))
+    if (!focus || event->type() != QEvent::MouseButtonRelease)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
@@ -238,17 +238,11 @@ bool FocusRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
     const Parts parts = FocusRowDelegate::parts(index, option.rect);
     const FocusRowsModel::Row &row = focus->row(index.row());
     const int r = index.row();
-    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     switch (row.kind) {
     case FocusKind::areasSection:
-    case FocusKind::tasksSection:
-        if (!doubleClick)
-            Q_EMIT sectionToggled(r);
-        return true;
+    case FocusKind::tasksSection: Q_EMIT sectionToggled(r); return true;
     case FocusKind::area: return true;
     case FocusKind::project:
-        if (doubleClick)
-            return true;
         if (parts.star.adjusted(-3, -3, 3, 3).contains(at))
             Q_EMIT projectFocusClicked(r);
         else
@@ -256,15 +250,10 @@ bool FocusRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
         return true;
     case FocusKind::projectTask:
     case FocusKind::focusTask:
-        if (parts.state.adjusted(-3, -3, 3, 3).contains(at)) {
-            if (!doubleClick)
-                Q_EMIT taskCompleteClicked(r);
-        } else if (!parts.star.isNull() && parts.star.adjusted(-3, -3, 3, 3).contains(at)) {
-            if (!doubleClick)
-                Q_EMIT taskFocusClicked(r);
-        } else if (doubleClick) {
-            Q_EMIT taskOpened(r);
-        }
+        if (parts.state.adjusted(-3, -3, 3, 3).contains(at))
+            Q_EMIT taskCompleteClicked(r);
+        else if (!parts.star.isNull() && parts.star.adjusted(-3, -3, 3, 3).contains(at))
+            Q_EMIT taskFocusClicked(r);
         return true;
     }
     return true;

@@ -10,7 +10,7 @@
 // their parts into signals: a section header folds its section; a project
 // row opens or closes, its star takes the project out of focus; a task's
 // state symbol completes it, its star (focus section only) takes it out of
-// focus, and a double click opens it in the editor.
+// focus.
 class FocusRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -50,7 +50,6 @@ Q_SIGNALS:
     void projectFocusClicked(int row);
     void taskCompleteClicked(int row);
     void taskFocusClicked(int row);
-    void taskOpened(int row);
 
 private:
     std::function<QDate()> m_today;

@@ -96,6 +96,8 @@ FocusView::FocusView(QWidget *parent)
     m_list->setAccessibleName(L::Focus::title());
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContentsMargins(20, 12, 20, 12);
@@ -149,7 +151,13 @@ FocusView::FocusView(QWidget *parent)
         m_error->hide();
         m_viewModel->toggleTaskFocus(m_rows->taskOf(m_rows->row(row)));
     });
-    connect(m_delegate, &FocusRowDelegate::taskOpened, this, &FocusView::openTask);
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid())
+            return;
+        const auto kind = m_rows->row(index.row()).kind;
+        if (kind == FocusRowsModel::Kind::projectTask || kind == FocusRowsModel::Kind::focusTask)
+            openTask(index.row());
+    });
     connect(m_list, &QListView::customContextMenuRequested, this, &FocusView::showContextMenu);
 
     // Changes made elsewhere reach this page as one reload.

@@ -16,7 +16,7 @@ QFont listBadgeFont() { return HomeStyle::font(11, QFont::Medium); }
 
 QSize ListTypeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 240;
+    const int width = ReviewPaint::rowWidth(option, 240);
     if (index.data(ListsSidebarModel::SeparatorRole).toBool())
         return {width, 17};
     return {width, QFontMetrics(listTitleFont()).height() + 2 + QFontMetrics(listSubtitleFont()).height() + 20 + 4};

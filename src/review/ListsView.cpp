@@ -123,6 +123,8 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     m_sidebarView->setAccessibleName(L::Nav::lists());
     m_sidebarView->setFrameShape(QFrame::NoFrame);
     m_sidebarView->setMouseTracking(true);
+    m_sidebarView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sidebarView->setResizeMode(QListView::Adjust);
     m_sidebarView->setSelectionMode(QAbstractItemView::NoSelection);
     m_sidebarView->setContentsMargins(8, 8, 8, 8);
     m_sidebarView->viewport()->setAutoFillBackground(false);
@@ -171,7 +173,7 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     splitter->addWidget(left);
     splitter->addWidget(m_contentStack);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 800});
+    splitter->setSizes({270, 800});
 
     connect(m_refresh, &QToolButton::clicked, m_viewModel, &ListsViewModel::loadCounts);
     connect(m_viewModel, &ListsViewModel::changed, this, &ListsView::refreshCounts);

@@ -2,7 +2,9 @@
 
 #include "home/HomeStyle.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QStyleOptionViewItem>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -56,6 +58,13 @@ int ReviewPaint::textRight(QPainter &p, const QFont &font, const QColor &color, 
 int ReviewPaint::width(const QFont &font, const QString &text)
 {
     return QFontMetrics(font).horizontalAdvance(text);
+}
+
+int ReviewPaint::rowWidth(const QStyleOptionViewItem &option, int fallback)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return qMax(1, view->viewport()->width());
+    return fallback;
 }
 
 void ReviewPaint::setLabelColor(QLabel *label, const QColor &color)

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPainter;
+class QStyleOptionViewItem;
 class QToolButton;
 class QWidget;
 
@@ -28,6 +29,9 @@ public:
     static int textRight(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int right,
                          const QRect &row);
     static int width(const QFont &font, const QString &text);
+    // The width a row takes: the list's visible width, so rows never reach
+    // under a horizontal scroll bar (the fallback when there is no list).
+    static int rowWidth(const QStyleOptionViewItem &option, int fallback);
 
     static void setLabelColor(QLabel *label, const QColor &color);
     // A flat tool button showing a symbol in the secondary colour.

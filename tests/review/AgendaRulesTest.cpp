@@ -4,6 +4,7 @@
 #include "review/AgendaViewModel.h"
 
 #include <QJsonArray>
+#include <atomic>
 #include <QJsonDocument>
 #include <QThread>
 #include <QThreadPool>

@@ -1,6 +1,7 @@
 #include "base/AppNotifications.h"
 #include "data/GTDCache.h"
 #include "data/GTDChangeInfo.h"
+#include "data/GTDOps.h"
 #include "home/AppState.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
@@ -157,6 +158,13 @@ void screenshot(QWidget *widget, const QString &name)
     EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 
+// What a user's double click sends: a click, then the double click.
+void doubleClick(QListView *list, const QPoint &at)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 bool waitPasses(const AgendaViewModel &model, quint64 passes)
 {
     return QTest::qWaitFor([&] { return model.publishedPasses() >= passes && !model.isLoading(); }, 60000);
@@ -205,7 +213,7 @@ TEST_F(ReviewPages, TheAgendaShowsTheFixturesEventsAndTasksPerDay)
             overdueRow = r;
     ASSERT_GE(overdueRow, 0);
     const QRect rect = view.listView()->visualRect(view.rowsModel()->index(overdueRow));
-    QTest::mouseDClick(view.listView()->viewport(), Qt::LeftButton, {}, rect.center());
+    doubleClick(view.listView(), rect.center());
     EXPECT_EQ(opened, "task-passport");
 
     // The night train crosses midnight: it shows on both days it covers.
@@ -260,11 +268,23 @@ TEST_F(ReviewPages, FocusListsAndChangesGoThroughHalvornd)
     EXPECT_EQ(model->totalTasks(), 3);
     EXPECT_EQ(view.findChild<QLabel *>("focusSubtitle")->text(), "1 projects · 3 tasks");
 
-    // The star of the focus task clears its FOCUS property in the file.
+    // A double click opens the task in the editor at its heading.
     FocusRowsModel *rows = view.rowsModel();
     const int taskRow = rows->indexOfFocusTask("task-passport");
     ASSERT_GE(taskRow, 0);
     const QModelIndex index = rows->index(taskRow);
+    QString editedFile;
+    qint64 editedLine = 0;
+    GTDOps::setEditorOpener([&](const QString &path, qint64 line) {
+        editedFile = path;
+        editedLine = line;
+    });
+    doubleClick(view.listView(), FocusRowDelegate::parts(index, view.listView()->visualRect(index)).title.center());
+    GTDOps::setEditorOpener({});
+    EXPECT_TRUE(editedFile.endsWith("/Documents/GTD/Areas/Work/work.org")) << editedFile.toStdString();
+    EXPECT_EQ(editedLine, 18);
+
+    // The star of the focus task clears its FOCUS property in the file.
     const QRect star = FocusRowDelegate::parts(index, view.listView()->visualRect(index)).star;
     const quint64 loads = model->publishedLoads();
     QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, star.center());

@@ -110,6 +110,13 @@ void RootViews::registerMainPages()
     MainPageRegistry::setFactory(NavigationItem::Lists, [](const MainPageRegistry::Context &context) {
         return new ListsView(std::nullopt, context.appState);
     });
+    ListsView::setTasksFactory([](const ListsTaskPreset &preset) -> QWidget * {
+        auto *view = new TasksView;
+        view->setInitialStateFilter(preset.stateFilter);
+        view->setInitialOverdueFilter(preset.overdueFilter);
+        view->setShowFilterBar(preset.showFilterBar);
+        return view;
+    });
 }
 
 void RootViews::registerSettingsTabs()

@@ -155,6 +155,18 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     }
 
+    // Quits with Ctrl+Q typed into `window`. The key reaches the program
+    // through the X server after every move and resize made before it, so
+    // the frame it stores on the way out is the one on the screen (a
+    // SIGTERM can overtake them).
+    void quitFromKeyboard(QProcess &process, qulonglong window)
+    {
+        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")});
+        ASSERT_TRUE(process.waitForFinished(15000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    }
+
     QJsonObject storedMainFrame() const
     {
         const QJsonObject defaults =
@@ -195,7 +207,7 @@ TEST_F(UnderWindowManager, TheMainWindowKeepsItsFrameOverLaunches)
         left = geometry(window);
         return left.topLeft() != QPoint(0, 0);
     }, 10000));
-    quit(tarsel);
+    quitFromKeyboard(tarsel, window);
     const QJsonObject stored = storedMainFrame();
     ASSERT_FALSE(stored.isEmpty());
 

@@ -27,6 +27,7 @@
 #include "review/ListsView.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
+#include "projects/ProjectsView.h"
 #include "tasks/TasksView.h"
 
 #include <QPushButton>
@@ -92,6 +93,9 @@ void RootViews::registerMainPages()
     HomePageActions::setEditTask([](QWidget *parent, const TaskItem &task, std::function<void()> onSaved) {
         UniversalTaskEditSheet::openFor(task.taskId, parent, std::move(onSaved));
     });
+    MainPageRegistry::setFactory(NavigationItem::Projects, [](const MainPageRegistry::Context &) {
+        return new ProjectsView;
+    });
     MainPageRegistry::setFactory(NavigationItem::Inbox, [](const MainPageRegistry::Context &context) {
         return new InboxContentView(context.appState);
     });
@@ -140,7 +144,7 @@ QWidget *RootViews::gtdPopoverView(GTDStore *store)
     return view;
 }
 QWidget *RootViews::universalWindow() { return placeholder("UniversalWindow"); }
-QWidget *RootViews::projectsView() { return placeholder("ProjectsView"); }
+QWidget *RootViews::projectsView() { return new ProjectsView; }
 QWidget *RootViews::referenceDropTest() { return new ReferenceDropTest; }
 
 QWidget *RootViews::captureWindowView(GTDStore *store, std::function<void()> onClose)

@@ -1,0 +1,446 @@
+#include "projects/ProjectDetailView.h"
+
+#include "base/AppNotifications.h"
+#include "base/L.h"
+#include "clarify/CreateCalendarEventSheet.h"
+#include "data/CachedHalvornClient.h"
+#include "data/GTDOps.h"
+#include "kit/NamedColor.h"
+#include "kit/NavigationKeyHandler.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "projects/ProjectDateTimeline.h"
+#include "projects/ProjectDetailsTab.h"
+#include "projects/ProjectKanbanTab.h"
+#include "projects/ProjectReferencesSection.h"
+#include "projects/ProjectStatesTab.h"
+#include "projects/ProjectTabButton.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+QToolButton *headerButton(const char *name, const QString &symbol, const QColor &color, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, color, 16, parent->devicePixelRatioF())));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+} // namespace
+
+ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent)
+    : QScrollArea(parent)
+    , m_project(project)
+    , m_order(ProjectTabs::currentOrder())
+{
+    setObjectName(QStringLiteral("projectDetailView"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::ClickFocus);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("projectDetailContent"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    layout->addWidget(buildHeader());
+    auto *rule = new QFrame(content);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    layout->addWidget(rule);
+    if (QWidget *outcome = buildOutcome())
+        layout->addWidget(outcome);
+
+    auto *tabBar = new QWidget(content);
+    tabBar->setObjectName(QStringLiteral("projectTabBar"));
+    m_tabBar = new QHBoxLayout(tabBar);
+    m_tabBar->setContentsMargins(12, 8, 12, 8);
+    m_tabBar->setSpacing(0);
+    for (ProjectTab tab : ProjectTabs::allCases()) {
+        auto *button = new ProjectTabButton(tab, &m_draggedTab, tabBar);
+        connect(button, &QToolButton::clicked, this, [this, tab] { selectTab(tab); });
+        connect(button, &ProjectTabButton::moveRequested, this, &ProjectDetailView::moveTab);
+        m_tabButtons.insert(tab, button);
+    }
+    layout->addWidget(tabBar);
+    rebuildTabBar();
+
+    m_stack = new QStackedWidget(content);
+    const QString projectId = m_project.taskId;
+    QPointer<ProjectDetailView> self(this);
+    m_kanban = new ProjectKanbanTab(projectId, m_project.areaId, [self] {
+        if (self)
+            self->loadTasks();
+    }, m_stack);
+    m_details = new ProjectDetailsTab(m_project, m_stack);
+    m_states = new ProjectStatesTab(m_stack);
+    auto *timelinePage = new QWidget(m_stack);
+    auto *timelineLayout = new QVBoxLayout(timelinePage);
+    timelineLayout->setContentsMargins(0, 0, 0, 0);
+    m_timeline = new ProjectDateTimeline(timelinePage);
+    timelineLayout->addWidget(m_timeline);
+    timelineLayout->addStretch(1);
+    m_references = new ProjectReferencesSection(projectId, m_project.areaId, m_stack);
+    m_stack->addWidget(m_kanban);
+    m_stack->addWidget(m_details);
+    auto *statesPage = new QWidget(m_stack);
+    auto *statesLayout = new QVBoxLayout(statesPage);
+    statesLayout->setContentsMargins(0, 0, 0, 0);
+    statesLayout->addWidget(m_states);
+    statesLayout->addStretch(1);
+    m_stack->addWidget(statesPage);
+    m_stack->addWidget(timelinePage);
+    m_stack->addWidget(m_references);
+    layout->addWidget(m_stack, 1);
+    setWidget(content);
+
+    connect(m_kanban, &ProjectKanbanTab::quickAddRequested, this, &ProjectDetailView::quickAdd);
+    connect(m_details, &ProjectDetailsTab::editRequested, this, &ProjectDetailView::editRequested);
+
+    // Ctrl+1 to Ctrl+5 pick the tabs in their current order.
+    for (int i = 0; i < 5; ++i) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("selectTab%1").arg(i + 1));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, i] {
+            if (i < m_order.size())
+                selectTab(m_order.at(i));
+        });
+        addAction(action);
+    }
+    NavigationKeyHandler::withKeybindings(this, KeybindingContext::projectList, [this](const KeybindingAction &action) {
+        if (action.kind == KeybindingAction::Kind::refresh) {
+            loadTasks();
+            Q_EMIT refreshRequested();
+        }
+    });
+
+    confirmArchive = [this] {
+        QMessageBox box(QMessageBox::Question, L::text(QStringLiteral("contextMenu.archiveProject")),
+                        L::text(QStringLiteral("projects.archiveConfirmation")), QMessageBox::NoButton, this);
+        QPushButton *archive = box.addButton(L::text(QStringLiteral("contextMenu.archive")), QMessageBox::DestructiveRole);
+        box.addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == archive;
+    };
+    confirmDelete = [this] {
+        QMessageBox box(QMessageBox::Warning, L::text(QStringLiteral("contextMenu.deleteProject")),
+                        L::text(QStringLiteral("projects.deleteConfirmation")), QMessageBox::NoButton, this);
+        QPushButton *remove = box.addButton(L::text(QStringLiteral("contextMenu.delete")), QMessageBox::DestructiveRole);
+        box.addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == remove;
+    };
+
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [self](const Notification &) {
+        runOnMain(self, [self] {
+            if (self)
+                self->loadTasks();
+        });
+    });
+    selectTab(ProjectTab::kanban);
+}
+
+QWidget *ProjectDetailView::buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_headerLeft = new QWidget(header);
+    m_headerLeft->setObjectName(QStringLiteral("projectHeaderLeft"));
+    m_headerLeft->installEventFilter(this);
+    auto *left = new QVBoxLayout(m_headerLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto *title = new QLabel(m_project.title, m_headerLeft);
+    title->setObjectName(QStringLiteral("projectTitle"));
+    title->setFont(TextStyle::scaled(20, QFont::DemiBold));
+    title->setWordWrap(true);
+    titleRow->addWidget(title);
+    if (m_project.isFocus) {
+        auto *star = new QLabel(m_headerLeft);
+        star->setPixmap(SymbolIcon::pixmap(QStringLiteral("star.fill"), NamedColor::yellow(), 16, devicePixelRatioF()));
+        titleRow->addWidget(star);
+    }
+    titleRow->addStretch(1);
+    left->addLayout(titleRow);
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(12);
+    auto *area = new QLabel(m_headerLeft);
+    area->setObjectName(QStringLiteral("projectArea"));
+    area->setFont(TextStyle::scaled(12));
+    area->setForegroundRole(QPalette::PlaceholderText);
+    area->setText(QStringLiteral("\U0001F4C1 ")
+                  + (m_project.area.isEmpty() ? L::text(QStringLiteral("taskDetail.noArea")) : m_project.area));
+    meta->addWidget(area);
+    if (m_project.deadline) {
+        m_deadline = new QLabel(m_headerLeft);
+        m_deadline->setObjectName(QStringLiteral("projectDeadline"));
+        m_deadline->setFont(TextStyle::scaled(12));
+        m_deadline->setText(QStringLiteral("\U0001F4C5 ")
+                            + QLocale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
+        meta->addWidget(m_deadline);
+    }
+    meta->addStretch(1);
+    left->addLayout(meta);
+    row->addWidget(m_headerLeft, 1);
+
+    const bool focus = m_project.isFocus;
+    m_focusButton = headerButton("projectFocusButton", focus ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                                 focus ? NamedColor::yellow() : NamedColor::secondary(),
+                                 L::text(focus ? QStringLiteral("taskDetail.removeFocus") : QStringLiteral("taskDetail.setFocus")),
+                                 header);
+    m_calendarButton = headerButton("projectCalendarButton", QStringLiteral("calendar.badge.plus"), NamedColor::blue(),
+                                    L::text(QStringLiteral("projects.createCalendarEvent")), header);
+    m_calendarButton->hide();
+    m_archiveButton = headerButton("projectArchiveButton", QStringLiteral("archivebox"), NamedColor::secondary(),
+                                   L::text(QStringLiteral("projects.archive")), header);
+    m_deleteButton = headerButton("projectDeleteButton", QStringLiteral("trash"), NamedColor::red(),
+                                  L::text(QStringLiteral("projects.delete")), header);
+    for (QToolButton *button : {m_focusButton, m_calendarButton, m_archiveButton, m_deleteButton})
+        row->addWidget(button, 0, Qt::AlignTop);
+
+    connect(m_focusButton, &QToolButton::clicked, this, [this] { Q_EMIT toggleFocusRequested(m_project); });
+    connect(m_calendarButton, &QToolButton::clicked, this,
+            [this] { CreateCalendarEventSheet::present(m_areaCalendars, m_project.title, this); });
+    connect(m_archiveButton, &QToolButton::clicked, this, [this] {
+        if (!confirmArchive || confirmArchive())
+            Q_EMIT archiveRequested();
+    });
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] {
+        if (!confirmDelete || confirmDelete())
+            Q_EMIT deleteRequested();
+    });
+    return header;
+}
+
+QWidget *ProjectDetailView::buildOutcome()
+{
+    const QString outcome = m_project.properties.value(QStringLiteral("OUTCOME"));
+    if (outcome.isEmpty())
+        return nullptr;
+    m_outcome = new QWidget(this);
+    m_outcome->setObjectName(QStringLiteral("projectOutcome"));
+    auto *layout = new QVBoxLayout(m_outcome);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto *glyph = new QLabel(m_outcome);
+    glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("target"), NamedColor::green(), 12, devicePixelRatioF()));
+    row->addWidget(glyph);
+    auto *caption = new QLabel(L::text(QStringLiteral("projects.outcome")), m_outcome);
+    caption->setFont(TextStyle::scaled(12));
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(caption);
+    auto *hint = new QLabel(L::text(QStringLiteral("projects.outcomeHint")), m_outcome);
+    hint->setFont(TextStyle::scaled(11, QFont::Medium));
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(hint);
+    row->addStretch(1);
+    auto *pencil = new QToolButton(m_outcome);
+    pencil->setObjectName(QStringLiteral("editOutcomeButton"));
+    pencil->setAutoRaise(true);
+    pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle")));
+    pencil->setToolTip(L::text(QStringLiteral("projects.editOutcome")));
+    pencil->setAccessibleName(L::text(QStringLiteral("projects.editOutcome")));
+    connect(pencil, &QToolButton::clicked, this, &ProjectDetailView::editRequested);
+    row->addWidget(pencil);
+    layout->addLayout(row);
+    m_outcomeText = new QLabel(outcome, m_outcome);
+    m_outcomeText->setObjectName(QStringLiteral("projectOutcomeText"));
+    m_outcomeText->setWordWrap(true);
+    m_outcomeText->setFont(TextStyle::scaled(15));
+    m_outcomeText->setMargin(10);
+    m_outcomeText->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.1); border-radius: 8px;"));
+    m_outcomeText->installEventFilter(this);
+    layout->addWidget(m_outcomeText);
+    return m_outcome;
+}
+
+bool ProjectDetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_headerLeft || watched == m_outcomeText) && event->type() == QEvent::MouseButtonDblClick) {
+        Q_EMIT editRequested();
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void ProjectDetailView::rebuildTabBar()
+{
+    while (m_tabBar->count() > 0)
+        m_tabBar->takeAt(0);
+    // A tab named twice in the stored order shows once, at its first place.
+    QList<ProjectTab> shown;
+    for (ProjectTab tab : m_order) {
+        if (!shown.contains(tab))
+            shown.append(tab);
+    }
+    for (ProjectTab tab : shown)
+        m_tabBar->addWidget(m_tabButtons.value(tab));
+}
+
+void ProjectDetailView::selectTab(ProjectTab tab)
+{
+    m_selectedTab = tab;
+    for (auto it = m_tabButtons.constBegin(); it != m_tabButtons.constEnd(); ++it)
+        it.value()->setSelected(it.key() == tab);
+    m_stack->setCurrentIndex(int(ProjectTabs::allCases().indexOf(tab)));
+}
+
+void ProjectDetailView::moveTab(ProjectTab source, ProjectTab target)
+{
+    const auto order = ProjectTabs::moved(m_order, source, target);
+    if (!order)
+        return;
+    m_order = *order;
+    ProjectTabs::storeOrder(m_order);
+    rebuildTabBar();
+}
+
+void ProjectDetailView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (!m_loadedOnce && !m_loadingTasks) {
+        loadTasks();
+        loadAreaCalendars();
+    }
+}
+
+void ProjectDetailView::loadTasks()
+{
+    // One load at a time; a change announced meanwhile loads once more
+    // afterwards, so the result never predates the change.
+    if (m_loadingTasks) {
+        m_reloadPending = true;
+        return;
+    }
+    m_loadingTasks = true;
+    m_reloadPending = false;
+    m_kanban->setTasks(m_tasks, true);
+    const QString projectId = m_project.taskId;
+    QPointer<ProjectDetailView> self(this);
+    runInBackground([self, projectId] {
+        std::printf("[ProjectDetail] Loading tasks for project_id: %s\n", projectId.toUtf8().constData());
+        QList<ProjectTask> tasks;
+        if (const auto rows = CachedHalvornClient::tasks(false)) {
+            for (const QJsonValue &row : *rows) {
+                ProjectTask task = ProjectTask::fromRow(row.toObject());
+                if (task.projectId == projectId && task.state != QLatin1String("PROJECT"))
+                    tasks.append(task);
+            }
+        }
+        std::printf("[ProjectDetail] Got %d tasks\n", int(tasks.size()));
+        std::fflush(stdout);
+        runOnMain(self, [self, tasks] {
+            if (!self)
+                return;
+            self->m_tasks = tasks;
+            self->m_loadingTasks = false;
+            self->m_loadedOnce = true;
+            self->m_kanban->setTasks(tasks, false);
+            self->m_states->setTasks(tasks);
+            self->m_timeline->setTasks(tasks);
+            self->updateDeadlineColour();
+            Q_EMIT self->tasksLoaded();
+            if (self->m_reloadPending)
+                self->loadTasks();
+        });
+    });
+}
+
+void ProjectDetailView::updateDeadlineColour()
+{
+    if (!m_deadline || !m_project.deadline)
+        return;
+    const bool open = std::any_of(m_tasks.begin(), m_tasks.end(), [](const ProjectTask &t) {
+        return t.state != QLatin1String("DONE") && t.state != QLatin1String("CANCELLED");
+    });
+    const bool overdue = *m_project.deadline < QDateTime::currentDateTime() && open;
+    m_deadline->setStyleSheet(overdue ? QStringLiteral("color: %1").arg(NamedColor::red().name()) : QString());
+    m_deadline->setForegroundRole(overdue ? QPalette::WindowText : QPalette::PlaceholderText);
+}
+
+void ProjectDetailView::loadAreaCalendars()
+{
+    if (m_project.areaId.isEmpty())
+        return;
+    const QString areaId = m_project.areaId;
+    QPointer<ProjectDetailView> self(this);
+    runInBackground([self, areaId] {
+        const auto areas = CachedHalvornClient::configAreas(false);
+        if (!areas)
+            return;
+        for (const QJsonValue &value : *areas) {
+            const QJsonObject area = value.toObject();
+            if (!area.value(QStringLiteral("id")).isString() || area.value(QStringLiteral("id")).toString() != areaId)
+                continue;
+            const QJsonValue calendars = area.value(QStringLiteral("calendars"));
+            if (!calendars.isArray())
+                return;
+            QStringList titles;
+            for (const QJsonValue &c : calendars.toArray()) {
+                if (!c.isString())
+                    return;
+                titles << c.toString();
+            }
+            runOnMain(self, [self, titles] {
+                if (!self)
+                    return;
+                self->m_areaCalendars = titles;
+                self->m_calendarButton->setVisible(!titles.isEmpty());
+            });
+            return;
+        }
+    });
+}
+
+void ProjectDetailView::quickAdd()
+{
+    // A one-line task for this project: the title is all it asks for.
+    bool ok = false;
+    const QString title = QInputDialog::getText(this, L::text(QStringLiteral("contextMenu.quickAddTask")),
+                                                L::text(QStringLiteral("projects.whatNeedsDone")), QLineEdit::Normal,
+                                                QString(), &ok);
+    if (!ok || title.trimmed().isEmpty())
+        return;
+    const QString projectId = m_project.taskId;
+    const QString areaId = m_project.areaId;
+    QPointer<ProjectDetailView> self(this);
+    runInBackground([self, title, projectId, areaId] {
+        const auto id = GTDOps::shared().createTask(title.trimmed(), QStringLiteral("TODO"),
+                                                    areaId.isEmpty() ? std::nullopt : std::optional<QString>(areaId), projectId);
+        runOnMain(self, [self, ok = id.has_value()] {
+            if (!self)
+                return;
+            if (ok)
+                self->loadTasks();
+            else
+                QMessageBox::warning(self, L::text(QStringLiteral("contextMenu.quickAddTask")),
+                                     L::text(QStringLiteral("projects.changeFailed")));
+        });
+    });
+}

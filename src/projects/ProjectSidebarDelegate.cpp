@@ -1,0 +1,239 @@
+#include "projects/ProjectSidebarDelegate.h"
+
+#include "data/ProjectItem.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "projects/ProjectSidebarModel.h"
+
+#include <QLocale>
+#include <QPainter>
+
+namespace {
+constexpr int headerHeight = 36;
+constexpr int rowHeightOneLine = 34;
+constexpr int rowHeightTwoLines = 50;
+constexpr int rowGap = 8;
+
+QColor sidebarAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QFont sidebarFont(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+void sidebarGlyph(QPainter *p, const QRect &rect, const QString &symbol, const QColor &color)
+{
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    p->drawPixmap(rect, SymbolIcon::pixmap(symbol, color, rect.width(), dpr));
+}
+
+QColor healthColor(ProjectHealth health)
+{
+    switch (health) {
+    case ProjectHealth::healthy: return NamedColor::green();
+    case ProjectHealth::stale: return NamedColor::yellow();
+    case ProjectHealth::stuck: return NamedColor::orange();
+    case ProjectHealth::blocked: return NamedColor::red();
+    case ProjectHealth::empty: return NamedColor::secondary();
+    }
+    return NamedColor::secondary();
+}
+
+QString healthSymbol(ProjectHealth health)
+{
+    switch (health) {
+    case ProjectHealth::healthy: return QStringLiteral("checkmark.circle.fill");
+    case ProjectHealth::stale: return QStringLiteral("clock.fill");
+    case ProjectHealth::stuck: return QStringLiteral("exclamationmark.triangle.fill");
+    case ProjectHealth::blocked: return QStringLiteral("xmark.octagon.fill");
+    case ProjectHealth::empty: return QStringLiteral("circle.dashed");
+    }
+    return {};
+}
+
+bool hasCountsLine(const ProjectItem &project)
+{
+    return project.nextCount > 0 || project.taskCount > 0;
+}
+} // namespace
+
+ProjectSidebarDelegate::ProjectSidebarDelegate(const ProjectSidebarModel *model, SelectedId selected, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_selected(std::move(selected))
+{
+}
+
+QSize ProjectSidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto &row = m_model->row(index.row());
+    if (row.isHeader)
+        return {option.rect.width(), headerHeight + 2};
+    return {option.rect.width(), (hasCountsLine(row.project) ? rowHeightTwoLines : rowHeightOneLine) + rowGap};
+}
+
+void ProjectSidebarDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (m_model->row(index.row()).isHeader)
+        paintHeader(p, option, index.row());
+    else
+        paintProject(p, option, index.row());
+    p->restore();
+}
+
+void ProjectSidebarDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &option, int row) const
+{
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const auto &r = m_model->row(row);
+    const QRect rect = option.rect.adjusted(0, 1, 0, -1);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    p->fillRect(rect, hovered ? sidebarAlpha(theme.textSecondary(), 0.08) : sidebarAlpha(theme.text(), 0.03));
+    const QRect line = rect.adjusted(12, 0, -12, 0);
+    int x = line.left();
+    const int cy = line.center().y();
+    sidebarGlyph(p, QRect(x, cy - 5, 10, 10), r.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                 theme.textSecondary());
+    x += 12 + 8;
+    if (r.icon.contains(QLatin1Char('.'))) {
+        sidebarGlyph(p, QRect(x, cy - 7, 14, 14), r.icon, NamedColor::orange());
+        x += 14 + 8;
+    } else {
+        p->setFont(sidebarFont(15));
+        p->setPen(theme.text());
+        const int w = QFontMetrics(p->font()).horizontalAdvance(r.icon);
+        p->drawText(QRect(x, line.top(), w + 2, line.height()), Qt::AlignVCenter, r.icon);
+        x += w + 8;
+    }
+    // The count badge at the right edge.
+    const QFont countFont = sidebarFont(10, QFont::DemiBold);
+    const QString count = QString::number(r.count);
+    const int cw = QFontMetrics(countFont).horizontalAdvance(count) + 12;
+    const QRect badge(line.right() - cw, cy - 8, cw, 16);
+    p->setPen(Qt::NoPen);
+    p->setBrush(sidebarAlpha(theme.textSecondary(), 0.15));
+    p->drawRoundedRect(badge, 4, 4);
+    p->setFont(countFont);
+    p->setPen(theme.textSecondary());
+    p->drawText(badge, Qt::AlignCenter, count);
+
+    QFont nameFont = sidebarFont(12, QFont::Bold);
+    nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    p->setFont(nameFont);
+    p->setPen(theme.text());
+    const QRect nameRect(x, line.top(), badge.left() - 8 - x, line.height());
+    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(nameFont).elidedText(r.name.toUpper(), Qt::ElideRight, nameRect.width()));
+}
+
+void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewItem &option, int row) const
+{
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const ProjectItem &project = m_model->row(row).project;
+    const bool selected = m_selected && m_selected() == project.id;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const QRect rect = option.rect.adjusted(4, 0, -4, -rowGap);
+    if (selected || hovered) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(selected ? sidebarAlpha(NamedColor::orange(), 0.25) : sidebarAlpha(theme.textSecondary(), 0.12));
+        p->drawRoundedRect(rect, 6, 6);
+    }
+    const QRect inner = rect.adjusted(12, 7, -12, -7);
+    int x = inner.left() + 24;
+    const bool twoLines = hasCountsLine(project);
+    const int titleTop = inner.top();
+    const int titleHeight = 18;
+    const int cy = titleTop + titleHeight / 2;
+    p->setPen(Qt::NoPen);
+    p->setBrush(project.nextCount == 0 ? NamedColor::orange()
+                                       : (project.nextCount > 0 ? NamedColor::green() : theme.textSecondary()));
+    p->drawEllipse(QRectF(x, (twoLines ? cy : inner.center().y()) - 3, 6, 6));
+    x += 6 + 8;
+
+    // The badges first (right of the title), so the title gets what is left.
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Badge {
+        QString text;
+        QString symbol;
+        QColor color;
+    };
+    QList<Badge> badges;
+    if (project.deadline) {
+        const bool overdue = *project.deadline < now && (project.nextCount > 0 || project.waitingCount > 0);
+        badges.append({QLocale().toString(project.deadline->toLocalTime().date(), QLocale::ShortFormat),
+                       overdue ? QStringLiteral("exclamationmark.triangle.fill") : QString(),
+                       overdue ? NamedColor::red() : theme.textSecondary()});
+    }
+    if (project.horizon && *project.horizon >= 3 && *project.horizon <= 5)
+        badges.append({QStringLiteral("H%1").arg(*project.horizon), QString(), NamedColor::purple()});
+    if (project.health && *project.health != ProjectHealth::healthy)
+        badges.append({QString(), healthSymbol(*project.health), healthColor(*project.health)});
+
+    const QFont badgeFont = sidebarFont(11);
+    const QFontMetrics bm(badgeFont);
+    int right = inner.right();
+    int badgesWidth = 0;
+    for (const Badge &b : badges)
+        badgesWidth += (b.symbol.isEmpty() ? 0 : 12 + 4) + bm.horizontalAdvance(b.text) + 6;
+    const QFont titleFont = sidebarFont(13, selected ? QFont::Medium : QFont::Normal);
+    const QFontMetrics tm(titleFont);
+    const int starWidth = project.isFocus ? 9 + 4 : 0;
+    const int titleRoom = std::max(20, right - x - badgesWidth - starWidth - 4);
+    const QString title = tm.elidedText(project.title, Qt::ElideRight, titleRoom);
+    p->setFont(titleFont);
+    p->setPen(selected ? theme.text() : sidebarAlpha(theme.text(), 0.85));
+    const QRect titleRect(x, titleTop, tm.horizontalAdvance(title) + 1, twoLines ? titleHeight : inner.height());
+    p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+    x = titleRect.right() + 4;
+    const int lineCy = titleRect.center().y();
+    if (project.isFocus) {
+        sidebarGlyph(p, QRect(x, lineCy - 4, 9, 9), QStringLiteral("star.fill"), NamedColor::yellow());
+        x += 9 + 4;
+    }
+    for (const Badge &b : badges) {
+        x += 2;
+        if (!b.symbol.isEmpty()) {
+            sidebarGlyph(p, QRect(x, lineCy - 6, 12, 12), b.symbol, b.color);
+            x += 12 + 4;
+        }
+        if (!b.text.isEmpty()) {
+            p->setFont(badgeFont);
+            p->setPen(b.color);
+            const int w = bm.horizontalAdvance(b.text);
+            p->drawText(QRect(x, titleRect.top(), w + 1, titleRect.height()), Qt::AlignVCenter, b.text);
+            x += w;
+        }
+        x += 4;
+    }
+    if (!twoLines)
+        return;
+    int cx = inner.left() + 24 + 6 + 8;
+    const QRect countsRect(cx, titleTop + titleHeight + 3, inner.right() - cx, 14);
+    if (project.nextCount >= 1) {
+        const QFont f = sidebarFont(11, QFont::Medium);
+        p->setFont(f);
+        p->setPen(NamedColor::green());
+        const QString n = QString::number(project.nextCount);
+        p->drawText(countsRect.adjusted(0, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n);
+        cx += QFontMetrics(f).horizontalAdvance(n) + 3;
+    }
+    p->setFont(sidebarFont(10));
+    p->setPen(sidebarAlpha(theme.textSecondary(), 0.6));
+    p->drawText(QRect(cx, countsRect.top(), 10, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                QStringLiteral("/"));
+    cx += QFontMetrics(p->font()).horizontalAdvance(QStringLiteral("/")) + 3;
+    p->setFont(sidebarFont(11));
+    p->setPen(sidebarAlpha(theme.textSecondary(), 0.7));
+    p->drawText(QRect(cx, countsRect.top(), 60, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                QString::number(project.taskCount));
+}

@@ -1,0 +1,65 @@
+#include "projects/ProjectSidebarModel.h"
+
+#include "projects/ProjectListOrder.h"
+
+void ProjectSidebarModel::rebuild(const QList<ProjectItem> &shown, const QList<AreaOption> &areas,
+                                  const QSet<QString> &expanded)
+{
+    beginResetModel();
+    m_rows.clear();
+    const auto groups = ProjectListOrder::grouped(shown);
+    for (const QString &key : ProjectListOrder::sortedAreaKeys(groups.keys(), areas)) {
+        const QList<ProjectItem> projects = groups.value(key);
+        Row header;
+        header.isHeader = true;
+        header.areaKey = key;
+        header.name = ProjectListOrder::areaDisplayName(key, areas);
+        header.icon = ProjectListOrder::areaIcon(key, areas);
+        header.count = int(projects.size());
+        header.expanded = expanded.contains(key);
+        m_rows.append(header);
+        if (!header.expanded)
+            continue;
+        for (const ProjectItem &project : ProjectListOrder::sortedByTitle(projects)) {
+            Row row;
+            row.areaKey = key;
+            row.project = project;
+            m_rows.append(row);
+        }
+    }
+    endResetModel();
+}
+
+int ProjectSidebarModel::rowOfProject(const QString &id) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].isHeader && m_rows[i].project.id == id)
+            return i;
+    }
+    return -1;
+}
+
+QStringList ProjectSidebarModel::areaKeys() const
+{
+    QStringList keys;
+    for (const Row &row : m_rows) {
+        if (row.isHeader)
+            keys << row.areaKey;
+    }
+    return keys;
+}
+
+int ProjectSidebarModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ProjectSidebarModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.isHeader ? row.name : row.project.title;
+    return {};
+}

@@ -1,0 +1,202 @@
+#include "projects/ProjectsViewModel.h"
+
+#include "base/L.h"
+#include "data/CachedHalvornClient.h"
+#include "data/GTDOps.h"
+#include "data/HalvornClient.h"
+#include "platform/Dispatch.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace {
+void diagnostic(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+} // namespace
+
+ProjectsViewModel::ProjectsViewModel(QObject *parent)
+    : QObject(parent)
+{
+    diagnostic(QStringLiteral("[ProjectsViewModel] init called"));
+}
+
+QHash<QString, ProjectHealth> ProjectsViewModel::healthTable(const QJsonValue &review)
+{
+    QHash<QString, ProjectHealth> table;
+    if (!review.isObject())
+        return table;
+    const QJsonObject report = review.toObject();
+    for (ProjectHealth health : projectHealthAllCases()) {
+        const QJsonValue entries = report.value(projectHealthRawValue(health));
+        if (!entries.isArray())
+            continue;
+        for (const QJsonValue &entry : entries.toArray()) {
+            const QJsonValue id = entry.toObject().value(QStringLiteral("task_id"));
+            if (id.isString())
+                table.insert(id.toString(), health);
+        }
+    }
+    return table;
+}
+
+QHash<QString, QString> ProjectsViewModel::taskTitles(const QJsonArray &rows)
+{
+    QHash<QString, QString> titles;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        QString key;
+        const QJsonValue projectId = row.value(QStringLiteral("project_id"));
+        if (projectId.isString())
+            key = projectId.toString();
+        else
+            key = row.value(QStringLiteral("properties")).toObject().value(QStringLiteral("PROJECT")).toString();
+        if (key.isEmpty() || key == QLatin1String(".."))
+            continue;
+        const QString title = row.value(QStringLiteral("title")).toString();
+        auto it = titles.find(key);
+        if (it == titles.end())
+            titles.insert(key, title);
+        else
+            *it += QLatin1Char(' ') + title;
+    }
+    return titles;
+}
+
+QList<ProjectItem> ProjectsViewModel::fetchProjects()
+{
+    const auto rows = CachedHalvornClient::projects(false);
+    if (!rows)
+        return {};
+    QList<ProjectItem> items;
+    for (const QJsonValue &row : *rows)
+        items.append(ProjectItem::fromJson(row.toObject()));
+    const auto review = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("review_projects"));
+    if (!review)
+        return items;
+    const QHash<QString, ProjectHealth> table = healthTable(*review);
+    for (ProjectItem &item : items) {
+        const auto it = table.constFind(item.taskId);
+        if (it != table.constEnd())
+            item.health = *it;
+    }
+    return items;
+}
+
+void ProjectsViewModel::loadProjects()
+{
+    diagnostic(QStringLiteral("[ProjectsView] loadProjects called"));
+    const quint64 generation = ++m_generation;
+    if (!m_loading) {
+        m_loading = true;
+        Q_EMIT loadingChanged(true);
+    }
+    QPointer<ProjectsViewModel> self(this);
+    runInBackground([self, generation] {
+        diagnostic(QStringLiteral("[ProjectsView] Loading from daemon..."));
+        QList<ProjectItem> projects = fetchProjects();
+        QList<AreaOption> areas = GTDOps::shared().listAreas(false);
+        const auto rows = CachedHalvornClient::tasks(false);
+        QHash<QString, QString> titles = rows ? taskTitles(*rows) : QHash<QString, QString>();
+        diagnostic(QStringLiteral("[ProjectsView] Got %1 projects, %2 areas, %3 project task maps")
+                       .arg(projects.size())
+                       .arg(areas.size())
+                       .arg(titles.size()));
+        runOnMain(self, [self, generation, projects = std::move(projects), areas = std::move(areas),
+                         titles = std::move(titles)] {
+            if (!self || generation != self->m_generation)
+                return;
+            self->m_projects = projects;
+            self->m_areas = areas;
+            self->m_taskTitles = titles;
+            self->m_loaded = true;
+            self->m_loading = false;
+            Q_EMIT self->changed();
+            Q_EMIT self->loadingChanged(false);
+            diagnostic(QStringLiteral("[ProjectsView] State updated"));
+        });
+    });
+}
+
+void ProjectsViewModel::runChange(std::function<bool()> change, Done done)
+{
+    QPointer<ProjectsViewModel> self(this);
+    runInBackground([self, change = std::move(change), done = std::move(done)] {
+        const bool ok = change();
+        runOnMain(self, [self, ok, done] {
+            if (!self)
+                return;
+            if (ok)
+                self->loadProjects();
+            if (done)
+                done(ok, ok ? QString() : L::text(QStringLiteral("projects.changeFailed")));
+        });
+    });
+}
+
+void ProjectsViewModel::createProject(const NewProject &project, Done done)
+{
+    runChange(
+        [project] {
+            const auto id = GTDOps::shared().createProject(project.title, project.areaId, project.description,
+                                                           std::nullopt, project.deadline);
+            if (!id)
+                return false;
+            // The defer date goes on in a second step, as a task's date.
+            if (project.scheduled) {
+                GTDOps::TaskUpdate update;
+                update.scheduled = project.scheduled;
+                GTDOps::shared().updateTask(*id, update);
+            }
+            return true;
+        },
+        std::move(done));
+}
+
+void ProjectsViewModel::updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done)
+{
+    const QJsonObject params = edit.updateParams(before);
+    const QString taskId = edit.project.taskId;
+    const QString newArea = edit.project.areaId;
+    const bool moveArea = newArea != before.areaId;
+    runChange(
+        [params, taskId, newArea, moveArea] {
+            const bool updated = GTDOps::shared().sendTaskRequest(
+                QStringLiteral("update"), params,
+                GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, taskId, std::nullopt});
+            std::fprintf(stderr, "%s\n",
+                         (QStringLiteral("[GTDOps] updateProject ") + (updated ? QStringLiteral("success: ") : QStringLiteral("failed: "))
+                          + taskId)
+                             .toUtf8()
+                             .constData());
+            if (!updated)
+                return false;
+            return !moveArea || GTDOps::shared().moveProjectToArea(taskId, newArea);
+        },
+        std::move(done));
+}
+
+void ProjectsViewModel::archiveProject(const ProjectItem &project, Done done)
+{
+    // Archiving marks the project DONE first (as the confirmation says),
+    // then moves it to the archive.
+    const QString id = project.taskId;
+    runChange([id] { return GTDOps::shared().completeProject(id) && GTDOps::shared().archiveProject(id); },
+              std::move(done));
+}
+
+void ProjectsViewModel::deleteProject(const ProjectItem &project, Done done)
+{
+    const QString id = project.taskId;
+    runChange([id] { return GTDOps::shared().deleteProject(id, true); }, std::move(done));
+}
+
+void ProjectsViewModel::toggleFocus(const ProjectItem &project, Done done)
+{
+    const QString id = project.taskId;
+    const bool focus = !project.isFocus;
+    runChange([id, focus] { return GTDOps::shared().setProjectFocus(id, focus); }, std::move(done));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/AreaOption.h"
+#include "data/ProjectItem.h"
+#include "projects/NewProject.h"
+#include "projects/ProjectEdit.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The projects screen's model: the projects (with halvornd's review health),
+// the configured areas and each project's task titles (for the search), and
+// the project changes the screen offers. Loads and writes run off the GUI
+// thread; results come back on it. Overlapping loads are numbered and only
+// the newest one publishes. After every successful change everything is
+// loaded again; the writes go through GTDOps, which empties the read cache
+// and posts gtdDataDidChange.
+class ProjectsViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectsViewModel(QObject *parent = nullptr);
+
+    const QList<ProjectItem> &projects() const { return m_projects; }
+    const QList<AreaOption> &areas() const { return m_areas; }
+    const QHash<QString, QString> &projectTaskTitles() const { return m_taskTitles; }
+    bool isLoading() const { return m_loading; }
+    bool hasLoaded() const { return m_loaded; }
+
+    void loadProjects();
+
+    // Each change reports its outcome on the GUI thread; a failure carries a
+    // text for the user.
+    using Done = std::function<void(bool ok, const QString &error)>;
+    void createProject(const NewProject &project, Done done = {});
+    void updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done = {});
+    void archiveProject(const ProjectItem &project, Done done = {});
+    void deleteProject(const ProjectItem &project, Done done = {});
+    void toggleFocus(const ProjectItem &project, Done done = {});
+
+    // The loading steps, callable on any thread.
+    static QList<ProjectItem> fetchProjects();
+    // Project task id to review category; a project listed under several
+    // categories keeps the last in the order healthy, stale, stuck, blocked,
+    // empty.
+    static QHash<QString, ProjectHealth> healthTable(const QJsonValue &review);
+    static QHash<QString, QString> taskTitles(const QJsonArray &rows);
+
+Q_SIGNALS:
+    void changed();
+    void loadingChanged(bool loading);
+
+private:
+    void runChange(std::function<bool()> change, Done done);
+
+    QList<ProjectItem> m_projects;
+    QList<AreaOption> m_areas;
+    QHash<QString, QString> m_taskTitles;
+    bool m_loading = false;
+    bool m_loaded = false;
+    quint64 m_generation = 0;
+};

@@ -1,13 +1,13 @@
 #include "projects/EditProjectSheet.h"
 
 #include "base/L.h"
+#include "capture/CaptureHorizonPicker.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "projects/ProjectListOrder.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,7 +48,7 @@ QFrame *editDivider(QWidget *parent, QFrame::Shape shape = QFrame::HLine)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
+    line->setFrameShadow(QFrame::Sunken);
     return line;
 }
 
@@ -232,29 +232,10 @@ QWidget *EditProjectSheet::buildRightColumn(const QList<AreaOption> &areas)
     layout->addWidget(m_area);
     layout->addWidget(editDivider(column));
 
-    // Horizon chips: none, goals, vision, purpose.
-    layout->addWidget(caption(L::text(QStringLiteral("capture.horizonAlignment")), column));
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(4);
-    m_horizon = new QButtonGroup(column);
-    m_horizon->setExclusive(true);
-    const QList<QPair<int, QString>> horizons{{0, L::text(QStringLiteral("projects.horizonNone"))},
-                                              {3, L::text(QStringLiteral("projects.horizonGoals"))},
-                                              {4, L::text(QStringLiteral("projects.horizonVision"))},
-                                              {5, L::text(QStringLiteral("projects.horizonPurpose"))}};
-    const int current = m_project.horizon && *m_project.horizon >= 3 && *m_project.horizon <= 5 ? int(*m_project.horizon) : 0;
-    for (const auto &[value, text] : horizons) {
-        auto *chip = new QToolButton(column);
-        chip->setObjectName(QStringLiteral("horizon%1").arg(value));
-        chip->setText(text);
-        chip->setCheckable(true);
-        chip->setChecked(value == current);
-        chip->setAccessibleName(text);
-        m_horizon->addButton(chip, value);
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    m_horizon = new CaptureHorizonPicker(column);
+    m_horizon->setObjectName(QStringLiteral("editHorizon"));
+    m_horizon->setHorizon(m_project.horizon ? std::optional<int>(int(*m_project.horizon)) : std::nullopt);
+    layout->addWidget(m_horizon);
     layout->addWidget(editDivider(column));
 
     layout->addWidget(caption(L::text(QStringLiteral("projects.dates")), column));
@@ -308,7 +289,7 @@ QWidget *EditProjectSheet::buildRightColumn(const QList<AreaOption> &areas)
         auto *block = new QVBoxLayout(m_propertiesBlock);
         block->setContentsMargins(0, 0, 0, 0);
         block->addWidget(editDivider(m_propertiesBlock));
-        block->addWidget(captionWithSymbol(QStringLiteral("list.bullet.rectangle"), NamedColor::secondary(),
+        block->addWidget(captionWithSymbol(QStringLiteral("list.bullet.rectangle.fill"), NamedColor::secondary(),
                                            L::text(QStringLiteral("projects.properties")), m_propertiesBlock));
         auto *grid = new QGridLayout;
         grid->setVerticalSpacing(4);
@@ -343,9 +324,10 @@ ProjectEdit EditProjectSheet::edit() const
     edit.descriptionChanged = copy.description != m_project.description;
     copy.areaId = m_area->currentData().toString();
     copy.isFocus = m_isFocus;
-    const int horizon = m_horizon->checkedId();
-    if (horizon >= 3 && horizon <= 5)
-        copy.horizon = horizon;
+    // The picker keeps a horizon it does not offer until another is chosen.
+    const std::optional<int> horizon = m_horizon->horizon();
+    if (horizon)
+        copy.horizon = *horizon;
     else
         copy.horizon.reset();
     copy.scheduled = m_hasScheduled->isChecked()

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QButtonGroup;
+class CaptureHorizonPicker;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -41,7 +41,7 @@ public:
     QPlainTextEdit *notesField() const { return m_notes; }
     QComboBox *areaPicker() const { return m_area; }
     QToolButton *focusPill() const { return m_focus; }
-    QButtonGroup *horizonChips() const { return m_horizon; }
+    CaptureHorizonPicker *horizonPicker() const { return m_horizon; }
     QCheckBox *deferToggle() const { return m_hasScheduled; }
     QCheckBox *dueToggle() const { return m_hasDeadline; }
     QDateEdit *deferPicker() const { return m_scheduled; }
@@ -71,7 +71,7 @@ private:
     QPlainTextEdit *m_notes = nullptr;
     QComboBox *m_area = nullptr;
     QToolButton *m_focus = nullptr;
-    QButtonGroup *m_horizon = nullptr;
+    CaptureHorizonPicker *m_horizon = nullptr;
     QCheckBox *m_hasScheduled = nullptr;
     QDateEdit *m_scheduled = nullptr;
     QCheckBox *m_hasDeadline = nullptr;

@@ -2,6 +2,8 @@
 
 #include "base/AppNotifications.h"
 #include "base/L.h"
+#include "capture/CaptureContext.h"
+#include "capture/ModularCaptureSheet.h"
 #include "clarify/CreateCalendarEventSheet.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
@@ -14,6 +16,7 @@
 #include "projects/ProjectDateTimeline.h"
 #include "projects/ProjectDetailsTab.h"
 #include "projects/ProjectKanbanTab.h"
+#include "projects/ProjectPanelLabel.h"
 #include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectStatesTab.h"
 #include "projects/ProjectTabButton.h"
@@ -21,7 +24,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -64,7 +66,7 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
     layout->addWidget(buildHeader());
     auto *rule = new QFrame(content);
     rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
+    rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
     if (QWidget *outcome = buildOutcome())
         layout->addWidget(outcome);
@@ -263,18 +265,15 @@ QWidget *ProjectDetailView::buildOutcome()
     auto *pencil = new QToolButton(m_outcome);
     pencil->setObjectName(QStringLiteral("editOutcomeButton"));
     pencil->setAutoRaise(true);
-    pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle")));
+    pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle.fill")));
     pencil->setToolTip(L::text(QStringLiteral("projects.editOutcome")));
     pencil->setAccessibleName(L::text(QStringLiteral("projects.editOutcome")));
     connect(pencil, &QToolButton::clicked, this, &ProjectDetailView::editRequested);
     row->addWidget(pencil);
     layout->addLayout(row);
-    m_outcomeText = new QLabel(outcome, m_outcome);
+    m_outcomeText = new ProjectPanelLabel(outcome, m_outcome);
     m_outcomeText->setObjectName(QStringLiteral("projectOutcomeText"));
-    m_outcomeText->setWordWrap(true);
     m_outcomeText->setFont(TextStyle::scaled(15));
-    m_outcomeText->setMargin(10);
-    m_outcomeText->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.1); border-radius: 8px;"));
     m_outcomeText->installEventFilter(this);
     layout->addWidget(m_outcomeText);
     return m_outcome;
@@ -420,27 +419,21 @@ void ProjectDetailView::loadAreaCalendars()
 
 void ProjectDetailView::quickAdd()
 {
-    // A one-line task for this project: the title is all it asks for.
-    bool ok = false;
-    const QString title = QInputDialog::getText(this, L::text(QStringLiteral("contextMenu.quickAddTask")),
-                                                L::text(QStringLiteral("projects.whatNeedsDone")), QLineEdit::Normal,
-                                                QString(), &ok);
-    if (!ok || title.trimmed().isEmpty())
-        return;
-    const QString projectId = m_project.taskId;
-    const QString areaId = m_project.areaId;
+    CaptureContext context;
+    context.showOutcome = true;
+    context.showSchedule = true;
+    context.showWaitingFor = true;
+    context.showFocus = true;
+    context.presetAreaId = m_project.areaId;
+    context.presetProjectId = m_project.taskId;
+    context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
+    context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
     QPointer<ProjectDetailView> self(this);
-    runInBackground([self, title, projectId, areaId] {
-        const auto id = GTDOps::shared().createTask(title.trimmed(), QStringLiteral("TODO"),
-                                                    areaId.isEmpty() ? std::nullopt : std::optional<QString>(areaId), projectId);
-        runOnMain(self, [self, ok = id.has_value()] {
-            if (!self)
-                return;
-            if (ok)
-                self->loadTasks();
-            else
-                QMessageBox::warning(self, L::text(QStringLiteral("contextMenu.quickAddTask")),
-                                     L::text(QStringLiteral("projects.changeFailed")));
-        });
-    });
+    auto *sheet = new ModularCaptureSheet(context, false, [self] {
+        if (self)
+            self->loadTasks();
+    }, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }

@@ -7,6 +7,7 @@
 #include "kit/TextStyle.h"
 #include "projects/ProjectEmailFoldersSection.h"
 #include "projects/ProjectListOrder.h"
+#include "projects/ProjectPanelLabel.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -43,7 +44,7 @@ ProjectDetailsTab::ProjectDetailsTab(const ProjectItem &project, QWidget *parent
     layout->addLayout(header);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
+    rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
 
     if (!project.description.isEmpty()) {
@@ -61,18 +62,15 @@ ProjectDetailsTab::ProjectDetailsTab(const ProjectItem &project, QWidget *parent
         auto *pencil = new QToolButton(m_notes);
         pencil->setObjectName(QStringLiteral("editNotesButton"));
         pencil->setAutoRaise(true);
-        pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle")));
+        pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle.fill")));
         pencil->setToolTip(L::text(QStringLiteral("projects.editNotes")));
         pencil->setAccessibleName(L::text(QStringLiteral("projects.editNotes")));
         connect(pencil, &QToolButton::clicked, this, &ProjectDetailsTab::editRequested);
         row->addWidget(pencil);
         notes->addLayout(row);
-        m_notesText = new QLabel(project.description, m_notes);
+        m_notesText = new ProjectPanelLabel(project.description, m_notes);
         m_notesText->setObjectName(QStringLiteral("detailsNotesText"));
-        m_notesText->setWordWrap(true);
         m_notesText->setFont(TextStyle::scaled(14));
-        m_notesText->setMargin(10);
-        m_notesText->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.1); border-radius: 8px;"));
         m_notesText->installEventFilter(this);
         notes->addWidget(m_notesText);
         layout->addWidget(m_notes);
@@ -121,6 +119,7 @@ ProjectDetailsTab::ProjectDetailsTab(const ProjectItem &project, QWidget *parent
     m_path->installEventFilter(this);
     fileRow->addWidget(m_path, 1);
     layout->addLayout(fileRow);
+    layout->addStretch(1);
 
     connect(edit, &QPushButton::clicked, this, &ProjectDetailsTab::editRequested);
     connect(open, &QPushButton::clicked, this, [this] { GTDOps::shared().openInEditor(m_project.file, 1); });

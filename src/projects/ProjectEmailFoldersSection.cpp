@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,7 +22,6 @@ ProjectEmailFoldersSection::ProjectEmailFoldersSection(const QString &projectId,
     , m_projectId(projectId)
 {
     setObjectName(QStringLiteral("projectEmailFolders"));
-    setStyleSheet(QStringLiteral("#projectEmailFolders { background: rgba(0,0,0,0.2); border-radius: 8px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
 
@@ -34,6 +34,9 @@ ProjectEmailFoldersSection::ProjectEmailFoldersSection(const QString &projectId,
     m_toggle->setAccessibleName(L::text(QStringLiteral("projects.emailFolders")));
     m_toggle->setFont(TextStyle::scaled(12));
     header->addWidget(m_toggle);
+    auto *envelope = new QLabel(this);
+    envelope->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope"), NamedColor::blue(), 14, devicePixelRatioF()));
+    header->insertWidget(0, envelope);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("emailUnreadBadge"));
     m_badge->setFont(TextStyle::scaled(11, QFont::Medium));
@@ -119,6 +122,15 @@ void ProjectEmailFoldersSection::setFolders(const QList<IMAPLinkedFolder> &folde
     m_loaded = true;
     rebuild();
     Q_EMIT loaded();
+}
+
+void ProjectEmailFoldersSection::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 51));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
 void ProjectEmailFoldersSection::showEvent(QShowEvent *event)

@@ -12,7 +12,14 @@
 #include "platform/Dispatch.h"
 #include "projects/KanbanLayout.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +30,14 @@
 #include <cstdio>
 
 namespace {
+// A dragged column stays dimmed until a column drop is applied.
+void dimColumn(QWidget *column)
+{
+    auto *effect = new QGraphicsOpacityEffect(column);
+    effect->setOpacity(0.5);
+    column->setGraphicsEffect(effect);
+}
+
 QString stateMenuIcon(const QString &state)
 {
     if (state == QLatin1String("NEXT"))
@@ -94,7 +109,7 @@ ProjectKanbanBoard::ProjectKanbanBoard(const QString &projectId, const QString &
     m_layout->addWidget(bar);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
+    rule->setFrameShadow(QFrame::Sunken);
     m_layout->addWidget(rule);
 
     confirmDelete = [this](const ProjectTask &task) {
@@ -146,6 +161,13 @@ void ProjectKanbanBoard::rebuildBoard()
     m_board = new KanbanBoardView(columns, this);
     m_board->setObjectName(QStringLiteral("projectBoardColumns"));
     m_layout->addWidget(m_board, 1);
+    // Columns drag by their header onto another column to reorder.
+    for (KanbanColumnView *column : m_board->columnViews()) {
+        column->setAcceptDrops(true);
+        column->installEventFilter(this);
+        if (m_draggedColumn == column->column())
+            dimColumn(column);
+    }
     connect(m_board, &KanbanBoardView::taskDropped, this, [this](const QString &taskId, KanbanColumn column) {
         handleStateDrop(taskId, KanbanColumns::rawValue(column));
     });
@@ -209,6 +231,84 @@ void ProjectKanbanBoard::moveColumn(KanbanColumn source, KanbanColumn target)
         return;
     KanbanLayout::store(KanbanLayout::storedVisible(), *order);
     rebuildBoard();
+}
+
+std::optional<KanbanColumn> ProjectKanbanBoard::columnOf(QObject *watched) const
+{
+    for (KanbanColumnView *column : m_board->columnViews()) {
+        if (column == watched)
+            return column->column();
+    }
+    return std::nullopt;
+}
+
+bool ProjectKanbanBoard::dropColumn(const QString &dragText, KanbanColumn target)
+{
+    const auto source = KanbanColumns::fromRaw(dragText);
+    if (!source || *source == target)
+        return false;
+    m_draggedColumn.reset();
+    // The drop is still being delivered to the column the move replaces.
+    QPointer<ProjectKanbanBoard> self(this);
+    QTimer::singleShot(0, this, [self, from = *source, target] {
+        if (self)
+            self->moveColumn(from, target);
+    });
+    return true;
+}
+
+bool ProjectKanbanBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto column = columnOf(watched);
+    if (!column)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressedColumn = column;
+            m_pressPos = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_pressedColumn != column || !(mouse->buttons() & Qt::LeftButton)
+            || (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            break;
+        m_pressedColumn.reset();
+        m_draggedColumn = column;
+        dimColumn(static_cast<QWidget *>(watched));
+        auto *mime = new QMimeData;
+        mime->setData(QLatin1String(columnMimeType), KanbanColumns::rawValue(*column).toUtf8());
+        mime->setText(KanbanColumns::rawValue(*column));
+        auto *drag = new QDrag(static_cast<QWidget *>(watched));
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (drag->source() && drag->mimeData()->hasFormat(QLatin1String(columnMimeType))) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() && drop->mimeData()->hasFormat(QLatin1String(columnMimeType))) {
+            dropColumn(QString::fromUtf8(drop->mimeData()->data(QLatin1String(columnMimeType))), *column);
+            drop->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::optional<ProjectTask> ProjectKanbanBoard::taskById(const QString &taskId) const

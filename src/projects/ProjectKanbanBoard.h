@@ -54,12 +54,23 @@ public:
     // default shows a question box.
     std::function<bool(const ProjectTask &task)> confirmDelete;
 
+    static constexpr const char *columnMimeType = "application/x-tarsel-kanban-column";
+    // The column being dragged (dimmed until a column drop is applied).
+    std::optional<KanbanColumn> draggedColumn() const { return m_draggedColumn; }
+    // What a column drop does: the dragged text names a column other than
+    // the target, which then moves there; false for anything else.
+    bool dropColumn(const QString &dragText, KanbanColumn target);
+
 Q_SIGNALS:
     // After a change was sent (success tells whether halvornd took it).
     void changeFinished(bool success);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildBoard();
+    std::optional<KanbanColumn> columnOf(QObject *watched) const;
     void updateToggles();
     void runWrite(std::function<bool()> write, bool refreshAlways = false);
     std::optional<ProjectTask> taskById(const QString &taskId) const;
@@ -76,4 +87,7 @@ private:
     std::optional<QString> m_pendingWaitingTaskId;
     QString m_pendingWaitingTaskTitle;
     QPointer<WaitingDelegateSheet> m_sheet;
+    std::optional<KanbanColumn> m_draggedColumn;
+    std::optional<KanbanColumn> m_pressedColumn;
+    QPoint m_pressPos;
 };

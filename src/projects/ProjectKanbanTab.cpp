@@ -98,9 +98,9 @@ void ProjectKanbanTab::refresh()
     m_filterButton->setAccessibleName(ProjectTaskFilters::rawValue(m_filter));
     const bool all = m_filter == ProjectTaskFilter::all;
     m_filterButton->setStyleSheet(all ? QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; "
-                                                       "background: rgba(128,128,128,0.15); }")
+                                                       "background: rgba(128,128,128,0.15); } QToolButton::menu-indicator { image: none; width: 0; }")
                                       : QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; color: #007aff; "
-                                                       "background: rgba(0,122,255,0.2); }"));
+                                                       "background: rgba(0,122,255,0.2); } QToolButton::menu-indicator { image: none; width: 0; }"));
     for (QAction *action : m_filterButton->menu()->actions())
         action->setChecked(action->data().toInt() == int(m_filter));
     m_count->setText(countText());

@@ -82,7 +82,7 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
 
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
+    rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
 
     m_list = new QListView(this);

@@ -54,7 +54,7 @@ QString healthSymbol(ProjectHealth health)
     case ProjectHealth::healthy: return QStringLiteral("checkmark.circle.fill");
     case ProjectHealth::stale: return QStringLiteral("clock.fill");
     case ProjectHealth::stuck: return QStringLiteral("exclamationmark.triangle.fill");
-    case ProjectHealth::blocked: return QStringLiteral("xmark.octagon.fill");
+    case ProjectHealth::blocked: return QStringLiteral("exclamationmark.circle");
     case ProjectHealth::empty: return QStringLiteral("circle.dashed");
     }
     return {};

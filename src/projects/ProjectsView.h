@@ -7,8 +7,8 @@
 
 #include <optional>
 
-class EditProjectSheet;
-class CreateProjectSheet;
+#include "projects/EditProjectSheet.h"
+#include "projects/CreateProjectSheet.h"
 class ProjectDetailView;
 class ProjectSidebar;
 class ProjectsViewModel;

@@ -335,7 +335,27 @@ TEST_F(ProjectsEndToEnd, SidebarDetailTabsAndScreenshots)
     EXPECT_EQ(detail->selectedTab(), ProjectTab::details);
     // A tab drop without a tab being dragged is refused.
     EXPECT_FALSE(detail->tabButton(ProjectTab::states)->acceptDrop());
+    // Columns: hiding one keeps its toggle and count; a column dropped on
+    // another moves there; a text naming no column is ignored.
+    ProjectKanbanBoard *board = detail->kanbanTab()->board();
+    board->toggleColumnVisibility(KanbanColumn::done);
+    EXPECT_EQ(board->shownColumns().size(), 4);
+    EXPECT_EQ(board->columnToggle(KanbanColumn::done)->text(), QStringLiteral("DONE (0)"));
+    board->toggleColumnVisibility(KanbanColumn::done);
+    EXPECT_FALSE(board->dropColumn(QStringLiteral("TODO\n"), KanbanColumn::next));
+    EXPECT_FALSE(board->dropColumn(QStringLiteral("NEXT"), KanbanColumn::next));
+    EXPECT_TRUE(board->dropColumn(QStringLiteral("SOMEDAY"), KanbanColumn::todo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->shownColumns().first() == KanbanColumn::someday; }, 5000));
+    EXPECT_EQ(Defaults::standard().string(QStringLiteral("kanban.columnOrder")),
+              QStringLiteral("someday,todo,next,waiting,done"));
+    board->resetLayout();
+    EXPECT_EQ(board->shownColumns().first(), KanbanColumn::todo);
+
+    // Back to the default order for the pictures: a new detail reads it.
     Defaults::standard().remove(QString::fromLatin1(ProjectTabs::orderKey));
+    view->selectProject(*view->selectedProject());
+    detail = view->detailView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detail->hasLoadedTasks(); }, 20000));
 
     for (const char *theme : {"tokyo-night", "light"}) {
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
@@ -348,13 +368,13 @@ TEST_F(ProjectsEndToEnd, SidebarDetailTabsAndScreenshots)
         }
         detail->selectTab(ProjectTab::kanban);
         EditProjectSheet *edit = view->openEditSheet(*view->selectedProject());
-        QTest::qWaitForWindowExposed(edit);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(edit));
         QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
         EXPECT_TRUE(edit->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/projects-edit-sheet") + suffix + QStringLiteral(".png")));
         edit->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() == nullptr; }, 5000));
         CreateProjectSheet *create = view->openCreateSheet();
-        QTest::qWaitForWindowExposed(create);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(create));
         EXPECT_TRUE(create->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/projects-create-sheet") + suffix + QStringLiteral(".png")));
         create->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->createSheet() == nullptr; }, 5000));

@@ -1,0 +1,142 @@
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "projects/ProjectsViewModel.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray vmReply(const QJsonValue &data)
+{
+    return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray vmFailure()
+{
+    return QByteArray(R"({"success":false,"error":"refused"})") + '\n';
+}
+
+// A view model over two projects served by a stand-in daemon that records
+// what is sent.
+class ProjectsViewModelTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FakeDaemon daemon{HalvornClient::socketPath()};
+    ProjectsViewModel viewModel;
+
+    void SetUp() override
+    {
+        GTDCache::shared().clear();
+        ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+        daemon.setReply("gtd", "projects",
+                        vmReply(QJsonArray{QJsonObject{{"task_id", "p1"}, {"title", "Launch [1/3]"}, {"area_id", "work"},
+                                                       {"properties", QJsonObject{{"FOCUS", "t"}}}},
+                                           QJsonObject{{"task_id", "p2"}, {"title", "Garden"}, {"health", "healthy"}}}));
+        daemon.setReply("gtd", "review_projects",
+                        vmReply(QJsonObject{{"stuck", QJsonArray{QJsonObject{{"task_id", "p2"}}}}}));
+        daemon.setReply("gtd", "tasks",
+                        vmReply(QJsonArray{QJsonObject{{"task_id", "t1"}, {"title", "Pick a host"}, {"project_id", "p1"}}}));
+        daemon.setReply("config", "areas", vmReply(QJsonArray{QJsonObject{{"id", "work"}, {"name", "Work"}}}));
+        viewModel.loadProjects();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return viewModel.hasLoaded() && !viewModel.isLoading(); }, 10000));
+        daemon.clearRequests();
+    }
+
+    void TearDown() override { GTDCache::shared().clear(); }
+
+    QStringList writes() const
+    {
+        QStringList out;
+        for (const QJsonObject &request : daemon.requestObjects()) {
+            const QString cmd = request.value("cmd").toString();
+            if (cmd == QLatin1String("tasks") || cmd == QLatin1String("projects") || cmd == QLatin1String("areas")
+                || cmd == QLatin1String("review_projects"))
+                continue;
+            out.append(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+        }
+        return out;
+    }
+
+    // Runs one change and waits for its outcome.
+    std::pair<bool, QString> run(const std::function<void(ProjectsViewModel::Done)> &change)
+    {
+        bool finished = false;
+        std::pair<bool, QString> result;
+        change([&](bool ok, const QString &error) {
+            finished = true;
+            result = {ok, error};
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectsViewModelTest, LoadMergesReviewHealthAreasAndTaskTitles)
+{
+    ASSERT_EQ(viewModel.projects().size(), 2);
+    EXPECT_EQ(viewModel.projects()[0].title, QStringLiteral("Launch"));
+    EXPECT_EQ(viewModel.projects()[0].taskCount, 3);
+    EXPECT_FALSE(viewModel.projects()[0].health.has_value());
+    EXPECT_EQ(viewModel.projects()[1].health, ProjectHealth::stuck);
+    ASSERT_EQ(viewModel.areas().size(), 1);
+    EXPECT_EQ(viewModel.projectTaskTitles().value(QStringLiteral("p1")), QStringLiteral("Pick a host"));
+}
+
+// Saving an edit sends the update, then the area move, then reloads; a
+// refused update moves nothing, reloads nothing and reports an error.
+TEST_F(ProjectsViewModelTest, UpdateThenMoveAreaAndFailuresStopThere)
+{
+    daemon.setReply("gtd", "update", vmReply(QJsonObject{{"task_id", "p1"}}));
+    daemon.setReply("gtd", "refile_to_area", vmReply(QJsonObject{{"task_id", "p1"}}));
+    const ProjectItem before = viewModel.projects()[0];
+    ProjectEdit edit{before, false};
+    edit.project.title = QStringLiteral("Launch the site");
+    edit.project.areaId = QStringLiteral("home");
+    auto [ok, error] = run([&](auto done) { viewModel.updateProject(edit, before, done); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(writes(), QStringList({R"({"cmd":"update","module":"gtd","params":{"task_id":"p1","title":"Launch the site"}})",
+                                     R"({"cmd":"refile_to_area","module":"gtd","params":{"area_id":"home","task_id":"p1"}})"}));
+    // The reload that followed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.isLoading(); }, 10000));
+
+    daemon.clearRequests();
+    daemon.setReply("gtd", "update", vmFailure());
+    std::tie(ok, error) = run([&](auto done) { viewModel.updateProject(edit, before, done); });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(writes().size(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(daemon.requestObjects().size(), 1); // no reload after a failure
+}
+
+// Focus toggles to the opposite of the record; archive completes, then
+// archives; delete is hard.
+TEST_F(ProjectsViewModelTest, FocusArchiveAndDeleteRequests)
+{
+    for (const char *cmd : {"update", "set_property", "complete", "archive_project", "delete"})
+        daemon.setReply("gtd", cmd, vmReply(QJsonObject{{"task_id", "p1"}}));
+    const ProjectItem focused = viewModel.projects()[0];
+    EXPECT_TRUE(run([&](auto done) { viewModel.toggleFocus(focused, done); }).first);
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes()[0].contains(QStringLiteral("\"task_id\":\"p1\""))) << writes()[0].toStdString();
+    EXPECT_FALSE(writes()[0].contains(QStringLiteral("\"t\""))) << writes()[0].toStdString();
+
+    daemon.clearRequests();
+    EXPECT_TRUE(run([&](auto done) { viewModel.archiveProject(focused, done); }).first);
+    QStringList cmds;
+    for (const QString &w : writes())
+        cmds << QJsonDocument::fromJson(w.toUtf8()).object().value("cmd").toString();
+    EXPECT_EQ(cmds, QStringList({"complete", "archive_project"}));
+
+    daemon.clearRequests();
+    EXPECT_TRUE(run([&](auto done) { viewModel.deleteProject(focused, done); }).first);
+    EXPECT_EQ(writes(), QStringList({R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"p1"}})"}));
+}

@@ -179,7 +179,6 @@ QWidget *ProjectDetailView::buildHeader()
     auto *title = new QLabel(m_project.title, m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
-    title->setWordWrap(true);
     titleRow->addWidget(title);
     if (m_project.isFocus) {
         auto *star = new QLabel(m_headerLeft);
@@ -265,7 +264,8 @@ QWidget *ProjectDetailView::buildOutcome()
     auto *pencil = new QToolButton(m_outcome);
     pencil->setObjectName(QStringLiteral("editOutcomeButton"));
     pencil->setAutoRaise(true);
-    pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil.circle.fill")));
+    pencil->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("pencil.circle.fill"), NamedColor::secondary(), 14,
+                                             devicePixelRatioF())));
     pencil->setToolTip(L::text(QStringLiteral("projects.editOutcome")));
     pencil->setAccessibleName(L::text(QStringLiteral("projects.editOutcome")));
     connect(pencil, &QToolButton::clicked, this, &ProjectDetailView::editRequested);

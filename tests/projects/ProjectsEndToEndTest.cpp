@@ -236,7 +236,8 @@ TEST_F(ProjectsEndToEnd, ProjectLifeChangesTheOrgFilesExactly)
     detail->archiveButton()->click();
     EXPECT_FALSE(view->selectedProject().has_value());
     ASSERT_TRUE(waitForFile(QStringLiteral("Archive.org"), "Garden shed")) << file(QStringLiteral("Archive.org")).toStdString();
-    EXPECT_EQ(file(projectsFile), QByteArray());
+    // The archive is written first, then the entry leaves its file.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file(projectsFile).isEmpty(); }, 15000)) << file(projectsFile).toStdString();
     EXPECT_EQ(normalised(file(QStringLiteral("Archive.org"))),
               "* DONE Garden shed [0/3]\n"
               "DEADLINE: <" + orgDayText(due).toLatin1() + "> CLOSED: [STAMP]\n"

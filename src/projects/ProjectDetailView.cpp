@@ -264,7 +264,7 @@ QWidget *ProjectDetailView::buildOutcome()
     auto *pencil = new QToolButton(m_outcome);
     pencil->setObjectName(QStringLiteral("editOutcomeButton"));
     pencil->setAutoRaise(true);
-    pencil->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("pencil.circle.fill"), NamedColor::secondary(), 14,
+    pencil->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("pencil"), NamedColor::secondary(), 14,
                                              devicePixelRatioF())));
     pencil->setToolTip(L::text(QStringLiteral("projects.editOutcome")));
     pencil->setAccessibleName(L::text(QStringLiteral("projects.editOutcome")));

@@ -62,7 +62,7 @@ ProjectDetailsTab::ProjectDetailsTab(const ProjectItem &project, QWidget *parent
         auto *pencil = new QToolButton(m_notes);
         pencil->setObjectName(QStringLiteral("editNotesButton"));
         pencil->setAutoRaise(true);
-        pencil->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("pencil.circle.fill"), NamedColor::secondary(), 14,
+        pencil->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("pencil"), NamedColor::secondary(), 14,
                                                  devicePixelRatioF())));
         pencil->setToolTip(L::text(QStringLiteral("projects.editNotes")));
         pencil->setAccessibleName(L::text(QStringLiteral("projects.editNotes")));

@@ -47,7 +47,7 @@ ProjectEmailFoldersSection::ProjectEmailFoldersSection(const QString &projectId,
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("linkEmailFolder"));
     m_add->setAutoRaise(true);
-    m_add->setIcon(SymbolIcon::icon(QStringLiteral("plus.circle")));
+    m_add->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 16, devicePixelRatioF())));
     m_add->setToolTip(L::text(QStringLiteral("projects.linkEmailFolder")));
     m_add->setAccessibleName(L::text(QStringLiteral("projects.linkEmailFolder")));
     header->addWidget(m_add);
@@ -167,7 +167,8 @@ void ProjectEmailFoldersSection::store()
 
 void ProjectEmailFoldersSection::rebuild()
 {
-    m_toggle->setIcon(SymbolIcon::icon(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
+    m_toggle->setIcon(QIcon(SymbolIcon::pixmap(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                               NamedColor::secondary(), 12, devicePixelRatioF())));
     const quint64 unread = totalUnread();
     m_badge->setText(QString::number(unread));
     m_badge->setVisible(unread >= 1);
@@ -210,7 +211,9 @@ void ProjectEmailFoldersSection::rebuild()
         auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("unlinkEmailFolder"));
         remove->setAutoRaise(true);
-        remove->setIcon(SymbolIcon::icon(QStringLiteral("minus.circle")));
+        QColor red = NamedColor::red();
+        red.setAlphaF(0.7);
+        remove->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("minus.circle"), red, 14, devicePixelRatioF())));
         remove->setAccessibleName(L::text(QStringLiteral("projects.unlinkEmailFolder")));
         const QString id = folder.id();
         connect(remove, &QToolButton::clicked, this, [this, id] { removeFolder(id); });

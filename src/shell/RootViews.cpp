@@ -27,6 +27,7 @@
 #include "review/ListsView.h"
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
+#include "areas/AreasView.h"
 #include "projects/ProjectsView.h"
 #include "tasks/TasksView.h"
 
@@ -95,6 +96,9 @@ void RootViews::registerMainPages()
     });
     MainPageRegistry::setFactory(NavigationItem::Projects, [](const MainPageRegistry::Context &) {
         return new ProjectsView;
+    });
+    MainPageRegistry::setFactory(NavigationItem::Areas, [](const MainPageRegistry::Context &) {
+        return new AreasView;
     });
     MainPageRegistry::setFactory(NavigationItem::Inbox, [](const MainPageRegistry::Context &context) {
         return new InboxContentView(context.appState);

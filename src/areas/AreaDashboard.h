@@ -1,0 +1,77 @@
+#pragma once
+
+#include "areas/AreaTab.h"
+#include "data/AreaInfo.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AreaDashboardViewModel;
+class AreaTabButton;
+class QLabel;
+class QListWidget;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+struct DashboardProject;
+
+// The dashboard of one area: a header with the area's name and an edit
+// button, a bar of tabs the user can reorder by dragging (the order and the
+// chosen tab are stored and shared by every area), and the chosen tab's
+// content. It owns the area's dashboard view model, paints from the read
+// cache when it is created and then loads; it reloads after a change of GTD
+// data. The area edit sheet and the project edit sheet open from here.
+class AreaDashboard : public QWidget
+{
+    Q_OBJECT
+public:
+    AreaDashboard(const AreaInfo &area, int statsWeeks, QWidget *parent = nullptr);
+
+    const AreaInfo &area() const { return m_area; }
+    AreaDashboardViewModel *viewModel() const { return m_viewModel; }
+    void setStatsWeeks(int weeks) { m_statsWeeks = weeks; }
+    int statsWeeks() const { return m_statsWeeks; }
+
+    QList<AreaTab> orderedTabs() const;
+    AreaTab selectedTab() const;
+    void selectTab(AreaTab tab);
+    void moveTab(AreaTab from, AreaTab to);
+    AreaTabButton *tabButton(AreaTab tab) const { return m_buttons.value(tab); }
+    QWidget *tabContent(AreaTab tab) const { return m_pages.value(tab); }
+
+    void reload();
+    // The sheets; each returns the sheet it opened (tests drive them).
+    QWidget *openEditArea();
+    QWidget *openEditProject(const DashboardProject &project);
+
+Q_SIGNALS:
+    // The areas list should reload (after the area was edited); `areaId` is
+    // the area's id after the save.
+    void areaSaved(const QString &areaId);
+
+private:
+    QWidget *buildHeader();
+    void buildTabBar();
+    QWidget *buildPage(AreaTab tab);
+    void showData();
+
+    AreaInfo m_area;
+    int m_statsWeeks;
+    AreaDashboardViewModel *m_viewModel;
+    std::optional<AreaTab> m_draggedTab;
+    QWidget *m_tabBar = nullptr;
+    QHash<AreaTab, AreaTabButton *> m_buttons;
+    QHash<AreaTab, QWidget *> m_pages;
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_summary = nullptr;
+    QLabel *m_velocity = nullptr;
+    QLabel *m_events = nullptr;
+    QListWidget *m_projects = nullptr;
+    QListWidget *m_tasks = nullptr;
+    QListWidget *m_delegates = nullptr;
+    QPointer<QWidget> m_sheet;
+};

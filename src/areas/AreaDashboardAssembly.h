@@ -1,0 +1,42 @@
+#pragma once
+
+#include "areas/DashboardData.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
+
+// Builds an area's dashboard from halvornd's task, project, configuration
+// and archive lists and halvorn-bridge's calendar events. assemble() is the
+// pure part (the current instant and the first weekday are given, so tests
+// can fix them); fetch() makes the reads through the read cache and blocks,
+// so it runs off the GUI thread.
+class AreaDashboardAssembly
+{
+public:
+    struct Inputs {
+        QJsonArray tasks;
+        QJsonArray projects;
+        QJsonObject config;
+        QJsonArray events;
+        QJsonArray archived;
+    };
+
+    static DashboardData assemble(const Inputs &inputs, const QString &areaId, int statsWeeks, const QDateTime &now,
+                                  Qt::DayOfWeek firstDayOfWeek);
+    static DashboardData fetch(const QString &areaId, int statsWeeks, bool forceRefresh);
+
+    // The titles of the calendars linked to the area in the configuration.
+    static QStringList linkedCalendars(const QJsonObject &config, const QString &areaId);
+    // The start of the calendar week holding `now` (local midnight).
+    static QDateTime weekStart(const QDateTime &now, Qt::DayOfWeek firstDayOfWeek);
+    // Whole weeks from `from` to `to`, towards zero (negative when `from`
+    // lies more than a week after `to`).
+    static qint64 weeksBetween(const QDateTime &from, const QDateTime &to);
+    // An internet date-time (a date, T, a time and a zone); nothing for
+    // anything else.
+    static std::optional<QDateTime> parseInstant(const QJsonValue &value);
+};

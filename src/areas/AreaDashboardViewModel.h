@@ -1,0 +1,46 @@
+#pragma once
+
+#include "areas/DashboardData.h"
+#include "data/Delegate.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The data of one area's dashboard. loadFromCacheSync() paints at once from
+// the read cache when halvornd's task list is cached; load() assembles in
+// the background and publishes on the GUI thread. Every load carries a
+// generation number and only the newest publishes, so switching areas
+// quickly never shows another area's data.
+class AreaDashboardViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AreaDashboardViewModel(QObject *parent = nullptr);
+
+    const DashboardData &data() const { return m_data; }
+    const QList<Delegate> &delegates() const { return m_delegates; }
+    qint64 maxWeeklyCount() const { return m_maxWeeklyCount; }
+    const QString &lastLoadedAreaId() const { return m_lastLoadedAreaId; }
+    // True from a load's start until its publication.
+    bool isLoading() const { return m_pending > 0; }
+
+    void loadFromCacheSync(const QString &areaId, int statsWeeks);
+    // Goes past the read cache when forced or when the area differs from the
+    // one loaded last.
+    void load(const QString &areaId, int statsWeeks, bool forceRefresh = false);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void publish(const DashboardData &data);
+    void publishDelegates(const QString &areaId);
+
+    DashboardData m_data;
+    QList<Delegate> m_delegates;
+    qint64 m_maxWeeklyCount = 1;
+    QString m_lastLoadedAreaId;
+    quint64 m_generation = 0;
+    int m_pending = 0;
+};

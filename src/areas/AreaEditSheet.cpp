@@ -1,0 +1,272 @@
+#include "areas/AreaEditSheet.h"
+
+#include "base/L.h"
+#include "data/BridgeClient.h"
+#include "data/CachedHalvornClient.h"
+#include "data/DelegateStore.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QGroupBox *areaEditGroup(const QString &title, QWidget *parent)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setFlat(false);
+    return group;
+}
+
+} // namespace
+
+AreaEditSheet::AreaEditSheet(const AreaInfo &area, QWidget *parent)
+    : QDialog(parent)
+    , m_area(area)
+    , m_selected(area.calendars.begin(), area.calendars.end())
+{
+    setObjectName(QStringLiteral("areaEditSheet"));
+    setWindowTitle(L::text(QStringLiteral("areas.editArea")));
+    setWindowModality(Qt::WindowModal);
+    resize(450, 450);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(L::text(QStringLiteral("areas.editArea")), this);
+    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    m_cancel = new QPushButton(L::text(QStringLiteral("capture.cancel")), this);
+    m_cancel->setObjectName(QStringLiteral("areaEditCancel"));
+    m_cancel->setAccessibleName(m_cancel->text());
+    header->addWidget(m_cancel);
+    m_save = new QPushButton(L::text(QStringLiteral("capture.save")), this);
+    m_save->setObjectName(QStringLiteral("areaEditSave"));
+    m_save->setAccessibleName(m_save->text());
+    m_save->setDefault(true);
+    header->addWidget(m_save);
+    layout->addLayout(header);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    layout->addWidget(rule);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+
+    auto *details = areaEditGroup(L::text(QStringLiteral("areas.details")), body);
+    auto *fields = new QFormLayout(details);
+    m_name = new QLineEdit(area.name, details);
+    m_name->setObjectName(QStringLiteral("areaEditName"));
+    m_name->setAccessibleName(L::text(QStringLiteral("areas.name")));
+    fields->addRow(L::text(QStringLiteral("areas.name")), m_name);
+    m_description = new QLineEdit(area.description, details);
+    m_description->setObjectName(QStringLiteral("areaEditDescription"));
+    m_description->setAccessibleName(L::text(QStringLiteral("areas.description")));
+    fields->addRow(L::text(QStringLiteral("areas.description")), m_description);
+    m_icon = new QLineEdit(area.icon, details);
+    m_icon->setObjectName(QStringLiteral("areaEditIcon"));
+    m_icon->setAccessibleName(L::text(QStringLiteral("areas.iconEmoji")));
+    fields->addRow(L::text(QStringLiteral("areas.iconEmoji")), m_icon);
+    form->addWidget(details);
+
+    auto *delegates = areaEditGroup(QString(), body);
+    auto *delegatesLayout = new QVBoxLayout(delegates);
+    auto *delegatesHeader = new QHBoxLayout;
+    auto *linked = new QLabel(L::text(QStringLiteral("areas.linkedDelegates")), delegates);
+    linked->setFont(TextStyle::scaled(13, QFont::DemiBold));
+    delegatesHeader->addWidget(linked);
+    delegatesHeader->addStretch(1);
+    auto *manage = new QLabel(L::text(QStringLiteral("areas.manageInDelegatesView")), delegates);
+    manage->setFont(TextStyle::scaled(11, QFont::Medium));
+    manage->setForegroundRole(QPalette::PlaceholderText);
+    delegatesHeader->addWidget(manage);
+    delegatesLayout->addLayout(delegatesHeader);
+    if (const auto delegate = DelegateStore::shared().delegateForArea(area.id)) {
+        auto *row = new QHBoxLayout;
+        auto *person = new QLabel(delegates);
+        person->setPixmap(SymbolIcon::pixmap(QStringLiteral("person.fill"), NamedColor::blue(), 14, devicePixelRatioF()));
+        row->addWidget(person);
+        auto *name = new QLabel(delegate->name, delegates);
+        name->setObjectName(QStringLiteral("areaEditDelegate"));
+        row->addWidget(name);
+        if (!delegate->imapFolderIds.isEmpty()) {
+            auto *mail = new QLabel(delegates);
+            mail->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope.fill"), NamedColor::blue(), 12, devicePixelRatioF()));
+            row->addWidget(mail);
+        }
+        row->addStretch(1);
+        delegatesLayout->addLayout(row);
+    } else {
+        auto *none = new QLabel(L::text(QStringLiteral("areas.noDelegatesLinked")), delegates);
+        none->setObjectName(QStringLiteral("areaEditNoDelegate"));
+        none->setForegroundRole(QPalette::PlaceholderText);
+        delegatesLayout->addWidget(none);
+    }
+    form->addWidget(delegates);
+
+    auto *calendars = areaEditGroup(L::text(QStringLiteral("areas.linkedCalendars")), body);
+    m_calendarsBox = new QVBoxLayout(calendars);
+    form->addWidget(calendars);
+    form->addStretch(1);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("areaEditError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &AreaEditSheet::save);
+    auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(saveKey, &QShortcut::activated, this, &AreaEditSheet::save);
+    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+
+    showCalendars(area.calendars);
+    loadCalendars();
+}
+
+QCheckBox *AreaEditSheet::calendarToggle(const QString &title) const
+{
+    for (QCheckBox *toggle : m_toggles)
+        if (toggle->text() == title)
+            return toggle;
+    return nullptr;
+}
+
+void AreaEditSheet::loadCalendars()
+{
+    QPointer<AreaEditSheet> self(this);
+    runInBackground([self] {
+        QSet<QString> titles;
+        if (const auto areas = CachedHalvornClient::configAreas(false))
+            for (const QJsonValue &entry : *areas)
+                for (const QJsonValue &title : entry.toObject().value(QStringLiteral("calendars")).toArray())
+                    if (title.isString())
+                        titles.insert(title.toString());
+        if (const auto reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars"))) {
+            const QJsonValue data = reply->value(QStringLiteral("data"));
+            for (const QJsonValue &calendar : data.toObject().value(QStringLiteral("calendars")).toArray()) {
+                const QJsonValue title = calendar.toObject().value(QStringLiteral("title"));
+                if (title.isString())
+                    titles.insert(title.toString());
+            }
+        }
+        QStringList sorted(titles.begin(), titles.end());
+        std::sort(sorted.begin(), sorted.end());
+        runOnMain(self, [self, sorted] {
+            if (!self)
+                return;
+            self->showCalendars(sorted);
+            Q_EMIT self->calendarsLoaded();
+        });
+    });
+}
+
+void AreaEditSheet::showCalendars(const QStringList &titles)
+{
+    // The area's own calendars stay offered even when nothing else lists them.
+    QStringList all = titles;
+    for (const QString &linked : m_area.calendars)
+        if (!all.contains(linked))
+            all.append(linked);
+    std::sort(all.begin(), all.end());
+    m_available = all;
+    qDeleteAll(m_toggles);
+    m_toggles.clear();
+    while (QLayoutItem *item = m_calendarsBox->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (all.isEmpty()) {
+        auto *none = new QLabel(L::text(QStringLiteral("areas.noCalendarsAvailable")));
+        none->setObjectName(QStringLiteral("areaEditNoCalendars"));
+        none->setForegroundRole(QPalette::PlaceholderText);
+        m_calendarsBox->addWidget(none);
+        return;
+    }
+    for (const QString &title : all) {
+        auto *toggle = new QCheckBox(title);
+        toggle->setChecked(m_selected.contains(title));
+        connect(toggle, &QCheckBox::toggled, this, [this, title](bool on) {
+            if (on)
+                m_selected.insert(title);
+            else
+                m_selected.remove(title);
+        });
+        m_calendarsBox->addWidget(toggle);
+        m_toggles.append(toggle);
+    }
+}
+
+AreaSave::Values AreaEditSheet::values() const
+{
+    QStringList calendars(m_selected.begin(), m_selected.end());
+    std::sort(calendars.begin(), calendars.end());
+    return {m_name->text(), m_description->text(), m_icon->text(), calendars};
+}
+
+void AreaEditSheet::save()
+{
+    if (m_busy)
+        return;
+    const AreaSave::Values current = values();
+    if (!AreaSave::changesAnything(m_area, current)) {
+        accept();
+        return;
+    }
+    if (const auto refused = AreaSave::refusal(m_area, current, {})) {
+        m_error->setText(*refused);
+        m_error->show();
+        return;
+    }
+    m_busy = true;
+    m_save->setEnabled(false);
+    m_error->hide();
+    QPointer<AreaEditSheet> self(this);
+    const AreaInfo area = m_area;
+    runInBackground([self, area, current] {
+        const AreaSave::Result result = AreaSave::perform(area, current);
+        runOnMain(self, [self, result] {
+            if (self)
+                self->finishSave(result);
+        });
+    });
+}
+
+void AreaEditSheet::finishSave(const AreaSave::Result &result)
+{
+    m_busy = false;
+    m_save->setEnabled(true);
+    if (!result.ok) {
+        m_error->setText(result.error);
+        m_error->show();
+        return;
+    }
+    Q_EMIT saved(result.newId);
+    accept();
+}

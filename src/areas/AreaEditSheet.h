@@ -1,0 +1,60 @@
+#pragma once
+
+#include "areas/AreaSave.h"
+#include "data/AreaInfo.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The "Edit Area" sheet: the area's name, description, icon and linked
+// calendars, and the delegate linked to it (read-only). Saving runs in the
+// background; a refused or failed save keeps the sheet open with the user's
+// input and the message; a save that changes nothing closes without sending.
+class AreaEditSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AreaEditSheet(const AreaInfo &area, QWidget *parent = nullptr);
+
+    AreaSave::Values values() const;
+    QStringList availableCalendars() const { return m_available; }
+
+    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *descriptionField() const { return m_description; }
+    QLineEdit *iconField() const { return m_icon; }
+    QPushButton *saveButton() const { return m_save; }
+    QLabel *errorLabel() const { return m_error; }
+    QCheckBox *calendarToggle(const QString &title) const;
+
+    void save();
+
+Q_SIGNALS:
+    // After a successful save, with the area's id as it is now.
+    void saved(const QString &areaId);
+    void calendarsLoaded();
+
+private:
+    void loadCalendars();
+    void showCalendars(const QStringList &titles);
+    void finishSave(const AreaSave::Result &result);
+
+    AreaInfo m_area;
+    QSet<QString> m_selected;
+    QStringList m_available;
+    bool m_busy = false;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_description = nullptr;
+    QLineEdit *m_icon = nullptr;
+    QVBoxLayout *m_calendarsBox = nullptr;
+    QList<QCheckBox *> m_toggles;
+    QLabel *m_error = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

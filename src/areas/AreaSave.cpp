@@ -1,0 +1,103 @@
+#include "areas/AreaSave.h"
+
+#include "areas/AreaRequest.h"
+#include "areas/AreaSlug.h"
+#include "base/L.h"
+#include "data/CachedHalvornClient.h"
+#include "data/DelegateStore.h"
+#include "data/GTDOps.h"
+#include "data/InfoLog.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+QString AreaSave::newId(const AreaInfo &area, const Values &values)
+{
+    return isRename(area, values) ? AreaSlug::slugify(values.name) : area.id;
+}
+
+bool AreaSave::isRename(const AreaInfo &area, const Values &values)
+{
+    return values.name != area.name && AreaSlug::slugify(values.name) != area.id;
+}
+
+bool AreaSave::changesAnything(const AreaInfo &area, const Values &values)
+{
+    const QSet<QString> before(area.calendars.begin(), area.calendars.end());
+    const QSet<QString> after(values.calendars.begin(), values.calendars.end());
+    return values.name != area.name || values.description != area.description || values.icon != area.icon
+           || before != after;
+}
+
+std::optional<QString> AreaSave::refusal(const AreaInfo &area, const Values &values, const QStringList &areaIds)
+{
+    if (values.name.trimmed().isEmpty())
+        return L::text(QStringLiteral("areas.nameRequired"));
+    if (!isRename(area, values))
+        return std::nullopt;
+    const QString id = AreaSlug::slugify(values.name);
+    if (id.isEmpty())
+        return L::text(QStringLiteral("areas.nameNeedsLetter"));
+    for (const QString &other : areaIds)
+        if (other != area.id && other.compare(id, Qt::CaseInsensitive) == 0)
+            return L::format(QStringLiteral("areas.idTaken"), {id});
+    return std::nullopt;
+}
+
+AreaSave::Result AreaSave::perform(const AreaInfo &area, const Values &values)
+{
+    Result result;
+    const bool rename = isRename(area, values);
+    result.newId = newId(area, values);
+
+    // The ids halvornd has now, not the ones the screen last read.
+    QStringList ids;
+    if (const auto areas = CachedHalvornClient::configAreas(true))
+        for (const QJsonValue &entry : *areas)
+            ids.append(entry.toObject().value(QStringLiteral("id")).toString());
+    if (const auto refused = refusal(area, values, ids)) {
+        result.error = *refused;
+        return result;
+    }
+    if (rename)
+        InfoLog::log(QStringLiteral("[AreaEdit] Area name changed: '%1' -> '%2', ID: '%3' -> '%4'")
+                         .arg(area.name, values.name, area.id, result.newId));
+
+    auto failed = [&result](const char *key, const QString &error) {
+        result.error = L::format(QString::fromLatin1(key), {error});
+        InfoLog::log(QStringLiteral("[AreaEdit] ") + result.error);
+        GTDOps::shared().notifyBulkChange();
+        return result;
+    };
+
+    QJsonObject update{{QStringLiteral("action"), QStringLiteral("update")},
+                       {QStringLiteral("id"), area.id},
+                       {QStringLiteral("new_id"), result.newId},
+                       {QStringLiteral("name"), values.name},
+                       {QStringLiteral("description"), values.description},
+                       {QStringLiteral("icon"), values.icon},
+                       {QStringLiteral("calendars"), QJsonArray::fromStringList(values.calendars)}};
+    const auto updated = AreaRequest::send(QStringLiteral("config"), QStringLiteral("areas"), update);
+    if (!updated.ok)
+        return failed("areas.updateFailed", updated.error);
+
+    if (rename) {
+        const QJsonObject ids{{QStringLiteral("old_id"), area.id}, {QStringLiteral("new_id"), result.newId}};
+        const auto files = AreaRequest::send(QStringLiteral("gtd"), QStringLiteral("rename_area"), ids);
+        if (!files.ok)
+            return failed("areas.renameFilesFailed", files.error);
+        QJsonObject delegates = ids;
+        delegates.insert(QStringLiteral("action"), QStringLiteral("rename_area"));
+        const auto moved = AreaRequest::send(QStringLiteral("config"), QStringLiteral("delegates"), delegates);
+        if (!moved.ok)
+            return failed("areas.renameDelegatesFailed", moved.error);
+        DelegateStore::shared().loadFromDaemon();
+    }
+
+    const auto saved = AreaRequest::send(QStringLiteral("config"), QStringLiteral("save"), QJsonObject());
+    if (!saved.ok)
+        return failed("areas.saveConfigFailed", saved.error);
+    GTDOps::shared().notifyBulkChange();
+    result.ok = true;
+    return result;
+}

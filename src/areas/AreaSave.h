@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/AreaInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the area edit sheet stores. An area is renamed (its id becomes the
+// slug of the new name) only when the name was changed and its slug differs
+// from the id; the new id must not be empty nor another area's. perform()
+// sends, each step waiting for the one before: the area's configuration
+// entry (with "new_id" on a rename), the rename in the org files, the
+// delegates' area and the configuration save, stopping at the first failure
+// with a message that names the step. Every run that sent anything empties
+// the read cache and announces the change. It blocks: run it off the GUI
+// thread.
+class AreaSave
+{
+public:
+    struct Values {
+        QString name;
+        QString description;
+        QString icon;
+        QStringList calendars;
+    };
+    struct Result {
+        bool ok = false;
+        QString newId;
+        QString error;
+    };
+
+    static QString newId(const AreaInfo &area, const Values &values);
+    static bool isRename(const AreaInfo &area, const Values &values);
+    // Whether anything differs from the area as it was opened.
+    static bool changesAnything(const AreaInfo &area, const Values &values);
+    // The message that refuses the values, given the ids of every configured
+    // area; nothing when they may be saved.
+    static std::optional<QString> refusal(const AreaInfo &area, const Values &values, const QStringList &areaIds);
+    static Result perform(const AreaInfo &area, const Values &values);
+};

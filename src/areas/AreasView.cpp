@@ -1,0 +1,251 @@
+#include "areas/AreasView.h"
+
+#include "areas/AreaDashboard.h"
+#include "areas/AreaListModel.h"
+#include "areas/AreaSelectorDelegate.h"
+#include "areas/AreaSidebarList.h"
+#include "areas/AreasViewModel.h"
+#include "base/L.h"
+#include "data/GTDChangeInfo.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "kit/WorkspacePicker.h"
+#include "platform/Dispatch.h"
+#include "platform/Notification.h"
+#include "platform/NotificationCenter.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Whether a dashboard shows what the new record holds (counts aside).
+bool sameDashboardArea(const AreaInfo &a, const AreaInfo &b)
+{
+    return a.id == b.id && a.name == b.name && a.icon == b.icon && a.description == b.description
+           && a.calendars == b.calendars;
+}
+
+} // namespace
+
+AreasView::AreasView(QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new AreasViewModel(this))
+    , m_model(new AreaListModel(this))
+{
+    setObjectName(QStringLiteral("areasView"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    QWidget *sidebar = buildSidebar();
+    sidebar->setMinimumWidth(200);
+    sidebar->setMaximumWidth(280);
+    m_splitter->addWidget(sidebar);
+    m_detail = new QStackedWidget(m_splitter);
+    m_placeholder = buildPlaceholder();
+    m_detail->addWidget(m_placeholder);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({240, 900});
+    layout->addWidget(m_splitter);
+
+    connect(m_viewModel, &AreasViewModel::changed, this, &AreasView::areasChanged);
+    connect(m_viewModel, &AreasViewModel::reorderFailed, this, [this](const QString &error) {
+        m_error->setText(L::format(QStringLiteral("areas.reorderFailed"), {error}));
+        m_error->show();
+    });
+    connect(m_model, &AreaListModel::moveRequested, this, &AreasView::reorderArea);
+
+    // Changes made anywhere reach the list through the change notification;
+    // a burst reloads once.
+    auto *debounce = new QTimer(this);
+    debounce->setSingleShot(true);
+    debounce->setInterval(250);
+    connect(debounce, &QTimer::timeout, this, [this] { m_viewModel->loadAreas(false); });
+    QPointer<QTimer> timer(debounce);
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [timer](const Notification &) {
+        runOnMain(timer, [timer] {
+            if (timer)
+                timer->start();
+        });
+    });
+}
+
+QWidget *AreasView::buildSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("areasSidebar"));
+    auto *column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->setContentsMargins(12, 8, 12, 0);
+    pickerRow->addWidget(new WorkspacePicker(sidebar));
+    pickerRow->addStretch(1);
+    column->addLayout(pickerRow);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(12, 8, 12, 8);
+    titleRow->setSpacing(8);
+    auto *glyph = new QLabel(sidebar);
+    glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("square.stack.3d.up.fill"), NamedColor::purple(), 18,
+                                        devicePixelRatioF()));
+    titleRow->addWidget(glyph);
+    auto *title = new QLabel(L::text(QStringLiteral("nav.areas")), sidebar);
+    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+
+    m_weeks = new QToolButton(sidebar);
+    m_weeks->setObjectName(QStringLiteral("areasWeeksMenu"));
+    m_weeks->setAutoRaise(true);
+    m_weeks->setPopupMode(QToolButton::InstantPopup);
+    m_weeks->setFont(TextStyle::scaled(12));
+    m_weeks->setText(QStringLiteral("4w"));
+    auto *menu = new QMenu(m_weeks);
+    for (int weeks : {1, 2, 4, 8, 12}) {
+        QAction *action = menu->addAction(QString::number(weeks) + u'w');
+        connect(action, &QAction::triggered, this, [this, weeks] { setStatsWeeks(weeks); });
+    }
+    m_weeks->setMenu(menu);
+    titleRow->addWidget(m_weeks);
+
+    auto *refresh = new QToolButton(sidebar);
+    refresh->setObjectName(QStringLiteral("areasRefresh"));
+    refresh->setAccessibleName(L::text(QStringLiteral("common.refresh")));
+    refresh->setToolTip(L::text(QStringLiteral("common.refresh")));
+    refresh->setAutoRaise(true);
+    refresh->setIcon(
+        QIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), NamedColor::secondary(), 14, devicePixelRatioF())));
+    connect(refresh, &QToolButton::clicked, this, [this] { m_viewModel->loadAreas(false); });
+    titleRow->addWidget(refresh);
+    column->addLayout(titleRow);
+
+    auto *rule = new QFrame(sidebar);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    column->addWidget(rule);
+
+    m_list = new AreaSidebarList(sidebar);
+    m_list->setObjectName(QStringLiteral("areasList"));
+    m_list->setAccessibleName(L::text(QStringLiteral("nav.areas")));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new AreaSelectorDelegate(m_list));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            selectArea(m_model->areas().at(index.row()).id);
+    });
+    column->addWidget(m_list, 1);
+
+    m_error = new QLabel(sidebar);
+    m_error->setObjectName(QStringLiteral("areasError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(12, 6, 12, 6);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    column->addWidget(m_error);
+    return sidebar;
+}
+
+QWidget *AreasView::buildPlaceholder()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("areasPlaceholder"));
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *glyph = new QLabel(page);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("square.stack.3d.up"), NamedColor::secondary(), 48,
+                                        devicePixelRatioF()));
+    column->addWidget(glyph);
+    column->addSpacing(16);
+    auto *text = new QLabel(L::text(QStringLiteral("areas.selectAnArea")), page);
+    text->setObjectName(QStringLiteral("areasSelectAnArea"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(TextStyle::scaled(20, QFont::DemiBold));
+    text->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+void AreasView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedOnce)
+        return;
+    m_loadedOnce = true;
+    m_viewModel->loadAreas(false);
+}
+
+void AreasView::areasChanged()
+{
+    m_model->setAreas(m_viewModel->areas());
+    if (m_selectedId.isNull() && !m_viewModel->areas().isEmpty())
+        m_selectedId = m_viewModel->areas().first().id;
+    m_model->setSelectedId(m_selectedId);
+    showDetail();
+}
+
+void AreasView::selectArea(const QString &id)
+{
+    m_selectedId = id;
+    m_model->setSelectedId(id);
+    showDetail();
+}
+
+void AreasView::showDetail()
+{
+    const int row = m_model->rowOf(m_selectedId);
+    if (m_selectedId.isNull() || row < 0) {
+        if (m_dashboard) {
+            m_detail->removeWidget(m_dashboard);
+            m_dashboard->deleteLater();
+            m_dashboard = nullptr;
+        }
+        m_detail->setCurrentWidget(m_placeholder);
+        return;
+    }
+    const AreaInfo &area = m_model->areas().at(row);
+    if (m_dashboard && sameDashboardArea(m_dashboard->area(), area)) {
+        m_detail->setCurrentWidget(m_dashboard);
+        return;
+    }
+    if (m_dashboard) {
+        m_detail->removeWidget(m_dashboard);
+        m_dashboard->deleteLater();
+        m_dashboard = nullptr;
+    }
+    m_dashboard = new AreaDashboard(area, m_statsWeeks, m_detail);
+    connect(m_dashboard, &AreaDashboard::areaSaved, this, [this](const QString &newId) {
+        m_selectedId = newId;
+        m_viewModel->loadAreas(false);
+    });
+    m_detail->addWidget(m_dashboard);
+    m_detail->setCurrentWidget(m_dashboard);
+}
+
+void AreasView::setStatsWeeks(int weeks)
+{
+    m_statsWeeks = weeks;
+    m_weeks->setText(QString::number(weeks) + u'w');
+    if (m_dashboard)
+        m_dashboard->setStatsWeeks(weeks);
+}
+
+bool AreasView::reorderArea(const QString &fromId, const QString &toId)
+{
+    m_error->hide();
+    return m_viewModel->reorderArea(fromId, toId);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// One task of an area's dashboard, read from one row of halvornd's task list.
+struct DashboardTask {
+    QString id;
+    QString title;
+    QString state = QStringLiteral("TODO");
+    QString file;
+    qint64 line = 1;
+    QString areaId;
+    std::optional<QDateTime> scheduled;
+    std::optional<QDateTime> deadline;
+    std::optional<QString> effort;
+
+    // "task_id" (a fresh id when missing), "title" as given, "state" (TODO
+    // when missing), "file", "line", "area_id", the two dates and the
+    // "Effort" (else "EFFORT") property.
+    static DashboardTask fromRow(const QJsonObject &row);
+    // A date-time with a zone, else the day of the first ten characters
+    // (local midnight); nothing for a missing, empty or unreadable text.
+    static std::optional<QDateTime> parseDate(const QJsonValue &value);
+
+    bool operator==(const DashboardTask &) const = default;
+};

@@ -1,0 +1,365 @@
+#include "areas/ProjectEditSheet.h"
+
+#include "areas/AreaRequest.h"
+#include "base/L.h"
+#include "data/CachedHalvornClient.h"
+#include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A text box two lines high that grows with its text up to four lines.
+QPlainTextEdit *projectEditTextBox(QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setTabChangesFocus(true);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto fit = [box] {
+        const int line = box->fontMetrics().lineSpacing();
+        const int lines = std::clamp(int(box->document()->size().height()), 2, 4);
+        box->setFixedHeight(line * lines + 2 * int(box->document()->documentMargin()) + 2 * box->frameWidth());
+    };
+    QObject::connect(box->document(), &QTextDocument::contentsChanged, box, fit);
+    fit();
+    return box;
+}
+
+QWidget *projectEditLabelled(const QString &symbol, const QColor &color, QWidget *field, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = new QLabel(row);
+    glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 14, parent->devicePixelRatioF()));
+    layout->addWidget(glyph);
+    layout->addWidget(field, 1);
+    return row;
+}
+
+} // namespace
+
+ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *parent)
+    : QDialog(parent)
+    , m_project(project)
+{
+    setObjectName(QStringLiteral("areaProjectEditSheet"));
+    setWindowTitle(L::text(QStringLiteral("areas.editProject")));
+    setWindowModality(Qt::WindowModal);
+    resize(520, 560);
+    confirmMove = [this](const QString &areaName) {
+        QMessageBox box(QMessageBox::Warning, L::text(QStringLiteral("areas.moveProjectTitle")),
+                        L::text(QStringLiteral("projects.moveProjectMessage")), QMessageBox::NoButton, this);
+        QPushButton *move = box.addButton(L::format(QStringLiteral("projects.moveToArea"), {areaName}),
+                                          QMessageBox::DestructiveRole);
+        box.addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == move;
+    };
+
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(L::text(QStringLiteral("areas.editProject")), this);
+    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *cancel = new QPushButton(L::text(QStringLiteral("capture.cancel")), this);
+    cancel->setObjectName(QStringLiteral("projectEditCancel"));
+    header->addWidget(cancel);
+    m_save = new QPushButton(L::text(QStringLiteral("capture.save")), this);
+    m_save->setObjectName(QStringLiteral("projectEditSave"));
+    m_save->setDefault(true);
+    header->addWidget(m_save);
+    layout->addLayout(header);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    layout->addWidget(rule);
+
+    m_stack = new QStackedWidget(this);
+    auto *busy = new QProgressBar(m_stack);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    auto *busyPage = new QWidget(m_stack);
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->addStretch(1);
+    busyLayout->addWidget(busy);
+    busyLayout->addStretch(1);
+    m_stack->addWidget(busyPage);
+
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    auto *form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+
+    auto *details = new QGroupBox(L::text(QStringLiteral("areas.projectDetails")), body);
+    auto *detailsForm = new QFormLayout(details);
+    m_title = new QLineEdit(details);
+    m_title->setObjectName(QStringLiteral("projectEditTitle"));
+    m_title->setAccessibleName(L::text(QStringLiteral("projects.titleLabel")));
+    detailsForm->addRow(L::text(QStringLiteral("projects.titleLabel")), m_title);
+    m_outcome = projectEditTextBox(details);
+    m_outcome->setObjectName(QStringLiteral("projectEditOutcome"));
+    m_outcome->setAccessibleName(L::text(QStringLiteral("projects.desiredOutcome")));
+    detailsForm->addRow(L::text(QStringLiteral("projects.desiredOutcome")), m_outcome);
+    m_description = projectEditTextBox(details);
+    m_description->setObjectName(QStringLiteral("projectEditDescription"));
+    m_description->setAccessibleName(L::text(QStringLiteral("capture.description")));
+    detailsForm->addRow(L::text(QStringLiteral("capture.description")), m_description);
+    form->addWidget(details);
+
+    auto *location = new QGroupBox(L::text(QStringLiteral("areas.location")), body);
+    auto *locationLayout = new QVBoxLayout(location);
+    auto *areaForm = new QFormLayout;
+    m_area = new QComboBox(location);
+    m_area->setObjectName(QStringLiteral("projectEditArea"));
+    m_area->setAccessibleName(L::text(QStringLiteral("capture.areaOfFocus")));
+    m_area->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    areaForm->addRow(L::text(QStringLiteral("capture.areaOfFocus")), m_area);
+    locationLayout->addLayout(areaForm);
+    m_moveWarning = new QLabel(L::text(QStringLiteral("areas.projectWillBeMoved")), location);
+    m_moveWarning->setObjectName(QStringLiteral("projectEditMoveWarning"));
+    m_moveWarning->setFont(TextStyle::scaled(12));
+    m_moveWarning->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::orange().name()));
+    locationLayout->addWidget(projectEditLabelled(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(),
+                                                  m_moveWarning, location));
+    m_moveWarning->parentWidget()->hide();
+    form->addWidget(location);
+
+    auto *settings = new QGroupBox(L::text(QStringLiteral("areas.settings")), body);
+    auto *settingsLayout = new QVBoxLayout(settings);
+    m_focus = new QCheckBox(L::text(QStringLiteral("areas.focusSetting")), settings);
+    m_focus->setObjectName(QStringLiteral("projectEditFocus"));
+    settingsLayout->addWidget(projectEditLabelled(QStringLiteral("star.fill"), NamedColor::yellow(), m_focus, settings));
+    m_evergreen = new QCheckBox(L::text(QStringLiteral("areas.evergreenSetting")), settings);
+    m_evergreen->setObjectName(QStringLiteral("projectEditEvergreen"));
+    m_evergreen->setToolTip(L::text(QStringLiteral("projects.evergreenHelp")));
+    settingsLayout->addWidget(projectEditLabelled(QStringLiteral("infinity"), NamedColor::green(), m_evergreen, settings));
+    auto *help = new QLabel(L::text(QStringLiteral("projects.evergreenHelp")), settings);
+    help->setFont(TextStyle::scaled(11));
+    help->setForegroundRole(QPalette::PlaceholderText);
+    settingsLayout->addWidget(help);
+    form->addWidget(settings);
+
+    auto *file = new QLabel(L::text(QStringLiteral("projects.file")) + QLatin1Char(' ') + project.file, body);
+    file->setObjectName(QStringLiteral("projectEditFile"));
+    file->setFont(TextStyle::scaled(12));
+    file->setForegroundRole(QPalette::PlaceholderText);
+    file->setWordWrap(true);
+    file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addWidget(projectEditLabelled(QStringLiteral("info.circle"), palette().color(QPalette::PlaceholderText), file, body));
+    form->addStretch(1);
+    scroll->setWidget(body);
+    m_stack->addWidget(scroll);
+
+    m_loadError = new QLabel(m_stack);
+    m_loadError->setObjectName(QStringLiteral("projectEditLoadError"));
+    m_loadError->setWordWrap(true);
+    m_loadError->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_loadError);
+    layout->addWidget(m_stack, 1);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("projectEditError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ProjectEditSheet::requestSave);
+    connect(m_title, &QLineEdit::textChanged, this, &ProjectEditSheet::updateEnabled);
+    connect(m_area, &QComboBox::currentIndexChanged, this, &ProjectEditSheet::updateEnabled);
+    auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(saveKey, &QShortcut::activated, this, &ProjectEditSheet::requestSave);
+    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+
+    updateEnabled();
+    load();
+}
+
+void ProjectEditSheet::load()
+{
+    QPointer<ProjectEditSheet> self(this);
+    const DashboardProject project = m_project;
+    runInBackground([self, project] {
+        const QList<ProjectEditForm::AreaChoice> areas =
+            ProjectEditForm::areaChoices(CachedHalvornClient::configAreas(false).value_or(QJsonArray()));
+        // Read past the cache: the sheet must start from the file as it is.
+        const auto reply = AreaRequest::send(QStringLiteral("gtd"), QStringLiteral("tasks"));
+        std::optional<ProjectEditForm> form;
+        QString error;
+        if (!reply.ok)
+            error = L::format(QStringLiteral("areas.projectLoadFailed"), {reply.error});
+        else if (!(form = ProjectEditForm::load(project, reply.data.toArray())))
+            error = L::text(QStringLiteral("areas.projectNotFound"));
+        runOnMain(self, [self, form, areas, error] {
+            if (self)
+                self->finishLoad(form, areas, error);
+        });
+    });
+}
+
+void ProjectEditSheet::finishLoad(const std::optional<ProjectEditForm> &form,
+                                  const QList<ProjectEditForm::AreaChoice> &areas, const QString &error)
+{
+    m_loading = false;
+    m_loaded = form;
+    if (!form) {
+        m_loadError->setText(error);
+        m_stack->setCurrentWidget(m_loadError);
+        updateEnabled();
+        Q_EMIT loadedChanged();
+        return;
+    }
+    m_area->blockSignals(true);
+    for (const auto &choice : areas)
+        m_area->addItem(choice.icon + QLatin1Char(' ') + choice.name, choice.id);
+    if (m_area->findData(form->areaId) < 0 && !form->areaId.isEmpty())
+        m_area->addItem(form->areaId, form->areaId);
+    m_area->setCurrentIndex(m_area->findData(form->areaId));
+    m_area->blockSignals(false);
+    m_title->setText(form->title);
+    m_outcome->setPlainText(form->outcome);
+    m_description->setPlainText(form->description);
+    m_focus->setChecked(form->isFocus);
+    m_evergreen->setChecked(form->isEvergreen);
+    m_stack->setCurrentIndex(1);
+    updateEnabled();
+    Q_EMIT loadedChanged();
+}
+
+ProjectEditForm ProjectEditSheet::edited() const
+{
+    ProjectEditForm form = m_loaded.value_or(ProjectEditForm());
+    form.title = m_title->text();
+    form.outcome = m_outcome->toPlainText();
+    form.description = m_description->toPlainText();
+    form.areaId = m_area->currentData().toString();
+    form.isFocus = m_focus->isChecked();
+    form.isEvergreen = m_evergreen->isChecked();
+    return form;
+}
+
+void ProjectEditSheet::updateEnabled()
+{
+    m_save->setEnabled(!m_loading && !m_busy && m_loaded && !m_title->text().isEmpty());
+    const bool moves = m_loaded && ProjectEditForm::movesArea(*m_loaded, edited());
+    m_moveWarning->parentWidget()->setVisible(moves);
+}
+
+void ProjectEditSheet::requestSave()
+{
+    if (!m_save->isEnabled())
+        return;
+    if (ProjectEditForm::movesArea(*m_loaded, edited())) {
+        QString name = m_area->currentData().toString();
+        const QString shown = m_area->currentText();
+        if (const qsizetype space = shown.indexOf(QLatin1Char(' ')); space >= 0)
+            name = shown.mid(space + 1);
+        if (!confirmMove || !confirmMove(name))
+            return;
+    }
+    save();
+}
+
+void ProjectEditSheet::save()
+{
+    if (!m_loaded || m_busy)
+        return;
+    const ProjectEditForm loaded = *m_loaded;
+    const ProjectEditForm edited = this->edited();
+    if (ProjectEditForm::changes(loaded, edited).isEmpty()) {
+        Q_EMIT saved();
+        accept();
+        return;
+    }
+    m_busy = true;
+    m_error->hide();
+    updateEnabled();
+    QPointer<ProjectEditSheet> self(this);
+    const QString id = m_project.id;
+    runInBackground([self, id, loaded, edited] {
+        const ProjectEditForm::Result result = ProjectEditForm::save(id, loaded, edited);
+        runOnMain(self, [self, result] {
+            if (self)
+                self->finishSave(result);
+        });
+    });
+}
+
+QString ProjectEditSheet::memberName(ProjectEditForm::Member member)
+{
+    switch (member) {
+    case ProjectEditForm::Member::title: return L::text(QStringLiteral("projects.titleLabel"));
+    case ProjectEditForm::Member::area: return L::text(QStringLiteral("capture.areaOfFocus"));
+    case ProjectEditForm::Member::focus: return L::text(QStringLiteral("areas.focusSetting"));
+    case ProjectEditForm::Member::evergreen: return L::text(QStringLiteral("areas.evergreenSetting"));
+    case ProjectEditForm::Member::outcome: return L::text(QStringLiteral("projects.desiredOutcome"));
+    case ProjectEditForm::Member::description: return L::text(QStringLiteral("capture.description"));
+    }
+    return {};
+}
+
+void ProjectEditSheet::finishSave(const ProjectEditForm::Result &result)
+{
+    m_busy = false;
+    if (!result.ok) {
+        // What was saved before the failure is now the loaded state.
+        if (result.failed) {
+            const QList<ProjectEditForm::Member> sent = ProjectEditForm::changes(*m_loaded, edited());
+            ProjectEditForm now = *m_loaded;
+            const ProjectEditForm mine = edited();
+            for (ProjectEditForm::Member member : sent) {
+                if (member == *result.failed)
+                    break;
+                switch (member) {
+                case ProjectEditForm::Member::title: now.title = mine.title; break;
+                case ProjectEditForm::Member::area: now.areaId = mine.areaId; break;
+                case ProjectEditForm::Member::focus: now.isFocus = mine.isFocus; break;
+                case ProjectEditForm::Member::evergreen:
+                    now.isEvergreen = mine.isEvergreen;
+                    now.evergreenStored = mine.isEvergreen;
+                    break;
+                case ProjectEditForm::Member::outcome: now.outcome = mine.outcome; break;
+                case ProjectEditForm::Member::description: now.description = mine.description; break;
+                }
+            }
+            m_loaded = now;
+            m_error->setText(L::format(QStringLiteral("areas.projectSaveFailed"), {memberName(*result.failed)}));
+        }
+        m_error->show();
+        updateEnabled();
+        return;
+    }
+    updateEnabled();
+    Q_EMIT saved();
+    accept();
+}

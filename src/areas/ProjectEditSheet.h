@@ -1,0 +1,76 @@
+#pragma once
+
+#include "areas/DashboardProject.h"
+#include "areas/ProjectEditForm.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+// The "Edit Project" sheet of an area's dashboard: title, desired outcome,
+// description, area (a move asks first), focus and evergreen. It reads the
+// project's properties from halvornd when it opens; when that fails it shows
+// the error and offers no save. A failed save keeps the sheet open with the
+// user's edits and says which change failed.
+class ProjectEditSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    ProjectEditSheet(const DashboardProject &project, QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const std::optional<ProjectEditForm> &loaded() const { return m_loaded; }
+    ProjectEditForm edited() const;
+
+    QLineEdit *titleField() const { return m_title; }
+    QPlainTextEdit *outcomeField() const { return m_outcome; }
+    QPlainTextEdit *descriptionField() const { return m_description; }
+    QComboBox *areaPicker() const { return m_area; }
+    QCheckBox *focusToggle() const { return m_focus; }
+    QCheckBox *evergreenToggle() const { return m_evergreen; }
+    QLabel *moveWarning() const { return m_moveWarning; }
+    QPushButton *saveButton() const { return m_save; }
+    QLabel *errorLabel() const { return m_error; }
+
+    // The Save button: asks before a move, then saves.
+    void requestSave();
+    // Asks whether to move the project; tests replace it.
+    std::function<bool(const QString &areaName)> confirmMove;
+    void save();
+
+Q_SIGNALS:
+    void loadedChanged();
+    void saved();
+
+private:
+    void load();
+    void finishLoad(const std::optional<ProjectEditForm> &form, const QList<ProjectEditForm::AreaChoice> &areas,
+                    const QString &error);
+    void finishSave(const ProjectEditForm::Result &result);
+    void updateEnabled();
+    static QString memberName(ProjectEditForm::Member member);
+
+    DashboardProject m_project;
+    std::optional<ProjectEditForm> m_loaded;
+    bool m_loading = true;
+    bool m_busy = false;
+    QStackedWidget *m_stack = nullptr;
+    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_outcome = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QComboBox *m_area = nullptr;
+    QLabel *m_moveWarning = nullptr;
+    QCheckBox *m_focus = nullptr;
+    QCheckBox *m_evergreen = nullptr;
+    QLabel *m_error = nullptr;
+    QLabel *m_loadError = nullptr;
+    QPushButton *m_save = nullptr;
+};

@@ -1,0 +1,455 @@
+#include "areas/AreaDashboard.h"
+#include "areas/AreaDashboardViewModel.h"
+#include "areas/AreaEditSheet.h"
+#include "areas/AreaListModel.h"
+#include "areas/AreaTabButton.h"
+#include "areas/AreasView.h"
+#include "areas/AreasViewModel.h"
+#include "areas/ProjectEditSheet.h"
+#include "data/DelegateStore.h"
+#include "data/GTDCache.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "platform/Defaults.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace areas_e2e {
+
+const QByteArray configYaml = R"(areas:
+    -   id: "work"
+        name: "Work"
+        dir: "Areas/Work"
+        icon: "💼"
+        color: "#3366FF"
+        sort_order: 10
+        description: "Day job"
+        calendars: ["Work"]
+    -   id: "home"
+        name: "Home"
+        dir: "Areas/Home"
+        icon: "🏠"
+        sort_order: 20
+    -   id: "health"
+        name: "Health"
+        dir: "Areas/Health"
+        icon: "🏃"
+        sort_order: 30
+delegates:
+    -   id: "sam"
+        name: "Sam"
+        area_id: "work"
+)";
+
+const QByteArray inbox = "* TODO Call the bank\n"
+                         "  :PROPERTIES:\n"
+                         "  :ID: task-bank\n"
+                         "  :AREA: work\n"
+                         "  :END:\n"
+                         "* TODO Buy milk\n";
+
+const QByteArray workFile = "#+TITLE: Work\n"
+                            "* PROJECT Launch site [1/2]\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-launch\n"
+                            "  :OUTCOME: The site is live\n"
+                            "  :END:\n"
+                            "** NEXT Write the landing copy\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-copy\n"
+                            "   :Effort: 1:30\n"
+                            "   :END:\n"
+                            "** DONE Pick a host\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-host\n"
+                            "   :END:\n"
+                            "* PROJECT Tax return\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-tax\n"
+                            "  :ONGOING: t\n"
+                            "  :END:\n"
+                            "* NEXT Renew the badge\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-badge\n"
+                            "  :END:\n";
+
+const QByteArray homeFile = "#+TITLE: Home\n"
+                            "* PROJECT Paint the fence\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-fence\n"
+                            "  :END:\n";
+
+class AreasEndToEnd : public ::testing::Test
+{
+protected:
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    AreasView *view = nullptr;
+    std::unique_ptr<ThemeAwareView> window;
+
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), configYaml));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), workFile));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/home.org"), homeFile));
+        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Documents/GTD/Areas/Health"))));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        DelegateStore::shared().loadFromDaemon();
+        view = new AreasView;
+        window = std::make_unique<ThemeAwareView>(view);
+        window->resize(1200, 780);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return view->viewModel()->areas().size() == 3; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        halvornd.reset();
+        GTDCache::shared().clear();
+        ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
+        Defaults::resetForTesting();
+    }
+
+    bool dashboardReady() const
+    {
+        AreaDashboard *dashboard = view->dashboard();
+        return dashboard && !dashboard->viewModel()->isLoading()
+               && dashboard->viewModel()->lastLoadedAreaId() == view->selectedAreaId();
+    }
+
+    QByteArray file(const QString &relative) const { return home.readFile(QStringLiteral("Documents/GTD/") + relative); }
+    QByteArray config() const { return home.readFile(QStringLiteral(".config/halvorn/config.yaml")); }
+
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const AreaInfo &area : view->viewModel()->areas())
+            ids.append(area.id);
+        return ids;
+    }
+
+    // The configured areas as halvornd serves them now, in its order.
+    QList<QJsonObject> configuredAreas() const
+    {
+        const QJsonObject reply = halvornd->query(
+            {{QStringLiteral("module"), QStringLiteral("config")},
+             {QStringLiteral("cmd"), QStringLiteral("areas")},
+             {QStringLiteral("params"), QJsonObject{{QStringLiteral("action"), QStringLiteral("list")}}}});
+        QList<QJsonObject> list;
+        for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray())
+            list.append(value.toObject());
+        return list;
+    }
+
+    std::optional<DashboardProject> dashboardProject(const QString &title) const
+    {
+        for (const DashboardProject &p : view->dashboard()->viewModel()->data().projects)
+            if (p.title == title)
+                return p;
+        return std::nullopt;
+    }
+
+    void saveShot(QWidget *widget, const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+        const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+        EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    }
+};
+
+TEST_F(AreasEndToEnd, ListsTheAreasAndShowsTheFirstAreasDashboard)
+{
+    EXPECT_EQ(shownIds(), (QStringList{QStringLiteral("work"), QStringLiteral("home"), QStringLiteral("health")}));
+    const AreaInfo &work = view->viewModel()->areas().first();
+    EXPECT_EQ(work.projectCount, 2);
+    EXPECT_EQ(work.delegate, QStringLiteral("Sam"));
+    EXPECT_EQ(view->selectedAreaId(), QStringLiteral("work"));
+
+    const DashboardData &data = view->dashboard()->viewModel()->data();
+    ASSERT_EQ(data.projects.size(), 2);
+    const auto launch = dashboardProject(QStringLiteral("Launch site"));
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->taskCount, 2);
+    EXPECT_EQ(launch->doneCount, 1);
+    EXPECT_EQ(launch->totalEffortMinutes(), 90);
+    QStringList standalone;
+    for (const DashboardTask &task : data.standaloneTasks)
+        standalone.append(task.title);
+    EXPECT_EQ(standalone, (QStringList{QStringLiteral("Renew the badge"), QStringLiteral("Call the bank")}));
+    ASSERT_EQ(view->dashboard()->viewModel()->delegates().size(), 1);
+
+    // Another area gets a dashboard of its own with that area's data only.
+    view->selectArea(QStringLiteral("home"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    ASSERT_EQ(view->dashboard()->viewModel()->data().projects.size(), 1);
+    EXPECT_EQ(view->dashboard()->viewModel()->data().projects.first().title, QStringLiteral("Paint the fence"));
+
+    // An id that names no area shows the placeholder until a row is chosen.
+    view->selectArea(QStringLiteral("gone"));
+    EXPECT_EQ(view->dashboard(), nullptr);
+}
+
+TEST_F(AreasEndToEnd, ReorderingStoresEveryAreasSortOrder)
+{
+    EXPECT_FALSE(view->reorderArea(QStringLiteral("work"), QStringLiteral("work")));
+    EXPECT_FALSE(view->reorderArea(QStringLiteral("nothing"), QStringLiteral("work")));
+    ASSERT_TRUE(view->reorderArea(QStringLiteral("work"), QStringLiteral("health")));
+    // The list shows the new order at once.
+    EXPECT_EQ(shownIds(), (QStringList{QStringLiteral("home"), QStringLiteral("health"), QStringLiteral("work")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const auto areas = configuredAreas();
+            return areas.size() == 3 && areas.at(0).value(QStringLiteral("id")).toString() == u"home"
+                   && areas.at(2).value(QStringLiteral("id")).toString() == u"work"
+                   && areas.at(2).value(QStringLiteral("sort_order")).toInteger() == 30;
+        },
+        20000));
+    const auto areas = configuredAreas();
+    EXPECT_EQ(areas.at(0).value(QStringLiteral("sort_order")).toInteger(), 10);
+    EXPECT_EQ(areas.at(1).value(QStringLiteral("sort_order")).toInteger(), 20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return config().indexOf("\"home\"") < config().indexOf("\"work\""); }, 20000));
+    // The choice stays with the area that was chosen.
+    EXPECT_EQ(view->selectedAreaId(), QStringLiteral("work"));
+    // The drop on a row asks for the same move.
+    ASSERT_TRUE(view->listModel()->dropArea(QStringLiteral("work"), QStringLiteral("home")));
+    EXPECT_EQ(shownIds(), (QStringList{QStringLiteral("work"), QStringLiteral("home"), QStringLiteral("health")}));
+}
+
+TEST_F(AreasEndToEnd, RenamingAnAreaRewritesConfigurationAndOrgFiles)
+{
+    const QByteArray workBefore = file(QStringLiteral("Areas/Work/work.org"));
+    auto *sheet = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    ASSERT_TRUE(sheet);
+    QPointer<AreaEditSheet> guard(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("areaEditDelegate"))->text(), QStringLiteral("Sam"));
+    ASSERT_TRUE(sheet->calendarToggle(QStringLiteral("Work")));
+    EXPECT_TRUE(sheet->calendarToggle(QStringLiteral("Work"))->isChecked());
+
+    // A name whose id another area has is refused and nothing is written.
+    const QByteArray configBefore = config();
+    sheet->nameField()->setText(QStringLiteral("HOME"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorLabel()->isVisible(); }, 5000));
+    EXPECT_TRUE(guard);
+    EXPECT_EQ(config(), configBefore);
+
+    sheet->nameField()->setText(QStringLiteral("Day Job"));
+    sheet->descriptionField()->setText(QStringLiteral("The paid one"));
+    sheet->calendarToggle(QStringLiteral("Work"))->setChecked(false);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000))
+        << (guard ? guard->errorLabel()->text().toStdString() : std::string());
+
+    // The AREA properties name the new id; every other byte is as it was.
+    QByteArray expectedInbox = inbox;
+    expectedInbox.replace(":AREA: work\n", ":AREA: day-job\n");
+    EXPECT_EQ(file(QStringLiteral("Inbox.org")), expectedInbox);
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
+    const QByteArray yaml = config();
+    EXPECT_TRUE(yaml.contains("id: \"day-job\"") || yaml.contains("id: day-job")) << yaml.toStdString();
+    EXPECT_TRUE(yaml.contains("The paid one")) << yaml.toStdString();
+    EXPECT_FALSE(yaml.contains("\"work\"") || yaml.contains("id: work\n")) << yaml.toStdString();
+    EXPECT_TRUE(yaml.contains("area_id: \"day-job\"") || yaml.contains("area_id: day-job")) << yaml.toStdString();
+    EXPECT_FALSE(yaml.contains("calendars: [\"Work\"]")) << yaml.toStdString();
+
+    // The list follows the new id and keeps the renamed area chosen.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().contains(QStringLiteral("day-job")); }, 20000));
+    EXPECT_EQ(view->selectedAreaId(), QStringLiteral("day-job"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->dashboard() && dashboardReady(); }, 20000));
+    EXPECT_EQ(view->dashboard()->area().name, QStringLiteral("Day Job"));
+    EXPECT_EQ(view->dashboard()->viewModel()->data().projects.size(), 2);
+    EXPECT_EQ(DelegateStore::shared().delegateForArea(QStringLiteral("day-job"))->name, QStringLiteral("Sam"));
+}
+
+TEST_F(AreasEndToEnd, EditingOnlyTheDescriptionSendsNoRename)
+{
+    const QByteArray inboxBefore = file(QStringLiteral("Inbox.org"));
+    auto *sheet = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    QPointer<AreaEditSheet> guard(sheet);
+    sheet->descriptionField()->setText(QStringLiteral("Still the day job"));
+    sheet->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000));
+    EXPECT_TRUE(config().contains("Still the day job"));
+    EXPECT_TRUE(config().contains("\"work\""));
+    EXPECT_EQ(file(QStringLiteral("Inbox.org")), inboxBefore);
+
+    // A save that changes nothing closes without writing.
+    const QByteArray configBefore = config();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->dashboard() && dashboardReady(); }, 20000));
+    sheet = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    guard = sheet;
+    sheet->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    EXPECT_EQ(config(), configBefore);
+}
+
+TEST_F(AreasEndToEnd, EditingAProjectFromTheDashboardWritesOnlyWhatChanged)
+{
+    const auto launch = dashboardProject(QStringLiteral("Launch site"));
+    ASSERT_TRUE(launch);
+    auto *sheet = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(*launch));
+    ASSERT_TRUE(sheet);
+    QPointer<ProjectEditSheet> guard(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    ASSERT_TRUE(sheet->loaded());
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Launch site"));
+    EXPECT_EQ(sheet->outcomeField()->toPlainText(), QStringLiteral("The site is live"));
+    EXPECT_EQ(sheet->areaPicker()->currentData().toString(), QStringLiteral("work"));
+    EXPECT_FALSE(sheet->evergreenToggle()->isChecked());
+
+    sheet->titleField()->clear();
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->titleField()->setText(QStringLiteral("Launch the site"));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    sheet->outcomeField()->setPlainText(QStringLiteral("The site is live and fast"));
+    sheet->focusToggle()->setChecked(true);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000))
+        << (guard ? guard->errorLabel()->text().toStdString() : std::string());
+
+    // The progress cookie stays; only the title, outcome and focus changed.
+    const QByteArray work = file(QStringLiteral("Areas/Work/work.org"));
+    EXPECT_TRUE(work.startsWith("#+TITLE: Work\n"
+                                "* PROJECT Launch the site [1/2]\n"
+                                "  :PROPERTIES:\n"
+                                "  :ID: proj-launch\n"
+                                "  :OUTCOME: The site is live and fast\n"))
+        << work.toStdString();
+    EXPECT_TRUE(work.contains(":FOCUS: t\n")) << work.toStdString();
+    EXPECT_FALSE(work.contains("EVERGREEN")) << work.toStdString();
+    EXPECT_FALSE(work.contains("DESCRIPTION")) << work.toStdString();
+    EXPECT_TRUE(work.endsWith(workFile.mid(workFile.indexOf("** NEXT Write the landing copy")))) << work.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardProject(QStringLiteral("Launch the site")).has_value(); },
+                                20000));
+}
+
+TEST_F(AreasEndToEnd, MovingAProjectToAnotherAreaAsksFirst)
+{
+    const auto tax = dashboardProject(QStringLiteral("Tax return"));
+    ASSERT_TRUE(tax);
+    auto *sheet = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(*tax));
+    QPointer<ProjectEditSheet> guard(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    // Known as evergreen only by its older ONGOING property.
+    EXPECT_TRUE(sheet->evergreenToggle()->isChecked());
+    QString asked;
+    bool answer = false;
+    sheet->confirmMove = [&](const QString &name) {
+        asked = name;
+        return answer;
+    };
+    sheet->areaPicker()->setCurrentIndex(sheet->areaPicker()->findData(QStringLiteral("home")));
+    EXPECT_TRUE(sheet->moveWarning()->isVisible());
+    const QByteArray workBefore = file(QStringLiteral("Areas/Work/work.org"));
+    sheet->requestSave();
+    EXPECT_EQ(asked, QStringLiteral("Home"));
+    EXPECT_TRUE(guard);
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
+
+    answer = true;
+    sheet->requestSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000))
+        << (guard ? guard->errorLabel()->text().toStdString() : std::string());
+    EXPECT_FALSE(file(QStringLiteral("Areas/Work/work.org")).contains("Tax return"));
+    QByteArray moved;
+    QDirIterator it(home.filePath(QStringLiteral("Documents/GTD/Areas/Home")), {QStringLiteral("*.org")}, QDir::Files);
+    while (it.hasNext())
+        moved += home.readFile(QDir(home.path()).relativeFilePath(it.next()));
+    EXPECT_TRUE(moved.contains("Tax return")) << moved.toStdString();
+    EXPECT_TRUE(moved.contains(":EVERGREEN: t")) << moved.toStdString();
+}
+
+TEST_F(AreasEndToEnd, AProjectThatCannotBeLoadedIsNotSaved)
+{
+    DashboardProject ghost = *dashboardProject(QStringLiteral("Launch site"));
+    ghost.id = QStringLiteral("no-such-project");
+    const QByteArray workBefore = file(QStringLiteral("Areas/Work/work.org"));
+    auto *sheet = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(ghost));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    EXPECT_FALSE(sheet->loaded());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QLabel *>(QStringLiteral("projectEditLoadError"))->text().isEmpty());
+    sheet->save();
+    sheet->reject();
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
+}
+
+TEST_F(AreasEndToEnd, TabsReorderByDraggingAndTheChoiceIsShared)
+{
+    AreaDashboard *dashboard = view->dashboard();
+    EXPECT_EQ(dashboard->selectedTab(), AreaTab::overview);
+    EXPECT_TRUE(dashboard->tabButton(AreaTab::overview)->isSelected());
+    QTest::mouseClick(dashboard->tabButton(AreaTab::projects), Qt::LeftButton);
+    EXPECT_EQ(dashboard->selectedTab(), AreaTab::projects);
+    EXPECT_EQ(Defaults::standard().string(QStringLiteral("areas.selectedTab")), QStringLiteral("Projects"));
+
+    // A drop without a tab being dragged is refused; a drop moves the tab.
+    EXPECT_FALSE(dashboard->tabButton(AreaTab::calendar)->acceptDrop());
+    dashboard->moveTab(AreaTab::overview, AreaTab::projects);
+    EXPECT_EQ(Defaults::standard().string(QStringLiteral("areas.tabOrder")),
+              QStringLiteral("calendar,projects,overview,tasks,references,delegates"));
+    EXPECT_EQ(dashboard->selectedTab(), AreaTab::projects);
+
+    // The next area opens on the same tab, in the same order.
+    view->selectArea(QStringLiteral("home"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    EXPECT_EQ(view->dashboard()->selectedTab(), AreaTab::projects);
+    EXPECT_EQ(view->dashboard()->orderedTabs().first(), AreaTab::calendar);
+}
+
+TEST_F(AreasEndToEnd, Pictures)
+{
+    Defaults::standard().remove(QStringLiteral("areas.tabOrder"));
+    view->selectArea(QStringLiteral("home"));
+    view->selectArea(QStringLiteral("work"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        QCoreApplication::processEvents();
+        const QString suffix = QStringLiteral("-") + QString::fromLatin1(theme);
+        for (AreaTab tab : {AreaTab::overview, AreaTab::projects, AreaTab::references}) {
+            view->dashboard()->selectTab(tab);
+            QCoreApplication::processEvents();
+            saveShot(window.get(), QStringLiteral("areas-") + AreaTabs::rawValue(tab).toLower() + suffix);
+        }
+        auto *edit = view->dashboard()->openEditArea();
+        QPointer<QWidget> editGuard(edit);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+        saveShot(edit, QStringLiteral("areas-edit-sheet") + suffix);
+        static_cast<QDialog *>(edit)->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editGuard.isNull(); }, 5000));
+        auto *project = qobject_cast<ProjectEditSheet *>(
+            view->dashboard()->openEditProject(*dashboardProject(QStringLiteral("Launch site"))));
+        QPointer<QWidget> projectGuard(project);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !project->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(project));
+        saveShot(project, QStringLiteral("areas-project-sheet") + suffix);
+        project->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return projectGuard.isNull(); }, 5000));
+    }
+}
+
+} // namespace areas_e2e

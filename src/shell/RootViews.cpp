@@ -28,6 +28,7 @@
 #include "base/L.h"
 #include "shell/PlaceholderView.h"
 #include "areas/AreasView.h"
+#include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectsView.h"
 #include "tasks/TasksView.h"
 
@@ -100,6 +101,13 @@ void RootViews::registerMainPages()
     MainPageRegistry::setFactory(NavigationItem::Areas, [](const MainPageRegistry::Context &) {
         return new AreasView;
     });
+    // A project's Reference tab is the references screen limited to it.
+    ProjectReferencesSection::setViewFactory([](const QString &projectId, QWidget *parent) -> QWidget * {
+        ReferencesView::Options options;
+        options.filterByProjectId = projectId;
+        options.autoExpandAll = true;
+        return new ReferencesView(options, parent);
+    });
     MainPageRegistry::setFactory(NavigationItem::Inbox, [](const MainPageRegistry::Context &context) {
         return new InboxContentView(context.appState);
     });
@@ -125,6 +133,7 @@ void RootViews::registerMainPages()
         view->setShowFilterBar(preset.showFilterBar);
         return view;
     });
+    ListsView::setProjectsFactory([](bool onlyStuck) -> QWidget * { return new ProjectsView(onlyStuck); });
 }
 
 void RootViews::registerSettingsTabs()

@@ -75,3 +75,11 @@ void AppState::loadData()
         });
     });
 }
+
+void AppState::setTargetListFilter(const std::optional<QString> &filter)
+{
+    if (m_targetListFilter == filter)
+        return;
+    m_targetListFilter = filter;
+    Q_EMIT targetListFilterChanged();
+}

@@ -33,7 +33,9 @@ public:
     qint64 focusCount() const { return m_focusCount; }
     qint64 referenceInboxCount() const { return m_referenceInboxCount; }
     std::optional<QString> targetListFilter() const { return m_targetListFilter; }
-    void setTargetListFilter(const std::optional<QString> &filter) { m_targetListFilter = filter; }
+    // Names a list for the lists page to open; emits targetListFilterChanged
+    // when the value changes, so a page already on screen follows it.
+    void setTargetListFilter(const std::optional<QString> &filter);
 
     // Starts a refresh and returns at once.
     void loadData();
@@ -49,6 +51,7 @@ public:
 Q_SIGNALS:
     void changed();
     void loadFinished();
+    void targetListFilterChanged();
 
 private:
     GTDMetrics m_metrics;

@@ -182,6 +182,12 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
             selectList(*type);
     });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &ListsView::restyle);
+    // A list named while the page is already on screen is opened at once;
+    // clearing the request changes nothing.
+    connect(m_appState, &AppState::targetListFilterChanged, this, [this] {
+        if (isVisible() && m_appState->targetListFilter())
+            applyInitialFilter();
+    });
     restyle();
     refreshCounts();
 }

@@ -362,10 +362,14 @@ TEST_F(ReviewPages, ListsCountTheirItemsAndOpenTheAgenda)
     EXPECT_EQ(model->count(GTDListType::agenda), 2);
     EXPECT_EQ(view.findChild<QLabel *>("listsDone")->text(), QString::number(model->doneTasks()));
 
-    // A target that names no list is cleared and changes nothing.
+    // A list named while the page is open is opened at once and the
+    // request cleared; a target that names no list is cleared and changes
+    // nothing.
+    state.setTargetListFilter(QStringLiteral("overdue"));
+    EXPECT_EQ(view.selectedList(), GTDListType::overdue);
+    EXPECT_FALSE(state.targetListFilter().has_value());
     state.setTargetListFilter(QStringLiteral("Overdue"));
-    view.applyInitialFilter();
-    EXPECT_EQ(view.selectedList(), GTDListType::agenda);
+    EXPECT_EQ(view.selectedList(), GTDListType::overdue);
     EXPECT_FALSE(state.targetListFilter().has_value());
 }
 

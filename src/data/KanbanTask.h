@@ -20,6 +20,8 @@ struct KanbanTask {
     std::optional<QDateTime> scheduled;
     std::optional<QDateTime> deadline;
     bool isFocus = false;
+    // Who the task waits on; shown on the card when not empty.
+    QString waitingFor;
     QString file;
     qint64 line = 0;
 };

@@ -187,8 +187,11 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         x = glyphText(x, symbol, color, DeadlineBadge::text(*card->deadline, false, now)) + 6;
     }
     if (card->scheduled) {
-        glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
-                  QLocale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat));
+        x = glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
+                      QLocale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat))
+            + 6;
     }
+    if (!card->waitingFor.isEmpty())
+        glyphText(x, QStringLiteral("person"), NamedColor::orange(), card->waitingFor);
     p->restore();
 }

@@ -41,6 +41,7 @@ KanbanTask ProjectTask::kanbanTask() const
     card.scheduled = scheduled;
     card.deadline = deadline;
     card.isFocus = isFocus;
+    card.waitingFor = properties.value(QStringLiteral("WAITING_FOR"));
     card.file = file;
     card.line = line;
     return card;

@@ -341,6 +341,7 @@ TEST(ProjectTask, CompletionTimeFromClosedAndDrawerProperties)
     EXPECT_EQ(task.properties.value(QStringLiteral("WAITING_FOR")), QStringLiteral("Anna"));
     EXPECT_EQ(ProjectTimeline::category(task, ProjectTimeline::startOfToday()), ProjectTimeline::Category::doneLate);
     EXPECT_EQ(task.kanbanTask().projectId, QStringLiteral("p1"));
+    EXPECT_EQ(task.kanbanTask().waitingFor, QStringLiteral("Anna"));
 }
 
 TEST(ProjectEdit, UpdateSendsOnlyWhatChangedAndTheNotesOnlyWhenEdited)

@@ -6,6 +6,8 @@
 #include "areas/AreaTabButton.h"
 #include "areas/ProjectEditSheet.h"
 #include "base/L.h"
+#include "capture/GTDCaptureSheet.h"
+#include "clarify/CreateCalendarEventSheet.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,7 +53,7 @@ QString dashboardEventLines(const QList<AreaCalendarEvent> &events)
         const QDateTime start = event.startDate.toLocalTime();
         QString when = locale.toString(start.date(), QLocale::ShortFormat);
         if (!event.isAllDay)
-            when += u' ' + locale.toString(start.time(), QLocale::ShortFormat);
+            when += u' ' + locale.toString(start.time(), QStringLiteral("HH:mm"));
         lines.append(when + QStringLiteral("  ") + event.title.toHtmlEscaped() + QStringLiteral(" <i>(")
                      + event.calendar.toHtmlEscaped() + QStringLiteral(")</i>"));
     }
@@ -220,6 +223,9 @@ QWidget *AreaDashboard::buildPage(AreaTab tab)
         layout->addWidget(m_velocity);
         break;
     case AreaTab::calendar:
+        if (!m_area.calendars.isEmpty())
+            layout->addWidget(actionRow(page, QStringLiteral("areaNewEvent"), L::text(QStringLiteral("calendarEvent.newEvent")),
+                                        QStringLiteral("calendar.badge.plus"), [this] { openNewCalendarEvent(); }));
         m_events = new QLabel(page);
         m_events->setObjectName(QStringLiteral("areaEvents"));
         m_events->setTextFormat(Qt::RichText);
@@ -227,15 +233,30 @@ QWidget *AreaDashboard::buildPage(AreaTab tab)
         layout->addWidget(m_events);
         break;
     case AreaTab::projects:
+        layout->addWidget(actionRow(page, QStringLiteral("areaNewProject"), L::text(QStringLiteral("areas.newProject")),
+                                    QStringLiteral("folder.badge.plus"), [this] { openNewProject(); }));
         m_projects = dashboardList(QStringLiteral("areaProjectList"), page);
         connect(m_projects, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
             const int row = m_projects->row(item);
             if (row >= 0 && row < m_viewModel->data().projects.size())
                 openEditProject(m_viewModel->data().projects.at(row));
         });
+        // The row's menu offers the same edit as a double click.
+        m_projects->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_projects, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            const int row = m_projects->row(m_projects->itemAt(at));
+            if (row < 0 || row >= m_viewModel->data().projects.size())
+                return;
+            const DashboardProject project = m_viewModel->data().projects.at(row);
+            QMenu menu(m_projects);
+            menu.addAction(L::text(QStringLiteral("areas.editProject")), this, [this, project] { openEditProject(project); });
+            menu.exec(m_projects->viewport()->mapToGlobal(at));
+        });
         layout->addWidget(m_projects, 1);
         break;
     case AreaTab::tasks:
+        layout->addWidget(actionRow(page, QStringLiteral("areaNewTask"), L::text(QStringLiteral("areas.addTask")),
+                                    QStringLiteral("plus.circle"), [this] { openNewTask(); }));
         m_tasks = dashboardList(QStringLiteral("areaTaskList"), page);
         layout->addWidget(m_tasks, 1);
         break;
@@ -287,6 +308,7 @@ void AreaDashboard::showData()
             text.prepend(QStringLiteral("★ "));
         auto *item = new QListWidgetItem(text, m_projects);
         item->setToolTip(L::text(QStringLiteral("areas.editProject")));
+        item->setSizeHint(QSize(0, 30));
     }
     if (data.projects.isEmpty() && !m_viewModel->isLoading()) {
         auto *item = new QListWidgetItem(L::text(QStringLiteral("areas.noProjectsInArea")), m_projects);
@@ -295,11 +317,11 @@ void AreaDashboard::showData()
 
     m_tasks->clear();
     for (const DashboardTask &task : data.standaloneTasks)
-        new QListWidgetItem(task.state + QStringLiteral("  ") + task.title, m_tasks);
+        (new QListWidgetItem(task.state + QStringLiteral("  ") + task.title, m_tasks))->setSizeHint(QSize(0, 30));
 
     m_delegates->clear();
     for (const Delegate &delegate : m_viewModel->delegates())
-        new QListWidgetItem(delegate.name, m_delegates);
+        (new QListWidgetItem(delegate.name, m_delegates))->setSizeHint(QSize(0, 30));
     if (m_viewModel->delegates().isEmpty()) {
         auto *item = new QListWidgetItem(L::text(QStringLiteral("areas.noDelegatesLinked")), m_delegates);
         item->setFlags(Qt::NoItemFlags);
@@ -332,4 +354,72 @@ QWidget *AreaDashboard::openEditProject(const DashboardProject &project)
     m_sheet = sheet;
     sheet->open();
     return sheet;
+}
+
+QWidget *AreaDashboard::actionRow(QWidget *page, const QString &name, const QString &text, const QString &symbol,
+                                  std::function<void()> action)
+{
+    auto *row = new QWidget(page);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(text, row);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, NamedColor::blue(), 14, devicePixelRatioF())));
+    connect(button, &QPushButton::clicked, this, [action] { action(); });
+    layout->addWidget(button);
+    layout->addStretch(1);
+    return row;
+}
+
+void AreaDashboard::afterCapture()
+{
+    reload();
+    Q_EMIT refreshRequested();
+}
+
+QWidget *AreaDashboard::openNewProject()
+{
+    if (m_sheet)
+        return m_sheet;
+    GTDCaptureSheet::Options options;
+    options.itemType = CaptureItemType::project;
+    options.presetAreaId = m_area.id;
+    QPointer<AreaDashboard> self(this);
+    options.onSave = [self] {
+        if (self)
+            self->afterCapture();
+    };
+    auto *sheet = new GTDCaptureSheet(options, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+QWidget *AreaDashboard::openNewTask()
+{
+    if (m_sheet)
+        return m_sheet;
+    GTDCaptureSheet::Options options;
+    options.itemType = CaptureItemType::task;
+    options.presetAreaId = m_area.id;
+    QPointer<AreaDashboard> self(this);
+    options.onSave = [self] {
+        if (self)
+            self->afterCapture();
+    };
+    auto *sheet = new GTDCaptureSheet(options, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+QWidget *AreaDashboard::openNewCalendarEvent()
+{
+    if (m_sheet)
+        return m_sheet;
+    m_sheet = CreateCalendarEventSheet::present(m_area.calendars, QString(), this);
+    return m_sheet;
 }

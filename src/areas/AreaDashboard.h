@@ -47,17 +47,26 @@ public:
     // The sheets; each returns the sheet it opened (tests drive them).
     QWidget *openEditArea();
     QWidget *openEditProject(const DashboardProject &project);
+    QWidget *openNewProject();
+    QWidget *openNewTask();
+    QWidget *openNewCalendarEvent();
 
 Q_SIGNALS:
     // The areas list should reload (after the area was edited); `areaId` is
     // the area's id after the save.
     void areaSaved(const QString &areaId);
+    // The areas list should reload (a project or task was added).
+    void refreshRequested();
 
 private:
     QWidget *buildHeader();
     void buildTabBar();
     QWidget *buildPage(AreaTab tab);
     void showData();
+    // After a new project or task: the dashboard and the areas list reload.
+    void afterCapture();
+    QWidget *actionRow(QWidget *page, const QString &name, const QString &text, const QString &symbol,
+                       std::function<void()> action);
 
     AreaInfo m_area;
     int m_statsWeeks;

@@ -18,7 +18,9 @@ AreaSidebarList::AreaSidebarList(QWidget *parent)
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // A row must be selectable for the view to start dragging it; the
+    // delegate paints the chosen area, not the selection.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
     setSpacing(2);
     setViewportMargins(6, 6, 6, 6);

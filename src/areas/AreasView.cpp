@@ -232,6 +232,7 @@ void AreasView::showDetail()
         m_selectedId = newId;
         m_viewModel->loadAreas(false);
     });
+    connect(m_dashboard, &AreaDashboard::refreshRequested, this, [this] { m_viewModel->loadAreas(false); });
     m_detail->addWidget(m_dashboard);
     m_detail->setCurrentWidget(m_dashboard);
 }

@@ -6,6 +6,7 @@
 #include "areas/AreasView.h"
 #include "areas/AreasViewModel.h"
 #include "areas/ProjectEditSheet.h"
+#include "capture/GTDCaptureSheet.h"
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "kit/ThemeAwareView.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -395,6 +397,32 @@ TEST_F(AreasEndToEnd, AProjectThatCannotBeLoadedIsNotSaved)
     sheet->save();
     sheet->reject();
     EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
+}
+
+TEST_F(AreasEndToEnd, ATaskAddedFromTheDashboardLandsInTheArea)
+{
+    view->dashboard()->selectTab(AreaTab::tasks);
+    QPushButton *add = view->dashboard()->findChild<QPushButton *>(QStringLiteral("areaNewTask"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto *sheet = view->dashboard()->findChild<GTDCaptureSheet *>();
+    if (!sheet)
+        sheet = window->findChild<GTDCaptureSheet *>();
+    ASSERT_TRUE(sheet);
+    QPointer<GTDCaptureSheet> guard(sheet);
+    QSignalSpy loaded(sheet, &GTDCaptureSheet::referenceDataLoaded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 1; }, 20000));
+    sheet->findChild<QLineEdit *>(QStringLiteral("captureTitle"))->setText(QStringLiteral("Order new badges"));
+    sheet->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            for (const DashboardTask &task : view->dashboard()->viewModel()->data().standaloneTasks)
+                if (task.title == u"Order new badges")
+                    return true;
+            return false;
+        },
+        20000));
 }
 
 TEST_F(AreasEndToEnd, TabsReorderByDraggingAndTheChoiceIsShared)

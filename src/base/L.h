@@ -268,14 +268,21 @@ namespace Checklist {
 inline QString archive() { return text(QStringLiteral("checklist.archive")); }
 inline QString archived() { return text(QStringLiteral("checklist.archived")); }
 inline QString branches() { return text(QStringLiteral("checklist.branches")); }
+inline QString chooseChecklist() { return text(QStringLiteral("checklist.chooseChecklist")); }
 inline QString chooseProject() { return text(QStringLiteral("checklist.chooseProject")); }
+inline QString completeFailed() { return text(QStringLiteral("checklist.completeFailed")); }
 inline QString completeProjectHint() { return text(QStringLiteral("checklist.completeProjectHint")); }
 inline QString createInstructions() { return text(QStringLiteral("checklist.createInstructions")); }
+inline QString deleteChecklistHelp() { return text(QStringLiteral("checklist.deleteChecklistHelp")); }
 inline QString deleteConfirmTitle() { return text(QStringLiteral("checklist.deleteConfirmTitle")); }
 inline QString dynamic() { return text(QStringLiteral("checklist.dynamic")); }
+inline QString editChecklistHelp() { return text(QStringLiteral("checklist.editChecklistHelp")); }
+inline QString failedToLoad() { return text(QStringLiteral("checklist.failedToLoad")); }
 inline QString history() { return text(QStringLiteral("checklist.history")); }
 inline QString importChecklist() { return text(QStringLiteral("checklist.importChecklist")); }
+inline QString importFailed(const QString &reason) { return format(QStringLiteral("checklist.importFailed"), {reason}); }
 inline QString importFromProject() { return text(QStringLiteral("checklist.importFromProject")); }
+inline QString importNoAnswer() { return text(QStringLiteral("checklist.importNoAnswer")); }
 inline QString importTitle() { return text(QStringLiteral("checklist.importTitle")); }
 inline QString items() { return text(QStringLiteral("checklist.items")); }
 inline QString loading() { return text(QStringLiteral("checklist.loading")); }
@@ -283,13 +290,18 @@ inline QString noBranches() { return text(QStringLiteral("checklist.noBranches")
 inline QString noChecklists() { return text(QStringLiteral("checklist.noChecklists")); }
 inline QString noCompletedProjects() { return text(QStringLiteral("checklist.noCompletedProjects")); }
 inline QString noHistory() { return text(QStringLiteral("checklist.noHistory")); }
+inline QString open() { return text(QStringLiteral("checklist.open")); }
 inline QString openInEditor() { return text(QStringLiteral("checklist.openInEditor")); }
 inline QString optional() { return text(QStringLiteral("checklist.optional")); }
+inline QString outcomesCount(qint64 count) { return format(QStringLiteral("checklist.outcomesCount"), {count}); }
 inline QString repeatable() { return text(QStringLiteral("checklist.repeatable")); }
 inline QString runChecklist() { return text(QStringLiteral("checklist.runChecklist")); }
+inline QString runChecklistHelp() { return text(QStringLiteral("checklist.runChecklistHelp")); }
 inline QString settings() { return text(QStringLiteral("checklist.settings")); }
 inline QString showArchived() { return text(QStringLiteral("checklist.showArchived")); }
+inline QString slug() { return text(QStringLiteral("checklist.slug")); }
 inline QString title() { return text(QStringLiteral("checklist.title")); }
+inline QString toggleFailed() { return text(QStringLiteral("checklist.toggleFailed")); }
 inline QString unarchive() { return text(QStringLiteral("checklist.unarchive")); }
 } // namespace Checklist
 

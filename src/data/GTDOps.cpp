@@ -543,6 +543,23 @@ bool GTDOps::sendTaskRequest(const QString &cmd, const QJsonObject &params, cons
     return true;
 }
 
+std::optional<QJsonObject> GTDOps::createProjectFromChecklist(const QJsonObject &params)
+{
+    const QString detail = QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
+    const auto data = HalvornClient::query(QStringLiteral("checklist"), QStringLiteral("to_project"), params);
+    if (!data || !data->isObject()) {
+        log(tag("createProjectFromChecklist failed: ") + detail);
+        return std::nullopt;
+    }
+    const QJsonObject reply = data->toObject();
+    const QJsonValue projectId = reply.value(QStringLiteral("project_id"));
+    log(tag("createProjectFromChecklist success: ") + detail);
+    notifyChange(GTDChangeInfo{GTDChangeType::projectCreated, std::nullopt,
+                               projectId.isString() ? std::optional<QString>(projectId.toString()) : std::nullopt,
+                               std::nullopt});
+    return reply;
+}
+
 void GTDOps::openInEditor(const QString &file, qint64 line)
 {
     EditorOpener opener;

@@ -95,6 +95,12 @@ public:
     // whose requests have a fixed shape of their own (the task context menu).
     bool sendTaskRequest(const QString &cmd, const QJsonObject &params, const GTDChangeInfo &info);
 
+    // Asks halvornd to build a project from a checklist (checklist/to_project
+    // with the parameters as given) and, after a success, announces the new
+    // project like every operation above. The reply's data object, or nothing
+    // when halvornd refused, did not answer or gave no object.
+    std::optional<QJsonObject> createProjectFromChecklist(const QJsonObject &params);
+
     QList<TaskItem> listTasks(bool forceRefresh = false);
     QList<ProjectOption> listProjects(bool forceRefresh = false);
     QList<AreaOption> listAreas(bool forceRefresh = false);

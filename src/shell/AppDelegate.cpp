@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include "checklists/ChecklistPicker.h"
+#include "checklists/ChecklistSettingsView.h"
 #include "data/GTDBackgroundService.h"
 #include "data/PersistentCache.h"
 #include "data/mail/IMAPCache.h"
@@ -17,6 +19,7 @@
 #include "base/Logger.h"
 #include "shell/MainWindowHost.h"
 #include "shell/ProfileSwitcher.h"
+#include "settings/SettingsView.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
 #include "shell/Theming.h"
@@ -199,6 +202,10 @@ void AppDelegate::registerNotificationObservers()
     on(N::openToday, &AppDelegate::openTodayWindow);
     on(N::openWelcome, &AppDelegate::openWelcomeWindow);
     center.observe(N::openTaskWithId, this, [this](const Notification &n) { openTaskWithId(n); });
+    on(N::openChecklist, &AppDelegate::openChecklist);
+    on(N::newChecklist, &AppDelegate::openChecklistImport);
+    on(N::createChecklistFromProject, &AppDelegate::openChecklistImport);
+    on(N::openChecklistSettings, &AppDelegate::openChecklistSettings);
 }
 
 void AppDelegate::handlePermissionChanged(const Notification &notification)
@@ -383,6 +390,30 @@ void AppDelegate::openSettings()
     TarselWindow *window = buildStandard(WindowSpec::settings(), RootViews::settingsView());
     store(m_settingsWindow, window);
     show(window);
+}
+
+void AppDelegate::openChecklist()
+{
+    // On the window in use, so the detail sheet opens over it.
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent)
+        parent = m_lastActiveWindow ? m_lastActiveWindow.data() : m_mainWindow.data();
+    ChecklistPicker::present(parent);
+}
+
+void AppDelegate::openChecklistSettings()
+{
+    openSettings();
+    if (auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr)
+        view->selectTab(SettingsTab::Checklists);
+}
+
+void AppDelegate::openChecklistImport()
+{
+    openChecklistSettings();
+    auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr;
+    if (auto *tab = view ? qobject_cast<ChecklistSettingsView *>(view->tabWidget(SettingsTab::Checklists)) : nullptr)
+        tab->openImport();
 }
 
 void AppDelegate::openWelcomeWindow()

@@ -70,6 +70,12 @@ public:
     void openProjectsWindow();
     void openTasksWindow();
     void openTaskWithId(const Notification &notification);
+    // The Checklists menu: the picker whose choice opens a checklist's
+    // detail sheet, the import sheet (the one way to make a new checklist),
+    // and the settings window on its Checklists tab.
+    void openChecklist();
+    void openChecklistImport();
+    void openChecklistSettings();
     void openFocusWindow();
     void openTodayWindow();
     void handleThemeChanged(const Notification &notification);

@@ -1,6 +1,7 @@
 #include "shell/RootViews.h"
 
 #include "clarify/InboxContentView.h"
+#include "checklists/ChecklistSettingsView.h"
 #include "capture/BuildProjectSheet.h"
 #include "capture/CapturePage.h"
 #include "capture/UniversalCaptureSheet.h"
@@ -142,6 +143,8 @@ void RootViews::registerSettingsTabs()
     SettingsTabRegistry::setFactory(SettingsTab::AeroSpace, [](const SettingsTabRegistry::Context &) {
         return new AeroSpaceSettingsTab(AeroSpaceManager::shared());
     });
+    SettingsTabRegistry::setFactory(SettingsTab::Checklists,
+                                    [](const SettingsTabRegistry::Context &) { return new ChecklistSettingsView; });
 }
 
 QWidget *RootViews::settingsView()

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "checklists/ChecklistTemplate.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ChecklistDetailSheet;
+class ChecklistSettingsViewModel;
+class ChecklistService;
+class ImportChecklistSheet;
+class QCheckBox;
+class QListWidget;
+class QMenu;
+class QStackedWidget;
+
+// The Checklists tab of the settings window: the templates halvornd keeps
+// under the GTD root's Checklists folder, optionally with archived ones.
+// Run, edit (both open the template's read-only detail sheet), archive or
+// unarchive, open in the editor, delete after asking; reload; import a new
+// checklist from a project. Loads each time the tab is shown.
+class ChecklistSettingsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChecklistSettingsView(QWidget *parent = nullptr);
+    ChecklistSettingsView(ChecklistService &service, QWidget *parent);
+
+    ChecklistSettingsViewModel &viewModel() const { return *m_viewModel; }
+    const std::optional<ChecklistTemplate> &selectedTemplate() const { return m_selectedTemplate; }
+    // The page shown: "checklistsLoading", "checklistsList" or "checklistsEmpty".
+    QWidget *currentContent() const;
+    QListWidget *list() const { return m_list; }
+    QCheckBox *showArchivedSwitch() const { return m_showArchived; }
+
+    ChecklistDetailSheet *openDetail(const ChecklistTemplate &checklistTemplate);
+    ImportChecklistSheet *openImport();
+    // Deletes after the confirmation (asked unless confirmed is true).
+    void deleteTemplate(const ChecklistTemplate &checklistTemplate, bool confirmed = false);
+    QMenu *contextMenuFor(const ChecklistTemplate &checklistTemplate, QWidget *parent);
+    // Opens the template's file in the user's terminal editor.
+    void openInEditor(const ChecklistTemplate &checklistTemplate);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showTemplates();
+    std::optional<ChecklistTemplate> templateAt(int row) const;
+
+    ChecklistSettingsViewModel *m_viewModel = nullptr;
+    std::optional<ChecklistTemplate> m_selectedTemplate;
+    QCheckBox *m_showArchived = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QListWidget *m_list = nullptr;
+};

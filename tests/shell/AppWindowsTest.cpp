@@ -6,6 +6,9 @@
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "base/AppNotifications.h"
+#include "checklists/ChecklistPicker.h"
+#include "checklists/ImportChecklistSheet.h"
+#include "settings/SettingsView.h"
 #include "home/MainPageRegistry.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
@@ -118,7 +121,7 @@ TEST_F(AppWindows, EachNotificationOpensItsWindowOnce)
 }
 
 // Every window command of the menu bar opens its window; the checklist items
-// post their notifications though nothing opens for them.
+// post their notifications (what answers them is tested below).
 TEST_F(AppWindows, MenuCommandsPostTheirRequests)
 {
     for (const WindowCase &c : windowCases()) {
@@ -152,6 +155,43 @@ TEST_F(AppWindows, MenuCommandsPostTheirRequests)
     findAction(bar, QStringLiteral("openSettings"))->trigger();
     ASSERT_NE(delegate.settingsWindow(), nullptr);
     EXPECT_EQ(delegate.settingsWindow()->windowTitle(), QStringLiteral("Settings - Tarsel"));
+}
+
+// The Checklists menu: "Run Checklist..." offers the checklists to open,
+// "New Checklist..." and "Create from Project..." open the import sheet on the
+// settings window's Checklists tab, "Manage Templates..." opens that tab.
+TEST_F(AppWindows, ChecklistMenuOpensTheChecklistScreens)
+{
+    const auto visible = [](auto *type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<T *>(widget) && widget->isVisible())
+                ++count;
+        return count;
+    };
+    delegate.openWelcomeWindow();
+    QMenuBar *bar = delegate.welcomeWindow()->menuBar();
+    findAction(bar, N::openChecklist)->trigger();
+    EXPECT_EQ(visible(static_cast<ChecklistPicker *>(nullptr)), 1);
+
+    findAction(bar, N::openChecklistSettings)->trigger();
+    ASSERT_NE(delegate.settingsWindow(), nullptr);
+    auto *settings = delegate.settingsWindow()->findChild<SettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->currentTab(), SettingsTab::Checklists);
+
+    for (const QString &name : {N::newChecklist, N::createChecklistFromProject}) {
+        findAction(bar, name)->trigger();
+        EXPECT_EQ(visible(static_cast<ImportChecklistSheet *>(nullptr)), 1) << name.toStdString();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<ImportChecklistSheet *>(widget))
+                widget->close();
+        QCoreApplication::processEvents();
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(widget))
+            widget->close();
 }
 
 TEST_F(AppWindows, OpenTaskWithIdOpensTheTasksWindowOnThatTask)

@@ -108,6 +108,12 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     segmentRow->setSpacing(0);
     m_segments = new QButtonGroup(this);
     m_segments->setExclusive(true);
+    // The chosen segment in the accent colour, so it reads in both themes.
+    const QString segmentStyle =
+        QStringLiteral("QToolButton { border: 1px solid %1; padding: 4px; background: %2; color: %3; }"
+                       "QToolButton:checked { background: %4; border-color: %4; color: %5; }")
+            .arg(theme.divider().name(), theme.backgroundSecondary().name(), theme.text().name(),
+                 theme.accent().name(), theme.background().name());
     const QString names[] = {L::Checklist::items(), L::Checklist::history(), L::Checklist::settings()};
     const char *ids[] = {"checklistDetailItemsSegment", "checklistDetailHistorySegment", "checklistDetailSettingsSegment"};
     for (int i = 0; i < 3; ++i) {
@@ -116,6 +122,7 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
         segment->setText(names[i]);
         segment->setAccessibleName(names[i]);
         segment->setCheckable(true);
+        segment->setStyleSheet(segmentStyle);
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segment->setChecked(i == 0);

@@ -40,7 +40,6 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     , m_viewModel(new ChecklistSettingsViewModel(service, this))
 {
     setObjectName(QStringLiteral("ChecklistSettingsView"));
-    const Theme &theme = ThemeAwareView::themeFor(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -69,9 +68,9 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     import->setPalette(importPalette);
     header->addWidget(import);
     auto *reload = new QToolButton(this);
+    m_reload = reload;
     reload->setObjectName(QStringLiteral("checklistsReload"));
     reload->setAutoRaise(true);
-    reload->setIcon(ChecklistGlyph::icon(QStringLiteral("arrow.clockwise"), theme.textSecondary()));
     reload->setToolTip(L::Common::refresh());
     reload->setAccessibleName(L::Common::refresh());
     header->addWidget(reload);
@@ -116,9 +115,8 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(12);
     emptyLayout->addStretch(1);
-    auto *symbol = new QLabel(empty);
-    symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("checklist"), theme.textSecondary(), 40, devicePixelRatioF()));
-    emptyLayout->addWidget(symbol, 0, Qt::AlignCenter);
+    m_emptySymbol = new QLabel(empty);
+    emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignCenter);
     emptyLayout->addWidget(new QLabel(L::Checklist::noChecklists(), empty), 0, Qt::AlignCenter);
     auto *instructions = new ChecklistCaption(L::Checklist::createInstructions(), empty);
     instructions->setFont(TextStyle::caption());
@@ -153,7 +151,23 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_list->viewport()->mapToGlobal(pos));
     });
+    applyThemeGlyphs();
     showTemplates();
+}
+
+void ChecklistSettingsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyThemeGlyphs();
+}
+
+void ChecklistSettingsView::applyThemeGlyphs()
+{
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    m_reload->setIcon(ChecklistGlyph::icon(QStringLiteral("arrow.clockwise"), theme.textSecondary()));
+    m_emptySymbol->setPixmap(
+        SymbolIcon::pixmap(QStringLiteral("checklist"), theme.textSecondary(), 40, devicePixelRatioF()));
 }
 
 QWidget *ChecklistSettingsView::currentContent() const

@@ -11,6 +11,8 @@ class ChecklistSettingsViewModel;
 class ChecklistService;
 class ImportChecklistSheet;
 class QCheckBox;
+class QLabel;
+class QToolButton;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
@@ -44,9 +46,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showTemplates();
+    // The glyphs drawn in theme colours, again after a theme change.
+    void applyThemeGlyphs();
     std::optional<ChecklistTemplate> templateAt(int row) const;
 
     ChecklistSettingsViewModel *m_viewModel = nullptr;
@@ -54,4 +59,6 @@ private:
     QCheckBox *m_showArchived = nullptr;
     QStackedWidget *m_stack = nullptr;
     QListWidget *m_list = nullptr;
+    QToolButton *m_reload = nullptr;
+    QLabel *m_emptySymbol = nullptr;
 };

@@ -399,6 +399,41 @@ TEST_F(AreasEndToEnd, AProjectThatCannotBeLoadedIsNotSaved)
     EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
 }
 
+TEST_F(AreasEndToEnd, FailedSavesKeepTheSheetsOpenWithTheInputAndSayWhy)
+{
+    const auto launch = dashboardProject(QStringLiteral("Launch site"));
+    ASSERT_TRUE(launch);
+    auto *project = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(*launch));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !project->isLoading(); }, 20000));
+    ASSERT_TRUE(project->loaded());
+    const QByteArray configBefore = config();
+    const QByteArray workBefore = file(QStringLiteral("Areas/Work/work.org"));
+    halvornd.reset(); // halvornd is gone from here on
+
+    project->titleField()->setText(QStringLiteral("Launch the site"));
+    project->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->errorLabel()->isVisible(); }, 20000));
+    EXPECT_TRUE(project->isVisible());
+    EXPECT_TRUE(project->errorLabel()->text().contains(QStringLiteral("Title"))) << project->errorLabel()->text().toStdString();
+    EXPECT_EQ(project->titleField()->text(), QStringLiteral("Launch the site"));
+    EXPECT_TRUE(project->saveButton()->isEnabled());
+    QPointer<ProjectEditSheet> closed(project);
+    project->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 5000));
+
+    auto *area = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    ASSERT_TRUE(area);
+    area->nameField()->setText(QStringLiteral("Day Job"));
+    area->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->errorLabel()->isVisible(); }, 20000));
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_FALSE(area->errorLabel()->text().isEmpty());
+    EXPECT_EQ(area->nameField()->text(), QStringLiteral("Day Job"));
+    EXPECT_EQ(config(), configBefore);
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workBefore);
+    area->reject();
+}
+
 TEST_F(AreasEndToEnd, ATaskAddedFromTheDashboardLandsInTheArea)
 {
     view->dashboard()->selectTab(AreaTab::tasks);

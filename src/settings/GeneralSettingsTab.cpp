@@ -121,6 +121,16 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
             [this](const QString &t) { m_config.edit([&](ConfigData &c) { c.gtdRoot = t; }); });
     connect(m_notesRoot, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_config.edit([&](ConfigData &c) { c.notesRoot = t; }); });
+    // A field the user changed is saved when they leave it.
+    for (QLineEdit *field : {m_name, m_email, m_timezone, m_gtdRoot, m_notesRoot}) {
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (!field->isModified())
+                return;
+            field->setModified(false);
+            if (m_onSave)
+                m_onSave();
+        });
+    }
 
     // Layout: one radio button per layout, applied at once.
     QFormLayout *layoutForm = SettingsForm::section(content, L::Settings::layout());
@@ -216,6 +226,8 @@ void GeneralSettingsTab::buildIdentity(QWidget *content)
     connect(m_language, &QComboBox::activated, this, [this](int index) {
         const QString code = m_language->itemData(index).toString();
         m_config.edit([&](ConfigData &c) { c.language = code; });
+        if (m_onSave)
+            m_onSave();
     });
     connect(m_restart, &QPushButton::clicked, this, [this] {
         m_restart->setEnabled(false);

@@ -176,6 +176,18 @@ bool HalvornConfig::setEnabledCalendars(const QStringList &calendars)
                                                    {QStringLiteral("value"), textArray(calendars)}}));
 }
 
+bool HalvornConfig::setText(const QString &section, const QString &key, const QString &value, QString *error)
+{
+    const std::optional<QJsonObject> reply = query(QStringLiteral("set"), {{QStringLiteral("section"), section},
+                                                                           {QStringLiteral("key"), key},
+                                                                           {QStringLiteral("value"), value}});
+    if (succeeded(reply))
+        return true;
+    if (error)
+        *error = reply ? reply->value(QStringLiteral("error")).toString() : QString();
+    return false;
+}
+
 bool HalvornConfig::setEnabledReminderLists(const QStringList &lists)
 {
     return succeeded(query(QStringLiteral("set"), {{QStringLiteral("section"), QStringLiteral("integrations")},

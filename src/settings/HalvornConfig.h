@@ -43,6 +43,9 @@ public:
     static bool removeDelegate(const QString &id);
     static bool setEnabledCalendars(const QStringList &calendars);
     static bool setEnabledReminderLists(const QStringList &lists);
+    // config/set of one text of the "identity" or "paths" section; on failure
+    // `error` receives halvornd's message (or a connection failure's).
+    static bool setText(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
     // gtd/rename_area; on success the delegates of the old area move to the
     // new one on a background thread, after this returns.
     static bool renameAreaID(const QString &oldId, const QString &newId);

@@ -160,7 +160,8 @@ void SettingsView::loadConfig()
                 return;
             }
             self->m_errorMessage.reset();
-            self->m_config->replace(ConfigData::fromJson(*data));
+            self->m_saved = ConfigData::fromJson(*data);
+            self->m_config->replace(self->m_saved);
             settingsLog(QStringLiteral("After load - name: '%1', language: '%2'")
                             .arg(self->m_config->value().name, self->m_config->value().language));
             self->showStatus();
@@ -171,13 +172,57 @@ void SettingsView::loadConfig()
 
 void SettingsView::saveConfig()
 {
+    // The identity and path fields live in this window's record: each one
+    // that differs from what was loaded goes to halvornd before the save, so
+    // an edit is kept, and a refused one is shown instead of "Saved".
+    struct Text
+    {
+        QString section, key, value;
+    };
+    QList<Text> texts;
+    const ConfigData &now = m_config->value();
+    const auto differs = [&](const char *section, const char *key, const QString &was, const QString &is) {
+        if (was != is)
+            texts.append({QLatin1String(section), QLatin1String(key), is});
+    };
+    differs("identity", "name", m_saved.name, now.name);
+    differs("identity", "email", m_saved.email, now.email);
+    differs("identity", "timezone", m_saved.timezone, now.timezone);
+    differs("identity", "language", m_saved.language, now.language);
+    differs("paths", "gtd_root", m_saved.gtdRoot, now.gtdRoot);
+    differs("paths", "notes_root", m_saved.notesRoot, now.notesRoot);
+    const ConfigData sent = now;
     QPointer<SettingsView> self(this);
-    runInBackground([self] {
-        const bool saved = HalvornConfig::save();
-        runOnMain(self, [self, saved] {
+    runInBackground([self, texts, sent] {
+        QString error;
+        bool saved = true;
+        for (const Text &text : texts) {
+            if (!HalvornConfig::setText(text.section, text.key, text.value, &error)) {
+                saved = false;
+                break;
+            }
+        }
+        if (saved)
+            saved = HalvornConfig::save();
+        runOnMain(self, [self, saved, error, texts, sent] {
             if (!self)
                 return;
-            self->m_saveStatus = saved ? L::Settings::saved() : L::Settings::saveFailed();
+            if (saved) {
+                // Only what was sent counts as saved; edits made meanwhile
+                // go with the next save.
+                for (const Text &text : texts) {
+                    const QString key = text.section + QLatin1Char('.') + text.key;
+                    if (key == u"identity.name") self->m_saved.name = sent.name;
+                    else if (key == u"identity.email") self->m_saved.email = sent.email;
+                    else if (key == u"identity.timezone") self->m_saved.timezone = sent.timezone;
+                    else if (key == u"identity.language") self->m_saved.language = sent.language;
+                    else if (key == u"paths.gtd_root") self->m_saved.gtdRoot = sent.gtdRoot;
+                    else if (key == u"paths.notes_root") self->m_saved.notesRoot = sent.notesRoot;
+                }
+            }
+            self->m_saveStatus = saved ? L::Settings::saved()
+                                 : error.isEmpty() ? L::Settings::saveFailed()
+                                                   : L::Settings::saveFailed() + QLatin1Char(' ') + error;
             if (saved)
                 self->m_savedTimer->start();
             else

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QPointer>
+#include "settings/ConfigData.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -55,6 +57,8 @@ private:
     void showStatus();
 
     ConfigBinding *m_config = nullptr;
+    // The record as last loaded or saved: a save sends what differs from it.
+    ConfigData m_saved;
     QListWidget *m_tabList = nullptr;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_status = nullptr;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -170,12 +171,17 @@ TEST_F(SettingsEndToEnd, EnablingAReminderListCreatesItsMirror)
     ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
     auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
     ASSERT_TRUE(tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading() && tab->availableCalendars().size() == 2; }, 20000));
-    QStringList calendars;
-    for (const CalendarItem &c : tab->availableCalendars())
-        calendars << c.title + (c.enabled ? "+" : "-");
-    calendars.sort();
-    EXPECT_EQ(calendars, (QStringList{"Family-", "Work+"}));
+    // The calendars and the configuration arrive in either order; the rows
+    // are marked once both are in.
+    const auto calendars = [&] {
+        QStringList titles;
+        for (const CalendarItem &c : tab->availableCalendars())
+            titles << c.title + (c.enabled ? "+" : "-");
+        titles.sort();
+        return titles;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading() && calendars() == QStringList{"Family-", "Work+"}; }, 20000))
+        << calendars().join(' ').toStdString();
 
     const QString mirror = home.filePath("Documents/GTD/Reminders/Groceries.org");
     EXPECT_FALSE(QFile::exists(mirror));
@@ -192,6 +198,38 @@ TEST_F(SettingsEndToEnd, EnablingAReminderListCreatesItsMirror)
     EXPECT_TRUE(home.readFile("Documents/GTD/Reminders/Groceries.org").contains("Oat milk"));
     EXPECT_FALSE(QFile::exists(home.filePath("Documents/GTD/Reminders/Errands.org")));
     EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Groceries\n"));
+}
+
+// The General tab's fields are saved when the user leaves them: config.yaml
+// changes on exactly that line; a root halvornd refuses shows its reason and
+// leaves the file alone.
+TEST_F(SettingsEndToEnd, GeneralTabFieldsAreSavedWhenLeft)
+{
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.config().value().name == "Ann Example"; }, 20000));
+    ASSERT_TRUE(view.selectTab(SettingsTab::General));
+    auto *name = view.findChild<QLineEdit *>("identityName");
+    auto *notes = view.findChild<QLineEdit *>("notesRoot");
+    ASSERT_TRUE(name && notes);
+
+    int finished = 0;
+    QObject::connect(&view, &SettingsView::saveFinished, [&](bool) { ++finished; });
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Bo Example");
+    notes->setFocus(); // leaving the field saves it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 20000));
+    EXPECT_EQ(*view.saveStatus(), "Saved");
+    const QByteArray saved = home.readFile(".config/halvorn/config.yaml");
+    EXPECT_TRUE(saved.contains("identity:\n    name: \"Bo Example\"\n    email: \"ann@example.org\"\n")) << saved.toStdString();
+
+    notes->selectAll();
+    QTest::keyClicks(notes, "Notes");
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 20000));
+    EXPECT_TRUE(view.saveStatus()->contains("notes_root must be an absolute path")) << view.saveStatus()->toStdString();
+    EXPECT_EQ(home.readFile(".config/halvorn/config.yaml"), saved);
 }
 
 namespace {

@@ -183,7 +183,7 @@ TEST_F(SettingsWindow, GeneralTabChoices)
     // The restart saves, stores the configured code unchanged and asks for a relaunch.
     QTest::mouseClick(tab.restartButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return AppRelaunch::isRequested(); }, 5000));
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, 3) << "each language pick saves, and so does the restart";
     EXPECT_EQ(Defaults::standard().string("app.language"), std::optional<QString>("fr"));
     EXPECT_EQ(Defaults::standard().stringList("AppleLanguages"), std::optional<QStringList>(QStringList{"fr"}));
 

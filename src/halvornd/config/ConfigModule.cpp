@@ -111,6 +111,8 @@ QJsonValue ConfigModule::set(const ConfigParams &params)
 {
     const QString section = params.requiredText(QStringLiteral("section"));
     const QString key = params.requiredText(QStringLiteral("key"));
+    if (section == u"identity" || section == u"paths")
+        return setText(section, key, params);
     const QStringList value = params.requiredTextList(QStringLiteral("value"));
     const QStringList parts = key.split(u'.');
     if (section != u"integrations" || parts.size() != 2
@@ -128,6 +130,52 @@ QJsonValue ConfigModule::set(const ConfigParams &params)
     return QJsonObject{{QStringLiteral("section"), section},
                        {QStringLiteral("key"), key},
                        {QStringLiteral("value"), QJsonArray::fromStringList(value)}};
+}
+
+// The General settings' texts: the four identity fields and the two roots.
+// A root is absolute or starts with "~/"; the GTD root set here is the one
+// config/get reports, the active profile's when one is active, so the daemon
+// rescans when it changes.
+QJsonValue ConfigModule::setText(const QString &section, const QString &key, const ConfigParams &params)
+{
+    static const QStringList identityKeys{QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("timezone"),
+                                          QStringLiteral("language")};
+    static const QStringList pathKeys{QStringLiteral("gtd_root"), QStringLiteral("notes_root")};
+    if (!(section == u"identity" ? identityKeys : pathKeys).contains(key))
+        throw ConfigError::invalid(QStringLiteral("Unknown setting: %1.%2").arg(section, key));
+    const QString value = params.requiredText(QStringLiteral("value"));
+    if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0)))
+        throw ConfigError::invalid(QStringLiteral("%1.%2 must be one line").arg(section, key));
+    if (section == u"paths") {
+        const QString root = value.trimmed();
+        if (!(root.startsWith(u'/') || root == u"~" || root.startsWith(QStringLiteral("~/"))))
+            throw ConfigError::invalid(QStringLiteral("%1 must be an absolute path or start with ~/").arg(key));
+    }
+    const QString text = section == u"paths" ? value.trimmed() : value;
+    if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+            if (section == u"paths" && key == u"gtd_root") {
+                const QString active = config.value(QStringLiteral("active_profile")).toString();
+                QJsonArray profiles = config.value(QStringLiteral("profiles")).toArray();
+                for (qsizetype i = 0; !active.isEmpty() && i < profiles.size(); ++i) {
+                    QJsonObject profile = profiles.at(i).toObject();
+                    if (profile.value(QStringLiteral("id")).toString() != active
+                        || profile.value(QStringLiteral("gtd_root")).toString().isEmpty())
+                        continue;
+                    profile.insert(QStringLiteral("gtd_root"), text);
+                    profiles.replace(i, profile);
+                    config.insert(QStringLiteral("profiles"), profiles);
+                    return std::nullopt;
+                }
+            }
+            QJsonObject group = config.value(section).toObject();
+            group.insert(key, text);
+            config.insert(section, group);
+            return std::nullopt;
+        }))
+        throw *error;
+    return QJsonObject{{QStringLiteral("section"), section},
+                       {QStringLiteral("key"), key},
+                       {QStringLiteral("value"), text}};
 }
 
 QJsonValue ConfigModule::contexts(const ConfigParams &params)

@@ -41,6 +41,7 @@ private:
     QJsonValue get(const ConfigParams &params);
     QJsonValue save();
     QJsonValue set(const ConfigParams &params);
+    QJsonValue setText(const QString &section, const QString &key, const ConfigParams &params);
     QJsonValue contexts(const ConfigParams &params);
 
     ConfigStore &m_store;

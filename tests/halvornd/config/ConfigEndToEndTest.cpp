@@ -235,6 +235,43 @@ TEST_F(ConfigEndToEnd, AreaRenameMovesTasksAndDelegates)
     }));
 }
 
+// The General settings' texts: identity fields change their line only; the
+// GTD root moves the daemon to the new tree before it answers, and while a
+// profile is active it is that profile's root that changes.
+TEST_F(ConfigEndToEnd, IdentityAndRootsAreSetByText)
+{
+    home->writeFile(QStringLiteral("Client/GTD/Inbox.org"), clientInbox);
+    start();
+    const QByteArray original = fixture();
+    configOk(QStringLiteral("set"), {{"section", "identity"}, {"key", "name"}, {"value", "Bo \"Q\" Example"}});
+    configOk(QStringLiteral("set"), {{"section", "identity"}, {"key", "timezone"}, {"value", "Europe/Oslo"}});
+    QByteArray expected = replaced(original, "    name: \"Ann Example\"\n", "    name: \"Bo \\\"Q\\\" Example\"\n");
+    expected = replaced(expected, "    timezone: \"Europe/Copenhagen\"\n", "    timezone: \"Europe/Oslo\"\n");
+    EXPECT_EQ(disk(), expected);
+    EXPECT_EQ(configOk(QStringLiteral("get"), {{"section", "identity"}}).toObject().value("name").toString(), "Bo \"Q\" Example");
+
+    EXPECT_TRUE(taskIds().contains("t-milk"));
+    const QJsonObject set = configOk(QStringLiteral("set"), {{"section", "paths"}, {"key", "gtd_root"}, {"value", " ~/Client/GTD "}}).toObject();
+    EXPECT_EQ(set.value("value").toString(), "~/Client/GTD");
+    EXPECT_EQ(taskIds(), QStringList{"c-kickoff"});
+    EXPECT_EQ(indexedIds(), QStringList{"c-kickoff"});
+    EXPECT_TRUE(disk().contains("    gtd_root: \"~/Client/GTD\"\n"));
+    configOk(QStringLiteral("set"), {{"section", "paths"}, {"key", "gtd_root"}, {"value", "~/Documents/GTD"}});
+    EXPECT_TRUE(taskIds().contains("t-milk"));
+
+    // With a profile active, its root is the one set; the default's stays.
+    configOk(QStringLiteral("profiles"), {{"action", "add"}, {"name", "Home"}, {"description", ""},
+                                          {"gtd_root", "~/Documents/GTD"}, {"icon", "house"}});
+    configOk(QStringLiteral("switch_profile"), {{"id", "home"}});
+    EXPECT_TRUE(taskIds().contains("t-milk"));
+    configOk(QStringLiteral("set"), {{"section", "paths"}, {"key", "gtd_root"}, {"value", "~/Client/GTD"}});
+    EXPECT_EQ(taskIds(), QStringList{"c-kickoff"});
+    EXPECT_EQ(configOk(QStringLiteral("get"), {{"section", "paths"}}).toObject().value("gtd_root").toString(), "~/Client/GTD");
+    EXPECT_TRUE(disk().contains("    gtd_root: \"~/Documents/GTD\"\n"));
+    configOk(QStringLiteral("switch_profile"), {{"id", "default"}});
+    EXPECT_TRUE(taskIds().contains("t-milk"));
+}
+
 // A profile switch re-indexes the other root before it answers: the model and
 // the SQLite index hold the other tree's tasks right after the reply.
 TEST_F(ConfigEndToEnd, ProfileSwitchReindexesTheOtherRoot)
@@ -286,7 +323,11 @@ TEST_F(ConfigEndToEnd, BadInputAnswersClearlyAndWritesNothing)
         {"areas", {{"action", "add"}, {"name", "Out"}, {"dir", "/etc"}}, "invalid_param", "Invalid area folder: /etc"},
         {"areas", {{"action", "update"}, {"id", "work"}, {"sort_order", 1.5}}, "invalid_param", nullptr},
         {"update_area", {{"area_id", "work"}, {"focus", "maybe"}}, "invalid_param", nullptr},
-        {"set", {{"section", "identity"}, {"key", "name"}, {"value", "x"}}, "invalid_param", "Unknown setting: identity.name"},
+        {"set", {{"section", "identity"}, {"key", "nickname"}, {"value", "x"}}, "invalid_param", "Unknown setting: identity.nickname"},
+        {"set", {{"section", "identity"}, {"key", "name"}, {"value", "Ann\nroot: /"}}, "invalid_param", "identity.name must be one line"},
+        {"set", {{"section", "paths"}, {"key", "gtd_root"}, {"value", "Documents/GTD"}}, "invalid_param", "gtd_root must be an absolute path or start with ~/"},
+        {"set", {{"section", "paths"}, {"key", "notes_root"}, {"value", ""}}, "invalid_param", nullptr},
+        {"set", {{"section", "paths"}, {"key", "gtd_root_expanded"}, {"value", "/tmp"}}, "invalid_param", nullptr},
         {"set", {{"section", "integrations"}, {"key", "reminders.enabled_lists"}}, "missing_param", "Missing parameter: value"},
         {"get", {{"section", "nope"}}, "invalid_param", "Unknown section: nope"},
         {"switch_profile", {{"id", "ghost"}}, "not_found", nullptr},

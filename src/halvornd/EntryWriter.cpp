@@ -1,5 +1,7 @@
 #include "halvornd/EntryWriter.h"
 
+#include "platform/SafeFileWriter.h"
+
 #include "halvornd/DaemonLog.h"
 #include "halvornd/GtdStore.h"
 #include "halvornd/RequestError.h"
@@ -37,8 +39,18 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
     for (int pass = 0; pass < 3; ++pass) {
         auto model = m_store.fresh();
         const auto ref = model->find(taskId);
-        if (!ref)
-            break;
+        if (!ref) {
+            // Not in the files as last read. A file saved in place may have
+            // been read between its truncation and its new bytes: take what
+            // it holds now and look again. While someone is still writing it
+            // the answer is a conflict (try again), not a missing entry.
+            const QString inFlux = fileInFlux(*model);
+            if (inFlux.isEmpty())
+                break;
+            changedPath = inFlux;
+            m_store.reloadFile(inFlux);
+            continue;
+        }
         const FileSnapshot &snap = model->file(ref->file);
         const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
         if (!read.ok || !read.fingerprint.exists) {
@@ -66,6 +78,16 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
     if (!changedPath.isEmpty())
         throw FileChanged(changedPath);
     throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
+}
+
+QString EntryWriter::fileInFlux(const GtdModel &model)
+{
+    for (const auto &snap : model.files()) {
+        const OrgFileFingerprint now = OrgFileWriter::stat(snap->path);
+        if (!now.sameStat(snap->fingerprint) || (now.exists && SafeFileWriter::isBeingWritten(snap->path)))
+            return snap->path;
+    }
+    return {};
 }
 
 QString EntryWriter::idToMaterialise(const Target &target)

@@ -95,6 +95,9 @@ public:
 
 private:
     [[noreturn]] void throwConflict(const QString &path) const;
+    // A file of `model` that changed on disk since it was read or that some
+    // program is writing right now; empty when none.
+    static QString fileInFlux(const GtdModel &model);
 
     GtdStore &m_store;
 };

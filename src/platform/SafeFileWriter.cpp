@@ -415,6 +415,11 @@ QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+bool SafeFileWriter::isBeingWritten(const QString &path)
+{
+    return safeWriterBeingWritten(QFile::encodeName(path));
+}
+
 SafeFileWriter::Result SafeFileWriter::replace(const QString &path, const QByteArray &basedOn,
                                                const QByteArray &bytes)
 {

@@ -73,6 +73,10 @@ public:
 
     static QByteArray sha256(const QByteArray &bytes);
 
+    // Whether some program has the file open for writing right now (an
+    // editor saving it in place). False where that cannot be told.
+    static bool isBeingWritten(const QString &path);
+
     // Whether `fileName` is one of our temporary files; `pid` receives the
     // writer's process id.
     static bool isTemporaryName(const QString &fileName, qint64 *pid = nullptr);

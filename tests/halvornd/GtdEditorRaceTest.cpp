@@ -15,6 +15,9 @@ namespace {
 
 class GtdEditorRaceTest : public GtdFixture
 {
+protected:
+    enum class Save { Rename, InPlace };
+    void raceWith(Save how);
 };
 
 QByteArray editorRead(const QString &path)
@@ -27,7 +30,7 @@ QByteArray editorRead(const QString &path)
 
 } // namespace
 
-TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
+void GtdEditorRaceTest::raceWith(Save how)
 {
     start({});
     const QString path = gtd(QStringLiteral("Inbox.org"));
@@ -35,8 +38,9 @@ TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
     const QByteArray temp = local + ".editor~";
 
     // The editor re-reads the file (as an editor reverting to what is on
-    // disk), adds one line at the end and saves by writing a new file and
-    // renaming it into place, about a hundred times a second.
+    // disk), adds one line at the end and saves, about a hundred times a
+    // second: by writing a new file and renaming it into place, or in place
+    // (truncate, then write), which leaves the file empty for a moment.
     std::atomic<bool> stop{false};
     std::atomic<int> saves{0};
     std::thread editor([&] {
@@ -45,12 +49,14 @@ TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
             if (text.isEmpty())
                 continue;
             text += "editor " + QByteArray::number(saves.load() + 1) + '\n';
-            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool rename = how == Save::Rename;
+            const int fd = rename ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                                  : ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             if (fd < 0)
                 break;
             const bool whole = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
             ::close(fd);
-            if (!whole || ::rename(temp.constData(), local.constData()) != 0)
+            if (!whole || (rename && ::rename(temp.constData(), local.constData()) != 0))
                 break;
             ++saves;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -87,4 +93,16 @@ TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
     EXPECT_EQ(lost, 0) << "of " << saves.load() << " saves; " << written << " updates, " << conflicts << " conflicts";
     EXPECT_GT(saves.load(), 100);
     EXPECT_GE(written, 10);
+}
+
+TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)
+{
+    raceWith(Save::Rename);
+}
+
+// Saved in place, the file is empty for a moment: an update landing then
+// answers "conflict" (try again), never "not_found" for a task that exists.
+TEST_F(GtdEditorRaceTest, AnEditorSavingInPlaceNeverMakesATaskMissing)
+{
+    raceWith(Save::InPlace);
 }

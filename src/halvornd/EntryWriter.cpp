@@ -87,6 +87,14 @@ QString EntryWriter::fileInFlux(const GtdModel &model)
         if (!now.sameStat(snap->fingerprint) || (now.exists && SafeFileWriter::isBeingWritten(snap->path)))
             return snap->path;
     }
+    // A file read in the middle of a save can carry the fingerprint of one
+    // version and the bytes of another, and then look unchanged: compare what
+    // the files hold now with what was read. Only a missing entry pays for it.
+    for (const auto &snap : model.files()) {
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap->path);
+        if (read.ok && read.fingerprint.sha256 != snap->fingerprint.sha256)
+            return snap->path;
+    }
     return {};
 }
 

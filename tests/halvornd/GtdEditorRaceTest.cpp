@@ -72,9 +72,12 @@ void GtdEditorRaceTest::raceWith(Save how)
         if (r.value(QStringLiteral("success")).toBool()) {
             ++written;
         } else {
-            ASSERT_EQ(r.value(QStringLiteral("code")).toString(),
-                      QStringLiteral("conflict"))
+            // Only a conflict (try again) is a fair answer; the editor
+            // thread is still running, so stop the loop rather than return.
+            EXPECT_EQ(r.value(QStringLiteral("code")).toString(), QStringLiteral("conflict"))
                 << QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
+            if (r.value(QStringLiteral("code")).toString() != QStringLiteral("conflict"))
+                break;
             ++conflicts;
         }
         if (std::chrono::steady_clock::now() > until + std::chrono::seconds(60))

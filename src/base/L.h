@@ -1179,10 +1179,36 @@ inline QString toggleFocus() { return text(QStringLiteral("tasks.toggleFocus"));
 namespace UniversalWindow {
 inline QString agenda() { return text(QStringLiteral("universalWindow.agenda")); }
 inline QString capture() { return text(QStringLiteral("universalWindow.capture")); }
+inline QString clearSearch() { return text(QStringLiteral("universalWindow.clearSearch")); }
+inline QString close() { return text(QStringLiteral("universalWindow.close")); }
+inline QString closeHelp() { return text(QStringLiteral("universalWindow.closeHelp")); }
+inline QString closeWindow() { return text(QStringLiteral("universalWindow.closeWindow")); }
+inline QString comingSoonInPhase(qint64 a1) { return format(QStringLiteral("universalWindow.comingSoonInPhase"), {a1}); }
+inline QString ctrlKey(const QString &a1) { return format(QStringLiteral("universalWindow.ctrlKey"), {a1}); }
+inline QString footerHint() { return text(QStringLiteral("universalWindow.footerHint")); }
 inline QString kanban() { return text(QStringLiteral("universalWindow.kanban")); }
+inline QString keyboardShortcuts() { return text(QStringLiteral("universalWindow.keyboardShortcuts")); }
 inline QString lists() { return text(QStringLiteral("universalWindow.lists")); }
+inline QString modeHeading(const QString &a1) { return format(QStringLiteral("universalWindow.modeHeading"), {a1}); }
+inline QString modeSwitching() { return text(QStringLiteral("universalWindow.modeSwitching")); }
+inline QString nextResult() { return text(QStringLiteral("universalWindow.nextResult")); }
+inline QString open() { return text(QStringLiteral("universalWindow.open")); }
+inline QString openSelected() { return text(QStringLiteral("universalWindow.openSelected")); }
+inline QString previousResult() { return text(QStringLiteral("universalWindow.previousResult")); }
+inline QString results() { return text(QStringLiteral("universalWindow.results")); }
 inline QString review() { return text(QStringLiteral("universalWindow.review")); }
+inline QString scopeActions() { return text(QStringLiteral("universalWindow.scopeActions")); }
+inline QString scopeAll() { return text(QStringLiteral("universalWindow.scopeAll")); }
+inline QString scopeAreas() { return text(QStringLiteral("universalWindow.scopeAreas")); }
+inline QString scopeChecklists() { return text(QStringLiteral("universalWindow.scopeChecklists")); }
+inline QString scopeDelegates() { return text(QStringLiteral("universalWindow.scopeDelegates")); }
+inline QString scopeProjects() { return text(QStringLiteral("universalWindow.scopeProjects")); }
+inline QString scopeTasks() { return text(QStringLiteral("universalWindow.scopeTasks")); }
 inline QString search() { return text(QStringLiteral("universalWindow.search")); }
+inline QString searchPlaceholder() { return text(QStringLiteral("universalWindow.searchPlaceholder")); }
+inline QString selectToPreview() { return text(QStringLiteral("universalWindow.selectToPreview")); }
+inline QString showShortcuts() { return text(QStringLiteral("universalWindow.showShortcuts")); }
+inline QString stepCount(qint64 a1) { return format(QStringLiteral("universalWindow.stepCount"), {a1}); }
 } // namespace UniversalWindow
 
 namespace Validation {

@@ -32,18 +32,13 @@
 #include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectsView.h"
 #include "tasks/TasksView.h"
+#include "shell/AppDelegate.h"
+#include "universal/UniversalWindow.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <QVariant>
-
-namespace {
-QWidget *placeholder(const char *name)
-{
-    return new PlaceholderView(QString::fromLatin1(name));
-}
-} // namespace
 
 QWidget *RootViews::mainView()
 {
@@ -159,7 +154,12 @@ QWidget *RootViews::gtdPopoverView(GTDStore *store)
     view->setProperty("store", QVariant::fromValue<QObject *>(store));
     return view;
 }
-QWidget *RootViews::universalWindow() { return placeholder("UniversalWindow"); }
+QWidget *RootViews::universalWindow()
+{
+    // The search reads the store start-up created as its sign of readiness.
+    AppDelegate *delegate = AppDelegate::instance();
+    return new UniversalWindow(delegate ? delegate->gtdStore() : nullptr);
+}
 QWidget *RootViews::projectsView() { return new ProjectsView; }
 QWidget *RootViews::referenceDropTest() { return new ReferenceDropTest; }
 

@@ -1,0 +1,113 @@
+// Benchmark of the universal window's search: the fuzzy matching of every
+// task title and tag on each keystroke of a typed query, over a generated
+// list of tasks (titles in English and Danish, some with emoji and
+// combining marks, two to three tags each). Prints the time of each
+// keystroke's search and the slowest; one frame is 16.7 ms.
+//
+//   universal_bench [tasks]   default: 10000
+#include "universal/FuzzyMatcher.h"
+#include "universal/SearchEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <numeric>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QList<GTDTaskModel> universalBenchTasks(int count)
+{
+    const QStringList verbs = {"Call", "Email", "Review", "Draft", "Plan", "Buy", "Fix", "Ring til", "Køb",
+                               "Skriv", "Book", "Prepare", "Send", "Read", "Organise", "Clean"};
+    const QStringList objects = {"the weekly report", "Søren about the budget", "groceries for the week",
+                                 "quarterly taxes", "the landing page copy", "æbler og pærer", "flight to Århus",
+                                 "team offsite agenda", "dentist appointment", "car insurance renewal",
+                                 "notes from the café meeting", "café\u0301 receipts", "birthday present 🎁",
+                                 "project kickoff deck", "garden fence", "the bike's brakes"};
+    const QStringList tags = {"work", "home", "errands", "phone", "computer", "reading", "waiting", "kontor",
+                              "indkøb", "family"};
+    const QStringList states = {"TODO", "NEXT", "WAITING", "SOMEDAY", "DONE"};
+    QList<GTDTaskModel> tasks;
+    tasks.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        GTDTaskModel task;
+        task.id = QStringLiteral("task-%1").arg(i);
+        task.title = verbs[i % verbs.size()] + QLatin1Char(' ') + objects[(i / verbs.size()) % objects.size()]
+                     + QStringLiteral(" #%1").arg(i);
+        task.state = states[i % states.size()];
+        task.tags = {tags[i % tags.size()], tags[(i * 7 + 3) % tags.size()]};
+        if (i % 3 == 0)
+            task.tags << tags[(i * 5 + 1) % tags.size()];
+        if (i % 4 == 0)
+            task.projectName = QStringLiteral("Project %1").arg(i % 40);
+        else
+            task.areaName = QStringLiteral("Area %1").arg(i % 8);
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+double universalBenchMs(qint64 ns) { return double(ns) / 1e6; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const QList<GTDTaskModel> tasks = universalBenchTasks(count);
+    std::printf("== %d tasks, %d tags in all\n", count,
+                int(std::accumulate(tasks.cbegin(), tasks.cend(), qsizetype(0),
+                                    [](qsizetype n, const GTDTaskModel &t) { return n + t.tags.size(); })));
+
+    // Warm-up, so the first keystroke does not pay for first-use costs.
+    SearchEngine::run(QStringLiteral("x"), SearchScope::all, tasks);
+
+    // Each keystroke's search runs several times; the median is its figure
+    // (the machine is shared, single runs are noisy), the fastest beside it.
+    constexpr int runs = 15;
+    double slowest = 0.0;
+    double matchingSlowest = 0.0;
+    for (const QString &typed : {QStringLiteral("weekly review"), QStringLiteral("søren"), QStringLiteral("café")}) {
+        std::printf("typing \"%s\":  search median  fastest\n", qPrintable(typed));
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            const QString query = typed.left(length);
+            std::vector<double> times;
+            qsizetype hits = 0;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                const SearchEngine::Outcome outcome = SearchEngine::run(query, SearchScope::all, tasks);
+                times.push_back(universalBenchMs(timer.nsecsElapsed()));
+                hits = outcome.results.size();
+            }
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            // The matching alone: every title and tag through the matcher.
+            std::vector<double> matching;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                qsizetype matched = 0;
+                for (const GTDTaskModel &task : tasks) {
+                    matched += FuzzyMatcher::match(query, task.title).has_value();
+                    for (const QString &tag : task.tags)
+                        matched += FuzzyMatcher::match(query, tag).has_value();
+                }
+                matching.push_back(universalBenchMs(timer.nsecsElapsed()) + 0.0 * double(matched));
+            }
+            std::sort(matching.begin(), matching.end());
+            matchingSlowest = std::max(matchingSlowest, matching[matching.size() / 2]);
+            slowest = std::max(slowest, median);
+            std::printf("  %-16s %7.2f ms %7.2f ms  %6lld hits   matching alone %6.2f ms\n",
+                        qPrintable(QLatin1Char('"') + query + QLatin1Char('"')), median, times.front(), qlonglong(hits),
+                        matching[matching.size() / 2]);
+        }
+    }
+    std::printf("slowest keystroke (median): whole search %.2f ms, matching alone %.2f ms (one frame: 16.7 ms)\n",
+                slowest, matchingSlowest);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/GTDTaskModel.h"
+#include "universal/SearchResult.h"
+#include "universal/SearchScope.h"
+
+#include <QHash>
+#include <QList>
+
+// The universal window's search over a task list: pure functions of the
+// query, the scope and the tasks, so they run on any thread.
+class SearchEngine
+{
+public:
+    struct Outcome
+    {
+        QList<SearchResult> results;
+        QHash<SearchScope, int> counts;
+    };
+
+    // The hits of the scope, best score first (equal scores keep the list's
+    // order), and the count of each scope taken from them.
+    static Outcome run(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks);
+
+    static QList<SearchResult> executeSearch(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks);
+    // One hit per task whose title or a tag matches with a score above 0.
+    static QList<SearchResult> searchTasks(const QString &query, const QList<GTDTaskModel> &tasks);
+    static QHash<SearchScope, int> calculateCounts(const QList<SearchResult> &results);
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "data/GTDTaskModel.h"
+#include "universal/SearchResult.h"
+#include "universal/SearchScope.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+// The state of the universal window's search: the query, the scope, the hits
+// with their counts per scope and the selected hit. Searches run in the
+// background over a copy of the task list the data service holds and publish
+// on the main thread; only the newest search publishes, so a slow search for
+// an older query never replaces newer hits. Main thread only.
+class SearchModeViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TaskSource = std::function<QList<GTDTaskModel>()>;
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
+
+    explicit SearchModeViewModel(QObject *parent = nullptr);
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    SearchScope selectedScope() const { return m_selectedScope; }
+    void setSelectedScope(SearchScope scope);
+    const QList<SearchResult> &results() const { return m_results; }
+    const std::optional<SearchResult> &selectedResult() const { return m_selectedResult; }
+    // A click on a row.
+    void setSelectedResult(const std::optional<SearchResult> &result);
+    const QHash<SearchScope, int> &scopeCounts() const { return m_scopeCounts; }
+    // A scope missing from the counts counts 0.
+    int count(SearchScope scope) const { return m_scopeCounts.value(scope, 0); }
+
+    // The sign that the view is on screen: searches run only once it is set.
+    void setStore(QObject *store);
+    QObject *store() const { return m_store; }
+
+    // Starts a search with the current query and scope; an empty query (or
+    // no store yet) clears the hits and counts at once.
+    void performSearch();
+    void selectNext();
+    void selectPrevious();
+    // Opens the selected hit's task (logs "Open: " and its title, then posts
+    // openTaskWithId with its id); nothing when none is selected.
+    void openSelected();
+
+    // Searches finished and published (tests wait on it).
+    quint64 publishedSearches() const { return m_published; }
+
+    // Where the tasks come from (the data service's list unless set) and
+    // where the search runs (the global pool unless set).
+    void setTaskSource(TaskSource source) { m_taskSource = std::move(source); }
+    void setBackgroundRunner(BackgroundRunner runner) { m_runner = std::move(runner); }
+
+Q_SIGNALS:
+    void queryChanged();
+    void selectedScopeChanged();
+    void resultsChanged();
+    void selectedResultChanged();
+    void scopeCountsChanged();
+    // A task was asked to open.
+    void openRequested(const QString &taskId);
+
+private:
+    void publish(quint64 generation, QList<SearchResult> results, QHash<SearchScope, int> counts);
+
+    QString m_query;
+    SearchScope m_selectedScope = SearchScope::all;
+    QList<SearchResult> m_results;
+    std::optional<SearchResult> m_selectedResult;
+    QHash<SearchScope, int> m_scopeCounts;
+    QPointer<QObject> m_store;
+    // A new query or scope moves the selection to the first hit once its
+    // search publishes; a search of the same query (the data changed) keeps
+    // the selected hit where it is still listed.
+    bool m_selectFirst = true;
+    quint64 m_generation = 0;
+    quint64 m_published = 0;
+    TaskSource m_taskSource;
+    BackgroundRunner m_runner;
+};

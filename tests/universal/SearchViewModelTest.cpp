@@ -1,0 +1,190 @@
+#include "base/AppNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "support/LogCapture.h"
+#include "universal/SearchModeViewModel.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace SearchViewModelTest {
+
+GTDTaskModel task(const QString &id, const QString &title, const QString &state = QStringLiteral("TODO"))
+{
+    GTDTaskModel t;
+    t.id = id;
+    t.title = title;
+    t.state = state;
+    return t;
+}
+
+// A view model over a fixed task list whose searches wait in a queue until
+// the test runs them, in any order.
+class Searches : public ::testing::Test
+{
+public:
+    QObject store;
+    QList<GTDTaskModel> tasks = {task("a", "Pay rent"), task("b", "Pack bags", "NEXT"), task("c", "Paint fence"),
+                                 task("d", "Call the bank")};
+    std::deque<std::function<void()>> jobs;
+    SearchModeViewModel model;
+
+    void SetUp() override
+    {
+        model.setTaskSource([this] { return tasks; });
+        model.setBackgroundRunner([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+        model.setStore(&store);
+    }
+    // Runs the waiting searches (newest first when asked) and lets them publish.
+    void runSearches(bool newestFirst = false)
+    {
+        while (!jobs.empty()) {
+            std::function<void()> job = newestFirst ? jobs.back() : jobs.front();
+            newestFirst ? jobs.pop_back() : jobs.pop_front();
+            job();
+        }
+        QCoreApplication::processEvents();
+    }
+    void type(const QString &query)
+    {
+        model.setQuery(query);
+        runSearches();
+    }
+    QString selectedId() const { return model.selectedResult() ? model.selectedResult()->id : QString(); }
+};
+
+TEST_F(Searches, EmptyQueryClearsAtOnceButKeepsTheSelection)
+{
+    type(QStringLiteral("pa"));
+    ASSERT_EQ(model.results().size(), 3);
+    EXPECT_EQ(model.count(SearchScope::all), 3);
+    EXPECT_EQ(model.count(SearchScope::actions), 1);
+    const QString selected = selectedId();
+    EXPECT_FALSE(selected.isEmpty());
+
+    model.setQuery(QString());
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(model.results().isEmpty());
+    EXPECT_TRUE(model.scopeCounts().isEmpty());
+    EXPECT_EQ(selectedId(), selected);
+}
+
+TEST_F(Searches, NothingSearchesBeforeTheStoreIsSet)
+{
+    SearchModeViewModel fresh;
+    fresh.setTaskSource([this] { return tasks; });
+    fresh.setBackgroundRunner([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    fresh.setQuery(QStringLiteral("pa"));
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(fresh.results().isEmpty());
+}
+
+TEST_F(Searches, SelectionIsAlwaysAListedHit)
+{
+    type(QStringLiteral("pa"));
+    EXPECT_EQ(selectedId(), model.results().first().id);
+    // Typing on: the first hit of the new query is selected, not a hit of
+    // the old one, so Return opens what the list shows first.
+    model.selectNext();
+    const QString chosen = selectedId();
+    type(QStringLiteral("pack"));
+    EXPECT_EQ(selectedId(), QStringLiteral("b"));
+    EXPECT_NE(chosen, QString());
+    // No hit at all: nothing is selected, so Return opens nothing.
+    type(QStringLiteral("zzz"));
+    EXPECT_TRUE(model.results().isEmpty());
+    EXPECT_FALSE(model.selectedResult().has_value());
+}
+
+TEST_F(Searches, TheSameQueryOverNewDataKeepsTheChosenHit)
+{
+    type(QStringLiteral("pa"));
+    model.selectNext();
+    model.selectNext();
+    const QString chosen = selectedId();
+    ASSERT_EQ(chosen, model.results().at(2).id);
+    // The data changed: another task ranks above, and every score moves.
+    tasks.prepend(task("e", "Pa"));
+    model.performSearch();
+    runSearches();
+    EXPECT_EQ(model.results().first().id, QStringLiteral("e"));
+    EXPECT_EQ(selectedId(), chosen);
+    // The kept hit is the one listed now (same score), so the keys go on.
+    EXPECT_TRUE(model.results().contains(*model.selectedResult()));
+    model.selectPrevious();
+    EXPECT_EQ(selectedId(), model.results().at(2).id);
+}
+
+TEST_F(Searches, AnOlderSearchFinishingLastChangesNothing)
+{
+    model.setQuery(QStringLiteral("p"));
+    model.setQuery(QStringLiteral("pai"));
+    ASSERT_EQ(jobs.size(), 2u);
+    runSearches(true);
+    EXPECT_EQ(model.results().size(), 1);
+    EXPECT_EQ(model.results().first().id, QStringLiteral("c"));
+    EXPECT_EQ(model.publishedSearches(), 1u);
+    // Nor does one that finishes after the query was emptied.
+    model.setQuery(QStringLiteral("pa"));
+    model.setQuery(QString());
+    runSearches();
+    EXPECT_TRUE(model.results().isEmpty());
+}
+
+TEST_F(Searches, NextAndPreviousStopAtTheEnds)
+{
+    model.selectNext();
+    model.selectPrevious();
+    EXPECT_FALSE(model.selectedResult().has_value());
+    type(QStringLiteral("pa"));
+    model.setSelectedResult(std::nullopt);
+    model.selectPrevious();
+    EXPECT_FALSE(model.selectedResult().has_value());
+    model.selectNext();
+    EXPECT_EQ(selectedId(), model.results().at(0).id);
+    model.selectPrevious();
+    EXPECT_EQ(selectedId(), model.results().at(0).id);
+    model.selectNext();
+    model.selectNext();
+    model.selectNext();
+    EXPECT_EQ(selectedId(), model.results().at(2).id);
+}
+
+TEST_F(Searches, OpenSelectedPostsTheTaskAndLogsItsTitle)
+{
+    QVariantMap posted;
+    int posts = 0;
+    QObject owner;
+    NotificationCenter::instance().observe(AppNotifications::openTaskWithId, &owner, [&](const Notification &n) {
+        posted = n.userInfo;
+        ++posts;
+    });
+    model.openSelected();
+    EXPECT_EQ(posts, 0);
+
+    type(QStringLiteral("bank"));
+    LogCapture log;
+    model.openSelected();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(posted.value(QStringLiteral("taskId")).toString(), QStringLiteral("d"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Open: Call the bank\n")));
+    // The search is left as it was.
+    EXPECT_EQ(model.query(), QStringLiteral("bank"));
+    EXPECT_EQ(selectedId(), QStringLiteral("d"));
+}
+
+TEST_F(Searches, ASearchOutlivingItsViewModelDoesNothing)
+{
+    auto gone = std::make_unique<SearchModeViewModel>();
+    gone->setTaskSource([this] { return tasks; });
+    gone->setBackgroundRunner([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    gone->setStore(&store);
+    gone->setQuery(QStringLiteral("pa"));
+    gone.reset();
+    runSearches();
+    SUCCEED();
+}
+
+} // namespace SearchViewModelTest

@@ -1,0 +1,154 @@
+#include "base/AppNotifications.h"
+#include "data/GTDCache.h"
+#include "data/GTDDataService.h"
+#include "data/GTDOps.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "universal/SearchField.h"
+#include "universal/SearchModeViewModel.h"
+#include "universal/SearchView.h"
+#include "universal/KeyHandlerView.h"
+#include "universal/UniversalWindow.h"
+#include "universal/UniversalWindowCoordinator.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace UniversalSearchEndToEndTest {
+
+const char kWorkOrg[] = "* PROJECT Launch site\n"
+                        "  :PROPERTIES:\n"
+                        "  :ID: proj-launch\n"
+                        "  :END:\n"
+                        "** NEXT Write the landing copy\n"
+                        "   :PROPERTIES:\n"
+                        "   :ID: task-copy\n"
+                        "   :END:\n"
+                        "** TODO Pick a host :errands:\n"
+                        "* NEXT Renew passport\n"
+                        "  :PROPERTIES:\n"
+                        "  :ID: task-passport\n"
+                        "  :END:\n"
+                        "* WAITING Parcel from Ann\n"
+                        "* TODO Prepare the weekly review\n"
+                        "* SOMEDAY Learn to sail :boats:\n";
+
+// A small GTD tree served by the real halvornd; the window shows the
+// search over the data service's list, loaded by the search itself.
+class UniversalSearch : public ::testing::Test
+{
+public:
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    QObject store;
+
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* TODO Sort the post\n"));
+        ASSERT_TRUE(home.writeFile("Documents/GTD/Areas/Work/work.org", kWorkOrg));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        GTDCache::shared().clear();
+    }
+    void TearDown() override
+    {
+        if (halvornd)
+            halvornd->stop();
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+    static bool listsFirst(SearchModeViewModel *model, const QString &title)
+    {
+        return !model->results().isEmpty() && model->results().first().title == title;
+    }
+    static bool lists(SearchModeViewModel *model, const QString &title)
+    {
+        for (const SearchResult &result : model->results()) {
+            if (result.title == title)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(UniversalSearch, TypingFindsAFixtureTaskAndReturnOpensIt)
+{
+    auto *window = new UniversalWindow(&store);
+    ThemeAwareView host(window);
+    host.resize(900, 650);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
+    auto *view = window->findChild<SearchView *>();
+    ASSERT_NE(view, nullptr);
+    SearchModeViewModel *model = view->viewModel();
+
+    // Nothing announced a change: the search loads the list itself.
+    ASSERT_TRUE(QTest::qWaitFor([] { return GTDDataService::shared().tasks().size() >= 6; }, 60000));
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("passp"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsFirst(model, QStringLiteral("Renew passport")); }, 30000));
+    EXPECT_EQ(model->selectedResult()->id, QStringLiteral("task-passport"));
+    EXPECT_EQ(model->results().first().metadata.value("state").toString(), QStringLiteral("NEXT"));
+
+    QStringList opened;
+    QObject owner;
+    NotificationCenter::instance().observe(AppNotifications::openTaskWithId, &owner, [&](const Notification &n) {
+        opened << n.userInfo.value(QStringLiteral("taskId")).toString();
+    });
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList({"task-passport"}));
+    EXPECT_EQ(window->coordinator()->currentMode(), WindowModeType::search);
+
+    // A task added elsewhere shows up under the same query; it ranks first,
+    // but the selection stays where it was.
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("Passport photos"), QStringLiteral("TODO")).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists(model, QStringLiteral("Passport photos")); }, 60000));
+    EXPECT_EQ(model->selectedResult()->id, QStringLiteral("task-passport"));
+
+    // A tag finds its task; the project's name leads the subtitle.
+    view->searchField()->setText(QStringLiteral("errand"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsFirst(model, QStringLiteral("Pick a host")); }, 30000));
+    EXPECT_EQ(model->results().first().subtitle, QStringLiteral("Launch site • errands"));
+}
+
+void screenshot(QWidget *widget, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+TEST_F(UniversalSearch, ScreenshotsInBothThemes)
+{
+    GTDDataService::shared().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GTDDataService::shared().tasks().size() >= 6; }, 60000));
+    ThemeManager themes;
+    for (const char *id : {"tokyo-night", "light"}) {
+        themes.setTheme(themes.theme(QLatin1String(id)));
+        auto *window = new UniversalWindow(&store);
+        ThemeAwareView host(window, &themes);
+        host.resize(900, 650);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        screenshot(&host, QStringLiteral("universal-capture-") + QLatin1String(id));
+        QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
+        auto *view = window->findChild<SearchView *>();
+        ASSERT_NE(view, nullptr);
+        QTest::keyClicks(view->searchField(), QStringLiteral("re"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel()->results().size() >= 3; }, 30000));
+        QApplication::processEvents();
+        screenshot(&host, QStringLiteral("universal-search-") + QLatin1String(id));
+        window->setShowHelp(true);
+        QApplication::processEvents();
+        screenshot(&host, QStringLiteral("universal-help-") + QLatin1String(id));
+    }
+}
+
+} // namespace UniversalSearchEndToEndTest

@@ -347,6 +347,13 @@ inline QString waitingFor() { return text(QStringLiteral("common.waitingFor")); 
 inline QString willBeCreated() { return text(QStringLiteral("common.willBeCreated")); }
 } // namespace Common
 
+namespace Contacts {
+inline QString accessHint() { return text(QStringLiteral("contacts.accessHint")); }
+inline QString noContactsFound() { return text(QStringLiteral("contacts.noContactsFound")); }
+inline QString searchContacts() { return text(QStringLiteral("contacts.searchContacts")); }
+inline QString unavailable(const QString &a1) { return format(QStringLiteral("contacts.unavailable"), {a1}); }
+} // namespace Contacts
+
 namespace ContextMenu {
 inline QString addFocus() { return text(QStringLiteral("contextMenu.addFocus")); }
 inline QString addTask() { return text(QStringLiteral("contextMenu.addTask")); }
@@ -418,18 +425,22 @@ inline QString capacityHigh() { return text(QStringLiteral("delegates.capacityHi
 inline QString capacityLow() { return text(QStringLiteral("delegates.capacityLow")); }
 inline QString capacityMedium() { return text(QStringLiteral("delegates.capacityMedium")); }
 inline QString capacityVeryHigh() { return text(QStringLiteral("delegates.capacityVeryHigh")); }
+inline QString completeFailed(const QString &a1) { return format(QStringLiteral("delegates.completeFailed"), {a1}); }
 inline QString confirmDelete() { return text(QStringLiteral("delegates.confirmDelete")); }
 inline QString create() { return text(QStringLiteral("delegates.create")); }
 inline QString delegate() { return text(QStringLiteral("delegates.delegate")); }
 inline QString deleteDelegate() { return text(QStringLiteral("delegates.deleteDelegate")); }
+inline QString deleteFailed(const QString &a1) { return format(QStringLiteral("delegates.deleteFailed"), {a1}); }
 inline QString doubleClickToEdit() { return text(QStringLiteral("delegates.doubleClickToEdit")); }
 inline QString editDelegate() { return text(QStringLiteral("delegates.editDelegate")); }
 inline QString editDelegateSheet(const QString &a1) { return format(QStringLiteral("delegates.editDelegateSheet"), {a1}); }
 inline QString emailFolders() { return text(QStringLiteral("delegates.emailFolders")); }
 inline QString linkedProjects() { return text(QStringLiteral("delegates.linkedProjects")); }
 inline QString linkEmailFolder() { return text(QStringLiteral("delegates.linkEmailFolder")); }
+inline QString mailUnavailable() { return text(QStringLiteral("delegates.mailUnavailable")); }
 inline QString markDone() { return text(QStringLiteral("delegates.markDone")); }
 inline QString name() { return text(QStringLiteral("delegates.name")); }
+inline QString nameRequired() { return text(QStringLiteral("delegates.nameRequired")); }
 inline QString newDelegate() { return text(QStringLiteral("delegates.newDelegate")); }
 inline QString noArea() { return text(QStringLiteral("delegates.noArea")); }
 inline QString noEmailFoldersLinked() { return text(QStringLiteral("delegates.noEmailFoldersLinked")); }
@@ -441,6 +452,7 @@ inline QString projects() { return text(QStringLiteral("delegates.projects")); }
 inline QString projectsAndUnread(qint64 a1, qint64 a2) { return format(QStringLiteral("delegates.projectsAndUnread"), {a1, a2}); }
 inline QString removeFromDelegate() { return text(QStringLiteral("delegates.removeFromDelegate")); }
 inline QString reschedule() { return text(QStringLiteral("delegates.reschedule")); }
+inline QString saveFailed(const QString &a1) { return format(QStringLiteral("delegates.saveFailed"), {a1}); }
 inline QString selectDelegate() { return text(QStringLiteral("delegates.selectDelegate")); }
 inline QString tasks() { return text(QStringLiteral("delegates.tasks")); }
 inline QString totalItems() { return text(QStringLiteral("delegates.totalItems")); }

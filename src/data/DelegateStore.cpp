@@ -1,6 +1,7 @@
 #include "data/DelegateStore.h"
 
 #include "data/HalvornClient.h"
+#include "data/HalvornRequest.h"
 #include "data/ReplyShapes.h"
 #include "data/mail/IMAPLinkedFolder.h"
 #include "data/mail/IMAPService.h"
@@ -18,10 +19,17 @@ std::optional<QJsonValue> sendDelegates(const QJsonObject &params)
     return HalvornClient::query(Config, Delegates, params);
 }
 
-void complete(const DelegateStore::Completion &completion)
+void complete(const DelegateStore::WriteCompletion &completion, const HalvornOutcome &outcome)
 {
     if (completion)
-        runOnMain(nullptr, completion);
+        runOnMain(nullptr, [completion, outcome] { completion(outcome); });
+}
+
+DelegateStore::WriteCompletion ignoringOutcome(const DelegateStore::Completion &completion)
+{
+    if (!completion)
+        return {};
+    return [completion](const HalvornOutcome &) { completion(); };
 }
 
 } // namespace
@@ -48,9 +56,12 @@ DelegateStore &DelegateStore::shared()
     return *instance;
 }
 
-void DelegateStore::sendSave()
+HalvornOutcome DelegateStore::sendWrite(const QJsonObject &params)
 {
-    HalvornClient::query(Config, QStringLiteral("save"));
+    const HalvornOutcome change = HalvornClient::typed(HalvornRequest{Config, Delegates, params});
+    if (!change.success)
+        return change;
+    return HalvornClient::typed(HalvornRequest{Config, QStringLiteral("save"), std::nullopt});
 }
 
 void DelegateStore::loadFromDaemon()
@@ -116,6 +127,21 @@ std::optional<Delegate> DelegateStore::delegateForArea(const QString &areaId) co
 
 void DelegateStore::addDelegate(const Delegate &delegate, Completion completion)
 {
+    addDelegate(delegate, ignoringOutcome(completion));
+}
+
+void DelegateStore::updateDelegate(const Delegate &delegate, Completion completion)
+{
+    updateDelegate(delegate, ignoringOutcome(completion));
+}
+
+void DelegateStore::deleteDelegate(const QString &id, Completion completion)
+{
+    deleteDelegate(id, ignoringOutcome(completion));
+}
+
+void DelegateStore::addDelegate(const Delegate &delegate, WriteCompletion completion)
+{
     m_queue.start([this, delegate, completion] {
         QJsonObject params{{QStringLiteral("action"), QStringLiteral("add")},
                            {QStringLiteral("name"), delegate.name}};
@@ -131,15 +157,14 @@ void DelegateStore::addDelegate(const Delegate &delegate, Completion completion)
             params.insert(QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds));
         if (delegate.notes)
             params.insert(QStringLiteral("notes"), *delegate.notes);
-        sendDelegates(params);
-        sendSave();
+        const HalvornOutcome outcome = sendWrite(params);
         // The reload brings the id halvornd gave a delegate added without one.
         loadFromDaemon();
-        complete(completion);
+        complete(completion, outcome);
     });
 }
 
-void DelegateStore::updateDelegate(const Delegate &delegate, Completion completion)
+void DelegateStore::updateDelegate(const Delegate &delegate, WriteCompletion completion)
 {
     {
         std::lock_guard guard(m_lock);
@@ -150,8 +175,8 @@ void DelegateStore::updateDelegate(const Delegate &delegate, Completion completi
             }
         }
     }
-    m_queue.start([delegate, completion] {
-        sendDelegates(QJsonObject{
+    m_queue.start([this, delegate, completion] {
+        const HalvornOutcome outcome = sendWrite(QJsonObject{
             {QStringLiteral("action"), QStringLiteral("update")},
             {QStringLiteral("id"), delegate.id},
             {QStringLiteral("name"), delegate.name},
@@ -161,21 +186,25 @@ void DelegateStore::updateDelegate(const Delegate &delegate, Completion completi
             {QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds)},
             {QStringLiteral("notes"), delegate.notes.value_or(QString())},
         });
-        sendSave();
-        complete(completion);
+        // A refused change must not stay in the cache as if it were stored.
+        if (!outcome.success)
+            loadFromDaemon();
+        complete(completion, outcome);
     });
 }
 
-void DelegateStore::deleteDelegate(const QString &id, Completion completion)
+void DelegateStore::deleteDelegate(const QString &id, WriteCompletion completion)
 {
     {
         std::lock_guard guard(m_lock);
         m_cachedDelegates.removeIf([&](const Delegate &cached) { return cached.id == id; });
     }
-    m_queue.start([id, completion] {
-        sendDelegates(QJsonObject{{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), id}});
-        sendSave();
-        complete(completion);
+    m_queue.start([this, id, completion] {
+        const HalvornOutcome outcome =
+            sendWrite(QJsonObject{{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), id}});
+        if (!outcome.success)
+            loadFromDaemon();
+        complete(completion, outcome);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Delegate.h"
+#include "data/HalvornOutcome.h"
 
 #include <QList>
 #include <QObject>
@@ -16,11 +17,16 @@
 // then "save") one after another on the store's own serial queue, in the
 // order they were asked for, and their completions run on the main thread
 // in the same order. Updates and deletions patch the cache at once; an
-// addition reloads it from halvornd. No write's reply is examined.
+// addition reloads it from halvornd. A write that halvornd refuses (or that
+// does not reach it) reloads the cache, so a refused change does not linger
+// there, and its outcome goes to the callers that ask for it.
 class DelegateStore : public QObject
 {
 public:
     using Completion = std::function<void()>;
+    // Receives whether the write (the change and the save after it) went
+    // through, with halvornd's reason when it did not.
+    using WriteCompletion = std::function<void(const HalvornOutcome &outcome)>;
 
     // An empty store; shared() is the one the application uses.
     DelegateStore();
@@ -43,6 +49,9 @@ public:
     void addDelegate(const Delegate &delegate, Completion completion = {});
     void updateDelegate(const Delegate &delegate, Completion completion = {});
     void deleteDelegate(const QString &id, Completion completion = {});
+    void addDelegate(const Delegate &delegate, WriteCompletion completion);
+    void updateDelegate(const Delegate &delegate, WriteCompletion completion);
+    void deleteDelegate(const QString &id, WriteCompletion completion);
     // Asks halvornd to move every delegate of one area id to another, then
     // patches the cache on the main thread.
     void updateAreaId(const QString &from, const QString &to);
@@ -59,7 +68,8 @@ public:
     void waitForQueue();
 
 private:
-    static void sendSave();
+    // The change, then the save when the change went through.
+    static HalvornOutcome sendWrite(const QJsonObject &params);
 
     mutable std::mutex m_lock;
     QList<Delegate> m_cachedDelegates;

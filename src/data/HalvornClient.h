@@ -55,6 +55,10 @@ public:
     static HalvornOutcome archiveReference(const QString &refId);
     static HalvornOutcome deleteReference(const QString &refId);
 
+    // Any request as a success flag and, on failure, halvornd's error text
+    // ("Failed to get response" when no reply object arrived).
+    static HalvornOutcome typed(const HalvornRequest &request);
+
 private:
     // One exchange; nothing on a transport failure (logged) or a reply that
     // is not valid UTF-8.
@@ -62,5 +66,4 @@ private:
     // The reply object of a request, or nothing when it did not arrive or
     // was not a JSON object.
     static std::optional<QJsonObject> exchangeObject(const HalvornRequest &request);
-    static HalvornOutcome typed(const HalvornRequest &request);
 };

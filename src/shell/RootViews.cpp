@@ -8,6 +8,8 @@
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/sections/GTDStore.h"
+#include "delegates/DelegateDetailExpandedView.h"
+#include "delegates/DelegatesView.h"
 #include "home/HomePageActions.h"
 #include "home/MainPageRegistry.h"
 #include "home/MainView.h"
@@ -31,14 +33,30 @@
 #include "areas/AreasView.h"
 #include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectsView.h"
+#include "tasks/TasksFilterBar.h"
 #include "tasks/TasksView.h"
 #include "shell/AppDelegate.h"
 #include "universal/UniversalWindow.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <QVariant>
+
+#include <optional>
+#include <utility>
+
+namespace {
+// The search the next Tasks page opens with: a project's title, when the
+// delegates screen asks to see all of that project's tasks.
+std::optional<QString> &pendingTasksSearch()
+{
+    static std::optional<QString> search;
+    return search;
+}
+} // namespace
 
 QWidget *RootViews::mainView()
 {
@@ -51,7 +69,10 @@ void RootViews::registerMainPages()
     // Each screen, once built, adds its page here; a destination without one
     // shows its title.
     MainPageRegistry::setFactory(NavigationItem::Tasks, [](const MainPageRegistry::Context &) {
-        return new TasksView;
+        auto *view = new TasksView;
+        if (const std::optional<QString> search = std::exchange(pendingTasksSearch(), std::nullopt))
+            view->filterBar()->searchField()->setText(*search);
+        return view;
     });
     // The Search page is the task list with its today filter on.
     MainPageRegistry::setFactory(NavigationItem::Search, [](const MainPageRegistry::Context &) {
@@ -116,6 +137,20 @@ void RootViews::registerMainPages()
 
     // The review pages; the lists page opens the tasks and projects screens
     // with its presets.
+    // The delegates page; "View All Tasks" of a delegate's project shows the
+    // Tasks page searching for that project.
+    MainPageRegistry::setFactory(NavigationItem::Delegates, [](const MainPageRegistry::Context &context) {
+        auto navigate = context.navigate;
+        DelegateDetailExpandedView::setTasksOpener([navigate](const ProjectEntry &project) {
+            if (!navigate)
+                return;
+            // The title without its statistics cookie ("[1/3]", "[33%]").
+            static const QRegularExpression cookie(QStringLiteral(R"(\s*\[\d*(/\d*|%)\]\s*$)"));
+            pendingTasksSearch() = QString(project.title).remove(cookie);
+            navigate(NavigationItem::Tasks);
+        });
+        return new DelegatesView;
+    });
     MainPageRegistry::setFactory(NavigationItem::Focus, [](const MainPageRegistry::Context &) { return new FocusView; });
     MainPageRegistry::setFactory(NavigationItem::Archive,
                                  [](const MainPageRegistry::Context &) { return new ArchiveContentView; });

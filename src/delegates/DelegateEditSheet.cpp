@@ -1,0 +1,344 @@
+#include "delegates/DelegateEditSheet.h"
+
+#include "base/L.h"
+#include "delegates/DelegateRules.h"
+#include "delegates/DelegateSymbols.h"
+#include "home/HomeStyle.h"
+#include "kit/NamedColor.h"
+#include "kit/TextStyle.h"
+#include "kit/sections/IMAPFolderPicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *editSheetSectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = TextStyle::headline();
+    label->setFont(font);
+    return label;
+}
+
+QLabel *editSheetSecondary(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, HomeStyle::secondary(parent));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaEntry> &areas,
+                                     const QList<ProjectEntry> &projects, const QList<IMAPLinkedFolder> &imapFolders,
+                                     SaveAction onSave, QWidget *parent)
+    : QDialog(parent)
+    , m_delegate(delegate)
+    , m_areas(areas)
+    , m_projects(projects)
+    , m_imapFolders(imapFolders)
+    , m_onSave(std::move(onSave))
+    , m_selectedProjectIds(delegate.projectIds.begin(), delegate.projectIds.end())
+    , m_linkedFolderIds(delegate.imapFolderIds.begin(), delegate.imapFolderIds.end())
+{
+    setObjectName(QStringLiteral("delegateEditSheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(L::Delegates::editDelegateSheet(delegate.name));
+    resize(480, 620);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *title = new QLabel(L::Delegates::editDelegateSheet(delegate.name), this);
+    title->setObjectName(QStringLiteral("editSheetTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(TextStyle::headline());
+    title->setContentsMargins(16, 14, 16, 10);
+    outer->addWidget(title);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 4, 16, 16);
+    layout->setSpacing(8);
+
+    // Basic info.
+    layout->addWidget(editSheetSectionTitle(L::Delegates::basicInfo(), form));
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(L::Common::name(), form));
+    m_name = new QLineEdit(delegate.name, form);
+    m_name->setObjectName(QStringLiteral("editDelegateName"));
+    m_name->setAccessibleName(L::Common::name());
+    nameRow->addWidget(m_name, 1);
+    layout->addLayout(nameRow);
+    layout->addSpacing(12);
+
+    // Primary area; an area id that names no listed area stays chosen.
+    layout->addWidget(editSheetSectionTitle(L::Delegates::primaryArea(), form));
+    auto *areaRow = new QHBoxLayout;
+    areaRow->addWidget(new QLabel(L::Common::area(), form));
+    m_area = new QComboBox(form);
+    m_area->setObjectName(QStringLiteral("editDelegateArea"));
+    m_area->setAccessibleName(L::Common::area());
+    m_area->addItem(L::Common::none(), QString());
+    for (const AreaEntry &area : areas)
+        m_area->addItem(area.icon + QLatin1Char(' ') + area.name, area.id);
+    const QString currentArea = delegate.areaId.value_or(QString());
+    int index = m_area->findData(currentArea);
+    if (index < 0) {
+        m_area->addItem(currentArea, currentArea);
+        index = m_area->count() - 1;
+    }
+    m_area->setCurrentIndex(index);
+    areaRow->addWidget(m_area, 1);
+    layout->addLayout(areaRow);
+    layout->addSpacing(12);
+
+    // Linked projects, grouped by area.
+    layout->addWidget(editSheetSectionTitle(L::Delegates::linkedProjects(), form));
+    if (projects.isEmpty()) {
+        layout->addWidget(editSheetSecondary(L::Delegates::noProjectsAvailable(), form));
+    } else {
+        for (const ProjectGroup &group : DelegateRules::projectGroups(projects, areas)) {
+            m_groupHeadings.append(group.heading);
+            auto *heading = editSheetSecondary(group.heading, form);
+            heading->setFont(TextStyle::caption());
+            layout->addWidget(heading);
+            for (const ProjectEntry &project : group.projects) {
+                auto *box = new QCheckBox(project.title, form);
+                box->setObjectName(QStringLiteral("projectSwitch"));
+                box->setChecked(m_selectedProjectIds.contains(project.id));
+                const QString id = project.id;
+                connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                    if (on)
+                        m_selectedProjectIds.insert(id);
+                    else
+                        m_selectedProjectIds.remove(id);
+                });
+                m_projectSwitches.insert(id, box);
+                layout->addWidget(box);
+            }
+        }
+    }
+    layout->addSpacing(12);
+
+    // Email folders.
+    layout->addWidget(editSheetSectionTitle(L::Delegates::emailFolders(), form));
+    m_folderRows = new QWidget(form);
+    m_folderLayout = new QVBoxLayout(m_folderRows);
+    m_folderLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_folderRows);
+    auto *addFolder = new QPushButton(L::Delegates::addEmailFolder(), form);
+    addFolder->setObjectName(QStringLiteral("addEmailFolder"));
+    addFolder->setIcon(QIcon(DelegateSymbols::pixmap(QStringLiteral("plus"), HomeStyle::primary(this), 14, this)));
+    addFolder->setAutoDefault(false);
+    connect(addFolder, &QPushButton::clicked, this, [this] {
+        QPointer<DelegateEditSheet> self(this);
+        auto *picker = new IMAPFolderPicker(
+            [self](const IMAPLinkedFolder &folder) {
+                if (self)
+                    self->addFolder(folder);
+            },
+            this);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->open();
+    });
+    layout->addWidget(addFolder, 0, Qt::AlignLeft);
+    layout->addSpacing(12);
+
+    // Notes.
+    layout->addWidget(editSheetSectionTitle(L::Delegates::notes(), form));
+    m_notes = new QPlainTextEdit(delegate.notes.value_or(QString()), form);
+    m_notes->setObjectName(QStringLiteral("editDelegateNotes"));
+    m_notes->setAccessibleName(L::Delegates::notes());
+    m_notes->setMinimumHeight(100);
+    layout->addWidget(m_notes);
+    layout->addStretch(1);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("editSheetError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(16, 6, 16, 0);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, NamedColor::red());
+    m_error->setPalette(red);
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 10, 16, 14);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(L::Common::cancel(), this);
+    m_cancel->setObjectName(QStringLiteral("editSheetCancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(L::Common::save(), this);
+    m_save->setObjectName(QStringLiteral("editSheetSave"));
+    m_save->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    outer->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &DelegateEditSheet::save);
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        if (m_error->text() == L::Delegates::nameRequired())
+            m_error->hide();
+    });
+    rebuildFolders();
+}
+
+QStringList DelegateEditSheet::listedFolderIds() const
+{
+    QStringList ids;
+    for (const IMAPLinkedFolder &folder : m_imapFolders) {
+        if (m_linkedFolderIds.contains(folder.id()) && !ids.contains(folder.id()))
+            ids.append(folder.id());
+    }
+    return ids;
+}
+
+QString DelegateEditSheet::errorText() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
+}
+
+Delegate DelegateEditSheet::editedDelegate() const
+{
+    Delegate edited;
+    edited.id = m_delegate.id;
+    edited.name = m_name->text();
+    const QString area = m_area->currentData().toString();
+    if (!area.isEmpty())
+        edited.areaId = area;
+    // Kept in the delegate's order, then the newly chosen ones in list order,
+    // so a save without changes sends the lists as they were.
+    for (const QString &id : m_delegate.projectIds) {
+        if (m_selectedProjectIds.contains(id) && !edited.projectIds.contains(id))
+            edited.projectIds.append(id);
+    }
+    for (const ProjectEntry &project : m_projects) {
+        if (m_selectedProjectIds.contains(project.id) && !edited.projectIds.contains(project.id))
+            edited.projectIds.append(project.id);
+    }
+    edited.emailFolderIds = m_delegate.emailFolderIds;
+    for (const QString &id : m_delegate.imapFolderIds) {
+        if (m_linkedFolderIds.contains(id) && !edited.imapFolderIds.contains(id))
+            edited.imapFolderIds.append(id);
+    }
+    QStringList added(m_linkedFolderIds.begin(), m_linkedFolderIds.end());
+    added.sort();
+    for (const QString &id : added) {
+        if (!edited.imapFolderIds.contains(id))
+            edited.imapFolderIds.append(id);
+    }
+    const QString notes = m_notes->toPlainText();
+    if (!notes.isEmpty())
+        edited.notes = notes;
+    return edited;
+}
+
+void DelegateEditSheet::addFolder(const IMAPLinkedFolder &folder)
+{
+    if (m_linkedFolderIds.contains(folder.id()))
+        return;
+    m_linkedFolderIds.insert(folder.id());
+    rebuildFolders();
+}
+
+void DelegateEditSheet::removeFolder(const QString &folderId)
+{
+    m_linkedFolderIds.remove(folderId);
+    rebuildFolders();
+}
+
+void DelegateEditSheet::rebuildFolders()
+{
+    while (QLayoutItem *item = m_folderLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QStringList ids = listedFolderIds();
+    if (ids.isEmpty()) {
+        auto *none = editSheetSecondary(L::Delegates::noEmailFoldersLinked(), m_folderRows);
+        none->setObjectName(QStringLiteral("noEmailFoldersLinked"));
+        m_folderLayout->addWidget(none);
+        return;
+    }
+    for (const QString &id : ids) {
+        const auto folder = std::find_if(m_imapFolders.begin(), m_imapFolders.end(),
+                                         [&](const IMAPLinkedFolder &f) { return f.id() == id; });
+        auto *row = new QWidget(m_folderRows);
+        row->setObjectName(QStringLiteral("linkedFolderRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(0);
+        names->addWidget(new QLabel(folder->mailbox.name, row));
+        auto *account = editSheetSecondary(folder->account.displayName(), row);
+        account->setFont(TextStyle::caption());
+        names->addWidget(account);
+        line->addLayout(names);
+        line->addStretch(1);
+        auto *remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("removeFolder"));
+        remove->setAutoRaise(true);
+        remove->setIcon(QIcon(DelegateSymbols::pixmap(QStringLiteral("xmark"), NamedColor::red(), 12, this)));
+        remove->setAccessibleName(L::Common::delete_());
+        connect(remove, &QToolButton::clicked, this, [this, id] { removeFolder(id); });
+        line->addWidget(remove);
+        m_folderLayout->addWidget(row);
+    }
+}
+
+void DelegateEditSheet::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->show();
+}
+
+void DelegateEditSheet::save()
+{
+    if (m_saving)
+        return;
+    const Delegate edited = editedDelegate();
+    if (edited.name.trimmed().isEmpty()) {
+        showError(L::Delegates::nameRequired());
+        m_name->setFocus();
+        return;
+    }
+    if (!m_onSave) {
+        accept();
+        return;
+    }
+    m_saving = true;
+    m_save->setEnabled(false);
+    m_error->hide();
+    QPointer<DelegateEditSheet> self(this);
+    m_onSave(edited, [self](const HalvornOutcome &outcome) {
+        if (!self)
+            return;
+        self->m_saving = false;
+        self->m_save->setEnabled(true);
+        if (outcome.success) {
+            self->accept();
+            return;
+        }
+        self->showError(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
+    });
+}

@@ -1,0 +1,134 @@
+#include "delegates/NewDelegateSheet.h"
+
+#include "base/L.h"
+#include "delegates/DelegateRules.h"
+#include "kit/NamedColor.h"
+#include "kit/TextStyle.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QString> &takenIds, SaveAction onSave,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_takenIds(takenIds)
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("newDelegateSheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(L::Delegates::newDelegate());
+    setMinimumSize(350, 200);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    auto *title = new QLabel(L::Delegates::newDelegate(), this);
+    title->setFont(TextStyle::headline());
+    header->addWidget(title);
+    header->addStretch(1);
+    m_cancel = new QPushButton(L::Delegates::cancel(), this);
+    m_cancel->setObjectName(QStringLiteral("newDelegateCancel"));
+    m_cancel->setAutoDefault(false);
+    header->addWidget(m_cancel);
+    m_create = new QPushButton(L::Delegates::create(), this);
+    m_create->setObjectName(QStringLiteral("newDelegateCreate"));
+    m_create->setDefault(true);
+    m_create->setEnabled(false);
+    header->addWidget(m_create);
+    layout->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    auto *form = new QFormLayout;
+    form->setContentsMargins(16, 16, 16, 8);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("newDelegateName"));
+    m_name->setAccessibleName(L::Delegates::name());
+    form->addRow(L::Delegates::name(), m_name);
+    m_area = new QComboBox(this);
+    m_area->setObjectName(QStringLiteral("newDelegateArea"));
+    m_area->setAccessibleName(L::Delegates::primaryArea());
+    m_area->addItem(L::Common::none(), QString());
+    for (const AreaEntry &area : areas)
+        m_area->addItem(area.icon + QLatin1Char(' ') + area.name, area.id);
+    form->addRow(L::Delegates::primaryArea(), m_area);
+    layout->addLayout(form);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("newDelegateError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(16, 0, 16, 8);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, NamedColor::red());
+    m_error->setPalette(red);
+    m_error->hide();
+    layout->addWidget(m_error);
+    layout->addStretch(1);
+
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_create->setEnabled(!text.isEmpty() && !m_saving); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &NewDelegateSheet::create);
+    auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(createKey, &QShortcut::activated, this, [this] {
+        if (m_create->isEnabled())
+            create();
+    });
+    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+}
+
+QString NewDelegateSheet::errorText() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
+}
+
+Delegate NewDelegateSheet::newDelegate() const
+{
+    Delegate delegate;
+    delegate.name = m_name->text();
+    delegate.id = DelegateRules::newDelegateId(delegate.name, m_takenIds);
+    const QString area = m_area->currentData().toString();
+    if (!area.isEmpty())
+        delegate.areaId = area;
+    return delegate;
+}
+
+void NewDelegateSheet::create()
+{
+    if (m_saving || m_name->text().isEmpty())
+        return;
+    const Delegate delegate = newDelegate();
+    if (!m_onSave) {
+        accept();
+        return;
+    }
+    m_saving = true;
+    m_create->setEnabled(false);
+    m_error->hide();
+    QPointer<NewDelegateSheet> self(this);
+    m_onSave(delegate, [self, id = delegate.id](const HalvornOutcome &outcome) {
+        if (!self)
+            return;
+        self->m_saving = false;
+        self->m_create->setEnabled(!self->m_name->text().isEmpty());
+        if (outcome.success) {
+            self->accept();
+            return;
+        }
+        self->m_error->setText(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
+        self->m_error->show();
+    });
+}

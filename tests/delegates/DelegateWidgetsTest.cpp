@@ -1,0 +1,259 @@
+#include "delegates/DelegateCapacityIndicator.h"
+#include "delegates/DelegateEditSheet.h"
+#include "delegates/DelegateProjectRowInteractive.h"
+#include "delegates/DelegateStatTile.h"
+#include "delegates/DelegateTaskRowInline.h"
+#include "delegates/NewDelegateSheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace delegate_widgets_test {
+
+namespace {
+
+HalvornOutcome succeeded()
+{
+    HalvornOutcome outcome;
+    outcome.success = true;
+    return outcome;
+}
+
+HalvornOutcome refused(const QString &reason)
+{
+    HalvornOutcome outcome;
+    outcome.error = reason;
+    return outcome;
+}
+
+IMAPLinkedFolder mailbox(const char *name, quint32 unread = 0)
+{
+    IMAPLinkedFolder f;
+    f.account.server = "mx";
+    f.account.username = "me@example.org";
+    f.mailbox.name = QString::fromLatin1(name);
+    f.mailbox.unreadCount = unread;
+    return f;
+}
+
+} // namespace
+
+TEST(NewDelegateSheetTest, CreatesAnUnusedIdAndClosesOnlyOnceStored)
+{
+    QList<Delegate> handed;
+    NewDelegateSheet::WriteDone pending;
+    NewDelegateSheet sheet({{"work", "Work", "💼", 10}}, {"front_desk"},
+                           [&](const Delegate &d, NewDelegateSheet::WriteDone done) {
+                               handed.append(d);
+                               pending = done;
+                           });
+    sheet.show();
+    EXPECT_FALSE(sheet.createButton()->isEnabled());
+    sheet.nameField()->setText("Front Desk");
+    ASSERT_TRUE(sheet.createButton()->isEnabled());
+    sheet.areaPicker()->setCurrentIndex(1);
+    sheet.createButton()->click();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].id, "front_desk_2");
+    EXPECT_EQ(handed[0].name, "Front Desk");
+    EXPECT_EQ(handed[0].areaId, QString("work"));
+    EXPECT_TRUE(handed[0].projectIds.isEmpty() && !handed[0].notes);
+    EXPECT_FALSE(sheet.createButton()->isEnabled());   // no second create while one is stored
+
+    // Refused: the sheet stays with the input and says why.
+    pending(refused("Delegate already exists: front_desk_2"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.nameField()->text(), "Front Desk");
+    EXPECT_TRUE(sheet.errorText().contains("Delegate already exists")) << sheet.errorText().toStdString();
+    EXPECT_TRUE(sheet.createButton()->isEnabled());
+
+    // Stored: it closes.
+    sheet.areaPicker()->setCurrentIndex(0);
+    sheet.createButton()->click();
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_FALSE(handed[1].areaId);
+    pending(succeeded());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(NewDelegateSheetTest, CancelAndCtrlEscapeCreateNothing)
+{
+    int calls = 0;
+    NewDelegateSheet sheet({}, {}, [&](const Delegate &, NewDelegateSheet::WriteDone) { ++calls; });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.nameField()->setText(" ");
+    EXPECT_TRUE(sheet.createButton()->isEnabled());   // one blank is a name
+    EXPECT_EQ(sheet.newDelegate().id, "_");
+    QTest::keyClick(&sheet, Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(DelegateEditSheetTest, SavesTheEditsKeepsWhatItCannotShowAndRefusesAnEmptyName)
+{
+    const Delegate anna{"anna", "Anna", "ghost-area", {"p-hidden", "p1"}, {"legacy-folder"},
+                        {"mx:me@example.org:INBOX", "mx:me@example.org:Unknown"}, std::nullopt};
+    const QList<ProjectEntry> projects{{"p1", "Site", "work", "", 1}, {"p2", "Garage", "", "", 1}};
+    const QList<IMAPLinkedFolder> folders{mailbox("INBOX", 2), mailbox("Team")};
+    QList<Delegate> saved;
+    DelegateEditSheet::WriteDone pending;
+    DelegateEditSheet sheet(anna, {{"work", "Work", "💼", 10}}, projects, folders,
+                            [&](const Delegate &d, DelegateEditSheet::WriteDone done) {
+                                saved.append(d);
+                                pending = done;
+                            });
+    sheet.show();
+    EXPECT_EQ(sheet.windowTitle(), "Edit Anna");
+    EXPECT_EQ(sheet.groupHeadings(), (QStringList{"Work", "No Area"}));
+    EXPECT_TRUE(sheet.projectSwitch("p1")->isChecked());
+    EXPECT_EQ(sheet.listedFolderIds(), QStringList{"mx:me@example.org:INBOX"});
+
+    // Untouched, the save carries everything back, the hidden ids too.
+    Delegate same = sheet.editedDelegate();
+    EXPECT_EQ(same.areaId, QString("ghost-area"));
+    EXPECT_EQ(same.projectIds, (QStringList{"p-hidden", "p1"}));
+    EXPECT_EQ(same.imapFolderIds, (QStringList{"mx:me@example.org:INBOX", "mx:me@example.org:Unknown"}));
+    EXPECT_FALSE(same.notes);
+
+    sheet.nameField()->setText("   ");
+    sheet.saveButton()->click();
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_FALSE(sheet.errorText().isEmpty());
+
+    sheet.nameField()->setText("Anna B");
+    sheet.areaPicker()->setCurrentIndex(0);   // None
+    sheet.projectSwitch("p1")->setChecked(false);
+    sheet.projectSwitch("p2")->setChecked(true);
+    sheet.addFolder(mailbox("INBOX"));        // already linked: nothing changes
+    sheet.addFolder(mailbox("Team"));
+    EXPECT_EQ(sheet.listedFolderIds(), (QStringList{"mx:me@example.org:INBOX", "mx:me@example.org:Team"}));
+    sheet.removeFolder("mx:me@example.org:INBOX");
+    sheet.notesField()->setPlainText("  ");
+    sheet.saveButton()->click();
+    ASSERT_EQ(saved.size(), 1);
+    const Delegate &edited = saved[0];
+    EXPECT_EQ(edited.id, "anna");
+    EXPECT_EQ(edited.name, "Anna B");
+    EXPECT_FALSE(edited.areaId);
+    EXPECT_EQ(edited.projectIds, (QStringList{"p-hidden", "p2"}));
+    EXPECT_EQ(edited.emailFolderIds, QStringList{"legacy-folder"});
+    EXPECT_EQ(edited.imapFolderIds, (QStringList{"mx:me@example.org:Unknown", "mx:me@example.org:Team"}));
+    EXPECT_EQ(edited.notes, QString("  "));
+
+    pending(refused("Delegate not found: anna"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.nameField()->text(), "Anna B");
+    EXPECT_TRUE(sheet.errorText().contains("Delegate not found")) << sheet.errorText().toStdString();
+    sheet.saveButton()->click();
+    pending(succeeded());
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(DelegateEditSheetTest, CancelSavesNothingAndNoProjectsSaysSo)
+{
+    int calls = 0;
+    DelegateEditSheet sheet({"a", "A", std::nullopt, {"p9"}, {}, {}, std::nullopt}, {}, {}, {},
+                            [&](const Delegate &, DelegateEditSheet::WriteDone) { ++calls; });
+    sheet.show();
+    EXPECT_TRUE(sheet.groupHeadings().isEmpty());
+    EXPECT_EQ(sheet.editedDelegate().projectIds, QStringList{"p9"});
+    sheet.nameField()->setText("B");
+    sheet.cancelButton()->click();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(DelegateRowsTest, TaskRowOffersItsActions)
+{
+    GTDTaskModel done;
+    done.id = "t1";
+    done.title = "Finished";
+    done.state = "DONE";
+    GTDTaskModel cancelled = done;
+    cancelled.state = "CANCELLED";
+
+    QStringList calls;
+    DelegateTaskRowInline doneRow(done, [&] { calls << "done"; }, [&] { calls << "edit"; },
+                                  [&] { calls << "reschedule"; });
+    EXPECT_EQ(doneRow.doneButton(), nullptr);
+    EXPECT_EQ(doneRow.stateIcon(), "checkmark.circle.fill");
+    DelegateTaskRowInline cancelledRow(cancelled, [&] { calls << "done"; }, [&] { calls << "edit"; },
+                                       [&] { calls << "reschedule"; });
+    ASSERT_NE(cancelledRow.doneButton(), nullptr);
+    cancelledRow.resize(400, 40);
+    cancelledRow.show();
+    QTest::mouseClick(&cancelledRow, Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_TRUE(calls.isEmpty());   // a single click does nothing
+    cancelledRow.doneButton()->click();
+    QTest::mouseDClick(&cancelledRow, Qt::LeftButton, {}, QPoint(100, 20));
+    for (QAction *action : cancelledRow.menuButton()->menu()->actions())
+        action->trigger();
+    EXPECT_EQ(calls, (QStringList{"done", "edit", "edit", "reschedule"}));
+}
+
+TEST(DelegateRowsTest, ProjectRowReportsClicksAndMenuEntriesWithoutExpandingItself)
+{
+    GTDTaskModel a;
+    a.id = "a";
+    a.title = "First";
+    a.state = "NEXT";
+    QStringList calls;
+    auto make = [&](bool expanded, const QList<GTDTaskModel> &tasks) {
+        return std::make_unique<DelegateProjectRowInteractive>(
+            ProjectEntry{"p1", "Site", "", "", 1}, expanded, tasks, [&] { calls << "toggle"; },
+            [&](ProjectAction action) { calls << QString::number(int(action)); },
+            [&](const GTDTaskModel &t, TaskAction action) { calls << t.id + QString::number(int(action)); }, true);
+    };
+    auto collapsed = make(false, {a, a});
+    EXPECT_EQ(collapsed->countText(), "2 tasks");
+    EXPECT_TRUE(collapsed->taskRows().isEmpty());
+    auto emptyExpanded = make(true, {});
+    EXPECT_EQ(emptyExpanded->countText(), "0 tasks");
+    EXPECT_TRUE(emptyExpanded->taskRows().isEmpty());
+
+    auto expanded = make(true, {a});
+    expanded->resize(500, 200);
+    expanded->show();
+    ASSERT_EQ(expanded->taskRows().size(), 1);
+    expanded->taskRows()[0]->doneButton()->click();
+    QMenu *menu = expanded->buildMenu();
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator()) {
+            entries << action->text();
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(entries, (QStringList{"Open in Editor", "View All Tasks", "Remove from Delegate"}));
+    QTest::mouseClick(expanded->header(), Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(calls, (QStringList{"a0", "0", "1", "2", "toggle"}));
+    delete menu;
+}
+
+TEST(DelegateRowsTest, CapacityIndicatorAndStatTileTexts)
+{
+    DelegateCapacityIndicator idle(0, 0);
+    EXPECT_EQ(idle.capacityLevel(), "Low");
+    EXPECT_EQ(idle.totalText(), "Total items: 0");
+    EXPECT_EQ(idle.countsText(), "Projects: 0 • Unread: 0");
+    DelegateCapacityIndicator busy(5, 6);
+    EXPECT_EQ(busy.capacityLevel(), "High");
+    EXPECT_EQ(busy.countsText(), "Projects: 5 • Unread: 6");
+    EXPECT_DOUBLE_EQ(busy.fillFraction(), 0.44);
+
+    DelegateStatTile tile("Unread", 1234, "envelope.fill", Qt::red);
+    EXPECT_EQ(tile.valueText(), "1234");
+    tile.setUnknown(true);
+    EXPECT_EQ(tile.valueText(), "–");
+}
+
+} // namespace delegate_widgets_test

@@ -19,6 +19,7 @@
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
+#include "settings/ContextsSettingsTab.h"
 #include "settings/SettingsTabRegistry.h"
 #include "settings/SettingsView.h"
 #include "shell/desktop/AeroSpaceManager.h"
@@ -172,6 +173,9 @@ void RootViews::registerSettingsTabs()
     // The shell's own tab; the other hosted tabs register here as they are built.
     SettingsTabRegistry::setFactory(SettingsTab::AeroSpace, [](const SettingsTabRegistry::Context &) {
         return new AeroSpaceSettingsTab(AeroSpaceManager::shared());
+    });
+    SettingsTabRegistry::setFactory(SettingsTab::Contexts, [](const SettingsTabRegistry::Context &context) {
+        return new ContextsSettingsTab(*context.config, context.onSave);
     });
     SettingsTabRegistry::setFactory(SettingsTab::Checklists,
                                     [](const SettingsTabRegistry::Context &) { return new ChecklistSettingsView; });

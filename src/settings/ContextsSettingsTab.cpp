@@ -1,0 +1,169 @@
+#include "settings/ContextsSettingsTab.h"
+
+#include "base/L.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+#include "settings/AddContextSheet.h"
+#include "settings/ConfigBinding.h"
+#include "settings/ConfigWrite.h"
+#include "settings/SecondaryLabel.h"
+#include "settings/SettingsRowDelegate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ContextsSettingsTab::ContextsSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent)
+    : QWidget(parent), m_config(config), m_onSave(std::move(onSave)), m_newIcon(defaultIcon())
+{
+    setObjectName(QStringLiteral("ContextsSettingsTab"));
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(L::Settings::gtdContexts(), this);
+    title->setFont(TextStyle::headline());
+    auto *add = new QPushButton(SymbolIcon::icon(QStringLiteral("plus")), L::Action::add(), this);
+    add->setObjectName(QStringLiteral("addContext"));
+    add->setAccessibleName(L::Settings::addContext());
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(add);
+    column->addLayout(header);
+    column->addWidget(new SecondaryLabel(L::Settings::contextsDescription(), this));
+    column->addSpacing(8);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("contextList"));
+    m_list->setAccessibleName(L::Settings::gtdContexts());
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    auto *delegate = new SettingsRowDelegate(SettingsRowDelegate::Layout::Inline, m_list);
+    m_list->setItemDelegate(delegate);
+    column->addWidget(m_list, 1);
+    m_error = new SecondaryLabel(QString(), this, true);
+    m_error->setObjectName(QStringLiteral("contextsError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
+    connect(delegate, &SettingsRowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &) {
+        const int row = index.row();
+        if (row >= 0 && row < m_config.value().contexts.size())
+            removeContext(m_config.value().contexts.at(row));
+    });
+    connect(&m_config, &ConfigBinding::changed, this, &ContextsSettingsTab::showContexts);
+    showContexts();
+}
+
+QString ContextsSettingsTab::formTag(const QString &typed)
+{
+    return typed.startsWith(u'@') ? typed : QStringLiteral("@") + typed;
+}
+
+QString ContextsSettingsTab::defaultIcon()
+{
+    return QString::fromUcs4(U"\U000F059F", 1);
+}
+
+void ContextsSettingsTab::showContexts()
+{
+    m_list->clear();
+    for (const ContextItem &context : m_config.value().contexts) {
+        auto *item = new QListWidgetItem(context.tag, m_list);
+        item->setData(SettingsRowDelegate::GlyphRole, context.icon);
+        item->setData(SettingsRowDelegate::GlyphFallbackRole, QStringLiteral("tag"));
+        item->setData(SettingsRowDelegate::SubtitleRole, context.name);
+        item->setData(SettingsRowDelegate::AccentTitleRole, true);
+        item->setData(SettingsRowDelegate::ButtonsRole, QStringList{QStringLiteral("trash")});
+        item->setData(SettingsRowDelegate::KeyRole, context.tag);
+        item->setData(Qt::AccessibleTextRole, context.tag + QLatin1Char(' ') + context.name);
+    }
+}
+
+AddContextSheet *ContextsSettingsTab::openAddSheet()
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        return m_sheet;
+    }
+    auto *sheet = new AddContextSheet(m_newTag, m_newName, m_newIcon, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    // What was typed stays for the next opening when the sheet is cancelled.
+    connect(sheet, &QDialog::rejected, this, [this, sheet] {
+        m_newTag = sheet->tagField()->text();
+        m_newName = sheet->nameField()->text();
+        m_newIcon = sheet->iconField()->text();
+    });
+    connect(sheet, &AddContextSheet::addRequested, this, &ContextsSettingsTab::addContext);
+    sheet->open();
+    return sheet;
+}
+
+void ContextsSettingsTab::addContext()
+{
+    if (!m_sheet)
+        return;
+    const QString tag = formTag(m_sheet->tagField()->text());
+    const QString name = m_sheet->nameField()->text();
+    const QString icon = m_sheet->iconField()->text();
+    if (m_sheet->tagField()->text().isEmpty() || name.isEmpty())
+        return;
+    m_sheet->setBusy(true);
+    QPointer<ContextsSettingsTab> self(this);
+    runInBackground([self, tag, name, icon] {
+        const ConfigWrite result = ConfigWrite::send(
+            QStringLiteral("contexts"),
+            {{QStringLiteral("action"), QStringLiteral("add")}, {QStringLiteral("tag"), tag},
+             {QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}});
+        runOnMain(self, [self, result, tag, name, icon] {
+            if (!self)
+                return;
+            if (!result.ok) {
+                if (self->m_sheet) {
+                    self->m_sheet->setBusy(false);
+                    self->m_sheet->showError(result.message());
+                }
+                Q_EMIT self->contextAdded(false);
+                return;
+            }
+            // halvornd keeps the tag to org tag characters; list what it stored.
+            const QString stored = result.data.value(QStringLiteral("tag")).toString(tag);
+            self->m_config.edit([&](ConfigData &config) { config.contexts.append(ContextItem(stored, name, icon)); });
+            self->m_newTag.clear();
+            self->m_newName.clear();
+            self->m_newIcon = defaultIcon();
+            if (self->m_sheet)
+                self->m_sheet->accept();
+            Q_EMIT self->contextAdded(true);
+        });
+    });
+}
+
+void ContextsSettingsTab::removeContext(const ContextItem &item)
+{
+    m_error->hide();
+    const QString tag = item.tag;
+    QPointer<ContextsSettingsTab> self(this);
+    runInBackground([self, tag] {
+        const ConfigWrite result = ConfigWrite::send(
+            QStringLiteral("contexts"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("tag"), tag}});
+        runOnMain(self, [self, result, tag] {
+            if (!self)
+                return;
+            if (result.ok) {
+                self->m_config.edit([&](ConfigData &config) {
+                    config.contexts.removeIf([&](const ContextItem &c) { return c.tag == tag; });
+                });
+            } else {
+                self->m_error->setText(result.message());
+                self->m_error->show();
+            }
+            Q_EMIT self->contextRemoved(result.ok);
+        });
+    });
+}

@@ -1,0 +1,125 @@
+#include "SettingsTabsFixture.h"
+
+#include "settings/AddContextSheet.h"
+#include "settings/ConfigBinding.h"
+#include "settings/ContextsSettingsTab.h"
+#include "settings/HalvornConfig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class ContextsTab : public SettingsTabsEndToEnd
+{
+protected:
+    void load(ConfigBinding &binding)
+    {
+        const auto data = HalvornConfig::get();
+        ASSERT_TRUE(data);
+        binding.replace(ConfigData::fromJson(*data));
+    }
+    static QStringList tags(const ContextsSettingsTab &tab)
+    {
+        QStringList shown;
+        for (int i = 0; i < tab.list()->count(); ++i)
+            shown << tab.list()->item(i)->text();
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST(ContextTags, AnAtSignIsPutInFrontOnlyWhenMissing)
+{
+    EXPECT_EQ(ContextsSettingsTab::formTag("computer"), "@computer");
+    EXPECT_EQ(ContextsSettingsTab::formTag("@computer"), "@computer");
+    EXPECT_EQ(ContextsSettingsTab::formTag("  calls"), "@  calls");
+}
+
+// Adding from the sheet appends the context to config.yaml and to the list;
+// adding it again is refused, keeps the sheet open with halvornd's reason and
+// changes nothing; removing from a row takes out exactly its lines.
+TEST_F(ContextsTab, AddingAndRemovingChangeExactlyTheirLines)
+{
+    ConfigBinding binding;
+    load(binding);
+    ContextsSettingsTab tab(binding, [] {});
+    ASSERT_EQ(tags(tab), (QStringList{"@computer", "@phone"}));
+
+    AddContextSheet *sheet = tab.openAddSheet();
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->tagField()->setText("errands");
+    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "the name is still empty";
+    sheet->nameField()->setText("Errands");
+    sheet->iconField()->setText("e");
+    QList<bool> added;
+    QObject::connect(&tab, &ContextsSettingsTab::contextAdded, [&](bool ok) { added.append(ok); });
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.size() == 1; }, 20000));
+    EXPECT_TRUE(added.first());
+    EXPECT_EQ(tags(tab), (QStringList{"@computer", "@phone", "@errands"}));
+    EXPECT_EQ(config(), configWith("areas:\n", "    -   tag: \"@errands\"\n"
+                                               "        name: \"Errands\"\n"
+                                               "        icon: \"e\"\n"
+                                               "areas:\n"))
+        << config().toStdString();
+    const QByteArray afterAdd = config();
+
+    // A fresh sheet after a successful add starts empty.
+    sheet = tab.openAddSheet();
+    EXPECT_EQ(sheet->tagField()->text(), "");
+    EXPECT_EQ(sheet->iconField()->text(), ContextsSettingsTab::defaultIcon());
+    sheet->tagField()->setText("@errands");
+    sheet->nameField()->setText("Again");
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.size() == 2; }, 20000));
+    EXPECT_FALSE(added.last());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->errorLabel()->isVisibleTo(sheet));
+    EXPECT_TRUE(sheet->errorLabel()->text().contains("already exists")) << sheet->errorLabel()->text().toStdString();
+    EXPECT_EQ(sheet->nameField()->text(), "Again");
+    EXPECT_EQ(config(), afterAdd);
+    // Cancelling keeps what was typed for the next opening.
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.addSheet(); }, 20000));
+    sheet = tab.openAddSheet();
+    EXPECT_EQ(sheet->tagField()->text(), "@errands");
+    EXPECT_EQ(sheet->nameField()->text(), "Again");
+    sheet->reject();
+
+    QList<bool> removed;
+    QObject::connect(&tab, &ContextsSettingsTab::contextRemoved, [&](bool ok) { removed.append(ok); });
+    tab.removeContext(binding.value().contexts.at(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.size() == 1; }, 20000));
+    EXPECT_TRUE(removed.first());
+    EXPECT_EQ(tags(tab), (QStringList{"@phone", "@errands"}));
+    QByteArray expected = afterAdd;
+    expected.replace("    -   tag: \"@computer\"\n        name: \"Computer\"\n        icon: \"c\"\n", "");
+    EXPECT_EQ(config(), expected) << config().toStdString();
+}
+
+// A removal halvornd refuses (a context it does not hold) keeps the row and
+// says why; config.yaml is untouched.
+TEST_F(ContextsTab, ARefusedRemovalKeepsTheRow)
+{
+    ConfigBinding binding;
+    load(binding);
+    binding.edit([](ConfigData &c) { c.contexts.append(ContextItem("@gone", "Gone", "g")); });
+    ContextsSettingsTab tab(binding, [] {});
+    bool done = false;
+    bool ok = true;
+    QObject::connect(&tab, &ContextsSettingsTab::contextRemoved, [&](bool removed) {
+        done = true;
+        ok = removed;
+    });
+    tab.removeContext(binding.value().contexts.last());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tags(tab), (QStringList{"@computer", "@phone", "@gone"}));
+    EXPECT_TRUE(tab.errorLabel()->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.errorLabel()->text().contains("not found")) << tab.errorLabel()->text().toStdString();
+    EXPECT_EQ(config(), settingsTabsConfig());
+}

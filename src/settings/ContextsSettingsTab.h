@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/AddContextSheet.h"
 #include "settings/ContextItem.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class AddContextSheet;
 class ConfigBinding;
 class QLabel;
 class QListWidget;

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "kit/TextStyle.h"
+#include "settings/IconField.h"
 #include "settings/SecondaryLabel.h"
 
 #include <QFormLayout>
@@ -17,7 +18,7 @@ AddContextSheet::AddContextSheet(const QString &tag, const QString &name, const 
     setObjectName(QStringLiteral("addContextSheet"));
     setWindowTitle(L::Settings::addContext());
     setWindowModality(Qt::WindowModal);
-    setMinimumWidth(350);
+    setMinimumWidth(380);
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(16);
@@ -28,21 +29,23 @@ AddContextSheet::AddContextSheet(const QString &tag, const QString &name, const 
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto field = [&](const QString &label, const QString &objectName, const QString &value) {
-        auto *edit = new QLineEdit(value, this);
+    auto *iconField = new IconField(icon, QStringLiteral("tag"), this);
+    const auto field = [&](const QString &label, const QString &objectName, QLineEdit *edit, QWidget *shown) {
         edit->setObjectName(objectName);
         edit->setPlaceholderText(label);
         edit->setAccessibleName(label);
-        form->addRow(edit);
+        form->addRow(label, shown);
         connect(edit, &QLineEdit::textChanged, this, [this] {
             m_error->hide();
             updateState();
         });
         return edit;
     };
-    m_tag = field(L::Settings::contextTag(), QStringLiteral("contextTag"), tag);
-    m_name = field(L::Settings::contextName(), QStringLiteral("contextName"), name);
-    m_icon = field(L::Settings::contextIcon(), QStringLiteral("contextIcon"), icon);
+    m_tag = new QLineEdit(tag, this);
+    m_name = new QLineEdit(name, this);
+    field(L::Settings::contextTag(), QStringLiteral("contextTag"), m_tag, m_tag);
+    field(L::Settings::contextName(), QStringLiteral("contextName"), m_name, m_name);
+    m_icon = field(L::Settings::contextIcon(), QStringLiteral("contextIcon"), iconField->lineEdit(), iconField);
     column->addLayout(form);
 
     m_error = new SecondaryLabel(QString(), this, true);

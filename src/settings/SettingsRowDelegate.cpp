@@ -31,6 +31,17 @@ QRect SettingsRowDelegate::buttonRect(const QRect &row, int position, int count)
                  row.center().y() - settingsRowButtonSize / 2, settingsRowButtonSize, settingsRowButtonSize);
 }
 
+std::optional<QString> SettingsRowDelegate::symbolFor(const QString &glyph, const QString &fallback)
+{
+    if (const auto symbol = SymbolIcon::symbolForGlyph(glyph))
+        return symbol;
+    const bool privateUse = glyph.size() == 2 && glyph.at(0).isHighSurrogate()
+        && QChar::surrogateToUcs4(glyph.at(0), glyph.at(1)) >= 0xF0000;
+    if (privateUse)
+        return fallback;
+    return std::nullopt;
+}
+
 QSize SettingsRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics body(TextStyle::body());
@@ -64,13 +75,10 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     // (an emoji, a letter) as text.
     const QString glyph = index.data(GlyphRole).toString();
     const QRect glyphRect(row.left() + 6, row.center().y() - 12, 28, 24);
-    const auto symbol = SymbolIcon::symbolForGlyph(glyph);
-    const bool privateUse = !glyph.isEmpty() && glyph.at(0).isHighSurrogate()
-        && QChar::surrogateToUcs4(glyph.at(0), glyph.size() > 1 ? glyph.at(1) : QChar()) >= 0xF0000;
+    const auto symbol = symbolFor(glyph, index.data(GlyphFallbackRole).toString());
     const int glyphSize = int(16 * FontScaleManager::shared().scale());
-    if (symbol || privateUse) {
-        const QString name = symbol.value_or(index.data(GlyphFallbackRole).toString());
-        const QPixmap pixmap = SymbolIcon::pixmap(name, theme.text(), glyphSize, dpr);
+    if (symbol) {
+        const QPixmap pixmap = SymbolIcon::pixmap(*symbol, theme.text(), glyphSize, dpr);
         if (!pixmap.isNull())
             painter->drawPixmap(QRect(glyphRect.center().x() - glyphSize / 2, glyphRect.center().y() - glyphSize / 2,
                                       glyphSize, glyphSize),

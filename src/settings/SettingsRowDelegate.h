@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 // Paints one row of the settings lists (contexts, areas, people): an icon
 // glyph, the title (optionally in the accent colour), a second text beside
 // it or under it, and small symbol buttons at the right end. A click on a
@@ -28,6 +30,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+
+    // The symbol drawn for an icon text: the drawing of an icon-font glyph,
+    // `fallback` for a glyph the kit has no drawing of; none for other text
+    // (an emoji, a letter), which is drawn as text.
+    static std::optional<QString> symbolFor(const QString &glyph, const QString &fallback);
 
     // The rectangle of the button at `position` (0 = leftmost) of `count`.
     static QRect buttonRect(const QRect &row, int position, int count);

@@ -4,6 +4,8 @@
 #include "areas/AreaEditSheet.h"
 #include "areas/AreaReferencesSection.h"
 #include "areas/AreaTabButton.h"
+#include "areas/AreaDashboardAssembly.h"
+#include "areas/ExpandableDelegateRow.h"
 #include "areas/ProjectEditSheet.h"
 #include "base/L.h"
 #include "capture/GTDCaptureSheet.h"
@@ -222,16 +224,56 @@ QWidget *AreaDashboard::buildPage(AreaTab tab)
         m_velocity->setWordWrap(true);
         layout->addWidget(m_velocity);
         break;
-    case AreaTab::calendar:
+    case AreaTab::calendar: {
+        auto *header = new QHBoxLayout;
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        auto *title = new QLabel(L::text(QStringLiteral("areas.calendar")), page);
+        title->setFont(TextStyle::scaled(15, QFont::DemiBold));
+        titles->addWidget(title);
+        auto *linked = new QLabel(m_area.calendars.isEmpty() ? L::text(QStringLiteral("areas.noCalendarsLinked"))
+                                                             : m_area.calendars.join(QStringLiteral(", ")),
+                                  page);
+        linked->setObjectName(QStringLiteral("areaLinkedCalendars"));
+        linked->setFont(TextStyle::scaled(12));
+        linked->setForegroundRole(QPalette::PlaceholderText);
+        titles->addWidget(linked);
+        header->addLayout(titles, 1);
         if (!m_area.calendars.isEmpty())
-            layout->addWidget(actionRow(page, QStringLiteral("areaNewEvent"), L::text(QStringLiteral("calendarEvent.newEvent")),
+            header->addWidget(actionRow(page, QStringLiteral("areaNewEvent"), L::text(QStringLiteral("calendarEvent.newEvent")),
                                         QStringLiteral("calendar.badge.plus"), [this] { openNewCalendarEvent(); }));
+        layout->addLayout(header);
+        if (m_area.calendars.isEmpty()) {
+            auto *rule = new QFrame(page);
+            rule->setFrameShape(QFrame::HLine);
+            layout->addWidget(rule);
+            layout->addWidget(emptyState(page, QStringLiteral("calendar.badge.exclamationmark"),
+                                         L::text(QStringLiteral("areas.noCalendarsLinked")),
+                                         L::text(QStringLiteral("areas.linkCalendarsHint"))));
+            break;
+        }
+        auto *cards = new QHBoxLayout;
+        cards->setSpacing(12);
+        m_todayCard = statCard(page, L::text(QStringLiteral("datetime.today")), QStringLiteral("calendar.circle.fill"),
+                               NamedColor::green());
+        m_thisWeekCard = statCard(page, L::text(QStringLiteral("datetime.thisWeek")), QStringLiteral("calendar"),
+                                  NamedColor::blue());
+        m_nextWeekCard = statCard(page, L::text(QStringLiteral("datetime.nextWeek")),
+                                  QStringLiteral("calendar.badge.clock"), NamedColor::orange());
+        for (QLabel *card : {m_todayCard, m_thisWeekCard, m_nextWeekCard})
+            cards->addWidget(card->parentWidget());
+        cards->addStretch(1);
+        layout->addLayout(cards);
+        auto *rule = new QFrame(page);
+        rule->setFrameShape(QFrame::HLine);
+        layout->addWidget(rule);
         m_events = new QLabel(page);
         m_events->setObjectName(QStringLiteral("areaEvents"));
         m_events->setTextFormat(Qt::RichText);
         m_events->setWordWrap(true);
         layout->addWidget(m_events);
         break;
+    }
     case AreaTab::projects:
         layout->addWidget(actionRow(page, QStringLiteral("areaNewProject"), L::text(QStringLiteral("areas.newProject")),
                                     QStringLiteral("folder.badge.plus"), [this] { openNewProject(); }));
@@ -262,11 +304,22 @@ QWidget *AreaDashboard::buildPage(AreaTab tab)
         break;
     case AreaTab::references: layout->addWidget(new AreaReferencesSection(m_area.id, page), 1); break;
     case AreaTab::delegates:
-        m_delegates = dashboardList(QStringLiteral("areaDelegateList"), page);
-        layout->addWidget(m_delegates, 1);
+        m_delegatesTitle = new QLabel(page);
+        m_delegatesTitle->setObjectName(QStringLiteral("areaDelegatesTitle"));
+        m_delegatesTitle->setFont(TextStyle::scaled(15, QFont::DemiBold));
+        layout->addWidget(m_delegatesTitle);
+        m_delegateRows = new QWidget(page);
+        m_delegateRows->setObjectName(QStringLiteral("areaDelegateRows"));
+        new QVBoxLayout(m_delegateRows);
+        m_delegateRows->layout()->setContentsMargins(0, 0, 0, 0);
+        m_delegateRows->layout()->setSpacing(8);
+        layout->addWidget(m_delegateRows);
+        m_noDelegates = emptyState(page, QStringLiteral("person.2.fill"), L::text(QStringLiteral("areas.noDelegatesForArea")),
+                                   QString());
+        layout->addWidget(m_noDelegates);
         break;
     }
-    if (tab != AreaTab::references && tab != AreaTab::projects && tab != AreaTab::tasks && tab != AreaTab::delegates)
+    if (tab != AreaTab::references && tab != AreaTab::projects && tab != AreaTab::tasks)
         layout->addStretch(1);
     return page;
 }
@@ -289,9 +342,7 @@ void AreaDashboard::showData()
                             .arg(L::text(QStringLiteral("areas.avgPerWeek")).toHtmlEscaped(),
                                  QLocale().toString(data.avgPerWeek, 'f', 1), bars.join(QStringLiteral(" · "))));
 
-    if (m_area.calendars.isEmpty()) {
-        m_events->setText(L::text(QStringLiteral("areas.noCalendarsLinked")).toHtmlEscaped());
-    } else {
+    if (m_events) {
         m_events->setText(QStringLiteral("<b>%1</b><br>%2<br><br><b>%3</b><br>%4<br><br><b>%5</b><br>%6")
                               .arg(L::text(QStringLiteral("datetime.lastWeek")).toHtmlEscaped(),
                                    dashboardEventLines(data.lastWeekEvents),
@@ -299,6 +350,10 @@ void AreaDashboard::showData()
                                    dashboardEventLines(data.thisWeekEvents),
                                    L::text(QStringLiteral("datetime.nextWeek")).toHtmlEscaped(),
                                    dashboardEventLines(data.nextWeekEvents)));
+        m_todayCard->setText(QString::number(
+            AreaDashboardAssembly::todayEventsCount(data.thisWeekEvents, QDateTime::currentDateTime())));
+        m_thisWeekCard->setText(QString::number(data.thisWeekEvents.size()));
+        m_nextWeekCard->setText(QString::number(data.nextWeekEvents.size()));
     }
 
     m_projects->clear();
@@ -319,13 +374,34 @@ void AreaDashboard::showData()
     for (const DashboardTask &task : data.standaloneTasks)
         (new QListWidgetItem(task.state + QStringLiteral("  ") + task.title, m_tasks))->setSizeHint(QSize(0, 30));
 
-    m_delegates->clear();
-    for (const Delegate &delegate : m_viewModel->delegates())
-        (new QListWidgetItem(delegate.name, m_delegates))->setSizeHint(QSize(0, 30));
-    if (m_viewModel->delegates().isEmpty()) {
-        auto *item = new QListWidgetItem(L::text(QStringLiteral("areas.noDelegatesLinked")), m_delegates);
-        item->setFlags(Qt::NoItemFlags);
+    showDelegates();
+}
+
+void AreaDashboard::showDelegates()
+{
+    const QList<Delegate> &delegates = m_viewModel->delegates();
+    m_delegatesTitle->setText(L::format(QStringLiteral("areas.delegatesCount"), {qint64(delegates.size())}));
+    QLayout *rows = m_delegateRows->layout();
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
+    for (const Delegate &delegate : delegates) {
+        auto *row = new ExpandableDelegateRow(
+            delegate, ExpandableDelegateRow::linkedProjects(delegate, m_viewModel->data().projects),
+            m_expandedDelegates.contains(delegate.id), m_viewModel->unreadCount(delegate.id), m_delegateRows);
+        connect(row, &ExpandableDelegateRow::toggleRequested, this, [this](const QString &id) {
+            if (!m_expandedDelegates.remove(id))
+                m_expandedDelegates.insert(id);
+            QTimer::singleShot(0, this, &AreaDashboard::showDelegates);
+        });
+        connect(row, &ExpandableDelegateRow::projectTapped, this, [](const DashboardProject &project) {
+            qInfo().noquote() << QStringLiteral("Project tapped: ") + project.title;
+        });
+        rows->addWidget(row);
+    }
+    m_delegateRows->setVisible(!delegates.isEmpty());
+    m_noDelegates->setVisible(delegates.isEmpty());
 }
 
 void AreaDashboard::reload()
@@ -370,6 +446,58 @@ QWidget *AreaDashboard::actionRow(QWidget *page, const QString &name, const QStr
     layout->addWidget(button);
     layout->addStretch(1);
     return row;
+}
+
+QWidget *AreaDashboard::emptyState(QWidget *page, const QString &symbol, const QString &text, const QString &hint)
+{
+    auto *block = new QWidget(page);
+    block->setObjectName(QStringLiteral("areaEmptyState"));
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(8);
+    auto *glyph = new QLabel(block);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setPixmap(SymbolIcon::pixmap(symbol, NamedColor::secondary(), 32, devicePixelRatioF()));
+    column->addWidget(glyph);
+    auto *label = new QLabel(text, block);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(label);
+    if (!hint.isEmpty()) {
+        auto *small = new QLabel(hint, block);
+        small->setAlignment(Qt::AlignCenter);
+        small->setFont(TextStyle::scaled(11));
+        small->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(small);
+    }
+    return block;
+}
+
+QLabel *AreaDashboard::statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color)
+{
+    auto *card = new QFrame(page);
+    card->setObjectName(QStringLiteral("areaStatCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMinimumWidth(120);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto *glyph = new QLabel(card);
+    glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 14, devicePixelRatioF()));
+    top->addWidget(glyph);
+    auto *name = new QLabel(title, card);
+    name->setFont(TextStyle::scaled(12));
+    name->setForegroundRole(QPalette::PlaceholderText);
+    top->addWidget(name);
+    top->addStretch(1);
+    column->addLayout(top);
+    auto *value = new QLabel(QStringLiteral("0"), card);
+    value->setObjectName(QStringLiteral("areaStatValue:") + title);
+    value->setFont(TextStyle::scaled(22, QFont::DemiBold));
+    column->addWidget(value);
+    return value;
 }
 
 void AreaDashboard::afterCapture()

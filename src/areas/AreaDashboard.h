@@ -4,6 +4,7 @@
 #include "data/AreaInfo.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +64,9 @@ private:
     void buildTabBar();
     QWidget *buildPage(AreaTab tab);
     void showData();
+    void showDelegates();
+    QWidget *emptyState(QWidget *page, const QString &symbol, const QString &text, const QString &hint);
+    QLabel *statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color);
     // After a new project or task: the dashboard and the areas list reload.
     void afterCapture();
     QWidget *actionRow(QWidget *page, const QString &name, const QString &text, const QString &symbol,
@@ -81,6 +85,12 @@ private:
     QLabel *m_events = nullptr;
     QListWidget *m_projects = nullptr;
     QListWidget *m_tasks = nullptr;
-    QListWidget *m_delegates = nullptr;
+    QLabel *m_todayCard = nullptr;
+    QLabel *m_thisWeekCard = nullptr;
+    QLabel *m_nextWeekCard = nullptr;
+    QLabel *m_delegatesTitle = nullptr;
+    QWidget *m_delegateRows = nullptr;
+    QWidget *m_noDelegates = nullptr;
+    QSet<QString> m_expandedDelegates;
     QPointer<QWidget> m_sheet;
 };

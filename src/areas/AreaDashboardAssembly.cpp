@@ -99,6 +99,18 @@ QStringList AreaDashboardAssembly::linkedCalendars(const QJsonObject &config, co
     return {};
 }
 
+qint64 AreaDashboardAssembly::todayEventsCount(const QList<AreaCalendarEvent> &events, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDateTime start = today.startOfDay();
+    const QDateTime end = today.addDays(1).startOfDay();
+    qint64 count = 0;
+    for (const AreaCalendarEvent &event : events)
+        if (event.startDate >= start && event.startDate < end)
+            ++count;
+    return count;
+}
+
 QDateTime AreaDashboardAssembly::weekStart(const QDateTime &now, Qt::DayOfWeek firstDayOfWeek)
 {
     const QDate today = now.toLocalTime().date();

@@ -29,6 +29,8 @@ public:
                                   Qt::DayOfWeek firstDayOfWeek);
     static DashboardData fetch(const QString &areaId, int statsWeeks, bool forceRefresh);
 
+    // The events that start on the day of `now` (local time).
+    static qint64 todayEventsCount(const QList<AreaCalendarEvent> &events, const QDateTime &now);
     // The titles of the calendars linked to the area in the configuration.
     static QStringList linkedCalendars(const QJsonObject &config, const QString &areaId);
     // The start of the calendar week holding `now` (local midnight).

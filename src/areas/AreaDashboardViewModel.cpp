@@ -68,9 +68,14 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
     ++m_pending;
     Q_EMIT changed();
     QPointer<AreaDashboardViewModel> self(this);
-    runInBackground([self, areaId, statsWeeks, force, generation] {
+    const QList<Delegate> delegates = m_delegates;
+    runInBackground([self, areaId, statsWeeks, force, generation, delegates] {
         const DashboardData data = AreaDashboardAssembly::fetch(areaId, statsWeeks, force);
-        runOnMain(self, [self, data, generation] {
+        QHash<QString, qint64> unread;
+        for (const Delegate &delegate : delegates)
+            if (!delegate.imapFolderIds.isEmpty())
+                unread.insert(delegate.id, DelegateStore::shared().getUnreadCount(delegate));
+        runOnMain(self, [self, data, generation, unread] {
             if (!self)
                 return;
             --self->m_pending;
@@ -78,6 +83,7 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
                 Q_EMIT self->changed();
                 return;
             }
+            self->m_unread = unread;
             self->publish(data);
         });
     });

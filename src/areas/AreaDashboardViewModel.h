@@ -3,6 +3,7 @@
 #include "areas/DashboardData.h"
 #include "data/Delegate.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,6 +21,9 @@ public:
 
     const DashboardData &data() const { return m_data; }
     const QList<Delegate> &delegates() const { return m_delegates; }
+    // The unread mail in each delegate's linked folders, by delegate id;
+    // counted in the background by load(), 0 until then.
+    qint64 unreadCount(const QString &delegateId) const { return m_unread.value(delegateId); }
     qint64 maxWeeklyCount() const { return m_maxWeeklyCount; }
     const QString &lastLoadedAreaId() const { return m_lastLoadedAreaId; }
     // True from a load's start until its publication.
@@ -39,6 +43,7 @@ private:
 
     DashboardData m_data;
     QList<Delegate> m_delegates;
+    QHash<QString, qint64> m_unread;
     qint64 m_maxWeeklyCount = 1;
     QString m_lastLoadedAreaId;
     quint64 m_generation = 0;

@@ -12,20 +12,29 @@
 #include <optional>
 
 class AreaDashboardViewModel;
+class AreaProjectsPane;
+class AreaStandaloneList;
 class AreaTabButton;
+class AreaVelocityBars;
+class CollapsibleCard;
+class CompactCalendarView;
 class QLabel;
-class QListWidget;
-class QScrollArea;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class VelocityStat;
 struct DashboardProject;
+struct DashboardTask;
 
-// The dashboard of one area: a header with the area's name and an edit
-// button, a bar of tabs the user can reorder by dragging (the order and the
-// chosen tab are stored and shared by every area), and the chosen tab's
-// content. It owns the area's dashboard view model, paints from the read
-// cache when it is created and then loads; it reloads after a change of GTD
-// data. The area edit sheet and the project edit sheet open from here.
+// The dashboard of one area: a header with the area's icon, name,
+// description and linked calendars and its buttons (new calendar event,
+// focus, edit), a bar of tabs the user can reorder by dragging (the order
+// and the chosen tab are stored and shared by every area), and the chosen
+// tab's content: the overview (velocity and count cards), the calendar
+// weeks, the projects with their tasks, the standalone tasks, the
+// references and the delegates. It owns the area's dashboard view model,
+// paints from the read cache when it is created and then loads; it reloads
+// after a change of GTD data.
 class AreaDashboard : public QWidget
 {
     Q_OBJECT
@@ -33,7 +42,13 @@ public:
     AreaDashboard(const AreaInfo &area, int statsWeeks, QWidget *parent = nullptr);
 
     const AreaInfo &area() const { return m_area; }
+    // The same area reloaded (its focus may have changed).
+    void setArea(const AreaInfo &area);
     AreaDashboardViewModel *viewModel() const { return m_viewModel; }
+    AreaProjectsPane *projectsPane() const { return m_projectsPane; }
+    AreaStandaloneList *standaloneList() const { return m_standalone; }
+    CompactCalendarView *calendarView() const { return m_calendar; }
+    CollapsibleCard *velocitySection() const { return m_velocitySection; }
     void setStatsWeeks(int weeks) { m_statsWeeks = weeks; }
     int statsWeeks() const { return m_statsWeeks; }
 
@@ -45,6 +60,8 @@ public:
     QWidget *tabContent(AreaTab tab) const { return m_pages.value(tab); }
 
     void reload();
+    // Flips the area's focus in the configuration; the areas list reloads.
+    void toggleFocus();
     // The sheets; each returns the sheet it opened (tests drive them).
     QWidget *openEditArea();
     QWidget *openEditProject(const DashboardProject &project);
@@ -56,21 +73,33 @@ Q_SIGNALS:
     // The areas list should reload (after the area was edited); `areaId` is
     // the area's id after the save.
     void areaSaved(const QString &areaId);
-    // The areas list should reload (a project or task was added).
+    // The areas list should reload (a project or task was added, the focus
+    // changed, a project was completed).
     void refreshRequested();
+
+protected:
+    // A theme change redraws the delegate rows in the new colours.
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *buildHeader();
+    void updateHeader();
     void buildTabBar();
     QWidget *buildPage(AreaTab tab);
+    QWidget *buildOverview(QWidget *page);
+    QWidget *buildTasksTab(QWidget *page);
+    void buildCalendarTab(QWidget *page);
     void showData();
     void showDelegates();
+    void loadMoveTargets();
     QWidget *emptyState(QWidget *page, const QString &symbol, const QString &text, const QString &hint);
-    QLabel *statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color);
+    QLabel *statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color,
+                     std::function<void()> action = {});
+    QLabel *tabTitle(QWidget *page, const QString &name);
     // After a new project or task: the dashboard and the areas list reload.
     void afterCapture();
-    QWidget *actionRow(QWidget *page, const QString &name, const QString &text, const QString &symbol,
-                       std::function<void()> action);
+    QPushButton *actionButton(QWidget *page, const QString &name, const QString &text, const QString &symbol,
+                              std::function<void()> action);
 
     AreaInfo m_area;
     int m_statsWeeks;
@@ -80,11 +109,24 @@ private:
     QHash<AreaTab, AreaTabButton *> m_buttons;
     QHash<AreaTab, QWidget *> m_pages;
     QStackedWidget *m_stack = nullptr;
-    QLabel *m_summary = nullptr;
-    QLabel *m_velocity = nullptr;
-    QLabel *m_events = nullptr;
-    QListWidget *m_projects = nullptr;
-    QListWidget *m_tasks = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_star = nullptr;
+    QToolButton *m_focusButton = nullptr;
+    QLabel *m_error = nullptr;
+    CollapsibleCard *m_velocitySection = nullptr;
+    VelocityStat *m_completed = nullptr;
+    VelocityStat *m_thisWeek = nullptr;
+    VelocityStat *m_average = nullptr;
+    AreaVelocityBars *m_bars = nullptr;
+    QLabel *m_projectsCard = nullptr;
+    QLabel *m_tasksCard = nullptr;
+    QLabel *m_delegatesCard = nullptr;
+    CompactCalendarView *m_calendar = nullptr;
+    QLabel *m_projectsTitle = nullptr;
+    AreaProjectsPane *m_projectsPane = nullptr;
+    QLabel *m_noProjects = nullptr;
+    QLabel *m_tasksTitle = nullptr;
+    AreaStandaloneList *m_standalone = nullptr;
     QLabel *m_todayCard = nullptr;
     QLabel *m_thisWeekCard = nullptr;
     QLabel *m_nextWeekCard = nullptr;
@@ -92,5 +134,6 @@ private:
     QWidget *m_delegateRows = nullptr;
     QWidget *m_noDelegates = nullptr;
     QSet<QString> m_expandedDelegates;
+    bool m_loadingMoveTargets = false;
     QPointer<QWidget> m_sheet;
 };

@@ -219,6 +219,7 @@ void AreasView::showDetail()
     }
     const AreaInfo &area = m_model->areas().at(row);
     if (m_dashboard && sameDashboardArea(m_dashboard->area(), area)) {
+        m_dashboard->setArea(area); // its focus may have changed
         m_detail->setCurrentWidget(m_dashboard);
         return;
     }

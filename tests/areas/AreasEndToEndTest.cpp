@@ -1,6 +1,8 @@
 #include "areas/AreaDashboard.h"
 #include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaEditSheet.h"
+#include "areas/AreaProjectList.h"
+#include "areas/AreaProjectsPane.h"
 #include "areas/AreaListModel.h"
 #include "areas/AreaTabButton.h"
 #include "areas/AreasView.h"
@@ -9,6 +11,7 @@
 #include "capture/GTDCaptureSheet.h"
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
+#include "data/GTDOps.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
@@ -23,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -483,6 +488,163 @@ TEST_F(AreasEndToEnd, TabsReorderByDraggingAndTheChoiceIsShared)
     EXPECT_EQ(view->dashboard()->orderedTabs().first(), AreaTab::calendar);
 }
 
+// The menu entry of the task menu named `name`, searched through submenus.
+QAction *menuEntry(QMenu *menu, const QString &name)
+{
+    for (QAction *action : menu->findChildren<QAction *>())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+std::optional<DashboardTask> projectTask(AreaDashboard *dashboard, const QString &title)
+{
+    for (const DashboardProject &project : dashboard->viewModel()->data().projects)
+        for (const DashboardTask &task : project.tasks)
+            if (task.title == title)
+                return task;
+    return std::nullopt;
+}
+
+TEST_F(AreasEndToEnd, BatchCompleteAndMovesChangeTheOrgFiles)
+{
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("File the forms"), QStringLiteral("TODO"),
+                                            QStringLiteral("work"), QStringLiteral("proj-tax")));
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("Pay the balance"), QStringLiteral("TODO"),
+                                            QStringLiteral("work"), QStringLiteral("proj-tax")));
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("Keep the receipts"), QStringLiteral("NEXT"),
+                                            QStringLiteral("work"), QStringLiteral("proj-tax")));
+    AreaDashboard *dashboard = view->dashboard();
+    dashboard->selectTab(AreaTab::projects);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return projectTask(dashboard, QStringLiteral("Keep the receipts")).has_value(); },
+                                20000));
+    AreaProjectsPane *pane = dashboard->projectsPane();
+    AreaProjectList *list = pane->list();
+    list->setProjectOpen(QStringLiteral("proj-launch"), true);
+    list->setProjectOpen(QStringLiteral("proj-tax"), true);
+    const QByteArray homeBefore = file(QStringLiteral("Areas/Home/home.org"));
+
+    // Batch complete from the selection bar: two tasks of two projects.
+    const QString copy = projectTask(dashboard, QStringLiteral("Write the landing copy"))->id;
+    const QString forms = projectTask(dashboard, QStringLiteral("File the forms"))->id;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->taskRect(copy).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->taskRect(forms).center());
+    ASSERT_EQ(pane->selection().count(), 2);
+    auto *complete = pane->findChild<QPushButton *>(QStringLiteral("areaBarComplete"));
+    ASSERT_TRUE(complete && complete->isVisible());
+    QTest::mouseClick(complete, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray work = file(QStringLiteral("Areas/Work/work.org"));
+            return work.contains("** DONE Write the landing copy") && work.contains("** DONE File the forms");
+        },
+        20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    EXPECT_EQ(pane->selection().count(), 0);
+    QByteArray work = file(QStringLiteral("Areas/Work/work.org"));
+    // Everything before the completed task stays, but the progress cookie counts it.
+    QByteArray head = workFile.left(workFile.indexOf("** NEXT Write the landing copy"));
+    head.replace("[1/2]", "[2/2]");
+    EXPECT_TRUE(work.startsWith(head + "** DONE Write the landing copy\n")) << work.toStdString();
+    EXPECT_TRUE(work.contains("** TODO Pay the balance")) << work.toStdString();
+    EXPECT_TRUE(work.contains("** DONE Pick a host\n   :PROPERTIES:\n   :ID: task-host\n   :END:\n")) << work.toStdString();
+    EXPECT_TRUE(work.contains(workFile.mid(workFile.indexOf("* NEXT Renew the badge")))) << work.toStdString();
+
+    // Batch move to another area through the batch menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !projectTask(dashboard, QStringLiteral("Write the landing copy")); }, 20000));
+    const QString pay = projectTask(dashboard, QStringLiteral("Pay the balance"))->id;
+    const QString receipts = projectTask(dashboard, QStringLiteral("Keep the receipts"))->id;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->taskRect(pay).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->taskRect(receipts).center());
+    ASSERT_EQ(pane->selection().count(), 2);
+    std::unique_ptr<QMenu> batch;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            batch.reset(pane->taskMenu(*projectTask(dashboard, QStringLiteral("Pay the balance")), view));
+            return menuEntry(batch.get(), QStringLiteral("moveToArea:home")) != nullptr;
+        },
+        20000));
+    EXPECT_FALSE(menuEntry(batch.get(), QStringLiteral("moveToArea:work"))); // not to its own area
+    menuEntry(batch.get(), QStringLiteral("moveToArea:home"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray w = file(QStringLiteral("Areas/Work/work.org"));
+            return !w.contains("Pay the balance") && !w.contains("Keep the receipts");
+        },
+        20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    // Refiled into the home area's files.
+    QByteArray homeFiles;
+    for (QDirIterator it(home.filePath(QStringLiteral("Documents/GTD/Areas/Home")), {QStringLiteral("*.org")},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        homeFiles += home.readFile(QDir(home.path()).relativeFilePath(it.next()));
+    EXPECT_TRUE(homeFiles.contains("TODO Pay the balance")) << homeFiles.toStdString();
+    EXPECT_TRUE(homeFiles.contains("NEXT Keep the receipts")) << homeFiles.toStdString();
+    EXPECT_TRUE(file(QStringLiteral("Areas/Home/home.org")).startsWith(homeBefore.left(homeBefore.indexOf(":ID:"))));
+
+    // A single task's "Move to..." into a project of another area.
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("Order paint"), QStringLiteral("TODO"),
+                                            QStringLiteral("work"), QStringLiteral("proj-tax")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return projectTask(dashboard, QStringLiteral("Order paint")).has_value(); }, 20000));
+    std::unique_ptr<QMenu> single(pane->taskMenu(*projectTask(dashboard, QStringLiteral("Order paint")), view));
+    QAction *toFence = menuEntry(single.get(), QStringLiteral("moveToProject:proj-fence"));
+    ASSERT_TRUE(toFence);
+    toFence->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray h = file(QStringLiteral("Areas/Home/home.org"));
+            return h.contains("Order paint") && !file(QStringLiteral("Areas/Work/work.org")).contains("Order paint");
+        },
+        20000))
+        << file(QStringLiteral("Areas/Home/home.org")).toStdString();
+    const QByteArray fence = file(QStringLiteral("Areas/Home/home.org"));
+    EXPECT_LT(fence.indexOf("* PROJECT Paint the fence"), fence.indexOf("** TODO Order paint")) << fence.toStdString();
+    EXPECT_TRUE(pane->errorLabel()->isHidden());
+}
+
+TEST_F(AreasEndToEnd, TheHeaderStarSetsTheAreasFocus)
+{
+    auto *star = view->dashboard()->findChild<QToolButton *>(QStringLiteral("areaFocusButton"));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->toolTip(), QStringLiteral("Set focus"));
+    QTest::mouseClick(star, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject &area : configuredAreas())
+                if (area.value(QStringLiteral("id")).toString() == u"work")
+                    return area.value(QStringLiteral("focus")).toBool();
+            return false;
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->dashboard() && view->dashboard()->area().isFocus; }, 20000));
+    EXPECT_EQ(view->dashboard()->findChild<QToolButton *>(QStringLiteral("areaFocusButton"))->toolTip(),
+              QStringLiteral("Remove focus"));
+}
+
+TEST_F(AreasEndToEnd, OverviewCardsCountAndSwitchTabs)
+{
+    AreaDashboard *dashboard = view->dashboard();
+    auto value = [&](const char *title) {
+        return dashboard->findChild<QLabel *>(QStringLiteral("areaStatValue:") + QString::fromLatin1(title));
+    };
+    ASSERT_TRUE(value("Projects") && value("Tasks") && value("Delegates"));
+    EXPECT_EQ(value("Projects")->text(), QStringLiteral("2"));
+    EXPECT_EQ(value("Tasks")->text(), QStringLiteral("2")); // the standalone tasks only
+    EXPECT_EQ(value("Delegates")->text(), QStringLiteral("1"));
+    QTest::mouseClick(value("Delegates")->parentWidget(), Qt::LeftButton);
+    EXPECT_EQ(dashboard->selectedTab(), AreaTab::delegates);
+
+    // An area without delegates has no Delegates card.
+    view->selectArea(QStringLiteral("home"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    dashboard = view->dashboard();
+    dashboard->selectTab(AreaTab::overview);
+    EXPECT_TRUE(value("Delegates")->parentWidget()->isHidden());
+    QTest::mouseClick(value("Projects")->parentWidget(), Qt::LeftButton);
+    EXPECT_EQ(dashboard->selectedTab(), AreaTab::projects);
+}
+
 TEST_F(AreasEndToEnd, Pictures)
 {
     Defaults::standard().remove(QStringLiteral("areas.tabOrder"));
@@ -493,7 +655,9 @@ TEST_F(AreasEndToEnd, Pictures)
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
         QCoreApplication::processEvents();
         const QString suffix = QStringLiteral("-") + QString::fromLatin1(theme);
-        for (AreaTab tab : {AreaTab::overview, AreaTab::projects, AreaTab::references}) {
+        view->dashboard()->projectsPane()->list()->setProjectOpen(QStringLiteral("proj-launch"), true);
+        for (AreaTab tab : {AreaTab::overview, AreaTab::calendar, AreaTab::projects, AreaTab::tasks,
+                            AreaTab::references, AreaTab::delegates}) {
             view->dashboard()->selectTab(tab);
             QCoreApplication::processEvents();
             saveShot(window.get(), QStringLiteral("areas-") + AreaTabs::rawValue(tab).toLower() + suffix);

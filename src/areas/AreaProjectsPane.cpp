@@ -1,0 +1,639 @@
+#include "areas/AreaProjectsPane.h"
+
+#include "areas/AreaActions.h"
+#include "areas/AreaProjectDelegate.h"
+#include "areas/AreaProjectList.h"
+#include "areas/AreaProjectModel.h"
+#include "base/L.h"
+#include "capture/GTDCaptureSheet.h"
+#include "capture/GTDQuickCapture.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/GTDOps.h"
+#include "kit/BuildProjectPresenter.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/NamedColor.h"
+#include "kit/NavigationKeyHandler.h"
+#include "kit/SchedulerPresenter.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TaskMenuData.h"
+#include "kit/TextStyle.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+AreaProjectsPane::Confirm &paneConfirm()
+{
+    static AreaProjectsPane::Confirm confirm;
+    return confirm;
+}
+
+QPushButton *paneBarButton(const QString &name, const QString &text, const QString &symbol, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text.isEmpty() ? name : text);
+    button->setIcon(SymbolIcon::icon(symbol));
+    return button;
+}
+
+const QStringList &paneStates()
+{
+    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
+                                    QStringLiteral("SOMEDAY"), QStringLiteral("DONE")};
+    return states;
+}
+
+} // namespace
+
+void AreaProjectsPane::setConfirmForTesting(Confirm confirm)
+{
+    paneConfirm() = std::move(confirm);
+}
+
+AreaProjectsPane::AreaProjectsPane(const QString &areaId, QWidget *parent)
+    : QWidget(parent)
+    , m_areaId(areaId)
+    , m_model(new AreaProjectModel(&m_selection, this))
+{
+    setObjectName(QStringLiteral("areaProjectsPane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("areaActionError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("areaSelectionBar"));
+    m_bar->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = NamedColor::purple();
+    tint.setAlphaF(0.2);
+    m_bar->setStyleSheet(QStringLiteral("#areaSelectionBar { background: rgba(%1,%2,%3,%4); border-radius: 8px; }")
+                             .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()));
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(12, 8, 12, 8);
+    bar->setSpacing(12);
+    m_barText = new QLabel(m_bar);
+    m_barText->setObjectName(QStringLiteral("areaSelectionCount"));
+    bar->addWidget(m_barText);
+    bar->addStretch(1);
+    auto *complete = paneBarButton(QStringLiteral("areaBarComplete"), L::text(QStringLiteral("contextMenu.markComplete")),
+                                   QStringLiteral("checkmark.circle"), m_bar);
+    auto *archive = paneBarButton(QStringLiteral("areaBarArchive"), L::text(QStringLiteral("contextMenu.archive")),
+                                  QStringLiteral("archivebox"), m_bar);
+    auto *remove = paneBarButton(QStringLiteral("areaBarDelete"), L::text(QStringLiteral("contextMenu.delete")),
+                                 QStringLiteral("trash"), m_bar);
+    auto *clear = new QToolButton(m_bar);
+    clear->setObjectName(QStringLiteral("areaBarClear"));
+    clear->setAccessibleName(L::text(QStringLiteral("areas.clearSelection")));
+    clear->setToolTip(L::text(QStringLiteral("areas.clearSelection")));
+    clear->setIcon(SymbolIcon::icon(QStringLiteral("xmark")));
+    clear->setAutoRaise(true);
+    for (QWidget *button : {static_cast<QWidget *>(complete), static_cast<QWidget *>(archive),
+                            static_cast<QWidget *>(remove), static_cast<QWidget *>(clear)})
+        bar->addWidget(button);
+    connect(complete, &QPushButton::clicked, this, [this] { completeTargets(); });
+    connect(archive, &QPushButton::clicked, this, [this] { archiveTargets(); });
+    connect(remove, &QPushButton::clicked, this, [this] { deleteTargets(1); });
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_selection.clear(false);
+        selectionChanged();
+    });
+    m_bar->hide();
+    column->addWidget(m_bar);
+
+    m_list = new AreaProjectList(m_model, this);
+    column->addWidget(m_list, 1);
+    NavigationKeyHandler::withKeybindings(m_list, KeybindingContext::areaList,
+                                          [this](const KeybindingAction &action) { handleKeybindingAction(action); });
+    // Installed after the key handler, so it sees each key first: it notes
+    // the modifiers and takes the keys the handler leaves alone.
+    m_list->installEventFilter(this);
+
+    connect(m_list, &AreaProjectList::taskClicked, this, &AreaProjectsPane::clickTask);
+    connect(m_list, &AreaProjectList::toggleRequested, this, [this](const DashboardTask &task) {
+        runJob(AreaActions::toggleComplete(task.id, task.state), false);
+    });
+    connect(m_list, &AreaProjectList::editRequested, this, [this](const DashboardTask &task) {
+        QPointer<AreaProjectsPane> self(this);
+        UniversalTaskEditSheet::openFor(task.id, this, [self] {
+            if (self)
+                Q_EMIT self->reloadRequested();
+        });
+    });
+    connect(m_list, &AreaProjectList::taskMenuRequested, this, [this](const DashboardTask &task, const QPoint &at) {
+        QMenu *menu = taskMenu(task, m_list);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    });
+    connect(m_list, &AreaProjectList::projectMenuRequested, this,
+            [this](const DashboardProject &project, const QPoint &at) {
+                QMenu *menu = projectMenu(project, m_list);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(at);
+            });
+    connect(m_list, &AreaProjectList::visibleTasksChanged, this, [this] {
+        pruneToVisible();
+        placeCaptureFields();
+    });
+}
+
+QStringList AreaProjectsPane::taskOrder() const
+{
+    return m_model->taskOrder();
+}
+
+QStringList AreaProjectsPane::visibleTaskIds() const
+{
+    return m_list->visibleTaskIds();
+}
+
+void AreaProjectsPane::setProjects(const QList<DashboardProject> &projects)
+{
+    // A capture being typed survives the reload.
+    QHash<QString, QString> typing;
+    for (int p = 0; p < m_model->projects().size(); ++p) {
+        if (auto *capture = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(m_model->addTaskIndex(p))))
+            if (capture->isActive())
+                if (auto *field = capture->findChild<QLineEdit *>())
+                    typing.insert(m_model->projects().at(p).id, field->text());
+    }
+    m_model->setProjects(projects);
+    m_list->restoreOpenRows();
+    placeCaptureFields();
+    for (int p = 0; p < projects.size(); ++p) {
+        const auto it = typing.constFind(projects.at(p).id);
+        if (it == typing.cend())
+            continue;
+        if (auto *capture = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(m_model->addTaskIndex(p)))) {
+            capture->activate();
+            if (auto *field = capture->findChild<QLineEdit *>())
+                field->setText(*it);
+        }
+    }
+    pruneToVisible();
+}
+
+void AreaProjectsPane::setMoveTargets(const QList<AreaOption> &areas, const QList<ProjectOption> &projects)
+{
+    m_areas = areas;
+    m_projectOptions = projects;
+}
+
+void AreaProjectsPane::placeCaptureFields()
+{
+    for (int p = 0; p < m_model->projects().size(); ++p) {
+        const DashboardProject &project = m_model->projects().at(p);
+        const QModelIndex at = m_model->addTaskIndex(p);
+        if (!m_list->isProjectOpen(project.id) || m_list->indexWidget(at))
+            continue;
+        GTDQuickCapture::Options options;
+        options.placeholder = L::format(QStringLiteral("areas.addTaskToProject"), {project.title});
+        options.areaId = project.areaId;
+        options.projectId = project.id;
+        QPointer<AreaProjectsPane> self(this);
+        options.onCapture = [self](const QString &, const QString &) {
+            if (self)
+                Q_EMIT self->reloadRequested();
+        };
+        auto *capture = new GTDQuickCapture(options);
+        capture->setObjectName(QStringLiteral("areaQuickCapture:") + project.id);
+        m_list->setIndexWidget(at, capture);
+    }
+}
+
+void AreaProjectsPane::quickAddTask(const QString &projectId)
+{
+    m_list->setProjectOpen(projectId, true);
+    placeCaptureFields();
+    for (int p = 0; p < m_model->projects().size(); ++p)
+        if (m_model->projects().at(p).id == projectId)
+            if (auto *capture = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(m_model->addTaskIndex(p)))) {
+                m_list->scrollTo(m_model->addTaskIndex(p));
+                capture->activate();
+            }
+}
+
+void AreaProjectsPane::pruneToVisible()
+{
+    m_selection.prune(visibleTaskIds());
+    selectionChanged();
+}
+
+void AreaProjectsPane::selectionChanged()
+{
+    const qsizetype count = m_selection.count();
+    m_barText->setText(L::format(QStringLiteral("selection.tasksSelected"), {qint64(count)}));
+    m_bar->setVisible(count > 0);
+    m_list->rowDelegate()->setSelectedCount(count);
+    m_model->selectionChanged();
+    m_list->viewport()->update();
+}
+
+void AreaProjectsPane::focusChanged()
+{
+    if (const auto &focus = m_selection.focus()) {
+        // The focus is always on a row the user can see.
+        for (int p = 0; p < m_model->projects().size(); ++p)
+            for (const DashboardTask &task : m_model->shownTasks(p))
+                if (task.id == *focus && !m_list->isProjectOpen(m_model->projects().at(p).id))
+                    m_list->setProjectOpen(m_model->projects().at(p).id, true);
+        m_list->scrollTo(m_model->taskIndex(*focus));
+    }
+    selectionChanged();
+}
+
+void AreaProjectsPane::clickTask(const QString &taskId, AreaSelection::Modifiers modifiers, bool onMark)
+{
+    if (!onMark && modifiers == AreaSelection::NoModifier && m_selection.count() < 1)
+        return;
+    m_selection.click(taskId, visibleTaskIds(), modifiers);
+    pruneToVisible();
+}
+
+void AreaProjectsPane::handleKeybindingAction(const KeybindingAction &action)
+{
+    using K = KeybindingAction::Kind;
+    const QStringList order = taskOrder();
+    switch (action.kind) {
+    case K::moveUp: m_selection.moveFocus(order, -std::max<qint64>(action.count, 1)); focusChanged(); break;
+    case K::moveDown: m_selection.moveFocus(order, std::max<qint64>(action.count, 1)); focusChanged(); break;
+    case K::moveToTop:
+        if (!m_model->projects().isEmpty() && !m_model->shownTasks(0).isEmpty()) {
+            m_selection.setFocus(m_model->shownTasks(0).first().id);
+            focusChanged();
+        }
+        break;
+    case K::moveToBottom: {
+        const int last = int(m_model->projects().size()) - 1;
+        if (last >= 0 && !m_model->shownTasks(last).isEmpty()) {
+            m_selection.setFocus(m_model->shownTasks(last).last().id);
+            focusChanged();
+        }
+        break;
+    }
+    case K::select:
+        if (m_selection.focus()) {
+            m_selection.toggleSelection(*m_selection.focus(), visibleTaskIds(), m_keyModifiers);
+            pruneToVisible();
+        }
+        break;
+    case K::selectAll: selectAllVisible(); break;
+    case K::clearSelection: clearSelection(true); break;
+    case K::delete_: deleteTargets(std::max<qint64>(action.count, 1)); break;
+    case K::yank: copyTargets(std::max<qint64>(action.count, 1)); break;
+    case K::complete: completeTargets(); break;
+    case K::archive: archiveTargets(); break;
+    case K::refresh: Q_EMIT reloadRequested(); break;
+    default: break;
+    }
+}
+
+bool AreaProjectsPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window shortcut must not take the keys the list uses.
+    if (watched == m_list && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+        if ((ctrl && (key->key() == Qt::Key_A || key->key() == Qt::Key_C))
+            || (!ctrl && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace))) {
+            event->accept();
+            return true;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        m_keyModifiers = AreaProjectList::modifiersOf(key->modifiers());
+        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+        if (ctrl && key->key() == Qt::Key_A) {
+            selectAllVisible();
+            return true;
+        }
+        if (ctrl && key->key() == Qt::Key_C) {
+            copyTargets(1);
+            return true;
+        }
+        if (!ctrl && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
+            deleteTargets(1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && (m_selection.count() > 0 || m_selection.focus())) {
+            clearSelection(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AreaProjectsPane::selectAllVisible()
+{
+    m_selection.selectAll(visibleTaskIds());
+    selectionChanged();
+}
+
+void AreaProjectsPane::clearSelection(bool alsoFocus)
+{
+    m_selection.clear(alsoFocus);
+    selectionChanged();
+}
+
+const DashboardTask *AreaProjectsPane::findTask(const QString &taskId) const
+{
+    for (const DashboardProject &project : m_model->projects()) {
+        for (const DashboardTask &task : project.tasks)
+            if (task.id == taskId)
+                return &task;
+        for (const DashboardTask &task : project.doneTasks)
+            if (task.id == taskId)
+                return &task;
+    }
+    return nullptr;
+}
+
+QString AreaProjectsPane::titleOf(const QString &taskId) const
+{
+    const DashboardTask *task = findTask(taskId);
+    return task ? task->title : taskId;
+}
+
+void AreaProjectsPane::runJob(std::function<bool()> job, bool clearsSelection)
+{
+    if (clearsSelection) {
+        m_selection.clear(false);
+        selectionChanged();
+    }
+    QPointer<AreaProjectsPane> self(this);
+    AreaActions::run(this, std::move(job), [self](bool ok) {
+        if (!self)
+            return;
+        self->m_error->setText(ok ? QString() : L::text(QStringLiteral("areas.actionFailed")));
+        self->m_error->setVisible(!ok);
+        Q_EMIT self->actionFinished(ok);
+        Q_EMIT self->reloadRequested();
+    });
+}
+
+void AreaProjectsPane::completeTargets()
+{
+    const QStringList ids = m_selection.bulkTargets(visibleTaskIds());
+    if (!ids.isEmpty())
+        runJob(AreaActions::complete(ids), true);
+}
+
+void AreaProjectsPane::archiveTargets()
+{
+    const QStringList ids = m_selection.bulkTargets(visibleTaskIds());
+    if (!ids.isEmpty())
+        runJob(AreaActions::archive(ids), true);
+}
+
+bool AreaProjectsPane::confirmDelete(const QStringList &ids)
+{
+    QStringList titles;
+    for (const QString &id : ids)
+        titles.append(titleOf(id));
+    if (paneConfirm())
+        return paneConfirm()(titles, this);
+    QMessageBox box(QMessageBox::Warning,
+                    ids.size() == 1 ? L::text(QStringLiteral("contextMenu.deleteConfirmTitle"))
+                                    : L::format(QStringLiteral("tasks.deleteSelectedTitle"), {qint64(ids.size())}),
+                    ids.size() == 1 ? L::format(QStringLiteral("contextMenu.deleteConfirmMessage"), {titles.first()})
+                                    : L::text(QStringLiteral("tasks.deleteSelectedMessage")),
+                    QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("areaDeleteConfirm"));
+    if (ids.size() > 1)
+        box.setDetailedText(titles.join(u'\n'));
+    QPushButton *remove = box.addButton(L::text(QStringLiteral("contextMenu.delete")), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+void AreaProjectsPane::deleteTargets(qint64 count)
+{
+    const QStringList ids = m_selection.countedTargets(visibleTaskIds(), count);
+    if (ids.isEmpty() || !confirmDelete(ids))
+        return;
+    m_selection.clear(true);
+    runJob(AreaActions::removeForGood(ids), true);
+}
+
+void AreaProjectsPane::copyTargets(qint64 count)
+{
+    const QStringList ids = m_selection.countedTargets(visibleTaskIds(), count);
+    QStringList titles;
+    for (const QString &id : ids)
+        titles.append(titleOf(id));
+    if (!titles.isEmpty())
+        QGuiApplication::clipboard()->setText(titles.join(u'\n'));
+}
+
+void AreaProjectsPane::addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords)
+{
+    for (const QString &state : paneStates()) {
+        const GTDStateStyle style = GTDStateStyle::forState(state);
+        QAction *action = menu->addAction(SymbolIcon::icon(style.icon),
+                                          asKeywords ? state : GTDStateStyle::localizedStateName(state));
+        if (!asKeywords && state == current) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        connect(action, &QAction::triggered, this, [this, ids, state] {
+            runJob(AreaActions::setState(ids, state), ids.size() > 1);
+        });
+    }
+}
+
+void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids)
+{
+    QMenu *move = menu->addMenu(L::text(QStringLiteral("contextMenu.moveTo")));
+    move->setObjectName(QStringLiteral("areaMoveMenu"));
+    move->addSection(L::text(QStringLiteral("nav.areas")));
+    for (const AreaOption &area : std::as_const(m_areas)) {
+        if (area.id == m_areaId)
+            continue;
+        QAction *action = move->addAction(area.icon + u' ' + area.name);
+        action->setObjectName(QStringLiteral("moveToArea:") + area.id);
+        connect(action, &QAction::triggered, this, [this, ids, id = area.id] {
+            runJob(AreaActions::moveToArea(ids, id), true);
+        });
+    }
+    move->addSection(L::text(QStringLiteral("nav.projects")));
+    for (const ProjectOption &project : std::as_const(m_projectOptions)) {
+        const QString id = project.taskId.isEmpty() ? project.id : project.taskId;
+        QAction *action = move->addAction(project.title);
+        action->setObjectName(QStringLiteral("moveToProject:") + id);
+        connect(action, &QAction::triggered, this, [this, ids, id] {
+            runJob(AreaActions::moveToProject(ids, id), true);
+        });
+    }
+}
+
+QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("areaTaskMenu"));
+    QPointer<AreaProjectsPane> self(this);
+    auto reload = [self] {
+        if (self)
+            Q_EMIT self->reloadRequested();
+    };
+    if (m_selection.count() > 1 && m_selection.isSelected(task.id)) {
+        const QStringList ids = m_selection.selectedInOrder(visibleTaskIds());
+        menu->addSection(L::format(QStringLiteral("selection.tasksSelected"), {qint64(ids.size())}));
+        addStateEntries(menu->addMenu(L::text(QStringLiteral("contextMenu.setState"))), ids, QString(), true);
+        addMoveMenu(menu, ids);
+        menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
+                        [this, ids] { runJob(AreaActions::setFocus(ids, true), true); });
+        menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
+                        L::text(QStringLiteral("contextMenu.markComplete")), this,
+                        [this, ids] { runJob(AreaActions::complete(ids), true); });
+        menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")),
+                        this, [this, ids] { runJob(AreaActions::archive(ids), true); });
+        menu->addSeparator();
+        menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), this,
+                        [this, ids] {
+                            if (confirmDelete(ids))
+                                runJob(AreaActions::removeForGood(ids), true);
+                        });
+        return menu;
+    }
+
+    const QStringList ids{task.id};
+    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), L::text(QStringLiteral("contextMenu.editTask")), this,
+                    [this, id = task.id, reload] { UniversalTaskEditSheet::openFor(id, this, reload); });
+    TaskMenuData data;
+    data.id = task.id;
+    data.title = task.title;
+    data.state = task.state;
+    data.areaId = task.areaId;
+    data.file = task.file;
+    data.line = task.line;
+    if (auto build = BuildProjectPresenter::actionFor(data, this, reload))
+        menu->addAction(SymbolIcon::icon(QStringLiteral("folder.badge.plus")),
+                        L::text(QStringLiteral("contextMenu.buildProjectFromTask")), this, build);
+    menu->addSection(L::text(QStringLiteral("contextMenu.setState")));
+    addStateEntries(menu, ids, task.state, false);
+    menu->addSeparator();
+    addMoveMenu(menu, ids);
+    menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
+                    [this, ids] { runJob(AreaActions::setFocus(ids, true), false); });
+    SchedulerPresenter::Target target{task.id, task.title, task.state, false, task.scheduled, task.deadline};
+    if (auto schedule = SchedulerPresenter::actionFor(target, this, reload))
+        menu->addAction(SymbolIcon::icon(QStringLiteral("calendar.badge.clock")),
+                        L::text(QStringLiteral("contextMenu.schedule")), this, schedule);
+    QMenu *quick = menu->addMenu(SymbolIcon::icon(QStringLiteral("calendar")),
+                                 L::text(QStringLiteral("contextMenu.quickSchedule")));
+    quick->setObjectName(QStringLiteral("areaQuickSchedule"));
+    quick->addSection(L::text(QStringLiteral("contextMenu.deferStart")));
+    struct Day {
+        const char *key;
+        const char *symbol;
+        std::function<QDate(const QDate &)> day;
+        bool deadline;
+    };
+    const QList<Day> days{
+        {"contextMenu.today", "sun.max", [](const QDate &d) { return d; }, false},
+        {"contextMenu.tomorrow", "sunrise", &AreaActions::tomorrow, false},
+        {"contextMenu.plusOneWeek", "calendar.badge.plus", &AreaActions::inOneWeek, false},
+        {"contextMenu.plusOneMonth", "calendar", &AreaActions::inOneMonth, false},
+        {"contextMenu.dueToday", "exclamationmark.circle", [](const QDate &d) { return d; }, true},
+        {"contextMenu.dueInOneWeek", "exclamationmark.triangle", &AreaActions::inOneWeek, true},
+    };
+    for (const Day &entry : days) {
+        if (entry.deadline && QString::fromLatin1(entry.key) == u"contextMenu.dueToday")
+            quick->addSection(L::text(QStringLiteral("contextMenu.dueDeadline")));
+        QAction *action = quick->addAction(SymbolIcon::icon(QString::fromLatin1(entry.symbol)),
+                                           L::text(QString::fromLatin1(entry.key)));
+        action->setObjectName(QString::fromLatin1(entry.key));
+        connect(action, &QAction::triggered, this, [this, id = task.id, entry] {
+            // The day is read when the entry is chosen.
+            runJob(AreaActions::schedule(id, entry.day(QDate::currentDate()), entry.deadline), false);
+        });
+    }
+    quick->addSeparator();
+    QAction *clear = quick->addAction(SymbolIcon::icon(QStringLiteral("xmark.circle")),
+                                      L::text(QStringLiteral("contextMenu.clearSchedule")));
+    clear->setObjectName(QStringLiteral("contextMenu.clearSchedule"));
+    connect(clear, &QAction::triggered, this, [this, id = task.id] { runJob(AreaActions::clearSchedule(id), false); });
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
+                    L::text(QStringLiteral("contextMenu.markComplete")), this,
+                    [this, task] { runJob(AreaActions::toggleComplete(task.id, task.state), false); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")), this,
+                    [this, ids] { runJob(AreaActions::archive(ids), false); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), this,
+                    [this, ids] {
+                        if (confirmDelete(ids))
+                            runJob(AreaActions::removeForGood(ids), false);
+                    });
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
+                    this, [file = task.file, line = task.line] { GTDOps::shared().openInEditor(file, line); });
+    return menu;
+}
+
+QMenu *AreaProjectsPane::projectMenu(const DashboardProject &project, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("areaProjectMenu"));
+    QPointer<AreaProjectsPane> self(this);
+    auto reload = [self] {
+        if (self)
+            Q_EMIT self->reloadRequested();
+    };
+    menu->addSection(L::text(QStringLiteral("contextMenu.addTask")));
+    menu->addAction(SymbolIcon::icon(QStringLiteral("plus")), L::text(QStringLiteral("contextMenu.quickAddTask")), this,
+                    [this, id = project.id] { quickAddTask(id); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("plus.circle")),
+                    L::text(QStringLiteral("contextMenu.addTaskWithDetails")), this, [this, project, reload] {
+                        GTDCaptureSheet::Options options;
+                        options.itemType = CaptureItemType::task;
+                        options.presetAreaId = project.areaId;
+                        options.presetProjectId = project.id;
+                        options.onSave = reload;
+                        auto *sheet = new GTDCaptureSheet(options, window());
+                        sheet->setAttribute(Qt::WA_DeleteOnClose);
+                        sheet->open();
+                    });
+    menu->addSeparator();
+    menu->addSection(L::text(QStringLiteral("contextMenu.project")));
+    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), L::text(QStringLiteral("contextMenu.editProject")), this,
+                    [this, project] { Q_EMIT editProjectRequested(project); });
+    SchedulerPresenter::Target target{project.id, project.title, QStringLiteral("PROJECT"), true, project.scheduled,
+                                      project.deadline};
+    if (auto schedule = SchedulerPresenter::actionFor(target, this, reload))
+        menu->addAction(SymbolIcon::icon(QStringLiteral("calendar")), L::text(QStringLiteral("contextMenu.schedule")),
+                        this, schedule);
+    menu->addAction(SymbolIcon::icon(project.isFocus ? QStringLiteral("star.slash") : QStringLiteral("star")),
+                    L::text(project.isFocus ? QStringLiteral("contextMenu.removeFocus")
+                                            : QStringLiteral("contextMenu.addFocus")),
+                    this, [this, id = project.id, focus = !project.isFocus] {
+                        runJob(AreaActions::setProjectFocus(id, focus), false);
+                    });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
+                    this, [file = project.file, line = project.line] { GTDOps::shared().openInEditor(file, line); });
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archiveProject")),
+                    this, [this, id = project.id] {
+                        runJob(AreaActions::completeProject(id), false);
+                        Q_EMIT areasRefreshRequested();
+                    });
+    return menu;
+}

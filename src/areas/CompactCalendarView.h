@@ -1,0 +1,45 @@
+#pragma once
+
+#include "areas/AreaCalendarEvent.h"
+
+#include <QList>
+#include <QWidget>
+
+class QToolButton;
+class QVBoxLayout;
+
+// Last, this and next week's events of an area in three toggles with a
+// count badge; each open week lists its events (a dot, the title on one line
+// and the short date). Only this week is open at first; the choice is not
+// stored.
+class CompactCalendarView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CompactCalendarView(QWidget *parent = nullptr);
+
+    void setEvents(const QList<AreaCalendarEvent> &last, const QList<AreaCalendarEvent> &current,
+                   const QList<AreaCalendarEvent> &next);
+    // 0 last week, 1 this week, 2 next week.
+    QToolButton *weekToggle(int week) const { return m_toggles[week]; }
+    bool isWeekOpen(int week) const { return m_open[week]; }
+    void setWeekOpen(int week, bool open);
+    // The event rows shown for a week (none while it is closed).
+    QList<QWidget *> eventRows(int week) const;
+
+    // "Mon, 3" for an all-day event, "Mon 3, 14:05" otherwise, in local time.
+    static QString shortDateString(const AreaCalendarEvent &event);
+
+protected:
+    // A theme change redraws the rows in the new colours.
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+
+    QList<AreaCalendarEvent> m_events[3];
+    bool m_open[3] = {false, true, false};
+    QToolButton *m_toggles[3] = {};
+    QWidget *m_lists[3] = {};
+    bool m_rebuilding = false;
+};

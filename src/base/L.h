@@ -974,9 +974,17 @@ inline QString addProfile() { return text(QStringLiteral("settings.addProfile"))
 inline QString aeroSpace() { return text(QStringLiteral("settings.aeroSpace")); }
 inline QString appleServices() { return text(QStringLiteral("settings.appleServices")); }
 inline QString areaDir() { return text(QStringLiteral("settings.areaDir")); }
+inline QString areaFolderOutside() { return text(QStringLiteral("settings.areaFolderOutside")); }
 inline QString areaIcon() { return text(QStringLiteral("settings.areaIcon")); }
 inline QString areaId() { return text(QStringLiteral("settings.areaId")); }
+inline QString areaIdInvalid() { return text(QStringLiteral("settings.areaIdInvalid")); }
+inline QString areaIdTaken(const QString &a1) { return format(QStringLiteral("settings.areaIdTaken"), {a1}); }
 inline QString areaName() { return text(QStringLiteral("settings.areaName")); }
+inline QString areaNameBlank() { return text(QStringLiteral("settings.areaNameBlank")); }
+inline QString areaNameDots() { return text(QStringLiteral("settings.areaNameDots")); }
+inline QString areaNameOneLine() { return text(QStringLiteral("settings.areaNameOneLine")); }
+inline QString areaNameSlash() { return text(QStringLiteral("settings.areaNameSlash")); }
+inline QString areaNameTaken(const QString &a1) { return format(QStringLiteral("settings.areaNameTaken"), {a1}); }
 inline QString areasOfFocus() { return text(QStringLiteral("settings.areasOfFocus")); }
 inline QString basicInfo() { return text(QStringLiteral("settings.basicInfo")); }
 inline QString calendar() { return text(QStringLiteral("settings.calendar")); }
@@ -1039,7 +1047,10 @@ inline QString migrateDescription() { return text(QStringLiteral("settings.migra
 inline QString migrateFromOldArea() { return text(QStringLiteral("settings.migrateFromOldArea")); }
 inline QString migrateWarning(const QString &a1, const QString &a2) { return format(QStringLiteral("settings.migrateWarning"), {a1, a2}); }
 inline QString moveFiles() { return text(QStringLiteral("settings.moveFiles")); }
+inline QString moveFilesFailed(const QString &a1) { return format(QStringLiteral("settings.moveFilesFailed"), {a1}); }
 inline QString moveFilesQuestion() { return text(QStringLiteral("settings.moveFilesQuestion")); }
+inline QString moveIntoItself() { return text(QStringLiteral("settings.moveIntoItself")); }
+inline QString moveNameTaken(const QString &a1) { return format(QStringLiteral("settings.moveNameTaken"), {a1}); }
 inline QString newProfile() { return text(QStringLiteral("settings.newProfile")); }
 inline QString noEmailFoldersLinked() { return text(QStringLiteral("settings.noEmailFoldersLinked")); }
 inline QString noneAssigned() { return text(QStringLiteral("settings.noneAssigned")); }
@@ -1056,6 +1067,9 @@ inline QString profile() { return text(QStringLiteral("settings.profile")); }
 inline QString profiles() { return text(QStringLiteral("settings.profiles")); }
 inline QString reminderListsForGTD() { return text(QStringLiteral("settings.reminderListsForGTD")); }
 inline QString reminders() { return text(QStringLiteral("settings.reminders")); }
+inline QString removeArea() { return text(QStringLiteral("settings.removeArea")); }
+inline QString removeAreaMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("settings.removeAreaMessage"), {a1, a2}); }
+inline QString removeAreaTitle() { return text(QStringLiteral("settings.removeAreaTitle")); }
 inline QString removeProfileMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("settings.removeProfileMessage"), {a1, a2}); }
 inline QString removeProfileTitle() { return text(QStringLiteral("settings.removeProfileTitle")); }
 inline QString responsibilities() { return text(QStringLiteral("settings.responsibilities")); }

@@ -1,6 +1,7 @@
 #include "settings/ConfigWrite.h"
 
 #include "base/L.h"
+#include "data/GTDOps.h"
 #include "settings/HalvornConfig.h"
 
 ConfigWrite ConfigWrite::send(const QString &cmd, const QJsonObject &params)
@@ -21,6 +22,9 @@ ConfigWrite ConfigWrite::send(const QString &cmd, const QJsonObject &params)
         return result;
     }
     result.ok = true;
+    // The screens that show areas, contexts or people read them through the
+    // data layer's cache: empty it and tell them to reload.
+    GTDOps::shared().notifyBulkChange();
     return result;
 }
 

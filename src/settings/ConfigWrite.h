@@ -14,7 +14,8 @@ struct ConfigWrite
     QString error;
 
     // config/<cmd> with `params`; when halvornd accepts it, config/save.
-    // A refused save counts as a failure: the change is not on disk.
+    // A refused save counts as a failure: the change is not on disk. After a
+    // saved change the data layer's cache is emptied and the screens reload.
     static ConfigWrite send(const QString &cmd, const QJsonObject &params);
     // The error text a sheet or tab shows for a failed write.
     QString message() const;

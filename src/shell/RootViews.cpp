@@ -19,6 +19,7 @@
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
 #include "onboarding/OnboardingState.h"
+#include "settings/AreasSettingsTab.h"
 #include "settings/ContextsSettingsTab.h"
 #include "settings/SettingsTabRegistry.h"
 #include "settings/SettingsView.h"
@@ -174,6 +175,8 @@ void RootViews::registerSettingsTabs()
     SettingsTabRegistry::setFactory(SettingsTab::AeroSpace, [](const SettingsTabRegistry::Context &) {
         return new AeroSpaceSettingsTab(AeroSpaceManager::shared());
     });
+    SettingsTabRegistry::setFactory(SettingsTab::Areas,
+                                    [](const SettingsTabRegistry::Context &) { return new AreasSettingsTab; });
     SettingsTabRegistry::setFactory(SettingsTab::Contexts, [](const SettingsTabRegistry::Context &context) {
         return new ContextsSettingsTab(*context.config, context.onSave);
     });

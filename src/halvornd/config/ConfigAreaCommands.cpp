@@ -104,6 +104,8 @@ QJsonValue ConfigAreaCommands::areas(ConfigStore &store, const ConfigParams &par
         return updateDescription(store, params);
     if (action == u"reorder")
         return reorder(store, params);
+    if (action == u"remove")
+        return remove(store, params);
     throw ConfigError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: config/areas %1").arg(action));
 }
 
@@ -264,6 +266,24 @@ QJsonValue ConfigAreaCommands::reorder(ConfigStore &store, const ConfigParams &p
         }))
         throw *error;
     return QJsonObject{{QStringLiteral("order"), QJsonArray::fromStringList(result)}};
+}
+
+// Takes the area out of the configuration only: its folder and files stay
+// where they are, and entries that name it keep their :AREA: property.
+QJsonValue ConfigAreaCommands::remove(ConfigStore &store, const ConfigParams &params)
+{
+    const QString id = params.requiredId(Id);
+    if (auto error = store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+            QJsonArray areas = ConfigRecords::list(config, Areas);
+            const qsizetype at = ConfigRecords::indexOf(areas, Id, id);
+            if (at < 0)
+                return ConfigError::notFound(QStringLiteral("Area not found: %1").arg(id));
+            areas.removeAt(at);
+            ConfigRecords::setList(config, Areas, areas);
+            return std::nullopt;
+        }))
+        throw *error;
+    return QJsonObject{{Id, id}};
 }
 
 QJsonValue ConfigAreaCommands::updateArea(ConfigStore &store, const ConfigParams &params)

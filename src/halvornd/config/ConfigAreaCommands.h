@@ -8,7 +8,7 @@
 class ConfigParams;
 class ConfigStore;
 
-// config/areas (list, get, add, update, update_description, reorder) and
+// config/areas (list, get, add, update, update_description, reorder, remove) and
 // config/update_area. Throws ConfigError.
 class ConfigAreaCommands
 {
@@ -24,4 +24,5 @@ private:
     static QJsonValue update(ConfigStore &store, const ConfigParams &params, const AreaRenamed &renamed);
     static QJsonValue updateDescription(ConfigStore &store, const ConfigParams &params);
     static QJsonValue reorder(ConfigStore &store, const ConfigParams &params);
+    static QJsonValue remove(ConfigStore &store, const ConfigParams &params);
 };

@@ -186,6 +186,13 @@ TEST_F(ConfigModuleTest, AreaAddUpdateRenameAndReorder)
     // sort_order updates one by one keep the stored order sorted.
     ok("areas", {{"action", "update"}, {"id", "home-office"}, {"sort_order", 5}});
     EXPECT_EQ(ok("areas", {{"action", "list"}}).toArray()[0].toObject()["id"].toString(), QStringLiteral("home-office"));
+
+    // remove takes the area out of the configuration and leaves its folder.
+    EXPECT_EQ(ok("areas", {{"action", "remove"}, {"id", "home-office"}}).toObject()["id"].toString(),
+              QStringLiteral("home-office"));
+    EXPECT_TRUE(area("home-office").isEmpty());
+    EXPECT_EQ(ok("areas").toArray().size(), 3);
+    EXPECT_TRUE(QFileInfo(home.filePath("Documents/GTD/Areas/Home Office")).isDir());
 }
 
 TEST_F(ConfigModuleTest, UnsafeAreaIdsAndFoldersAreRefusedAndWriteNothing)
@@ -366,6 +373,8 @@ TEST_F(ConfigModuleTest, BadParametersGiveClearErrorsAndWriteNothing)
         {"areas", {{"action", "update"}, {"id", "work"}, {"calendars", QJsonArray{1, 2}}}, "invalid_param"},
         {"areas", {{"action", "update"}, {"id", "ghost"}, {"name", "G"}}, "not_found"},
         {"areas", {{"action", "reorder"}}, "missing_param"},
+        {"areas", {{"action", "remove"}, {"id", "ghost"}}, "not_found"},
+        {"areas", {{"action", "remove"}}, "missing_param"},
         {"set", {{"section", "integrations"}, {"key", "reminders.enabled_lists"}}, "missing_param"},
         {"set", {{"section", "integrations"}, {"key", "mail.enabled"}, {"value", "x"}}, "invalid_param"},
         {"set", {{"section", "identity"}, {"key", "reminders.enabled_lists"}, {"value", "x"}}, "invalid_param"},

@@ -11,6 +11,7 @@
 #include "settings/HalvornConfig.h"
 #include "settings/IconField.h"
 #include "settings/SecondaryLabel.h"
+#include "settings/SettingsForm.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -260,7 +261,7 @@ void EditAreaSheet::showCalendars()
     m_loadingCalendars->setVisible(m_availableCalendars.isEmpty());
     int at = 0;
     for (const QString &name : m_availableCalendars) {
-        auto *toggle = new QCheckBox(name, m_loadingCalendars->parentWidget());
+        auto *toggle = SettingsForm::checkBox(name, m_loadingCalendars->parentWidget());
         toggle->setObjectName(QStringLiteral("calendarToggle"));
         toggle->setChecked(m_selectedCalendars.contains(name));
         connect(toggle, &QCheckBox::toggled, this, [this, name](bool on) {

@@ -221,7 +221,7 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
 
     auto *divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    divider->setFrameShadow(QFrame::Sunken);
     m_column->addWidget(divider);
     addListSection(L::Settings::responsibilities(), QStringLiteral("checkmark.circle"), QStringLiteral("•"),
                    detail.responsibilities);

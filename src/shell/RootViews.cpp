@@ -21,6 +21,8 @@
 #include "onboarding/OnboardingState.h"
 #include "settings/AreasSettingsTab.h"
 #include "settings/ContextsSettingsTab.h"
+#include "settings/DelegatesSettingsTab.h"
+#include "settings/InboxSourcesSettingsTab.h"
 #include "settings/SettingsTabRegistry.h"
 #include "settings/SettingsView.h"
 #include "shell/desktop/AeroSpaceManager.h"
@@ -175,10 +177,15 @@ void RootViews::registerSettingsTabs()
     SettingsTabRegistry::setFactory(SettingsTab::AeroSpace, [](const SettingsTabRegistry::Context &) {
         return new AeroSpaceSettingsTab(AeroSpaceManager::shared());
     });
+    SettingsTabRegistry::setFactory(SettingsTab::InboxSources,
+                                    [](const SettingsTabRegistry::Context &) { return new InboxSourcesSettingsTab; });
     SettingsTabRegistry::setFactory(SettingsTab::Areas,
                                     [](const SettingsTabRegistry::Context &) { return new AreasSettingsTab; });
     SettingsTabRegistry::setFactory(SettingsTab::Contexts, [](const SettingsTabRegistry::Context &context) {
         return new ContextsSettingsTab(*context.config, context.onSave);
+    });
+    SettingsTabRegistry::setFactory(SettingsTab::Delegates, [](const SettingsTabRegistry::Context &context) {
+        return new DelegatesSettingsTab(*context.config, context.onSave);
     });
     SettingsTabRegistry::setFactory(SettingsTab::Checklists,
                                     [](const SettingsTabRegistry::Context &) { return new ChecklistSettingsView; });

@@ -1,0 +1,260 @@
+#include "settings/AddDelegateSheet.h"
+
+#include "base/L.h"
+#include "delegates/ContactsPickerViewController.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "platform/Dispatch.h"
+#include "settings/ConfigWrite.h"
+#include "settings/SecondaryLabel.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+AddDelegateSheet::AddDelegateSheet(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("addDelegateSheet"));
+    setWindowTitle(L::Settings::addDelegate());
+    setWindowModality(Qt::WindowModal);
+    setMinimumWidth(480);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    auto *title = new QLabel(L::Settings::addDelegate(), this);
+    title->setFont(TextStyle::headline());
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(new SecondaryLabel(L::Settings::searchContacts(), this));
+    auto *fromContacts = new QPushButton(SymbolIcon::icon(QStringLiteral("person.crop.circle")),
+                                         L::literal(QStringLiteral("Select from Contacts")), this);
+    fromContacts->setObjectName(QStringLiteral("selectFromContacts"));
+    m_manual = new QPushButton(SymbolIcon::icon(QStringLiteral("pencil")), L::Settings::enterManually(), this);
+    m_manual->setObjectName(QStringLiteral("enterManually"));
+    for (QPushButton *option : {fromContacts, m_manual}) {
+        option->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
+        column->addWidget(option);
+    }
+
+    // Typed by hand.
+    m_manualForm = new QFrame(this);
+    auto *manual = new QFormLayout(m_manualForm);
+    manual->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto field = [&](const QString &label, const QString &objectName) {
+        auto *edit = new QLineEdit(m_manualForm);
+        edit->setObjectName(objectName);
+        edit->setAccessibleName(label);
+        manual->addRow(label, edit);
+        return edit;
+    };
+    m_name = field(L::Common::name(), QStringLiteral("delegateName"));
+    m_email = field(L::Common::email(), QStringLiteral("delegateEmail"));
+    m_phone = field(L::Settings::phone(), QStringLiteral("delegatePhone"));
+    m_organization = field(L::Settings::organization(), QStringLiteral("delegateOrganization"));
+    column->addWidget(m_manualForm);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.name = t; updateState(); });
+    connect(m_email, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.email = t; });
+    connect(m_phone, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.phone = t; });
+    connect(m_organization, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.organization = t; });
+
+    // Picked from the address book.
+    m_details = new QWidget(this);
+    auto *detailsColumn = new QVBoxLayout(m_details);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    auto *detailsHeader = new QHBoxLayout;
+    auto *detailsTitle = new QLabel(L::Settings::details(), m_details);
+    QFont semibold = TextStyle::body();
+    semibold.setWeight(QFont::DemiBold);
+    detailsTitle->setFont(semibold);
+    auto *edit = new QPushButton(L::Common::edit(), m_details);
+    edit->setObjectName(QStringLiteral("editContact"));
+    detailsHeader->addWidget(detailsTitle);
+    detailsHeader->addStretch(1);
+    detailsHeader->addWidget(edit);
+    detailsColumn->addLayout(detailsHeader);
+    auto *scroll = new QScrollArea(m_details);
+    scroll->setWidgetResizable(true);
+    auto *detailsContent = new QWidget(scroll);
+    m_detailsForm = new QFormLayout(detailsContent);
+    scroll->setWidget(detailsContent);
+    scroll->setMinimumHeight(220);
+    detailsColumn->addWidget(scroll);
+    column->addWidget(m_details);
+    connect(edit, &QPushButton::clicked, this, [this] {
+        m_selectedContact.reset();
+        showMode();
+        showContactsPicker();
+    });
+
+    m_error = new SecondaryLabel(QString(), this, true);
+    m_error->setObjectName(QStringLiteral("addDelegateError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+    column->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(L::Common::cancel(), this);
+    cancel->setObjectName(QStringLiteral("cancelDelegate"));
+    m_add = new QPushButton(L::Common::add(), this);
+    m_add->setObjectName(QStringLiteral("addDelegateButton"));
+    m_add->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &AddDelegateSheet::add);
+    connect(fromContacts, &QPushButton::clicked, this, &AddDelegateSheet::showContactsPicker);
+    connect(m_manual, &QPushButton::clicked, this, &AddDelegateSheet::enterManually);
+    showMode();
+}
+
+DelegateItem AddDelegateSheet::fromContact(const ContactData &contact)
+{
+    DelegateItem item;
+    item.personId = contact.id;
+    item.contactId = contact.id;
+    item.name = contact.fullName();
+    item.email = contact.emailAddresses.value(0);
+    item.emailAddresses = contact.emailAddresses;
+    item.phone = contact.phoneNumbers.value(0);
+    item.phoneNumbers = contact.phoneNumbers;
+    item.organization = contact.organizationName;
+    item.jobTitle = contact.jobTitle.value_or(QString());
+    item.addresses = contact.addresses;
+    if (contact.birthday)
+        item.birthday = QDateTime(*contact.birthday, QTime(0, 0));
+    item.socialProfiles = contact.socialProfiles;
+    item.notes = contact.notes.value_or(QString());
+    return item;
+}
+
+QString AddDelegateSheet::idFromName(const QString &name)
+{
+    QString id = name.toLower();
+    return id.replace(u' ', u'-');
+}
+
+void AddDelegateSheet::showContactsPicker()
+{
+    if (m_picker)
+        return;
+    m_picker = new ContactsPickerViewController(
+        [this](const ContactData &contact) {
+            chooseContact(contact);
+            if (m_picker)
+                m_picker->close();
+        },
+        [this] {
+            if (m_picker)
+                m_picker->close();
+        },
+        this);
+    m_picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_picker, &QObject::destroyed, this, [this] { m_picker = nullptr; });
+    m_picker->open();
+}
+
+void AddDelegateSheet::chooseContact(const ContactData &contact)
+{
+    m_delegate = fromContact(contact);
+    m_selectedContact = contact;
+    showMode();
+}
+
+void AddDelegateSheet::enterManually()
+{
+    m_showManualEntry = true;
+    showMode();
+}
+
+void AddDelegateSheet::showMode()
+{
+    m_manual->setVisible(!m_showManualEntry);
+    m_details->setVisible(m_selectedContact.has_value());
+    m_manualForm->setVisible(!m_selectedContact && m_showManualEntry);
+    // The form shows the record being built (a contact's values after
+    // "Edit" and a cancelled picker).
+    m_name->setText(m_delegate.name);
+    m_email->setText(m_delegate.email);
+    m_phone->setText(m_delegate.phone);
+    m_organization->setText(m_delegate.organization);
+    if (m_selectedContact)
+        showDetails();
+    m_error->hide();
+    updateState();
+    adjustSize();
+}
+
+void AddDelegateSheet::showDetails()
+{
+    while (m_detailsForm->rowCount() > 0)
+        m_detailsForm->removeRow(0);
+    const auto row = [this](const QString &label, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        auto *text = new QLabel(lines.join(u'\n'));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setWordWrap(true);
+        m_detailsForm->addRow(label, text);
+    };
+    row(L::Common::name(), {m_delegate.name});
+    row(L::Settings::phone(), m_delegate.phoneNumbers);
+    row(L::Common::email(), m_delegate.emailAddresses);
+    if (!m_delegate.organization.isEmpty())
+        row(L::Settings::organization(), {m_delegate.organization});
+    if (!m_delegate.jobTitle.isEmpty())
+        row(L::literal(QStringLiteral("Job Title")), {m_delegate.jobTitle});
+    row(L::literal(QStringLiteral("Address")), m_delegate.addresses);
+}
+
+void AddDelegateSheet::updateState()
+{
+    m_add->setEnabled(!m_busy && !m_delegate.name.trimmed().isEmpty());
+}
+
+void AddDelegateSheet::add()
+{
+    if (m_busy || m_delegate.name.trimmed().isEmpty())
+        return;
+    if (m_delegate.personId.isEmpty())
+        m_delegate.personId = idFromName(m_delegate.name);
+    QJsonObject params{{QStringLiteral("action"), QStringLiteral("add")},
+                       {QStringLiteral("name"), m_delegate.name},
+                       {QStringLiteral("email"), m_delegate.email},
+                       {QStringLiteral("phone"), m_delegate.phone},
+                       {QStringLiteral("organization"), m_delegate.organization}};
+    if (m_delegate.contactId)
+        params.insert(QStringLiteral("contact_id"), *m_delegate.contactId);
+    m_busy = true;
+    updateState();
+    m_error->hide();
+    QPointer<AddDelegateSheet> self(this);
+    runInBackground([self, params] {
+        const ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), params);
+        runOnMain(self, [self, result] {
+            if (!self)
+                return;
+            self->m_busy = false;
+            self->updateState();
+            if (!result.ok) {
+                self->m_error->setText(result.message());
+                self->m_error->show();
+                Q_EMIT self->addFailed(result.message());
+                return;
+            }
+            DelegateItem added = self->m_delegate;
+            added.personId = result.data.value(QStringLiteral("id")).toString(added.personId);
+            Q_EMIT self->added(added);
+            self->accept();
+        });
+    });
+}

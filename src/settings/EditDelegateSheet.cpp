@@ -1,0 +1,338 @@
+#include "settings/EditDelegateSheet.h"
+
+#include "base/L.h"
+#include "data/DelegateStore.h"
+#include "data/InfoLog.h"
+#include "data/inboxsources/InboxSourcesStore.h"
+#include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
+#include "kit/sections/IMAPFolderPicker.h"
+#include "platform/Dispatch.h"
+#include "settings/ConfigWrite.h"
+#include "settings/HalvornConfig.h"
+#include "settings/SecondaryLabel.h"
+#include "settings/SettingsRowDelegate.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+void editDelegateLog(const QString &line)
+{
+    InfoLog::log(QStringLiteral("[EditDelegate] ") + line);
+}
+} // namespace
+
+EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *parent)
+    : QDialog(parent), m_delegate(delegate), m_folders(foldersOfSources())
+{
+    setObjectName(QStringLiteral("editDelegateSheet"));
+    setWindowTitle(L::Settings::editDelegateTitle(delegate.name));
+    setWindowModality(Qt::WindowModal);
+    resize(480, 600);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    auto *title = new QLabel(L::Settings::editDelegateTitle(delegate.name), this);
+    title->setFont(TextStyle::headline());
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+
+    auto *search = new QVBoxLayout;
+    search->setSpacing(8);
+    search->addWidget(new SecondaryLabel(L::Settings::updateFromContacts(), this));
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("contactSearch"));
+    m_search->setPlaceholderText(L::Settings::searchContactsPlaceholder());
+    m_search->setAccessibleName(L::Settings::searchContactsPlaceholder());
+    m_searchButton = new QPushButton(SymbolIcon::icon(QStringLiteral("magnifyingglass")), QString(), this);
+    m_searchButton->setObjectName(QStringLiteral("contactSearchButton"));
+    m_searchButton->setAccessibleName(L::Settings::searchContacts());
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_searchButton);
+    search->addLayout(searchRow);
+    auto *resultsRow = new QHBoxLayout;
+    m_resultList = new QListWidget(this);
+    m_resultList->setObjectName(QStringLiteral("contactResults"));
+    m_resultList->setFixedHeight(100);
+    m_use = new QPushButton(L::Settings::use(), this);
+    m_use->setObjectName(QStringLiteral("useContact"));
+    resultsRow->addWidget(m_resultList, 1);
+    resultsRow->addWidget(m_use, 0, Qt::AlignTop);
+    search->addLayout(resultsRow);
+    column->addLayout(search);
+
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto field = [&](const QString &label, const QString &objectName, const QString &value) {
+        auto *edit = new QLineEdit(value, this);
+        edit->setObjectName(objectName);
+        edit->setAccessibleName(label);
+        form->addRow(label, edit);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            m_error->hide();
+            updateState();
+        });
+        return edit;
+    };
+    m_name = field(L::Common::name(), QStringLiteral("delegateName"), delegate.name);
+    m_email = field(L::Common::email(), QStringLiteral("delegateEmail"), delegate.email);
+    m_phone = field(L::Settings::phone(), QStringLiteral("delegatePhone"), delegate.phone);
+    m_organization = field(L::Settings::organization(), QStringLiteral("delegateOrganization"), delegate.organization);
+    column->addLayout(form);
+
+    auto *folders = new QGroupBox(L::Settings::linkedEmailFolders(), this);
+    auto *foldersColumn = new QVBoxLayout(folders);
+    m_noFolders = new SecondaryLabel(L::Settings::noEmailFoldersLinked(), folders);
+    m_noFolders->setFont(TextStyle::caption());
+    foldersColumn->addWidget(m_noFolders);
+    m_folderList = new QListWidget(folders);
+    m_folderList->setObjectName(QStringLiteral("linkedFolders"));
+    m_folderList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_folderList->setMaximumHeight(120);
+    auto *rows = new SettingsRowDelegate(SettingsRowDelegate::Layout::Stacked, m_folderList);
+    m_folderList->setItemDelegate(rows);
+    foldersColumn->addWidget(m_folderList);
+    auto *link = new QPushButton(SymbolIcon::icon(QStringLiteral("plus.circle")), L::Delegates::linkEmailFolder(), folders);
+    link->setObjectName(QStringLiteral("linkEmailFolder"));
+    foldersColumn->addWidget(link, 0, Qt::AlignLeft);
+    column->addWidget(folders);
+    column->addStretch(1);
+
+    m_error = new SecondaryLabel(QString(), this, true);
+    m_error->setObjectName(QStringLiteral("editDelegateError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(L::Common::cancel(), this);
+    cancel->setObjectName(QStringLiteral("cancelEditDelegate"));
+    m_save = new QPushButton(L::Common::save(), this);
+    m_save->setObjectName(QStringLiteral("saveDelegate"));
+    m_save->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &EditDelegateSheet::save);
+    connect(m_search, &QLineEdit::returnPressed, this, &EditDelegateSheet::searchContacts);
+    connect(m_search, &QLineEdit::textChanged, this, &EditDelegateSheet::updateState);
+    connect(m_searchButton, &QPushButton::clicked, this, &EditDelegateSheet::searchContacts);
+    connect(m_use, &QPushButton::clicked, this, [this] { useResult(m_resultList->currentRow()); });
+    connect(m_resultList, &QListWidget::itemDoubleClicked, this, [this] { useResult(m_resultList->currentRow()); });
+    connect(rows, &SettingsRowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &) {
+        unlinkFolder(index.data(SettingsRowDelegate::KeyRole).toString());
+    });
+    connect(link, &QPushButton::clicked, this, [this] {
+        auto *picker = new IMAPFolderPicker([this](const IMAPLinkedFolder &folder) { linkFolder(folder.id()); }, this);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->open();
+    });
+    showResults();
+    showFolders();
+    loadLinkedFolders();
+}
+
+QList<IMAPLinkedFolder> EditDelegateSheet::foldersOfSources()
+{
+    editDelegateLog(QStringLiteral("loadIMAPFolders called - using InboxSourcesStore"));
+    QList<IMAPLinkedFolder> folders;
+    int count = 0;
+    for (const InboxSource &source : InboxSourcesStore::shared().sources()) {
+        if (source.type != InboxSource::SourceType::email)
+            continue;
+        ++count;
+        if (!source.imapServer || !source.imapUsername || !source.imapMailbox) {
+            editDelegateLog(QStringLiteral("Skipping source ") + source.name + QStringLiteral(" - missing IMAP fields"));
+            continue;
+        }
+        qint64 port = source.imapPort.value_or(993);
+        if (port == 0) {
+            port = source.imapUseSSL.value_or(true) ? 993 : 143;
+            editDelegateLog(QStringLiteral("Source %1 had port 0, using default %2").arg(source.name).arg(port));
+        }
+        IMAPLinkedFolder folder;
+        folder.account.server = *source.imapServer;
+        folder.account.port = port;
+        folder.account.username = *source.imapUsername;
+        folder.account.useSSL = source.imapUseSSL.value_or(true);
+        folder.account.name = source.accountName;
+        folder.account.keychainServer = source.imapKeychainServer;
+        folder.mailbox.name = *source.imapMailbox;
+        folders.append(folder);
+    }
+    editDelegateLog(QStringLiteral("Found %1 configured email sources").arg(count));
+    return folders;
+}
+
+void EditDelegateSheet::loadLinkedFolders()
+{
+    const QString personId = m_delegate.personId;
+    editDelegateLog(QStringLiteral("loadLinkedFolders for personId: ") + personId);
+    QPointer<EditDelegateSheet> self(this);
+    runInBackground([self, personId] {
+        // The store reads halvornd on first use: not on the GUI thread.
+        DelegateStore::shared().loadFromDaemon();
+        const std::optional<Delegate> stored = DelegateStore::shared().getDelegate(personId);
+        runOnMain(self, [self, stored] {
+            if (!self)
+                return;
+            if (stored) {
+                for (const QString &id : stored->imapFolderIds)
+                    if (!self->m_linkedFolderIds.contains(id))
+                        self->m_linkedFolderIds.append(id);
+                editDelegateLog(QStringLiteral("Found %1 linked folders").arg(stored->imapFolderIds.size()));
+            } else {
+                editDelegateLog(QStringLiteral("No delegate found in store"));
+            }
+            self->m_foldersLoaded = stored.has_value();
+            self->showFolders();
+            Q_EMIT self->foldersRead();
+        });
+    });
+}
+
+void EditDelegateSheet::showFolders()
+{
+    m_folderList->clear();
+    for (const IMAPLinkedFolder &folder : m_folders) {
+        if (!m_linkedFolderIds.contains(folder.id()))
+            continue;
+        auto *item = new QListWidgetItem(folder.mailbox.name, m_folderList);
+        item->setData(SettingsRowDelegate::GlyphRole, QStringLiteral("envelope"));
+        item->setData(SettingsRowDelegate::GlyphFallbackRole, QStringLiteral("envelope"));
+        item->setData(SettingsRowDelegate::SubtitleRole, folder.account.displayName());
+        item->setData(SettingsRowDelegate::ButtonsRole, QStringList{QStringLiteral("minus.circle")});
+        item->setData(SettingsRowDelegate::KeyRole, folder.id());
+    }
+    m_folderList->setVisible(m_folderList->count() > 0);
+    m_noFolders->setVisible(m_folderList->count() == 0);
+}
+
+void EditDelegateSheet::linkFolder(const QString &folderId)
+{
+    if (!m_linkedFolderIds.contains(folderId))
+        m_linkedFolderIds.append(folderId);
+    showFolders();
+}
+
+void EditDelegateSheet::unlinkFolder(const QString &folderId)
+{
+    m_linkedFolderIds.removeAll(folderId);
+    showFolders();
+}
+
+void EditDelegateSheet::searchContacts()
+{
+    const QString query = m_search->text();
+    if (query.isEmpty())
+        return;
+    QPointer<EditDelegateSheet> self(this);
+    runInBackground([self, query] {
+        const auto results = HalvornConfig::searchContacts(query);
+        runOnMain(self, [self, results] {
+            if (!self)
+                return;
+            // A failed search keeps the earlier results.
+            if (results)
+                self->m_results = *results;
+            self->showResults();
+            Q_EMIT self->searchFinished();
+        });
+    });
+}
+
+void EditDelegateSheet::showResults()
+{
+    m_resultList->clear();
+    for (const ContactResult &result : m_results)
+        new QListWidgetItem(result.fullName, m_resultList);
+    if (!m_results.isEmpty())
+        m_resultList->setCurrentRow(0);
+    m_resultList->setVisible(!m_results.isEmpty());
+    m_use->setVisible(!m_results.isEmpty());
+}
+
+void EditDelegateSheet::useResult(int row)
+{
+    if (row < 0 || row >= m_results.size())
+        return;
+    const ContactResult result = m_results.at(row);
+    m_name->setText(result.fullName);
+    if (result.primaryEmail)
+        m_email->setText(*result.primaryEmail);
+    if (result.primaryPhone)
+        m_phone->setText(*result.primaryPhone);
+    if (result.organization)
+        m_organization->setText(*result.organization);
+    m_results.clear();
+    showResults();
+}
+
+void EditDelegateSheet::updateState()
+{
+    m_searchButton->setEnabled(!m_search->text().isEmpty());
+    m_save->setEnabled(!m_busy && !m_name->text().trimmed().isEmpty());
+}
+
+void EditDelegateSheet::save()
+{
+    if (m_busy || m_name->text().trimmed().isEmpty())
+        return;
+    DelegateItem updated = m_delegate;
+    updated.name = m_name->text();
+    updated.email = m_email->text();
+    updated.phone = m_phone->text();
+    updated.organization = m_organization->text();
+    const QJsonObject contact{{QStringLiteral("action"), QStringLiteral("update")},
+                              {QStringLiteral("id"), m_delegate.personId},
+                              {QStringLiteral("name"), updated.name},
+                              {QStringLiteral("email"), updated.email},
+                              {QStringLiteral("phone"), updated.phone},
+                              {QStringLiteral("organization"), updated.organization}};
+    std::optional<QJsonObject> folders;
+    if (m_foldersLoaded)
+        folders = QJsonObject{{QStringLiteral("action"), QStringLiteral("update")},
+                              {QStringLiteral("id"), m_delegate.personId},
+                              {QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(m_linkedFolderIds)}};
+    editDelegateLog(QStringLiteral("Syncing delegate to daemon: %1 with %2 IMAP folders")
+                        .arg(m_delegate.personId)
+                        .arg(m_linkedFolderIds.size()));
+    m_busy = true;
+    updateState();
+    m_error->hide();
+    QPointer<EditDelegateSheet> self(this);
+    runInBackground([self, contact, folders, updated] {
+        ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), contact);
+        if (result.ok && folders)
+            result = ConfigWrite::send(QStringLiteral("delegates"), *folders);
+        // The delegate store mirrors halvornd's list for the other screens.
+        DelegateStore::shared().loadFromDaemon();
+        runOnMain(self, [self, result, updated] {
+            if (!self)
+                return;
+            self->m_busy = false;
+            self->updateState();
+            if (!result.ok) {
+                self->m_error->setText(result.message());
+                self->m_error->show();
+                Q_EMIT self->saveFailed(result.message());
+                return;
+            }
+            Q_EMIT self->saved(updated);
+            self->accept();
+        });
+    });
+}

@@ -1,0 +1,204 @@
+#include "SettingsTabsFixture.h"
+
+#include "base/L.h"
+#include "settings/AddDelegateSheet.h"
+#include "settings/ConfigBinding.h"
+#include "settings/DelegatesSettingsTab.h"
+#include "settings/EditDelegateSheet.h"
+#include "settings/HalvornConfig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class DelegatesTab : public SettingsTabsEndToEnd
+{
+protected:
+    void load(ConfigBinding &binding)
+    {
+        const auto data = HalvornConfig::get();
+        ASSERT_TRUE(data);
+        binding.replace(ConfigData::fromJson(*data));
+    }
+    static QStringList names(const DelegatesSettingsTab &tab)
+    {
+        QStringList shown;
+        for (int i = 0; i < tab.list()->count(); ++i)
+            shown << tab.list()->item(i)->text();
+        return shown;
+    }
+    // The fixture's "sam" record: from its line to the next section.
+    QByteArray samBlock()
+    {
+        const QByteArray yaml = settingsTabsConfig();
+        const qsizetype start = yaml.indexOf("    -   id: \"sam\"\n");
+        const qsizetype end = yaml.indexOf("inbox_sources:", start);
+        return yaml.mid(start, end - start);
+    }
+};
+
+} // namespace
+
+TEST(DelegateRecords, FromAContactAndIdsFromNames)
+{
+    ContactData contact;
+    contact.id = "c-42";
+    contact.givenName = "Ann";
+    contact.familyName = "Lee";
+    contact.emailAddresses = {"ann@example.org", "ann@home.example"};
+    contact.phoneNumbers = {"+45 1234"};
+    contact.organizationName = "Acme";
+    contact.jobTitle = "Buyer";
+    const DelegateItem item = AddDelegateSheet::fromContact(contact);
+    EXPECT_EQ(item.personId, "c-42");
+    EXPECT_EQ(item.contactId, std::optional<QString>("c-42"));
+    EXPECT_EQ(item.name, "Ann Lee");
+    EXPECT_EQ(item.email, "ann@example.org");
+    EXPECT_EQ(item.emailAddresses.size(), 2);
+    EXPECT_EQ(item.phone, "+45 1234");
+    EXPECT_EQ(item.organization, "Acme");
+    EXPECT_EQ(item.jobTitle, "Buyer");
+    EXPECT_EQ(AddDelegateSheet::fromContact(ContactData{}).name, "");
+
+    EXPECT_EQ(AddDelegateSheet::idFromName("Team Lead"), "team-lead");
+    EXPECT_EQ(AddDelegateSheet::idFromName("Åse  Ø"), "åse--ø");
+}
+
+// A person typed by hand is added with exactly their lines; adding the same
+// person again is refused in the sheet, which keeps the input; a blank name
+// cannot be added.
+TEST_F(DelegatesTab, AddingByHandWritesThePersonAndADuplicateIsRefused)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    ASSERT_EQ(names(tab), QStringList{"Sam"});
+
+    AddDelegateSheet *sheet = tab.openAddSheet();
+    sheet->enterManually();
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->nameField()->setText("   ");
+    Q_EMIT sheet->nameField()->textEdited("   ");
+    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "a blank name";
+    const auto type = [](QLineEdit *field, const QString &text) {
+        field->setText(text);
+        Q_EMIT field->textEdited(text);
+    };
+    type(sheet->nameField(), "Team Lead");
+    type(sheet->emailField(), "lead@example.org");
+    type(sheet->organizationField(), "Acme");
+    bool added = false;
+    QObject::connect(sheet, &AddDelegateSheet::added, [&] { added = true; });
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added; }, 20000));
+    EXPECT_EQ(names(tab), (QStringList{"Sam", "Team Lead"}));
+    EXPECT_EQ(binding.value().delegates.last().personId, "team-lead");
+    const QByteArray afterAdd = config();
+    EXPECT_EQ(afterAdd, configWith("inbox_sources:", "    -   id: \"team-lead\"\n"
+                                                     "        name: \"Team Lead\"\n"
+                                                     "        email: \"lead@example.org\"\n"
+                                                     "        phone: \"\"\n"
+                                                     "        organization: \"Acme\"\n"
+                                                     "        job_title: \"\"\n"
+                                                     "        contact_id: \"\"\n"
+                                                     "        email_addresses: []\n"
+                                                     "        phone_numbers: []\n"
+                                                     "        addresses: []\n"
+                                                     "        social_profiles: []\n"
+                                                     "        birthday: \"\"\n"
+                                                     "        area_id: \"\"\n"
+                                                     "        project_ids: []\n"
+                                                     "        email_folder_ids: []\n"
+                                                     "        imap_folder_ids: []\n"
+                                                     "        notes: \"\"\n"
+                                                     "inbox_sources:"))
+        << afterAdd.toStdString();
+
+    sheet = tab.openAddSheet();
+    sheet->enterManually();
+    type(sheet->nameField(), "Team Lead");
+    QString failure;
+    QObject::connect(sheet, &AddDelegateSheet::addFailed, [&](const QString &message) { failure = message; });
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 20000));
+    EXPECT_TRUE(failure.contains("team-lead")) << failure.toStdString();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->errorLabel()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->nameField()->text(), "Team Lead");
+    EXPECT_EQ(names(tab), (QStringList{"Sam", "Team Lead"}));
+    EXPECT_EQ(config(), afterAdd);
+}
+
+// Editing changes the contact fields and the linked folders in place and
+// keeps the person's area; the list shows the new name.
+TEST_F(DelegatesTab, EditingWritesTheContactFieldsAndLinkedFolders)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    EditDelegateSheet *sheet = tab.openEditSheet(binding.value().delegates.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->foldersLoaded(); }, 20000));
+    sheet->nameField()->setText("Sam Jones");
+    sheet->emailField()->setText("sam@example.org");
+    sheet->linkFolder("imap.example.org:sam:INBOX");
+    sheet->linkFolder("imap.example.org:sam:INBOX");
+    EXPECT_EQ(sheet->linkedFolderIds(), QStringList{"imap.example.org:sam:INBOX"});
+    bool saved = false;
+    QObject::connect(sheet, &EditDelegateSheet::saved, [&] { saved = true; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 20000));
+    EXPECT_EQ(names(tab), QStringList{"Sam Jones"});
+    QByteArray block = samBlock();
+    QByteArray changed = block;
+    changed.replace("name: \"Sam\"", "name: \"Sam Jones\"");
+    changed.replace("email: \"\"", "email: \"sam@example.org\"");
+    changed.replace("imap_folder_ids: []", "imap_folder_ids:\n            - \"imap.example.org:sam:INBOX\"");
+    EXPECT_EQ(config(), configWith(block, changed)) << config().toStdString();
+}
+
+// A refused edit (a blank name is not offered; an unknown person is
+// refused) keeps the sheet open with the reason and changes nothing.
+TEST_F(DelegatesTab, ARefusedEditKeepsTheSheetOpen)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    DelegateItem ghost;
+    ghost.personId = "ghost";
+    ghost.name = "Ghost";
+    EditDelegateSheet *sheet = tab.openEditSheet(ghost);
+    sheet->nameField()->setText("  ");
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->nameField()->setText("Ghost Two");
+    QString failure;
+    QObject::connect(sheet, &EditDelegateSheet::saveFailed, [&](const QString &message) { failure = message; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 20000));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->nameField()->text(), "Ghost Two");
+    EXPECT_EQ(config(), settingsTabsConfig());
+}
+
+// Removing asks first; declining sends nothing; confirming takes out the
+// person's lines.
+TEST_F(DelegatesTab, RemovingAsksFirst)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    tab.setConfirmationAnswer(false);
+    tab.removeDelegate(binding.value().delegates.first()); // answered at once: nothing is sent
+    EXPECT_EQ(names(tab), QStringList{"Sam"});
+
+    tab.setConfirmationAnswer(true);
+    std::optional<bool> removed;
+    QObject::connect(&tab, &DelegatesSettingsTab::delegateRemoved, [&](bool ok) { removed = ok; });
+    tab.removeDelegate(binding.value().delegates.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.has_value(); }, 20000));
+    EXPECT_TRUE(*removed);
+    EXPECT_TRUE(names(tab).isEmpty());
+    EXPECT_EQ(config(), configWith("delegates:\n" + samBlock(), "delegates: []\n")) << config().toStdString();
+}

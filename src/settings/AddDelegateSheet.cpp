@@ -147,19 +147,22 @@ void AddDelegateSheet::showContactsPicker()
 {
     if (m_picker)
         return;
+    // The picker never closes itself, and closing it asks it to cancel: the
+    // sheet hides and drops it.
+    const auto dismiss = [this] {
+        if (!m_picker)
+            return;
+        ContactsPickerViewController *picker = m_picker;
+        m_picker = nullptr;
+        picker->hide();
+        picker->deleteLater();
+    };
     m_picker = new ContactsPickerViewController(
-        [this](const ContactData &contact) {
+        [this, dismiss](const ContactData &contact) {
             chooseContact(contact);
-            if (m_picker)
-                m_picker->close();
+            dismiss();
         },
-        [this] {
-            if (m_picker)
-                m_picker->close();
-        },
-        this);
-    m_picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_picker, &QObject::destroyed, this, [this] { m_picker = nullptr; });
+        dismiss, this);
     m_picker->open();
 }
 

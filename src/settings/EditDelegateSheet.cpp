@@ -98,7 +98,6 @@ EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *pare
     m_folderList = new QListWidget(folders);
     m_folderList->setObjectName(QStringLiteral("linkedFolders"));
     m_folderList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_folderList->setMaximumHeight(120);
     auto *rows = new SettingsRowDelegate(SettingsRowDelegate::Layout::Stacked, m_folderList);
     m_folderList->setItemDelegate(rows);
     foldersColumn->addWidget(m_folderList);
@@ -142,6 +141,7 @@ EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *pare
     });
     showResults();
     showFolders();
+    updateState();
     loadLinkedFolders();
 }
 
@@ -211,12 +211,12 @@ void EditDelegateSheet::showFolders()
         if (!m_linkedFolderIds.contains(folder.id()))
             continue;
         auto *item = new QListWidgetItem(folder.mailbox.name, m_folderList);
-        item->setData(SettingsRowDelegate::GlyphRole, QStringLiteral("envelope"));
-        item->setData(SettingsRowDelegate::GlyphFallbackRole, QStringLiteral("envelope"));
+        item->setData(SettingsRowDelegate::SymbolRole, QStringLiteral("envelope"));
         item->setData(SettingsRowDelegate::SubtitleRole, folder.account.displayName());
         item->setData(SettingsRowDelegate::ButtonsRole, QStringList{QStringLiteral("minus.circle")});
         item->setData(SettingsRowDelegate::KeyRole, folder.id());
     }
+    m_folderList->setFixedHeight(std::min(m_folderList->count(), 3) * m_folderList->sizeHintForRow(0) + 4);
     m_folderList->setVisible(m_folderList->count() > 0);
     m_noFolders->setVisible(m_folderList->count() == 0);
 }

@@ -14,7 +14,7 @@ constexpr int settingsRowButtonSize = 22;
 
 QColor settingsRowButtonColor(const Theme &theme, const QString &symbol)
 {
-    QColor color = symbol == u"trash" ? theme.statusError() : theme.accent();
+    QColor color = symbol == u"trash" || symbol.startsWith(u"minus") ? theme.statusError() : theme.accent();
     color.setAlphaF(0.8);
     return color;
 }
@@ -75,7 +75,9 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     // (an emoji, a letter) as text.
     const QString glyph = index.data(GlyphRole).toString();
     const QRect glyphRect(row.left() + 6, row.center().y() - 12, 28, 24);
-    const auto symbol = symbolFor(glyph, index.data(GlyphFallbackRole).toString());
+    const QString namedSymbol = index.data(SymbolRole).toString();
+    const auto symbol =
+        namedSymbol.isEmpty() ? symbolFor(glyph, index.data(GlyphFallbackRole).toString()) : std::optional(namedSymbol);
     const int glyphSize = int(16 * FontScaleManager::shared().scale());
     if (symbol) {
         const QPixmap pixmap = SymbolIcon::pixmap(*symbol, theme.text(), glyphSize, dpr);

@@ -21,6 +21,7 @@ public:
         AccentTitleRole,
         ButtonsRole,       // symbol names, left to right
         KeyRole,           // what identifies the row for its owner
+        SymbolRole,        // a symbol drawn in place of the icon glyph
     };
     enum class Layout { Inline, Stacked };
 

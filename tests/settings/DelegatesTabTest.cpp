@@ -1,6 +1,7 @@
 #include "SettingsTabsFixture.h"
 
 #include "base/L.h"
+#include "delegates/ContactsPickerViewController.h"
 #include "settings/AddDelegateSheet.h"
 #include "settings/ConfigBinding.h"
 #include "settings/DelegatesSettingsTab.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -201,4 +203,38 @@ TEST_F(DelegatesTab, RemovingAsksFirst)
     EXPECT_TRUE(*removed);
     EXPECT_TRUE(names(tab).isEmpty());
     EXPECT_EQ(config(), configWith("delegates:\n" + samBlock(), "delegates: []\n")) << config().toStdString();
+}
+
+// A contact picked from the address book is added under the contact's id
+// with its contact id; cancelling the picker closes it and keeps the sheet.
+TEST_F(DelegatesTab, APickedContactIsAddedWithItsContactId)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    AddDelegateSheet *sheet = tab.openAddSheet();
+    sheet->showContactsPicker();
+    QPointer<ContactsPickerViewController> picker = sheet->contactsPicker();
+    ASSERT_TRUE(picker);
+    picker->cancelButton()->click();
+    EXPECT_FALSE(sheet->contactsPicker());
+    EXPECT_TRUE(!picker || !picker->isVisible());
+    EXPECT_TRUE(sheet->isVisible());
+
+    ContactData contact;
+    contact.id = "c-ann";
+    contact.givenName = "Ann";
+    contact.familyName = "Lee";
+    contact.emailAddresses = {"ann@example.org"};
+    sheet->chooseContact(contact);
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    bool added = false;
+    QObject::connect(sheet, &AddDelegateSheet::added, [&] { added = true; });
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added; }, 20000));
+    EXPECT_EQ(names(tab), (QStringList{"Sam", "Ann Lee"}));
+    const QByteArray yaml = config();
+    EXPECT_TRUE(yaml.contains("    -   id: \"c-ann\"\n        name: \"Ann Lee\"\n        email: \"ann@example.org\"\n"))
+        << yaml.toStdString();
+    EXPECT_TRUE(yaml.contains("        contact_id: \"c-ann\"\n"));
 }

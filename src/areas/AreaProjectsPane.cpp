@@ -460,7 +460,7 @@ void AreaProjectsPane::addStateEntries(QMenu *menu, const QStringList &ids, cons
     }
 }
 
-void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids)
+void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject)
 {
     QMenu *move = menu->addMenu(L::text(QStringLiteral("contextMenu.moveTo")));
     move->setObjectName(QStringLiteral("areaMoveMenu"));
@@ -477,6 +477,8 @@ void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids)
     move->addSection(L::text(QStringLiteral("nav.projects")));
     for (const ProjectOption &project : std::as_const(m_projectOptions)) {
         const QString id = project.taskId.isEmpty() ? project.id : project.taskId;
+        if (id == currentProject)
+            continue;
         QAction *action = move->addAction(project.title);
         action->setObjectName(QStringLiteral("moveToProject:") + id);
         connect(action, &QAction::triggered, this, [this, ids, id] {
@@ -498,7 +500,7 @@ QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
         const QStringList ids = m_selection.selectedInOrder(visibleTaskIds());
         menu->addSection(L::format(QStringLiteral("selection.tasksSelected"), {qint64(ids.size())}));
         addStateEntries(menu->addMenu(L::text(QStringLiteral("contextMenu.setState"))), ids, QString(), true);
-        addMoveMenu(menu, ids);
+        addMoveMenu(menu, ids, QString());
         menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
                         [this, ids] { runJob(AreaActions::setFocus(ids, true), true); });
         menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
@@ -511,7 +513,8 @@ QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
                         [this, ids] {
                             if (confirmDelete(ids))
                                 runJob(AreaActions::removeForGood(ids), true);
-                        });
+                        })
+            ->setObjectName(QStringLiteral("contextMenu.delete"));
         return menu;
     }
 
@@ -531,7 +534,8 @@ QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
     menu->addSection(L::text(QStringLiteral("contextMenu.setState")));
     addStateEntries(menu, ids, task.state, false);
     menu->addSeparator();
-    addMoveMenu(menu, ids);
+    addMoveMenu(menu, ids, m_model->project(m_model->taskIndex(task.id)) ? m_model->project(m_model->taskIndex(task.id))->id
+                                                                         : QString());
     menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
                     [this, ids] { runJob(AreaActions::setFocus(ids, true), false); });
     SchedulerPresenter::Target target{task.id, task.title, task.state, false, task.scheduled, task.deadline};
@@ -582,7 +586,8 @@ QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
                     [this, ids] {
                         if (confirmDelete(ids))
                             runJob(AreaActions::removeForGood(ids), false);
-                    });
+                    })
+        ->setObjectName(QStringLiteral("contextMenu.delete"));
     menu->addSeparator();
     menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
                     this, [file = task.file, line = task.line] { GTDOps::shared().openInEditor(file, line); });

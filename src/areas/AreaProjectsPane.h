@@ -82,7 +82,8 @@ private:
     QString titleOf(const QString &taskId) const;
     const DashboardTask *findTask(const QString &taskId) const;
     bool confirmDelete(const QStringList &ids);
-    void addMoveMenu(QMenu *menu, const QStringList &ids);
+    // `currentProject`, the task's own project, is not offered.
+    void addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject);
     void addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords);
 
     QString m_areaId;

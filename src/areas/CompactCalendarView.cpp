@@ -56,7 +56,14 @@ CompactCalendarView::CompactCalendarView(QWidget *parent)
         toggle->setAccessibleName(L::text(QString::fromLatin1(keys[week])));
         connect(toggle, &QToolButton::clicked, this, [this, week] { setWeekOpen(week, !m_open[week]); });
         m_toggles[week] = toggle;
-        row->addWidget(toggle);
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(4);
+        pair->addWidget(toggle);
+        m_badges[week] = new QLabel(toggles);
+        m_badges[week]->setObjectName(QStringLiteral("weekBadge%1").arg(week));
+        m_badges[week]->setFont(TextStyle::scaled(11, QFont::DemiBold));
+        pair->addWidget(m_badges[week]);
+        row->addLayout(pair);
     }
     row->addStretch(1);
     column->addWidget(toggles);
@@ -112,10 +119,12 @@ void CompactCalendarView::rebuild()
         const QColor accent = past ? NamedColor::green() : NamedColor::blue();
         const qsizetype count = m_events[week].size();
         QToolButton *toggle = m_toggles[week];
-        QString text = L::text(QString::fromLatin1(keys[week]));
-        if (count >= 1)
-            text += QStringLiteral("  ") + QString::number(count);
-        toggle->setText(text);
+        toggle->setText(L::text(QString::fromLatin1(keys[week])));
+        QLabel *badge = m_badges[week];
+        badge->setText(QString::number(count));
+        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 2px 5px; }")
+                                 .arg(accent.name(), compactCss(accent, 0.15)));
+        badge->setVisible(count >= 1);
         toggle->setIcon(SymbolIcon::icon(m_open[week] ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
         toggle->setFont(TextStyle::scaled(12, QFont::Medium));
         toggle->setStyleSheet(QStringLiteral("QToolButton { color: %1; }")

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -22,6 +23,8 @@ public:
                    const QList<AreaCalendarEvent> &next);
     // 0 last week, 1 this week, 2 next week.
     QToolButton *weekToggle(int week) const { return m_toggles[week]; }
+    // The week's count badge; hidden for a week without events.
+    QLabel *weekBadge(int week) const { return m_badges[week]; }
     bool isWeekOpen(int week) const { return m_open[week]; }
     void setWeekOpen(int week, bool open);
     // The event rows shown for a week (none while it is closed).
@@ -40,6 +43,7 @@ private:
     QList<AreaCalendarEvent> m_events[3];
     bool m_open[3] = {false, true, false};
     QToolButton *m_toggles[3] = {};
+    QLabel *m_badges[3] = {};
     QWidget *m_lists[3] = {};
     bool m_rebuilding = false;
 };

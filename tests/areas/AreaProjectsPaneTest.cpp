@@ -2,10 +2,12 @@
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectModel.h"
 #include "areas/AreaProjectsPane.h"
+#include "capture/GTDQuickCapture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -250,6 +252,29 @@ TEST_F(AreaProjectsPaneTest, MenusForOneTaskAndForASelection)
     // An unselected row while others are selected gets the menu of one task.
     std::unique_ptr<QMenu> other(pane->taskMenu(paneProjects().first().tasks.at(2), pane.get()));
     EXPECT_NE(other->actions().first()->text(), QStringLiteral("2 selected"));
+}
+
+TEST_F(AreaProjectsPaneTest, QuickAddOpensAClosedProjectWithItsCaptureField)
+{
+    EXPECT_FALSE(list()->isProjectOpen(QStringLiteral("p2")));
+    std::unique_ptr<QMenu> menu(pane->projectMenu(paneProjects().at(1), pane.get()));
+    QAction *quickAdd = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == u"Quick Add Task")
+            quickAdd = action;
+    ASSERT_TRUE(quickAdd);
+    quickAdd->trigger();
+    EXPECT_TRUE(list()->isProjectOpen(QStringLiteral("p2")));
+    auto *capture = pane->findChild<GTDQuickCapture *>(QStringLiteral("areaQuickCapture:p2"));
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->isActive());
+    // A reload keeps what is being typed.
+    capture->findChild<QLineEdit *>()->setText(QStringLiteral("Call the accountant"));
+    pane->setProjects(paneProjects());
+    capture = pane->findChild<GTDQuickCapture *>(QStringLiteral("areaQuickCapture:p2"));
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->isActive());
+    EXPECT_EQ(capture->findChild<QLineEdit *>()->text(), QStringLiteral("Call the accountant"));
 }
 
 } // namespace area_pane

@@ -3,6 +3,9 @@
 #include "areas/AreaVelocityBars.h"
 #include "areas/CompactCalendarView.h"
 
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace area_selection {
@@ -186,6 +189,43 @@ TEST(AreaOverviewWidgets, BarHeightsAndShortDates)
     AreaCalendarEvent allDay = timed;
     allDay.isAllDay = true;
     EXPECT_EQ(CompactCalendarView::shortDateString(allDay), monday + QStringLiteral(", 2"));
+}
+
+TEST(AreaOverviewWidgets, TheCompactCalendarOpensWeeks)
+{
+    auto events = [](int count) {
+        QList<AreaCalendarEvent> list;
+        for (int i = 0; i < count; ++i) {
+            AreaCalendarEvent event;
+            event.id = QString::number(i);
+            event.title = QStringLiteral("Event %1").arg(i);
+            event.startDate = QDateTime(QDate(2026, 3, 2 + i), QTime(9, 0));
+            list.append(event);
+        }
+        return list;
+    };
+    CompactCalendarView calendar;
+    calendar.setEvents(events(2), events(3), {});
+    calendar.show();
+    // Only this week is open at first; a week without events has no badge.
+    EXPECT_EQ(calendar.weekBadge(0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(calendar.weekBadge(1)->text(), QStringLiteral("3"));
+    EXPECT_TRUE(calendar.weekBadge(0)->isVisible());
+    EXPECT_FALSE(calendar.weekBadge(2)->isVisible());
+    EXPECT_TRUE(calendar.eventRows(0).isEmpty());
+    EXPECT_EQ(calendar.eventRows(1).size(), 3);
+    QTest::mouseClick(calendar.weekToggle(0), Qt::LeftButton);
+    EXPECT_EQ(calendar.eventRows(0).size(), 2);
+    EXPECT_EQ(calendar.eventRows(1).size(), 3);
+    // An open week without events adds no list; new data keeps the choice.
+    QTest::mouseClick(calendar.weekToggle(2), Qt::LeftButton);
+    EXPECT_TRUE(calendar.isWeekOpen(2));
+    EXPECT_TRUE(calendar.eventRows(2).isEmpty());
+    calendar.setEvents(events(1), events(3), events(1));
+    EXPECT_EQ(calendar.eventRows(0).size(), 1);
+    EXPECT_EQ(calendar.eventRows(2).size(), 1);
+    QTest::mouseClick(calendar.weekToggle(1), Qt::LeftButton);
+    EXPECT_TRUE(calendar.eventRows(1).isEmpty());
 }
 
 } // namespace area_selection

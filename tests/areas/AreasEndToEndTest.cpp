@@ -603,6 +603,41 @@ TEST_F(AreasEndToEnd, BatchCompleteAndMovesChangeTheOrgFiles)
     EXPECT_TRUE(pane->errorLabel()->isHidden());
 }
 
+TEST_F(AreasEndToEnd, AHardDeleteAsksFirstAndARefusalKeepsTheFile)
+{
+    bool answer = false;
+    QStringList asked;
+    AreaProjectsPane::setConfirmForTesting([&](const QStringList &titles, QWidget *) {
+        asked = titles;
+        return answer;
+    });
+    AreaDashboard *dashboard = view->dashboard();
+    AreaProjectsPane *pane = dashboard->projectsPane();
+    const auto copy = projectTask(dashboard, QStringLiteral("Write the landing copy"));
+    ASSERT_TRUE(copy);
+    const QByteArray before = file(QStringLiteral("Areas/Work/work.org"));
+    std::unique_ptr<QMenu> menu(pane->taskMenu(*copy, view));
+    menuEntry(menu.get(), QStringLiteral("contextMenu.delete"))->trigger();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Write the landing copy")}));
+    // A refusal sends nothing: no write was started to wait for.
+    EXPECT_TRUE(pane->errorLabel()->isHidden());
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), before);
+
+    answer = true;
+    menu.reset(pane->taskMenu(*copy, view));
+    menuEntry(menu.get(), QStringLiteral("contextMenu.delete"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !file(QStringLiteral("Areas/Work/work.org")).contains("landing copy"); },
+                                20000));
+    // Only the task's own lines went.
+    QByteArray expected = before;
+    const qsizetype from = expected.indexOf("** NEXT Write the landing copy");
+    expected.remove(from, expected.indexOf("** DONE Pick a host") - from);
+    const QByteArray after = file(QStringLiteral("Areas/Work/work.org"));
+    EXPECT_EQ(after.mid(after.indexOf("** DONE Pick a host")), expected.mid(expected.indexOf("** DONE Pick a host")));
+    EXPECT_TRUE(after.startsWith("#+TITLE: Work\n* PROJECT Launch site")) << after.toStdString();
+    AreaProjectsPane::setConfirmForTesting({});
+}
+
 TEST_F(AreasEndToEnd, TheHeaderStarSetsTheAreasFocus)
 {
     auto *star = view->dashboard()->findChild<QToolButton *>(QStringLiteral("areaFocusButton"));

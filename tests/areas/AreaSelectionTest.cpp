@@ -1,3 +1,4 @@
+#include "areas/AreaActions.h"
 #include "areas/AreaSelection.h"
 #include "areas/AreaTaskFilter.h"
 #include "areas/AreaVelocityBars.h"
@@ -143,6 +144,14 @@ TEST(AreaSelection, PruningKeepsOnlyWhatIsVisible)
     EXPECT_EQ(selection.focus(), id("a"));
     selection.clear(true);
     EXPECT_FALSE(selection.focus());
+}
+
+TEST(AreaActions, QuickScheduleDays)
+{
+    EXPECT_EQ(AreaActions::inOneMonth(QDate(2026, 1, 31)), QDate(2026, 2, 28)); // the month's last day
+    EXPECT_EQ(AreaActions::inOneMonth(QDate(2028, 1, 31)), QDate(2028, 2, 29));
+    EXPECT_EQ(AreaActions::tomorrow(QDate(2026, 12, 31)), QDate(2027, 1, 1));
+    EXPECT_EQ(AreaActions::inOneWeek(QDate(2026, 2, 25)), QDate(2026, 3, 4));
 }
 
 TEST(AreaTaskFilter, KeepsTasksByExactState)

@@ -638,6 +638,50 @@ TEST_F(AreasEndToEnd, AHardDeleteAsksFirstAndARefusalKeepsTheFile)
     AreaProjectsPane::setConfirmForTesting({});
 }
 
+TEST_F(AreasEndToEnd, QuickScheduleWritesTheDayAndClearScheduleTakesBothDates)
+{
+    AreaDashboard *dashboard = view->dashboard();
+    AreaProjectsPane *pane = dashboard->projectsPane();
+    auto entry = [&](const char *name) {
+        const auto copy = projectTask(dashboard, QStringLiteral("Write the landing copy"));
+        std::unique_ptr<QMenu> menu(pane->taskMenu(*copy, view));
+        QAction *action = menuEntry(menu.get(), QString::fromLatin1(name));
+        EXPECT_TRUE(action) << name;
+        if (action)
+            action->trigger();
+    };
+    const QByteArray tomorrow = "SCHEDULED: <" + QDate::currentDate().addDays(1).toString(Qt::ISODate).toLatin1();
+    const QByteArray dueToday = "DEADLINE: <" + QDate::currentDate().toString(Qt::ISODate).toLatin1();
+    entry("contextMenu.tomorrow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file(QStringLiteral("Areas/Work/work.org")).contains(tomorrow); }, 20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto copy = projectTask(dashboard, QStringLiteral("Write the landing copy"));
+            return copy && copy->scheduled;
+        },
+        20000));
+    entry("contextMenu.dueToday");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file(QStringLiteral("Areas/Work/work.org")).contains(dueToday); }, 20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    EXPECT_TRUE(file(QStringLiteral("Areas/Work/work.org")).contains(tomorrow)); // a due date leaves the defer date
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto copy = projectTask(dashboard, QStringLiteral("Write the landing copy"));
+            return copy && copy->deadline;
+        },
+        20000));
+    entry("contextMenu.clearSchedule");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray work = file(QStringLiteral("Areas/Work/work.org"));
+            return !work.contains("SCHEDULED:") && !work.contains("DEADLINE:");
+        },
+        20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), workFile);
+}
+
 TEST_F(AreasEndToEnd, TheHeaderStarSetsTheAreasFocus)
 {
     auto *star = view->dashboard()->findChild<QToolButton *>(QStringLiteral("areaFocusButton"));

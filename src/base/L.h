@@ -731,25 +731,37 @@ inline QString today() { return text(QStringLiteral("nav.today")); }
 
 namespace Onboarding {
 inline QString allSet() { return text(QStringLiteral("onboarding.allSet")); }
+inline QString chooseFolder() { return text(QStringLiteral("onboarding.chooseFolder")); }
 inline QString continue_() { return text(QStringLiteral("onboarding.continue")); }
 inline QString editor() { return text(QStringLiteral("onboarding.editor")); }
 inline QString getStarted() { return text(QStringLiteral("onboarding.getStarted")); }
+inline QString gtdDirectory() { return text(QStringLiteral("onboarding.gtdDirectory")); }
 inline QString gtdSetup() { return text(QStringLiteral("onboarding.gtdSetup")); }
 inline QString gtdSetupDescription() { return text(QStringLiteral("onboarding.gtdSetupDescription")); }
+inline QString integrations() { return text(QStringLiteral("onboarding.integrations")); }
+inline QString integrationsDescription() { return text(QStringLiteral("onboarding.integrationsDescription")); }
 inline QString letsSetup() { return text(QStringLiteral("onboarding.letsSetup")); }
+inline QString permissions() { return text(QStringLiteral("onboarding.permissions")); }
+inline QString permissionsDescription() { return text(QStringLiteral("onboarding.permissionsDescription")); }
 inline QString readyToHelp() { return text(QStringLiteral("onboarding.readyToHelp")); }
 inline QString skip() { return text(QStringLiteral("onboarding.skip")); }
 inline QString startUsing() { return text(QStringLiteral("onboarding.startUsing")); }
 inline QString terminal() { return text(QStringLiteral("onboarding.terminal")); }
+inline QString useDemo() { return text(QStringLiteral("onboarding.useDemo")); }
 inline QString welcome() { return text(QStringLiteral("onboarding.welcome")); }
 } // namespace Onboarding
 
 namespace Permissions {
 inline QString accessibilityDisplayName() { return text(QStringLiteral("permissions.accessibility.displayName")); }
+inline QString accessibilityGrantedMessage() { return text(QStringLiteral("permissions.accessibility.grantedMessage")); }
+inline QString accessibilityGrantedTitle() { return text(QStringLiteral("permissions.accessibility.grantedTitle")); }
+inline QString accessibilityInstructionsMessage() { return text(QStringLiteral("permissions.accessibility.instructionsMessage")); }
+inline QString accessibilityInstructionsTitle() { return text(QStringLiteral("permissions.accessibility.instructionsTitle")); }
 inline QString accessibilityPurpose() { return text(QStringLiteral("permissions.accessibility.purpose")); }
 inline QString appPermissions() { return text(QStringLiteral("permissions.appPermissions")); }
 inline QString calendarDisplayName() { return text(QStringLiteral("permissions.calendar.displayName")); }
 inline QString calendarPurpose() { return text(QStringLiteral("permissions.calendar.purpose")); }
+inline QString changeLater() { return text(QStringLiteral("permissions.changeLater")); }
 inline QString contactsDisplayName() { return text(QStringLiteral("permissions.contacts.displayName")); }
 inline QString contactsPurpose() { return text(QStringLiteral("permissions.contacts.purpose")); }
 inline QString debugPermissions() { return text(QStringLiteral("permissions.debugPermissions")); }
@@ -761,8 +773,23 @@ inline QString exportFailedTitle() { return text(QStringLiteral("permissions.exp
 inline QString exportLogs() { return text(QStringLiteral("permissions.exportLogs")); }
 inline QString exportLogsHelp() { return text(QStringLiteral("permissions.exportLogsHelp")); }
 inline QString grant() { return text(QStringLiteral("permissions.grant")); }
+inline QString grantAccess() { return text(QStringLiteral("permissions.grantAccess")); }
 inline QString granted() { return text(QStringLiteral("permissions.granted")); }
 inline QString grantedMark() { return text(QStringLiteral("permissions.grantedMark")); }
+inline QString hotkeyDiagnostics() { return text(QStringLiteral("permissions.hotkeyDiagnostics")); }
+inline QString hotkeyDiagnosticsHelp() { return text(QStringLiteral("permissions.hotkeyDiagnosticsHelp")); }
+inline QString hotkeysActive() { return text(QStringLiteral("permissions.hotkeysActive")); }
+inline QString hotkeysActiveMessage() { return text(QStringLiteral("permissions.hotkeysActiveMessage")); }
+inline QString hotkeysActiveTitle() { return text(QStringLiteral("permissions.hotkeysActiveTitle")); }
+inline QString hotkeysFailedMessage(const QString &status) { return format(QStringLiteral("permissions.hotkeysFailedMessage"), {status}); }
+inline QString hotkeysFailedTitle() { return text(QStringLiteral("permissions.hotkeysFailedTitle")); }
+inline QString hotkeysInactive() { return text(QStringLiteral("permissions.hotkeysInactive")); }
+inline QString lastChecked(const QString &time) { return format(QStringLiteral("permissions.lastChecked"), {time}); }
+inline QString monitoringMessage() { return text(QStringLiteral("permissions.monitoringMessage")); }
+inline QString monitoringTitle() { return text(QStringLiteral("permissions.monitoringTitle")); }
+inline QString monitorPermission() { return text(QStringLiteral("permissions.monitorPermission")); }
+inline QString notDetectedMessage() { return text(QStringLiteral("permissions.notDetectedMessage")); }
+inline QString notDetectedTitle() { return text(QStringLiteral("permissions.notDetectedTitle")); }
 inline QString notGrantedMark() { return text(QStringLiteral("permissions.notGrantedMark")); }
 inline QString notNow() { return text(QStringLiteral("permissions.notNow")); }
 inline QString notSet() { return text(QStringLiteral("permissions.notSet")); }
@@ -771,6 +798,11 @@ inline QString openSystemSettings() { return text(QStringLiteral("permissions.op
 inline QString openSystemSettingsHelp() { return text(QStringLiteral("permissions.openSystemSettingsHelp")); }
 inline QString permissionAccessMessage(const QString &name) { return format(QStringLiteral("permissions.permissionAccessMessage"), {name}); }
 inline QString permissionAccessTitle(const QString &a1) { return format(QStringLiteral("permissions.permissionAccessTitle"), {a1}); }
+inline QString permissionGrantedMessage() { return text(QStringLiteral("permissions.permissionGrantedMessage")); }
+inline QString permissionGrantedTitle() { return text(QStringLiteral("permissions.permissionGrantedTitle")); }
+inline QString quitNow() { return text(QStringLiteral("permissions.quitNow")); }
+inline QString refresh() { return text(QStringLiteral("permissions.refresh")); }
+inline QString stopMonitoring() { return text(QStringLiteral("permissions.stopMonitoring")); }
 inline QString tarselPermissionStates() { return text(QStringLiteral("permissions.tarselPermissionStates")); }
 inline QString preferencesReset() { return text(QStringLiteral("permissions.preferencesReset")); }
 inline QString rawAPIStates() { return text(QStringLiteral("permissions.rawAPIStates")); }
@@ -790,7 +822,10 @@ inline QString resetSection() { return text(QStringLiteral("permissions.resetSec
 inline QString restricted() { return text(QStringLiteral("permissions.restricted")); }
 inline QString state() { return text(QStringLiteral("permissions.state")); }
 inline QString subtitle() { return text(QStringLiteral("permissions.subtitle")); }
+inline QString testHotkeys() { return text(QStringLiteral("permissions.testHotkeys")); }
 inline QString title() { return text(QStringLiteral("permissions.title")); }
+inline QString tryAgain() { return text(QStringLiteral("permissions.tryAgain")); }
+inline QString tryAgainLater() { return text(QStringLiteral("permissions.tryAgainLater")); }
 } // namespace Permissions
 
 namespace Placeholder {

@@ -134,6 +134,12 @@ bool Defaults::contains(const QString &key) const
     return value(key).isValid();
 }
 
+QStringList Defaults::keys() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings->allKeys();
+}
+
 std::optional<QString> Defaults::string(const QString &key) const
 {
     const QVariant v = value(key);

@@ -28,6 +28,8 @@ public:
 
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const;
+    // Every stored key.
+    QStringList keys() const;
     std::optional<QString> string(const QString &key) const;
     std::optional<bool> boolean(const QString &key) const;
     std::optional<qint64> integer(const QString &key) const;   // whole numbers only

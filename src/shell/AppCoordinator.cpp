@@ -1,6 +1,7 @@
 #include "shell/AppCoordinator.h"
 
 #include "onboarding/OnboardingState.h"
+#include "onboarding/PermissionCoordinator.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "base/AppNotifications.h"
@@ -15,9 +16,19 @@ AppCoordinator &AppCoordinator::shared()
 {
     static AppCoordinator *instance = [] {
         OnboardingState &state = OnboardingState::shared();
+        PermissionCoordinator &permissions = PermissionCoordinator::shared();
         auto *coordinator = new AppCoordinator(
             {[&state] { return state.isComplete(); },
-             [&state] { return OnboardingSteps::rawValue(state.currentStep()); }});
+             [&state] { return OnboardingSteps::rawValue(state.currentStep()); }},
+            [&permissions] {
+                QStringList missing;
+                for (Permission *permission : permissions.missingRequiredPermissions())
+                    missing.append(permission->identifier());
+                return missing;
+            });
+        // Every announcement of the permissions re-checks the required ones.
+        QObject::connect(&permissions, &PermissionCoordinator::changed, coordinator,
+                         [coordinator] { coordinator->permissionStateChanged(); });
         QObject::connect(&state, &OnboardingState::currentStepChanged, coordinator,
                          [coordinator](OnboardingStep step) {
                              coordinator->onboardingStepChanged(OnboardingSteps::rawValue(step));

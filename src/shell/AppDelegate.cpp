@@ -362,6 +362,14 @@ void store(QPointer<TarselWindow> &slot, TarselWindow *window)
         slot->deleteLater();
     slot = window;
 }
+
+// A fixed-size window grown, when it must be, to show the whole of its
+// content (which fixes its own size) under the menu bar.
+void fitToContent(TarselWindow *window)
+{
+    const QSize needed = window->sizeHint().expandedTo(window->minimumSizeHint());
+    window->setFixedSize(window->size().expandedTo(needed));
+}
 } // namespace
 
 void AppDelegate::openMainWindow()
@@ -541,6 +549,7 @@ void AppDelegate::openOnboardingWindow()
                                        }));
     *holder = window;
     connect(window, &QObject::destroyed, [holder] { delete holder; });
+    fitToContent(window);
     store(m_onboardingWindow, window);
     show(window);
 }
@@ -565,6 +574,7 @@ void AppDelegate::openSetupAssistant()
                                        }));
     *holder = window;
     connect(window, &QObject::destroyed, [holder] { delete holder; });
+    fitToContent(window);
     store(m_onboardingWindow, window);
     show(window);
 }

@@ -18,11 +18,18 @@
 #include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/sections/GTDPopoverView.h"
-#include "onboarding/OnboardingState.h"
 #include "settings/AreasSettingsTab.h"
 #include "settings/ContextsSettingsTab.h"
 #include "settings/DelegatesSettingsTab.h"
 #include "settings/InboxSourcesSettingsTab.h"
+#include "onboarding/views/OnboardingHostView.h"
+#include "onboarding/views/PermissionAlertDialog.h"
+#include "onboarding/views/PermissionsSettingsView.h"
+#include "shell/AppCoordinator.h"
+#include "shell/desktop/HotkeyDiagnostics.h"
+#include "onboarding/PermissionAlerts.h"
+#include "platform/AccessibilityTrust.h"
+#include "shell/desktop/GlobalHotkeyManager.h"
 #include "settings/SettingsTabRegistry.h"
 #include "settings/SettingsView.h"
 #include "shell/desktop/AeroSpaceManager.h"
@@ -33,7 +40,7 @@
 #include "review/FocusView.h"
 #include "review/ListsView.h"
 #include "base/L.h"
-#include "shell/PlaceholderView.h"
+#include "shell/TarselWindow.h"
 #include "areas/AreasView.h"
 #include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectsView.h"
@@ -42,7 +49,11 @@
 #include "shell/AppDelegate.h"
 #include "universal/UniversalWindow.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QUrl>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -189,6 +200,9 @@ void RootViews::registerSettingsTabs()
     });
     SettingsTabRegistry::setFactory(SettingsTab::Checklists,
                                     [](const SettingsTabRegistry::Context &) { return new ChecklistSettingsView; });
+    installPermissionHooks();
+    SettingsTabRegistry::setFactory(SettingsTab::Permissions,
+                                    [](const SettingsTabRegistry::Context &) { return new PermissionsSettingsView; });
 }
 
 QWidget *RootViews::settingsView()
@@ -237,18 +251,53 @@ QWidget *RootViews::tasksView(const TasksOptions &options)
 
 QWidget *RootViews::onboardingHostView(std::function<void()> onComplete)
 {
-    // Until the onboarding flow exists, one button finishes onboarding.
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("OnboardingHostView"));
-    auto *layout = new QVBoxLayout(view);
-    layout->addWidget(new PlaceholderView(QStringLiteral("OnboardingHostView"), view), 1);
-    auto *button = new QPushButton(L::Common::continue_(), view);
-    button->setObjectName(QStringLiteral("finishOnboarding"));
-    layout->addWidget(button, 0, Qt::AlignCenter);
-    QObject::connect(button, &QPushButton::clicked, view, [onComplete = std::move(onComplete)] {
-        OnboardingState::shared().markComplete();
-        if (onComplete)
-            onComplete();
+    installPermissionHooks();
+    return new OnboardingHostView(std::move(onComplete));
+}
+
+void RootViews::installPermissionHooks()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // Whether global key grabs work is fixed for the session: read it once,
+    // here on the main thread, so the permission checks may run anywhere.
+    AccessibilityTrust::setProbe([trusted = GlobalHotkeyManager::isAccessibilityTrusted()] { return trusted; });
+    PermissionAlertDialog::install();
+    PermissionsSettingsView::Hooks hooks;
+    hooks.hotkeysRegistered = [] {
+        const GlobalHotkeyManager &manager = GlobalHotkeyManager::shared();
+        return manager.isRegistered() && manager.holdsGrabs();
+    };
+    hooks.registerHotkeys = [] {
+        GlobalHotkeyManager &manager = GlobalHotkeyManager::shared();
+        manager.registerHotkeys();
+        return manager.getStatus();
+    };
+    hooks.showHotkeyReport = [] { HotkeyDiagnostics::showReportDialog(QApplication::activeWindow()); };
+    hooks.exportDiagnostics = [] { return AppCoordinator::shared().exportDiagnostics(); };
+    // The folder holding the file; the file managers differ in how they
+    // select one, so the folder is what every desktop can show.
+    hooks.revealFile = [](const QString &path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    PermissionsSettingsView::setHooks(std::move(hooks));
+    // "Open System Settings": the permission's folder when it has one,
+    // otherwise Tarsel's own Integrations settings.
+    PermissionAlerts::setSettingsOpener([](const QString &, const QString &folder) {
+        if (!folder.isEmpty()) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            return;
+        }
+        AppDelegate *delegate = AppDelegate::instance();
+        if (!delegate)
+            return;
+        delegate->openSettings();
+        if (TarselWindow *window = delegate->settingsWindow()) {
+            if (auto *view = window->findChild<SettingsView *>())
+                view->selectTab(SettingsTab::Integrations);
+        }
     });
-    return view;
 }

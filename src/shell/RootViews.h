@@ -43,5 +43,7 @@ public:
     // "initialFocusFilter", "initialTodayFilter").
     static QWidget *tasksView(const TasksOptions &options);
     static QWidget *onboardingHostView(std::function<void()> onComplete);
+    // The permission layer's alerts, settings opener and session probe.
+    static void installPermissionHooks();
     static QWidget *referenceDropTest();
 };

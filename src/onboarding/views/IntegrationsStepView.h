@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+
+// The onboarding page that picks the terminal and the editor org files open
+// in. Each pick is stored at once, as its exact text, under "editor.terminal"
+// and "editor.command"; a stored value outside the lists stays until the user
+// picks an entry.
+class IntegrationsStepView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr const char *terminalKey = "editor.terminal";
+    static constexpr const char *editorKey = "editor.command";
+
+    explicit IntegrationsStepView(QWidget *parent = nullptr);
+
+    static const QStringList &terminals();
+    static const QStringList &editors();
+
+    QComboBox *terminalPicker() const { return m_terminal; }
+    QButtonGroup *editorPicker() const { return m_editor; }
+    QString shownTerminal() const;
+    QString shownEditor() const;
+
+private:
+    QComboBox *m_terminal = nullptr;
+    QButtonGroup *m_editor = nullptr;
+};

@@ -1,0 +1,287 @@
+#include "onboarding/OnboardingState.h"
+#include "onboarding/PermissionAlerts.h"
+#include "onboarding/PermissionCoordinator.h"
+#include "onboarding/views/CompleteStepView.h"
+#include "onboarding/views/GTDSetupStepView.h"
+#include "onboarding/views/IntegrationsStepView.h"
+#include "onboarding/views/OnboardingHostView.h"
+#include "onboarding/views/OnboardingNavigationBar.h"
+#include "onboarding/views/OnboardingProgressBar.h"
+#include "onboarding/views/PermissionRowView.h"
+#include "onboarding/views/PermissionsStepView.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace OnboardingFlowTest {
+
+using Step = OnboardingStep;
+
+class OnboardingFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        AccessibilityTrust::setProbe([] { return false; });
+        PermissionAlerts::setPresenter([this](const PermissionAlerts::Alert &alert) {
+            alerts.append(alert);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        PermissionAlerts::setPresenter({});
+        AccessibilityTrust::setProbe({});
+        GTDSetupStepView::setFolderChooser({});
+        Defaults::resetForTesting();
+    }
+
+    std::optional<QString> stored(const char *key) { return Defaults::standard().string(QLatin1String(key)); }
+    QPushButton *next(OnboardingHostView &host) { return host.navigationBar()->nextButton(); }
+    QPushButton *back(OnboardingHostView &host) { return host.navigationBar()->backButton(); }
+
+    TempHome home;
+    QList<PermissionAlerts::Alert> alerts;
+};
+
+TEST_F(OnboardingFlow, NavigationPerStep)
+{
+    struct Case
+    {
+        Step step;
+        bool back;
+        const char *next; // nullptr: no forward button
+        bool enabledWhenTheHostSaysNo; // only the first two steps are gated
+    };
+    const Case cases[] = {
+        {Step::Welcome, false, "Get Started", false},
+        {Step::GtdSetup, true, "Continue", false},
+        {Step::Permissions, true, "Skip", true},
+        {Step::Integrations, true, "Skip", true},
+        {Step::Complete, false, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        OnboardingNavigationBar bar(c.step, false, {}, {});
+        EXPECT_EQ(bar.backButton() != nullptr, c.back) << OnboardingSteps::rawValue(c.step).toStdString();
+        if (!c.next) {
+            EXPECT_EQ(bar.nextButton(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(bar.nextButton());
+        EXPECT_EQ(bar.nextButton()->text(), QLatin1String(c.next));
+        EXPECT_EQ(bar.nextButton()->isEnabled(), c.enabledWhenTheHostSaysNo) << c.next;
+        bar.setCanAdvance(true);
+        EXPECT_TRUE(bar.nextButton()->isEnabled());
+    }
+    const std::pair<Step, int> bars[] = {{Step::Welcome, 1}, {Step::GtdSetup, 2}, {Step::Complete, 5}};
+    for (const auto &[step, filled] : bars)
+        EXPECT_EQ(OnboardingProgressBar(step).filledBars(), filled);
+}
+
+TEST_F(OnboardingFlow, ANewUserWalksThroughAndTheMainWindowOpensOnce)
+{
+    OnboardingState state;
+    state.reset();
+    PermissionCoordinator coordinator;
+    int completions = 0;
+    LogCapture log;
+    OnboardingHostView host([&] { ++completions; }, state, coordinator);
+    host.show();
+
+    ASSERT_EQ(host.shownStep(), Step::Welcome);
+    EXPECT_EQ(back(host), nullptr);
+    EXPECT_TRUE(next(host)->isEnabled());
+    next(host)->click();
+    ASSERT_EQ(host.shownStep(), Step::GtdSetup);
+    EXPECT_EQ(host.progressBar()->filledBars(), 2);
+    // The page stores the demo folder as it appears, which enables Continue.
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("~/Documents/GTD-Demo"));
+    EXPECT_TRUE(next(host)->isEnabled());
+
+    // Back and forth keeps what was completed.
+    back(host)->click();
+    ASSERT_EQ(host.shownStep(), Step::Welcome);
+    EXPECT_EQ(host.progressBar()->filledBars(), 1);
+    EXPECT_TRUE(state.completedSteps().count(Step::Welcome));
+    next(host)->click();
+
+    next(host)->click();
+    ASSERT_EQ(host.shownStep(), Step::Permissions);
+    next(host)->click();
+    ASSERT_EQ(host.shownStep(), Step::Integrations);
+    next(host)->click();
+    ASSERT_EQ(host.shownStep(), Step::Complete);
+    EXPECT_EQ(back(host), nullptr);
+    EXPECT_EQ(next(host), nullptr);
+    EXPECT_FALSE(state.isComplete());
+    EXPECT_EQ(completions, 0);
+
+    auto *complete = qobject_cast<CompleteStepView *>(host.stepView());
+    ASSERT_TRUE(complete);
+    complete->startButton()->click();
+    EXPECT_TRUE(state.isComplete());
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(Defaults::standard().boolean(QStringLiteral("onboardingComplete")), true);
+    Logger::flush();
+    EXPECT_EQ(log.text().count(QStringLiteral("GTD configuration saved")), 1);
+    EXPECT_EQ(log.text().count(QStringLiteral("Editor preferences saved")), 1);
+    // Only the folder was stored on the way: skipping stores no editor.
+    EXPECT_FALSE(stored("editor.terminal").has_value());
+    EXPECT_FALSE(stored("editor.command").has_value());
+}
+
+TEST_F(OnboardingFlow, EveryStepIsPassedWithTheKeyboard)
+{
+    OnboardingState state;
+    state.reset();
+    PermissionCoordinator coordinator;
+    int completions = 0;
+    OnboardingHostView host([&] { ++completions; }, state, coordinator);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, 10000));
+
+    const Step order[] = {Step::GtdSetup, Step::Permissions, Step::Integrations, Step::Complete};
+    for (Step expected : order) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the keyboard before " << OnboardingSteps::rawValue(expected).toStdString();
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(host.shownStep(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(state.isComplete());
+}
+
+TEST_F(OnboardingFlow, AlreadyCompleteShowsTheLastStepWithoutFinishing)
+{
+    OnboardingState state;
+    state.markComplete();
+    PermissionCoordinator coordinator;
+    int completions = 0;
+    OnboardingHostView host([&] { ++completions; }, state, coordinator);
+    host.show();
+    QTest::qWait(50);
+    EXPECT_EQ(host.shownStep(), Step::Complete);
+    EXPECT_EQ(completions, 0);
+    // The Setup Assistant's button finishes again, once.
+    qobject_cast<CompleteStepView *>(host.stepView())->startButton()->click();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(OnboardingFlow, TheGtdFolderIsStoredAsTheUserActs)
+{
+    OnboardingState state;
+    state.reset();
+    state.advance();
+    PermissionCoordinator coordinator;
+    OnboardingHostView host({}, state, coordinator);
+    host.show();
+    auto *page = qobject_cast<GTDSetupStepView *>(host.stepView());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->useDemo());
+    EXPECT_FALSE(page->directoryField()->isVisible());
+
+    page->demoSwitch()->setChecked(false);
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("~/Documents/GTD"));
+    EXPECT_TRUE(page->directoryField()->isVisible());
+    EXPECT_EQ(page->directoryField()->text(), QStringLiteral("~/Documents/GTD"));
+
+    page->directoryField()->clear();
+    EXPECT_EQ(stored("gtdDirectory"), QString());
+    EXPECT_FALSE(next(host)->isEnabled()) << "an empty folder cannot continue";
+    QTest::keyClicks(page->directoryField(), QStringLiteral("~/Org"));
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("~/Org"));
+    EXPECT_TRUE(next(host)->isEnabled());
+
+    const QString chosen = home.filePath(QStringLiteral("Chosen"));
+    QDir().mkpath(chosen);
+    GTDSetupStepView::setFolderChooser([&](QWidget *, const QString &start) {
+        EXPECT_EQ(start, home.filePath(QStringLiteral("Org")));
+        return chosen;
+    });
+    page->selectDirectory();
+    EXPECT_EQ(stored("gtdDirectory"), chosen);
+    GTDSetupStepView::setFolderChooser([](QWidget *, const QString &) { return QString(); });
+    page->selectDirectory();
+    EXPECT_EQ(stored("gtdDirectory"), chosen) << "a cancelled choice changes nothing";
+
+    page->demoSwitch()->setChecked(true);
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("~/Documents/GTD-Demo"));
+}
+
+TEST_F(OnboardingFlow, AFolderOfTheUsersOwnStaysUntilTheSwitchIsTurned)
+{
+    Defaults::standard().setValue(QStringLiteral("gtdDirectory"), QStringLiteral("/srv/org"));
+    GTDSetupStepView page;
+    page.show();
+    EXPECT_TRUE(page.useDemo());
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("/srv/org"));
+    page.demoSwitch()->setChecked(false);
+    EXPECT_EQ(stored("gtdDirectory"), QStringLiteral("~/Documents/GTD"));
+}
+
+TEST_F(OnboardingFlow, EditorPicksAreStoredExactly)
+{
+    {
+        IntegrationsStepView page;
+        EXPECT_EQ(page.shownTerminal(), QStringLiteral("Ghostty"));
+        EXPECT_EQ(page.shownEditor(), QStringLiteral("nvim"));
+        page.terminalPicker()->setCurrentIndex(page.terminalPicker()->findText(QStringLiteral("WezTerm")));
+        Q_EMIT page.terminalPicker()->activated(page.terminalPicker()->currentIndex());
+        page.findChild<QAbstractButton *>(QStringLiteral("editor.hx"))->click();
+        EXPECT_EQ(stored("editor.terminal"), QStringLiteral("WezTerm"));
+        EXPECT_EQ(stored("editor.command"), QStringLiteral("hx"));
+    }
+    Defaults::standard().setValue(QStringLiteral("editor.terminal"), QStringLiteral("xterm"));
+    Defaults::standard().setValue(QStringLiteral("editor.command"), QStringLiteral("micro"));
+    IntegrationsStepView page;
+    EXPECT_EQ(page.shownTerminal(), QStringLiteral("xterm"));
+    EXPECT_EQ(page.shownEditor(), QString());
+    EXPECT_EQ(stored("editor.terminal"), QStringLiteral("xterm"));
+    EXPECT_EQ(stored("editor.command"), QStringLiteral("micro"));
+}
+
+TEST_F(OnboardingFlow, PermissionRowsShowTheStateOfTheirFolder)
+{
+    // Calendar granted, Reminders blocked by a plain file, Contacts missing.
+    QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/calendars")));
+    home.writeFile(QStringLiteral(".local/share/halvorn/reminders"), "x");
+    PermissionCoordinator coordinator;
+    PermissionsStepView page(&coordinator);
+    page.show();
+    ASSERT_EQ(page.rows().size(), 4);
+    const std::pair<PermissionState, bool> expected[] = {
+        {PermissionState::NotDetermined, true}, // accessibility, no X11 here
+        {PermissionState::Authorized, false},
+        {PermissionState::Denied, true},
+        {PermissionState::NotDetermined, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.rows()[i]->shownState(), expected[i].first) << i;
+        EXPECT_EQ(page.rows()[i]->grantButton()->isVisible(), expected[i].second) << i;
+    }
+
+    // Grant on Contacts: the explanation, then the folder, then the row.
+    page.rows()[3]->grantButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows()[3]->shownState() == PermissionState::Authorized; }, 10000));
+    EXPECT_FALSE(page.rows()[3]->grantButton()->isVisible());
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_EQ(alerts.first().message, QStringLiteral("Contacts Access"));
+}
+
+} // namespace OnboardingFlowTest

@@ -715,7 +715,7 @@ const Entry kEntries[] = {
     {"permissions.onboardingSection", "Onboarding"},
     {"permissions.openSystemSettings", "Open System Settings"},
     {"permissions.openSystemSettingsHelp", "Open System Settings"},
-    {"permissions.permissionAccessMessage", "To grant %@ access:\n\n1. Open Settings: the folder Tarsel reads for calendars, reminders and contacts, or Tarsel's Integrations settings\n2. Make sure the folder exists and your user can read and write it\n3. Return to this window and click Refresh States\n\nWould you like to open Settings now?"},
+    {"permissions.permissionAccessMessage", "To grant %@ access:\n\n1. Open Settings: the folder Tarsel reads for calendars, reminders and contacts, or Tarsel's Integrations settings\n2. Make sure the folder exists and your user can read and write it\n3. Return to this window and click Refresh States to see the new %@ state\n\nWould you like to open Settings now?"},
     {"permissions.permissionAccessTitle", "%@ Access"},
     {"permissions.permissionGrantedMessage", "Accessibility permission detected. Please click 'Test Hotkeys' button to register."},
     {"permissions.permissionGrantedTitle", "✓ Permission Granted!"},

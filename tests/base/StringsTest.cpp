@@ -95,9 +95,11 @@ TEST_F(Strings, FormatsFillTheirArgumentsInOrder)
 TEST_F(Strings, OneArgumentFillsBothPlacesOfThePermissionMessage)
 {
     const QString english = L::Permissions::permissionAccessMessage(QStringLiteral("Calendar"));
-    EXPECT_EQ(english, QStringLiteral("To grant Calendar access:\n\n1. Open System Settings\n"
-                                      "2. Go to Privacy & Security → Calendar\n3. Enable Tarsel\n"
-                                      "4. Return to this window\n\nWould you like to open System Settings now?"));
+    EXPECT_EQ(english, QStringLiteral("To grant Calendar access:\n\n1. Open Settings: the folder Tarsel reads for "
+                                      "calendars, reminders and contacts, or Tarsel's Integrations settings\n"
+                                      "2. Make sure the folder exists and your user can read and write it\n"
+                                      "3. Return to this window and click Refresh States to see the new Calendar "
+                                      "state\n\nWould you like to open Settings now?"));
 
     LanguageManager::setActiveTable(*StringTable::forLanguage(QStringLiteral("da")));
     const QString danish = L::Permissions::permissionAccessMessage(QStringLiteral("Kalender"));

@@ -54,6 +54,13 @@ GTDSetupStepView::GTDSetupStepView(QWidget *parent)
     m_demo->setAccessibleName(L::Onboarding::useDemo());
     m_demo->setFont(OnboardingStyle::font(13));
     m_demo->setChecked(true);
+    // A box that shows in both themes, ticked or not.
+    m_demo->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid palette(mid); border-radius: 3px;"
+        " background: palette(base); }"
+        "QCheckBox::indicator:checked { background: palette(highlight); border-color: palette(highlight);"
+        " image: url(:/kit/icons/checkmark.svg); }"
+        "QCheckBox:focus { color: palette(highlight); }"));
     controls->addWidget(m_demo);
 
     m_folderRow = new QWidget(this);

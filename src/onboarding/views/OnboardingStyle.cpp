@@ -56,10 +56,15 @@ void OnboardingStyle::makeProminent(QPushButton *button)
     button->setDefault(true);
     button->setAutoDefault(true);
     button->setMinimumHeight(30);
+    // Bold through the font, not the style sheet, so the button is measured
+    // with the font it draws with.
+    QFont font = button->font();
+    font.setWeight(QFont::DemiBold);
+    button->setFont(font);
     const QColor accent = ThemeAwareView::themeFor(button).accent();
     const QColor text = accent.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                         " padding: 5px 16px; font-weight: 600; }"
+                                         " padding: 5px 16px; }"
                                          "QPushButton:focus { border: 2px solid %3; }"
                                          "QPushButton:disabled { background: %4; color: %5; }")
                               .arg(accent.name(), text.name(), accent.lighter(140).name(),

@@ -75,9 +75,14 @@ void PermissionRowView::refresh()
     const bool grantHadFocus = m_grant->hasFocus();
     m_check->setVisible(granted);
     m_grant->setVisible(!granted);
-    // Keep the keyboard on the page when the focused button goes away.
-    if (granted && grantHadFocus)
-        focusNextChild();
+    // The keyboard goes on to the page's way forward when the focused
+    // button goes away, so Return does not grant the next permission.
+    if (granted && grantHadFocus) {
+        if (auto *next = window()->findChild<QPushButton *>(QStringLiteral("onboardingNext")))
+            next->setFocus();
+        else
+            focusNextChild();
+    }
 }
 
 void PermissionRowView::paintEvent(QPaintEvent *)

@@ -63,9 +63,11 @@ void OnboardingStyle::makeProminent(QPushButton *button)
     button->setFont(font);
     const QColor accent = ThemeAwareView::themeFor(button).accent();
     const QColor text = accent.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                         " padding: 5px 16px; }"
-                                         "QPushButton:focus { border: 2px solid %3; }"
+    // The border is always there (clear until focused), so the focus ring
+    // takes no room from the title.
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
+                                         " border-radius: 6px; padding: 4px 14px; }"
+                                         "QPushButton:focus { border-color: %3; }"
                                          "QPushButton:disabled { background: %4; color: %5; }")
                               .arg(accent.name(), text.name(), accent.lighter(140).name(),
                                    QColor(128, 128, 128, 60).name(QColor::HexArgb),

@@ -2,6 +2,7 @@
 
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
+#include "platform/Dispatch.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,10 +21,10 @@ QJsonArray ofArea(const QJsonArray &items, const QString &areaId)
 
 QFuture<GTDDataLoader::AllData> GTDDataLoader::loadAll(bool forceRefresh)
 {
-    return QtConcurrent::run([forceRefresh] {
-        auto tasks = QtConcurrent::run([forceRefresh] { return CachedHalvornClient::tasks(forceRefresh); });
-        auto projects = QtConcurrent::run([forceRefresh] { return CachedHalvornClient::projects(forceRefresh); });
-        auto config = QtConcurrent::run([forceRefresh] { return CachedHalvornClient::config(forceRefresh); });
+    return QtConcurrent::run(&backgroundPool(), [forceRefresh] {
+        auto tasks = QtConcurrent::run(&backgroundPool(), [forceRefresh] { return CachedHalvornClient::tasks(forceRefresh); });
+        auto projects = QtConcurrent::run(&backgroundPool(), [forceRefresh] { return CachedHalvornClient::projects(forceRefresh); });
+        auto config = QtConcurrent::run(&backgroundPool(), [forceRefresh] { return CachedHalvornClient::config(forceRefresh); });
         auto archived = CachedHalvornClient::archived(forceRefresh);
         AllData data;
         data.tasks = tasks.result().value_or(QJsonArray());
@@ -36,8 +37,8 @@ QFuture<GTDDataLoader::AllData> GTDDataLoader::loadAll(bool forceRefresh)
 
 QFuture<GTDDataLoader::AreaData> GTDDataLoader::loadAreaData(const QString &areaId, bool forceRefresh)
 {
-    return QtConcurrent::run([areaId, forceRefresh] {
-        auto events = QtConcurrent::run([forceRefresh] { return CachedBridgeClient::calendarEvents(7, 28, forceRefresh); });
+    return QtConcurrent::run(&backgroundPool(), [areaId, forceRefresh] {
+        auto events = QtConcurrent::run(&backgroundPool(), [forceRefresh] { return CachedBridgeClient::calendarEvents(7, 28, forceRefresh); });
         const AllData all = loadAll(forceRefresh).result();
         AreaData data;
         data.tasks = ofArea(all.tasks, areaId);

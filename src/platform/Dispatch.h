@@ -3,7 +3,16 @@
 #include <QObject>
 #include <functional>
 
-// Runs `fn` on a thread of the global thread pool.
+class QThreadPool;
+
+// The pool for work that waits: requests to the daemons, file and network
+// reads. It is kept apart from Qt's global pool because Qt's raster painting
+// splits large fills over the global pool and waits for them; with the global
+// pool's threads (one per core) all blocked on a slow daemon, the window would
+// stop painting until the daemon answered.
+QThreadPool &backgroundPool();
+
+// Runs `fn` on a thread of the background pool.
 void runInBackground(std::function<void()> fn);
 
 // Queues `fn` to the main thread. When `context` is given and has been

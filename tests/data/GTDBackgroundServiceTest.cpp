@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
         daemon.setDefaultReply(R"({"success":true,"data":[]})" "\n");
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(3000); }
+    void TearDown() override { backgroundPool().waitForDone(3000); }
 
     QStringList commands()
     {
@@ -96,7 +97,7 @@ TEST_F(GTDBackgroundServiceTest, PeriodicRefreshesRunUntilStopped)
     EXPECT_FALSE(service.hasRefreshTasks());
     // Let the reloads already under way finish (one may follow another).
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone(3000);
+        backgroundPool().waitForDone(3000);
         QCoreApplication::processEvents();
     }
     daemon.clearRequests();

@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "QtPrinters.h"
 #include "ScriptedDaemon.h"
 #include "data/HalvornClient.h"
@@ -186,7 +187,7 @@ TEST_F(IMAPCacheTest, CancelledBackgroundRefreshStoresNothing)
     cache.refreshInBackground();   // one task at a time
     cache.cancelRefreshTask();
     EXPECT_FALSE(cache.hasRefreshTask());
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
+    ASSERT_TRUE(backgroundPool().waitForDone(3000));
     settle();
     EXPECT_TRUE(cache.accounts().isEmpty());
     EXPECT_EQ(announced, 0);

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -68,4 +70,28 @@ TEST(Dispatch, ContextOnAnotherThreadStillRunsOnMain)
     context.moveToThread(QCoreApplication::instance()->thread());
     thread.quit();
     thread.wait();
+}
+
+// Qt's raster painting splits large fills over its global pool and waits for
+// them. Background work that sleeps on a daemon must leave that pool free,
+// even when there is more of it than there are cores.
+TEST(Dispatch, WaitingBackgroundWorkLeavesQtsGlobalPoolFree)
+{
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int blockers = std::max(global->maxThreadCount(), 2);
+    QSemaphore release;
+    std::atomic<int> started = 0;
+    for (int i = 0; i < blockers; ++i)
+        runInBackground([&] {
+            ++started;
+            release.acquire();
+        });
+    ASSERT_TRUE(spinUntil([&] { return started.load() == std::min(blockers, backgroundPool().maxThreadCount()); }));
+
+    std::atomic<bool> painted = false;
+    EXPECT_TRUE(global->tryStart([&] { painted = true; }));
+    EXPECT_TRUE(spinUntil([&] { return painted.load(); }));
+
+    release.release(blockers);
+    EXPECT_TRUE(backgroundPool().waitForDone(5000));
 }

@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "review/AgendaDay.h"
 #include "review/AgendaLoader.h"
 #include "review/AgendaRules.h"
@@ -230,7 +231,7 @@ TEST(AgendaViewModelPasses, AnOlderPassNeverReplacesANewerOne)
     release = true;
     // The slow pass finishes and hands its day to the main thread, which
     // must drop it.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.publishedPasses(), 1u);
     EXPECT_EQ(model.day().date, QDate(2026, 5, 2));

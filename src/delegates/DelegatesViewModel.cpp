@@ -94,12 +94,12 @@ void DelegatesViewModel::loadData()
         m_delegates = DelegateStore::shared().getAllDelegates();
         Q_EMIT delegatesChanged();
     }
-    delegatesLoadQueue().async([this] {
+    delegatesLoadQueue().async([this, self = QPointer(this)] {
         DelegateStore &store = DelegateStore::shared();
         delegateStoreReady = true;
         store.loadFromDaemon();
         const QList<Delegate> delegates = sortedByName(store.getAllDelegates());
-        runOnMain(this, [this, delegates] {
+        runOnMain(self, [this, delegates] {
             m_delegates = delegates;
             m_loadedDelegates = true;
             calculateUnreadCounts();
@@ -113,12 +113,12 @@ void DelegatesViewModel::loadData()
 
 void DelegatesViewModel::loadAreasAsync()
 {
-    delegatesLoadQueue().async([this] {
+    delegatesLoadQueue().async([this, self = QPointer(this)] {
         const auto areas = CachedHalvornClient::configAreas(false);
         if (!areas)
             return;
         const QList<AreaEntry> entries = DelegateRules::areaEntries(*areas);
-        runOnMain(this, [this, entries] {
+        runOnMain(self, [this, entries] {
             m_areas = entries;
             Q_EMIT areasChanged();
         });
@@ -127,17 +127,17 @@ void DelegatesViewModel::loadAreasAsync()
 
 void DelegatesViewModel::loadProjectsAsync()
 {
-    delegatesLoadQueue().async([this] {
+    delegatesLoadQueue().async([this, self = QPointer(this)] {
         const auto data = HalvornClient::query(HalvornRequest::projects());
         if (!data || !ReplyShapes::isListOfObjects(*data)) {
-            runOnMain(this, [this] {
+            runOnMain(self, [this] {
                 m_loadedProjects = true;
                 Q_EMIT projectsChanged();
             });
             return;
         }
         const QList<ProjectEntry> entries = DelegateRules::projectEntries(data->toArray());
-        runOnMain(this, [this, entries] {
+        runOnMain(self, [this, entries] {
             m_projects = entries;
             m_loadedProjects = true;
             Q_EMIT projectsChanged();
@@ -148,9 +148,9 @@ void DelegatesViewModel::loadProjectsAsync()
 void DelegatesViewModel::loadIMAPFolders()
 {
     const int generation = ++m_mailGeneration;
-    runInBackground([this, generation] {
+    runInBackground([this, self = QPointer(this), generation] {
         const MailRead read = readMailFolders();
-        runOnMain(this, [this, generation, read] {
+        runOnMain(self, [this, generation, read] {
             if (generation != m_mailGeneration)
                 return;
             m_imapFolders = read.folders;

@@ -55,11 +55,11 @@ std::optional<qint64> AppState::focusCountFromReply(const std::optional<QJsonVal
 void AppState::loadData()
 {
     const quint64 generation = ++m_generation;
-    runInBackground([this, generation] {
+    runInBackground([this, self = QPointer(this), generation] {
         const auto metrics = metricsFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics")));
         const auto focus = focusCountFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
         const qint64 references = HalvornClient::referenceInboxCount();
-        runOnMain(this, [this, generation, metrics, focus, references] {
+        runOnMain(self, [this, generation, metrics, focus, references] {
             // A load that started before the last published one is stale.
             if (generation < m_publishedGeneration)
                 return;

@@ -87,9 +87,9 @@ void HomeViewModel::reload()
     const quint64 generation = beginLoad();
     const CalendarFilterSettings calendarFilter = m_calendarFilter;
     const QDate day = today();
-    runInBackground([this, generation, calendarFilter, day] {
+    runInBackground([this, self = QPointer(this), generation, calendarFilter, day] {
         HomeSnapshot snapshot = HomeLoader::load(HomeInboxSources::enabledSources(), calendarFilter, day);
-        runOnMain(this, [this, generation, snapshot = std::move(snapshot)]() mutable {
+        runOnMain(self, [this, generation, snapshot = std::move(snapshot)]() mutable {
             publish(generation, std::move(snapshot));
         });
     });
@@ -116,9 +116,9 @@ void HomeViewModel::reloadCalendarEvents()
 {
     const quint64 generation = ++m_calendarGeneration;
     const CalendarFilterSettings filter = m_calendarFilter;
-    runInBackground([this, generation, filter] {
+    runInBackground([this, self = QPointer(this), generation, filter] {
         QList<CalendarEvent> events = HomeCalendarQuery::loadEvents(filter);
-        runOnMain(this, [this, generation, events = std::move(events)]() mutable {
+        runOnMain(self, [this, generation, events = std::move(events)]() mutable {
             if (generation != m_calendarGeneration)
                 return;
             m_snapshot.calendarEvents = std::move(events);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QThreadPool;
@@ -19,6 +20,19 @@ void runInBackground(std::function<void()> fn);
 // destroyed by the time the call comes up, the call is dropped, so a view that
 // closed while its request ran is never touched. A null context means no guard.
 void runOnMain(QObject *context, std::function<void()> fn);
+
+// The form for a call queued from a worker thread: `guard` was taken on the
+// main thread when the work was handed out, so an object destroyed meanwhile
+// is never touched. (Passing a raw `this` from the worker would build the
+// guard there, from an object the main thread may already have freed.)
+template<typename T>
+void runOnMain(QPointer<T> guard, std::function<void()> fn)
+{
+    runOnMain(nullptr, [guard = std::move(guard), fn = std::move(fn)] {
+        if (guard)
+            fn();
+    });
+}
 
 // Gives a newly created object (and its children) to the main thread, so its
 // timers and queued calls run there whichever thread created it. For shared

@@ -90,9 +90,9 @@ void ProfileSwitcher::startBundledDaemon(quint64 generation)
 void ProfileSwitcher::probeThen(quint64 generation, std::function<void(bool)> next)
 {
     Probe probe = m_probe;
-    runInBackground([this, probe, generation, next = std::move(next)] {
+    runInBackground([this, self = QPointer(this), probe, generation, next = std::move(next)] {
         const bool ok = probe();
-        runOnMain(this, [this, generation, ok, next] {
+        runOnMain(self, [this, generation, ok, next] {
             if (generation == m_generation)
                 next(ok);
         });

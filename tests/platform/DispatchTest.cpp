@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -94,4 +95,29 @@ TEST(Dispatch, WaitingBackgroundWorkLeavesQtsGlobalPoolFree)
 
     release.release(blockers);
     EXPECT_TRUE(backgroundPool().waitForDone(5000));
+}
+
+// A call queued from a worker with a guard taken on the main thread is
+// dropped when its object went while the work ran, and made when it lives.
+TEST(Dispatch, GuardTakenOnMainDropsTheCallForAnObjectDestroyedMeanwhile)
+{
+    auto *gone = new QObject;
+    QObject living;
+    QPointer<QObject> goneGuard(gone);
+    QPointer<QObject> livingGuard(&living);
+    QSemaphore destroyed;
+    std::atomic<int> queued = 0;
+    bool ranForGone = false;
+    bool ranForLiving = false;
+    runInBackground([&, goneGuard, livingGuard] {
+        destroyed.acquire();
+        runOnMain(goneGuard, [&] { ranForGone = true; });
+        runOnMain(livingGuard, [&] { ranForLiving = true; });
+        ++queued;
+    });
+    delete gone;
+    destroyed.release();
+    ASSERT_TRUE(spinUntil([&] { return queued.load() == 1 && ranForLiving; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ranForGone);
 }

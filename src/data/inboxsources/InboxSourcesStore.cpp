@@ -178,9 +178,9 @@ void InboxSourcesStore::toggleSource(const InboxSource &source)
 void InboxSourcesStore::discoverSources()
 {
     ++m_discovering;
-    runInBackground([this] {
+    runInBackground([this, self = QPointer(this)] {
         const InboxSourceDiscovery::Result found = InboxSourceDiscovery::discover();
-        runOnMain(this, [this, found] {
+        runOnMain(self, [this, found] {
             --m_discovering;
             applyDiscovery(found);
             Q_EMIT discoveryFinished();

@@ -33,9 +33,31 @@
 # which glib's libraries (libsecret, GMime) ask of the targets linking them.
 # A target keeps its own headers (or none) by setting the target property
 # TARSEL_NO_PCH to ON.
+#
+# The same pass (tarsel_tune_all_targets) also:
+#   - runs moc only for targets that have something for it: a target none of
+#     whose sources (nor the header beside each) declares Q_OBJECT, Q_GADGET
+#     or Q_NAMESPACE gets AUTOMOC off, which saves its moc run and the compile
+#     of an empty mocs_compilation.cpp;
+#   - compiles the test binaries and their support library without
+#     optimisation (option TARSEL_OPTIMIZE_TEST_CODE, off by default): the
+#     GoogleTest expansions took most of the test code's compile time in the
+#     optimiser, while the code under test, in the product's libraries, keeps
+#     the build type's flags;
+#   - links with mold when it is installed (option TARSEL_MOLD).
 option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
 set(TARSEL_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
+option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
+option(TARSEL_MOLD "Link with mold when it is installed" ON)
+
+if(TARSEL_MOLD)
+  find_program(TARSEL_MOLD_PROGRAM mold)
+  if(TARSEL_MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
 
 if(TARSEL_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
@@ -70,6 +92,10 @@ function(tarsel_add_pch_donors)
     add_library(tarsel_pch_tests OBJECT ${TARSEL_PCH_DIR}/PchDonor.cpp)
     target_link_libraries(tarsel_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
     target_precompile_headers(tarsel_pch_tests PRIVATE ${TARSEL_PCH_DIR}/TestsPch.h)
+    # Compiled with the flags of its users, the test binaries.
+    if(NOT TARSEL_OPTIMIZE_TEST_CODE)
+      target_compile_options(tarsel_pch_tests PRIVATE -O0)
+    endif()
   endif()
 endfunction()
 
@@ -112,5 +138,75 @@ function(tarsel_precompile_all_targets)
       set(donor tarsel_pch_core)
     endif()
     target_precompile_headers(${t} REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+
+# True when `t` is test code: it links GoogleTest or the test support library.
+function(_tarsel_is_test_target t out)
+  get_target_property(libs ${t} LINK_LIBRARIES)
+  if(NOT libs)
+    set(libs "")
+  endif()
+  if("GTest::gtest" IN_LIST libs OR "tarsel_test_support" IN_LIST libs OR t STREQUAL "tarsel_test_support")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# True when a source of `t`, or the header beside it, declares something moc
+# must see.
+function(_tarsel_needs_moc t out)
+  get_target_property(sources ${t} SOURCES)
+  get_target_property(dir ${t} SOURCE_DIR)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT sources)
+    return()
+  endif()
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<")
+      set(${out} TRUE PARENT_SCOPE)   # a generator expression: leave moc on
+      return()
+    endif()
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${dir}/${src}")
+    endif()
+    get_filename_component(stem "${src}" NAME_WLE)
+    get_filename_component(folder "${src}" DIRECTORY)
+    foreach(file IN ITEMS "${src}" "${folder}/${stem}.h")
+      if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        file(STRINGS "${file}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(hits)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      elseif(NOT EXISTS "${file}" AND file STREQUAL src)
+        set(${out} TRUE PARENT_SCOPE)   # generated at build time: cannot tell
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+function(tarsel_tune_all_targets)
+  _tarsel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      _tarsel_needs_moc(${t} moc)
+      if(NOT moc)
+        set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+      endif()
+    endif()
+    if(NOT TARSEL_OPTIMIZE_TEST_CODE AND NOT t MATCHES "^tarsel_pch_")
+      _tarsel_is_test_target(${t} test)
+      if(test)
+        target_compile_options(${t} PRIVATE -O0)
+      endif()
+    endif()
   endforeach()
 endfunction()

@@ -1,5 +1,7 @@
 #include "kit/SymbolIcon.h"
 
+#include "kit/SymbolIconEngine.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -89,10 +91,11 @@ QIcon SymbolIcon::icon(const QString &name)
 {
     const QString symbolName = symbolForGlyph(name).value_or(name);
     const QString freedesktop = freedesktopNames().value(symbolName);
+    // Symbol glyphs are templates: they are drawn in the theme's text colour.
     if (!freedesktop.isEmpty() && QIcon::hasThemeIcon(freedesktop))
-        return QIcon::fromTheme(freedesktop);
+        return QIcon(new SymbolIconEngine(QIcon::fromTheme(freedesktop)));
     if (isBundled(symbolName))
-        return QIcon(bundledPath(symbolName));
+        return QIcon(new SymbolIconEngine(QIcon(bundledPath(symbolName))));
     if (!symbolName.isEmpty() && QIcon::hasThemeIcon(symbolName))
         return QIcon::fromTheme(symbolName);
     return QIcon();

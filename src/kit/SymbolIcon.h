@@ -18,6 +18,9 @@
 class SymbolIcon
 {
 public:
+    // The glyph as an icon drawn in the application palette's text colour
+    // (its highlighted-text colour when selected, the disabled text colour
+    // when disabled); a freedesktop icon that is no symbol keeps its colours.
     static QIcon icon(const QString &symbolName);
     // The symbol name a private-use glyph stands for; none for any other text.
     static std::optional<QString> symbolForGlyph(const QString &glyph);

@@ -55,6 +55,12 @@ const Theme &ThemeAwareView::themeFor(const QWidget *widget)
                 return *t;
         }
     }
+    // Widgets are often coloured while being built, before they are placed
+    // in their window's wrapper: they get the theme the window will have.
+    if (ThemeManager *application = ThemeManager::sharedIfMade()) {
+        if (Theme *t = application->currentTheme())
+            return *t;
+    }
     return defaultTheme();
 }
 

@@ -24,8 +24,10 @@ public:
     ThemeManager *themeManager() const;
     Theme *theme() const;
 
-    // The theme of the nearest enclosing ThemeAwareView; a widget outside any
-    // wrapper gets the default Tokyo Night theme, whatever the user chose.
+    // The theme of the nearest enclosing ThemeAwareView. A widget outside any
+    // wrapper (one not placed yet, or a window of its own such as a menu)
+    // gets the application's theme, the one its palette has; where the
+    // application has none (a manager of its own), the default Tokyo Night.
     static const Theme &themeFor(const QWidget *widget);
     // The manager of the nearest enclosing ThemeAwareView, or nullptr.
     static ThemeManager *themeManagerFor(const QWidget *widget);

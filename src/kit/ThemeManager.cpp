@@ -1,15 +1,35 @@
 #include "kit/ThemeManager.h"
 
 #include "kit/LightTheme.h"
+#include "kit/ThemeStyle.h"
 #include "kit/TokyoNightTheme.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDebug>
 
+namespace {
+ThemeManager *madeSharedManager = nullptr;
+} // namespace
+
+ThemeManager *ThemeManager::sharedIfMade()
+{
+    return madeSharedManager;
+}
+
 ThemeManager &ThemeManager::shared()
 {
-    static ThemeManager *manager = new ThemeManager;
+    // The application's manager also gives the whole application its theme's
+    // style and palette, so windows outside any themed view (sheets, menus,
+    // message boxes) follow it as well.
+    static ThemeManager *manager = [] {
+        auto *created = new ThemeManager;
+        madeSharedManager = created;
+        ThemeStyle::applyToApplication(*created->currentTheme());
+        QObject::connect(created, &ThemeManager::currentThemeChanged, created,
+                         [](Theme *theme) { ThemeStyle::applyToApplication(*theme); });
+        return created;
+    }();
     return *manager;
 }
 

@@ -20,7 +20,12 @@ public:
     static constexpr const char *defaultThemeId = "tokyo-night";
     static constexpr const char *themeDidChangeNotification = "themeDidChange";
 
+    // The application's manager. Its theme is also the application's style
+    // and palette (ThemeStyle::applyToApplication), now and after each change.
     static ThemeManager &shared();
+    // The application's manager when it has been made, else nullptr; asking
+    // does not make it.
+    static ThemeManager *sharedIfMade();
 
     // A manager of its own, reading the standard defaults; shared() is the one
     // the application uses.

@@ -134,14 +134,6 @@ void ThemeSettingsTab::applyColors()
         palette.setColor(QPalette::WindowText, theme.textSecondary());
         caption->setPalette(palette);
     }
-    // The style draws a radio's ring from the window colour and its face
-    // from the base colour; on the dark background both would vanish.
-    for (QAbstractButton *choice : m_choices->buttons()) {
-        QPalette palette = choice->palette();
-        palette.setColor(QPalette::Window, theme.textTertiary());
-        palette.setColor(QPalette::Base, theme.backgroundTertiary());
-        choice->setPalette(palette);
-    }
 }
 
 void ThemeSettingsTab::changeEvent(QEvent *event)

@@ -1,0 +1,77 @@
+#include "kit/ThemeStyle.h"
+
+#include "kit/ThemePalette.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+
+namespace {
+QColor blendedColor(const QColor &from, const QColor &to, qreal amount)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+} // namespace
+
+ThemeStyle::ThemeStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    setObjectName(QStringLiteral("ThemeStyle"));
+}
+
+std::optional<QColor> ThemeStyle::indicatorOutline(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    if (window.lightnessF() >= 0.5)
+        return std::nullopt;
+    return blendedColor(window, palette.color(QPalette::WindowText), 0.4);
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    // Fusion outlines these in the window colour made darker by this much.
+    int darkening = 0;
+    switch (element) {
+    case PE_IndicatorCheckBox:
+    case PE_FrameLineEdit: darkening = 140; break;
+    case PE_IndicatorRadioButton: darkening = 150; break;
+    default: break;
+    }
+    const std::optional<QColor> outline =
+        darkening && option ? indicatorOutline(option->palette) : std::optional<QColor>();
+    if (!outline) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // The window colour Fusion is handed is the outline made lighter by as
+    // much, so the outline comes out as asked. These elements use the window
+    // colour for nothing else.
+    const QColor window = outline->lighter(darkening);
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+        QStyleOptionButton copy(*button);
+        copy.palette.setColor(QPalette::Window, window);
+        QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    } else if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+        QStyleOptionFrame copy(*frame);
+        copy.palette.setColor(QPalette::Window, window);
+        QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    } else {
+        QStyleOption copy(*option);
+        copy.palette.setColor(QPalette::Window, window);
+        QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    }
+}
+
+void ThemeStyle::applyToApplication(const Theme &theme)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // The style first: a new style brings its own standard palette.
+    if (!qobject_cast<ThemeStyle *>(QApplication::style()))
+        QApplication::setStyle(new ThemeStyle);
+    QApplication::setPalette(ThemePalette::build(theme));
+}

@@ -222,7 +222,50 @@ KanbanColumnView::KanbanColumnView(KanbanColumn column, std::function<QString()>
         if (const auto taskId = acceptedTaskId(text))
             Q_EMIT taskDropped(*taskId, m_column);
     });
+    m_ringOverlay = new QWidget(this);
+    m_ringOverlay->setObjectName(QStringLiteral("kanbanColumnRing"));
+    m_ringOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ringOverlay->setAttribute(Qt::WA_NoSystemBackground);
+    m_ringOverlay->installEventFilter(this);
+    m_ringOverlay->hide();
     updateHeader();
+}
+
+void KanbanColumnView::setColumnTargeted(bool targeted)
+{
+    if (m_columnTargeted == targeted)
+        return;
+    m_columnTargeted = targeted;
+    m_ringOverlay->setGeometry(rect());
+    m_ringOverlay->setVisible(targeted);
+    if (targeted)
+        m_ringOverlay->raise();
+}
+
+void KanbanColumnView::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_ringOverlay->setGeometry(rect());
+}
+
+bool KanbanColumnView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ringOverlay && event->type() == QEvent::Paint) {
+        paintRing(m_ringOverlay);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void KanbanColumnView::paintRing(QWidget *overlay) const
+{
+    QPainter p(overlay);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(KanbanColumns::color(m_column), 3));
+    p.setBrush(Qt::NoBrush);
+    // Inset 2 from the column's edge, the pen centred on the inset line.
+    const QRectF ring = QRectF(overlay->rect()).adjusted(2, 2, -2, -2);
+    p.drawRoundedRect(ring, columnRadius, columnRadius);
 }
 
 void KanbanColumnView::setCards(const QList<KanbanTask> &cards)

@@ -60,6 +60,10 @@ public:
     const QList<KanbanTask> &cards() const;
     KanbanCardList *list() const { return m_list; }
     bool isTargeted() const { return m_targeted; }
+    // While another column is dragged over this one, a ring in the column's
+    // colour is drawn in front of it: where the dragged column will go.
+    void setColumnTargeted(bool targeted);
+    bool isColumnTargeted() const { return m_columnTargeted; }
     // The column's reading of a dropped drag text: the task id to move, or
     // none (nothing in the text, or the task is already here).
     std::optional<QString> acceptedTaskId(const QString &dragText) const;
@@ -72,9 +76,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateHeader();
+    void paintRing(QWidget *overlay) const;
 
     KanbanColumn m_column;
     KanbanCardModel *m_model = nullptr;
@@ -83,4 +90,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_count = nullptr;
     bool m_targeted = false;
+    bool m_columnTargeted = false;
+    // Lies over the whole column, above the cards, and paints the ring.
+    QWidget *m_ringOverlay = nullptr;
 };

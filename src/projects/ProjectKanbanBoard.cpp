@@ -165,9 +165,11 @@ void ProjectKanbanBoard::rebuildBoard()
     for (KanbanColumnView *column : m_board->columnViews()) {
         column->setAcceptDrops(true);
         column->installEventFilter(this);
+        column->list()->viewport()->installEventFilter(this);
         if (m_draggedColumn == column->column())
             dimColumn(column);
     }
+    m_columnTarget.reset();
     connect(m_board, &KanbanBoardView::taskDropped, this, [this](const QString &taskId, KanbanColumn column) {
         handleStateDrop(taskId, KanbanColumns::rawValue(column));
     });
@@ -236,7 +238,7 @@ void ProjectKanbanBoard::moveColumn(KanbanColumn source, KanbanColumn target)
 std::optional<KanbanColumn> ProjectKanbanBoard::columnOf(QObject *watched) const
 {
     for (KanbanColumnView *column : m_board->columnViews()) {
-        if (column == watched)
+        if (column == watched || column->list()->viewport() == watched)
             return column->column();
     }
     return std::nullopt;
@@ -257,15 +259,30 @@ bool ProjectKanbanBoard::dropColumn(const QString &dragText, KanbanColumn target
     return true;
 }
 
+void ProjectKanbanBoard::setColumnTarget(std::optional<KanbanColumn> target)
+{
+    m_columnTarget = target;
+    if (!m_board)
+        return;
+    for (KanbanColumnView *column : m_board->columnViews())
+        column->setColumnTargeted(target == column->column());
+}
+
 bool ProjectKanbanBoard::eventFilter(QObject *watched, QEvent *event)
 {
     const auto column = columnOf(watched);
     if (!column)
         return QWidget::eventFilter(watched, event);
+    // The cards' list covers most of a column and takes the drag events
+    // first, so it is watched too, for column drags only.
+    const bool onFrame = qobject_cast<KanbanColumnView *>(watched) != nullptr;
+    const auto isColumnDrag = [](const QDropEvent *drop) {
+        return drop->source() && drop->mimeData()->hasFormat(QLatin1String(columnMimeType));
+    };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
+        if (onFrame && mouse->button() == Qt::LeftButton) {
             m_pressedColumn = column;
             m_pressPos = mouse->position().toPoint();
         }
@@ -273,7 +290,7 @@ bool ProjectKanbanBoard::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_pressedColumn != column || !(mouse->buttons() & Qt::LeftButton)
+        if (!onFrame || m_pressedColumn != column || !(mouse->buttons() & Qt::LeftButton)
             || (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
             break;
         m_pressedColumn.reset();
@@ -282,23 +299,34 @@ bool ProjectKanbanBoard::eventFilter(QObject *watched, QEvent *event)
         auto *mime = new QMimeData;
         mime->setData(QLatin1String(columnMimeType), KanbanColumns::rawValue(*column).toUtf8());
         mime->setText(KanbanColumns::rawValue(*column));
+        QPointer<ProjectKanbanBoard> self(this);
         auto *drag = new QDrag(static_cast<QWidget *>(watched));
         drag->setMimeData(mime);
         drag->exec(Qt::MoveAction);
+        // However the drag ended, no column is a target any more.
+        if (self)
+            self->setColumnTarget(std::nullopt);
         return true;
     }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (drag->source() && drag->mimeData()->hasFormat(QLatin1String(columnMimeType))) {
+        if (isColumnDrag(drag)) {
             drag->acceptProposedAction();
+            if (m_columnTarget != column)
+                setColumnTarget(column);
             return true;
         }
         break;
     }
+    case QEvent::DragLeave:
+        if (m_columnTarget == column)
+            setColumnTarget(std::nullopt);
+        break;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->source() && drop->mimeData()->hasFormat(QLatin1String(columnMimeType))) {
+        if (isColumnDrag(drop)) {
+            setColumnTarget(std::nullopt);
             dropColumn(QString::fromUtf8(drop->mimeData()->data(QLatin1String(columnMimeType))), *column);
             drop->acceptProposedAction();
             return true;

@@ -60,6 +60,9 @@ public:
     // What a column drop does: the dragged text names a column other than
     // the target, which then moves there; false for anything else.
     bool dropColumn(const QString &dragText, KanbanColumn target);
+    // The column a dragged column hovers over, ringed; none clears the ring.
+    void setColumnTarget(std::optional<KanbanColumn> target);
+    std::optional<KanbanColumn> columnTarget() const { return m_columnTarget; }
 
 Q_SIGNALS:
     // After a change was sent (success tells whether halvornd took it).
@@ -89,5 +92,6 @@ private:
     QPointer<WaitingDelegateSheet> m_sheet;
     std::optional<KanbanColumn> m_draggedColumn;
     std::optional<KanbanColumn> m_pressedColumn;
+    std::optional<KanbanColumn> m_columnTarget;
     QPoint m_pressPos;
 };

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const QByteArray shedTasks = "** TODO Buy timber\n"
@@ -351,6 +353,38 @@ TEST_F(ProjectsEndToEnd, SidebarDetailTabsAndScreenshots)
               QStringLiteral("someday,todo,next,waiting,done"));
     board->resetLayout();
     EXPECT_EQ(board->shownColumns().first(), KanbanColumn::todo);
+
+    // A column dragged over another rings that one, in its colour and in
+    // front of its cards; the ring goes when the drag leaves.
+    const auto columnView = [&](KanbanColumn column) -> KanbanColumnView * {
+        for (KanbanColumnView *view : board->board()->columnViews()) {
+            if (view->column() == column)
+                return view;
+        }
+        return nullptr;
+    };
+    KanbanColumnView *next = columnView(KanbanColumn::next);
+    ASSERT_NE(next, nullptr);
+    const auto ringPixel = [&] {
+        const QImage picture = next->grab().toImage();
+        return picture.pixelColor(2, picture.height() / 2);
+    };
+    const QColor green = KanbanColumns::color(KanbanColumn::next);
+    const auto isGreen = [&](const QColor &c) {
+        return std::abs(c.red() - green.red()) <= 8 && std::abs(c.green() - green.green()) <= 8
+               && std::abs(c.blue() - green.blue()) <= 8;
+    };
+    EXPECT_FALSE(isGreen(ringPixel()));
+    board->setColumnTarget(KanbanColumn::next);
+    for (KanbanColumn column : board->shownColumns())
+        EXPECT_EQ(columnView(column)->isColumnTargeted(), column == KanbanColumn::next);
+    EXPECT_TRUE(isGreen(ringPixel()));
+    saveShot(QStringLiteral("projects-board-column-ring"));
+    board->setColumnTarget(KanbanColumn::waiting);
+    EXPECT_FALSE(next->isColumnTargeted());
+    board->setColumnTarget(std::nullopt);
+    for (KanbanColumn column : board->shownColumns())
+        EXPECT_FALSE(columnView(column)->isColumnTargeted());
 
     // Back to the default order for the pictures: a new detail reads it.
     Defaults::standard().remove(QString::fromLatin1(ProjectTabs::orderKey));

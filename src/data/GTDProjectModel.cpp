@@ -1,6 +1,7 @@
 #include "data/GTDProjectModel.h"
 
 #include "data/NewRecordId.h"
+#include "data/ProjectItem.h"
 #include "data/ReplyDates.h"
 #include "data/ReplyFocus.h"
 #include "platform/ReplyReader.h"
@@ -35,6 +36,11 @@ GTDProjectModel GTDProjectModel::fromJson(const QJsonObject &o)
     p.state = R::text(o, QStringLiteral("state"), QStringLiteral("PROJECT"));
     p.deadline = ReplyDates::lenient(o, QStringLiteral("deadline"));
     return p;
+}
+
+QString GTDProjectModel::displayTitle() const
+{
+    return ProjectItem::withoutCookies(title);
 }
 
 GTDProjectRowDataProtocol GTDProjectModel::rowData() const

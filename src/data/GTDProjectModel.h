@@ -27,6 +27,9 @@ struct GTDProjectModel {
     QString state = QStringLiteral("PROJECT");
 
     static GTDProjectModel fromJson(const QJsonObject &object);
+    // The title as screens show it: without its progress cookies ("[2/5]"),
+    // as every project title read from halvornd is shown.
+    QString displayTitle() const;
     // A project model has no count of next actions: nextCount is 0.
     GTDProjectRowDataProtocol rowData() const;
 

@@ -72,7 +72,7 @@ std::optional<QString> ReferenceFilter::projectName(const GTDReferenceModel &ref
         return std::nullopt;
     for (const GTDProjectModel &project : projects) {
         if (project.id == id)
-            return project.title;
+            return project.displayTitle();
     }
     return L::References::project();
 }

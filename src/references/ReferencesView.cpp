@@ -473,7 +473,7 @@ QMenu *ReferencesView::contextMenuFor(const GTDReferenceModel &reference, QWidge
     QMenu *projectMenu = menu->addMenu(refsMenuIcon(QStringLiteral("doc.text"), this), L::References::project());
     projectMenu->setObjectName(QStringLiteral("referenceProjectMenu"));
     for (const GTDProjectModel &project : m_snapshot.projects) {
-        add(projectMenu, QStringLiteral("linkProject:") + project.id, project.title, QStringLiteral("doc.text"),
+        add(projectMenu, QStringLiteral("linkProject:") + project.id, project.displayTitle(), QStringLiteral("doc.text"),
             [this, reference, id = project.id] {
                 updateLinks(reference, ReferenceLinkEdit::withProject(reference, id));
             });

@@ -170,55 +170,59 @@ void SettingsView::loadConfig()
     });
 }
 
+namespace {
+// The one-line texts of the record that halvornd's config/set takes, with
+// the section and key each is sent under.
+struct ConfigTextField
+{
+    const char *section;
+    const char *key;
+    QString ConfigData::*member;
+};
+
+constexpr ConfigTextField configTextFields[] = {
+    {"identity", "name", &ConfigData::name},
+    {"identity", "email", &ConfigData::email},
+    {"identity", "timezone", &ConfigData::timezone},
+    {"identity", "language", &ConfigData::language},
+    {"paths", "gtd_root", &ConfigData::gtdRoot},
+    {"paths", "notes_root", &ConfigData::notesRoot},
+};
+} // namespace
+
 void SettingsView::saveConfig()
 {
     // The identity and path fields live in this window's record: each one
     // that differs from what was loaded goes to halvornd before the save, so
     // an edit is kept, and a refused one is shown instead of "Saved".
-    struct Text
-    {
-        QString section, key, value;
-    };
-    QList<Text> texts;
+    QList<const ConfigTextField *> changed;
     const ConfigData &now = m_config->value();
-    const auto differs = [&](const char *section, const char *key, const QString &was, const QString &is) {
-        if (was != is)
-            texts.append({QLatin1String(section), QLatin1String(key), is});
-    };
-    differs("identity", "name", m_saved.name, now.name);
-    differs("identity", "email", m_saved.email, now.email);
-    differs("identity", "timezone", m_saved.timezone, now.timezone);
-    differs("identity", "language", m_saved.language, now.language);
-    differs("paths", "gtd_root", m_saved.gtdRoot, now.gtdRoot);
-    differs("paths", "notes_root", m_saved.notesRoot, now.notesRoot);
+    for (const ConfigTextField &field : configTextFields) {
+        if (m_saved.*field.member != now.*field.member)
+            changed.append(&field);
+    }
     const ConfigData sent = now;
     QPointer<SettingsView> self(this);
-    runInBackground([self, texts, sent] {
+    runInBackground([self, changed, sent] {
         QString error;
         bool saved = true;
-        for (const Text &text : texts) {
-            if (!HalvornConfig::setText(text.section, text.key, text.value, &error)) {
+        for (const ConfigTextField *field : changed) {
+            if (!HalvornConfig::setText(QLatin1String(field->section), QLatin1String(field->key), sent.*field->member,
+                                        &error)) {
                 saved = false;
                 break;
             }
         }
         if (saved)
             saved = HalvornConfig::save();
-        runOnMain(self, [self, saved, error, texts, sent] {
+        runOnMain(self, [self, saved, error, changed, sent] {
             if (!self)
                 return;
             if (saved) {
                 // Only what was sent counts as saved; edits made meanwhile
                 // go with the next save.
-                for (const Text &text : texts) {
-                    const QString key = text.section + QLatin1Char('.') + text.key;
-                    if (key == u"identity.name") self->m_saved.name = sent.name;
-                    else if (key == u"identity.email") self->m_saved.email = sent.email;
-                    else if (key == u"identity.timezone") self->m_saved.timezone = sent.timezone;
-                    else if (key == u"identity.language") self->m_saved.language = sent.language;
-                    else if (key == u"paths.gtd_root") self->m_saved.gtdRoot = sent.gtdRoot;
-                    else if (key == u"paths.notes_root") self->m_saved.notesRoot = sent.notesRoot;
-                }
+                for (const ConfigTextField *field : changed)
+                    self->m_saved.*field->member = sent.*field->member;
             }
             self->m_saveStatus = saved ? L::Settings::saved()
                                  : error.isEmpty() ? L::Settings::saveFailed()

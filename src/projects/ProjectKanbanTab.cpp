@@ -32,7 +32,7 @@ ProjectKanbanTab::ProjectKanbanTab(const QString &projectId, const QString &area
     m_filterButton->setFont(TextStyle::scaled(11));
     auto *menu = new QMenu(m_filterButton);
     for (ProjectTaskFilter filter : ProjectTaskFilters::allCases()) {
-        QAction *action = menu->addAction(ProjectTaskFilters::rawValue(filter), this, [this, filter] { setFilter(filter); });
+        QAction *action = menu->addAction(ProjectTaskFilters::title(filter), this, [this, filter] { setFilter(filter); });
         action->setCheckable(true);
         action->setData(int(filter));
     }
@@ -94,8 +94,8 @@ QString ProjectKanbanTab::countText() const
 
 void ProjectKanbanTab::refresh()
 {
-    m_filterButton->setText(ProjectTaskFilters::rawValue(m_filter) + QStringLiteral(" \u25BE"));
-    m_filterButton->setAccessibleName(ProjectTaskFilters::rawValue(m_filter));
+    m_filterButton->setText(ProjectTaskFilters::title(m_filter) + QStringLiteral(" \u25BE"));
+    m_filterButton->setAccessibleName(ProjectTaskFilters::title(m_filter));
     const bool all = m_filter == ProjectTaskFilter::all;
     m_filterButton->setStyleSheet(all ? QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; "
                                                        "background: rgba(128,128,128,0.15); } QToolButton::menu-indicator { image: none; width: 0; }")

@@ -1,5 +1,6 @@
 #include "projects/ProjectTab.h"
 
+#include "base/L.h"
 #include "platform/Defaults.h"
 
 #include <QStringList>
@@ -23,6 +24,11 @@ QString rawValue(ProjectTab tab)
     case ProjectTab::reference: return QStringLiteral("Reference");
     }
     return {};
+}
+
+QString title(ProjectTab tab)
+{
+    return L::text(QStringLiteral("projects.tab") + rawValue(tab));
 }
 
 std::optional<ProjectTab> fromRaw(const QString &text)
@@ -115,6 +121,13 @@ QString rawValue(ProjectTaskFilter filter)
     case ProjectTaskFilter::someday: return QStringLiteral("Someday");
     }
     return {};
+}
+
+QString title(ProjectTaskFilter filter)
+{
+    const QString raw = rawValue(filter);
+    // The keys are capitalized like the others, NEXT included.
+    return L::text(QStringLiteral("projects.filter") + raw.left(1) + raw.mid(1).toLower());
 }
 
 std::optional<ProjectTaskFilter> fromRaw(const QString &text)

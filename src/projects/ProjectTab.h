@@ -21,6 +21,8 @@ inline constexpr const char *defaultOrder = "kanban,details,states,timeline,refe
 
 const QList<ProjectTab> &allCases();
 QString rawValue(ProjectTab tab);
+// The tab's label in the interface language (the raw value in English).
+QString title(ProjectTab tab);
 // Exact, case-sensitive: "Kanban" names a tab, "kanban" none.
 std::optional<ProjectTab> fromRaw(const QString &text);
 QString symbolName(ProjectTab tab);
@@ -42,6 +44,8 @@ void storeOrder(const QList<ProjectTab> &order);
 namespace ProjectTaskFilters {
 const QList<ProjectTaskFilter> &allCases();
 QString rawValue(ProjectTaskFilter filter);
+// The filter's menu text in the interface language (the raw value in English).
+QString title(ProjectTaskFilter filter);
 std::optional<ProjectTaskFilter> fromRaw(const QString &text);
 bool matches(ProjectTaskFilter filter, const QString &state);
 QList<ProjectTask> filtered(ProjectTaskFilter filter, const QList<ProjectTask> &tasks);

@@ -26,8 +26,8 @@ ProjectTabButton::ProjectTabButton(ProjectTab tab, DraggedTab *draggedTab, QWidg
     , m_draggedTab(draggedTab)
 {
     setObjectName(QStringLiteral("projectTab") + ProjectTabs::rawValue(tab));
-    setText(ProjectTabs::rawValue(tab));
-    setAccessibleName(ProjectTabs::rawValue(tab));
+    setText(ProjectTabs::title(tab));
+    setAccessibleName(ProjectTabs::title(tab));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAcceptDrops(true);

@@ -40,6 +40,17 @@ QString layoutDescription(LayoutMode mode)
     return {};
 }
 
+QString layoutName(LayoutMode mode)
+{
+    switch (mode) {
+    case LayoutMode::Sidebar: return L::text(QStringLiteral("settings.layoutSidebar"));
+    case LayoutMode::TopTabs: return L::text(QStringLiteral("settings.layoutTopTabs"));
+    case LayoutMode::BottomTabs: return L::text(QStringLiteral("settings.layoutBottomTabs"));
+    case LayoutMode::CompactHorizontal: return L::text(QStringLiteral("settings.layoutCompact"));
+    }
+    return {};
+}
+
 QString layoutIcon(LayoutMode mode)
 {
     switch (mode) {
@@ -140,9 +151,9 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
     m_layouts = new QButtonGroup(this);
     for (LayoutMode mode : Layout::allModes()) {
         const QString raw = Layout::rawValue(mode);
-        auto *button = new QRadioButton(raw, choices);
+        auto *button = new QRadioButton(layoutName(mode), choices);
         button->setObjectName(QStringLiteral("layout-") + raw);
-        button->setAccessibleName(raw);
+        button->setAccessibleName(layoutName(mode));
         button->setAccessibleDescription(layoutDescription(mode));
         button->setIcon(SymbolIcon::icon(layoutIcon(mode)));
         m_layouts->addButton(button, int(mode));

@@ -8,6 +8,11 @@
 #include <QDebug>
 #include <QVBoxLayout>
 
+namespace {
+// Marks a window whose palette this wrapper set, so it follows later changes.
+constexpr const char *themedWindowProperty = "tarselThemedWindow";
+} // namespace
+
 ThemeAwareView::ThemeAwareView(QWidget *content, ThemeManager *manager, QWidget *parent)
     : QWidget(parent)
     , m_manager(manager ? manager : &ThemeManager::shared())
@@ -77,12 +82,23 @@ void ThemeAwareView::apply()
 {
     Theme *current = theme();
     qInfo().noquote() << QStringLiteral("🎨 [ThemeAwareView] body computed - theme: %1").arg(current->id());
-    setPalette(ThemePalette::build(*current));
+    const QPalette palette = ThemePalette::build(*current);
+    setPalette(palette);
     // Widgets that paint with theme colours repaint on the palette change;
     // an unchanged palette (the same theme set again) still repaints them.
+    // Windows opened from this view (sheets, popups) inherit no palette:
+    // those that draw in the application's palette, or that were given the
+    // theme here before, get the new theme now.
     update();
-    for (QWidget *child : findChildren<QWidget *>())
+    for (QWidget *child : findChildren<QWidget *>()) {
+        const bool followsTheme =
+            !child->testAttribute(Qt::WA_SetPalette) || child->property(themedWindowProperty).toBool();
+        if (child->isWindow() && followsTheme) {
+            child->setPalette(palette);
+            child->setProperty(themedWindowProperty, true);
+        }
         child->update();
+    }
 }
 
 void ThemeAwareView::onCurrentThemeChanged(Theme *theme)

@@ -14,12 +14,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -69,12 +71,44 @@ int main(int argc, char **argv)
         home.writeFile(path, files[file]);
     }
     home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO One\n");
+    // The areas are configured, so the sidebar groups the projects by them.
+    QByteArray config = "version: 1\nareas:\n";
+    for (int area = 0; area < areas; ++area) {
+        const QByteArray name(areaNames[area]);
+        config += "    -   id: \"" + name.toLower() + "\"\n        name: \"" + name + "\"\n        dir: \"Areas/" + name
+                  + "\"\n        sort_order: " + QByteArray::number(area * 10) + "\n";
+    }
+    home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), config);
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
     if (!daemon->isReady()) {
         std::fprintf(stderr, "halvornd did not start: %s\n", qPrintable(daemon->error()));
         return 1;
     }
     std::printf("== %d projects (%d headings) in %d areas; halvornd running\n", projects, projects * 3, areas);
+
+    // halvornd answers once its first scan is done; that wait is not timed.
+    QElapsedTimer scan;
+    scan.start();
+    daemon->query(QJsonObject{{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), QStringLiteral("metrics")}},
+                  std::chrono::seconds(300));
+    std::printf("first answer after the scan: %.1f ms\n", projectsMs(scan.nsecsElapsed()));
+
+    // The requests the view model's load makes, one at a time.
+    const QJsonObject requests[] = {
+        {{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), QStringLiteral("projects")}},
+        {{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), QStringLiteral("review_projects")}},
+        {{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), QStringLiteral("tasks")}},
+        {{QStringLiteral("module"), QStringLiteral("config")}, {QStringLiteral("cmd"), QStringLiteral("areas")},
+         {QStringLiteral("action"), QStringLiteral("list")}},
+    };
+    for (const QJsonObject &request : requests) {
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonObject reply = daemon->query(request, std::chrono::seconds(120));
+        std::printf("  %s %s: %.1f ms%s\n", qPrintable(request.value(QStringLiteral("module")).toString()),
+                    qPrintable(request.value(QStringLiteral("cmd")).toString()), projectsMs(clock.nsecsElapsed()),
+                    reply.isEmpty() ? " (no reply)" : "");
+    }
 
     ProjectsViewModel model;
     QElapsedTimer timer;

@@ -17,11 +17,14 @@ constexpr qint64 everyContact = std::numeric_limits<int>::max();
 
 void deliver(QObject *context, const ContactsManager::Completion &completion, std::function<ContactsFetch()> read)
 {
+    // The guard is taken here, on the main thread: the context (a picker the
+    // user may close while the bridge answers) is never touched from the
+    // worker, and a completion for a freed context is dropped.
     QPointer<QObject> guard(context);
-    runInBackground([guard, context, completion, read] {
+    runInBackground([guard, completion, read] {
         const ContactsFetch fetch = read();
-        runOnMain(context, [guard, completion, fetch] {
-            if (guard && completion)
+        runOnMain(guard, [completion, fetch] {
+            if (completion)
                 completion(fetch);
         });
     });

@@ -16,8 +16,8 @@
 # SKIP_UNITY_BUILD_INCLUSION. Configure with -DTARSEL_UNITY_BUILD=OFF to check
 # that every file still includes what it uses.
 #
-# Precompiled headers: tarsel_precompile_all_targets(), called at the end of
-# the top-level CMakeLists.txt, gives every library and executable one of
+# Precompiled headers: tarsel_tune_all_targets(), called at the end of the
+# top-level CMakeLists.txt, gives every library and executable one of
 # three shared precompiled headers (cmake/pch/), compiled once each and
 # reused by all targets through REUSE_FROM:
 #   tarsel_pch_core     QtCore and the standard library: the data layer, the
@@ -34,7 +34,7 @@
 # A target keeps its own headers (or none) by setting the target property
 # TARSEL_NO_PCH to ON.
 #
-# The same pass (tarsel_tune_all_targets) also:
+# The same pass also:
 #   - runs moc only for targets that have something for it: a target none of
 #     whose sources (nor the header beside each) declares Q_OBJECT, Q_GADGET
 #     or Q_NAMESPACE gets AUTOMOC off, which saves its moc run and the compile
@@ -109,49 +109,29 @@ function(_tarsel_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(tarsel_precompile_all_targets)
-  if(NOT TARSEL_PRECOMPILED_HEADERS)
-    return()
-  endif()
-  _tarsel_collect_targets(${CMAKE_SOURCE_DIR} targets)
-  foreach(t IN LISTS targets)
-    if(t MATCHES "^tarsel_pch_")
-      continue()
-    endif()
-    get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
-      continue()
-    endif()
-    get_target_property(skip ${t} TARSEL_NO_PCH)
-    if(skip)
-      continue()
-    endif()
-    get_target_property(libs ${t} LINK_LIBRARIES)
-    if(NOT libs)
-      set(libs "")
-    endif()
-    if(TARGET tarsel_pch_tests AND ("GTest::gtest" IN_LIST libs OR "tarsel_test_support" IN_LIST libs))
-      set(donor tarsel_pch_tests)
-    elseif("Qt6::Widgets" IN_LIST libs)
-      set(donor tarsel_pch_widgets)
-    else()
-      set(donor tarsel_pch_core)
-    endif()
-    target_precompile_headers(${t} REUSE_FROM ${donor})
-  endforeach()
-endfunction()
-
 # True when `t` is test code: it links GoogleTest or the test support library.
-function(_tarsel_is_test_target t out)
-  get_target_property(libs ${t} LINK_LIBRARIES)
-  if(NOT libs)
-    set(libs "")
-  endif()
+function(_tarsel_is_test_target t libs out)
   if("GTest::gtest" IN_LIST libs OR "tarsel_test_support" IN_LIST libs OR t STREQUAL "tarsel_test_support")
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
+endfunction()
+
+# Gives `t` the shared precompiled header that matches what it links.
+function(_tarsel_reuse_pch t libs is_test)
+  get_target_property(skip ${t} TARSEL_NO_PCH)
+  if(skip)
+    return()
+  endif()
+  if(is_test AND TARGET tarsel_pch_tests)
+    set(donor tarsel_pch_tests)
+  elseif("Qt6::Widgets" IN_LIST libs)
+    set(donor tarsel_pch_widgets)
+  else()
+    set(donor tarsel_pch_core)
+  endif()
+  target_precompile_headers(${t} REUSE_FROM ${donor})
 endfunction()
 
 # True when a source of `t`, or the header beside it, declares something moc
@@ -195,6 +175,11 @@ function(tarsel_tune_all_targets)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs)
+      set(libs "")
+    endif()
+    _tarsel_is_test_target(${t} "${libs}" is_test)
     get_target_property(automoc ${t} AUTOMOC)
     if(automoc)
       _tarsel_needs_moc(${t} moc)
@@ -202,11 +187,14 @@ function(tarsel_tune_all_targets)
         set_target_properties(${t} PROPERTIES AUTOMOC OFF)
       endif()
     endif()
-    if(NOT TARSEL_OPTIMIZE_TEST_CODE AND NOT t MATCHES "^tarsel_pch_")
-      _tarsel_is_test_target(${t} test)
-      if(test)
-        target_compile_options(${t} PRIVATE -O0)
-      endif()
+    if(t MATCHES "^tarsel_pch_")
+      continue()   # the donors set their own flags and compile their header
+    endif()
+    if(is_test AND NOT TARSEL_OPTIMIZE_TEST_CODE)
+      target_compile_options(${t} PRIVATE -O0)
+    endif()
+    if(TARSEL_PRECOMPILED_HEADERS)
+      _tarsel_reuse_pch(${t} "${libs}" ${is_test})
     endif()
   endforeach()
 endfunction()

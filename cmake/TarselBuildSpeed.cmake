@@ -39,6 +39,10 @@
 #     whose sources (nor the header beside each) declares Q_OBJECT, Q_GADGET
 #     or Q_NAMESPACE gets AUTOMOC off, which saves its moc run and the compile
 #     of an empty mocs_compilation.cpp;
+#   - runs moc through cmake/MocProjectIncludes.sh.in (option
+#     TARSEL_MOC_SKIPS_SYSTEM_HEADERS), which takes the compiler's implicit
+#     include folders off moc's path: through them moc read the standard
+#     library again for every header, seconds each; its output is the same;
 #   - compiles the test binaries and their support library without
 #     optimisation (option TARSEL_OPTIMIZE_TEST_CODE, off by default): the
 #     GoogleTest expansions took most of the test code's compile time in the
@@ -49,6 +53,7 @@ option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
 set(TARSEL_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
 option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
+option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc without the compiler's implicit include folders" ON)
 option(TARSEL_MOLD "Link with mold when it is installed" ON)
 
 if(TARSEL_MOLD)
@@ -168,8 +173,31 @@ function(_tarsel_needs_moc t out)
   endforeach()
 endfunction()
 
+# The moc wrapper for this build folder, or nothing when it is not used.
+function(_tarsel_moc_wrapper out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT TARSEL_MOC_SKIPS_SYSTEM_HEADERS OR NOT TARGET Qt6::moc OR NOT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    return()
+  endif()
+  set(patterns "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    list(APPEND patterns "-I\"${dir}\"")
+  endforeach()
+  list(JOIN patterns "|" TARSEL_MOC_DROPPED_PATTERN)
+  get_target_property(TARSEL_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+  if(NOT TARSEL_REAL_MOC)
+    get_target_property(TARSEL_REAL_MOC Qt6::moc LOCATION)
+  endif()
+  set(wrapper ${CMAKE_BINARY_DIR}/tarsel-moc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MocProjectIncludes.sh.in ${wrapper} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  set(${out} ${wrapper} PARENT_SCOPE)
+endfunction()
+
 function(tarsel_tune_all_targets)
   _tarsel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  _tarsel_moc_wrapper(moc_wrapper)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
@@ -185,6 +213,8 @@ function(tarsel_tune_all_targets)
       _tarsel_needs_moc(${t} moc)
       if(NOT moc)
         set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+      elseif(moc_wrapper)
+        set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${moc_wrapper})
       endif()
     endif()
     if(t MATCHES "^tarsel_pch_")

@@ -6,10 +6,10 @@
 // --no-daemon measures the in-process build and re-index only.
 #include "GtdTreeGenerator.h"
 
-#include "halvornd/Daemon.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/IndexWriter.h"
-#include "halvornd/MetricsFile.h"
+#include "halvornd/server/Daemon.h"
+#include "halvornd/store/GtdStore.h"
+#include "halvornd/index/IndexWriter.h"
+#include "halvornd/index/MetricsFile.h"
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
 

@@ -1,5 +1,5 @@
-#include "halvornd/Daemon.h"
-#include "halvornd/DaemonOptions.h"
+#include "halvornd/server/Daemon.h"
+#include "halvornd/server/DaemonOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>

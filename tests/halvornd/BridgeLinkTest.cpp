@@ -1,4 +1,4 @@
-#include "halvornd/BridgeLink.h"
+#include "halvornd/server/BridgeLink.h"
 
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"

@@ -3,10 +3,10 @@
 // show afterwards.
 #include "GtdFixture.h"
 
-#include "halvornd/GtdArchive.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
+#include "halvornd/gtd/GtdArchive.h"
+#include "halvornd/store/GtdStore.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QElapsedTimer>
 #include <QFile>

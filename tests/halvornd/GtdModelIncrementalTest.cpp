@@ -1,5 +1,5 @@
-#include "halvornd/GtdModel.h"
-#include "halvornd/GtdStore.h"
+#include "halvornd/store/GtdModel.h"
+#include "halvornd/store/GtdStore.h"
 
 #include "support/TempHome.h"
 

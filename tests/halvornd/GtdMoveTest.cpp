@@ -4,10 +4,10 @@
 // sub-entries kept, and the cookies of the right parents.
 #include "GtdFixture.h"
 
-#include "halvornd/GtdChanges.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
+#include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/store/GtdStore.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QFile>
 #include <QFileInfo>

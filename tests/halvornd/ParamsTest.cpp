@@ -1,7 +1,7 @@
 // Parameter coercions and the command line.
-#include "halvornd/DaemonOptions.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
+#include "halvornd/server/DaemonOptions.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QDir>
 #include <QJsonArray>

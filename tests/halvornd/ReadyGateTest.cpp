@@ -1,5 +1,5 @@
-#include "halvornd/Dispatcher.h"
-#include "halvornd/ReadyLatch.h"
+#include "halvornd/server/Dispatcher.h"
+#include "halvornd/server/ReadyLatch.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>

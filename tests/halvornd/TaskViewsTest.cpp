@@ -1,5 +1,5 @@
-#include "halvornd/GtdStore.h"
-#include "halvornd/TaskViews.h"
+#include "halvornd/store/GtdStore.h"
+#include "halvornd/gtd/TaskViews.h"
 
 #include "support/TempHome.h"
 

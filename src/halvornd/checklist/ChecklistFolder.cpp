@@ -1,10 +1,10 @@
 #include "halvornd/checklist/ChecklistFolder.h"
 
-#include "halvornd/GtdStore.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/checklist/ChecklistParser.h"
 #include "halvornd/org/OrgFileWriter.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
 
 #include <QDir>
 #include <QFileInfo>

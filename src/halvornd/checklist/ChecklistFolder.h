@@ -1,8 +1,8 @@
 #pragma once
 
-#include "halvornd/EntryWriter.h"
 #include "halvornd/checklist/ChecklistRun.h"
 #include "halvornd/checklist/ChecklistTemplate.h"
+#include "halvornd/store/EntryWriter.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "halvornd/checklist/ChecklistModule.h"
 
-#include "halvornd/Dispatcher.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/checklist/ChecklistTemplateEditor.h"
+#include "halvornd/server/Dispatcher.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "halvornd/EntryWriter.h"
 #include "halvornd/checklist/ChecklistFolder.h"
 #include "halvornd/checklist/ChecklistProjects.h"
 #include "halvornd/checklist/ChecklistSessions.h"
 #include "halvornd/checklist/ChecklistValues.h"
+#include "halvornd/store/EntryWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

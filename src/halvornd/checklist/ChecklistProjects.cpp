@@ -1,17 +1,17 @@
 #include "halvornd/checklist/ChecklistProjects.h"
 
-#include "halvornd/EntryWriter.h"
-#include "halvornd/GtdChanges.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/checklist/ChecklistFolder.h"
 #include "halvornd/checklist/ChecklistSelection.h"
 #include "halvornd/checklist/ChecklistTemplateEditor.h"
+#include "halvornd/gtd/GtdChanges.h"
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgSanitizer.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/EntryWriter.h"
+#include "halvornd/store/GtdStore.h"
 
 #include <QFile>
 #include <QRegularExpression>

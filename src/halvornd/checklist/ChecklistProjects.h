@@ -1,6 +1,6 @@
 #pragma once
 
-#include "halvornd/GtdModel.h"
+#include "halvornd/store/GtdModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

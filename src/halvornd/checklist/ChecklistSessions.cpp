@@ -1,7 +1,5 @@
 #include "halvornd/checklist/ChecklistSessions.h"
 
-#include "halvornd/EntryWriter.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/checklist/ChecklistFolder.h"
 #include "halvornd/checklist/ChecklistRunEditor.h"
 #include "halvornd/checklist/ChecklistTemplateEditor.h"
@@ -9,6 +7,8 @@
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgIds.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/EntryWriter.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "halvornd/checklist/ChecklistValues.h"
 
-#include "halvornd/Dispatcher.h"
+#include "halvornd/server/Dispatcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

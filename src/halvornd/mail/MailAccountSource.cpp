@@ -1,7 +1,7 @@
 #include "halvornd/mail/MailAccountSource.h"
 
-#include "halvornd/DaemonLog.h"
-#include "halvornd/RequestError.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QDir>
 #include <QFile>

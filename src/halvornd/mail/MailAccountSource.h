@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halvornd/BridgeLink.h"
 #include "halvornd/mail/MailAccount.h"
+#include "halvornd/server/BridgeLink.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "halvornd/mail/MailModule.h"
 
-#include "halvornd/DaemonLog.h"
-#include "halvornd/Dispatcher.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/mail/MailboxReader.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/Dispatcher.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
 
 #include <climits>
 

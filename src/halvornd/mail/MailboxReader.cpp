@@ -1,8 +1,8 @@
 #include "halvornd/mail/MailboxReader.h"
 
-#include "halvornd/RequestError.h"
 #include "halvornd/mail/MailHeaderDecoder.h"
 #include "halvornd/mail/ModifiedUtf7.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QJsonObject>
 

@@ -1,10 +1,6 @@
 #include "halvornd/references/ReferenceChanges.h"
 
-#include "halvornd/Dispatcher.h"
-#include "halvornd/EntryEditor.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/Params.h"
-#include "halvornd/RequestError.h"
+#include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgIds.h"
@@ -12,6 +8,10 @@
 #include "halvornd/references/FileReferenceCheck.h"
 #include "halvornd/references/ReferenceEditor.h"
 #include "halvornd/references/ReferenceReader.h"
+#include "halvornd/server/Dispatcher.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halvornd/EntryWriter.h"
 #include "halvornd/references/ReferenceFiles.h"
+#include "halvornd/store/EntryWriter.h"
 
 #include <QJsonObject>
 #include <QStringList>

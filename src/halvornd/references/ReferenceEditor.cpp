@@ -1,6 +1,6 @@
 #include "halvornd/references/ReferenceEditor.h"
 
-#include "halvornd/EntryEditor.h"
+#include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgEdit.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/references/ReferenceReader.h"

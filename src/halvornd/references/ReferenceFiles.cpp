@@ -1,8 +1,8 @@
 #include "halvornd/references/ReferenceFiles.h"
 
-#include "halvornd/GtdStore.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/references/ReferenceReader.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halvornd/EntryWriter.h"
 #include "halvornd/references/ReferenceRecord.h"
+#include "halvornd/store/EntryWriter.h"
 
 #include <QList>
 #include <QString>

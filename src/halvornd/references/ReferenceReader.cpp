@@ -1,8 +1,8 @@
 #include "halvornd/references/ReferenceReader.h"
 #include "halvornd/org/FlagValue.h"
 
-#include "halvornd/DateText.h"
 #include "halvornd/org/OrgIds.h"
+#include "halvornd/store/DateText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

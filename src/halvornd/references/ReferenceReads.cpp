@@ -1,7 +1,7 @@
 #include "halvornd/references/ReferenceReads.h"
 
-#include "halvornd/Dispatcher.h"
 #include "halvornd/references/ReferenceReader.h"
+#include "halvornd/server/Dispatcher.h"
 
 #include <QJsonArray>
 

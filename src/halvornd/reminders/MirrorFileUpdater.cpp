@@ -1,6 +1,6 @@
 #include "halvornd/reminders/MirrorFileUpdater.h"
 
-#include "halvornd/EntryEditor.h"
+#include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/reminders/MirrorNames.h"

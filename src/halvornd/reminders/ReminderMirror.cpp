@@ -1,14 +1,14 @@
 #include "halvornd/reminders/ReminderMirror.h"
 
-#include "halvornd/DaemonLog.h"
-#include "halvornd/EntryWriter.h"
-#include "halvornd/GtdStore.h"
-#include "halvornd/RequestError.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
 #include "halvornd/reminders/MirrorNames.h"
 #include "halvornd/reminders/ReminderRecord.h"
 #include "halvornd/reminders/ReminderWriteBack.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/EntryWriter.h"
+#include "halvornd/store/GtdStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halvornd/BridgeLink.h"
-#include "halvornd/GtdChanges.h"
+#include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/server/BridgeLink.h"
 
 #include <QString>
 #include <QStringList>

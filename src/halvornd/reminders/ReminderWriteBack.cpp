@@ -1,9 +1,9 @@
 #include "halvornd/reminders/ReminderWriteBack.h"
 
-#include "halvornd/RequestError.h"
-#include "halvornd/reminders/MirrorNames.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
+#include "halvornd/reminders/MirrorNames.h"
 #include "halvornd/reminders/ReminderRecord.h"
+#include "halvornd/server/RequestError.h"
 
 std::optional<QString> ReminderWriteBack::reminderIdOf(const EntryWriter::Target &target)
 {

@@ -1,0 +1,268 @@
+#include "halvornd/gtd/EntryEditor.h"
+
+#include "halvornd/org/OrgDates.h"
+#include "halvornd/org/OrgSanitizer.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+const QRegularExpression &statsCookie()
+{
+    static const QRegularExpression re(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])"));
+    return re;
+}
+
+std::optional<OrgTimestamp::Unit> unitOf(const QString &recur)
+{
+    const QString r = recur.trimmed().toLower();
+    if (r == QLatin1String("daily") || r == QLatin1String("day") || r == QLatin1String("d"))
+        return OrgTimestamp::Unit::Day;
+    if (r == QLatin1String("weekly") || r == QLatin1String("week") || r == QLatin1String("w"))
+        return OrgTimestamp::Unit::Week;
+    if (r == QLatin1String("monthly") || r == QLatin1String("month") || r == QLatin1String("m"))
+        return OrgTimestamp::Unit::Month;
+    if (r == QLatin1String("yearly") || r == QLatin1String("year") || r == QLatin1String("y"))
+        return OrgTimestamp::Unit::Year;
+    return std::nullopt;
+}
+
+int weekdayOf(const QString &name)
+{
+    static const char *const names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    const QString n = name.trimmed().toLower();
+    bool ok = false;
+    const int number = n.toInt(&ok);
+    if (ok)
+        return number == 0 ? 7 : (number >= 1 && number <= 7 ? number : 0);
+    for (int i = 0; i < 7; ++i)
+        if (n.startsWith(QLatin1String(names[i])))
+            return i + 1;
+    return 0;
+}
+
+} // namespace
+
+bool EntryEditor::isFlagProperty(const QString &key)
+{
+    const QString k = key.toUpper();
+    return k == QLatin1String("FOCUS") || k == QLatin1String("EVERGREEN") || k == QLatin1String("ONGOING");
+}
+
+void EntryEditor::apply(const OrgEdit &edit)
+{
+    if (!edit.isEmpty())
+        m_doc = m_doc.applied(edit);
+}
+
+std::optional<OrgTimestamp> EntryEditor::planning(OrgPlanningKind kind) const
+{
+    const auto text = m_doc.planningTimestamp(m_heading, kind);
+    if (!text)
+        return std::nullopt;
+    return OrgTimestamp::parse(text->toUtf8());
+}
+
+void EntryEditor::setState(const QString &keyword)
+{
+    const QString before = this->keyword();
+    if (before == keyword)
+        return;
+    const bool wasDone = isDone();
+    apply(m_editor.setKeyword(m_doc, m_heading, keyword));
+    const bool nowDone = isDone();
+    if (nowDone && !m_doc.planningTimestamp(m_heading, OrgPlanningKind::Closed))
+        apply(m_editor.setPlanning(m_doc, m_heading, OrgPlanningKind::Closed, OrgDates::inactiveNow()));
+    else if (wasDone && !nowDone)
+        apply(m_editor.setPlanning(m_doc, m_heading, OrgPlanningKind::Closed, QByteArray()));
+    if (keyword == QLatin1String("PROJECT") && !statsCookie().match(title()).hasMatch())
+        apply(m_editor.setTitle(m_doc, m_heading, title() + QStringLiteral(" [0/0]")));
+    if (keyword == QLatin1String("PROJECT"))
+        updateCookies();
+}
+
+bool EntryEditor::complete()
+{
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    const auto deadline = planning(OrgPlanningKind::Deadline);
+    const bool repeats = (scheduled && scheduled->repeater()) || (deadline && deadline->repeater());
+    if (!repeats) {
+        setState(QStringLiteral("DONE"));
+        return false;
+    }
+    const QDate today = QDate::currentDate();
+    auto next = [&](const OrgTimestamp &ts) {
+        const OrgTimestamp::Repeater rep = *ts.repeater();
+        const int n = std::max(1, rep.value);
+        QDate d = ts.date();
+        if (rep.unit == OrgTimestamp::Unit::Hour)
+            return ts; // hourly repeaters are not moved by day arithmetic
+        if (rep.mark == ".+") {
+            d = OrgTimestamp::addUnits(today, n, rep.unit);
+        } else if (rep.mark == "++") {
+            do
+                d = OrgTimestamp::addUnits(d, n, rep.unit);
+            while (d <= today);
+        } else {
+            d = OrgTimestamp::addUnits(d, n, rep.unit);
+        }
+        return ts.withDate(d);
+    };
+    QList<QPair<OrgPlanningKind, QByteArray>> items;
+    if (scheduled && scheduled->repeater())
+        items << qMakePair(OrgPlanningKind::Scheduled, next(*scheduled).format());
+    if (deadline && deadline->repeater())
+        items << qMakePair(OrgPlanningKind::Deadline, next(*deadline).format());
+    apply(m_editor.setPlanning(m_doc, m_heading, items));
+    apply(m_editor.setProperty(m_doc, m_heading, "LAST_REPEAT", OrgDates::inactiveNow()));
+    return true;
+}
+
+void EntryEditor::setTitle(const QString &title)
+{
+    QString t = title;
+    const auto old = statsCookie().match(this->title());
+    if (old.hasMatch() && !statsCookie().match(t).hasMatch())
+        t += QLatin1Char(' ') + old.captured(0);
+    apply(m_editor.setTitle(m_doc, m_heading, t));
+}
+
+void EntryEditor::setTags(const QStringList &tags)
+{
+    const QStringList clean = OrgSanitizer::tags(tags);
+    if (clean == m_doc.tags(m_heading))
+        return;
+    apply(m_editor.setTags(m_doc, m_heading, clean));
+}
+
+void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater)
+{
+    if (!timestamp) {
+        if (m_doc.planningTimestamp(m_heading, kind))
+            apply(m_editor.setPlanning(m_doc, m_heading, kind, QByteArray()));
+        return;
+    }
+    OrgTimestamp ts = *timestamp;
+    if (keepRepeater && !ts.repeater()) {
+        if (const auto old = planning(kind); old && old->repeater())
+            ts = ts.withRepeater(old->repeater());
+    }
+    if (const auto old = planning(kind); old && old->format() == ts.format() && old->isActive() == ts.isActive())
+        return;
+    apply(m_editor.setPlanning(m_doc, m_heading, kind, ts.format()));
+}
+
+void EntryEditor::setProperty(const QString &key, const std::optional<QString> &value)
+{
+    const QByteArray k = key.toUtf8();
+    if (!value) {
+        if (m_doc.property(m_heading, k))
+            apply(m_editor.removeProperty(m_doc, m_heading, k));
+        return;
+    }
+    const QString clean = OrgSanitizer::propertyValue(key, *value);
+    if (clean.isEmpty()) {
+        if (m_doc.property(m_heading, k))
+            apply(m_editor.removeProperty(m_doc, m_heading, k));
+        return;
+    }
+    if (m_doc.propertyValue(m_heading, k) == clean)
+        return;
+    apply(m_editor.setProperty(m_doc, m_heading, k, clean.toUtf8()));
+}
+
+void EntryEditor::appendBody(const QString &text)
+{
+    const QByteArray body = OrgSanitizer::bodyText(text, m_doc.lineTerminator());
+    if (body.trimmed().isEmpty())
+        return;
+    apply(m_editor.appendBody(m_doc, m_heading, QString::fromUtf8(body)));
+}
+
+void EntryEditor::syncRepeaterFromRecur()
+{
+    const QString recur = property("RECUR").value_or(QString()).trimmed();
+    const QString from = property("RECUR_FROM").value_or(QString()).trimmed().toLower();
+    const int interval = std::max(1, property("RECUR_INTERVAL").value_or(QStringLiteral("1")).trimmed().toInt());
+    const QString day = property("RECUR_DAY").value_or(QString());
+    auto scheduled = planning(OrgPlanningKind::Scheduled);
+    auto deadline = planning(OrgPlanningKind::Deadline);
+
+    QList<QPair<OrgPlanningKind, QByteArray>> items;
+    const auto unit = unitOf(recur);
+    if (!unit) {
+        // Repetition cleared: drop the repeaters.
+        if (scheduled && scheduled->repeater())
+            items << qMakePair(OrgPlanningKind::Scheduled, scheduled->withRepeater(std::nullopt).format());
+        if (deadline && deadline->repeater())
+            items << qMakePair(OrgPlanningKind::Deadline, deadline->withRepeater(std::nullopt).format());
+        if (!items.isEmpty())
+            apply(m_editor.setPlanning(m_doc, m_heading, items));
+        return;
+    }
+    OrgPlanningKind target = OrgPlanningKind::Scheduled;
+    if (from == QLatin1String("deadline") || (!scheduled && deadline))
+        target = OrgPlanningKind::Deadline;
+    if (from == QLatin1String("scheduled"))
+        target = OrgPlanningKind::Scheduled;
+    auto &ts = target == OrgPlanningKind::Scheduled ? scheduled : deadline;
+    auto &other = target == OrgPlanningKind::Scheduled ? deadline : scheduled;
+    if (!ts)
+        return; // no date: the properties alone carry the repetition
+    OrgTimestamp::Repeater rep;
+    rep.mark = from == QLatin1String("completion") ? QByteArray(".+") : QByteArray("+");
+    rep.value = interval;
+    rep.unit = *unit;
+    OrgTimestamp updated = ts->withRepeater(rep);
+    if (*unit == OrgTimestamp::Unit::Week) {
+        if (const int wd = weekdayOf(day); wd > 0) {
+            QDate d = updated.date();
+            while (d.dayOfWeek() != wd)
+                d = d.addDays(1);
+            updated = updated.withDate(d);
+        }
+    }
+    if (updated.format() != ts->format())
+        items << qMakePair(target, updated.format());
+    if (other && other->repeater())
+        items << qMakePair(target == OrgPlanningKind::Scheduled ? OrgPlanningKind::Deadline : OrgPlanningKind::Scheduled,
+                           other->withRepeater(std::nullopt).format());
+    if (!items.isEmpty())
+        apply(m_editor.setPlanning(m_doc, m_heading, items));
+}
+
+void EntryEditor::updateCookies()
+{
+    const auto cookies = m_doc.cookieRanges(m_heading);
+    if (cookies.empty())
+        return;
+    int total = 0, done = 0;
+    for (int child : m_doc.children(m_heading)) {
+        const OrgHeading &c = m_doc.heading(child);
+        if (c.keyword.isNull())
+            continue;
+        ++total;
+        if (c.done)
+            ++done;
+    }
+    for (int i = 0; i < int(cookies.size()); ++i) {
+        const QString text = m_doc.string(cookies[size_t(i)]);
+        QString updated;
+        if (text.contains(QLatin1Char('%')))
+            updated = QStringLiteral("[%1%]").arg(total ? done * 100 / total : 0);
+        else
+            updated = QStringLiteral("[%1/%2]").arg(done).arg(total);
+        apply(m_editor.setCookie(m_doc, m_heading, i, updated));
+    }
+}
+
+void EntryEditor::updateParentCookies()
+{
+    const int parent = m_doc.heading(m_heading).parent;
+    if (parent < 0)
+        return;
+    EntryEditor pe(m_doc, parent);
+    pe.updateCookies();
+    m_doc = pe.document();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/GtdPlacement.h"
+#include "halvornd/store/EntryWriter.h"
+
+#include <QJsonObject>
+
+#include <functional>
+#include <optional>
+
+class Dispatcher;
+class EntryEditor;
+class GtdStore;
+class Params;
+
+// The change commands of the gtd module. The dispatcher runs them one at a
+// time under the writer lock.
+class GtdChanges
+{
+public:
+    explicit GtdChanges(GtdStore &store);
+    void registerIn(Dispatcher &dispatcher);
+
+    QJsonObject create(const Params &p);
+    QJsonObject update(const Params &p);
+    QJsonObject complete(const Params &p);
+    QJsonObject cancel(const Params &p);
+    QJsonObject remove(const Params &p);
+    QJsonObject setProperty(const Params &p);
+    QJsonObject refileTask(const Params &p);
+    QJsonObject refileToArea(const Params &p);
+    QJsonObject clarify(const Params &p);
+    QJsonObject reorder(const Params &p);
+    QJsonObject renameArea(const Params &p);
+
+    // What a change does to an entry that is mirrored from elsewhere (a
+    // reminder): the write-back is called with the entry as it is on disk
+    // before anything is written, and refuses the change by throwing
+    // RequestError, in which case nothing is written.
+    struct MirroredChange
+    {
+        bool complete = false; // complete, cancel, update to DONE/CANCELLED
+        bool remove = false;   // delete, hard or soft
+        std::optional<QString> title;
+        DateInput deadline;
+    };
+    using WriteBack = std::function<void(const EntryWriter::Target &, const MirroredChange &)>;
+    void setWriteBack(WriteBack writeBack) { m_writeBack = std::move(writeBack); }
+
+    EntryWriter &writer() { return m_writer; }
+
+private:
+    void writeBackFirst(const QString &taskId, const MirroredChange &change);
+    QJsonObject createProject(const Params &p, const QString &title);
+    QString checkedState(const QString &state) const;
+    void applyProps(EntryEditor &ed, const QJsonObject &props) const;
+    QJsonObject entryReply(const QString &taskId) const;
+    // The entry's id after a change at `placed` (a copy's fresh id).
+    QString idAfterChange(const QString &taskId, const GtdMoves::Placed &placed) const;
+
+    GtdStore &m_store;
+    EntryWriter m_writer;
+    GtdPlacement m_placement;
+    WriteBack m_writeBack;
+};

@@ -1,0 +1,54 @@
+#include "halvornd/gtd/GtdReads.h"
+
+#include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/TaskViews.h"
+#include "halvornd/server/Dispatcher.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
+
+#include <QJsonDocument>
+
+void GtdReads::registerIn(Dispatcher &d)
+{
+    using K = Dispatcher::Kind;
+    const QString gtd = QStringLiteral("gtd");
+    auto view = [this](auto build) {
+        return [this, build](const QJsonObject &) -> QJsonValue {
+            const auto model = m_store.fresh();
+            return build(TaskViews(*model));
+        };
+    };
+    // The whole task list is the largest reply: built once per snapshot.
+    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) {
+        const auto model = m_store.fresh();
+        return model->cached(QStringLiteral("tasks"), [&model] {
+            return TaskViews(*model).tasksJson();
+        });
+    });
+    d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
+    d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
+    // Polled often (start-up checks, profile switch): built once per snapshot and day.
+    d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
+        const auto model = m_store.fresh();
+        const QDateTime now = QDateTime::currentDateTime();
+        return model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
+            return QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact);
+        });
+    });
+    d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
+    d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
+    d.add(gtd, QStringLiteral("review_projects"), K::Read,
+          view([](const TaskViews &v) { return QJsonValue(v.reviewProjects()); }));
+    d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
+        const DateInput date = Params(params).date(QStringLiteral("date"));
+        QDate day = QDate::currentDate();
+        if (date.isSet())
+            day = date.timestamp.date();
+        else if (date.kind == DateInput::Kind::Clear && params.value(QStringLiteral("date")).isString()
+                 && !params.value(QStringLiteral("date")).toString().trimmed().isEmpty())
+            throw RequestError::invalid(QStringLiteral("Invalid date: %1").arg(params.value(QStringLiteral("date")).toString()));
+        const auto model = m_store.fresh();
+        return TaskViews(*model).agenda(day);
+    });
+}

@@ -1,0 +1,493 @@
+#include "halvornd/gtd/TaskViews.h"
+#include "halvornd/org/FlagValue.h"
+
+#include "halvornd/org/OrgSanitizer.h"
+#include "halvornd/store/DateText.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QJsonArray toArray(const QStringList &list)
+{
+    QJsonArray a;
+    for (const QString &s : list)
+        a.append(s);
+    return a;
+}
+
+} // namespace
+
+TaskViews::TaskViews(const GtdModel &model, QDateTime now)
+    : m_model(model), m_now(std::move(now)), m_today(m_now.date())
+{
+}
+
+QJsonObject TaskViews::task(GtdModel::Ref ref) const
+{
+    const TaskEntry &e = m_model.entry(ref);
+    const GtdModel::Resolved &r = m_model.resolved(ref);
+    const FileSnapshot &f = m_model.file(ref.file);
+    QJsonObject o;
+    o.insert(QStringLiteral("task_id"), r.taskId);
+    o.insert(QStringLiteral("id"), r.taskId);
+    o.insert(QStringLiteral("title"), e.title);
+    o.insert(QStringLiteral("state"), e.state);
+    o.insert(QStringLiteral("priority"), e.priority);
+    o.insert(QStringLiteral("level"), e.level);
+    o.insert(QStringLiteral("file"), f.path);
+    o.insert(QStringLiteral("line"), e.line);
+    QJsonObject props;
+    for (const auto &p : e.properties) {
+        QString value = p.second;
+        const QString upper = p.first.toUpper();
+        if (upper == QLatin1String("FOCUS") || upper == QLatin1String("EVERGREEN") || upper == QLatin1String("ONGOING")) {
+            if (FlagValue::isTrue(value))
+                value = QStringLiteral("t");
+        }
+        if (upper == QLatin1String("DESCRIPTION")) {
+            o.insert(QStringLiteral("description"), OrgSanitizer::restoreDescription(value));
+        }
+        props.insert(p.first, value);
+    }
+    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty()) {
+        // Repetition only from a repeater cookie: show it the way the editor reads it.
+        const bool fromScheduled = e.scheduled.repeater().has_value();
+        const auto rep = fromScheduled ? e.scheduled.repeater() : e.deadline.repeater();
+        if (rep) {
+            props.insert(QStringLiteral("RECUR"), e.frequency);
+            props.insert(QStringLiteral("RECUR_FROM"), rep->mark == ".+" ? QStringLiteral("completion")
+                                                       : fromScheduled    ? QStringLiteral("scheduled")
+                                                                          : QStringLiteral("deadline"));
+            if (rep->value > 1)
+                props.insert(QStringLiteral("RECUR_INTERVAL"), QString::number(rep->value));
+        }
+    }
+    o.insert(QStringLiteral("body"), e.body);
+    o.insert(QStringLiteral("outcome"), e.property(QStringLiteral("OUTCOME")));
+    o.insert(QStringLiteral("waiting_for"), e.property(QStringLiteral("WAITING_FOR")));
+    o.insert(QStringLiteral("links"), e.property(QStringLiteral("LINKS")));
+    o.insert(QStringLiteral("effort"), e.property(QStringLiteral("Effort")));
+    o.insert(QStringLiteral("tags"), toArray(e.tags));
+    o.insert(QStringLiteral("all_tags"), toArray(e.allTags));
+    o.insert(QStringLiteral("focus"), e.isFocus ? QStringLiteral("t") : QString());
+    o.insert(QStringLiteral("is_focus"), e.isFocus);
+    QString projectId, projectName;
+    if (r.project.isValid()) {
+        projectId = m_model.resolved(r.project).taskId;
+        projectName = m_model.projectTitle(r.project);
+    }
+    o.insert(QStringLiteral("project_id"), projectId);
+    o.insert(QStringLiteral("project"), projectName);
+    o.insert(QStringLiteral("project_name"), projectName);
+    const QString areaName = m_model.areaName(r.areaId);
+    o.insert(QStringLiteral("area_id"), r.areaId);
+    o.insert(QStringLiteral("area"), areaName);
+    o.insert(QStringLiteral("area_name"), areaName);
+    o.insert(QStringLiteral("parent_id"), r.parentId);
+    o.insert(QStringLiteral("scheduled"), DateText::replyOrNull(e.scheduled));
+    o.insert(QStringLiteral("deadline"), DateText::replyOrNull(e.deadline));
+    o.insert(QStringLiteral("scheduled_date"), e.scheduled.isValid() ? QJsonValue(e.scheduled.date().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("deadline_date"), e.deadline.isValid() ? QJsonValue(e.deadline.date().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("scheduled_has_time"), e.scheduled.time().has_value());
+    o.insert(QStringLiteral("deadline_has_time"), e.deadline.time().has_value());
+    o.insert(QStringLiteral("created_at"), DateText::replyOrNull(e.created));
+    o.insert(QStringLiteral("completed_at"), DateText::replyOrNull(e.closed));
+    o.insert(QStringLiteral("closed"), DateText::replyOrNull(e.closed));
+    o.insert(QStringLiteral("updated_at"), e.updatedAt.isValid() ? DateText::replyInstant(e.updatedAt) : DateText::replyInstant(f.modified));
+    o.insert(QStringLiteral("recurring"), e.recurring);
+    o.insert(QStringLiteral("properties"), props);
+    o.insert(QStringLiteral("workspace"), m_model.settings().workspaces.value(f.workspace).id);
+    o.insert(QStringLiteral("reminder"), f.isMirror);
+    return o;
+}
+
+QPair<QString, int> TaskViews::health(GtdModel::Ref ref) const
+{
+    const TaskEntry &p = m_model.entry(ref);
+    QDateTime last;
+    auto consider = [&](const TaskEntry &e) {
+        for (const QDateTime &t : {e.created, e.closed, e.lastRepeat, e.updatedAt})
+            if (t.isValid() && (!last.isValid() || t > last))
+                last = t;
+    };
+    consider(p);
+    int open = 0, waiting = 0, next = 0;
+    for (const GtdModel::Ref &m : m_model.projectMembers(ref)) {
+        const TaskEntry &t = m_model.entry(m);
+        consider(t);
+        if (!t.isOpen())
+            continue;
+        ++open;
+        if (t.state == QLatin1String("WAITING"))
+            ++waiting;
+        if (t.state == QLatin1String("NEXT"))
+            ++next;
+    }
+    if (!last.isValid())
+        last = m_model.file(ref.file).modified;
+    const int staleDays = last.isValid() ? int(last.secsTo(m_now) / 86400) : 0;
+    QString verdict;
+    if (open == 0)
+        verdict = QStringLiteral("empty");
+    else if (waiting == open)
+        verdict = QStringLiteral("blocked");
+    else if (next == 0)
+        verdict = QStringLiteral("stuck");
+    else if (staleDays > m_model.settings().staleDays)
+        verdict = QStringLiteral("stale");
+    else
+        verdict = QStringLiteral("healthy");
+    if (p.evergreen && (verdict == QLatin1String("stuck") || verdict == QLatin1String("stale")))
+        verdict = QStringLiteral("healthy");
+    return {verdict, std::max(0, staleDays)};
+}
+
+QJsonObject TaskViews::project(GtdModel::Ref ref) const
+{
+    QJsonObject o = task(ref);
+    const TaskEntry &p = m_model.entry(ref);
+    const GtdModel::Resolved &r = m_model.resolved(ref);
+    int total = 0, done = 0, next = 0, waiting = 0, todo = 0, someday = 0, cancelled = 0, open = 0;
+    QJsonArray nextActions;
+    QString firstNext;
+    for (const GtdModel::Ref &m : m_model.projectMembers(ref)) {
+        const TaskEntry &t = m_model.entry(m);
+        ++total;
+        if (t.isOpen())
+            ++open;
+        if (t.state == QLatin1String("DONE"))
+            ++done;
+        else if (t.state == QLatin1String("NEXT")) {
+            ++next;
+            if (firstNext.isEmpty())
+                firstNext = t.title;
+            nextActions.append(task(m));
+        } else if (t.state == QLatin1String("WAITING"))
+            ++waiting;
+        else if (t.state == QLatin1String("TODO"))
+            ++todo;
+        else if (t.state == QLatin1String("SOMEDAY"))
+            ++someday;
+        else if (t.state == QLatin1String("CANCELLED"))
+            ++cancelled;
+    }
+    o.insert(QStringLiteral("task_count"), total);
+    o.insert(QStringLiteral("completed_count"), done);
+    o.insert(QStringLiteral("next_count"), next);
+    o.insert(QStringLiteral("waiting_count"), waiting);
+    o.insert(QStringLiteral("todo_count"), todo);
+    o.insert(QStringLiteral("someday_count"), someday);
+    o.insert(QStringLiteral("done_count"), done);
+    o.insert(QStringLiteral("cancelled_count"), cancelled);
+    o.insert(QStringLiteral("open_count"), open);
+    o.insert(QStringLiteral("tasks"), QJsonObject{{QStringLiteral("total"), total}, {QStringLiteral("open"), open},
+                                                  {QStringLiteral("next"), next}, {QStringLiteral("todo"), todo},
+                                                  {QStringLiteral("waiting"), waiting}, {QStringLiteral("someday"), someday},
+                                                  {QStringLiteral("done"), done}, {QStringLiteral("cancelled"), cancelled}});
+    o.insert(QStringLiteral("next_action"), firstNext);
+    o.insert(QStringLiteral("next_actions"), nextActions);
+    if (m_model.file(ref.file).isMirror) {
+        o.insert(QStringLiteral("health"), QString());
+        o.insert(QStringLiteral("stale_days"), 0);
+    } else {
+        const auto h = health(ref);
+        o.insert(QStringLiteral("health"), h.first);
+        o.insert(QStringLiteral("stale_days"), h.second);
+    }
+    o.insert(QStringLiteral("evergreen"), p.evergreen);
+    bool ok = false;
+    const int horizon = p.property(QStringLiteral("HORIZON")).trimmed().toInt(&ok);
+    o.insert(QStringLiteral("horizon"), ok ? QJsonValue(horizon) : QJsonValue());
+    // A nested project names its enclosing project.
+    QString outerId, outerTitle;
+    if (r.project.isValid()) {
+        outerId = m_model.resolved(r.project).taskId;
+        outerTitle = m_model.projectTitle(r.project);
+    }
+    o.insert(QStringLiteral("project_id"), outerId);
+    o.insert(QStringLiteral("project"), outerTitle);
+    o.insert(QStringLiteral("project_name"), outerTitle);
+    return o;
+}
+
+QJsonArray TaskViews::tasks() const
+{
+    QJsonArray out;
+    m_model.forEach([&](GtdModel::Ref ref) { out.append(task(ref)); });
+    return out;
+}
+
+QByteArray TaskViews::tasksJson() const
+{
+    // Each file's tasks are serialised on a worker of their own, then joined:
+    // the bytes are those of the QJsonArray of tasks() in compact form.
+    QList<int> files(m_model.files().size());
+    std::iota(files.begin(), files.end(), 0);
+    const QList<QByteArray> chunks = QtConcurrent::blockingMapped(files, [this](int fi) {
+        QByteArray out;
+        const qsizetype count = m_model.file(fi).entries.size();
+        for (int ei = 0; ei < count; ++ei) {
+            if (ei > 0)
+                out += ',';
+            out += QJsonDocument(task(GtdModel::Ref{fi, ei})).toJson(QJsonDocument::Compact);
+        }
+        return out;
+    });
+    qsizetype size = 2;
+    for (const QByteArray &chunk : chunks)
+        size += chunk.size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += '[';
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            continue;
+        if (out.size() > 1)
+            out += ',';
+        out += chunk;
+    }
+    out += ']';
+    return out;
+}
+
+QJsonArray TaskViews::projects() const
+{
+    QJsonArray out;
+    m_model.forEach([&](GtdModel::Ref ref) {
+        if (m_model.entry(ref).isProject)
+            out.append(project(ref));
+    });
+    return out;
+}
+
+bool TaskViews::isInboxItem(GtdModel::Ref ref) const
+{
+    const TaskEntry &e = m_model.entry(ref);
+    return m_model.file(ref.file).isInbox && e.isOpen() && !e.isProject;
+}
+
+QJsonArray TaskViews::inboxTasks() const
+{
+    QJsonArray out;
+    m_model.forEach([&](GtdModel::Ref ref) {
+        if (isInboxItem(ref))
+            out.append(task(ref));
+    });
+    return out;
+}
+
+QJsonArray TaskViews::areas() const
+{
+    struct Counts { int projects = 0, tasks = 0, next = 0, focusProjects = 0; };
+    QHash<QString, Counts> counts;
+    m_model.forEach([&](GtdModel::Ref ref) {
+        const TaskEntry &e = m_model.entry(ref);
+        if (!e.isOpen())
+            return;
+        Counts &c = counts[m_model.resolved(ref).areaId];
+        if (e.isProject) {
+            ++c.projects;
+            if (e.isFocus)
+                ++c.focusProjects;
+        } else {
+            ++c.tasks;
+            if (e.state == QLatin1String("NEXT"))
+                ++c.next;
+        }
+    });
+    QJsonArray out;
+    const GtdSettings &s = m_model.settings();
+    const QString writeRoot = s.workspaces.isEmpty() ? QString() : s.workspaces.first().root;
+    for (const AreaConfig &a : s.areas) {
+        const Counts c = counts.value(a.id);
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), a.id);
+        o.insert(QStringLiteral("area_id"), a.id);
+        o.insert(QStringLiteral("name"), a.name);
+        o.insert(QStringLiteral("title"), a.name);
+        o.insert(QStringLiteral("icon"), a.icon);
+        o.insert(QStringLiteral("color"), a.color);
+        o.insert(QStringLiteral("sort_order"), a.sortOrder);
+        o.insert(QStringLiteral("description"), a.description);
+        o.insert(QStringLiteral("dir"), a.dir);
+        o.insert(QStringLiteral("path"), writeRoot + QLatin1Char('/') + a.dir);
+        o.insert(QStringLiteral("focus"), a.focus);
+        o.insert(QStringLiteral("project_count"), c.projects);
+        o.insert(QStringLiteral("task_count"), c.tasks);
+        o.insert(QStringLiteral("next_count"), c.next);
+        o.insert(QStringLiteral("focus_project_count"), c.focusProjects);
+        out.append(o);
+    }
+    return out;
+}
+
+QJsonArray TaskViews::tags() const
+{
+    QSet<QString> all;
+    for (const QString &t : m_model.settings().contextTags)
+        if (!t.isEmpty())
+            all.insert(t);
+    for (const auto &f : m_model.files()) {
+        if (f->isMirror)
+            continue;
+        for (const QString &t : f->fileTags)
+            all.insert(t);
+        for (const TaskEntry &e : f->entries)
+            for (const QString &t : e.tags)
+                all.insert(t);
+    }
+    QStringList sorted(all.begin(), all.end());
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    return toArray(sorted);
+}
+
+QJsonObject TaskViews::metrics() const
+{
+    qint64 inbox = 0, next = 0, waiting = 0, someday = 0, scheduled = 0, projects = 0, overdue = 0, dueToday = 0,
+           dueSoon = 0, focus = 0, total = 0, done = 0, todo = 0, cancelled = 0, recurring = 0, reminders = 0;
+    const QDate soon = m_today.addDays(7);
+    m_model.forEach([&](GtdModel::Ref ref) {
+        const TaskEntry &e = m_model.entry(ref);
+        const FileSnapshot &f = m_model.file(ref.file);
+        if (isInboxItem(ref))
+            ++inbox;
+        if (e.isOpen() && e.isFocus)
+            ++focus;
+        if (f.isMirror) {
+            if (e.isOpen() && !e.isProject)
+                ++reminders;
+            return;
+        }
+        if (e.state == QLatin1String("NEXT")) ++next;
+        else if (e.state == QLatin1String("WAITING")) ++waiting;
+        else if (e.state == QLatin1String("SOMEDAY")) ++someday;
+        else if (e.state == QLatin1String("TODO")) ++todo;
+        else if (e.state == QLatin1String("CANCELLED")) ++cancelled;
+        else if (e.state == QLatin1String("DONE")) ++done;
+        if (e.isProject)
+            ++projects;
+        if (e.recurring)
+            ++recurring;
+        if (!e.isOpen())
+            return;
+        if (!e.isProject) {
+            ++total;
+            if (e.scheduled.isValid() && e.scheduled.date() > m_today)
+                ++scheduled;
+        }
+        if (e.deadline.isValid()) {
+            if (e.deadline.date() < m_today)
+                ++overdue;
+            else if (e.deadline.date() == m_today)
+                ++dueToday;
+            else if (e.deadline.date() <= soon)
+                ++dueSoon;
+        }
+    });
+    return QJsonObject{
+        {QStringLiteral("inbox"), inbox}, {QStringLiteral("next"), next}, {QStringLiteral("waiting"), waiting},
+        {QStringLiteral("someday"), someday}, {QStringLiteral("scheduled"), scheduled},
+        {QStringLiteral("projects"), projects}, {QStringLiteral("overdue"), overdue},
+        {QStringLiteral("due_today"), dueToday}, {QStringLiteral("due_soon"), dueSoon},
+        {QStringLiteral("focus"), focus}, {QStringLiteral("total"), total}, {QStringLiteral("done"), done},
+        {QStringLiteral("todo"), todo}, {QStringLiteral("cancelled"), cancelled},
+        {QStringLiteral("recurring"), recurring}, {QStringLiteral("reminders"), reminders},
+        {QStringLiteral("updated_at"), m_now.toSecsSinceEpoch()}};
+}
+
+namespace {
+
+// Whether a (possibly repeating) timestamp falls on `day`.
+bool occursOn(const OrgTimestamp &s, const QDate &day)
+{
+    if (!s.isValid() || day < s.date())
+        return false;
+    if (s.date() == day)
+        return true;
+    const auto rep = s.repeater();
+    if (!rep || rep->unit == OrgTimestamp::Unit::Hour)
+        return false;
+    const int n = std::max(1, rep->value);
+    switch (rep->unit) {
+    case OrgTimestamp::Unit::Day:
+        return s.date().daysTo(day) % n == 0;
+    case OrgTimestamp::Unit::Week:
+        return s.date().daysTo(day) % (7 * n) == 0;
+    case OrgTimestamp::Unit::Month: {
+        const int months = (day.year() - s.date().year()) * 12 + day.month() - s.date().month();
+        return months % n == 0 && OrgTimestamp::addUnits(s.date(), months, OrgTimestamp::Unit::Month) == day;
+    }
+    case OrgTimestamp::Unit::Year: {
+        const int years = day.year() - s.date().year();
+        return years % n == 0 && OrgTimestamp::addUnits(s.date(), years, OrgTimestamp::Unit::Year) == day;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QJsonObject TaskViews::agenda(const QDate &day) const
+{
+    struct Item { QTime time; bool timed; int order; GtdModel::Ref ref; };
+    QList<Item> scheduledToday, dueToday, overdue;
+    int order = 0;
+    const bool isToday = day == m_today;
+    m_model.forEach([&](GtdModel::Ref ref) {
+        const TaskEntry &e = m_model.entry(ref);
+        ++order;
+        if (!e.isOpen() || e.isProject)
+            return;
+        if (e.scheduled.isValid() && (occursOn(e.scheduled, day) || (isToday && e.scheduled.date() < day)))
+            scheduledToday << Item{e.scheduled.time().value_or(QTime()), e.scheduled.time().has_value(), order, ref};
+        if (e.deadline.isValid() && occursOn(e.deadline, day))
+            dueToday << Item{e.deadline.time().value_or(QTime()), e.deadline.time().has_value(), order, ref};
+        else if (e.deadline.isValid() && e.deadline.date() < day)
+            overdue << Item{e.deadline.time().value_or(QTime()), e.deadline.time().has_value(), order, ref};
+    });
+    auto sorted = [&](QList<Item> items) {
+        std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+            if (a.timed != b.timed)
+                return a.timed;
+            if (a.timed && a.time != b.time)
+                return a.time < b.time;
+            return a.order < b.order;
+        });
+        QJsonArray out;
+        for (const Item &i : items)
+            out.append(task(i.ref));
+        return out;
+    };
+    return QJsonObject{{QStringLiteral("date"), day.toString(Qt::ISODate)},
+                       {QStringLiteral("scheduled_today"), sorted(scheduledToday)},
+                       {QStringLiteral("due_today"), sorted(dueToday)},
+                       {QStringLiteral("overdue"), sorted(overdue)}};
+}
+
+QJsonObject TaskViews::reviewProjects() const
+{
+    QHash<QString, QJsonArray> lists;
+    for (const char *k : {"healthy", "stale", "stuck", "blocked", "empty"})
+        lists.insert(QLatin1String(k), QJsonArray());
+    m_model.forEach([&](GtdModel::Ref ref) {
+        const TaskEntry &e = m_model.entry(ref);
+        if (!e.isProject || !e.isOpen() || m_model.file(ref.file).isMirror)
+            return;
+        const auto h = health(ref);
+        lists[h.first].append(QJsonObject{{QStringLiteral("task_id"), m_model.resolved(ref).taskId},
+                                          {QStringLiteral("stale_days"), h.second},
+                                          {QStringLiteral("title"), e.title}});
+    });
+    QJsonObject out;
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    out.insert(QStringLiteral("stale_after_days"), m_model.settings().staleDays);
+    return out;
+}

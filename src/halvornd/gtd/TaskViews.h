@@ -1,0 +1,38 @@
+#pragma once
+
+#include "halvornd/store/GtdModel.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The reply objects of the gtd reads, built from one model snapshot.
+class TaskViews
+{
+public:
+    explicit TaskViews(const GtdModel &model, QDateTime now = QDateTime::currentDateTime());
+
+    QJsonObject task(GtdModel::Ref ref) const;
+    QJsonObject project(GtdModel::Ref ref) const;
+
+    QJsonArray tasks() const;
+    // The same list as compact JSON, built file by file in parallel.
+    QByteArray tasksJson() const;
+    QJsonArray projects() const;
+    QJsonArray areas() const;
+    QJsonArray inboxTasks() const;
+    QJsonArray tags() const;
+    QJsonObject metrics() const;
+    QJsonObject agenda(const QDate &day) const;
+    QJsonObject reviewProjects() const;
+
+    // Health verdict of an open project and whole days since its last activity.
+    QPair<QString, int> health(GtdModel::Ref project) const;
+
+    bool isInboxItem(GtdModel::Ref ref) const;
+
+private:
+    const GtdModel &m_model;
+    QDateTime m_now;
+    QDate m_today;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "halvornd/store/FileLoader.h"
+#include "halvornd/store/GtdModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace SQLite { class Database; }
+
+// The only read-write connection to <cache>/halvorn.db. The file is updated
+// in place (WAL, one transaction per batch, a passive checkpoint after each),
+// never replaced: Tarsel keeps one read-only connection open for its run.
+class IndexWriter
+{
+public:
+    // Opens or creates the index and brings its schema up to date. Throws
+    // SQLite::Exception when the file cannot be opened.
+    explicit IndexWriter(const QString &path);
+    ~IndexWriter();
+
+    // Replaces the rows of the given files with what the model holds for
+    // them (a path the model no longer has loses its rows). One transaction.
+    void replaceFiles(const GtdModel &model, const QStringList &paths);
+    // Every row again, in one transaction on the same file.
+    void rebuild(const GtdModel &model);
+    // Copies WAL pages into the main file without blocking readers.
+    void checkpoint();
+
+    qint64 rowCount() const;
+    // Each row's content hash and updated_at as the last run left them.
+    FileLoader::Stamps storedStamps() const;
+
+private:
+    void insertFiles(const GtdModel &model, const QList<int> &fileIndexes);
+    void writeMeta(const GtdModel &model);
+
+    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<struct IndexStatements> m_stmts;
+};

@@ -1,0 +1,105 @@
+#include "halvornd/index/MetricsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+FileSnapshot::Counts MetricsFile::count(const FileSnapshot &f)
+{
+    FileSnapshot::Counts c;
+    const bool inboxFile = f.path.endsWith(QLatin1String("/Inbox.org"));
+    for (const TaskEntry &e : f.entries) {
+        if (inboxFile && e.isOpen())
+            ++c.inbox;
+        if (f.isMirror) {
+            if (e.isOpen() && !e.isProject)
+                ++c.reminders;
+            continue;
+        }
+        if (e.recurring)
+            ++c.recurring;
+        if (!e.isOpen())
+            continue;
+        ++c.open;
+        if (e.state == QLatin1String("NEXT")) ++c.next;
+        else if (e.state == QLatin1String("TODO")) ++c.todo;
+        else if (e.state == QLatin1String("WAITING")) ++c.waiting;
+        else if (e.state == QLatin1String("SOMEDAY")) ++c.someday;
+        else if (e.state == QLatin1String("PROJECT")) ++c.projects;
+        if (e.deadline.isValid())
+            c.openDeadlines.append(e.deadline.date());
+    }
+    std::sort(c.openDeadlines.begin(), c.openDeadlines.end());
+    return c;
+}
+
+QJsonObject MetricsFile::compute(const GtdModel &model, const QDateTime &now)
+{
+    qint64 total = 0, next = 0, todo = 0, waiting = 0, someday = 0, projects = 0, overdue = 0, recurring = 0,
+           inbox = 0, reminders = 0;
+    const QDate today = now.date();
+    for (const auto &f : model.files()) {
+        const FileSnapshot::Counts &c = f->counts;
+        total += c.open;
+        next += c.next;
+        todo += c.todo;
+        waiting += c.waiting;
+        someday += c.someday;
+        projects += c.projects;
+        recurring += c.recurring;
+        inbox += c.inbox;
+        reminders += c.reminders;
+        overdue += std::lower_bound(c.openDeadlines.begin(), c.openDeadlines.end(), today) - c.openDeadlines.begin();
+    }
+    return QJsonObject{{QStringLiteral("total"), total},     {QStringLiteral("next"), next},
+                       {QStringLiteral("todo"), todo},       {QStringLiteral("waiting"), waiting},
+                       {QStringLiteral("someday"), someday}, {QStringLiteral("projects"), projects},
+                       {QStringLiteral("overdue"), overdue}, {QStringLiteral("recurring"), recurring},
+                       {QStringLiteral("inbox"), inbox},     {QStringLiteral("reminders"), reminders},
+                       {QStringLiteral("updated_at"), now.toSecsSinceEpoch()}};
+}
+
+bool MetricsFile::write(const QString &path, const QJsonObject &metrics, QString *error)
+{
+    const QByteArray bytes = QJsonDocument(metrics).toJson(QJsonDocument::Compact);
+    const QFileInfo info(path);
+    const QByteArray tmp = QFile::encodeName(info.dir().filePath(
+        QStringLiteral(".gtd.json.%1.tmp").arg(::getpid())));
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            ::unlink(tmp.constData());
+            return false;
+        }
+        done += n;
+    }
+    // No fsync: the file is a cache rebuilt at every start; rename keeps it whole for readers.
+    ::close(fd);
+    if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(tmp.constData());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "halvornd/server/DaemonOptions.h"
+#include "halvornd/store/GtdSettings.h"
+
+// The whole process: checks the cache folder, takes the single-instance
+// lock, scans the roots, keeps the index current and serves the socket until
+// SIGTERM or SIGINT.
+class Daemon
+{
+public:
+    explicit Daemon(DaemonOptions options) : m_options(std::move(options)) {}
+
+    // The exit status: 0 for every normal end (also "another instance
+    // runs"), 1 for a fatal start-up error.
+    int run();
+
+    // The GTD settings for this run (configuration, then --root).
+    static GtdSettings settingsFor(const DaemonOptions &options);
+    // Keeps freed memory in the process instead of handing it back at once:
+    // the model, the index rows and large replies are rebuilt again and
+    // again, and fresh pages from the system cost a fault each.
+    static void tuneMemory();
+
+private:
+    bool prepareCacheDir();
+    static void createSkeleton(const QString &root);
+
+    DaemonOptions m_options;
+};

@@ -1,0 +1,145 @@
+#include "halvornd/server/Dispatcher.h"
+
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/EntryWriter.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStringDecoder>
+
+void Dispatcher::add(const QString &module, const QString &cmd, Kind kind, Handler handler)
+{
+    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{kind, std::move(handler), {}});
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::addRaw(const QString &module, const QString &cmd, RawHandler handler)
+{
+    m_handlers.insert(module + QLatin1Char('/') + cmd, Entry{Kind::Read, {}, std::move(handler)});
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::addModule(const QString &module, ModuleHandler handler)
+{
+    m_modules.insert(module, std::move(handler));
+    m_knownModules.insert(module, true);
+}
+
+void Dispatcher::setReadyGate(std::function<bool()> ready, const QStringList &modules)
+{
+    m_ready = std::move(ready);
+    m_gatedModules = modules;
+}
+
+QByteArray Dispatcher::success(const QJsonValue &data)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("success"), true);
+    // A successful reply always carries data: callers treat its absence as failure.
+    reply.insert(QStringLiteral("data"), data.isNull() || data.isUndefined() ? QJsonValue(QJsonObject{{QStringLiteral("ok"), true}}) : data);
+    reply.insert(QStringLiteral("error"), QJsonValue::Null);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray Dispatcher::failure(const QString &code, const QString &message)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("success"), false);
+    reply.insert(QStringLiteral("data"), QJsonValue::Null);
+    reply.insert(QStringLiteral("error"), message);
+    reply.insert(QStringLiteral("code"), code);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray Dispatcher::handle(const QByteArray &request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString name = QStringLiteral("?");
+    auto log = [&](const QString &outcome) {
+        if (requestLog)
+            requestLog(QStringLiteral("req %1 %2ms %3").arg(name).arg(timer.elapsed()).arg(outcome));
+    };
+    try {
+        // Bytes after the first line feed are ignored once what precedes it is a whole value.
+        QByteArray body = request;
+        QJsonParseError parseError{};
+        QJsonDocument doc;
+        const qsizetype nl = body.indexOf('\n');
+        if (nl >= 0) {
+            doc = QJsonDocument::fromJson(body.left(nl), &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                doc = QJsonDocument::fromJson(body, &parseError);
+        } else {
+            doc = QJsonDocument::fromJson(body, &parseError);
+        }
+        auto decoder = QStringDecoder(QStringDecoder::Utf8);
+        (void)decoder.decode(body.left(nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size()));
+        if (decoder.hasError())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid UTF-8 in request"));
+        if (parseError.error != QJsonParseError::NoError)
+            throw RequestError(QStringLiteral("bad_request"),
+                               QStringLiteral("Invalid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+        if (!doc.isObject())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: expected a JSON object"));
+        const QJsonObject envelope = doc.object();
+        const QJsonValue module = envelope.value(QStringLiteral("module"));
+        const QJsonValue cmd = envelope.value(QStringLiteral("cmd"));
+        if (!module.isString())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: module missing or not text"));
+        if (!cmd.isString())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: cmd missing or not text"));
+        const QJsonValue paramsValue = envelope.value(QStringLiteral("params"));
+        if (!paramsValue.isUndefined() && !paramsValue.isNull() && !paramsValue.isObject())
+            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: params must be an object"));
+        const QJsonObject params = paramsValue.toObject();
+        name = module.toString() + QLatin1Char('/') + cmd.toString();
+        if (m_ready && m_gatedModules.contains(module.toString()) && !m_ready())
+            throw RequestError(QStringLiteral("not_ready"), QStringLiteral("Index not ready"));
+
+        if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
+            std::lock_guard lock(m_writer);
+            QJsonObject reply = (*mod)(cmd.toString(), params);
+            const bool ok = reply.value(QStringLiteral("success")).toBool();
+            if (ok && (reply.value(QStringLiteral("data")).isNull() || reply.value(QStringLiteral("data")).isUndefined()))
+                reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}});
+            if (!reply.contains(QStringLiteral("error")))
+                reply.insert(QStringLiteral("error"), QJsonValue::Null);
+            log(ok ? QStringLiteral("ok") : QStringLiteral("err ") + reply.value(QStringLiteral("code")).toString());
+            return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+        }
+        auto it = m_handlers.constFind(name);
+        if (it == m_handlers.constEnd()) {
+            if (!m_knownModules.contains(module.toString()))
+                throw RequestError(QStringLiteral("unknown_module"), QStringLiteral("Unknown module: %1").arg(module.toString()));
+            throw RequestError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: %1").arg(name));
+        }
+        if (it->raw) {
+            const QByteArray data = it->raw(params);
+            log(QStringLiteral("ok"));
+            return "{\"success\":true,\"data\":" + data + ",\"error\":null}\n";
+        }
+        QJsonValue data;
+        if (it->kind == Kind::Change) {
+            std::lock_guard lock(m_writer);
+            data = it->handler(params);
+        } else {
+            data = it->handler(params);
+        }
+        log(QStringLiteral("ok"));
+        return success(data);
+    } catch (const RequestError &e) {
+        log(QStringLiteral("err ") + e.code());
+        return failure(e.code(), e.message());
+    } catch (const FileChanged &e) {
+        // A file kept changing under a change that does not retry itself.
+        log(QStringLiteral("err conflict"));
+        return failure(QStringLiteral("conflict"), QStringLiteral("File changed on disk during update: %1")
+                                                       .arg(QFileInfo(e.path).fileName()));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("err io_error"));
+        return failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()));
+    }
+}

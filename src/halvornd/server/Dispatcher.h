@@ -1,0 +1,66 @@
+#pragma once
+
+#include "halvornd/server/Params.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+// The request table: (module, cmd) -> handler. Parses the envelope, runs the
+// handler and writes the reply envelope. Reads may run in parallel; every
+// change handler runs under the one writer lock.
+class Dispatcher
+{
+public:
+    enum class Kind { Read, Change };
+    using Handler = std::function<QJsonValue(const QJsonObject &params)>;
+    // A whole module served by one callable (the config module).
+    using ModuleHandler = std::function<QJsonObject(const QString &cmd, const QJsonObject &params)>;
+
+    void add(const QString &module, const QString &cmd, Kind kind, Handler handler);
+    // A command served by a member function that takes the request's parameters.
+    template<typename T>
+    void add(const QString &module, const QString &cmd, Kind kind, T *object, QJsonObject (T::*method)(const Params &))
+    {
+        add(module, cmd, kind, [object, method](const QJsonObject &params) -> QJsonValue {
+            return (object->*method)(Params(params));
+        });
+    }
+    // A read whose data is already serialised JSON (a non-null value).
+    using RawHandler = std::function<QByteArray(const QJsonObject &params)>;
+    void addRaw(const QString &module, const QString &cmd, RawHandler handler);
+    void addModule(const QString &module, ModuleHandler handler);
+    // Requests of a gated module first wait on `ready` (true once the model is
+    // built); a gate that stays shut answers not_ready.
+    void setReadyGate(std::function<bool()> ready, const QStringList &modules);
+
+    // One request's bytes in, one reply line out.
+    QByteArray handle(const QByteArray &request);
+
+    // One line per request when set (verbose log).
+    std::function<void(const QString &line)> requestLog;
+
+    std::mutex &writerLock() { return m_writer; }
+
+    static QByteArray success(const QJsonValue &data);
+    static QByteArray failure(const QString &code, const QString &message);
+
+private:
+    struct Entry {
+        Kind kind;
+        Handler handler;
+        RawHandler raw;
+    };
+    QHash<QString, Entry> m_handlers; // "module/cmd"
+    QHash<QString, ModuleHandler> m_modules;
+    QHash<QString, bool> m_knownModules;
+    std::function<bool()> m_ready;
+    QStringList m_gatedModules;
+    std::mutex m_writer;
+};

@@ -1,0 +1,22 @@
+#include "halvornd/server/ReadyLatch.h"
+
+void ReadyLatch::open()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+bool ReadyLatch::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+bool ReadyLatch::wait(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_opened.wait_for(lock, limit, [this] { return m_open; });
+}

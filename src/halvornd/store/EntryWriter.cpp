@@ -1,0 +1,170 @@
+#include "halvornd/store/EntryWriter.h"
+
+#include "platform/SafeFileWriter.h"
+
+#include "halvornd/org/OrgIds.h"
+#include "halvornd/org/OrgKeywords.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+EntryWriter::FileState EntryWriter::readFile(const QString &path) const
+{
+    FileState state;
+    state.path = path;
+    const OrgFileWriter::ReadResult read = OrgFileWriter::read(path);
+    if (!read.ok)
+        throw RequestError::io(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), read.error));
+    state.exists = read.fingerprint.exists;
+    state.fingerprint = read.fingerprint;
+    const GtdSettings &s = m_store.settings();
+    state.document = OrgDocument(read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords));
+    return state;
+}
+
+EntryWriter::Target EntryWriter::locate(const QString &taskId)
+{
+    if (taskId.isEmpty())
+        throw RequestError::notFound(QStringLiteral("Task not found: "));
+    // The file that changed while we looked: an entry missing from it may be
+    // one that is being saved right now, which is a conflict (try again),
+    // not a missing entry.
+    QString changedPath;
+    for (int pass = 0; pass < 3; ++pass) {
+        auto model = m_store.fresh();
+        const auto ref = model->find(taskId);
+        if (!ref) {
+            // Not in the files as last read. A file saved in place may have
+            // been read between its truncation and its new bytes: take what
+            // it holds now and look again. While someone is still writing it
+            // the answer is a conflict (try again), not a missing entry.
+            const QString inFlux = fileInFlux(*model);
+            if (inFlux.isEmpty())
+                break;
+            changedPath = inFlux;
+            m_store.reloadFile(inFlux);
+            continue;
+        }
+        const FileSnapshot &snap = model->file(ref->file);
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
+        if (!read.ok || !read.fingerprint.exists) {
+            changedPath = snap.path;
+            m_store.reloadFile(snap.path);
+            continue;
+        }
+        if (read.fingerprint.sha256 != snap.fingerprint.sha256) {
+            // Someone else changed the file: take their text and look again.
+            changedPath = snap.path;
+            m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
+            continue;
+        }
+        Target t;
+        t.model = model;
+        t.ref = *ref;
+        t.taskId = taskId;
+        t.path = snap.path;
+        t.document = *snap.document;
+        t.fingerprint = read.fingerprint;
+        t.entry = model->entry(*ref);
+        t.heading = t.entry.heading;
+        return t;
+    }
+    if (!changedPath.isEmpty())
+        throw FileChanged(changedPath);
+    throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
+}
+
+QString EntryWriter::fileInFlux(const GtdModel &model)
+{
+    for (const auto &snap : model.files()) {
+        const OrgFileFingerprint now = OrgFileWriter::stat(snap->path);
+        if (!now.sameStat(snap->fingerprint) || (now.exists && SafeFileWriter::isBeingWritten(snap->path)))
+            return snap->path;
+    }
+    // A file read in the middle of a save can carry the fingerprint of one
+    // version and the bytes of another, and then look unchanged: compare what
+    // the files hold now with what was read. Only a missing entry pays for it.
+    for (const auto &snap : model.files()) {
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap->path);
+        if (read.ok && read.fingerprint.sha256 != snap->fingerprint.sha256)
+            return snap->path;
+    }
+    return {};
+}
+
+QString EntryWriter::idToMaterialise(const Target &target)
+{
+    if (target.entry.fileId.isEmpty())
+        return target.entry.derivedId;
+    if (target.taskId != target.entry.fileId)
+        return OrgIds::newUuid(); // a copied heading: give it an id of its own
+    return {};
+}
+
+void EntryWriter::checkEditorLock(const QString &path) const
+{
+    // Editors mark a file with unsaved changes by a `.#<name>` entry beside
+    // it (often a dangling symbolic link, hence lstat).
+    const QFileInfo file(path);
+    const QByteArray lock = QFile::encodeName(file.absolutePath() + QStringLiteral("/.#") + file.fileName());
+    struct stat st {};
+    if (::lstat(lock.constData(), &st) != 0)
+        return;
+    if (m_store.settings().respectEditorLocks)
+        throw RequestError(QStringLiteral("conflict"), QStringLiteral("file is being edited"));
+    DaemonLog::warn(QStringLiteral("write"),
+                    QStringLiteral("%1 is open with unsaved changes in an editor; writing anyway").arg(file.fileName()));
+}
+
+void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes)
+{
+    checkEditorLock(path);
+    OrgFileFingerprint written;
+    QString error;
+    switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
+    case OrgFileWriter::Result::Written:
+        m_store.fileWritten(path, bytes, written);
+        return;
+    case OrgFileWriter::Result::Unchanged:
+        return;
+    case OrgFileWriter::Result::Changed:
+        throw FileChanged(path);
+    case OrgFileWriter::Result::Exists:
+    case OrgFileWriter::Result::Failed:
+        break;
+    }
+    throw RequestError::io(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), error));
+}
+
+void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
+{
+    if (state.exists) {
+        write(state.path, state.fingerprint, bytes);
+        return;
+    }
+    QDir().mkpath(QFileInfo(state.path).absolutePath());
+    OrgFileFingerprint written;
+    QString error;
+    switch (OrgFileWriter::create(state.path, bytes, &written, &error)) {
+    case OrgFileWriter::Result::Written:
+        m_store.fileWritten(state.path, bytes, written);
+        return;
+    case OrgFileWriter::Result::Exists:
+        throw FileChanged(state.path); // appeared meanwhile: start again against it
+    default:
+        break;
+    }
+    throw RequestError::io(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(state.path).fileName(), error));
+}
+
+void EntryWriter::throwConflict(const QString &path) const
+{
+    throw RequestError(QStringLiteral("conflict"),
+                       QStringLiteral("File changed on disk during update: %1").arg(QFileInfo(path).fileName()));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "halvornd/org/OrgDocument.h"
+#include "halvornd/org/OrgFileWriter.h"
+#include "halvornd/store/GtdModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class GtdStore;
+
+// Thrown when a file changed on disk between our read and our write; the
+// command starts again from a fresh read.
+class FileChanged : public std::exception
+{
+public:
+    explicit FileChanged(QString path) : path(std::move(path)) {}
+    const char *what() const noexcept override { return "file changed on disk"; }
+    QString path;
+};
+
+// Finds entries on freshly verified file bytes and writes files safely:
+// every write goes through OrgFileWriter against the fingerprint of the
+// bytes the change was computed on, and the store takes the new bytes.
+class EntryWriter
+{
+public:
+    // An entry located on the current bytes of its file.
+    struct Target
+    {
+        std::shared_ptr<const GtdModel> model;
+        GtdModel::Ref ref;
+        QString taskId;
+        QString path;
+        OrgDocument document;
+        OrgFileFingerprint fingerprint;
+        int heading = -1;
+        TaskEntry entry;
+    };
+
+    // The current state of one file (possibly missing).
+    struct FileState
+    {
+        QString path;
+        bool exists = false;
+        OrgDocument document;
+        OrgFileFingerprint fingerprint;
+    };
+
+    explicit EntryWriter(GtdStore &store) : m_store(store) {}
+
+    // Throws RequestError(not_found) when no entry has the id (also after
+    // re-reading a file that changed behind our back).
+    Target locate(const QString &taskId);
+    FileState readFile(const QString &path) const;
+
+    // Replaces the file the document was read from. Throws FileChanged or
+    // RequestError(io_error). No-op when the bytes are unchanged.
+    void write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes);
+    // Writes a file that may not exist yet (folders created as needed).
+    void writeState(const FileState &state, const QByteArray &bytes);
+
+    // The id to write into an entry that has none yet (derived), or a fresh
+    // one for a duplicate; empty when the entry already has its own :ID:.
+    static QString idToMaterialise(const Target &target);
+
+    // Runs a change, starting again (up to three times) when a file changed
+    // on disk meanwhile; then answers conflict.
+    template<typename F>
+    auto retrying(F &&change) -> decltype(change())
+    {
+        QString path;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                return change();
+            } catch (const FileChanged &c) {
+                path = c.path;
+            }
+        }
+        throwConflict(path);
+        return change(); // not reached
+    }
+
+    GtdStore &store() { return m_store; }
+
+    // An editor's lock beside the file: conflict or a warning, as configured.
+    void checkEditorLock(const QString &path) const;
+
+    // Called by a move between its destination write and its source write (tests).
+    std::function<void()> afterDestinationWritten;
+
+private:
+    [[noreturn]] void throwConflict(const QString &path) const;
+    // A file of `model` that changed on disk since it was read or that some
+    // program is writing right now; empty when none.
+    static QString fileInFlux(const GtdModel &model);
+
+    GtdStore &m_store;
+};

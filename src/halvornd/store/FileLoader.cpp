@@ -1,0 +1,237 @@
+#include "halvornd/store/FileLoader.h"
+#include "halvornd/org/FlagValue.h"
+
+#include "halvornd/index/MetricsFile.h"
+#include "halvornd/org/OrgDocument.h"
+#include "halvornd/org/OrgIds.h"
+#include "halvornd/org/OrgKeywords.h"
+#include "halvornd/store/DateText.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace {
+
+QString frequencyOf(const std::optional<OrgTimestamp::Repeater> &rep)
+{
+    if (!rep)
+        return {};
+    switch (rep->unit) {
+    case OrgTimestamp::Unit::Day: return QStringLiteral("daily");
+    case OrgTimestamp::Unit::Week: return QStringLiteral("weekly");
+    case OrgTimestamp::Unit::Month: return QStringLiteral("monthly");
+    case OrgTimestamp::Unit::Year: return QStringLiteral("yearly");
+    default: return QStringLiteral("daily");
+    }
+}
+
+OrgTimestamp planning(const OrgDocument &doc, int h, OrgPlanningKind kind)
+{
+    const auto text = doc.planningTimestamp(h, kind);
+    if (!text)
+        return {};
+    return OrgTimestamp::parse(text->toUtf8()).value_or(OrgTimestamp());
+}
+
+// The entry's own text without planning, drawers and LOGBOOK, trimmed.
+QString bodyOf(const OrgDocument &doc, int h)
+{
+    const OrgRange range = doc.bodyRange(h);
+    if (range.isEmpty())
+        return {};
+    QString body = doc.string(range);
+    if (!body.contains(QLatin1Char(':')))
+        return body.trimmed();
+    // Drop :LOGBOOK: … :END: drawers.
+    QStringList kept;
+    bool inLogbook = false;
+    for (const QString &line : body.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!inLogbook && t.compare(QLatin1String(":LOGBOOK:"), Qt::CaseInsensitive) == 0) {
+            inLogbook = true;
+            continue;
+        }
+        if (inLogbook) {
+            if (t.compare(QLatin1String(":END:"), Qt::CaseInsensitive) == 0)
+                inLogbook = false;
+            continue;
+        }
+        kept << line;
+    }
+    QString out = kept.join(QLatin1Char('\n'));
+    out.remove(QLatin1Char('\r'));
+    return out.trimmed();
+}
+
+QStringList fileTagsOf(const OrgDocument &doc)
+{
+    QStringList tags;
+    for (const OrgFileKeyword &k : doc.fileKeywords()) {
+        if (doc.string(k.key).compare(QLatin1String("FILETAGS"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &t : doc.string(k.value).split(QRegularExpression(QStringLiteral("[:\\s]+")), Qt::SkipEmptyParts))
+            if (!tags.contains(t))
+                tags << t;
+    }
+    return tags;
+}
+
+QString fileAreaOf(const OrgDocument &doc)
+{
+    for (const OrgFileKeyword &k : doc.fileKeywords()) {
+        if (doc.string(k.key).compare(QLatin1String("PROPERTY"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = doc.string(k.value).trimmed();
+        if (value.section(QLatin1Char(' '), 0, 0).compare(QLatin1String("AREA"), Qt::CaseInsensitive) == 0)
+            return value.section(QLatin1Char(' '), 1).trimmed();
+    }
+    for (const OrgProperty &p : doc.fileProperties())
+        if (doc.string(p.key).compare(QLatin1String("AREA"), Qt::CaseInsensitive) == 0)
+            return doc.string(p.value).trimmed();
+    return {};
+}
+
+} // namespace
+
+QString FileLoader::folderArea(const QString &relPath, const GtdSettings &settings)
+{
+    QString best;
+    qsizetype bestLength = -1;
+    for (const AreaConfig &a : settings.areas) {
+        QString dir = a.dir;
+        while (dir.endsWith(QLatin1Char('/')))
+            dir.chop(1);
+        if (dir.isEmpty())
+            continue;
+        if (relPath.startsWith(dir + QLatin1Char('/')) && dir.size() > bestLength) {
+            best = a.id;
+            bestLength = dir.size();
+        }
+    }
+    return best;
+}
+
+std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous,
+                                               const Stamps *stored)
+{
+    auto snap = std::make_shared<FileSnapshot>();
+    snap->path = src.path;
+    snap->relPath = src.relPath;
+    snap->workspace = src.workspace;
+    snap->isInbox = src.relPath == QLatin1String("Inbox.org");
+    snap->isMirror = src.relPath.startsWith(QLatin1String("Reminders/"));
+    snap->fingerprint = src.fingerprint;
+    snap->modified = src.modified;
+
+    auto doc = std::make_shared<OrgDocument>(src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords));
+    snap->document = doc;
+    snap->fileTags = fileTagsOf(*doc);
+    snap->fileArea = fileAreaOf(*doc);
+    snap->folderArea = folderArea(src.relPath, settings);
+
+    const QString workspaceId = settings.workspaces.value(src.workspace).id;
+    const QStringList ids = OrgIds::ids(*doc, workspaceId, src.relPath);
+
+    Stamps before;
+    if (previous) {
+        before.reserve(previous->entries.size());
+        for (const TaskEntry &e : previous->entries)
+            before.insert(e.id(), {e.contentHash, e.updatedAt});
+    }
+    const Stamps &known = previous || !stored ? before : *stored;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    const int count = doc->headingCount();
+    std::vector<int> entryOf(static_cast<size_t>(count), -1);
+    std::vector<QString> areaOf(static_cast<size_t>(count));
+    std::vector<QStringList> inheritedTags(static_cast<size_t>(count));
+    snap->entries.reserve(count);
+    const QByteArray &bytes = doc->bytes();
+
+    for (int h = 0; h < count; ++h) {
+        const OrgHeading &hd = doc->heading(h);
+        const int parent = hd.parent;
+        const QString ownArea = doc->propertyValue(h, "AREA").value_or(QString()).trimmed();
+        areaOf[size_t(h)] = !ownArea.isEmpty() ? ownArea : (parent >= 0 ? areaOf[size_t(parent)] : QString());
+        const QStringList ownTags = doc->tags(h);
+        QStringList inherited = ownTags;
+        for (const QString &t : parent >= 0 ? inheritedTags[size_t(parent)] : snap->fileTags)
+            if (!inherited.contains(t))
+                inherited << t;
+        inheritedTags[size_t(h)] = inherited;
+
+        QString state = doc->keyword(h);
+        if (state.isEmpty()) {
+            if (!(snap->isInbox && hd.level == 1 && settings.inboxPlainHeadings))
+                continue;
+            state = QStringLiteral("TODO");
+        }
+
+        TaskEntry e;
+        e.heading = h;
+        e.line = hd.line + 1;
+        e.level = hd.level;
+        e.state = state;
+        e.priority = hd.priorityValue ? QString(QLatin1Char(hd.priorityValue)) : QString();
+        e.title = doc->title(h);
+        e.tags = ownTags;
+        e.allTags = inherited;
+        e.body = bodyOf(*doc, h);
+        for (const OrgProperty &p : doc->properties(h))
+            e.properties.append({doc->string(p.key), doc->string(p.value)});
+        e.fileId = doc->propertyValue(h, "ID").value_or(QString()).trimmed();
+        e.derivedId = e.fileId.isEmpty() ? ids.value(h) : QString();
+        e.scheduled = planning(*doc, h, OrgPlanningKind::Scheduled);
+        e.deadline = planning(*doc, h, OrgPlanningKind::Deadline);
+        const OrgTimestamp closed = planning(*doc, h, OrgPlanningKind::Closed);
+        e.closed = DateText::localDateTime(closed);
+        e.created = DateText::parseLocal(e.property(QStringLiteral("CREATED")));
+        e.lastRepeat = DateText::parseLocal(e.property(QStringLiteral("LAST_REPEAT")));
+        e.lastReviewed = DateText::parseLocal(e.property(QStringLiteral("LAST_REVIEWED")));
+        e.addedToProject = DateText::parseLocal(e.property(QStringLiteral("ADDED_TO_PROJECT")));
+        e.areaProperty = areaOf[size_t(h)];
+        e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
+        e.isProject = state == QLatin1String("PROJECT");
+        e.isDone = hd.done;
+        e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
+        e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
+        const QString recur = e.property(QStringLiteral("RECUR")).trimmed();
+        if (!recur.isEmpty()) {
+            e.recurring = true;
+            e.frequency = recur.toLower();
+        } else if (e.scheduled.repeater() || e.deadline.repeater()) {
+            e.recurring = true;
+            e.frequency = frequencyOf(e.scheduled.repeater() ? e.scheduled.repeater() : e.deadline.repeater());
+        }
+
+        for (int p = parent; p >= 0; p = doc->heading(p).parent) {
+            const int pe = entryOf[size_t(p)];
+            if (pe < 0)
+                continue;
+            if (e.parentEntry < 0)
+                e.parentEntry = pe;
+            if (snap->entries.at(pe).isProject) {
+                e.projectEntry = pe;
+                break;
+            }
+        }
+
+        const qsizetype start = doc->lineStart(hd.line);
+        const qsizetype end = doc->lineStart(hd.bodyEnd);
+        e.contentHash = QCryptographicHash::hash(QByteArrayView(bytes).sliced(start, end - start),
+                                                 QCryptographicHash::Sha256).toHex();
+        auto it = known.constFind(e.id());
+        if (it != known.constEnd() && it->first == e.contentHash && it->second.isValid())
+            e.updatedAt = it->second;
+        else
+            e.updatedAt = previous || (stored && !stored->isEmpty()) ? now : src.modified;
+
+        entryOf[size_t(h)] = int(snap->entries.size());
+        snap->entries.append(std::move(e));
+    }
+    snap->counts = MetricsFile::count(*snap);
+    return snap;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "halvornd/store/FileSnapshot.h"
+#include "halvornd/store/GtdSettings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// Turns the bytes of one org file into a FileSnapshot: parses it and reads
+// every task heading into a TaskEntry.
+class FileLoader
+{
+public:
+    struct Source
+    {
+        QString path;          // absolute, as in replies
+        QString relPath;
+        int workspace = 0;
+        QByteArray bytes;
+        OrgFileFingerprint fingerprint;
+        QDateTime modified;
+    };
+
+    // Per entry id: the hash of its text and when that text was first seen.
+    using Stamps = QHash<QString, std::pair<QByteArray, QDateTime>>;
+
+    // `previous` (may be null) is the snapshot this file replaces: entries
+    // whose text is unchanged keep their updatedAt. Without one, `stored`
+    // (may be null) serves the same way: what the index of an earlier run
+    // recorded, so a restart does not make every entry look changed.
+    static std::shared_ptr<FileSnapshot> load(const Source &source, const GtdSettings &settings,
+                                              const FileSnapshot *previous, const Stamps *stored = nullptr);
+
+    // The configured area whose folder holds a file (longest prefix).
+    static QString folderArea(const QString &relPath, const GtdSettings &settings);
+};

@@ -1,0 +1,137 @@
+#include "halvornd/store/FileWatcher.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <cstring>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+constexpr uint32_t watchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_MODIFY
+    | IN_DELETE_SELF | IN_ONLYDIR;
+}
+
+FileWatcher::FileWatcher(Callback callback)
+    : m_callback(std::move(callback))
+{
+}
+
+FileWatcher::~FileWatcher()
+{
+    stop();
+}
+
+bool FileWatcher::start(const QStringList &roots, QString *error)
+{
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0 || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    for (const QString &root : roots)
+        addTree(root);
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void FileWatcher::stop()
+{
+    if (m_stopPipe[1] >= 0) {
+        const char c = 'x';
+        (void)!::write(m_stopPipe[1], &c, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int &fd : {std::ref(m_fd), std::ref(m_stopPipe[0]), std::ref(m_stopPipe[1])}) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void FileWatcher::setRoots(const QStringList &roots)
+{
+    if (m_fd < 0)
+        return;
+    const auto inside = [&roots](const QString &dir) {
+        return std::any_of(roots.begin(), roots.end(), [&dir](const QString &root) {
+            return dir == root || dir.startsWith(root + QLatin1Char('/'));
+        });
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_dirs.begin(); it != m_dirs.end();) {
+            if (inside(it.value())) {
+                ++it;
+                continue;
+            }
+            ::inotify_rm_watch(m_fd, it.key());
+            it = m_dirs.erase(it);
+        }
+    }
+    for (const QString &root : roots)
+        addTree(root);
+}
+
+void FileWatcher::addTree(const QString &dir)
+{
+    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), watchMask);
+    if (wd < 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dirs.contains(wd))
+            return; // already watched (a symlinked folder seen twice)
+        m_dirs.insert(wd, dir);
+    }
+    const QStringList subdirs = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &sub : subdirs) {
+        if (sub.startsWith(QLatin1Char('.')))
+            continue;
+        addTree(dir + QLatin1Char('/') + sub);
+    }
+}
+
+void FileWatcher::run()
+{
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        for (ssize_t off = 0; off < n;) {
+            const auto *ev = reinterpret_cast<const struct inotify_event *>(buffer + off);
+            off += ssize_t(sizeof(struct inotify_event) + ev->len);
+            QString dir;
+            {
+                std::lock_guard lock(m_mutex);
+                dir = m_dirs.value(ev->wd);
+                if (ev->mask & IN_IGNORED)
+                    m_dirs.remove(ev->wd);
+            }
+            if (dir.isEmpty())
+                continue;
+            const QString name = ev->len ? QFile::decodeName(ev->name) : QString();
+            const QString path = name.isEmpty() ? dir : dir + QLatin1Char('/') + name;
+            if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)))
+                addTree(path);
+            if (!name.isEmpty() && name.startsWith(QLatin1Char('.')) && !(ev->mask & IN_ISDIR))
+                continue; // our own and editors' temporary files
+            m_callback((ev->mask & IN_ISDIR) ? path + QLatin1Char('/') : path);
+        }
+    }
+}

@@ -1,0 +1,370 @@
+#include "halvornd/store/GtdStore.h"
+
+#include "halvornd/org/OrgEditor.h"
+#include "halvornd/org/OrgFileWriter.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/store/FileLoader.h"
+#include "platform/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+
+bool skippedName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('~'))
+        || (name.startsWith(QLatin1Char('#')) && name.endsWith(QLatin1Char('#')));
+}
+
+QDateTime modifiedOf(const OrgFileFingerprint &fp)
+{
+    return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000, Qt::UTC);
+}
+
+} // namespace
+
+GtdStore::GtdStore(GtdSettings settings)
+    : m_settings(std::move(settings))
+{
+    m_model = std::make_shared<GtdModel>(m_settings, QList<std::shared_ptr<const FileSnapshot>>());
+    m_sinceSweep.start();
+    OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
+}
+
+void GtdStore::setSettings(GtdSettings settings)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings = std::move(settings);
+    ++m_settingsGeneration;
+    OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
+}
+
+bool GtdStore::isIndexedPath(const QString &rel)
+{
+    if (!rel.endsWith(QLatin1String(".org")))
+        return false;
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &p = parts.at(i);
+        if (skippedName(p))
+            return false;
+        if (i + 1 < parts.size() && p == QLatin1String("Archive"))
+            return false;
+    }
+    if (parts.first() == QLatin1String("Checklists"))
+        return false;
+    const QString &name = parts.last();
+    return name != QLatin1String("Archive.org") && name != QLatin1String("ArchiveDeleted.org")
+        && !(parts.size() == 1 && name == QLatin1String("References.org"));
+}
+
+int GtdStore::workspaceOf(const QString &path, QString *relPath) const
+{
+    for (int i = 0; i < m_settings.workspaces.size(); ++i) {
+        const QString &root = m_settings.workspaces.at(i).root;
+        if (path.startsWith(root + QLatin1Char('/'))) {
+            if (relPath)
+                *relPath = path.mid(root.size() + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+QList<GtdStore::Found> GtdStore::enumerate() const
+{
+    QList<Found> out;
+    for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
+        const QString root = m_settings.workspaces.at(wi).root;
+        std::set<std::pair<dev_t, ino_t>> visited;
+        std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &rel) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+                return;
+            if (!visited.insert({st.st_dev, st.st_ino}).second)
+                return; // a symlinked folder seen before
+            const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                                  QDir::Name);
+            for (const QFileInfo &info : entries) {
+                const QString name = info.fileName();
+                if (skippedName(name))
+                    continue;
+                const QString childRel = rel.isEmpty() ? name : rel + QLatin1Char('/') + name;
+                if (info.isDir()) {
+                    if (name == QLatin1String("Archive") || (rel.isEmpty() && name == QLatin1String("Checklists")))
+                        continue;
+                    walk(info.filePath(), childRel);
+                } else if (isIndexedPath(childRel) && info.isFile()) {
+                    if (info.size() > maxFileBytes)
+                        continue;
+                    out.append(Found{root + QLatin1Char('/') + childRel, childRel, wi});
+                }
+            }
+        };
+        walk(root, QString());
+    }
+    return out;
+}
+
+int GtdStore::removeStaleTemporaries() const
+{
+    int removed = 0;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::function<void(const QString &)> clean = [&](const QString &dir) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
+            return;
+        removed += SafeFileWriter::removeStaleTemporaries(dir);
+        for (const QString &sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!sub.startsWith(QLatin1Char('.')))
+                clean(dir + QLatin1Char('/') + sub);
+    };
+    for (const Workspace &w : m_settings.workspaces)
+        clean(w.root);
+    return removed;
+}
+
+std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const FileSnapshot *previous,
+                                                       const FileLoader::Stamps *stored) const
+{
+    const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
+    if (!read.ok || !read.fingerprint.exists)
+        return nullptr;
+    FileLoader::Source src;
+    src.path = found.path;
+    src.relPath = found.relPath;
+    src.workspace = found.workspace;
+    src.bytes = read.bytes;
+    src.fingerprint = read.fingerprint;
+    src.modified = modifiedOf(read.fingerprint);
+    return FileLoader::load(src, m_settings, previous, stored);
+}
+
+void GtdStore::seedStamps(FileLoader::Stamps stamps)
+{
+    std::lock_guard lock(m_mutex);
+    m_storedStamps = std::move(stamps);
+}
+
+void GtdStore::scanAll()
+{
+    std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard d(m_dirtyMutex);
+        m_dirty.clear();
+    }
+    const QList<Found> found = enumerate();
+    // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
+    // first scan on the index of the previous run, so entries whose text is
+    // unchanged keep their updatedAt.
+    const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
+    const FileLoader::Stamps *stored = m_storedStamps.isEmpty() ? nullptr : &m_storedStamps;
+    const auto loaded = QtConcurrent::blockingMapped<QList<std::shared_ptr<const FileSnapshot>>>(
+        found, [this, &current, stored](const Found &f) {
+            const auto previous = current.find(f.path);
+            return loadFile(f, previous == current.end() ? nullptr : previous->get(), stored);
+        });
+    m_storedStamps.clear();
+    m_files.clear();
+    for (const auto &snap : loaded)
+        if (snap)
+            m_files.insert(snap->path, snap);
+    rebuildModelLocked();
+    m_sinceSweep.restart();
+    for (const QString &duplicate : m_model->duplicateIds())
+        DaemonLog::warn(QStringLiteral("ids"), QStringLiteral("duplicate id %1").arg(duplicate));
+    if (onChanged)
+        onChanged({}, true);
+}
+
+void GtdStore::rebuildModelLocked(const QStringList &changed)
+{
+    QList<std::shared_ptr<const FileSnapshot>> files;
+    files.reserve(m_files.size());
+    // The same set of files as last time (an edit, not an added or removed
+    // file): keep the order and only take the new snapshots.
+    bool sameSet = m_order.size() == m_files.size();
+    for (qsizetype i = 0; sameSet && i < m_order.size(); ++i) {
+        const auto it = m_files.constFind(m_order.at(i));
+        sameSet = it != m_files.constEnd();
+        if (sameSet)
+            files.append(*it);
+    }
+    if (!sameSet) {
+        files.clear();
+        for (const auto &f : std::as_const(m_files))
+            files.append(f);
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
+            if (a->workspace != b->workspace)
+                return a->workspace < b->workspace;
+            if (a->isInbox != b->isInbox)
+                return a->isInbox;
+            return a->relPath.toUtf8() < b->relPath.toUtf8();
+        });
+        m_order.clear();
+        m_order.reserve(files.size());
+        for (const auto &f : std::as_const(files))
+            m_order.append(f->path);
+    }
+    std::shared_ptr<const GtdModel> model;
+    if (sameSet && changed.size() == 1) {
+        // One file edited: build from the current model where that is exact.
+        const auto current = this->model();
+        if (current && m_modelSettingsGeneration == m_settingsGeneration)
+            model = GtdModel::withFileReplaced(*current, current->fileIndex(changed.first()), m_files.value(changed.first()));
+    }
+    if (!model)
+        model = std::make_shared<const GtdModel>(m_settings, std::move(files));
+    m_modelSettingsGeneration = m_settingsGeneration;
+    std::lock_guard lock(m_modelMutex);
+    m_model = std::move(model);
+}
+
+std::shared_ptr<const GtdModel> GtdStore::model() const
+{
+    std::lock_guard lock(m_modelMutex);
+    return m_model;
+}
+
+void GtdStore::markDirty(const QString &path)
+{
+    std::lock_guard lock(m_dirtyMutex);
+    m_dirty.insert(path);
+}
+
+bool GtdStore::hasDirty() const
+{
+    std::lock_guard lock(m_dirtyMutex);
+    return !m_dirty.isEmpty();
+}
+
+std::shared_ptr<const GtdModel> GtdStore::fresh(int sweepAfterMs)
+{
+    const bool sweepDue = sweepAfterMs >= 0 && m_sinceSweep.elapsed() > sweepAfterMs;
+    if (!sweepDue && !hasDirty())
+        return model();
+    std::lock_guard lock(m_mutex);
+    if (sweepAfterMs >= 0 && m_sinceSweep.elapsed() > sweepAfterMs)
+        sweepLocked();
+    else
+        processDirtyLocked();
+    return model();
+}
+
+void GtdStore::processDirtyLocked()
+{
+    QSet<QString> dirty;
+    {
+        std::lock_guard d(m_dirtyMutex);
+        dirty.swap(m_dirty);
+    }
+    if (dirty.isEmpty())
+        return;
+    // A folder event (created, moved) is handled by a sweep of everything.
+    for (const QString &p : std::as_const(dirty)) {
+        if (!p.endsWith(QLatin1String(".org"))) {
+            sweepLocked();
+            return;
+        }
+    }
+    QStringList changed;
+    for (const QString &path : std::as_const(dirty)) {
+        QString rel;
+        const int wi = workspaceOf(path, &rel);
+        const auto old = m_files.value(path);
+        if (wi < 0 || !isIndexedPath(rel)) {
+            continue;
+        }
+        const OrgFileFingerprint st = OrgFileWriter::stat(path);
+        if (old && st.exists && old->fingerprint.sameStat(st))
+            continue;
+        auto snap = st.exists ? loadFile(Found{path, rel, wi}, old.get()) : nullptr;
+        if (snap)
+            m_files.insert(path, snap);
+        else if (old)
+            m_files.remove(path);
+        else
+            continue;
+        changed << path;
+    }
+    if (changed.isEmpty())
+        return;
+    rebuildModelLocked(changed);
+    if (onChanged)
+        onChanged(changed, false);
+}
+
+void GtdStore::sweepLocked()
+{
+    {
+        std::lock_guard d(m_dirtyMutex);
+        m_dirty.clear();
+    }
+    const QList<Found> found = enumerate();
+    QStringList changed;
+    QSet<QString> present;
+    for (const Found &f : found) {
+        present.insert(f.path);
+        const auto old = m_files.value(f.path);
+        if (old) {
+            const OrgFileFingerprint st = OrgFileWriter::stat(f.path);
+            if (old->fingerprint.sameStat(st))
+                continue;
+        }
+        auto snap = loadFile(f, old.get());
+        if (!snap)
+            continue;
+        m_files.insert(f.path, snap);
+        changed << f.path;
+    }
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        if (!present.contains(it.key())) {
+            changed << it.key();
+            it = m_files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_sinceSweep.restart();
+    if (changed.isEmpty())
+        return;
+    rebuildModelLocked(changed);
+    if (onChanged)
+        onChanged(changed, false);
+}
+
+void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint)
+{
+    std::lock_guard lock(m_mutex);
+    QString rel;
+    const int wi = workspaceOf(path, &rel);
+    if (wi < 0 || !isIndexedPath(rel))
+        return;
+    FileLoader::Source src;
+    src.path = path;
+    src.relPath = rel;
+    src.workspace = wi;
+    src.bytes = bytes;
+    src.fingerprint = fingerprint;
+    src.modified = modifiedOf(fingerprint);
+    const auto old = m_files.value(path);
+    m_files.insert(path, FileLoader::load(src, m_settings, old.get()));
+    rebuildModelLocked({path});
+    if (onChanged)
+        onChanged({path}, false);
+}
+
+void GtdStore::reloadFile(const QString &path)
+{
+    markDirty(path);
+    std::lock_guard lock(m_mutex);
+    processDirtyLocked();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "halvornd/store/FileLoader.h"
+#include "halvornd/store/FileSnapshot.h"
+#include "halvornd/store/GtdModel.h"
+#include "halvornd/store/GtdSettings.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// The parsed org files of the active roots and the model built from them.
+// Keeps itself fresh: paths reported by the watcher are re-read before the
+// next request is served, and a stat sweep catches what the watcher missed.
+// Snapshots are immutable; a change swaps in a new model.
+class GtdStore
+{
+public:
+    explicit GtdStore(GtdSettings settings);
+
+    const GtdSettings &settings() const { return m_settings; }
+    void setSettings(GtdSettings settings); // takes effect with the next scanAll()
+
+    // Reads every file of the active roots (in parallel) and builds the model.
+    void scanAll();
+    // What the index of an earlier run recorded of each entry, used once by
+    // the next scanAll() so that unchanged entries keep their updatedAt.
+    void seedStamps(FileLoader::Stamps stamps);
+    // Removes temporary files of our writers (halvornd, Tarsel) that were
+    // killed before they could clean up, in every folder under the roots.
+    int removeStaleTemporaries() const;
+
+    // The current model, without any freshness work.
+    std::shared_ptr<const GtdModel> model() const;
+    // Processes reported paths and, when the last sweep is older than
+    // `sweepAfterMs`, sweeps; then returns the current model.
+    std::shared_ptr<const GtdModel> fresh(int sweepAfterMs = 1000);
+
+    // A path under a root changed (file or folder); re-read on next fresh().
+    void markDirty(const QString &path);
+    bool hasDirty() const;
+
+    // After halvornd wrote a file: take the new bytes without reading them back.
+    void fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint);
+    // Re-reads one file now (or drops it when it is gone or excluded).
+    void reloadFile(const QString &path);
+
+    // Which root a path lies in and its relative path; -1 when none.
+    int workspaceOf(const QString &path, QString *relPath = nullptr) const;
+    // Whether a relative path is one of the files the store reads.
+    static bool isIndexedPath(const QString &relPath);
+
+    // Called with the paths whose rows changed (full = every file).
+    std::function<void(const QStringList &paths, bool full)> onChanged;
+
+    // Serialises refreshes and writes.
+    std::recursive_mutex &mutex() { return m_mutex; }
+
+private:
+    struct Found
+    {
+        QString path;
+        QString relPath;
+        int workspace;
+    };
+    QList<Found> enumerate() const;
+    void sweepLocked();
+    void processDirtyLocked();
+    // Builds the model anew; `changed` names the files whose snapshots were
+    // replaced since the last build (empty: unknown, build everything).
+    void rebuildModelLocked(const QStringList &changed = {});
+    std::shared_ptr<const FileSnapshot> loadFile(const Found &found, const FileSnapshot *previous,
+                                                 const FileLoader::Stamps *stored = nullptr) const;
+
+    GtdSettings m_settings;
+    mutable std::recursive_mutex m_mutex;
+    mutable std::mutex m_modelMutex;
+    mutable std::mutex m_dirtyMutex;
+    QSet<QString> m_dirty;
+    QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
+    FileLoader::Stamps m_storedStamps; // from the index of an earlier run, for the next scanAll()
+    QStringList m_order;       // paths in model order, for the next rebuild
+    quint64 m_settingsGeneration = 0;      // counts setSettings() calls
+    quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
+    std::shared_ptr<const GtdModel> m_model;
+    QElapsedTimer m_sinceSweep;
+};

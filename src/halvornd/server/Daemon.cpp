@@ -49,6 +49,245 @@ QString expandHome(QString path)
     return path;
 }
 
+
+void configureLogging(const DaemonOptions &options)
+{
+    DaemonLog::setLevel(options.verbosity >= 2 ? DaemonLog::Level::Debug : DaemonLog::Level::Info);
+    const QByteArray envLevel = qgetenv("HALVORN_LOG").toLower();
+    if (envLevel == "error") DaemonLog::setLevel(DaemonLog::Level::Error);
+    else if (envLevel == "warn") DaemonLog::setLevel(DaemonLog::Level::Warn);
+    else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
+    else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
+    DaemonLog::captureQtMessages();
+    for (const QString &w : options.warnings)
+        DaemonLog::warn(component, w);
+    if (options.http)
+        DaemonLog::info(component, QStringLiteral("option --http accepted; no HTTP interface in this version"));
+}
+
+// Signals are taken by sigwait on the main thread; every thread started
+// after this inherits the mask.
+sigset_t blockStopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return signals;
+}
+
+void loadConfig(ConfigStore &config, const DaemonOptions &options)
+{
+    if (!options.root.isEmpty())
+        config.setRootOverride(options.root);
+    switch (config.load()) {
+    case ConfigStore::LoadResult::Unparsable:
+        DaemonLog::error(QStringLiteral("config"), QStringLiteral("cannot read %1 (%2); using the defaults for this run")
+                                                       .arg(options.configPath, config.lastError()));
+        break;
+    case ConfigStore::LoadResult::Created:
+        DaemonLog::info(QStringLiteral("config"), QStringLiteral("created %1").arg(options.configPath));
+        break;
+    default:
+        break;
+    }
+}
+
+// The index and its writer thread (not started yet); null when the index
+// cannot be opened, and the daemon serves without one.
+std::unique_ptr<IndexUpdater> openIndex(GtdStore &store, const QString &cacheDir)
+{
+    try {
+        auto writer = std::make_unique<IndexWriter>(cacheDir + QStringLiteral("/halvorn.db"));
+        store.seedStamps(writer->storedStamps());
+        auto updater = std::make_unique<IndexUpdater>(store, std::move(writer), cacheDir + QStringLiteral("/gtd.json"));
+        updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
+        return updater;
+    } catch (const std::exception &e) {
+        DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const GtdModel> scanAndLog(GtdStore &store)
+{
+    QElapsedTimer timer;
+    timer.start();
+    store.scanAll();
+    const auto model = store.model();
+    DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
+                                                 .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
+    return model;
+}
+
+// --check: what the scan found, and what it could not read.
+int printCheck(const GtdStore &store, const GtdModel &model, const ConfigStore &config)
+{
+    std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\n", store.settings().workspaces.first().root.toUtf8().constData(),
+                static_cast<long long>(model.files().size()), static_cast<long long>(model.taskCount()),
+                config.isParsable() ? "ok" : "unreadable");
+    const auto section = [](const char *name, const QStringList &lines) {
+        std::printf("%s: %lld\n", name, static_cast<long long>(lines.size()));
+        for (const QString &line : lines)
+            std::printf("  %s\n", line.toUtf8().constData());
+    };
+    section("unreadable files", store.unreadableFiles());
+    section("parse warnings", store.parseWarnings());
+    section("duplicate ids", model.duplicateIds());
+    return config.isParsable() ? 0 : 1;
+}
+
+QStringList rootsOf(const GtdSettings &settings)
+{
+    QStringList roots;
+    for (const Workspace &w : settings.workspaces)
+        roots << w.root;
+    return roots;
+}
+
+// With org.assign_ids_on_scan: headings without an id get theirs. Runs under
+// the writer lock.
+void assignMissingIds(EntryWriter &writer)
+{
+    if (!writer.store().settings().assignIdsOnScan)
+        return;
+    const int assigned = IdAssigner::assignMissing(writer);
+    if (assigned > 0)
+        DaemonLog::info(QStringLiteral("ids"), QStringLiteral("wrote %1 missing ids").arg(assigned));
+}
+
+UnixSocketServer::Options requestFraming()
+{
+    UnixSocketServer::Options options;
+    options.isComplete = [](const QByteArray &soFar) {
+        const qsizetype nl = soFar.indexOf('\n');
+        if (nl < 0)
+            return false;
+        QJsonParseError error{};
+        QJsonDocument::fromJson(soFar.left(nl), &error);
+        return error.error == QJsonParseError::NoError;
+    };
+    options.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
+    options.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
+    options.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
+    return options;
+}
+
+// Every request module, registered in the dispatcher.
+struct DaemonModules
+{
+    DaemonModules(GtdStore &store, ConfigStore &config, Dispatcher &dispatcher, const DaemonOptions &options)
+        : reads(store), changes(store), referenceReads(store), referenceChanges(store), archive(store), configModule(config),
+          checklists(store, changes, dispatcher),
+          mail(config, MailAccountSource(BridgeLink(BridgeLink::socketPathIn(options.cacheDir)),
+                                         MailAccountSource::defaultAccountsFile()))
+    {
+        if (options.reminders) {
+            mirror = std::make_unique<ReminderMirror>(store, config, BridgeLink(BridgeLink::socketPathIn(options.cacheDir)),
+                                                      dispatcher.writerLock());
+            changes.setWriteBack(mirror->writeBack());
+        }
+        reads.registerIn(dispatcher);
+        changes.registerIn(dispatcher);
+        referenceReads.registerIn(dispatcher);
+        referenceChanges.registerIn(dispatcher);
+        archive.registerIn(dispatcher);
+        dispatcher.addModule(QStringLiteral("config"),
+                             [this](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); });
+        checklists.registerIn(dispatcher);
+        mail.registerIn(dispatcher);
+    }
+
+    GtdReads reads;
+    GtdChanges changes;
+    ReferenceReads referenceReads;
+    ReferenceChanges referenceChanges;
+    GtdArchive archive;
+    ConfigModule configModule;
+    ChecklistModule checklists;
+    MailModule mail;
+    std::unique_ptr<ReminderMirror> mirror;
+};
+
+void createSkeleton(const QString &root)
+{
+    if (QFile::exists(root))
+        return;
+    QDir().mkpath(root);
+    QDir().mkpath(root + QStringLiteral("/Reminders"));
+    QDir().mkpath(root + QStringLiteral("/Checklists"));
+    for (const char *name : {"/Inbox.org", "/Archive.org"}) {
+        QFile f(root + QLatin1String(name));
+        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.close();
+    }
+    DaemonLog::info(component, QStringLiteral("created the GTD folder %1").arg(root));
+}
+
+// A new configuration that changes roots, areas or keywords: read everything
+// again. Config changes run under the writer lock already.
+void followConfigChange(const ConfigChange &change, GtdStore &store, const ConfigStore &config, EntryWriter &idWriter,
+                        ReminderMirror *mirror, FileWatcher *watcher, IndexUpdater *updater)
+{
+    if (mirror && change.enabledListsChanged)
+        mirror->requestRefresh();
+    if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
+        return;
+    GtdSettings next = SettingsReader::fromConfig(config);
+    if (next.workspaces.isEmpty())
+        return;
+    for (const Workspace &w : next.workspaces)
+        createSkeleton(w.root);
+    store.setSettings(next);
+    if (watcher && change.rootsChanged)
+        watcher->setRoots(rootsOf(next));
+    store.scanAll();
+    if (next.assignIdsOnScan)
+        IdAssigner::assignMissing(idWriter);
+    // The index describes the new roots before a profile switch answers:
+    // Tarsel reads it directly once it has restarted us.
+    if (updater)
+        updater->flush();
+    DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
+}
+
+std::unique_ptr<FileWatcher> startFileWatcher(GtdStore &store, IndexUpdater *updater)
+{
+    auto watcher = std::make_unique<FileWatcher>([&store, updater](const QString &path) {
+        store.markDirty(path);
+        if (updater)
+            updater->poke();
+    });
+    QString error;
+    if (!watcher->start(rootsOf(store.settings()), &error))
+        DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
+    return watcher;
+}
+
+// Serves until SIGTERM or SIGINT; SIGHUP re-reads the configuration and
+// rescans, under the writer lock like every change.
+void waitForStop(const sigset_t &signals, std::mutex &writerLock, ConfigStore &config, EntryWriter &idWriter)
+{
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&signals, &sig) != 0)
+            continue;
+        if (sig != SIGHUP) {
+            DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));
+            return;
+        }
+        DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
+        std::lock_guard writing(writerLock);
+        config.refreshIfChanged();
+        idWriter.store().scanAll();
+        if (idWriter.store().settings().assignIdsOnScan)
+            IdAssigner::assignMissing(idWriter);
+    }
+}
+
 } // namespace
 
 GtdSettings Daemon::settingsFor(const DaemonOptions &options)
@@ -93,20 +332,6 @@ bool Daemon::prepareCacheDir()
     return true;
 }
 
-void Daemon::createSkeleton(const QString &root)
-{
-    if (QFile::exists(root))
-        return;
-    QDir().mkpath(root);
-    QDir().mkpath(root + QStringLiteral("/Reminders"));
-    QDir().mkpath(root + QStringLiteral("/Checklists"));
-    for (const char *name : {"/Inbox.org", "/Archive.org"}) {
-        QFile f(root + QLatin1String(name));
-        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            f.close();
-    }
-    DaemonLog::info(component, QStringLiteral("created the GTD folder %1").arg(root));
-}
 
 int Daemon::run()
 {
@@ -118,28 +343,8 @@ int Daemon::run()
         std::printf("halvornd %s\n", TARSEL_VERSION_STRING);
         return 0;
     }
-    DaemonLog::setLevel(m_options.verbosity >= 2 ? DaemonLog::Level::Debug : DaemonLog::Level::Info);
-    const QByteArray envLevel = qgetenv("HALVORN_LOG").toLower();
-    if (envLevel == "error") DaemonLog::setLevel(DaemonLog::Level::Error);
-    else if (envLevel == "warn") DaemonLog::setLevel(DaemonLog::Level::Warn);
-    else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
-    else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
-    DaemonLog::captureQtMessages();
-    for (const QString &w : m_options.warnings)
-        DaemonLog::warn(component, w);
-    if (m_options.http)
-        DaemonLog::info(component, QStringLiteral("option --http accepted; no HTTP interface in this version"));
-
-    // Signals are taken by sigwait on this thread; every thread started
-    // from here on inherits the mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
+    configureLogging(m_options);
+    const sigset_t signals = blockStopSignals();
     if (!prepareCacheDir())
         return 1;
     InstanceLock lock(m_options.cacheDir + QStringLiteral("/halvornd.lock"));
@@ -150,226 +355,100 @@ int Daemon::run()
     }
 
     ConfigStore config(m_options.configPath);
-    if (!m_options.root.isEmpty())
-        config.setRootOverride(m_options.root);
-    switch (config.load()) {
-    case ConfigStore::LoadResult::Unparsable:
-        DaemonLog::error(QStringLiteral("config"), QStringLiteral("cannot read %1 (%2); using the defaults for this run")
-                                                       .arg(m_options.configPath, config.lastError()));
-        break;
-    case ConfigStore::LoadResult::Created:
-        DaemonLog::info(QStringLiteral("config"), QStringLiteral("created %1").arg(m_options.configPath));
-        break;
-    default:
-        break;
-    }
+    loadConfig(config, m_options);
     GtdSettings settings = SettingsReader::fromConfig(config);
     if (settings.workspaces.isEmpty())
         settings = settingsFor(m_options);
     createSkeleton(settings.workspaces.first().root);
 
     GtdStore store(settings);
-    std::unique_ptr<IndexUpdater> updater;
-    try {
-        auto writer = std::make_unique<IndexWriter>(m_options.cacheDir + QStringLiteral("/halvorn.db"));
-        store.seedStamps(writer->storedStamps());
-        updater = std::make_unique<IndexUpdater>(store, std::move(writer), m_options.cacheDir + QStringLiteral("/gtd.json"));
-        updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
-    } catch (const std::exception &e) {
-        DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));
-    }
+    std::unique_ptr<IndexUpdater> updater = openIndex(store, m_options.cacheDir);
     IndexUpdater *up = updater.get();
     store.onChanged = [up](const QStringList &paths, bool full) {
         if (up)
             up->filesChanged(paths, full);
     };
-
-    auto initialScan = [&store] {
-        QElapsedTimer timer;
-        timer.start();
-        store.scanAll();
-        const auto model = store.model();
-        DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
-                                                     .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
-        return model;
-    };
     if (m_options.check || m_options.reindex) {
-        const auto model = initialScan();
+        const auto model = scanAndLog(store);
         if (updater)
             updater->stop();
-        if (m_options.reindex)
-            return 0;
-        const QStringList duplicates = model->duplicateIds();
-        std::printf("root: %s\nfiles: %lld\ntasks: %lld\nconfig: %s\nduplicate ids: %lld\n",
-                    settings.workspaces.first().root.toUtf8().constData(), static_cast<long long>(model->files().size()),
-                    static_cast<long long>(model->taskCount()), config.isParsable() ? "ok" : "unreadable",
-                    static_cast<long long>(duplicates.size()));
-        for (const QString &duplicate : duplicates)
-            std::printf("  %s\n", duplicate.toUtf8().constData());
-        return config.isParsable() ? 0 : 1;
+        return m_options.reindex ? 0 : printCheck(store, *model, config);
     }
 
     // The socket opens before the first scan; requests that need the model
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
-    EntryWriter idWriter(store);
-    // With org.assign_ids_on_scan, headings without an id get theirs after each scan.
-    auto assignIds = [&store, &dispatcher, &idWriter] {
-        if (!store.settings().assignIdsOnScan)
-            return;
-        std::lock_guard lock(dispatcher.writerLock());
-        const int assigned = IdAssigner::assignMissing(idWriter);
-        if (assigned > 0)
-            DaemonLog::info(QStringLiteral("ids"), QStringLiteral("wrote %1 missing ids").arg(assigned));
-    };
     dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
                             {QStringLiteral("gtd"), QStringLiteral("checklist")});
-    GtdReads reads(store);
-    reads.registerIn(dispatcher);
-    GtdChanges changes(store);
-    changes.registerIn(dispatcher);
-    ReferenceReads referenceReads(store);
-    referenceReads.registerIn(dispatcher);
-    ReferenceChanges referenceChanges(store);
-    referenceChanges.registerIn(dispatcher);
-    std::unique_ptr<ReminderMirror> mirror;
-    if (m_options.reminders) {
-        mirror = std::make_unique<ReminderMirror>(store, config, BridgeLink(BridgeLink::socketPathIn(m_options.cacheDir)),
-                                                  dispatcher.writerLock());
-        changes.setWriteBack(mirror->writeBack());
-    }
-    GtdArchive archive(store);
-    archive.registerIn(dispatcher);
-    ConfigModule configModule(config);
-    dispatcher.addModule(QStringLiteral("config"),
-                         [&configModule](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); });
+    EntryWriter idWriter(store);
+    DaemonModules modules(store, config, dispatcher, m_options);
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
-    // A new configuration that changes roots, areas or keywords: read everything again.
-    config.setChangeCallback([&store, &config, &idWriter, &mirror, &watcher, up](const ConfigChange &change) {
-        if (mirror && change.enabledListsChanged)
-            mirror->requestRefresh();
-        if (!change.rootsChanged && !change.areasChanged && !change.orgChanged)
-            return;
-        GtdSettings next = SettingsReader::fromConfig(config);
-        if (next.workspaces.isEmpty())
-            return;
-        for (const Workspace &w : next.workspaces)
-            createSkeleton(w.root);
-        store.setSettings(next);
-        if (watcher && change.rootsChanged) {
-            QStringList roots;
-            for (const Workspace &w : next.workspaces)
-                roots << w.root;
-            watcher->setRoots(roots);
-        }
-        store.scanAll();
-        // Config changes run under the writer lock already.
-        if (next.assignIdsOnScan)
-            IdAssigner::assignMissing(idWriter);
-        // The index describes the new roots before a profile switch answers:
-        // Tarsel reads it directly once it has restarted us.
-        if (up)
-            up->flush();
-        DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
+    config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, up](const ConfigChange &change) {
+        followConfigChange(change, store, config, idWriter, modules.mirror.get(), watcher.get(), up);
     });
-    ChecklistModule checklists(store, changes, dispatcher);
-    checklists.registerIn(dispatcher);
-    MailModule mail(config, MailAccountSource(BridgeLink(BridgeLink::socketPathIn(m_options.cacheDir)),
-                                              MailAccountSource::defaultAccountsFile()));
-    mail.registerIn(dispatcher);
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
-    UnixSocketServer::Options serverOptions;
-    serverOptions.isComplete = [](const QByteArray &soFar) {
-        const qsizetype nl = soFar.indexOf('\n');
-        if (nl < 0)
-            return false;
-        QJsonParseError error{};
-        QJsonDocument::fromJson(soFar.left(nl), &error);
-        return error.error == QJsonParseError::NoError;
-    };
-    serverOptions.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
-    serverOptions.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
-    serverOptions.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
     UnixSocketServer server(m_options.socketPath, [&dispatcher](const QByteArray &request) { return dispatcher.handle(request); },
-                            serverOptions);
-    QString error;
-    if (!server.start(&error)) {
-        if (server.startFailure() == UnixSocketServer::StartFailure::AlreadyServing) {
-            DaemonLog::info(component, QStringLiteral("another halvornd answers on %1; exiting").arg(m_options.socketPath));
-            if (updater)
-                updater->stop();
-            return 0;
-        }
-        DaemonLog::error(component, QStringLiteral("cannot serve on %1: %2").arg(m_options.socketPath, error));
+                            requestFraming());
+    if (const int status = startServing(server); status >= 0) {
         if (updater)
             updater->stop();
-        return 1;
+        return status;
     }
-    DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
-
     if (!m_options.noWatch) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
-        std::lock_guard lock(dispatcher.writerLock());
-        watcher = std::make_unique<FileWatcher>([&store, up](const QString &path) {
-            store.markDirty(path);
-            if (up)
-                up->poke();
-        });
-        QStringList roots;
-        for (const Workspace &w : store.settings().workspaces)
-            roots << w.root;
-        if (!watcher->start(roots, &error))
-            DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
+        std::lock_guard writing(dispatcher.writerLock());
+        watcher = startFileWatcher(store, up);
     }
 
-    initialScan();
+    scanAndLog(store);
     if (const int removed = store.removeStaleTemporaries(); removed > 0)
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
-    assignIds();
+    {
+        std::lock_guard writing(dispatcher.writerLock());
+        assignMissingIds(idWriter);
+    }
     if (updater)
         updater->start();
     ready.open();
-    if (mirror)
-        mirror->start();
+    if (modules.mirror)
+        modules.mirror->start();
     // config.yaml edited by hand or by Tarsel: taken in within about a second,
     // under the writer lock like every config command.
     ConfigWatcher configWatcher(config.path(), [&dispatcher, &config] {
-        std::lock_guard lock(dispatcher.writerLock());
+        std::lock_guard writing(dispatcher.writerLock());
         config.refreshIfChanged();
     });
-    error.clear();
+    QString error;
     if (!configWatcher.start(!m_options.noWatch, &error) || !error.isEmpty())
         DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("config.yaml watcher: %1").arg(error));
 
-    for (;;) {
-        int sig = 0;
-        if (sigwait(&signals, &sig) != 0)
-            continue;
-        if (sig == SIGHUP) {
-            DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
-            // Under the writer lock, like every change: the config callback
-            // may rescan and write ids.
-            std::lock_guard lock(dispatcher.writerLock());
-            config.refreshIfChanged();
-            store.scanAll();
-            if (store.settings().assignIdsOnScan)
-                IdAssigner::assignMissing(idWriter);
-            continue;
-        }
-        DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));
-        break;
-    }
+    waitForStop(signals, dispatcher.writerLock(), config, idWriter);
     configWatcher.stop();
     server.stop();
-    if (mirror)
-        mirror->stop();
+    if (modules.mirror)
+        modules.mirror->stop();
     if (watcher)
         watcher->stop();
     if (updater)
         updater->stop();
     DaemonLog::info(component, QStringLiteral("stopped"));
     return 0;
+}
+
+int Daemon::startServing(UnixSocketServer &server) const
+{
+    QString error;
+    if (server.start(&error)) {
+        DaemonLog::info(component, QStringLiteral("serving on %1").arg(m_options.socketPath));
+        return -1;
+    }
+    if (server.startFailure() == UnixSocketServer::StartFailure::AlreadyServing) {
+        DaemonLog::info(component, QStringLiteral("another halvornd answers on %1; exiting").arg(m_options.socketPath));
+        return 0;
+    }
+    DaemonLog::error(component, QStringLiteral("cannot serve on %1: %2").arg(m_options.socketPath, error));
+    return 1;
 }

@@ -3,6 +3,8 @@
 #include "halvornd/server/DaemonOptions.h"
 #include "halvornd/store/GtdSettings.h"
 
+class UnixSocketServer;
+
 // The whole process: checks the cache folder, takes the single-instance
 // lock, scans the roots, keeps the index current and serves the socket until
 // SIGTERM or SIGINT.
@@ -24,7 +26,8 @@ public:
 
 private:
     bool prepareCacheDir();
-    static void createSkeleton(const QString &root);
+    // Starts the socket server: -1 when serving, else the exit status.
+    int startServing(UnixSocketServer &server) const;
 
     DaemonOptions m_options;
 };

@@ -101,7 +101,8 @@ QString DaemonOptions::usage()
         "  --socket PATH       socket path (default <cache-dir>/halvorn.sock)\n"
         "  --no-watch          no file-system watcher; rely on stat sweeps\n"
         "  --reindex           rebuild the index and gtd.json, then exit\n"
-        "  --check             scan, report files, tasks, the configuration and duplicate ids, then exit\n"
+        "  --check             scan, report files, tasks, the configuration, unreadable files, parse\n"
+        "                      warnings and duplicate ids, then exit\n"
         "  --version           print the version and exit\n"
         "  --help              print this help and exit\n");
 }

@@ -28,12 +28,28 @@ QString frequencyOf(const std::optional<OrgTimestamp::Repeater> &rep)
     }
 }
 
-OrgTimestamp planning(const OrgDocument &doc, int h, OrgPlanningKind kind)
+// A planning timestamp of a heading; one that cannot be read is left out
+// and named in `warnings`.
+OrgTimestamp planning(const OrgDocument &doc, int h, OrgPlanningKind kind, QStringList &warnings)
 {
     const auto text = doc.planningTimestamp(h, kind);
     if (!text)
         return {};
-    return OrgTimestamp::parse(text->toUtf8()).value_or(OrgTimestamp());
+    if (auto ts = OrgTimestamp::parse(text->toUtf8()))
+        return *ts;
+    static const char *const names[] = {"CLOSED", "DEADLINE", "SCHEDULED"}; // by OrgPlanningKind
+    warnings << QStringLiteral("line %1: %2 timestamp not understood: %3")
+                    .arg(doc.heading(h).planningLine + 1)
+                    .arg(QLatin1String(names[int(kind)]), *text);
+    return {};
+}
+
+// A property drawer that never closes: org reads none of its properties.
+bool hasUnclosedDrawer(const OrgDocument &doc, const OrgHeading &hd)
+{
+    if (hd.drawerBegin >= 0 || hd.bodyBegin >= hd.bodyEnd)
+        return false;
+    return doc.lineText(hd.bodyBegin).trimmed().compare(QByteArrayView(":PROPERTIES:"), Qt::CaseInsensitive) == 0;
 }
 
 // The entry's own text without planning, drawers and LOGBOOK, trimmed.
@@ -154,6 +170,8 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     for (int h = 0; h < count; ++h) {
         const OrgHeading &hd = doc->heading(h);
         const int parent = hd.parent;
+        if (hasUnclosedDrawer(*doc, hd))
+            snap->warnings << QStringLiteral("line %1: property drawer without :END:").arg(hd.bodyBegin + 1);
         const QString ownArea = doc->propertyValue(h, "AREA").value_or(QString()).trimmed();
         areaOf[size_t(h)] = !ownArea.isEmpty() ? ownArea : (parent >= 0 ? areaOf[size_t(parent)] : QString());
         const QStringList ownTags = doc->tags(h);
@@ -184,9 +202,9 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
             e.properties.append({doc->string(p.key), doc->string(p.value)});
         e.fileId = doc->propertyValue(h, "ID").value_or(QString()).trimmed();
         e.derivedId = e.fileId.isEmpty() ? ids.value(h) : QString();
-        e.scheduled = planning(*doc, h, OrgPlanningKind::Scheduled);
-        e.deadline = planning(*doc, h, OrgPlanningKind::Deadline);
-        const OrgTimestamp closed = planning(*doc, h, OrgPlanningKind::Closed);
+        e.scheduled = planning(*doc, h, OrgPlanningKind::Scheduled, snap->warnings);
+        e.deadline = planning(*doc, h, OrgPlanningKind::Deadline, snap->warnings);
+        const OrgTimestamp closed = planning(*doc, h, OrgPlanningKind::Closed, snap->warnings);
         e.closed = DateText::localDateTime(closed);
         e.created = DateText::parseLocal(e.property(QStringLiteral("CREATED")));
         e.lastRepeat = DateText::parseLocal(e.property(QStringLiteral("LAST_REPEAT")));

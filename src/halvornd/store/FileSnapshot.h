@@ -36,5 +36,6 @@ struct FileSnapshot
     QStringList fileTags;
     QString fileArea;          // #+PROPERTY: AREA or a file-level drawer
     QString folderArea;        // configured area whose dir holds the file
+    QStringList warnings;      // what could not be read as org: "line N: …"
     Counts counts;
 };

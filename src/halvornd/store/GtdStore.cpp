@@ -103,9 +103,7 @@ QList<GtdStore::Found> GtdStore::enumerate() const
                         continue;
                     walk(info.filePath(), childRel);
                 } else if (isIndexedPath(childRel) && info.isFile()) {
-                    if (info.size() > maxFileBytes)
-                        continue;
-                    out.append(Found{root + QLatin1Char('/') + childRel, childRel, wi});
+                    out.append(Found{root + QLatin1Char('/') + childRel, childRel, wi, info.size()});
                 }
             }
         };
@@ -132,12 +130,15 @@ int GtdStore::removeStaleTemporaries() const
     return removed;
 }
 
-std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const FileSnapshot *previous,
-                                                       const FileLoader::Stamps *stored) const
+GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *previous, const FileLoader::Stamps *stored) const
 {
+    if (found.size > maxFileBytes)
+        return {nullptr, QStringLiteral("larger than 64 MiB")};
     const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
-    if (!read.ok || !read.fingerprint.exists)
-        return nullptr;
+    if (!read.ok)
+        return {nullptr, read.error.section(QStringLiteral(": "), -1)};
+    if (!read.fingerprint.exists)
+        return {};
     FileLoader::Source src;
     src.path = found.path;
     src.relPath = found.relPath;
@@ -145,7 +146,44 @@ std::shared_ptr<const FileSnapshot> GtdStore::loadFile(const Found &found, const
     src.bytes = read.bytes;
     src.fingerprint = read.fingerprint;
     src.modified = modifiedOf(read.fingerprint);
-    return FileLoader::load(src, m_settings, previous, stored);
+    return {FileLoader::load(src, m_settings, previous, stored), {}};
+}
+
+std::shared_ptr<const FileSnapshot> GtdStore::noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old)
+{
+    if (!loaded.error.isEmpty()) {
+        auto it = m_unreadable.find(path);
+        if (it == m_unreadable.end() || *it != loaded.error) {
+            DaemonLog::warn(QStringLiteral("store"), QStringLiteral("cannot read %1: %2").arg(path, loaded.error));
+            m_unreadable.insert(path, loaded.error);
+        }
+        return nullptr;
+    }
+    m_unreadable.remove(path);
+    if (loaded.snapshot && (!old || old->warnings != loaded.snapshot->warnings))
+        for (const QString &warning : loaded.snapshot->warnings)
+            DaemonLog::warn(QStringLiteral("store"), QStringLiteral("%1: %2").arg(path, warning));
+    return loaded.snapshot;
+}
+
+QStringList GtdStore::unreadableFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    QStringList out;
+    for (auto it = m_unreadable.cbegin(); it != m_unreadable.cend(); ++it)
+        out << QStringLiteral("%1: %2").arg(it.key(), it.value());
+    out.sort();
+    return out;
+}
+
+QStringList GtdStore::parseWarnings() const
+{
+    const auto current = model();
+    QStringList out;
+    for (const auto &file : current->files())
+        for (const QString &warning : file->warnings)
+            out << QStringLiteral("%1: %2").arg(file->path, warning);
+    return out;
 }
 
 void GtdStore::seedStamps(FileLoader::Stamps stamps)
@@ -167,16 +205,22 @@ void GtdStore::scanAll()
     // unchanged keep their updatedAt.
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
     const FileLoader::Stamps *stored = m_storedStamps.isEmpty() ? nullptr : &m_storedStamps;
-    const auto loaded = QtConcurrent::blockingMapped<QList<std::shared_ptr<const FileSnapshot>>>(
-        found, [this, &current, stored](const Found &f) {
-            const auto previous = current.find(f.path);
-            return loadFile(f, previous == current.end() ? nullptr : previous->get(), stored);
-        });
+    const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current, stored](const Found &f) {
+        const auto previous = current.find(f.path);
+        return loadFile(f, previous == current.end() ? nullptr : previous->get(), stored);
+    });
     m_storedStamps.clear();
-    m_files.clear();
-    for (const auto &snap : loaded)
-        if (snap)
-            m_files.insert(snap->path, snap);
+    QHash<QString, std::shared_ptr<const FileSnapshot>> files;
+    QHash<QString, QString> unreadableBefore;
+    unreadableBefore.swap(m_unreadable);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QString &path = found.at(i).path;
+        if (const auto it = unreadableBefore.constFind(path); it != unreadableBefore.constEnd())
+            m_unreadable.insert(path, *it);
+        if (auto snap = noteLoaded(path, loaded.at(i), current.value(path).get()))
+            files.insert(path, std::move(snap));
+    }
+    m_files = std::move(files);
     rebuildModelLocked();
     m_sinceSweep.restart();
     for (const QString &duplicate : m_model->duplicateIds())
@@ -286,7 +330,9 @@ void GtdStore::processDirtyLocked()
         const OrgFileFingerprint st = OrgFileWriter::stat(path);
         if (old && st.exists && old->fingerprint.sameStat(st))
             continue;
-        auto snap = st.exists ? loadFile(Found{path, rel, wi}, old.get()) : nullptr;
+        auto snap = st.exists ? noteLoaded(path, loadFile(Found{path, rel, wi, st.size}, old.get()), old.get()) : nullptr;
+        if (!st.exists)
+            m_unreadable.remove(path);
         if (snap)
             m_files.insert(path, snap);
         else if (old)
@@ -319,12 +365,14 @@ void GtdStore::sweepLocked()
             if (old->fingerprint.sameStat(st))
                 continue;
         }
-        auto snap = loadFile(f, old.get());
+        auto snap = noteLoaded(f.path, loadFile(f, old.get()), old.get());
         if (!snap)
             continue;
         m_files.insert(f.path, snap);
         changed << f.path;
     }
+    for (auto it = m_unreadable.begin(); it != m_unreadable.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_unreadable.erase(it);
     for (auto it = m_files.begin(); it != m_files.end();) {
         if (!present.contains(it.key())) {
             changed << it.key();

@@ -51,6 +51,11 @@ public:
     // Re-reads one file now (or drops it when it is gone or excluded).
     void reloadFile(const QString &path);
 
+    // Files that could not be read, each "<path>: <reason>", and what could
+    // not be read as org in the files that were, each "<path>: line N: …".
+    QStringList unreadableFiles() const;
+    QStringList parseWarnings() const;
+
     // Which root a path lies in and its relative path; -1 when none.
     int workspaceOf(const QString &path, QString *relPath = nullptr) const;
     // Whether a relative path is one of the files the store reads.
@@ -68,6 +73,12 @@ private:
         QString path;
         QString relPath;
         int workspace;
+        qint64 size = -1; // -1: not known yet
+    };
+    struct Loaded
+    {
+        std::shared_ptr<const FileSnapshot> snapshot; // null when missing or unreadable
+        QString error;                                // why it could not be read
     };
     QList<Found> enumerate() const;
     void sweepLocked();
@@ -75,8 +86,10 @@ private:
     // Builds the model anew; `changed` names the files whose snapshots were
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
-    std::shared_ptr<const FileSnapshot> loadFile(const Found &found, const FileSnapshot *previous,
-                                                 const FileLoader::Stamps *stored = nullptr) const;
+    Loaded loadFile(const Found &found, const FileSnapshot *previous, const FileLoader::Stamps *stored = nullptr) const;
+    // Records a load's failure or warnings (logged when they are new) and
+    // returns its snapshot (null when missing or unreadable).
+    std::shared_ptr<const FileSnapshot> noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old);
 
     GtdSettings m_settings;
     mutable std::recursive_mutex m_mutex;
@@ -84,6 +97,7 @@ private:
     mutable std::mutex m_dirtyMutex;
     QSet<QString> m_dirty;
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
+    QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
     FileLoader::Stamps m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls

@@ -12,6 +12,7 @@
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/EntryWriter.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -58,8 +59,7 @@ bool ChecklistProjects::isProjectLike(const GtdModel &model, GtdModel::Ref ref)
         return true;
     if (!e.isDone)
         return false;
-    static const QRegularExpression cookie(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])"));
-    return cookie.match(e.title).hasMatch();
+    return OrgCookies::contains(e.title);
 }
 
 QList<QPair<GtdModel::Ref, int>> ChecklistProjects::projectTasks(const GtdModel &model, GtdModel::Ref project)

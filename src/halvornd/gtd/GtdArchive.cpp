@@ -8,6 +8,7 @@
 #include "halvornd/server/Params.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,10 +75,8 @@ QString GtdArchive::outlinePath(const OrgDocument &doc, int h)
 
 QString GtdArchive::outlineKey(const QString &path)
 {
-    static const QRegularExpression cookie(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])"));
     static const QRegularExpression slash(QStringLiteral(R"(\s*/\s*)"));
-    QString key = path;
-    key.remove(cookie);
+    QString key = OrgCookies::withoutCookiesOnly(path);
     key.replace(slash, QStringLiteral("/"));
     return key.simplified();
 }
@@ -170,7 +169,7 @@ GtdArchive::Destination GtdArchive::restoreDestination(const OrgDocument &archiv
         model->forEach([&](GtdModel::Ref ref) {
             const TaskEntry &e = model->entry(ref);
             if (!found && e.isProject && e.isOpen() && !model->file(ref.file).isMirror
-                && GtdModel::withoutCookies(e.title).simplified() == wanted)
+                && OrgCookies::withoutCookies(e.title).simplified() == wanted)
                 found = ref;
         });
         if (found) {

@@ -10,6 +10,7 @@
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,7 +207,7 @@ QJsonObject GtdChanges::createProject(const Params &p, const QString &title)
     QString folder = root + (area ? QLatin1Char('/') + QDir::cleanPath(area->dir) : QStringLiteral("/Projects"));
     const bool unknownArea = !area && !areaId.isEmpty() && areaId != QLatin1String("inbox");
     const QString id = OrgIds::newUuid();
-    const QString slug = OrgSanitizer::slug(GtdModel::withoutCookies(title));
+    const QString slug = OrgSanitizer::slug(OrgCookies::withoutCookies(title));
 
     m_writer.retrying([&] {
         QString path = folder + QLatin1Char('/') + slug + QStringLiteral(".org");
@@ -216,7 +217,7 @@ QJsonObject GtdChanges::createProject(const Params &p, const QString &title)
         file.path = path;
         file.exists = false;
         QString headingTitle = title;
-        if (!QRegularExpression(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])")).match(headingTitle).hasMatch())
+        if (!OrgCookies::contains(headingTitle))
             headingTitle += QStringLiteral(" [0/0]");
         OrgDocument doc(QByteArray("* PROJECT ") + headingTitle.toUtf8() + '\n');
         EntryEditor ed(doc, 0);

@@ -4,6 +4,7 @@
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,7 +231,7 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
             m_writer.store().reloadFile(dest);
             return {dest, doc.heading(h).line + 1};
         }
-        const QString title = GtdModel::withoutCookies(doc.title(h));
+        const QString title = OrgCookies::withoutCookies(doc.title(h));
         const QString dest = freeName(folder, OrgSanitizer::slug(title));
         return m_moves.move(p.target, doc, h, p.entryId, dest, {OrgEditor::InsertPoint::EndOfFile, -1});
     });

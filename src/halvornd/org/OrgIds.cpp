@@ -1,4 +1,5 @@
 #include "halvornd/org/OrgIds.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -42,35 +43,7 @@ QString OrgIds::derivedId(const QString &workspaceId, const QString &relativePat
 
 QString OrgIds::normaliseTitle(const QString &title)
 {
-    if (!title.contains(u'['))
-        return title.simplified();
-    // Drop statistics cookies: `[n/m]`, `[n%]` (digits optional).
-    QString t;
-    t.reserve(title.size());
-    const qsizetype n = title.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (title.at(i) == u'[') {
-            qsizetype j = i + 1;
-            while (j < n && title.at(j).isDigit())
-                ++j;
-            bool cookie = false;
-            if (j < n && title.at(j) == u'%') {
-                ++j;
-                cookie = true;
-            } else if (j < n && title.at(j) == u'/') {
-                ++j;
-                while (j < n && title.at(j).isDigit())
-                    ++j;
-                cookie = true;
-            }
-            if (cookie && j < n && title.at(j) == u']') {
-                i = j;
-                continue;
-            }
-        }
-        t += title.at(i);
-    }
-    return t.simplified();
+    return OrgCookies::withoutCookiesOnly(title);
 }
 
 QStringList OrgIds::ids(const OrgDocument &doc, const QString &workspaceId, const QString &relativePath)

@@ -1,4 +1,5 @@
 #include "halvornd/store/GtdModel.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -274,17 +275,9 @@ QStringList GtdModel::filesDependingOn(const QStringList &paths) const
     return out;
 }
 
-QString GtdModel::withoutCookies(const QString &title)
-{
-    static const QRegularExpression cookie(QStringLiteral(R"(\s*\[(?:\d*/\d*|\d*%)\])"));
-    QString t = title;
-    t.remove(cookie);
-    return t.simplified();
-}
-
 QString GtdModel::projectTitle(Ref project) const
 {
-    return withoutCookies(entry(project).title);
+    return OrgCookies::withoutCookies(entry(project).title);
 }
 
 QString GtdModel::areaName(const QString &areaId) const

@@ -70,8 +70,6 @@ public:
                 f(Ref{fi, ei});
     }
 
-    static QString withoutCookies(const QString &title);
-
     // Files outside `paths` whose rows depend on them: tasks that join a
     // project of one of those files through a :PROJECT: property, or whose
     // :PROJECT: property names no project now (it may just have gone).

@@ -1,6 +1,7 @@
 #include "halvornd/org/OrgDocument.h"
 
 #include "halvornd/org/OrgChars.h"
+#include "halvornd/org/OrgCookies.h"
 #include "halvornd/org/OrgEdit.h"
 
 #include <algorithm>
@@ -119,24 +120,36 @@ OrgDocument::OrgDocument()
 {
 }
 
-OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
+// Builds the index over a file's bytes, one named pass after another: the
+// lines, the file keywords (which decide the TODO words), the outline, each
+// heading's own lines, then a drawer before the first heading.
+struct OrgDocument::Parser
 {
-    auto data = std::make_shared<Data>();
-    Data &x = *data;
-    x.bytes = bytes;
-    x.configured = keywords;
-    x.keywords = keywords;
-    const char *base = x.bytes.constData();
-    const qsizetype size = x.bytes.size();
+    Data &x;
+    const char *base;
+    qsizetype size;
 
-    // Lines.
-    qsizetype pos = 0;
-    if (size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
-        x.bom = true;
-        pos = 3;
-    }
+    explicit Parser(Data &data) : x(data), base(data.bytes.constData()), size(data.bytes.size()) {}
+
+    void run()
     {
-        // Exact sizes up front: no regrowth while indexing large files.
+        qsizetype pos = 0;
+        if (size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
+            x.bom = true;
+            pos = 3;
+        }
+        reserveFor(pos);
+        indexLines(pos);
+        readFileKeywords();
+        buildOutline();
+        for (OrgHeading &h : x.headings)
+            readHeading(h);
+        readFileDrawer();
+    }
+
+    // Exact sizes up front: no regrowth while indexing large files.
+    void reserveFor(qsizetype pos)
+    {
         size_t newlines = 0, stars = 0;
         const char *p = base + pos;
         const char *end = base + size;
@@ -156,102 +169,113 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
         x.properties.reserve(stars * 2);
         x.tagRanges.reserve(stars);
     }
-    bool sawTerminator = false;
-    while (pos < size) {
-        const void *nl = std::memchr(base + pos, '\n', size_t(size - pos));
-        OrgLine line;
-        line.start = pos;
-        if (!nl) {
-            line.length = qint32(size - pos);
-            line.terminator = 0;
+
+    void indexLines(qsizetype pos)
+    {
+        bool sawTerminator = false;
+        while (pos < size) {
+            const void *nl = std::memchr(base + pos, '\n', size_t(size - pos));
+            OrgLine line;
+            line.start = pos;
+            if (!nl) {
+                line.length = qint32(size - pos);
+                line.terminator = 0;
+                x.lines.push_back(line);
+                break;
+            }
+            const qsizetype at = static_cast<const char *>(nl) - base;
+            if (at > pos && base[at - 1] == '\r') {
+                line.length = qint32(at - 1 - pos);
+                line.terminator = 2;
+            } else {
+                line.length = qint32(at - pos);
+                line.terminator = 1;
+            }
+            if (!sawTerminator) {
+                sawTerminator = true;
+                x.crlf = line.terminator == 2;
+            }
             x.lines.push_back(line);
-            break;
+            pos = at + 1;
         }
-        const qsizetype at = static_cast<const char *>(nl) - base;
-        if (at > pos && base[at - 1] == '\r') {
-            line.length = qint32(at - 1 - pos);
-            line.terminator = 2;
-        } else {
-            line.length = qint32(at - pos);
-            line.terminator = 1;
-        }
-        if (!sawTerminator) {
-            sawTerminator = true;
-            x.crlf = line.terminator == 2;
-        }
-        x.lines.push_back(line);
-        pos = at + 1;
-    }
-    x.endsWithTerminator = x.lines.empty() || x.lines.back().terminator != 0;
-    const int lineCount = int(x.lines.size());
-
-    // File keywords (and the file's own TODO keywords) first: they decide
-    // which words are keywords in headings.
-    for (int i = 0; i < lineCount; ++i) {
-        const OrgLine &line = x.lines[size_t(i)];
-        const char *s = base + line.start;
-        qsizetype b = 0;
-        while (b < line.length && isBlank(s[b]))
-            ++b;
-        if (b + 2 >= line.length || s[b] != '#' || s[b + 1] != '+')
-            continue;
-        qsizetype k = b + 2;
-        while (k < line.length && s[k] != ':' && !isBlank(s[k]))
-            ++k;
-        if (k >= line.length || s[k] != ':' || k == b + 2)
-            continue;
-        OrgFileKeyword kw;
-        kw.line = i;
-        kw.key = OrgRange{line.start + b + 2, k - b - 2};
-        qsizetype v = k + 1, e = line.length;
-        while (v < e && isBlank(s[v]))
-            ++v;
-        while (e > v && isBlank(s[e - 1]))
-            --e;
-        kw.value = OrgRange{line.start + v, e - v};
-        x.fileKeywords.push_back(kw);
-        const char *key = s + b + 2;
-        const qsizetype keyLen = k - b - 2;
-        if (equalsNoCase(key, keyLen, "TODO") || equalsNoCase(key, keyLen, "SEQ_TODO")
-            || equalsNoCase(key, keyLen, "TYP_TODO"))
-            x.keywords.addFileLine(QByteArrayView(s + v, e - v));
+        x.endsWithTerminator = x.lines.empty() || x.lines.back().terminator != 0;
     }
 
-    // Headings: outline structure.
-    std::vector<int> stack;
-    x.firstHeadingLine = lineCount;
-    for (int i = 0; i < lineCount; ++i) {
-        const OrgLine &line = x.lines[size_t(i)];
-        const char *s = base + line.start;
-        if (line.length < 2 || s[0] != '*')
-            continue;
-        qsizetype stars = 1;
-        while (stars < line.length && s[stars] == '*')
-            ++stars;
-        if (stars >= line.length || !isBlank(s[stars]))
-            continue;
-        OrgHeading h;
-        h.line = i;
-        h.level = int(stars);
-        while (!stack.empty() && x.headings[size_t(stack.back())].level >= h.level) {
-            x.headings[size_t(stack.back())].subtreeEnd = i;
-            stack.pop_back();
+    int lineCount() const { return int(x.lines.size()); }
+
+    // `#+KEY: value` lines, and the file's own TODO keywords among them.
+    void readFileKeywords()
+    {
+        for (int i = 0; i < lineCount(); ++i) {
+            const OrgLine &line = x.lines[size_t(i)];
+            const char *s = base + line.start;
+            qsizetype b = 0;
+            while (b < line.length && isBlank(s[b]))
+                ++b;
+            if (b + 2 >= line.length || s[b] != '#' || s[b + 1] != '+')
+                continue;
+            qsizetype k = b + 2;
+            while (k < line.length && s[k] != ':' && !isBlank(s[k]))
+                ++k;
+            if (k >= line.length || s[k] != ':' || k == b + 2)
+                continue;
+            OrgFileKeyword kw;
+            kw.line = i;
+            kw.key = OrgRange{line.start + b + 2, k - b - 2};
+            qsizetype v = k + 1, e = line.length;
+            while (v < e && isBlank(s[v]))
+                ++v;
+            while (e > v && isBlank(s[e - 1]))
+                --e;
+            kw.value = OrgRange{line.start + v, e - v};
+            x.fileKeywords.push_back(kw);
+            const char *key = s + b + 2;
+            const qsizetype keyLen = k - b - 2;
+            if (equalsNoCase(key, keyLen, "TODO") || equalsNoCase(key, keyLen, "SEQ_TODO")
+                || equalsNoCase(key, keyLen, "TYP_TODO"))
+                x.keywords.addFileLine(QByteArrayView(s + v, e - v));
         }
-        h.parent = stack.empty() ? -1 : stack.back();
+    }
+
+    // Heading lines with their level, parent, body end and subtree end.
+    void buildOutline()
+    {
+        std::vector<int> stack;
+        x.firstHeadingLine = lineCount();
+        for (int i = 0; i < lineCount(); ++i) {
+            const OrgLine &line = x.lines[size_t(i)];
+            const char *s = base + line.start;
+            if (line.length < 2 || s[0] != '*')
+                continue;
+            qsizetype stars = 1;
+            while (stars < line.length && s[stars] == '*')
+                ++stars;
+            if (stars >= line.length || !isBlank(s[stars]))
+                continue;
+            OrgHeading h;
+            h.line = i;
+            h.level = int(stars);
+            while (!stack.empty() && x.headings[size_t(stack.back())].level >= h.level) {
+                x.headings[size_t(stack.back())].subtreeEnd = i;
+                stack.pop_back();
+            }
+            h.parent = stack.empty() ? -1 : stack.back();
+            if (!x.headings.empty())
+                x.headings.back().bodyEnd = i;
+            else
+                x.firstHeadingLine = i;
+            stack.push_back(int(x.headings.size()));
+            x.headings.push_back(h);
+        }
+        for (int idx : stack)
+            x.headings[size_t(idx)].subtreeEnd = lineCount();
         if (!x.headings.empty())
-            x.headings.back().bodyEnd = i;
-        else
-            x.firstHeadingLine = i;
-        stack.push_back(int(x.headings.size()));
-        x.headings.push_back(h);
+            x.headings.back().bodyEnd = lineCount();
     }
-    for (int idx : stack)
-        x.headings[size_t(idx)].subtreeEnd = lineCount;
-    if (!x.headings.empty())
-        x.headings.back().bodyEnd = lineCount;
 
-    // Headings: the heading line, planning line and property drawer.
-    for (OrgHeading &h : x.headings) {
+    // The heading line, then its planning line and property drawer.
+    void readHeading(OrgHeading &h)
+    {
         const OrgLine &line = x.lines[size_t(h.line)];
         const char *s = base + line.start;
         const qsizetype n = line.length;
@@ -261,57 +285,69 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
         qsizetype e = n;
         while (e > textStart && isBlank(s[e - 1]))
             --e;
+        const qsizetype titleLimit = readTags(h, line, textStart, e);
+        const qsizetype titleStart = readKeywordPriorityAndTitle(h, line, textStart, titleLimit);
+        readCookies(h, line, titleStart, titleLimit);
+        int next = readPlanning(h);
+        next = readDrawer(h, next);
+        h.bodyBegin = std::min(next, h.bodyEnd);
+    }
 
-        // Tags at the end of the line.
-        qsizetype titleLimit = e;
-        if (e > textStart && s[e - 1] == ':') {
-            qsizetype t = e;
-            bool hasTagChar = false;
-            while (t > textStart && (isTagChar(s[t - 1]) || s[t - 1] == ':')) {
-                hasTagChar = hasTagChar || s[t - 1] != ':';
-                --t;
-            }
-            if (s[t] == ':' && hasTagChar && e - t >= 3 && (t == textStart || isBlank(s[t - 1]))) {
-                h.tags = OrgRange{line.start + t, e - t};
-                h.firstTag = int(x.tagRanges.size());
-                qsizetype a = t + 1;
-                while (a < e) {
-                    qsizetype b = a;
-                    while (b < e && s[b] != ':')
-                        ++b;
-                    if (b > a) {
-                        x.tagRanges.push_back(OrgRange{line.start + a, b - a});
-                        ++h.tagCount;
-                    }
-                    a = b + 1;
-                }
-                titleLimit = t;
-                while (titleLimit > textStart && isBlank(s[titleLimit - 1]))
-                    --titleLimit;
-            }
+    // Tags at the end of the heading line; returns where the title ends.
+    qsizetype readTags(OrgHeading &h, const OrgLine &line, qsizetype textStart, qsizetype e)
+    {
+        const char *s = base + line.start;
+        if (e <= textStart || s[e - 1] != ':')
+            return e;
+        qsizetype t = e;
+        bool hasTagChar = false;
+        while (t > textStart && (isTagChar(s[t - 1]) || s[t - 1] == ':')) {
+            hasTagChar = hasTagChar || s[t - 1] != ':';
+            --t;
         }
+        if (s[t] != ':' || !hasTagChar || e - t < 3 || (t != textStart && !isBlank(s[t - 1])))
+            return e;
+        h.tags = OrgRange{line.start + t, e - t};
+        h.firstTag = int(x.tagRanges.size());
+        qsizetype a = t + 1;
+        while (a < e) {
+            qsizetype b = a;
+            while (b < e && s[b] != ':')
+                ++b;
+            if (b > a) {
+                x.tagRanges.push_back(OrgRange{line.start + a, b - a});
+                ++h.tagCount;
+            }
+            a = b + 1;
+        }
+        qsizetype titleLimit = t;
+        while (titleLimit > textStart && isBlank(s[titleLimit - 1]))
+            --titleLimit;
+        return titleLimit;
+    }
 
-        // Keyword.
+    // The TODO keyword, the priority cookie and the title; returns where the
+    // title starts.
+    qsizetype readKeywordPriorityAndTitle(OrgHeading &h, const OrgLine &line, qsizetype textStart, qsizetype titleLimit)
+    {
+        const char *s = base + line.start;
+        const qsizetype n = line.length;
         qsizetype p = textStart;
         qsizetype afterPrefix = textStart; // end of keyword/priority, where an empty title sits
-        {
-            qsizetype w = p;
-            while (w < titleLimit && !isBlank(s[w]))
-                ++w;
-            if (w > p && (w == n || isBlank(s[w]))) {
-                const QByteArrayView word(s + p, w - p);
-                const int k = x.keywords.indexOf(word);
-                if (k >= 0) {
-                    h.keyword = OrgRange{line.start + p, w - p};
-                    h.done = x.keywords.isDone(word);
-                    afterPrefix = w;
-                    p = w;
-                    while (p < titleLimit && isBlank(s[p]))
-                        ++p;
-                }
+        qsizetype w = p;
+        while (w < titleLimit && !isBlank(s[w]))
+            ++w;
+        if (w > p && (w == n || isBlank(s[w]))) {
+            const QByteArrayView word(s + p, w - p);
+            if (x.keywords.indexOf(word) >= 0) {
+                h.keyword = OrgRange{line.start + p, w - p};
+                h.done = x.keywords.isDone(word);
+                afterPrefix = w;
+                p = w;
+                while (p < titleLimit && isBlank(s[p]))
+                    ++p;
             }
         }
-        // Priority cookie.
         if (p + 3 < n && s[p] == '[' && s[p + 1] == '#' && s[p + 3] == ']'
             && (p + 4 == n || isBlank(s[p + 4])) && p + 4 <= titleLimit) {
             const char c = s[p + 2];
@@ -330,145 +366,151 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
             const qsizetype at = (h.keyword.isNull() && h.priority.isNull()) ? std::min(p, titleLimit) : afterPrefix;
             h.title = OrgRange{line.start + at, 0};
         }
-
-        // Statistics cookies inside the title.
-        h.firstCookie = int(x.cookieRanges.size());
-        for (qsizetype c = p; c < titleLimit; ++c) {
-            if (s[c] != '[')
-                continue;
-            qsizetype d = c + 1;
-            while (d < titleLimit && isDigit(s[d]))
-                ++d;
-            if (d >= titleLimit)
-                break;
-            if (s[d] == '%') {
-                ++d;
-            } else if (s[d] == '/') {
-                ++d;
-                while (d < titleLimit && isDigit(s[d]))
-                    ++d;
-            } else {
-                continue;
-            }
-            if (d < titleLimit && s[d] == ']') {
-                x.cookieRanges.push_back(OrgRange{line.start + c, d + 1 - c});
-                ++h.cookieCount;
-                c = d;
-            }
-        }
-
-        // Planning line.
-        int next = h.line + 1;
-        if (next < h.bodyEnd) {
-            const OrgLine &pl = x.lines[size_t(next)];
-            const char *ps = base + pl.start;
-            qsizetype q = 0;
-            while (q < pl.length && isBlank(ps[q]))
-                ++q;
-            const qsizetype indent = q;
-            bool any = false;
-            while (q < pl.length) {
-                int kind = -1;
-                qsizetype wordLen = 0;
-                if (pl.length - q >= 10 && std::memcmp(ps + q, "SCHEDULED:", 10) == 0) {
-                    kind = int(OrgPlanningKind::Scheduled);
-                    wordLen = 10;
-                } else if (pl.length - q >= 9 && std::memcmp(ps + q, "DEADLINE:", 9) == 0) {
-                    kind = int(OrgPlanningKind::Deadline);
-                    wordLen = 9;
-                } else if (pl.length - q >= 7 && std::memcmp(ps + q, "CLOSED:", 7) == 0) {
-                    kind = int(OrgPlanningKind::Closed);
-                    wordLen = 7;
-                }
-                if (kind < 0)
-                    break;
-                qsizetype t = q + wordLen;
-                while (t < pl.length && isBlank(ps[t]))
-                    ++t;
-                const qsizetype te = timestampEnd(ps, t, pl.length);
-                if (te < 0)
-                    break;
-                if (h.planning[kind].item.isNull()) {
-                    h.planning[kind].item = OrgRange{pl.start + q, te - q};
-                    h.planning[kind].timestamp = OrgRange{pl.start + t, te - t};
-                }
-                any = true;
-                q = te;
-                while (q < pl.length && isBlank(ps[q]))
-                    ++q;
-            }
-            if (any) {
-                h.planningLine = next;
-                ++next;
-                ++x.structure;
-                if (indent > 0)
-                    ++x.indentedStructure;
-            }
-        }
-
-        // Property drawer.
-        if (next < h.bodyEnd) {
-            const OrgLine &dl = x.lines[size_t(next)];
-            qsizetype b, e2;
-            trimmed(base + dl.start, dl.length, b, e2);
-            if (equalsNoCase(base + dl.start + b, e2 - b, ":PROPERTIES:")) {
-                for (int j = next + 1; j < h.bodyEnd; ++j) {
-                    const OrgLine &el = x.lines[size_t(j)];
-                    qsizetype eb, ee;
-                    trimmed(base + el.start, el.length, eb, ee);
-                    if (equalsNoCase(base + el.start + eb, ee - eb, ":END:")) {
-                        h.drawerBegin = next;
-                        h.drawerEnd = j;
-                        break;
-                    }
-                }
-                if (h.drawerBegin >= 0) {
-                    h.firstProperty = int(x.properties.size());
-                    for (int j = h.drawerBegin + 1; j < h.drawerEnd; ++j) {
-                        OrgProperty prop;
-                        if (parsePropertyLine(base, x.lines[size_t(j)], j, prop)) {
-                            x.properties.push_back(prop);
-                            ++h.propertyCount;
-                        }
-                    }
-                    ++x.structure;
-                    if (b > 0)
-                        ++x.indentedStructure;
-                    next = h.drawerEnd + 1;
-                }
-            }
-        }
-        h.bodyBegin = std::min(next, h.bodyEnd);
+        return p;
     }
 
-    // A property drawer before the first heading, after comments and keywords only.
-    for (int i = 0; i < x.firstHeadingLine; ++i) {
-        const OrgLine &line = x.lines[size_t(i)];
-        qsizetype b, e;
-        trimmed(base + line.start, line.length, b, e);
-        if (b == e || base[line.start + b] == '#')
-            continue;
-        if (!equalsNoCase(base + line.start + b, e - b, ":PROPERTIES:"))
-            break;
-        for (int j = i + 1; j < x.firstHeadingLine; ++j) {
+    // Statistics cookies inside the title.
+    void readCookies(OrgHeading &h, const OrgLine &line, qsizetype from, qsizetype titleLimit)
+    {
+        const char *s = base + line.start;
+        h.firstCookie = int(x.cookieRanges.size());
+        for (qsizetype c = from; c < titleLimit; ++c) {
+            const qsizetype end = OrgCookies::endAt(s, c, titleLimit, isDigit);
+            if (end < 0)
+                continue;
+            x.cookieRanges.push_back(OrgRange{line.start + c, end - c});
+            ++h.cookieCount;
+            c = end - 1;
+        }
+    }
+
+    // The planning line right after the heading; returns the next line.
+    int readPlanning(OrgHeading &h)
+    {
+        const int next = h.line + 1;
+        if (next >= h.bodyEnd)
+            return next;
+        const OrgLine &pl = x.lines[size_t(next)];
+        const char *ps = base + pl.start;
+        qsizetype q = 0;
+        while (q < pl.length && isBlank(ps[q]))
+            ++q;
+        const qsizetype indent = q;
+        bool any = false;
+        while (q < pl.length) {
+            int kind = -1;
+            qsizetype wordLen = 0;
+            if (pl.length - q >= 10 && std::memcmp(ps + q, "SCHEDULED:", 10) == 0) {
+                kind = int(OrgPlanningKind::Scheduled);
+                wordLen = 10;
+            } else if (pl.length - q >= 9 && std::memcmp(ps + q, "DEADLINE:", 9) == 0) {
+                kind = int(OrgPlanningKind::Deadline);
+                wordLen = 9;
+            } else if (pl.length - q >= 7 && std::memcmp(ps + q, "CLOSED:", 7) == 0) {
+                kind = int(OrgPlanningKind::Closed);
+                wordLen = 7;
+            }
+            if (kind < 0)
+                break;
+            qsizetype t = q + wordLen;
+            while (t < pl.length && isBlank(ps[t]))
+                ++t;
+            const qsizetype te = timestampEnd(ps, t, pl.length);
+            if (te < 0)
+                break;
+            if (h.planning[kind].item.isNull()) {
+                h.planning[kind].item = OrgRange{pl.start + q, te - q};
+                h.planning[kind].timestamp = OrgRange{pl.start + t, te - t};
+            }
+            any = true;
+            q = te;
+            while (q < pl.length && isBlank(ps[q]))
+                ++q;
+        }
+        if (!any)
+            return next;
+        h.planningLine = next;
+        ++x.structure;
+        if (indent > 0)
+            ++x.indentedStructure;
+        return next + 1;
+    }
+
+    // The first line that is `:END:` in [from, to), -1 when none.
+    int drawerEndIn(int from, int to) const
+    {
+        for (int j = from; j < to; ++j) {
             const OrgLine &el = x.lines[size_t(j)];
             qsizetype eb, ee;
             trimmed(base + el.start, el.length, eb, ee);
-            if (equalsNoCase(base + el.start + eb, ee - eb, ":END:")) {
-                x.fileDrawerBegin = i;
-                x.fileDrawerEnd = j;
-                break;
-            }
+            if (equalsNoCase(base + el.start + eb, ee - eb, ":END:"))
+                return j;
         }
-        if (x.fileDrawerBegin >= 0)
-            for (int j = x.fileDrawerBegin + 1; j < x.fileDrawerEnd; ++j) {
-                OrgProperty prop;
-                if (parsePropertyLine(base, x.lines[size_t(j)], j, prop))
-                    x.fileProperties.push_back(prop);
-            }
-        break;
+        return -1;
     }
 
+    void readProperties(int begin, int end, std::vector<OrgProperty> &out) const
+    {
+        for (int j = begin + 1; j < end; ++j) {
+            OrgProperty prop;
+            if (parsePropertyLine(base, x.lines[size_t(j)], j, prop))
+                out.push_back(prop);
+        }
+    }
+
+    // A property drawer at `next`; returns the line after it (or `next`).
+    int readDrawer(OrgHeading &h, int next)
+    {
+        if (next >= h.bodyEnd)
+            return next;
+        const OrgLine &dl = x.lines[size_t(next)];
+        qsizetype b, e;
+        trimmed(base + dl.start, dl.length, b, e);
+        if (!equalsNoCase(base + dl.start + b, e - b, ":PROPERTIES:"))
+            return next;
+        const int end = drawerEndIn(next + 1, h.bodyEnd);
+        if (end < 0)
+            return next;
+        h.drawerBegin = next;
+        h.drawerEnd = end;
+        h.firstProperty = int(x.properties.size());
+        readProperties(next, end, x.properties);
+        h.propertyCount = int(x.properties.size()) - h.firstProperty;
+        ++x.structure;
+        if (b > 0)
+            ++x.indentedStructure;
+        return end + 1;
+    }
+
+    // A property drawer before the first heading, after comments and keywords only.
+    void readFileDrawer()
+    {
+        for (int i = 0; i < x.firstHeadingLine; ++i) {
+            const OrgLine &line = x.lines[size_t(i)];
+            qsizetype b, e;
+            trimmed(base + line.start, line.length, b, e);
+            if (b == e || base[line.start + b] == '#')
+                continue;
+            if (!equalsNoCase(base + line.start + b, e - b, ":PROPERTIES:"))
+                return;
+            const int end = drawerEndIn(i + 1, x.firstHeadingLine);
+            if (end >= 0) {
+                x.fileDrawerBegin = i;
+                x.fileDrawerEnd = end;
+                readProperties(i, end, x.fileProperties);
+            }
+            return;
+        }
+    }
+};
+
+OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
+{
+    auto data = std::make_shared<Data>();
+    data->bytes = bytes;
+    data->configured = keywords;
+    data->keywords = keywords;
+    Parser(*data).run();
     d = std::move(data);
 }
 

@@ -86,5 +86,6 @@ public:
 
 private:
     struct Data;
+    struct Parser;
     std::shared_ptr<const Data> d;
 };

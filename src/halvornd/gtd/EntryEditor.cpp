@@ -2,17 +2,12 @@
 
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgSanitizer.h"
+#include "halvornd/org/OrgCookies.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 namespace {
-
-const QRegularExpression &statsCookie()
-{
-    static const QRegularExpression re(QStringLiteral(R"(\[(\d*/\d*|\d*%)\])"));
-    return re;
-}
 
 std::optional<OrgTimestamp::Unit> unitOf(const QString &recur)
 {
@@ -76,7 +71,7 @@ void EntryEditor::setState(const QString &keyword)
         apply(m_editor.setPlanning(m_doc, m_heading, OrgPlanningKind::Closed, OrgDates::inactiveNow()));
     else if (wasDone && !nowDone)
         apply(m_editor.setPlanning(m_doc, m_heading, OrgPlanningKind::Closed, QByteArray()));
-    if (keyword == QLatin1String("PROJECT") && !statsCookie().match(title()).hasMatch())
+    if (keyword == QLatin1String("PROJECT") && !OrgCookies::contains(title()))
         apply(m_editor.setTitle(m_doc, m_heading, title() + QStringLiteral(" [0/0]")));
     if (keyword == QLatin1String("PROJECT"))
         updateCookies();
@@ -92,28 +87,11 @@ bool EntryEditor::complete()
         return false;
     }
     const QDate today = QDate::currentDate();
-    auto next = [&](const OrgTimestamp &ts) {
-        const OrgTimestamp::Repeater rep = *ts.repeater();
-        const int n = std::max(1, rep.value);
-        QDate d = ts.date();
-        if (rep.unit == OrgTimestamp::Unit::Hour)
-            return ts; // hourly repeaters are not moved by day arithmetic
-        if (rep.mark == ".+") {
-            d = OrgTimestamp::addUnits(today, n, rep.unit);
-        } else if (rep.mark == "++") {
-            do
-                d = OrgTimestamp::addUnits(d, n, rep.unit);
-            while (d <= today);
-        } else {
-            d = OrgTimestamp::addUnits(d, n, rep.unit);
-        }
-        return ts.withDate(d);
-    };
     QList<QPair<OrgPlanningKind, QByteArray>> items;
     if (scheduled && scheduled->repeater())
-        items << qMakePair(OrgPlanningKind::Scheduled, next(*scheduled).format());
+        items << qMakePair(OrgPlanningKind::Scheduled, scheduled->repeated(today).format());
     if (deadline && deadline->repeater())
-        items << qMakePair(OrgPlanningKind::Deadline, next(*deadline).format());
+        items << qMakePair(OrgPlanningKind::Deadline, deadline->repeated(today).format());
     apply(m_editor.setPlanning(m_doc, m_heading, items));
     apply(m_editor.setProperty(m_doc, m_heading, "LAST_REPEAT", OrgDates::inactiveNow()));
     return true;
@@ -122,9 +100,9 @@ bool EntryEditor::complete()
 void EntryEditor::setTitle(const QString &title)
 {
     QString t = title;
-    const auto old = statsCookie().match(this->title());
-    if (old.hasMatch() && !statsCookie().match(t).hasMatch())
-        t += QLatin1Char(' ') + old.captured(0);
+    const QString old = OrgCookies::first(this->title());
+    if (!old.isEmpty() && !OrgCookies::contains(t))
+        t += QLatin1Char(' ') + old;
     apply(m_editor.setTitle(m_doc, m_heading, t));
 }
 

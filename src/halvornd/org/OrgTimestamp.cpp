@@ -2,6 +2,8 @@
 
 #include "halvornd/org/OrgChars.h"
 
+#include <algorithm>
+
 namespace {
 
 using OrgChars::isBlank;
@@ -236,22 +238,24 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
 
 OrgTimestamp OrgTimestamp::repeated(QDate today) const
 {
-    if (!m_repeater || m_repeater->value <= 0)
+    if (!m_repeater)
         return *this;
     const Repeater &r = *m_repeater;
+    const int n = std::max(1, r.value);
     QDate next = m_date;
     if (r.mark == ".+") {
-        next = addUnits(today, r.value, r.unit);
+        next = addUnits(today, n, r.unit);
     } else if (r.mark == "++") {
+        // Whole intervals from the old date, so a month-end date stays one.
         int steps = 0;
         do {
             ++steps;
-            next = addUnits(m_date, r.value * steps, r.unit);
-        } while (next <= today && steps < 100000);
+            next = addUnits(m_date, n * steps, r.unit);
+        } while (next <= today && steps < maxRepeatSteps);
     } else {
-        next = addUnits(m_date, r.value, r.unit);
+        next = addUnits(m_date, n, r.unit);
     }
-    if (r.unit == Unit::Hour && next == m_date)
+    if (r.unit == Unit::Hour && next <= m_date)
         next = m_date.addDays(1);
     return withDate(next);
 }

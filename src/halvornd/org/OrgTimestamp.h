@@ -51,9 +51,12 @@ public:
 
     // The next occurrence after completing on `today` (org's rules): `+`
     // moves once from the old date, `++` moves by whole intervals until the
-    // date lies after today, `.+` moves from today. Without a repeater the
+    // date lies after today (at most 100,000 of them), `.+` moves from today.
+    // An interval of 0 counts as 1 and an hourly one moves at least a day, so
+    // a completed repeating task always moves on. Without a repeater the
     // timestamp is returned unchanged.
     OrgTimestamp repeated(QDate today) const;
+    static constexpr int maxRepeatSteps = 100000;
 
     // The date moved by n repeater units (months clamp to the month's last day).
     static QDate addUnits(QDate date, int n, Unit unit);

@@ -101,6 +101,10 @@ TEST(OrgTimestamp, RepeatersMoveLikeOrg)
         {"<2026-01-31 Sat +1m -3d>", "<2026-02-28 Sat +1m -3d>"},
         {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
         {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
+        // Always onwards: an interval of 0, an hourly repeater, a date long past.
+        {"<2026-03-05 Thu +0d>", "<2026-03-06 Fri +0d>"},
+        {"<2026-03-05 Thu 08:00 +1h>", "<2026-03-06 Fri 08:00 +1h>"},
+        {"<1900-01-31 Wed ++1m>", "<2026-03-31 Tue ++1m>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);

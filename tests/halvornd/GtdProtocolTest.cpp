@@ -196,6 +196,19 @@ TEST_F(GtdIndexTest, IndexRowsAndMetricsFileFollowAChange)
         EXPECT_TRUE(metrics.value(k).isDouble()) << k.toStdString();
 }
 
+// The first model reply comes after the index and gtd.json hold the first
+// scan: no waiting here.
+TEST_F(GtdIndexTest, TheIndexAndMetricsFileAreWrittenBeforeTheFirstModelReply)
+{
+    start();
+    ok(QStringLiteral("metrics"));
+    SQLite::Database reader(home->filePath(".cache/halvorn/halvorn.db").toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM tasks").getInt64(), 9);
+    QFile f(home->filePath(".cache/halvorn/gtd.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value("total").toInt(), 8);
+}
+
 TEST_F(GtdIndexTest, AnEditorsChangeReachesTheIndexThroughTheWatcher)
 {
     start({});

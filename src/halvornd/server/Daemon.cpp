@@ -410,8 +410,12 @@ int Daemon::run()
         std::lock_guard writing(dispatcher.writerLock());
         assignMissingIds(idWriter);
     }
-    if (updater)
+    // The index and gtd.json describe the first scan before any model request
+    // is answered: Tarsel reads them directly once halvornd answers.
+    if (updater) {
+        updater->flush();
         updater->start();
+    }
     ready.open();
     if (modules.mirror)
         modules.mirror->start();

@@ -19,13 +19,9 @@ void GtdReads::registerIn(Dispatcher &d)
             return build(TaskViews(*model));
         };
     };
-    // The whole task list is the largest reply: built once per snapshot.
-    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) {
-        const auto model = m_store.fresh();
-        return model->cached(QStringLiteral("tasks"), [&model] {
-            return TaskViews(*model).tasksJson();
-        });
-    });
+    // The whole task list is the largest reply: each file's rows are kept
+    // until the file changes, and joined straight into the reply.
+    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) { return m_taskRows.reply(*m_store.fresh()); });
     d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
@@ -33,7 +29,7 @@ void GtdReads::registerIn(Dispatcher &d)
         const auto model = m_store.fresh();
         const QDateTime now = QDateTime::currentDateTime();
         return model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
-            return QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact);
+            return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
         });
     });
     d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "halvornd/gtd/TaskRowsCache.h"
+
 class Dispatcher;
 class GtdStore;
 
@@ -12,4 +14,5 @@ public:
 
 private:
     GtdStore &m_store;
+    TaskRowsCache m_taskRows;
 };

@@ -223,37 +223,62 @@ QJsonArray TaskViews::tasks() const
     return out;
 }
 
+QByteArray TaskViews::fileRows(int fi) const
+{
+    QByteArray out;
+    const qsizetype count = m_model.file(fi).entries.size();
+    for (int ei = 0; ei < count; ++ei) {
+        if (ei > 0)
+            out += ',';
+        out += QJsonDocument(task(GtdModel::Ref{fi, ei})).toJson(QJsonDocument::Compact);
+    }
+    return out;
+}
+
+QByteArray TaskViews::fileRowsKey(int fi) const
+{
+    const FileSnapshot &f = m_model.file(fi);
+    QString key = m_model.settings().workspaces.value(f.workspace).id;
+    for (int ei = 0; ei < f.entries.size(); ++ei) {
+        const GtdModel::Resolved &r = m_model.resolved(GtdModel::Ref{fi, ei});
+        key += QLatin1Char('\n') + r.taskId + QLatin1Char('\0') + r.parentId + QLatin1Char('\0') + r.areaId
+               + QLatin1Char('\0') + m_model.areaName(r.areaId);
+        if (r.project.isValid())
+            key += QLatin1Char('\0') + m_model.resolved(r.project).taskId + QLatin1Char('\0') + m_model.projectTitle(r.project);
+    }
+    return key.toUtf8();
+}
+
+QByteArray TaskViews::joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix, QByteArrayView suffix)
+{
+    qsizetype size = prefix.size() + 2 + suffix.size();
+    for (const QByteArray &chunk : chunks)
+        size += chunk.size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += prefix;
+    out += '[';
+    bool first = true;
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            continue;
+        if (!first)
+            out += ',';
+        out += chunk;
+        first = false;
+    }
+    out += ']';
+    out += suffix;
+    return out;
+}
+
 QByteArray TaskViews::tasksJson() const
 {
     // Each file's tasks are serialised on a worker of their own, then joined:
     // the bytes are those of the QJsonArray of tasks() in compact form.
     QList<int> files(m_model.files().size());
     std::iota(files.begin(), files.end(), 0);
-    const QList<QByteArray> chunks = QtConcurrent::blockingMapped(files, [this](int fi) {
-        QByteArray out;
-        const qsizetype count = m_model.file(fi).entries.size();
-        for (int ei = 0; ei < count; ++ei) {
-            if (ei > 0)
-                out += ',';
-            out += QJsonDocument(task(GtdModel::Ref{fi, ei})).toJson(QJsonDocument::Compact);
-        }
-        return out;
-    });
-    qsizetype size = 2;
-    for (const QByteArray &chunk : chunks)
-        size += chunk.size() + 1;
-    QByteArray out;
-    out.reserve(size);
-    out += '[';
-    for (const QByteArray &chunk : chunks) {
-        if (chunk.isEmpty())
-            continue;
-        if (out.size() > 1)
-            out += ',';
-        out += chunk;
-    }
-    out += ']';
-    return out;
+    return joinRows(QtConcurrent::blockingMapped(files, [this](int fi) { return fileRows(fi); }));
 }
 
 QJsonArray TaskViews::projects() const

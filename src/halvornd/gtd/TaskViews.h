@@ -18,6 +18,14 @@ public:
     QJsonArray tasks() const;
     // The same list as compact JSON, built file by file in parallel.
     QByteArray tasksJson() const;
+    // The compact JSON of one file's tasks, without brackets ("" for none).
+    QByteArray fileRows(int fileIndex) const;
+    // What one file's rows read from outside its snapshot (ids, projects and
+    // areas resolved over every file, area names, the workspace): while this
+    // and the snapshot stay the same, so do the rows.
+    QByteArray fileRowsKey(int fileIndex) const;
+    // `prefix` [chunk,chunk,...] `suffix`, empty chunks left out.
+    static QByteArray joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix = {}, QByteArrayView suffix = {});
     QJsonArray projects() const;
     QJsonArray areas() const;
     QJsonArray inboxTasks() const;

@@ -43,6 +43,16 @@ QByteArray Dispatcher::success(const QJsonValue &data)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
 }
 
+QByteArray Dispatcher::successReply(QByteArrayView data)
+{
+    QByteArray reply;
+    reply.reserve(successPrefix.size() + data.size() + successSuffix.size());
+    reply += successPrefix;
+    reply += data;
+    reply += successSuffix;
+    return reply;
+}
+
 QByteArray Dispatcher::failure(const QString &code, const QString &message)
 {
     QJsonObject reply;
@@ -117,9 +127,9 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             throw RequestError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: %1").arg(name));
         }
         if (it->raw) {
-            const QByteArray data = it->raw(params);
+            QByteArray reply = it->raw(params);
             log(QStringLiteral("ok"));
-            return "{\"success\":true,\"data\":" + data + ",\"error\":null}\n";
+            return reply;
         }
         QJsonValue data;
         if (it->kind == Kind::Change) {

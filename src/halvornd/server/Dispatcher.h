@@ -32,7 +32,8 @@ public:
             return (object->*method)(Params(params));
         });
     }
-    // A read whose data is already serialised JSON (a non-null value).
+    // A read that writes its whole reply line itself (see successReply), so
+    // large data is never copied into an envelope.
     using RawHandler = std::function<QByteArray(const QJsonObject &params)>;
     void addRaw(const QString &module, const QString &cmd, RawHandler handler);
     void addModule(const QString &module, ModuleHandler handler);
@@ -49,6 +50,10 @@ public:
     std::mutex &writerLock() { return m_writer; }
 
     static QByteArray success(const QJsonValue &data);
+    // The success reply around data already serialised (a non-null value).
+    static QByteArray successReply(QByteArrayView data);
+    static constexpr QByteArrayView successPrefix{"{\"success\":true,\"data\":"};
+    static constexpr QByteArrayView successSuffix{",\"error\":null}\n"};
     static QByteArray failure(const QString &code, const QString &message);
 
 private:

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "halvornd/store/GtdModel.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+// The rows of `gtd tasks`, serialised once per file and reused until that
+// file's snapshot changes or anything its rows take from other files does
+// (TaskViews::fileRowsKey). After one edit only that file is serialised again.
+class TaskRowsCache
+{
+public:
+    // The whole success reply of `gtd tasks` for the model.
+    QByteArray reply(const GtdModel &model);
+
+private:
+    struct Rows
+    {
+        std::shared_ptr<const FileSnapshot> snapshot;
+        QByteArray key;
+        QByteArray json;
+    };
+
+    std::mutex m_mutex;
+    QHash<QString, Rows> m_rows; // by path
+};

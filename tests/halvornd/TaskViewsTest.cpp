@@ -29,6 +29,9 @@ TEST(TaskViewsTest, TheParallelTaskListHasTheBytesOfTheSerialOne)
     const TaskViews views(*model, QDateTime(QDate(2030, 1, 1), QTime(12, 0), QTimeZone::utc()));
     ASSERT_EQ(views.tasks().size(), 5);
     EXPECT_EQ(views.tasksJson(), QJsonDocument(views.tasks()).toJson(QJsonDocument::Compact));
+    // The projects reply too, in the envelope of every other reply.
+    EXPECT_EQ(views.projectsJson(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix),
+              Dispatcher::success(views.projects()));
 
     GtdStore none(settings);
     EXPECT_EQ(TaskViews(*none.model()).tasksJson(), QByteArray("[]"));

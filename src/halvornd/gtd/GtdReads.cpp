@@ -22,7 +22,11 @@ void GtdReads::registerIn(Dispatcher &d)
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
     d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) { return m_taskRows.reply(*m_store.fresh()); });
-    d.add(gtd, QStringLiteral("projects"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.projects()); }));
+    // Built file by file in parallel, in the envelope's own key order.
+    d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
+        const auto model = m_store.fresh();
+        return TaskViews(*model).projectsJson(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
+    });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {

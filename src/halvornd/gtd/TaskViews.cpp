@@ -281,6 +281,25 @@ QByteArray TaskViews::tasksJson() const
     return joinRows(QtConcurrent::blockingMapped(files, [this](int fi) { return fileRows(fi); }));
 }
 
+QByteArray TaskViews::projectsJson(QByteArrayView prefix, QByteArrayView suffix) const
+{
+    QList<int> files(m_model.files().size());
+    std::iota(files.begin(), files.end(), 0);
+    return joinRows(QtConcurrent::blockingMapped(files, [this](int fi) {
+        QByteArray out;
+        const qsizetype count = m_model.file(fi).entries.size();
+        for (int ei = 0; ei < count; ++ei) {
+            const GtdModel::Ref ref{fi, ei};
+            if (!m_model.entry(ref).isProject)
+                continue;
+            if (!out.isEmpty())
+                out += ',';
+            out += QJsonDocument(project(ref)).toJson(QJsonDocument::Compact);
+        }
+        return out;
+    }), prefix, suffix);
+}
+
 QJsonArray TaskViews::projects() const
 {
     QJsonArray out;

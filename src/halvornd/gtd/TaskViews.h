@@ -27,6 +27,8 @@ public:
     // `prefix` [chunk,chunk,...] `suffix`, empty chunks left out.
     static QByteArray joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix = {}, QByteArrayView suffix = {});
     QJsonArray projects() const;
+    // The same list as compact JSON, built file by file in parallel.
+    QByteArray projectsJson(QByteArrayView prefix = {}, QByteArrayView suffix = {}) const;
     QJsonArray areas() const;
     QJsonArray inboxTasks() const;
     QJsonArray tags() const;

@@ -54,6 +54,9 @@ public:
     static QByteArray successReply(QByteArrayView data);
     static constexpr QByteArrayView successPrefix{"{\"success\":true,\"data\":"};
     static constexpr QByteArrayView successSuffix{",\"error\":null}\n"};
+    // The envelope of success() around its data, in that reply's key order.
+    static constexpr QByteArrayView sortedSuccessPrefix{"{\"data\":"};
+    static constexpr QByteArrayView sortedSuccessSuffix{",\"error\":null,\"success\":true}\n"};
     static QByteArray failure(const QString &code, const QString &message);
 
 private:

@@ -104,7 +104,7 @@ QJsonObject ChecklistProjects::fromProject(const Params &p)
     if (hasControl(slug) || slug.contains(QLatin1Char('/')) || slug.contains(QLatin1Char('\\'))
         || slug.trimmed().startsWith(QLatin1Char('.')))
         throw RequestError::invalid(QStringLiteral("Invalid slug: %1").arg(slug));
-    const auto model = m_store.fresh();
+    const auto model = m_store.upToDateModel();
     const auto ref = model->find(projectId);
     if (!ref || !isProjectLike(*model, *ref))
         throw RequestError::notFound(QStringLiteral("Project not found: %1").arg(projectId));
@@ -208,7 +208,7 @@ QJsonObject ChecklistProjects::toProject(const Params &p)
 
 QJsonArray ChecklistProjects::listConvertible(int minTasks) const
 {
-    const auto model = m_store.fresh();
+    const auto model = m_store.upToDateModel();
     QJsonArray out;
     model->forEach([&](GtdModel::Ref ref) {
         if (!isProjectLike(*model, ref))

@@ -61,7 +61,7 @@ void GtdArchive::registerIn(Dispatcher &d)
 
 QJsonArray GtdArchive::list() const
 {
-    const auto model = m_store.fresh();
+    const auto model = m_store.upToDateModel();
     return ArchiveReader(model->settings()).entries();
 }
 
@@ -161,7 +161,7 @@ GtdArchive::Destination GtdArchive::restoreDestination(const OrgDocument &archiv
                     return std::optional<OrgEditor::InsertPoint>(OrgEditor::InsertPoint{OrgEditor::InsertPoint::EndOfFile, -1});
                 }};
     }
-    const auto model = m_store.fresh();
+    const auto model = m_store.upToDateModel();
     const QString from = prop("ARCHIVE_FROM");
     if (!from.isEmpty()) {
         const QString wanted = from.simplified();
@@ -199,7 +199,7 @@ QJsonObject GtdArchive::restore(const Params &p)
         throw RequestError::notFound(QStringLiteral("Task not found: "));
     QJsonObject reply;
     m_writer.retrying([&] {
-        const auto model = m_store.fresh();
+        const auto model = m_store.upToDateModel();
         EntryWriter::FileState archive;
         int h = -1;
         for (const Workspace &w : model->settings().workspaces) {

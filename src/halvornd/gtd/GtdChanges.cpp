@@ -62,7 +62,7 @@ void GtdChanges::writeBackFirst(const QString &taskId, const MirroredChange &cha
     if (!m_writeBack)
         return;
     // Only entries of mirror files can need one; the others skip the extra read.
-    const auto model = m_store.fresh();
+    const auto model = m_store.upToDateModel();
     if (const auto ref = model->find(taskId); ref && !model->file(ref->file).isMirror)
         return;
     m_writeBack(m_writer.locate(taskId), change);

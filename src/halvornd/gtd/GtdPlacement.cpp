@@ -75,9 +75,9 @@ void GtdPlacement::ensureFile(const QString &path, const QByteArray &text)
     }
 }
 
-GtdPlacement::Prepared GtdPlacement::prepare(const QString &taskId, const Prepare &prep, bool forceId)
+GtdPlacement::EditedEntry GtdPlacement::withOwnEdits(const QString &taskId, const OwnEdits &ownEdits, bool forceId)
 {
-    Prepared p{m_writer.locate(taskId), {}, {}};
+    EditedEntry p{m_writer.locate(taskId), {}, {}};
     EntryEditor ed(p.target.document, p.target.heading);
     // A plain inbox heading is listed as TODO; the first change writes that
     // keyword, before the change itself (a new title "DONE deal" must stay
@@ -88,8 +88,8 @@ GtdPlacement::Prepared GtdPlacement::prepare(const QString &taskId, const Prepar
         ed.setState(QStringLiteral("TODO"));
         keywordOnly = ed.document().bytes();
     }
-    if (prep)
-        prep(ed);
+    if (ownEdits)
+        ownEdits(ed);
     if (plain && !forceId && ed.document().bytes() == keywordOnly)
         ed = EntryEditor(p.target.document, p.target.heading); // nothing else changed: no write
     p.entryId = p.target.entry.fileId;
@@ -104,10 +104,10 @@ GtdPlacement::Prepared GtdPlacement::prepare(const QString &taskId, const Prepar
     return p;
 }
 
-GtdMoves::Placed GtdPlacement::editInPlace(const QString &taskId, const Prepare &prep, bool *changed)
+GtdMoves::Placed GtdPlacement::editInPlace(const QString &taskId, const OwnEdits &ownEdits, bool *changed)
 {
     return m_writer.retrying([&] {
-        Prepared p = prepare(taskId, prep, false);
+        EditedEntry p = withOwnEdits(taskId, ownEdits, false);
         const bool differs = p.document.bytes() != p.target.document.bytes();
         if (changed)
             *changed = differs;
@@ -118,7 +118,7 @@ GtdMoves::Placed GtdPlacement::editInPlace(const QString &taskId, const Prepare 
     });
 }
 
-GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &projectId, const Prepare &prep)
+GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &projectId, const OwnEdits &ownEdits)
 {
     return m_writer.retrying([&]() -> GtdMoves::Placed {
         const EntryWriter::Target task = m_writer.locate(taskId);
@@ -132,8 +132,8 @@ GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &p
         if (directChild) {
             bool changed = false;
             return editInPlace(taskId, [&](EntryEditor &ed) {
-                if (prep)
-                    prep(ed);
+                if (ownEdits)
+                    ownEdits(ed);
                 ed.setProperty(QStringLiteral("PROJECT"), std::nullopt);
             }, &changed);
         }
@@ -142,9 +142,9 @@ GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &p
             && task.document.heading(project.heading).line < task.document.heading(task.heading).subtreeEnd)
             throw RequestError::invalid(QStringLiteral("Cannot move a heading into its own subtree"));
 
-        Prepared p = prepare(taskId, [&](EntryEditor &ed) {
-            if (prep)
-                prep(ed);
+        EditedEntry p = withOwnEdits(taskId, [&](EntryEditor &ed) {
+            if (ownEdits)
+                ownEdits(ed);
             ed.setProperty(QStringLiteral("PROJECT"), std::nullopt);
         });
         const QString projectTaskId = task.model->resolved(*projectRef).taskId;
@@ -176,24 +176,24 @@ void GtdPlacement::refuseOutsideRoot(const QString &folder) const
 }
 
 GtdMoves::Placed GtdPlacement::toFileEnd(const QString &taskId, const QString &destPath, const QByteArray &newFileText,
-                                         const Prepare &prep)
+                                         const OwnEdits &ownEdits)
 {
     refuseOutsideRoot(QFileInfo(destPath).absolutePath());
     ensureFile(destPath, newFileText);
     return m_writer.retrying([&] {
-        Prepared p = prepare(taskId, prep);
+        EditedEntry p = withOwnEdits(taskId, ownEdits);
         return m_moves.move(p.target, p.document, p.target.heading, p.entryId, destPath,
                             {OrgEditor::InsertPoint::EndOfFile, -1});
     });
 }
 
 GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QString &folder, const QString &areaProperty,
-                                               const Prepare &prep)
+                                               const OwnEdits &ownEdits)
 {
     return m_writer.retrying([&]() -> GtdMoves::Placed {
-        Prepared p = prepare(taskId, [&](EntryEditor &ed) {
-            if (prep)
-                prep(ed);
+        EditedEntry p = withOwnEdits(taskId, [&](EntryEditor &ed) {
+            if (ownEdits)
+                ownEdits(ed);
             ed.setProperty(QStringLiteral("AREA"), areaProperty.isEmpty() ? std::nullopt : std::optional<QString>(areaProperty));
         });
         const OrgDocument &doc = p.document;
@@ -237,7 +237,7 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
     });
 }
 
-GtdMoves::Placed GtdPlacement::toArea(const QString &taskId, const QString &areaId, bool *areaKnown, const Prepare &prep)
+GtdMoves::Placed GtdPlacement::toArea(const QString &taskId, const QString &areaId, bool *areaKnown, const OwnEdits &ownEdits)
 {
     if (areaKnown)
         *areaKnown = true;
@@ -246,16 +246,16 @@ GtdMoves::Placed GtdPlacement::toArea(const QString &taskId, const QString &area
     const bool isProject = target.entry.isProject;
     if (areaId.isEmpty() || areaId == QLatin1String("inbox")) {
         if (isProject)
-            return projectToFolder(taskId, root + QStringLiteral("/Projects"), QString(), prep);
+            return projectToFolder(taskId, root + QStringLiteral("/Projects"), QString(), ownEdits);
         if (target.model->file(target.ref.file).isInbox && target.entry.level == 1)
             return editInPlace(taskId, [&](EntryEditor &ed) {
-                if (prep)
-                    prep(ed);
+                if (ownEdits)
+                    ownEdits(ed);
                 ed.setProperty(QStringLiteral("AREA"), std::nullopt);
             });
         return toFileEnd(taskId, writeRoot() + QStringLiteral("/Inbox.org"), QByteArray(), [&](EntryEditor &ed) {
-            if (prep)
-                prep(ed);
+            if (ownEdits)
+                ownEdits(ed);
             ed.setProperty(QStringLiteral("AREA"), std::nullopt);
         });
     }
@@ -264,24 +264,24 @@ GtdMoves::Placed GtdPlacement::toArea(const QString &taskId, const QString &area
         if (areaKnown)
             *areaKnown = false;
         return editInPlace(taskId, [&](EntryEditor &ed) {
-            if (prep)
-                prep(ed);
+            if (ownEdits)
+                ownEdits(ed);
             ed.setProperty(QStringLiteral("AREA"), areaId);
         });
     }
     if (target.model->resolved(target.ref).areaId == areaId)
-        return editInPlace(taskId, prep);
+        return editInPlace(taskId, ownEdits);
     if (isProject)
-        return projectToFolder(taskId, root + QLatin1Char('/') + area->dir, QString(), prep);
+        return projectToFolder(taskId, root + QLatin1Char('/') + area->dir, QString(), ownEdits);
     const QByteArray header = QStringLiteral("#+TITLE: %1 — tasks\n").arg(area->name.isEmpty() ? area->id : area->name).toUtf8();
     return toFileEnd(taskId, tasksFileOf(root, area->dir), header, [&](EntryEditor &ed) {
-        if (prep)
-            prep(ed);
+        if (ownEdits)
+            ownEdits(ed);
         ed.setProperty(QStringLiteral("AREA"), std::nullopt);
     });
 }
 
-GtdMoves::Placed GtdPlacement::toAreaDir(const QString &taskId, const QString &dir, const Prepare &prep)
+GtdMoves::Placed GtdPlacement::toAreaDir(const QString &taskId, const QString &dir, const OwnEdits &ownEdits)
 {
     QString clean = QDir::cleanPath(dir);
     if (clean.isEmpty() || clean.startsWith(QLatin1Char('/')) || clean == QLatin1String("..")
@@ -291,19 +291,19 @@ GtdMoves::Placed GtdPlacement::toAreaDir(const QString &taskId, const QString &d
     const QString name = QFileInfo(clean).fileName();
     const QByteArray header = QStringLiteral("#+TITLE: %1 — tasks\n").arg(name).toUtf8();
     return toFileEnd(taskId, tasksFileOf(rootOf(target.path), clean), header, [&](EntryEditor &ed) {
-        if (prep)
-            prep(ed);
+        if (ownEdits)
+            ownEdits(ed);
         ed.setProperty(QStringLiteral("AREA"), std::nullopt);
     });
 }
 
-GtdMoves::Placed GtdPlacement::detach(const QString &taskId, const Prepare &prep)
+GtdMoves::Placed GtdPlacement::detach(const QString &taskId, const OwnEdits &ownEdits)
 {
     const EntryWriter::Target target = m_writer.locate(taskId);
     const GtdModel::Ref project = target.model->resolved(target.ref).project;
     auto prepDetach = [&](EntryEditor &ed) {
-        if (prep)
-            prep(ed);
+        if (ownEdits)
+            ownEdits(ed);
         ed.setProperty(QStringLiteral("PROJECT"), std::nullopt);
     };
     if (!project.isValid())
@@ -366,7 +366,7 @@ GtdMoves::Placed GtdPlacement::reorder(const QString &taskId, const QString &aft
                 point.where = OrgEditor::InsertPoint::FirstTopLevel;
             }
         }
-        Prepared p = prepare(taskId, {});
+        EditedEntry p = withOwnEdits(taskId, {});
         return m_moves.move(p.target, p.document, p.target.heading, p.entryId, destPath, point, {}, destId);
     });
 }

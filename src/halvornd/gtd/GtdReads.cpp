@@ -15,22 +15,22 @@ void GtdReads::registerIn(Dispatcher &d)
     const QString gtd = QStringLiteral("gtd");
     auto view = [this](auto build) {
         return [this, build](const QJsonObject &) -> QJsonValue {
-            const auto model = m_store.fresh();
+            const auto model = m_store.upToDateModel();
             return build(TaskViews(*model));
         };
     };
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
-    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) { return m_taskRows.reply(*m_store.fresh()); });
+    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) { return m_taskRows.reply(*m_store.upToDateModel()); });
     // Built file by file in parallel, in the envelope's own key order.
     d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
-        const auto model = m_store.fresh();
+        const auto model = m_store.upToDateModel();
         return TaskViews(*model).projectsJson(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
-        const auto model = m_store.fresh();
+        const auto model = m_store.upToDateModel();
         const QDateTime now = QDateTime::currentDateTime();
         return model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
             return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
@@ -48,7 +48,7 @@ void GtdReads::registerIn(Dispatcher &d)
         else if (date.kind == DateInput::Kind::Clear && params.value(QStringLiteral("date")).isString()
                  && !params.value(QStringLiteral("date")).toString().trimmed().isEmpty())
             throw RequestError::invalid(QStringLiteral("Invalid date: %1").arg(params.value(QStringLiteral("date")).toString()));
-        const auto model = m_store.fresh();
+        const auto model = m_store.upToDateModel();
         return TaskViews(*model).agenda(day);
     });
 }

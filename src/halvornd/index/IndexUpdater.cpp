@@ -73,7 +73,7 @@ void IndexUpdater::run()
             // Nothing reported for a while: a stat sweep catches what the
             // watcher missed (network folders, a watch limit, a suspend).
             lock.unlock();
-            m_store.fresh(sweepIntervalMs);
+            m_store.upToDateModel(sweepIntervalMs);
             lock.lock();
             continue;
         }
@@ -83,7 +83,7 @@ void IndexUpdater::run()
         m_poked = false;
         lock.unlock();
         if (poked)
-            m_store.fresh(-1); // processes the reported paths; reports them back to us
+            m_store.upToDateModel(-1); // processes the reported paths; reports them back to us
         applyPending();
         lock.lock();
     }

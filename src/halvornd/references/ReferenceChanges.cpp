@@ -115,7 +115,7 @@ QString ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEdi
 void ReferenceChanges::materialiseIds(const QStringList &ids)
 {
     for (const QString &id : ids) {
-        const auto model = m_writer.store().fresh();
+        const auto model = m_writer.store().upToDateModel();
         const auto ref = id.isEmpty() ? std::nullopt : model->find(id);
         if (!ref || !model->entry(*ref).fileId.isEmpty())
             continue;

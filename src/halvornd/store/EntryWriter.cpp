@@ -37,7 +37,7 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
     // not a missing entry.
     QString changedPath;
     for (int pass = 0; pass < 3; ++pass) {
-        auto model = m_store.fresh();
+        auto model = m_store.upToDateModel();
         const auto ref = model->find(taskId);
         if (!ref) {
             // Not in the files as last read. A file saved in place may have

@@ -290,7 +290,7 @@ bool GtdStore::hasDirty() const
     return !m_dirty.isEmpty();
 }
 
-std::shared_ptr<const GtdModel> GtdStore::fresh(int sweepAfterMs)
+std::shared_ptr<const GtdModel> GtdStore::upToDateModel(int sweepAfterMs)
 {
     const bool sweepDue = sweepAfterMs >= 0 && m_sinceSweep.elapsed() > sweepAfterMs;
     if (!sweepDue && !hasDirty())

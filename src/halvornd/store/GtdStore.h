@@ -40,9 +40,9 @@ public:
     std::shared_ptr<const GtdModel> model() const;
     // Processes reported paths and, when the last sweep is older than
     // `sweepAfterMs`, sweeps; then returns the current model.
-    std::shared_ptr<const GtdModel> fresh(int sweepAfterMs = 1000);
+    std::shared_ptr<const GtdModel> upToDateModel(int sweepAfterMs = 1000);
 
-    // A path under a root changed (file or folder); re-read on next fresh().
+    // A path under a root changed (file or folder); re-read on the next upToDateModel().
     void markDirty(const QString &path);
     bool hasDirty() const;
 

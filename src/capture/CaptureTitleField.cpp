@@ -4,6 +4,7 @@
 #include "capture/ModularCaptureModel.h"
 #include "kit/TextStyle.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 

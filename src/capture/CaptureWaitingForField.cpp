@@ -7,6 +7,7 @@
 #include "kit/SymbolIcon.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>

@@ -1,6 +1,7 @@
 #include "areas/AreaSlug.h"
 
 #include <QChar>
+#include <QList>
 
 QString AreaSlug::slugify(const QString &name)
 {

@@ -5,7 +5,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
-#include "capture/DesktopNotification.h"
+#include "kit/DesktopNotification.h"
 #include "capture/UniversalCaptureSaver.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"

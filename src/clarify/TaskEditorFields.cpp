@@ -23,3 +23,11 @@ TaskEditorFields TaskEditorFields::fromTask(const UniversalTaskItem &task, const
     }
     return f;
 }
+
+std::optional<QMap<QString, QString>> TaskEditorFields::recurrenceChange(const RepeatSettings &loaded,
+                                                                         const RepeatSettings &edited)
+{
+    if (loaded.enabled == edited.enabled && (!edited.enabled || loaded.toProperties() == edited.toProperties()))
+        return std::nullopt;
+    return edited.toProperties();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clarify/UniversalTaskItem.h"
+#include "data/RepeatSettings.h"
 
 #include <QDate>
 #include <QMap>
@@ -38,4 +39,10 @@ struct TaskEditorFields {
     int eventDuration = 60; // minutes; 0 is an all-day event
 
     static TaskEditorFields fromTask(const UniversalTaskItem &task, const std::optional<QString> &effort);
+    // What changedRecurrence becomes after an edit of the repetition: none
+    // while it repeats as loaded (switching it off and on again, or editing
+    // the fields of a repetition that stays off, changes nothing), else the
+    // edited repetition's properties (empty when it was switched off).
+    static std::optional<QMap<QString, QString>> recurrenceChange(const RepeatSettings &loaded,
+                                                                  const RepeatSettings &edited);
 };

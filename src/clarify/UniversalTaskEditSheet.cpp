@@ -5,8 +5,10 @@
 #include "clarify/TaskEditorChoices.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/DesktopNotification.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
@@ -27,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -106,7 +107,7 @@ void UniversalTaskEditSheet::applyLoaded(const TaskEditorData &data)
         return;
     }
     m_fields = TaskEditorFields::fromTask(*m_data.task, m_data.effort);
-    m_repeatState.loadRepetition(m_data.task->properties);
+    m_loadedRepeat = RepeatSettings::fromProperties(m_data.task->properties);
     showFieldsInForm();
     m_stack->setCurrentIndex(2);
     m_title->setFocus();
@@ -592,11 +593,7 @@ void UniversalTaskEditSheet::showFieldsInForm()
     m_eventTime->setTime(m_fields.eventTime);
     m_duration->setCurrentIndex(m_duration->findData(m_fields.eventDuration));
     m_createEvent->setChecked(m_fields.createCalendarEvent);
-    m_repeatEnabled->setChecked(m_repeatState.repeatEnabled);
-    m_repeatInterval->setValue(std::max(1, m_repeatState.repeatInterval));
-    m_repeatFrequency->setCurrentIndex(m_repeatFrequency->findData(int(m_repeatState.repeatFrequency)));
-    m_repeatDay->setCurrentIndex(
-        m_repeatState.repeatWeekdays.isEmpty() ? 0 : m_repeatDay->findData(*m_repeatState.repeatWeekdays.begin()));
+    m_repeatPicker->setSettings(m_loadedRepeat);
 
     m_area->clear();
     m_area->addItem(L::Tasks::selectArea(), QString());
@@ -692,10 +689,6 @@ void UniversalTaskEditSheet::refresh()
     m_calendarSection->setVisible(f.hasScheduled || f.hasDeadline);
     m_eventRows->setVisible(f.createCalendarEvent);
     m_addTagButton->setVisible(!m_newTag->text().isEmpty());
-    m_repeatInterval->setEnabled(m_repeatEnabled->isChecked());
-    m_repeatFrequency->setEnabled(m_repeatEnabled->isChecked());
-    m_repeatDay->setVisible(m_repeatEnabled->isChecked()
-                            && m_repeatFrequency->currentData().toInt() == int(RecurrenceFrequency::weekly));
     m_openInEditor->setVisible(m_data.task && !m_data.task->file.isEmpty());
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && TaskEditorChoices::canSave(f.title, f.state, f.hasScheduled, f.hasDeadline));
@@ -770,57 +763,21 @@ QWidget *UniversalTaskEditSheet::buildRepeatSection()
 {
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("editorRepeat"));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    m_repeatEnabled = new QCheckBox(L::Scheduler::every(), widget);
-    m_repeatEnabled->setObjectName(QStringLiteral("editorRepeatEnabled"));
-    m_repeatInterval = new QSpinBox(widget);
-    m_repeatInterval->setObjectName(QStringLiteral("editorRepeatInterval"));
-    m_repeatInterval->setAccessibleName(L::Scheduler::every());
-    m_repeatInterval->setRange(1, 999);
-    m_repeatFrequency = new QComboBox(widget);
-    m_repeatFrequency->setObjectName(QStringLiteral("editorRepeatFrequency"));
-    m_repeatFrequency->setAccessibleName(L::Capture::repeat());
-    m_repeatFrequency->addItem(L::Scheduler::day(), int(RecurrenceFrequency::daily));
-    m_repeatFrequency->addItem(L::Scheduler::week(), int(RecurrenceFrequency::weekly));
-    m_repeatFrequency->addItem(L::Scheduler::month(), int(RecurrenceFrequency::monthly));
-    m_repeatFrequency->addItem(L::Scheduler::year(), int(RecurrenceFrequency::yearly));
-    m_repeatDay = new QComboBox(widget);
-    m_repeatDay->setObjectName(QStringLiteral("editorRepeatDay"));
-    m_repeatDay->setAccessibleName(L::Capture::repeat());
-    m_repeatDay->addItem(QStringLiteral("—"), -1);
-    for (int i = 0; i < 7; ++i)
-        m_repeatDay->addItem(QLocale().dayName(i == 0 ? 7 : i), i);
-    row->addWidget(m_repeatEnabled);
-    row->addWidget(m_repeatInterval);
-    row->addWidget(m_repeatFrequency);
-    row->addWidget(m_repeatDay);
-    row->addStretch(1);
-    connect(m_repeatEnabled, &QCheckBox::toggled, this, [this] { repeatEdited(); });
-    connect(m_repeatInterval, &QSpinBox::valueChanged, this, [this] { repeatEdited(); });
-    connect(m_repeatFrequency, &QComboBox::activated, this, [this] { repeatEdited(); });
-    connect(m_repeatDay, &QComboBox::activated, this, [this] { repeatEdited(); });
-    auto *outer = section(L::Capture::repeat(), row, QStringLiteral("arrow.triangle.2.circlepath"), NamedColor::purple());
+    m_repeatPicker = new RepeatPickerView(false, widget);
+    m_repeatPicker->setObjectName(QStringLiteral("editorRepeatPicker"));
+    connect(m_repeatPicker, &RepeatPickerView::settingsChanged, this, &UniversalTaskEditSheet::repeatEdited);
+    // The picker's own "Repeat" check box heads the section.
+    auto *outer = new QVBoxLayout(widget);
     outer->setContentsMargins(0, 0, 0, 0);
-    widget->setLayout(outer);
+    outer->addWidget(m_repeatPicker);
     return widget;
 }
 
-void UniversalTaskEditSheet::repeatEdited()
+void UniversalTaskEditSheet::repeatEdited(const RepeatSettings &settings)
 {
     if (m_filling)
         return;
-    SchedulerState &r = m_repeatState;
-    r.repeatEnabled = m_repeatEnabled->isChecked();
-    r.repeatInterval = m_repeatInterval->value();
-    r.repeatFrequency = RecurrenceFrequency(m_repeatFrequency->currentData().toInt());
-    r.repeatWeekdays.clear();
-    if (const int day = m_repeatDay->currentData().toInt(); day >= 0)
-        r.repeatWeekdays.insert(day);
-    if (r.repetitionChanged())
-        m_fields.changedRecurrence = r.repetitionProperties();
-    else
-        m_fields.changedRecurrence.reset();
+    m_fields.changedRecurrence = TaskEditorFields::recurrenceChange(m_loadedRepeat, settings);
     refresh();
 }
 
@@ -874,18 +831,17 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
     m_data.task = TaskEditorSave::afterSteps(*m_data.task, m_fields, done);
     for (const TaskEditorSave::Step &step : done) {
         if (step.kind == TaskEditorSave::Step::Kind::update) {
+            // The repetition now stands in the file as edited: a second
+            // Save after a later step failed does not send it again.
             if (m_fields.changedRecurrence)
-                m_repeatState.loadRepetition(QJsonObject::fromVariantMap(
-                    [this] {
-                        QVariantMap map;
-                        for (auto it = m_fields.changedRecurrence->begin(); it != m_fields.changedRecurrence->end(); ++it)
-                            map.insert(it.key(), it.value());
-                        return map;
-                    }()));
+                m_loadedRepeat = RepeatSettings::fromProperties(*m_fields.changedRecurrence);
             m_fields.changedRecurrence.reset();
         }
-        if (step.kind == TaskEditorSave::Step::Kind::calendarEvent)
+        if (step.kind == TaskEditorSave::Step::Kind::calendarEvent) {
             m_fields.createCalendarEvent = false;
+            DesktopNotification::post(L::Capture::calendarEventCreated(),
+                                      L::Capture::addedToCalendar(step.params.value(QStringLiteral("title")).toString()));
+        }
     }
     if (result.ok) {
         Q_EMIT saveFinished(true);

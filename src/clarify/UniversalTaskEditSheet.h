@@ -2,8 +2,8 @@
 
 #include "clarify/TaskEditorData.h"
 #include "clarify/TaskEditorFields.h"
-#include "clarify/SchedulerState.h"
 #include "clarify/TaskEditorSave.h"
+#include "data/RepeatSettings.h"
 
 #include <QDialog>
 
@@ -21,6 +21,7 @@ class QStackedWidget;
 class QTimeEdit;
 class QToolButton;
 class QWidget;
+class RepeatPickerView;
 
 // The one full task editor: a window-modal sheet over the window that opens
 // it, for one task id. It loads the task and its choices in the background,
@@ -81,15 +82,12 @@ private:
     void setError(const QString &text);
     void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
     QWidget *buildRepeatSection();
-    void repeatEdited();
+    void repeatEdited(const RepeatSettings &settings);
 
-    // The task's repetition as loaded and as edited (the same rules as the
-    // scheduling popover's repeat controls).
-    SchedulerState m_repeatState{SchedulerState::Input{}};
-    QCheckBox *m_repeatEnabled = nullptr;
-    class QSpinBox *m_repeatInterval = nullptr;
-    QComboBox *m_repeatFrequency = nullptr;
-    QComboBox *m_repeatDay = nullptr;
+    // The task's repetition as loaded: the picker's value is compared with
+    // it, so an untouched repetition is never sent.
+    RepeatSettings m_loadedRepeat;
+    RepeatPickerView *m_repeatPicker = nullptr;
 
     QString m_taskId;
     bool m_loading = true;

@@ -1,9 +1,11 @@
 #include "ClarifyTestSupport.h"
+#include "NotificationRecorder.h"
 
 #include "clarify/TaskEditorData.h"
 #include "clarify/TaskEditorSave.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDCache.h"
+#include "kit/DesktopNotification.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
@@ -136,6 +138,10 @@ TEST_F(ClarifyEndToEnd, EachFieldChangesExactlyThatInTheFile)
 
 TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
 {
+    // The desktop is told when the event is made; without a session bus
+    // the rest of the test still runs.
+    NotificationRecorder notifications;
+    const bool watchingNotifications = notifications.start();
     UniversalTaskEditSheet sheet("t1");
     sheet.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 30000));
@@ -176,4 +182,40 @@ TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
     EXPECT_EQ(start.day, 5);
     EXPECT_NE(QString::fromUtf8(icalcomponent_get_description(event)).indexOf("Task: t1"), -1);
     icalcomponent_free(root);
+
+    if (watchingNotifications)
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return notifications.has("Calendar Event Created", "Call Anna added to calendar"); }, 30000));
+}
+
+// A save whose event does not go through tells the desktop nothing: the sheet
+// stays open with the bridge's reason.
+TEST_F(ClarifyEndToEnd, ARefusedEventIsNotAnnounced)
+{
+    NotificationRecorder notifications;
+    if (!notifications.start())
+        GTEST_SKIP() << "no session bus for the notification server";
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 30000));
+    // The bridge goes away after the sheet listed its calendars.
+    bridge.reset();
+    auto *toggle = sheet.findChild<QCheckBox *>("editorCreateEvent");
+    auto *calendar = sheet.findChild<QComboBox *>("editorCalendar");
+    ASSERT_TRUE(toggle && calendar);
+    toggle->setChecked(true);
+    calendar->setCurrentIndex(calendar->findText("Family"));
+    Q_EMIT calendar->activated(calendar->currentIndex());
+    QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+    sheet.findChild<QPushButton *>("editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.errorText().isEmpty());
+    // Notifications from one connection arrive in order: once a marker sent
+    // after the save is in, a notification from the save would be too.
+    DesktopNotification::post("marker", "after the save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.has("marker", "after the save"); }, 30000));
+    for (const NotificationRecorder::Note &note : notifications.notes())
+        EXPECT_NE(note.body, "Call Anna added to calendar");
 }

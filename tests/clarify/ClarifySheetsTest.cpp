@@ -8,6 +8,7 @@
 #include "data/BridgeClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
+#include "kit/RepeatPickerView.h"
 #include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -190,9 +192,20 @@ TEST_F(ClarifySheets, EditorRepetitionIsSentOnlyWhenTheUserChangesIt)
     UniversalTaskEditSheet sheet("t1");
     sheet.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
-    QCheckBox *repeat = child<QCheckBox>(&sheet, "editorRepeatEnabled");
+    auto *picker = child<RepeatPickerView>(&sheet, "editorRepeatPicker");
+    QCheckBox *repeat = child<QCheckBox>(picker, "repeatEnabled");
     EXPECT_TRUE(repeat->isChecked()); // weekly, from the task's properties
+    EXPECT_EQ(picker->settings().frequency, RepeatFrequency::weekly);
     EXPECT_FALSE(sheet.fields().changedRecurrence.has_value());
+
+    // An interval of 3 and back to 1 leaves the repetition as loaded.
+    QSpinBox *interval = child<QSpinBox>(picker, "repeatInterval");
+    interval->setValue(3);
+    ASSERT_TRUE(sheet.fields().changedRecurrence.has_value());
+    EXPECT_EQ(sheet.fields().changedRecurrence->value("RECUR_INTERVAL"), "3");
+    interval->setValue(1);
+    EXPECT_FALSE(sheet.fields().changedRecurrence.has_value());
+
     repeat->setChecked(false);
     ASSERT_TRUE(sheet.fields().changedRecurrence.has_value());
     repeat->setChecked(true);

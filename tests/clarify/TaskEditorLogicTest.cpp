@@ -8,6 +8,8 @@
 #include "clarify/UniversalProjectOption.h"
 #include "clarify/UniversalTaskItem.h"
 
+#include <functional>
+
 namespace {
 
 using Kind = TaskEditorSave::Step::Kind;
@@ -178,6 +180,40 @@ TEST(TaskEditorSaveTest, RepetitionIsSentOnlyWhenEditedAndClearsWhatItDoesNotSet
     EXPECT_EQ(props["RECUR_FROM"], "completion");
     EXPECT_EQ(props["RECUR_INTERVAL"], ""); // a former interval does not stay behind
     EXPECT_EQ(props["RECUR_DAY"], "");
+}
+
+TEST(TaskEditorSaveTest, ARepetitionEditCountsOnlyWhenTheRepetitionDiffers)
+{
+    using Props = QMap<QString, QString>;
+    const Props weekly{{"RECUR", "Weekly"}, {"RECUR_FROM", "scheduled"}};
+    const Props every3{{"RECUR", "weekly"}, {"RECUR_FROM", "scheduled"}, {"RECUR_INTERVAL", "3"}};
+    struct Case {
+        const char *name;
+        Props loaded;
+        std::function<void(RepeatSettings &)> edit;
+        std::optional<Props> expected;
+    };
+    const QList<Case> cases{
+        {"off, then on and off again", {}, [](RepeatSettings &) {}, std::nullopt},
+        {"off, fields edited while off", {}, [](RepeatSettings &s) { s.frequency = RepeatFrequency::daily; },
+         std::nullopt},
+        {"switched on", {}, [](RepeatSettings &s) { s.enabled = true; },
+         Props{{"RECUR", "weekly"}, {"RECUR_FROM", "scheduled"}}},
+        {"as loaded (capitals read alike)", weekly, [](RepeatSettings &) {}, std::nullopt},
+        {"switched off", weekly, [](RepeatSettings &s) { s.enabled = false; }, Props{}},
+        {"interval 3 to 1", every3, [](RepeatSettings &s) { s.interval = 1; },
+         Props{{"RECUR", "weekly"}, {"RECUR_FROM", "scheduled"}}},
+        {"a weekday added", weekly, [](RepeatSettings &s) { s.weekday = RepeatWeekday::monday; },
+         Props{{"RECUR", "weekly"}, {"RECUR_DAY", "monday"}, {"RECUR_FROM", "scheduled"}}},
+        {"from completion", weekly, [](RepeatSettings &s) { s.fromDate = RepeatFromDate::completion; },
+         Props{{"RECUR", "weekly"}, {"RECUR_FROM", "completion"}}},
+    };
+    for (const Case &c : cases) {
+        const RepeatSettings loaded = RepeatSettings::fromProperties(c.loaded);
+        RepeatSettings edited = loaded;
+        c.edit(edited);
+        EXPECT_EQ(TaskEditorFields::recurrenceChange(loaded, edited), c.expected) << c.name;
+    }
 }
 
 TEST(TaskEditorSaveTest, WaitingForProjectAndAreaTravelOnlyWhenTheyApply)

@@ -1,4 +1,4 @@
-#include "capture/DesktopNotification.h"
+#include "kit/DesktopNotification.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -2,6 +2,7 @@
 
 #include "data/GTDOps.h"
 #include "kit/KanbanBoardView.h"
+#include "kit/KanbanColumnView.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
@@ -87,6 +88,20 @@ void TasksKanbanBoard::reload()
 void TasksKanbanBoard::updateSelection()
 {
     m_board->setSelectedTaskId(m_controller->selectedTaskId().value_or(QString()));
+}
+
+void TasksKanbanBoard::scrollToTask(const QString &taskId)
+{
+    for (KanbanColumnView *column : m_board->columnViews()) {
+        const QList<KanbanTask> &cards = column->cards();
+        for (int row = 0; row < cards.size(); ++row) {
+            if (cards.at(row).taskId != taskId)
+                continue;
+            m_board->ensureWidgetVisible(column);
+            column->list()->scrollTo(column->list()->model()->index(row, 0), QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
 }
 
 void TasksKanbanBoard::handleStateDrop(const QString &taskId, const QString &newState)

@@ -25,6 +25,8 @@ public:
     KanbanBoardView *board() const { return m_board; }
     void reload();
     void updateSelection();
+    // Brings the task's card into view: its column across, the card down.
+    void scrollToTask(const QString &taskId);
 
     void handleStateDrop(const QString &taskId, const QString &newState);
     void completeWaitingTransition(const QString &taskId, const std::optional<QString> &delegate,

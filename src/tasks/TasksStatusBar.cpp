@@ -4,6 +4,7 @@
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "tasks/LoadingSpinner.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
@@ -17,6 +18,11 @@ TasksStatusBar::TasksStatusBar(TasksController *controller, QWidget *parent)
     setObjectName(QStringLiteral("tasksStatusBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(6);
+    m_spinner = new LoadingSpinner(12, this);
+    m_spinner->setObjectName(QStringLiteral("tasksLoadingSpinner"));
+    m_spinner->hide();
+    layout->addWidget(m_spinner);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("tasksStatusText"));
     m_text->setFont(TextStyle::scaled(12));
@@ -52,6 +58,7 @@ TasksStatusBar::TasksStatusBar(TasksController *controller, QWidget *parent)
 void TasksStatusBar::refresh()
 {
     TasksViewModel *vm = m_controller->viewModel();
+    m_spinner->setVisible(vm->isLoading());
     if (vm->isLoading()) {
         m_text->setText(L::text(QStringLiteral("tasks.loading")));
         m_stats->setVisible(false);

@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/MultiSelectToolbar.h"
+#include "tasks/TaskListKeys.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksFilterBar.h"
@@ -17,6 +18,7 @@
 #include "tasks/TasksStatusBar.h"
 #include "tasks/TasksViewModel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -28,6 +30,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TasksView::TasksView(QWidget *parent)
     : QWidget(parent)
@@ -68,6 +72,12 @@ TasksView::TasksView(QWidget *parent)
         return confirmDelete(int(tasks.size()), tasks.isEmpty() ? QString() : tasks.first().title);
     };
     connect(m_controller, &TasksController::listChanged, this, &TasksView::onListChanged);
+    connect(m_viewModel, &TasksViewModel::loadingChanged, this, [this](bool loading) {
+        if (!loading) {
+            ++m_loadsFinished;
+            settleReveal();
+        }
+    });
     connect(m_controller, &TasksController::selectionChanged, this, &TasksView::onSelectionChanged);
     connect(m_controller, &TasksController::viewModeChanged, this, &TasksView::showMode);
     connect(m_controller, &TasksController::editRequested, this,
@@ -97,20 +107,27 @@ TasksView::TasksView(QWidget *parent)
             m_controller->clearSelection();
     });
 
-    NavigationKeyHandler::withKeybindings(m_stack, KeybindingContext::taskList, [this](const KeybindingAction &action) {
+    auto onAction = [this](const KeybindingAction &action) {
         m_controller->handleKeybindingAction(action);
         using K = KeybindingAction::Kind;
         if ((action.kind == K::moveUp || action.kind == K::moveDown || action.kind == K::moveToTop
-             || action.kind == K::moveToBottom)
+             || action.kind == K::moveToBottom || action.kind == K::delete_)
             && m_controller->selectedTaskId())
-            m_list->scrollToTask(*m_controller->selectedTaskId());
-    });
+            revealCursor();
+    };
+    NavigationKeyHandler *navigation =
+        NavigationKeyHandler::withKeybindings(m_stack, KeybindingContext::taskList, onAction);
+    m_keys = new TaskListKeys(m_stack, navigation, onAction);
+    m_keys->watch(m_stack);
+    m_keys->watch(m_list);
+    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>())
+        m_keys->watch(cards);
 
     NotificationCenter &center = NotificationCenter::instance();
     center.observe(QStringLiteral("selectTaskInTasksView"), this, [this](const Notification &n) {
         const QVariant id = n.userInfo.value(QStringLiteral("taskId"));
         if (id.typeId() == QMetaType::QString)
-            runOnMain(this, [this, taskId = id.toString()] { m_controller->setSelectedTaskId(taskId); });
+            runOnMain(this, [this, taskId = id.toString()] { revealTask(taskId); });
     });
     center.observe(QStringLiteral("setFocusFilter"), this, [this](const Notification &) {
         runOnMain(this, [this] {
@@ -156,10 +173,8 @@ void TasksView::appear()
         m_controller->setOverdueFilter(true);
     m_viewModel->loadData();
     loadEnabledReminderLists();
-    if (m_initialTaskId) {
-        const QString taskId = *m_initialTaskId;
-        QTimer::singleShot(500, this, [this, taskId] { m_controller->setSelectedTaskId(taskId); });
-    }
+    if (m_initialTaskId)
+        revealTask(*m_initialTaskId);
 }
 
 void TasksView::loadEnabledReminderLists()
@@ -194,10 +209,71 @@ void TasksView::onListChanged()
     else
         m_board->reload();
     m_multiToolbar->refresh();
+    settleReveal();
+}
+
+void TasksView::revealTask(const QString &taskId)
+{
+    m_controller->setSelectedTaskId(taskId);
+    m_pendingReveal = taskId;
+    m_revealRequestedAtLoad = m_loadsFinished;
+    settleReveal();
+}
+
+void TasksView::settleReveal()
+{
+    if (!m_pendingReveal || m_viewModel->isLoading())
+        return;
+    const QString taskId = *m_pendingReveal;
+    // Another task chosen meanwhile: nothing left to show.
+    if (m_controller->selectedTaskId() != taskId) {
+        m_pendingReveal.reset();
+        return;
+    }
+    const QList<TaskItem> &shown = m_controller->filteredAndSortedTasks();
+    const bool visible = std::any_of(shown.begin(), shown.end(), [&](const TaskItem &t) { return t.taskId == taskId; });
+    if (!visible) {
+        // Not loaded yet (a task made a moment ago): wait for the next load.
+        // Loaded but hidden by the filters: it stays the cursor, unseen.
+        const bool loaded = std::any_of(m_viewModel->tasks().begin(), m_viewModel->tasks().end(),
+                                        [&](const TaskItem &t) { return t.taskId == taskId; });
+        if (loaded || m_loadsFinished > m_revealRequestedAtLoad)
+            m_pendingReveal.reset();
+        return;
+    }
+    m_pendingReveal.reset();
+    // A folded group opens to show it.
+    for (const TaskGroup &group : m_controller->groupedTasks()) {
+        const bool inGroup = std::any_of(group.tasks.begin(), group.tasks.end(),
+                                         [&](const TaskItem &t) { return t.taskId == taskId; });
+        if (inGroup && m_controller->collapsedGroups().contains(group.key)) {
+            m_controller->toggleGroup(group.key);
+            break;
+        }
+    }
+    revealCursor();
+}
+
+void TasksView::revealCursor()
+{
+    const std::optional<QString> cursor = m_controller->selectedTaskId();
+    if (!cursor)
+        return;
+    if (m_controller->viewMode() == TasksViewMode::list)
+        m_list->scrollToTask(*cursor);
+    else
+        m_board->scrollToTask(*cursor);
 }
 
 void TasksView::onSelectionChanged()
 {
+    // Shift+arrows grow a range from one cursor; a new cursor or an emptied
+    // multi-selection starts afresh.
+    if (m_keys
+        && (m_controller->selectedTaskId() != m_rangeCursor || m_controller->selectedTaskIds().isEmpty())) {
+        m_rangeCursor = m_controller->selectedTaskId();
+        m_keys->resetRange();
+    }
     m_multiToolbar->setVisible(!m_controller->selectedTaskIds().isEmpty());
     m_multiToolbar->refresh();
     m_list->viewport()->update();

@@ -6,6 +6,7 @@
 
 class MultiSelectToolbar;
 class QStackedWidget;
+class TaskListKeys;
 class TaskListView;
 class TasksController;
 class TasksFilterBar;
@@ -18,7 +19,7 @@ class WorkspacePicker;
 // tasks are selected, the filter bar, the list or the board, and the status
 // bar. Each time it is shown it loads the toolbar order, applies its
 // creator's initial filters, loads the data and the enabled reminder lists,
-// and selects the initial task half a second later.
+// and selects the initial task, scrolling to it once it is loaded.
 class TasksView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     // Reads the enabled reminder lists from halvornd's configuration in the
     // background; on failure the set keeps its value.
     void loadEnabledReminderLists();
+    // Makes the task the cursor and, once it is loaded and shown, scrolls
+    // to it (opening its folded group). A task the filters hide stays the
+    // cursor without being shown.
+    void revealTask(const QString &taskId);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +59,9 @@ private:
     void onSelectionChanged();
     void showMode();
     void openEditor(const QString &taskId);
+    // Scrolls the list or the board to the cursor's task.
+    void revealCursor();
+    void settleReveal();
     bool confirmDelete(int count, const QString &title);
 
     TasksViewModel *m_viewModel;
@@ -65,6 +73,11 @@ private:
     TaskListView *m_list = nullptr;
     TasksKanbanBoard *m_board = nullptr;
     TasksStatusBar *m_statusBar = nullptr;
+    TaskListKeys *m_keys = nullptr;
+    std::optional<QString> m_rangeCursor;
+    std::optional<QString> m_pendingReveal;
+    int m_loadsFinished = 0;
+    int m_revealRequestedAtLoad = 0;
 
     std::optional<QString> m_initialTaskId;
     bool m_initialFocusFilter = false;

@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
+#include "platform/NotificationCenter.h"
+#include "tasks/LoadingSpinner.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
@@ -19,6 +21,8 @@
 #include "tasks/ToolbarOrder.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
@@ -268,4 +272,106 @@ TEST_F(TasksEndToEnd, ScreenshotsInBothThemes)
         QTest::qWait(100);
         saveShot(QStringLiteral("tasks-board-") + QString::fromLatin1(theme));
     }
+}
+
+// The keys of the list in the running screen, with the list itself holding
+// the focus: moving, yanking, extending the selection and pasting new tasks
+// into halvornd.
+TEST_F(TasksEndToEnd, ListKeysMoveYankExtendAndPaste)
+{
+    TasksController *c = view->controller();
+    TaskListView *list = view->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->listModel()->rowCount() > 0; }, 5000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    auto type = [&](Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::Click, list, key, text, modifiers);
+    };
+
+    const QList<TaskItem> shown = c->filteredAndSortedTasks();
+    ASSERT_GE(shown.size(), 4);
+    type(Qt::Key_J, "j");
+    ASSERT_EQ(c->selectedTaskId(), shown[0].taskId);
+    type(Qt::Key_J, "j");
+    EXPECT_EQ(c->selectedTaskId(), shown[1].taskId);
+
+    type(Qt::Key_Y, "y");
+    type(Qt::Key_Y, "y");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown[1].title);
+
+    // Two Shift+Down presses: the cursor's task and the two after it.
+    type(Qt::Key_Down, QString(), Qt::ShiftModifier);
+    type(Qt::Key_Down, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(c->selectedTaskIds(), (QSet<QString>{shown[1].taskId, shown[2].taskId, shown[3].taskId}));
+    EXPECT_EQ(c->selectedTaskId(), shown[1].taskId);
+    EXPECT_TRUE(view->multiSelectToolbar()->isVisibleTo(view));
+    type(Qt::Key_C, QString(), Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().split('\n').size(), 3);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(c->selectedTaskIds().isEmpty());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Call the plumber\n\nWater the plants"));
+    type(Qt::Key_P, "p");
+    auto inbox = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inbox().contains("Call the plumber") && inbox().contains("Water the plants"); }, 15000))
+        << inbox().toStdString();
+    EXPECT_TRUE(inbox().startsWith(inboxOrg)) << inbox().toStdString();
+}
+
+// Opening the screen on a task (the tasks window of "open task") selects it
+// and scrolls to it once it is loaded, opening its folded group; a request
+// to an open screen does the same.
+TEST_F(TasksEndToEnd, OpeningOnATaskSelectsAndShowsIt)
+{
+    window->resize(640, 420);
+    TasksController *c = view->controller();
+    TaskListView *list = view->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->listModel()->rowCount() > 0; }, 5000));
+    auto rowShown = [&](TaskListView *l, const QString &taskId) {
+        const int row = l->listModel()->rowOfTaskId(taskId);
+        return row >= 0 && l->viewport()->rect().contains(l->visualRect(l->listModel()->index(row, 0)));
+    };
+
+    // The open screen, every group folded, scrolled to the top.
+    c->toggleAllGroups();
+    ASSERT_TRUE(c->allGroupsCollapsed());
+    const QString last = c->filteredAndSortedTasks().last().taskId;
+    NotificationCenter::instance().post(QStringLiteral("selectTaskInTasksView"), nullptr,
+                                        {{QStringLiteral("taskId"), last}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->selectedTaskId() == last && rowShown(list, last); }, 10000));
+    EXPECT_FALSE(c->allGroupsCollapsed());
+
+    // A new screen opened on a task.
+    auto *other = new TasksView;
+    other->setInitialTaskId(QStringLiteral("task-landlord"));
+    ThemeAwareView otherWindow(other);
+    otherWindow.resize(640, 420);
+    otherWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return other->controller()->selectedTaskId() == QStringLiteral("task-landlord")
+                   && rowShown(other->listView(), QStringLiteral("task-landlord"));
+        },
+        20000));
+}
+
+// While the data loads the status bar turns its spinner beside "Loading...";
+// the counts come back after.
+TEST_F(TasksEndToEnd, TheStatusBarSpinsWhileLoading)
+{
+    LoadingSpinner *spinner = view->statusBar()->spinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
+    view->viewModel()->loadData();
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->isTurning());
+    EXPECT_EQ(view->statusBar()->text(), QStringLiteral("Loading..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel()->isLoading(); }, 20000));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(spinner->isTurning());
+    EXPECT_EQ(view->statusBar()->counts().size(), 3);
 }

@@ -60,6 +60,8 @@ bool TaskListKeys::isOurs(const QKeyEvent *event) const
         return false;
     if ((event->modifiers() & Qt::ShiftModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
         return true;
+    if (event->key() == Qt::Key_Escape)
+        return true;
     const QString text = event->text();
     return text.size() == 1 && (kTaskListOwnKeys.contains(text) || kTaskListNavigationKeys.contains(text));
 }
@@ -131,6 +133,15 @@ bool TaskListKeys::processKey(const QString &text, int key, Qt::KeyboardModifier
         return false;
     if ((modifiers & Qt::ShiftModifier) && (key == Qt::Key_Down || key == Qt::Key_Up)) {
         extendRange(key == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
+    // Escape drops a half-typed sequence and clears the multi-selection (the
+    // navigation would take it for the sequence alone, before any window
+    // shortcut saw it).
+    if (key == Qt::Key_Escape) {
+        if (m_navigation)
+            m_navigation->state().reset();
+        m_onAction(KeybindingAction::plain(K::clearSelection));
         return true;
     }
     if (text.size() != 1)

@@ -15,7 +15,8 @@ class QKeyEvent;
 // The tasks screen's keys on top of the shared list navigation: "yy" and
 // Ctrl+C yank, "p", "P" and Ctrl+V paste, "dd" deletes, Shift+Down /
 // Shift+Up (and "J" / "K") extend the multi-selection from the cursor, "x"
-// completes, "F" toggles focus, "A" archives, "e" and "i" edit. A count typed
+// completes, "F" toggles focus, "A" archives, "e" and "i" edit, Escape drops
+// a half-typed sequence and clears the multi-selection. A count typed
 // first ("3yy", "5dd", "2J") is the navigation's count. Every other key goes
 // to the navigation, so j/k, gg, G and the rest work whichever of the
 // screen's lists has the focus.

@@ -108,8 +108,13 @@ TasksView::TasksView(QWidget *parent)
     });
 
     auto onAction = [this](const KeybindingAction &action) {
-        m_controller->handleKeybindingAction(action);
         using K = KeybindingAction::Kind;
+        // An open action menu takes Escape for itself.
+        if (action.kind == K::clearSelection && ActionMenuController::shared().isShowing()) {
+            ActionMenuController::shared().dismiss();
+            return;
+        }
+        m_controller->handleKeybindingAction(action);
         if ((action.kind == K::moveUp || action.kind == K::moveDown || action.kind == K::moveToTop
              || action.kind == K::moveToBottom || action.kind == K::delete_)
             && m_controller->selectedTaskId())

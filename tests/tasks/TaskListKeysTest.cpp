@@ -125,6 +125,8 @@ TEST_F(TaskListKeysTest, SequencesGiveTheScreensActions)
         {"gg", typed("gg"), {act(K::moveToTop)}},
         {"Down", {{Qt::Key_Down, QString()}}, {KeybindingAction::moveDown(1)}},
         {"Return", {{Qt::Key_Return, QStringLiteral("\r")}}, {act(K::select)}},
+        {"Escape drops the count and clears", {typedChar('3'), {Qt::Key_Escape, QString()}, typedChar('j')},
+         {act(K::clearSelection), KeybindingAction::moveDown(1)}},
     };
     for (const Case &c : cases) {
         received.clear();

@@ -1074,6 +1074,7 @@ inline QString layoutTopTabsDescription() { return text(QStringLiteral("settings
 inline QString linkCalendarsDescription() { return text(QStringLiteral("settings.linkCalendarsDescription")); }
 inline QString linkedEmailFolders() { return text(QStringLiteral("settings.linkedEmailFolders")); }
 inline QString loadingCalendars() { return text(QStringLiteral("settings.loadingCalendars")); }
+inline QString loadingReminderLists() { return text(QStringLiteral("settings.loadingReminderLists")); }
 inline QString mail() { return text(QStringLiteral("settings.mail")); }
 inline QString microsoftTeams() { return text(QStringLiteral("settings.microsoftTeams")); }
 inline QString migrate() { return text(QStringLiteral("settings.migrate")); }
@@ -1091,6 +1092,7 @@ inline QString noEmailFoldersLinked() { return text(QStringLiteral("settings.noE
 inline QString noneAssigned() { return text(QStringLiteral("settings.noneAssigned")); }
 inline QString noneConfigured() { return text(QStringLiteral("settings.noneConfigured")); }
 inline QString noProfilesConfigured() { return text(QStringLiteral("settings.noProfilesConfigured")); }
+inline QString noReminderListsAvailable() { return text(QStringLiteral("settings.noReminderListsAvailable")); }
 inline QString notAvailable() { return text(QStringLiteral("settings.notAvailable")); }
 inline QString notRunning() { return text(QStringLiteral("settings.notRunning")); }
 inline QString notesRoot() { return text(QStringLiteral("settings.notesRoot")); }

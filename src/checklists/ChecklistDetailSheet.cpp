@@ -11,7 +11,6 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
-#include "kit/ThemePalette.h"
 #include "platform/Dispatch.h"
 
 #include <QButtonGroup>
@@ -65,9 +64,10 @@ ChecklistDetailSheet::ChecklistDetailSheet(const std::optional<ChecklistTemplate
     setWindowTitle(m_template ? m_template->title : L::Checklist::title());
     setWindowModality(Qt::WindowModal);
     setFixedSize(600, 500);
-    // A dialog is a window of its own and does not take the colours of the
-    // themed view it opens over.
-    setPalette(ThemePalette::build(ThemeAwareView::themeFor(this)));
+    // A dialog is a window of its own: it takes the palette of the themed view
+    // it opens over (the application's theme palette without one), and the
+    // view passes later theme changes on while it is open.
+    setAttribute(Qt::WA_WindowPropagation);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

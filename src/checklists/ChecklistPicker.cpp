@@ -5,8 +5,6 @@
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistTemplateRowDelegate.h"
 #include "kit/TextStyle.h"
-#include "kit/ThemeAwareView.h"
-#include "kit/ThemePalette.h"
 #include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -25,9 +23,10 @@ ChecklistPicker::ChecklistPicker(QWidget *parent) : QDialog(parent)
     setWindowTitle(L::Checklist::runChecklist());
     setWindowModality(Qt::WindowModal);
     resize(420, 360);
-    // A dialog is a window of its own and does not take the colours of the
-    // themed view it opens over.
-    setPalette(ThemePalette::build(ThemeAwareView::themeFor(this)));
+    // A dialog is a window of its own: it takes the palette of the themed view
+    // it opens over (the application's theme palette without one), and the
+    // view passes later theme changes on while it is open.
+    setAttribute(Qt::WA_WindowPropagation);
     auto *layout = new QVBoxLayout(this);
     auto *prompt = new QLabel(L::Checklist::chooseChecklist(), this);
     prompt->setFont(TextStyle::headline());

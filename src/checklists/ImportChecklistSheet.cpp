@@ -8,7 +8,6 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
-#include "kit/ThemePalette.h"
 #include "platform/Dispatch.h"
 
 #include <QComboBox>
@@ -32,9 +31,10 @@ ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidg
     setWindowTitle(L::Checklist::importTitle());
     setWindowModality(Qt::WindowModal);
     setFixedSize(450, 350);
-    // A dialog is a window of its own and does not take the colours of the
-    // themed view it opens over.
-    setPalette(ThemePalette::build(ThemeAwareView::themeFor(this)));
+    // A dialog is a window of its own: it takes the palette of the themed view
+    // it opens over (the application's theme palette without one), and the
+    // view passes later theme changes on while it is open.
+    setAttribute(Qt::WA_WindowPropagation);
     const Theme &theme = ThemeAwareView::themeFor(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,13 +41,18 @@ QFrame *clarifyDivider(QWidget *parent)
     return line;
 }
 
+void setClarifyLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
 QLabel *clarifyLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(HomeStyle::font(size, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setClarifyLabelColor(label, color);
     return label;
 }
 
@@ -88,14 +94,14 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     header->setContentsMargins(16, 10, 16, 10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = clarifyLabel(L::Home::clarifyTask(), 17, QFont::DemiBold, HomeStyle::primary(parent), this);
-    title->setObjectName(QStringLiteral("clarifySheetTitle"));
-    auto *subtitle = clarifyLabel(QString(), 14, QFont::Normal, secondary, this);
-    subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    subtitle->setText(subtitle->fontMetrics().elidedText(task.title, Qt::ElideRight, 340));
-    subtitle->setToolTip(task.title);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
+    m_title = clarifyLabel(L::Home::clarifyTask(), 17, QFont::DemiBold, HomeStyle::primary(parent), this);
+    m_title->setObjectName(QStringLiteral("clarifySheetTitle"));
+    m_subtitle = clarifyLabel(QString(), 14, QFont::Normal, secondary, this);
+    m_subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(task.title, Qt::ElideRight, 340));
+    m_subtitle->setToolTip(task.title);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
     auto *cancel = new QPushButton(L::Home::cancel(), this);
     cancel->setObjectName(QStringLiteral("clarifyCancel"));
@@ -124,13 +130,11 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     layout->addWidget(m_error);
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 10, 16, 10);
-    auto *moved = clarifyLabel(L::Home::taskWillBeMoved(), 12, QFont::Normal, secondary, this);
-    moved->setObjectName(QStringLiteral("taskWillBeMoved"));
-    moved->setWordWrap(true);
-    footer->addWidget(moved, 1);
+    m_moved = clarifyLabel(L::Home::taskWillBeMoved(), 12, QFont::Normal, secondary, this);
+    m_moved->setObjectName(QStringLiteral("taskWillBeMoved"));
+    m_moved->setWordWrap(true);
+    footer->addWidget(m_moved, 1);
     m_clarify = new QPushButton(L::Home::clarify(), this);
-    m_clarify->setIcon(HomeStyle::symbol(QStringLiteral("checkmark.circle.fill"), HomeStyle::primary(parent),
-                                         HomeStyle::font(14).pixelSize(), this));
     m_clarify->setObjectName(QStringLiteral("clarifyButton"));
     m_clarify->setAccessibleName(L::Home::clarify());
     m_clarify->setDefault(true);
@@ -142,7 +146,40 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     footer->addWidget(m_clarify);
     layout->addLayout(footer);
 
+    restyle();
     updateControls();
+}
+
+void ClarifySheet::restyle()
+{
+    if (!m_clarify)
+        return; // still being built
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    setClarifyLabelColor(m_title, theme.text());
+    for (QLabel *label : {m_subtitle, m_stateDescription, m_noProjects, m_moved})
+        setClarifyLabelColor(label, theme.textSecondary());
+    // A segmented control: the chosen segment in the accent colour.
+    const QString segmentStyle =
+        QStringLiteral("QToolButton { border: 1px solid %1; padding: 4px 6px; color: %2; background: transparent; }"
+                       "QToolButton:checked { background: %3; border-color: %3; color: white; }")
+            .arg(theme.divider().name(), theme.text().name(), theme.accent().name());
+    const int glyph = HomeStyle::font(14).pixelSize();
+    for (QAbstractButton *segment : m_stateButtons->buttons()) {
+        const QString symbol = stateIcon(segment->objectName().mid(int(qstrlen("state-"))));
+        QIcon icon(HomeStyle::symbol(symbol, theme.text(), glyph, this));
+        icon.addPixmap(HomeStyle::symbol(symbol, NamedColor::white(), glyph, this), QIcon::Normal, QIcon::On);
+        segment->setIcon(icon);
+        segment->setStyleSheet(segmentStyle);
+    }
+    m_clarify->setIcon(HomeStyle::symbol(QStringLiteral("checkmark.circle.fill"), theme.text(), glyph, this));
+}
+
+void ClarifySheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A theme change reaches the open sheet as a new palette.
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
 }
 
 QStringList ClarifySheet::states()
@@ -201,21 +238,10 @@ QWidget *ClarifySheet::buildStateSection(QWidget *parent)
     // A state outside the four (an inbox item marked DONE) leaves every
     // segment off, so the group cannot be exclusive.
     m_stateButtons->setExclusive(false);
-    const Theme &theme = ThemeAwareView::themeFor(parentWidget());
-    // A segmented control: the chosen segment in the accent colour.
-    const QString segmentStyle =
-        QStringLiteral("QToolButton { border: 1px solid %1; padding: 4px 6px; color: %2; background: transparent; }"
-                       "QToolButton:checked { background: %3; border-color: %3; color: white; }")
-            .arg(theme.divider().name(), theme.text().name(), theme.accent().name());
-    const int glyph = HomeStyle::font(14).pixelSize();
     for (const QString &state : states()) {
         auto *segment = new QToolButton(what);
         segment->setObjectName(QStringLiteral("state-") + state);
         segment->setText(stateLabel(state));
-        segment->setStyleSheet(segmentStyle);
-        QIcon icon(HomeStyle::symbol(stateIcon(state), theme.text(), glyph, this));
-        icon.addPixmap(HomeStyle::symbol(stateIcon(state), NamedColor::white(), glyph, this), QIcon::Normal, QIcon::On);
-        segment->setIcon(icon);
         segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         segment->setAccessibleName(L::Home::actionType() + QLatin1Char(' ') + segment->text());
         segment->setCheckable(true);

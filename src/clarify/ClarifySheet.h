@@ -62,6 +62,8 @@ public:
     // Cancels: calls onCancel and closes.
     void reject() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -70,6 +72,9 @@ private:
     void fillProjects();
     void areaChanged();
     void updateControls();
+    // Colours the texts, the segments and the glyphs from the theme around
+    // the sheet; runs again when a theme change reaches the open sheet.
+    void restyle();
 
     TaskItem m_task;
     QList<AreaOption> m_areas;
@@ -80,6 +85,9 @@ private:
     QString m_projectId;
     bool m_clarifying = false;
 
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_moved = nullptr;
     QButtonGroup *m_stateButtons = nullptr;
     QLabel *m_stateDescription = nullptr;
     QComboBox *m_area = nullptr;

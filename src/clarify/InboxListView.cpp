@@ -12,12 +12,14 @@
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/NavigationKeyHandler.h"
+#include "kit/NavigationState.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -124,8 +126,11 @@ InboxListView::InboxListView(QWidget *parent)
             clarify(m_model->task(row));
     });
     connect(m_list, &QListView::customContextMenuRequested, this, &InboxListView::showContextMenu);
-    NavigationKeyHandler::withKeybindings(m_list, KeybindingContext::inbox,
-                                          [this](const KeybindingAction &action) { handleKeybindingAction(action); });
+    m_keys = NavigationKeyHandler::withKeybindings(
+        m_list, KeybindingContext::inbox, [this](const KeybindingAction &action) { handleKeybindingAction(action); });
+    // Installed after the navigation, so it sees Delete before the navigation
+    // drops a count typed before it.
+    m_list->installEventFilter(this);
 
     // A burst of changes (a clarify announces itself, then the sheet's
     // presenter reloads) gives one reload.
@@ -336,6 +341,30 @@ void InboxListView::restyle()
     // Rows are measured with the scaled fonts.
     Q_EMIT m_model->layoutChanged();
     m_list->doItemsLayout();
+}
+
+namespace {
+bool isInboxDeleteKey(const QKeyEvent *key)
+{
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
+    return plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace);
+}
+} // namespace
+
+bool InboxListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && isInboxDeleteKey(static_cast<QKeyEvent *>(event))) {
+        // A window shortcut on Delete must not take the list's key.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const qint64 count = m_keys->state().count().value_or(1);
+            m_keys->state().reset();
+            handleKeybindingAction(KeybindingAction{KeybindingAction::Kind::delete_, count, false});
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InboxListView::changeEvent(QEvent *event)

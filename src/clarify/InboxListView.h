@@ -13,6 +13,7 @@
 class ClarifySheet;
 class InboxTaskRowDelegate;
 class InboxTasksModel;
+class NavigationKeyHandler;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -21,7 +22,8 @@ class QTimer;
 // The inbox list: loads the areas, the projects and the unprocessed inbox
 // tasks in the background, shows them one row each, keeps a selection that
 // the list keys move, opens the clarify sheet on a row, and deletes rows
-// (after asking). Reloads after every gtdDataDidChange, debounced; loads
+// (after asking) with Delete or Backspace, a typed count first deleting
+// that many rows from the selected one on. Reloads after every gtdDataDidChange, debounced; loads
 // carry a generation number, so only the newest load is shown.
 class InboxListView : public QWidget
 {
@@ -54,6 +56,7 @@ Q_SIGNALS:
     void loadApplied();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -82,4 +85,5 @@ private:
     QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QTimer *m_reloadTimer = nullptr;
+    NavigationKeyHandler *m_keys = nullptr;
 };

@@ -261,7 +261,7 @@ void EditAreaSheet::showCalendars()
     m_loadingCalendars->setVisible(m_availableCalendars.isEmpty());
     int at = 0;
     for (const QString &name : m_availableCalendars) {
-        auto *toggle = SettingsForm::checkBox(name, m_loadingCalendars->parentWidget());
+        auto *toggle = new QCheckBox(name, m_loadingCalendars->parentWidget());
         toggle->setObjectName(QStringLiteral("calendarToggle"));
         toggle->setChecked(m_selectedCalendars.contains(name));
         connect(toggle, &QCheckBox::toggled, this, [this, name](bool on) {

@@ -6,7 +6,6 @@
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "settings/SecondaryLabel.h"
-#include "settings/SettingsForm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,7 +26,7 @@ InboxSourceRow::InboxSourceRow(const InboxSource &source, std::function<void()> 
                       .arg(source.enabled ? tint.name(QColor::HexArgb) : QStringLiteral("transparent")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
-    m_check = SettingsForm::checkBox(QString(), this);
+    m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("inboxSourceCheck"));
     m_check->setAccessibleName(source.name);
     m_check->setChecked(source.enabled);

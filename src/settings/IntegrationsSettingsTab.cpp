@@ -158,6 +158,9 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
                                           L::Settings::calendarsForGTD(), m_calendarPanel));
     calendarColumn->addWidget(new SecondaryLabel(L::Settings::selectCalendars(), m_calendarPanel));
     m_calendarList = choiceList(QStringLiteral("calendarList"), L::Settings::calendarsForGTD(), m_calendarPanel);
+    m_calendarPlaceholder = new SecondaryLabel(QString(), m_calendarPanel);
+    m_calendarPlaceholder->setObjectName(QStringLiteral("calendarListPlaceholder"));
+    calendarColumn->addWidget(m_calendarPlaceholder);
     calendarColumn->addWidget(m_calendarList);
     m_reminderPanel = new QWidget(right);
     auto *reminderColumn = new QVBoxLayout(m_reminderPanel);
@@ -166,6 +169,9 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
                                           L::Settings::reminderListsForGTD(), m_reminderPanel));
     reminderColumn->addWidget(new SecondaryLabel(L::Settings::selectReminderLists(), m_reminderPanel));
     m_reminderList = choiceList(QStringLiteral("reminderList"), L::Settings::reminderListsForGTD(), m_reminderPanel);
+    m_reminderPlaceholder = new SecondaryLabel(QString(), m_reminderPanel);
+    m_reminderPlaceholder->setObjectName(QStringLiteral("reminderListPlaceholder"));
+    reminderColumn->addWidget(m_reminderPlaceholder);
     reminderColumn->addWidget(m_reminderList);
     m_error = new SecondaryLabel(QString(), right, true);
     m_error->setObjectName(QStringLiteral("integrationsError"));
@@ -197,6 +203,8 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
                 list == m_calendarList ? toggleCalendar(item) : toggleReminderList(item);
         });
     }
+    showCalendars();
+    showReminderLists();
     connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
     // The lists may arrive before the window's configuration: a newly loaded
     // record marks the rows again.
@@ -243,6 +251,14 @@ void IntegrationsSettingsTab::showConfig()
 void IntegrationsSettingsTab::loadIntegrations()
 {
     const quint64 generation = ++m_generation;
+    if (m_calendars.isEmpty() && m_calendarState != ListState::loading) {
+        m_calendarState = ListState::loading;
+        showCalendars();
+    }
+    if (m_reminderLists.isEmpty() && m_reminderState != ListState::loading) {
+        m_reminderState = ListState::loading;
+        showReminderLists();
+    }
     QPointer<IntegrationsSettingsTab> self(this);
     runInBackground([self, generation] {
         const auto calendars = HalvornConfig::getAvailableCalendars();
@@ -257,6 +273,16 @@ void IntegrationsSettingsTab::loadIntegrations()
                     items.append(item);
                 }
                 self->m_calendars = items;
+                self->m_calendarState = ListState::loaded;
+                self->showCalendars();
+                Q_EMIT self->calendarsLoaded();
+            });
+        } else {
+            // The rows shown before stay; an empty list says why it is empty.
+            runOnMain(self, [self, generation] {
+                if (!self || generation != self->m_generation)
+                    return;
+                self->m_calendarState = ListState::unanswered;
                 self->showCalendars();
                 Q_EMIT self->calendarsLoaded();
             });
@@ -274,11 +300,33 @@ void IntegrationsSettingsTab::loadIntegrations()
                 }
                 self->m_reminderLists = items;
                 self->m_isLoading = false;
+                self->m_reminderState = ListState::loaded;
+                self->showReminderLists();
+                Q_EMIT self->reminderListsLoaded();
+            });
+        } else {
+            runOnMain(self, [self, generation] {
+                if (!self || generation != self->m_generation)
+                    return;
+                self->m_reminderState = ListState::unanswered;
                 self->showReminderLists();
                 Q_EMIT self->reminderListsLoaded();
             });
         }
     });
+}
+
+void IntegrationsSettingsTab::showListState(QListWidget *list, QLabel *placeholder, ListState state,
+                                            const QString &loading, const QString &empty)
+{
+    const bool hasRows = list->count() > 0;
+    list->setVisible(hasRows);
+    placeholder->setVisible(!hasRows);
+    switch (state) {
+    case ListState::loading: placeholder->setText(loading); break;
+    case ListState::unanswered: placeholder->setText(L::TaskEditor::noAnswer()); break;
+    case ListState::loaded: placeholder->setText(empty); break;
+    }
 }
 
 void IntegrationsSettingsTab::showCalendars()
@@ -288,6 +336,8 @@ void IntegrationsSettingsTab::showCalendars()
         auto *item = new QListWidgetItem(choiceIcon(calendar.enabled, calendar.color, m_calendarList), calendar.title,
                                          m_calendarList);
     }
+    showListState(m_calendarList, m_calendarPlaceholder, m_calendarState, L::Settings::loadingCalendars(),
+                  L::Areas::noCalendarsAvailable());
 }
 
 void IntegrationsSettingsTab::showReminderLists()
@@ -299,6 +349,8 @@ void IntegrationsSettingsTab::showReminderLists()
             text += QStringLiteral("  (%1)").arg(list.count);
         auto *item = new QListWidgetItem(choiceIcon(list.enabled, list.color, m_reminderList), text, m_reminderList);
     }
+    showListState(m_reminderList, m_reminderPlaceholder, m_reminderState, L::Settings::loadingReminderLists(),
+                  L::Settings::noReminderListsAvailable());
 }
 
 bool IntegrationsSettingsTab::setCalendarEnabled(int row, bool enabled)

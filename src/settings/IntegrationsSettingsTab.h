@@ -19,7 +19,8 @@ class QListWidgetItem;
 // and the calendars and reminder lists halvornd uses for GTD. The lists come
 // from halvorn-bridge each time the tab is shown; a change of one row sends
 // halvornd the whole list of enabled titles and a save, in the order the
-// changes were made.
+// changes were made. A list with no rows says why: still loading, nothing
+// there, or halvorn-bridge not answering.
 class IntegrationsSettingsTab : public QWidget
 {
     Q_OBJECT
@@ -47,7 +48,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Where a list stands; an empty list says which, instead of an empty box.
+    enum class ListState { loading, unanswered, loaded };
+
     void showConfig();
+    void showListState(QListWidget *list, QLabel *placeholder, ListState state, const QString &loading,
+                       const QString &empty);
     void showCalendars();
     void showReminderLists();
     void updateEnabledCalendars();
@@ -60,6 +66,8 @@ private:
     QList<CalendarItem> m_calendars;
     QList<ReminderListItem> m_reminderLists;
     bool m_isLoading = true;
+    ListState m_calendarState = ListState::loading;
+    ListState m_reminderState = ListState::loading;
     quint64 m_generation = 0;
     QCheckBox *m_calendarSwitch = nullptr;
     QCheckBox *m_remindersSwitch = nullptr;
@@ -70,5 +78,7 @@ private:
     QWidget *m_reminderPanel = nullptr;
     QListWidget *m_calendarList = nullptr;
     QListWidget *m_reminderList = nullptr;
+    QLabel *m_calendarPlaceholder = nullptr;
+    QLabel *m_reminderPlaceholder = nullptr;
     QLabel *m_error = nullptr;
 };

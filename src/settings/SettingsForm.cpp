@@ -2,10 +2,6 @@
 
 #include "settings/SecondaryLabel.h"
 
-#include "kit/Theme.h"
-#include "kit/ThemeAwareView.h"
-
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -34,13 +30,4 @@ QLineEdit *SettingsForm::lineEdit(QFormLayout *form, const QString &label, const
 QLabel *SettingsForm::caption(const QString &text, QWidget *parent)
 {
     return new SecondaryLabel(text, parent);
-}
-
-QCheckBox *SettingsForm::checkBox(const QString &text, QWidget *parent)
-{
-    auto *box = new QCheckBox(text, parent);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, ThemeAwareView::themeFor(parent).textSecondary().lighter(130));
-    box->setPalette(palette);
-    return box;
 }

@@ -1,5 +1,6 @@
 #include "tasks/TaskListView.h"
 
+#include "clarify/GTDActions.h"
 #include "data/GTDOps.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
@@ -103,7 +104,8 @@ void TaskListView::mouseReleaseEvent(QMouseEvent *event)
     }
     const TaskItem task = *m_model->task(index.row());
     if (TaskListDelegate::stateIconRect(visualRect(index)).adjusted(-3, -3, 3, 3).contains(pos)) {
-        m_controller->viewModel()->completeTask(task);
+        // The row's completion toggle; the list reloads on the change it announces.
+        GTDActions::completeTask(task.taskId, task.state, this);
         return;
     }
     if (event->modifiers() & Qt::ControlModifier) {

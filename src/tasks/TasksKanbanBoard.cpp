@@ -1,5 +1,6 @@
 #include "tasks/TasksKanbanBoard.h"
 
+#include "clarify/GTDActions.h"
 #include "data/GTDOps.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
@@ -34,10 +35,11 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
             }
         }
     });
+    // A card's completion toggle; the board reloads on the change it announces.
     connect(m_board, &KanbanBoardView::completeClicked, this, [this](const KanbanTask &card) {
         for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
             if (task.taskId == card.taskId) {
-                m_controller->viewModel()->completeTask(task);
+                GTDActions::completeTask(task.taskId, task.state, this);
                 break;
             }
         }

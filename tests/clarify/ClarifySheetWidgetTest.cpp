@@ -1,6 +1,9 @@
 #include "InboxTestSupport.h"
 
 #include "clarify/ClarifySheet.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
@@ -240,4 +243,36 @@ TEST_F(ClarifySheetForm, ARefusedClarifyKeepsTheSheetAndTheChoices)
     find<QPushButton>("clarifyCancel")->click();
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ClarifySheetForm, AnOpenSheetTakesANewTheme)
+{
+    ThemeManager themes;
+    themes.setTheme(themes.theme(QStringLiteral("tokyo-night")));
+    auto *content = new QWidget;
+    ThemeAwareView view(content, &themes);
+    view.show();
+    ClarifySheet opened(inboxItem(), kAreas, kProjects, {}, {}, content);
+    opened.show();
+    auto titleColor = [&] {
+        return opened.findChild<QLabel *>(QStringLiteral("clarifySheetTitle"))->palette().color(QPalette::WindowText);
+    };
+    auto secondaryColor = [&] {
+        return opened.findChild<QLabel *>(QStringLiteral("taskWillBeMoved"))->palette().color(QPalette::WindowText);
+    };
+    auto *segment = opened.findChild<QToolButton *>(QStringLiteral("state-NEXT"));
+    ASSERT_NE(segment, nullptr);
+    const Theme &dark = *themes.currentTheme();
+    EXPECT_EQ(titleColor(), dark.text());
+    EXPECT_TRUE(segment->styleSheet().contains(dark.accent().name()));
+
+    // Switching the theme while the sheet is open recolours its texts and
+    // segments and gives it the new window colour.
+    themes.setTheme(themes.theme(QStringLiteral("light")));
+    const Theme &light = *themes.currentTheme();
+    ASSERT_NE(light.text(), dark.text());
+    EXPECT_EQ(titleColor(), light.text());
+    EXPECT_EQ(secondaryColor(), light.textSecondary());
+    EXPECT_TRUE(segment->styleSheet().contains(light.accent().name())) << segment->styleSheet().toStdString();
+    EXPECT_EQ(opened.palette().color(QPalette::Window), view.palette().color(QPalette::Window));
 }

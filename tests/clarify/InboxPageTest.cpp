@@ -206,9 +206,24 @@ TEST_F(InboxPage, ACountedDeleteAsksThenRemovesTheRowsFromTheSelectionOn)
     ASSERT_EQ(list->selectedIndex(), std::optional<int>(2));
     const KeybindingAction deleteThree{KeybindingAction::Kind::delete_, 3, false};
 
-    // Cancelling deletes nothing.
-    list->handleKeybindingAction(deleteThree);
+    // The keys: Delete asks about the selected row; a count typed first
+    // ("3", then Backspace) about that many rows from the selected one on.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    list->listView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list->listView(); }, 5000));
+    QTest::keyClick(list->listView(), Qt::Key_Delete);
     QMessageBox *ask = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ask = clarifyVisibleTopLevel<QMessageBox>("inboxDeleteConfirm")); }, 5000));
+    EXPECT_TRUE(ask->text().contains(QStringLiteral("Parcel from Ann"))) << ask->text().toStdString();
+    EXPECT_FALSE(ask->text().contains(QStringLiteral("Buy stamps"))) << ask->text().toStdString();
+    ask->findChild<QPushButton *>(QStringLiteral("cancelDelete"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clarifyVisibleTopLevel<QMessageBox>("inboxDeleteConfirm"); }, 5000));
+    list->listView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list->listView(); }, 5000));
+    QTest::keyClicks(list->listView(), QStringLiteral("3"));
+    QTest::keyClick(list->listView(), Qt::Key_Backspace);
+
+    // Cancelling deletes nothing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return (ask = clarifyVisibleTopLevel<QMessageBox>("inboxDeleteConfirm")); }, 5000));
     EXPECT_TRUE(ask->text().contains(QStringLiteral("“Parcel from Ann”, “Buy stamps”"))) << ask->text().toStdString();
     ask->findChild<QPushButton *>(QStringLiteral("cancelDelete"))->click();

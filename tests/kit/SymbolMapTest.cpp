@@ -26,7 +26,7 @@ TEST(SymbolMap, EverySymbolTheKitDrawsIsBundled)
                            "sun.max", "sunrise", "calendar.badge.plus", "exclamationmark.circle",
                            "exclamationmark.triangle", "xmark.circle", "archivebox", "trash", "terminal",
                            "checkmark", "calendar.badge.exclamationmark", "plus", "arrow.right.circle", "bolt",
-                           "cloud", "chevron.down", "chevron.right", "bolt.circle", "bolt.circle.fill", "clock",
+                           "cloud", "chevron.down", "chevron.right", "chevron.up", "bolt.circle", "bolt.circle.fill", "clock",
                            "tag", "tray", "bell", "envelope"};
     for (const char *name : names) {
         SCOPED_TRACE(name);

@@ -289,3 +289,39 @@ TEST_F(SettingsWindow, IntegrationsTabSendsTitles)
     EXPECT_TRUE(panelList->isVisible());
     EXPECT_EQ(panelList->count(), 3);
 }
+
+// An empty list says why it is empty instead of showing an empty box.
+TEST_F(SettingsWindow, IntegrationsTabSaysWhyAListIsEmpty)
+{
+    FakeDaemon halvornd(HalvornClient::socketPath());
+    ASSERT_TRUE(halvornd.isListening());
+    halvornd.setDefaultReply(replyLine(R"({"success":true,"data":{}})"));
+    auto placeholders = [](IntegrationsSettingsTab &tab) {
+        return QStringList{tab.findChild<QLabel *>("calendarListPlaceholder")->text(),
+                           tab.findChild<QLabel *>("reminderListPlaceholder")->text()};
+    };
+    ConfigBinding config;
+    {
+        // halvorn-bridge not running: the lists cannot be fetched.
+        IntegrationsSettingsTab tab(config, {});
+        EXPECT_EQ(placeholders(tab), (QStringList{"Loading calendars...", "Loading reminder lists..."}));
+        int answers = 0;
+        QObject::connect(&tab, &IntegrationsSettingsTab::calendarsLoaded, [&] { ++answers; });
+        QObject::connect(&tab, &IntegrationsSettingsTab::reminderListsLoaded, [&] { ++answers; });
+        tab.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, 20000));
+        EXPECT_EQ(placeholders(tab), (QStringList{"halvorn-bridge did not answer", "halvorn-bridge did not answer"}));
+        EXPECT_TRUE(tab.findChild<QLabel *>("calendarListPlaceholder")->isVisible());
+        EXPECT_FALSE(tab.findChild<QListWidget *>("calendarList")->isVisible());
+    }
+    FakeDaemon bridge(BridgeClient::socketPath());
+    ASSERT_TRUE(bridge.isListening());
+    bridge.setReply("calendar", "calendars", replyLine(R"({"success":true,"data":{"calendars":[]}})"));
+    bridge.setReply("reminders", "lists", replyLine(R"({"success":true,"data":{"lists":[]}})"));
+    IntegrationsSettingsTab tab(config, {});
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.isLoading(); }, 20000));
+    EXPECT_EQ(placeholders(tab), (QStringList{"No calendars available", "No reminder lists available"}));
+    EXPECT_TRUE(tab.findChild<QLabel *>("reminderListPlaceholder")->isVisible());
+    EXPECT_FALSE(tab.findChild<QListWidget *>("reminderList")->isVisible());
+}

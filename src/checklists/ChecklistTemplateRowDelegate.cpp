@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "checklists/ChecklistGlyph.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -55,13 +56,7 @@ void ChecklistTemplateRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    if (option.state & QStyle::State_Selected) {
-        QColor fill = theme.accent();
-        fill.setAlphaF(0.18);
-        painter->fillRect(row, fill);
-    } else if (option.state & QStyle::State_MouseOver) {
-        painter->fillRect(row, theme.backgroundSecondary());
-    }
+    ListRowPaint::background(painter, option, theme);
 
     // The icon: a glyph of the icon font maps to a symbol; any other text
     // (an emoji) is drawn as text.
@@ -130,12 +125,10 @@ void ChecklistTemplateRowDelegate::paint(QPainter *painter, const QStyleOptionVi
                    {Button::Edit, "pencil", NamedColor::blue()},
                    {Button::Delete, "trash", NamedColor::red()}};
     for (const auto &b : buttons) {
-        const QRect rect = buttonRect(row, b.button);
-        painter->drawPixmap(QRect(rect.center().x() - 7, rect.center().y() - 7, 15, 15),
-                            ChecklistGlyph::pixmap(QLatin1String(b.symbol), b.color, 15, dpr));
+        ListRowPaint::button(painter, buttonRect(row, b.button),
+                             ChecklistGlyph::pixmap(QLatin1String(b.symbol), b.color, 15, dpr), 15);
     }
-    painter->setPen(theme.divider());
-    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    ListRowPaint::divider(painter, row, theme);
     painter->restore();
 }
 

@@ -14,6 +14,7 @@
 #include "kit/NavigationKeyHandler.h"
 #include "kit/NavigationState.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/DestructiveQuestion.h"
 #include "kit/TaskContextMenu.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -276,25 +276,13 @@ void InboxListView::confirmDelete(int first, int last)
     if (ids.isEmpty())
         return;
     const bool one = ids.size() == 1;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                one ? L::ContextMenu::deleteConfirmTitle() : L::Inbox::deleteTitle(),
-                                one ? L::ContextMenu::deleteConfirmMessage(m_model->task(first).title)
-                                    : L::Inbox::deleteMessage(ids.size(), titles.join(QStringLiteral(", "))),
-                                QMessageBox::NoButton, window());
-    box->setObjectName(QStringLiteral("inboxDeleteConfirm"));
-    box->setAttribute(Qt::WA_WindowPropagation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *remove = box->addButton(L::ContextMenu::delete_(), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton *cancel = box->addButton(L::Action::cancel(), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    const DestructiveQuestion::Text question{
+        one ? L::ContextMenu::deleteConfirmTitle() : L::Inbox::deleteTitle(),
+        one ? L::ContextMenu::deleteConfirmMessage(m_model->task(first).title)
+            : L::Inbox::deleteMessage(ids.size(), titles.join(QStringLiteral(", "))),
+        QString(), L::ContextMenu::delete_(), QStringLiteral("inboxDeleteConfirm")};
     QPointer<InboxListView> self(this);
-    connect(box, &QMessageBox::buttonClicked, box, [self, remove, ids](QAbstractButton *button) {
-        if (button != remove)
-            return;
+    DestructiveQuestion::open(this, question, [self, ids] {
         runInBackground([self, ids] {
             bool allDeleted = true;
             for (const QString &id : ids)
@@ -307,7 +295,6 @@ void InboxListView::confirmDelete(int first, int last)
             });
         });
     });
-    box->open();
 }
 
 void InboxListView::showContextMenu(const QPoint &at)

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "kit/DestructiveQuestion.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -55,26 +55,15 @@ void runProjectWrite(QWidget *owner, std::function<bool()> write, std::function<
 
 void confirmProjectDelete(QWidget *owner, const ProjectMenuData &data, std::function<void()> onRefresh)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, L::ContextMenu::deleteProject(),
-                                L::ContextMenu::deleteConfirmMessage(data.title), QMessageBox::NoButton,
-                                owner->window());
-    box->setObjectName(QStringLiteral("projectMenuDeleteConfirm"));
-    box->setAttribute(Qt::WA_WindowPropagation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *remove = box->addButton(L::ContextMenu::delete_(), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton *cancel = box->addButton(L::Action::cancel(), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     QPointer<QWidget> guard(owner);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [guard, remove, id = data.id, onRefresh](QAbstractButton *b) {
-        if (b != remove || !guard)
-            return;
-        runProjectWrite(guard, [id] { return GTDOps::shared().deleteTask(id, true); }, onRefresh);
-    });
-    box->open();
+    DestructiveQuestion::open(owner,
+                              {L::ContextMenu::deleteProject(), L::ContextMenu::deleteConfirmMessage(data.title),
+                               QString(), L::ContextMenu::delete_(), QStringLiteral("projectMenuDeleteConfirm")},
+                              [guard, id = data.id, onRefresh] {
+                                  if (guard)
+                                      runProjectWrite(guard, [id] { return GTDOps::shared().deleteTask(id, true); },
+                                                      onRefresh);
+                              });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "delegates/DelegatesView.h"
 
 #include "base/L.h"
+#include "kit/DestructiveQuestion.h"
 #include "delegates/DelegateDetailExpandedView.h"
 #include "delegates/DelegateListModel.h"
 #include "delegates/DelegateRowDelegate.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -244,15 +244,9 @@ void DelegatesView::confirmDelete(const Delegate &delegate)
     if (m_confirmationAnswer) {
         confirmed = *m_confirmationAnswer;
     } else {
-        QMessageBox box(QMessageBox::Warning, L::Delegates::deleteDelegate(), L::Delegates::confirmDelete(),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("deleteDelegateConfirmation"));
-        box.setInformativeText(delegate.name);
-        QPushButton *remove = box.addButton(L::Common::delete_(), QMessageBox::DestructiveRole);
-        QPushButton *cancel = box.addButton(L::Common::cancel(), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        confirmed = box.clickedButton() == remove;
+        confirmed = DestructiveQuestion::ask(this, {L::Delegates::deleteDelegate(), L::Delegates::confirmDelete(),
+                                                    delegate.name, L::Common::delete_(),
+                                                    QStringLiteral("deleteDelegateConfirmation")});
     }
     if (!confirmed)
         return;

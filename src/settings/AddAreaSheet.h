@@ -1,20 +1,16 @@
 #pragma once
 
 #include "settings/ConfigAreaItem.h"
-
-#include <QDialog>
+#include "settings/SettingsFieldSheet.h"
 
 class IconField;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The sheet that adds an area: id, name, icon and folder ("Areas/" and the
 // name when left empty). "Add" stays off while the id or the name is
 // empty; a name, id or folder the area rules refuse is named in the sheet
 // and nothing is sent. halvornd's refusal stays in the sheet with the input;
 // on success the sheet reports the area and closes.
-class AddAreaSheet : public QDialog
+class AddAreaSheet : public SettingsFieldSheet
 {
     Q_OBJECT
 public:
@@ -28,8 +24,6 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *iconField() const;
     QLineEdit *dirField() const { return m_dir; }
-    QPushButton *addButton() const { return m_add; }
-    QLabel *errorLabel() const { return m_error; }
 
     void add();
 
@@ -37,16 +31,16 @@ Q_SIGNALS:
     void added(const ConfigAreaItem &area);
     void addFailed(const QString &message);
 
+protected:
+    void addClicked() override { add(); }
+
 private:
-    void updateState();
-    void showError(const QString &message);
+    // Shows the reason in the sheet and reports it.
+    void refuse(const QString &message);
 
     QList<ConfigAreaItem> m_existing;
     QLineEdit *m_id = nullptr;
     QLineEdit *m_name = nullptr;
     IconField *m_icon = nullptr;
     QLineEdit *m_dir = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_add = nullptr;
-    bool m_busy = false;
 };

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "settings/SettingsFieldSheet.h"
 
 // The sheet that adds a context tag: tag, name and icon. "Add" stays off
 // while the tag or the name is empty; the owner sends the change and either
 // closes the sheet or shows halvornd's reason in it.
-class AddContextSheet : public QDialog
+class AddContextSheet : public SettingsFieldSheet
 {
     Q_OBJECT
 public:
@@ -18,23 +14,18 @@ public:
     QLineEdit *tagField() const { return m_tag; }
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *iconField() const { return m_icon; }
-    QPushButton *addButton() const { return m_add; }
-    QLabel *errorLabel() const { return m_error; }
 
     // While a request runs the fields and "Add" are off.
-    void setBusy(bool busy);
-    void showError(const QString &message);
+    void setBusy(bool busy) override;
 
 Q_SIGNALS:
     void addRequested();
 
-private:
-    void updateState();
+protected:
+    void addClicked() override { Q_EMIT addRequested(); }
 
+private:
     QLineEdit *m_tag = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_icon = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_add = nullptr;
-    bool m_busy = false;
 };

@@ -4,8 +4,8 @@
 #include "delegates/ContactsPickerViewController.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
-#include "platform/Dispatch.h"
 #include "settings/ConfigWrite.h"
+#include "settings/DelegateContactFields.h"
 #include "settings/SecondaryLabel.h"
 
 #include <QFormLayout>
@@ -13,24 +13,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-AddDelegateSheet::AddDelegateSheet(QWidget *parent) : QDialog(parent)
+AddDelegateSheet::AddDelegateSheet(QWidget *parent)
+    : SettingsSheet(L::Settings::addDelegate(), QStringLiteral("addDelegateSheet"), parent)
 {
-    setObjectName(QStringLiteral("addDelegateSheet"));
-    setWindowTitle(L::Settings::addDelegate());
-    setWindowModality(Qt::WindowModal);
     setMinimumWidth(480);
-
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(16);
-    auto *title = new QLabel(L::Settings::addDelegate(), this);
-    title->setFont(TextStyle::headline());
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    QVBoxLayout *column = this->column();
     column->addWidget(new SecondaryLabel(L::Settings::searchContacts(), this));
     auto *fromContacts = new QPushButton(SymbolIcon::icon(QStringLiteral("person.crop.circle")),
                                          L::literal(QStringLiteral("Select from Contacts")), this);
@@ -46,17 +37,11 @@ AddDelegateSheet::AddDelegateSheet(QWidget *parent) : QDialog(parent)
     m_manualForm = new QFrame(this);
     auto *manual = new QFormLayout(m_manualForm);
     manual->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto field = [&](const QString &label, const QString &objectName) {
-        auto *edit = new QLineEdit(m_manualForm);
-        edit->setObjectName(objectName);
-        edit->setAccessibleName(label);
-        manual->addRow(label, edit);
-        return edit;
-    };
-    m_name = field(L::Common::name(), QStringLiteral("delegateName"));
-    m_email = field(L::Common::email(), QStringLiteral("delegateEmail"));
-    m_phone = field(L::Settings::phone(), QStringLiteral("delegatePhone"));
-    m_organization = field(L::Settings::organization(), QStringLiteral("delegateOrganization"));
+    const DelegateContactFields fields(manual);
+    m_name = fields.name;
+    m_email = fields.email;
+    m_phone = fields.phone;
+    m_organization = fields.organization;
     column->addWidget(m_manualForm);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.name = t; updateState(); });
     connect(m_email, &QLineEdit::textEdited, this, [this](const QString &t) { m_delegate.email = t; });
@@ -92,25 +77,10 @@ AddDelegateSheet::AddDelegateSheet(QWidget *parent) : QDialog(parent)
         showContactsPicker();
     });
 
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(QStringLiteral("addDelegateError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
+    addErrorLine(QStringLiteral("addDelegateError"));
     column->addStretch(1);
-
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelDelegate"));
-    m_add = new QPushButton(L::Common::add(), this);
-    m_add->setObjectName(QStringLiteral("addDelegateButton"));
-    m_add->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_add);
-    column->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_add = addButtons(QStringLiteral("cancelDelegate"), L::Common::add(), QStringLiteral("addDelegateButton"),
+                       ButtonOrder::cancelOnTheLeft);
     connect(m_add, &QPushButton::clicked, this, &AddDelegateSheet::add);
     connect(fromContacts, &QPushButton::clicked, this, &AddDelegateSheet::showContactsPicker);
     connect(m_manual, &QPushButton::clicked, this, &AddDelegateSheet::enterManually);
@@ -192,7 +162,7 @@ void AddDelegateSheet::showMode()
     m_organization->setText(m_delegate.organization);
     if (m_selectedContact)
         showDetails();
-    m_error->hide();
+    errorLabel()->hide();
     updateState();
     adjustSize();
 }
@@ -221,12 +191,12 @@ void AddDelegateSheet::showDetails()
 
 void AddDelegateSheet::updateState()
 {
-    m_add->setEnabled(!m_busy && !m_delegate.name.trimmed().isEmpty());
+    m_add->setEnabled(!isBusy() && !m_delegate.name.trimmed().isEmpty());
 }
 
 void AddDelegateSheet::add()
 {
-    if (m_busy || m_delegate.name.trimmed().isEmpty())
+    if (isBusy() || m_delegate.name.trimmed().isEmpty())
         return;
     if (m_delegate.personId.isEmpty())
         m_delegate.personId = idFromName(m_delegate.name);
@@ -237,27 +207,15 @@ void AddDelegateSheet::add()
                        {QStringLiteral("organization"), m_delegate.organization}};
     if (m_delegate.contactId)
         params.insert(QStringLiteral("contact_id"), *m_delegate.contactId);
-    m_busy = true;
-    updateState();
-    m_error->hide();
-    QPointer<AddDelegateSheet> self(this);
-    runInBackground([self, params] {
-        const ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), params);
-        runOnMain(self, [self, result] {
-            if (!self)
-                return;
-            self->m_busy = false;
-            self->updateState();
-            if (!result.ok) {
-                self->m_error->setText(result.message());
-                self->m_error->show();
-                Q_EMIT self->addFailed(result.message());
-                return;
-            }
-            DelegateItem added = self->m_delegate;
-            added.personId = result.data.value(QStringLiteral("id")).toString(added.personId);
-            Q_EMIT self->added(added);
-            self->accept();
-        });
-    });
+    sendConfigWrite([params] { return ConfigWrite::send(QStringLiteral("delegates"), params); },
+                    [this](const ConfigWrite &result) {
+                        if (!result.ok) {
+                            Q_EMIT addFailed(result.message());
+                            return;
+                        }
+                        DelegateItem added = m_delegate;
+                        added.personId = result.data.value(QStringLiteral("id")).toString(added.personId);
+                        Q_EMIT this->added(added);
+                        accept();
+                    });
 }

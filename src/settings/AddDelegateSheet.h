@@ -2,8 +2,7 @@
 
 #include "delegates/ContactData.h"
 #include "settings/DelegateItem.h"
-
-#include <QDialog>
+#include "settings/SettingsSheet.h"
 
 #include <optional>
 
@@ -20,7 +19,7 @@ class QWidget;
 // lower-cased with hyphens for spaces. halvornd's refusal (a person with
 // that id already there) stays in the sheet with the input; on success the
 // sheet hands the person over and closes.
-class AddDelegateSheet : public QDialog
+class AddDelegateSheet : public SettingsSheet
 {
     Q_OBJECT
 public:
@@ -38,7 +37,6 @@ public:
     QLineEdit *organizationField() const { return m_organization; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *manualButton() const { return m_manual; }
-    QLabel *errorLabel() const { return m_error; }
     ContactsPickerViewController *contactsPicker() const { return m_picker; }
 
     void showContactsPicker();
@@ -50,15 +48,16 @@ Q_SIGNALS:
     void added(const DelegateItem &delegate);
     void addFailed(const QString &message);
 
+protected:
+    void updateState() override;
+
 private:
     void showMode();
     void showDetails();
-    void updateState();
 
     DelegateItem m_delegate;
     std::optional<ContactData> m_selectedContact;
     bool m_showManualEntry = false;
-    bool m_busy = false;
     ContactsPickerViewController *m_picker = nullptr;
     QPushButton *m_manual = nullptr;
     QWidget *m_manualForm = nullptr;
@@ -68,6 +67,5 @@ private:
     QLineEdit *m_email = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_organization = nullptr;
-    QLabel *m_error = nullptr;
     QPushButton *m_add = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "settings/AreasSettingsTab.h"
 
 #include "base/L.h"
+#include "kit/DestructiveQuestion.h"
 #include "data/HalvornClient.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -252,22 +252,17 @@ void AreasSettingsTab::saveOrder()
     for (const ConfigAreaItem &area : m_areas)
         order << area.id;
     showError({});
-    QPointer<AreasSettingsTab> self(this);
-    runInBackground([self, order] {
-        const ConfigWrite result = ConfigWrite::send(
-            QStringLiteral("areas"),
-            {{QStringLiteral("action"), QStringLiteral("reorder")}, {QStringLiteral("order"), QJsonArray::fromStringList(order)}});
-        runOnMain(self, [self, result] {
-            if (!self)
-                return;
+    ConfigWrite::sendInBackground(
+        this, QStringLiteral("areas"),
+        {{QStringLiteral("action"), QStringLiteral("reorder")}, {QStringLiteral("order"), QJsonArray::fromStringList(order)}},
+        [this](const ConfigWrite &result) {
             if (!result.ok) {
                 // Show the order halvornd kept.
-                self->showError(result.message());
-                self->loadAreas();
+                showError(result.message());
+                loadAreas();
             }
-            Q_EMIT self->orderStored(result.ok);
+            Q_EMIT orderStored(result.ok);
         });
-    });
 }
 
 void AreasSettingsTab::removeArea(const ConfigAreaItem &area)
@@ -276,32 +271,21 @@ void AreasSettingsTab::removeArea(const ConfigAreaItem &area)
     if (m_confirmationAnswer) {
         confirmed = *m_confirmationAnswer;
     } else {
-        QMessageBox box(QMessageBox::Warning, L::Settings::removeAreaTitle(),
-                        L::Settings::removeAreaMessage(area.name, area.dir), QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("removeAreaConfirmation"));
-        QPushButton *remove = box.addButton(L::Settings::removeArea(), QMessageBox::DestructiveRole);
-        QPushButton *cancel = box.addButton(L::Common::cancel(), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        confirmed = box.clickedButton() == remove;
+        confirmed = DestructiveQuestion::ask(this, {L::Settings::removeAreaTitle(),
+                                                    L::Settings::removeAreaMessage(area.name, area.dir), QString(),
+                                                    L::Settings::removeArea(), QStringLiteral("removeAreaConfirmation")});
     }
     if (!confirmed)
         return;
     showError({});
-    const QString id = area.id;
-    QPointer<AreasSettingsTab> self(this);
-    runInBackground([self, id] {
-        const ConfigWrite result = ConfigWrite::send(
-            QStringLiteral("areas"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), id}});
-        runOnMain(self, [self, result] {
-            if (!self)
-                return;
+    ConfigWrite::sendInBackground(
+        this, QStringLiteral("areas"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), area.id}},
+        [this](const ConfigWrite &result) {
             if (!result.ok)
-                self->showError(result.message());
-            self->loadAreas();
-            Q_EMIT self->areaRemoved(result.ok);
+                showError(result.message());
+            loadAreas();
+            Q_EMIT areaRemoved(result.ok);
         });
-    });
 }
 
 AddAreaSheet *AreasSettingsTab::openAddSheet()

@@ -2,7 +2,10 @@
 
 #include "base/L.h"
 #include "data/GTDOps.h"
+#include "platform/Dispatch.h"
 #include "settings/HalvornConfig.h"
+
+#include <QPointer>
 
 ConfigWrite ConfigWrite::send(const QString &cmd, const QJsonObject &params)
 {
@@ -26,6 +29,25 @@ ConfigWrite ConfigWrite::send(const QString &cmd, const QJsonObject &params)
     // data layer's cache: empty it and tell them to reload.
     GTDOps::shared().notifyBulkChange();
     return result;
+}
+
+void ConfigWrite::inBackground(QObject *context, std::function<ConfigWrite()> write,
+                               std::function<void(const ConfigWrite &)> done)
+{
+    QPointer<QObject> guard(context);
+    runInBackground([guard, write = std::move(write), done = std::move(done)] {
+        const ConfigWrite result = write();
+        runOnMain(guard, [guard, result, done] {
+            if (guard && done)
+                done(result);
+        });
+    });
+}
+
+void ConfigWrite::sendInBackground(QObject *context, const QString &cmd, const QJsonObject &params,
+                                   std::function<void(const ConfigWrite &)> done)
+{
+    inBackground(context, [cmd, params] { return send(cmd, params); }, std::move(done));
 }
 
 QString ConfigWrite::message() const

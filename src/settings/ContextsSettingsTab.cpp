@@ -114,56 +114,46 @@ void ContextsSettingsTab::addContext()
     if (m_sheet->tagField()->text().isEmpty() || name.isEmpty())
         return;
     m_sheet->setBusy(true);
-    QPointer<ContextsSettingsTab> self(this);
-    runInBackground([self, tag, name, icon] {
-        const ConfigWrite result = ConfigWrite::send(
-            QStringLiteral("contexts"),
-            {{QStringLiteral("action"), QStringLiteral("add")}, {QStringLiteral("tag"), tag},
-             {QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}});
-        runOnMain(self, [self, result, tag, name, icon] {
-            if (!self)
-                return;
+    ConfigWrite::sendInBackground(
+        this, QStringLiteral("contexts"),
+        {{QStringLiteral("action"), QStringLiteral("add")}, {QStringLiteral("tag"), tag}, {QStringLiteral("name"), name},
+         {QStringLiteral("icon"), icon}},
+        [this, tag, name, icon](const ConfigWrite &result) {
             if (!result.ok) {
-                if (self->m_sheet) {
-                    self->m_sheet->setBusy(false);
-                    self->m_sheet->showError(result.message());
+                if (m_sheet) {
+                    m_sheet->setBusy(false);
+                    m_sheet->showError(result.message());
                 }
-                Q_EMIT self->contextAdded(false);
+                Q_EMIT contextAdded(false);
                 return;
             }
             // halvornd keeps the tag to org tag characters; list what it stored.
             const QString stored = result.data.value(QStringLiteral("tag")).toString(tag);
-            self->m_config.edit([&](ConfigData &config) { config.contexts.append(ContextItem(stored, name, icon)); });
-            self->m_newTag.clear();
-            self->m_newName.clear();
-            self->m_newIcon = defaultIcon();
-            if (self->m_sheet)
-                self->m_sheet->accept();
-            Q_EMIT self->contextAdded(true);
+            m_config.edit([&](ConfigData &config) { config.contexts.append(ContextItem(stored, name, icon)); });
+            m_newTag.clear();
+            m_newName.clear();
+            m_newIcon = defaultIcon();
+            if (m_sheet)
+                m_sheet->accept();
+            Q_EMIT contextAdded(true);
         });
-    });
 }
 
 void ContextsSettingsTab::removeContext(const ContextItem &item)
 {
     m_error->hide();
     const QString tag = item.tag;
-    QPointer<ContextsSettingsTab> self(this);
-    runInBackground([self, tag] {
-        const ConfigWrite result = ConfigWrite::send(
-            QStringLiteral("contexts"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("tag"), tag}});
-        runOnMain(self, [self, result, tag] {
-            if (!self)
-                return;
+    ConfigWrite::sendInBackground(
+        this, QStringLiteral("contexts"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("tag"), tag}},
+        [this, tag](const ConfigWrite &result) {
             if (result.ok) {
-                self->m_config.edit([&](ConfigData &config) {
+                m_config.edit([&](ConfigData &config) {
                     config.contexts.removeIf([&](const ContextItem &c) { return c.tag == tag; });
                 });
             } else {
-                self->m_error->setText(result.message());
-                self->m_error->show();
+                m_error->setText(result.message());
+                m_error->show();
             }
-            Q_EMIT self->contextRemoved(result.ok);
+            Q_EMIT contextRemoved(result.ok);
         });
-    });
 }

@@ -1,6 +1,7 @@
 #include "settings/DelegatesSettingsTab.h"
 
 #include "base/L.h"
+#include "kit/DestructiveQuestion.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -126,36 +126,26 @@ void DelegatesSettingsTab::removeDelegate(const DelegateItem &delegate)
     if (m_confirmationAnswer) {
         confirmed = *m_confirmationAnswer;
     } else {
-        QMessageBox box(QMessageBox::Warning, L::Delegates::deleteDelegate(), L::Delegates::confirmDelete(),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("deleteDelegateConfirmation"));
-        box.setInformativeText(delegate.name);
-        QPushButton *remove = box.addButton(L::Common::delete_(), QMessageBox::DestructiveRole);
-        QPushButton *cancel = box.addButton(L::Common::cancel(), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        confirmed = box.clickedButton() == remove;
+        confirmed = DestructiveQuestion::ask(this, {L::Delegates::deleteDelegate(), L::Delegates::confirmDelete(),
+                                                    delegate.name, L::Common::delete_(),
+                                                    QStringLiteral("deleteDelegateConfirmation")});
     }
     if (!confirmed)
         return;
     m_error->hide();
     const QString personId = delegate.personId;
-    QPointer<DelegatesSettingsTab> self(this);
-    runInBackground([self, personId] {
-        const ConfigWrite result = ConfigWrite::send(
-            QStringLiteral("delegates"), {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), personId}});
-        runOnMain(self, [self, result, personId] {
-            if (!self)
-                return;
+    ConfigWrite::sendInBackground(
+        this, QStringLiteral("delegates"),
+        {{QStringLiteral("action"), QStringLiteral("remove")}, {QStringLiteral("id"), personId}},
+        [this, personId](const ConfigWrite &result) {
             if (result.ok) {
-                self->m_config.edit([&](ConfigData &config) {
+                m_config.edit([&](ConfigData &config) {
                     config.delegates.removeIf([&](const DelegateItem &item) { return item.personId == personId; });
                 });
             } else {
-                self->m_error->setText(result.message());
-                self->m_error->show();
+                m_error->setText(result.message());
+                m_error->show();
             }
-            Q_EMIT self->delegateRemoved(result.ok);
+            Q_EMIT delegateRemoved(result.ok);
         });
-    });
 }

@@ -9,6 +9,7 @@
 #include "kit/sections/IMAPFolderPicker.h"
 #include "platform/Dispatch.h"
 #include "settings/ConfigWrite.h"
+#include "settings/DelegateContactFields.h"
 #include "settings/HalvornConfig.h"
 #include "settings/SecondaryLabel.h"
 #include "settings/SettingsRowDelegate.h"
@@ -32,19 +33,12 @@ void editDelegateLog(const QString &line)
 } // namespace
 
 EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *parent)
-    : QDialog(parent), m_delegate(delegate), m_folders(foldersOfSources())
+    : SettingsSheet(L::Settings::editDelegateTitle(delegate.name), QStringLiteral("editDelegateSheet"), parent)
+    , m_delegate(delegate)
+    , m_folders(foldersOfSources())
 {
-    setObjectName(QStringLiteral("editDelegateSheet"));
-    setWindowTitle(L::Settings::editDelegateTitle(delegate.name));
-    setWindowModality(Qt::WindowModal);
     resize(480, 600);
-
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(16);
-    auto *title = new QLabel(L::Settings::editDelegateTitle(delegate.name), this);
-    title->setFont(TextStyle::headline());
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    QVBoxLayout *column = this->column();
 
     auto *search = new QVBoxLayout;
     search->setSpacing(8);
@@ -73,22 +67,16 @@ EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *pare
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto field = [&](const QString &label, const QString &objectName, const QString &value) {
-        auto *edit = new QLineEdit(value, this);
-        edit->setObjectName(objectName);
-        edit->setAccessibleName(label);
-        form->addRow(label, edit);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            m_error->hide();
-            updateState();
-        });
-        return edit;
-    };
-    m_name = field(L::Common::name(), QStringLiteral("delegateName"), delegate.name);
-    m_email = field(L::Common::email(), QStringLiteral("delegateEmail"), delegate.email);
-    m_phone = field(L::Settings::phone(), QStringLiteral("delegatePhone"), delegate.phone);
-    m_organization = field(L::Settings::organization(), QStringLiteral("delegateOrganization"), delegate.organization);
     column->addLayout(form);
+    const DelegateContactFields fields(form);
+    m_name = fields.name;
+    m_email = fields.email;
+    m_phone = fields.phone;
+    m_organization = fields.organization;
+    m_name->setText(delegate.name);
+    m_email->setText(delegate.email);
+    m_phone->setText(delegate.phone);
+    m_organization->setText(delegate.organization);
 
     auto *folders = new QGroupBox(L::Settings::linkedEmailFolders(), this);
     auto *foldersColumn = new QVBoxLayout(folders);
@@ -107,24 +95,13 @@ EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *pare
     column->addWidget(folders);
     column->addStretch(1);
 
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(QStringLiteral("editDelegateError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
-
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelEditDelegate"));
-    m_save = new QPushButton(L::Common::save(), this);
-    m_save->setObjectName(QStringLiteral("saveDelegate"));
-    m_save->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addErrorLine(QStringLiteral("editDelegateError"));
+    m_save = addButtons(QStringLiteral("cancelEditDelegate"), L::Common::save(), QStringLiteral("saveDelegate"));
+    for (QLineEdit *edit : fields.all())
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            errorLabel()->hide();
+            updateState();
+        });
     connect(m_save, &QPushButton::clicked, this, &EditDelegateSheet::save);
     connect(m_search, &QLineEdit::returnPressed, this, &EditDelegateSheet::searchContacts);
     connect(m_search, &QLineEdit::textChanged, this, &EditDelegateSheet::updateState);
@@ -284,12 +261,14 @@ void EditDelegateSheet::useResult(int row)
 void EditDelegateSheet::updateState()
 {
     m_searchButton->setEnabled(!m_search->text().isEmpty());
-    m_save->setEnabled(!m_busy && !m_name->text().trimmed().isEmpty());
+    if (!m_save)
+        return; // still being built
+    m_save->setEnabled(!isBusy() && !m_name->text().trimmed().isEmpty());
 }
 
 void EditDelegateSheet::save()
 {
-    if (m_busy || m_name->text().trimmed().isEmpty())
+    if (isBusy() || m_name->text().trimmed().isEmpty())
         return;
     DelegateItem updated = m_delegate;
     updated.name = m_name->text();
@@ -310,29 +289,21 @@ void EditDelegateSheet::save()
     editDelegateLog(QStringLiteral("Syncing delegate to daemon: %1 with %2 IMAP folders")
                         .arg(m_delegate.personId)
                         .arg(m_linkedFolderIds.size()));
-    m_busy = true;
-    updateState();
-    m_error->hide();
-    QPointer<EditDelegateSheet> self(this);
-    runInBackground([self, contact, folders, updated] {
-        ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), contact);
-        if (result.ok && folders)
-            result = ConfigWrite::send(QStringLiteral("delegates"), *folders);
-        // The delegate store mirrors halvornd's list for the other screens.
-        DelegateStore::shared().loadFromDaemon();
-        runOnMain(self, [self, result, updated] {
-            if (!self)
-                return;
-            self->m_busy = false;
-            self->updateState();
+    sendConfigWrite(
+        [contact, folders] {
+            ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), contact);
+            if (result.ok && folders)
+                result = ConfigWrite::send(QStringLiteral("delegates"), *folders);
+            // The delegate store mirrors halvornd's list for the other screens.
+            DelegateStore::shared().loadFromDaemon();
+            return result;
+        },
+        [this, updated](const ConfigWrite &result) {
             if (!result.ok) {
-                self->m_error->setText(result.message());
-                self->m_error->show();
-                Q_EMIT self->saveFailed(result.message());
+                Q_EMIT saveFailed(result.message());
                 return;
             }
-            Q_EMIT self->saved(updated);
-            self->accept();
+            Q_EMIT saved(updated);
+            accept();
         });
-    });
 }

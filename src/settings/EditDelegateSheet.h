@@ -3,8 +3,8 @@
 #include "data/mail/IMAPLinkedFolder.h"
 #include "settings/ContactResult.h"
 #include "settings/DelegateItem.h"
+#include "settings/SettingsSheet.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QLabel;
@@ -20,7 +20,7 @@ class QPushButton;
 // and shows the reason. The folders are sent only once the stored ones were
 // read, so a failed read never unlinks them; the person's projects are left
 // as they are.
-class EditDelegateSheet : public QDialog
+class EditDelegateSheet : public SettingsSheet
 {
     Q_OBJECT
 public:
@@ -37,7 +37,6 @@ public:
     QLineEdit *organizationField() const { return m_organization; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *saveButton() const { return m_save; }
-    QLabel *errorLabel() const { return m_error; }
     QStringList linkedFolderIds() const { return m_linkedFolderIds; }
     const QList<ContactResult> &searchResults() const { return m_results; }
     bool foldersLoaded() const { return m_foldersLoaded; }
@@ -54,18 +53,19 @@ Q_SIGNALS:
     void saved(const DelegateItem &delegate);
     void saveFailed(const QString &message);
 
+protected:
+    void updateState() override;
+
 private:
     void loadLinkedFolders();
     void showFolders();
     void showResults();
-    void updateState();
 
     DelegateItem m_delegate;
     QList<IMAPLinkedFolder> m_folders;
     QStringList m_linkedFolderIds;
     QList<ContactResult> m_results;
     bool m_foldersLoaded = false;
-    bool m_busy = false;
     QLineEdit *m_search = nullptr;
     QPushButton *m_searchButton = nullptr;
     QListWidget *m_resultList = nullptr;
@@ -76,6 +76,5 @@ private:
     QLineEdit *m_organization = nullptr;
     QListWidget *m_folderList = nullptr;
     QLabel *m_noFolders = nullptr;
-    QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
 };

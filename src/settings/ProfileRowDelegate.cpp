@@ -1,6 +1,7 @@
 #include "settings/ProfileRowDelegate.h"
 
 #include "base/L.h"
+#include "kit/ListRowPaint.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -84,14 +85,11 @@ void ProfileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                                 textRight - textLeft));
 
     const QPixmap pencil = SymbolIcon::pixmap(QStringLiteral("pencil"), theme.text(), 16, dpr);
-    const QRect edit = editButtonRect(row);
-    painter->drawPixmap(QRect(edit.center().x() - 7, edit.center().y() - 7, 16, 16), pencil);
+    ListRowPaint::button(painter, editButtonRect(row), pencil, 16);
     QColor trashColor = active ? theme.textTertiary() : theme.statusError();
     const QPixmap trash = SymbolIcon::pixmap(QStringLiteral("trash"), trashColor, 16, dpr);
-    const QRect remove = removeButtonRect(row);
-    painter->drawPixmap(QRect(remove.center().x() - 7, remove.center().y() - 7, 16, 16), trash);
-    painter->setPen(theme.divider());
-    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    ListRowPaint::button(painter, removeButtonRect(row), trash, 16);
+    ListRowPaint::divider(painter, row, theme);
     painter->restore();
 }
 

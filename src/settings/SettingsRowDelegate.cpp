@@ -1,6 +1,7 @@
 #include "settings/SettingsRowDelegate.h"
 
 #include "kit/FontScaleManager.h"
+#include "kit/ListRowPaint.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -63,13 +64,7 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    if (option.state & QStyle::State_Selected) {
-        QColor fill = theme.accent();
-        fill.setAlphaF(0.18);
-        painter->fillRect(row, fill);
-    } else if (option.state & QStyle::State_MouseOver) {
-        painter->fillRect(row, theme.backgroundSecondary());
-    }
+    ListRowPaint::background(painter, option, theme);
 
     // The icon: an icon-font glyph as its symbol drawing, anything else
     // (an emoji, a letter) as text.
@@ -135,11 +130,10 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     for (int i = 0; i < buttons.size(); ++i) {
         const QRect rect = buttonRect(row, i, int(buttons.size()));
-        const QPixmap pixmap = SymbolIcon::pixmap(buttons.at(i), settingsRowButtonColor(theme, buttons.at(i)), 16, dpr);
-        painter->drawPixmap(QRect(rect.center().x() - 7, rect.center().y() - 7, 16, 16), pixmap);
+        ListRowPaint::button(painter, rect,
+                             SymbolIcon::pixmap(buttons.at(i), settingsRowButtonColor(theme, buttons.at(i)), 16, dpr), 16);
     }
-    painter->setPen(theme.divider());
-    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    ListRowPaint::divider(painter, row, theme);
     painter->restore();
 }
 

@@ -1,3 +1,4 @@
+#include "SettingsDaemonTest.h"
 #include "SettingsTestSupport.h"
 
 #include "base/AppNotifications.h"
@@ -76,14 +77,12 @@ active_profile: ""
 // The real halvornd (mirroring reminder lists) and halvorn-bridge over a
 // small tree: a personal root, a work profile's root, two calendars and two
 // reminder lists.
-class SettingsEndToEnd : public ::testing::Test
+class SettingsEndToEnd : public SettingsDaemonTest
 {
 protected:
     void SetUp() override
     {
-        Defaults::resetForTesting();
-        SettingsTabRegistry::clear();
-        home.writeFile(".config/halvorn/config.yaml", fixtureConfig);
+        SettingsDaemonTest::SetUp();
         home.writeFile("Documents/GTD/Inbox.org", "* TODO Personal task\n:PROPERTIES:\n:ID: t-personal\n:END:\n");
         home.writeFile("WorkGTD/Inbox.org", "* TODO Work task\n:PROPERTIES:\n:ID: t-work\n:END:\n");
         const QString reminders = ".local/share/halvorn/reminders/";
@@ -97,20 +96,12 @@ protected:
         home.writeFile(calendars + "family/displayname", "Family");
         bridge = DaemonUnderTest::bridge(home);
         ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
-        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--reminders")});
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        startHalvornd(fixtureConfig, {QStringLiteral("--reminders")});
+        if (HasFatalFailure())
+            return;
         NotificationCenter::instance().observe(AppNotifications::gtdProfileChanged, &owner,
                                                [this](const Notification &n) { posted.append(n.userInfo); });
     }
-    void TearDown() override
-    {
-        if (halvornd)
-            EXPECT_EQ(halvornd->stop(), 0);
-        halvornd.reset();
-        bridge.reset();
-        Defaults::resetForTesting();
-    }
-
     QStringList taskTitles()
     {
         QStringList titles;
@@ -122,9 +113,6 @@ protected:
         return titles;
     }
 
-    TempHome home;
-    std::unique_ptr<DaemonUnderTest> bridge;
-    std::unique_ptr<DaemonUnderTest> halvornd;
     QObject owner;
     QList<QVariantMap> posted;
 };

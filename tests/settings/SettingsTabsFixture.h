@@ -1,15 +1,9 @@
 #pragma once
 
-#include "platform/Defaults.h"
-#include "settings/SettingsTabRegistry.h"
-#include "support/DaemonUnderTest.h"
-#include "support/TempHome.h"
+#include "SettingsDaemonTest.h"
 
 #include <QByteArray>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 // The configuration the tabs of areas, contexts and people start from: two
 // areas, two contexts and one person, written the way halvornd's own rewrite
@@ -124,27 +118,16 @@ inline const QByteArray &settingsTabsInbox()
 
 // The real halvornd over a small tree: Inbox.org, one file in each area's
 // folder, and the configuration above.
-class SettingsTabsEndToEnd : public ::testing::Test
+class SettingsTabsEndToEnd : public SettingsDaemonTest
 {
 protected:
     void SetUp() override
     {
-        Defaults::resetForTesting();
-        SettingsTabRegistry::clear();
-        home.writeFile(".config/halvorn/config.yaml", settingsTabsConfig());
+        SettingsDaemonTest::SetUp();
         home.writeFile("Documents/GTD/Inbox.org", settingsTabsInbox());
         home.writeFile("Documents/GTD/Areas/Work/Plans.org", workPlans);
         home.writeFile("Documents/GTD/Areas/Home/Garden.org", "* TODO Mow the lawn\n");
-        halvornd = DaemonUnderTest::halvornd(home);
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
-    }
-    void TearDown() override
-    {
-        if (halvornd) {
-            EXPECT_EQ(halvornd->stop(), 0);
-        }
-        halvornd.reset();
-        Defaults::resetForTesting();
+        startHalvornd(settingsTabsConfig());
     }
 
     QByteArray config() { return home.readFile(".config/halvorn/config.yaml"); }
@@ -161,7 +144,4 @@ protected:
     }
 
     static inline const QByteArray workPlans = "#+TITLE: Plans\n* PROJECT Launch site\n** NEXT Draft copy\n";
-
-    TempHome home;
-    std::unique_ptr<DaemonUnderTest> halvornd;
 };

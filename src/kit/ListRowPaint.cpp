@@ -1,0 +1,30 @@
+#include "kit/ListRowPaint.h"
+
+#include "kit/Theme.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionViewItem>
+
+void ListRowPaint::background(QPainter *painter, const QStyleOptionViewItem &option, const Theme &theme)
+{
+    if (option.state & QStyle::State_Selected) {
+        QColor fill = theme.accent();
+        fill.setAlphaF(0.18);
+        painter->fillRect(option.rect, fill);
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter->fillRect(option.rect, theme.backgroundSecondary());
+    }
+}
+
+void ListRowPaint::divider(QPainter *painter, const QRect &row, const Theme &theme)
+{
+    painter->setPen(theme.divider());
+    painter->drawLine(row.bottomLeft(), row.bottomRight());
+}
+
+void ListRowPaint::button(QPainter *painter, const QRect &box, const QPixmap &glyph, int size)
+{
+    const int half = (size - 1) / 2;
+    painter->drawPixmap(QRect(box.center().x() - half, box.center().y() - half, size, size), glyph);
+}

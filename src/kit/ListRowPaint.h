@@ -1,0 +1,19 @@
+#pragma once
+
+class QPainter;
+class QPixmap;
+class QRect;
+class QStyleOptionViewItem;
+class Theme;
+
+// What the settings-style list rows paint around their content: a tint when
+// selected (the accent at 18 %) or under the pointer, a divider along the
+// bottom, and button glyphs in their boxes.
+class ListRowPaint
+{
+public:
+    static void background(QPainter *painter, const QStyleOptionViewItem &option, const Theme &theme);
+    static void divider(QPainter *painter, const QRect &row, const Theme &theme);
+    // `glyph` (drawn `size` pixels square) at the middle of `box`.
+    static void button(QPainter *painter, const QRect &box, const QPixmap &glyph, int size);
+};

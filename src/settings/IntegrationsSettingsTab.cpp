@@ -262,10 +262,13 @@ void IntegrationsSettingsTab::loadIntegrations()
     QPointer<IntegrationsSettingsTab> self(this);
     runInBackground([self, generation] {
         const auto calendars = HalvornConfig::getAvailableCalendars();
-        if (calendars) {
-            runOnMain(self, [self, generation, calendars] {
-                if (!self || generation != self->m_generation)
-                    return;
+        runOnMain(self, [self, generation, calendars] {
+            if (!self || generation != self->m_generation)
+                return;
+            // Without an answer the rows shown before stay; an empty list
+            // says why it is empty.
+            self->m_calendarState = calendars ? ListState::loaded : ListState::unanswered;
+            if (calendars) {
                 QList<CalendarItem> items;
                 for (const QJsonObject &entry : *calendars) {
                     CalendarItem item = CalendarItem::fromJson(entry);
@@ -273,25 +276,16 @@ void IntegrationsSettingsTab::loadIntegrations()
                     items.append(item);
                 }
                 self->m_calendars = items;
-                self->m_calendarState = ListState::loaded;
-                self->showCalendars();
-                Q_EMIT self->calendarsLoaded();
-            });
-        } else {
-            // The rows shown before stay; an empty list says why it is empty.
-            runOnMain(self, [self, generation] {
-                if (!self || generation != self->m_generation)
-                    return;
-                self->m_calendarState = ListState::unanswered;
-                self->showCalendars();
-                Q_EMIT self->calendarsLoaded();
-            });
-        }
+            }
+            self->showCalendars();
+            Q_EMIT self->calendarsLoaded();
+        });
         const auto lists = HalvornConfig::getAvailableReminderLists();
-        if (lists) {
-            runOnMain(self, [self, generation, lists] {
-                if (!self || generation != self->m_generation)
-                    return;
+        runOnMain(self, [self, generation, lists] {
+            if (!self || generation != self->m_generation)
+                return;
+            self->m_reminderState = lists ? ListState::loaded : ListState::unanswered;
+            if (lists) {
                 QList<ReminderListItem> items;
                 for (const QJsonObject &entry : *lists) {
                     ReminderListItem item = ReminderListItem::fromJson(entry);
@@ -300,19 +294,10 @@ void IntegrationsSettingsTab::loadIntegrations()
                 }
                 self->m_reminderLists = items;
                 self->m_isLoading = false;
-                self->m_reminderState = ListState::loaded;
-                self->showReminderLists();
-                Q_EMIT self->reminderListsLoaded();
-            });
-        } else {
-            runOnMain(self, [self, generation] {
-                if (!self || generation != self->m_generation)
-                    return;
-                self->m_reminderState = ListState::unanswered;
-                self->showReminderLists();
-                Q_EMIT self->reminderListsLoaded();
-            });
-        }
+            }
+            self->showReminderLists();
+            Q_EMIT self->reminderListsLoaded();
+        });
     });
 }
 

@@ -37,6 +37,7 @@ public:
     bool setReminderListEnabled(int row, bool enabled);
 
 Q_SIGNALS:
+    // After each fetch of the lists, answered or not.
     void calendarsLoaded();
     void reminderListsLoaded();
     void statusChecked();

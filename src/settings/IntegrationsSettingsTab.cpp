@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +84,18 @@ QListWidget *choiceList(const QString &objectName, const QString &accessibleName
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setIconSize(QSize(44, 20));
     return list;
+}
+
+// The list's place in its panel: the list while it has rows, else the line
+// that says why it has none, at the top.
+QStackedWidget *listOrPlaceholder(QListWidget *list, QLabel *placeholder, QWidget *parent)
+{
+    auto *stack = new QStackedWidget(parent);
+    placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeholder->setWordWrap(true);
+    stack->addWidget(placeholder);
+    stack->addWidget(list);
+    return stack;
 }
 
 QLabel *statusLine(QFormLayout *form, const QString &name, const QString &objectName)
@@ -160,8 +173,7 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     m_calendarList = choiceList(QStringLiteral("calendarList"), L::Settings::calendarsForGTD(), m_calendarPanel);
     m_calendarPlaceholder = new SecondaryLabel(QString(), m_calendarPanel);
     m_calendarPlaceholder->setObjectName(QStringLiteral("calendarListPlaceholder"));
-    calendarColumn->addWidget(m_calendarPlaceholder);
-    calendarColumn->addWidget(m_calendarList);
+    calendarColumn->addWidget(listOrPlaceholder(m_calendarList, m_calendarPlaceholder, m_calendarPanel), 1);
     m_reminderPanel = new QWidget(right);
     auto *reminderColumn = new QVBoxLayout(m_reminderPanel);
     reminderColumn->setContentsMargins(0, 0, 0, 0);
@@ -171,8 +183,7 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     m_reminderList = choiceList(QStringLiteral("reminderList"), L::Settings::reminderListsForGTD(), m_reminderPanel);
     m_reminderPlaceholder = new SecondaryLabel(QString(), m_reminderPanel);
     m_reminderPlaceholder->setObjectName(QStringLiteral("reminderListPlaceholder"));
-    reminderColumn->addWidget(m_reminderPlaceholder);
-    reminderColumn->addWidget(m_reminderList);
+    reminderColumn->addWidget(listOrPlaceholder(m_reminderList, m_reminderPlaceholder, m_reminderPanel), 1);
     m_error = new SecondaryLabel(QString(), right, true);
     m_error->setObjectName(QStringLiteral("integrationsError"));
     m_error->hide();
@@ -304,9 +315,8 @@ void IntegrationsSettingsTab::loadIntegrations()
 void IntegrationsSettingsTab::showListState(QListWidget *list, QLabel *placeholder, ListState state,
                                             const QString &loading, const QString &empty)
 {
-    const bool hasRows = list->count() > 0;
-    list->setVisible(hasRows);
-    placeholder->setVisible(!hasRows);
+    if (auto *stack = qobject_cast<QStackedWidget *>(list->parentWidget()))
+        stack->setCurrentWidget(list->count() > 0 ? static_cast<QWidget *>(list) : placeholder);
     switch (state) {
     case ListState::loading: placeholder->setText(loading); break;
     case ListState::unanswered: placeholder->setText(L::TaskEditor::noAnswer()); break;

@@ -1,53 +1,30 @@
 #include "settings/ContextsSettingsTab.h"
 
 #include "base/L.h"
-#include "kit/SymbolIcon.h"
-#include "kit/TextStyle.h"
-#include "platform/Dispatch.h"
 #include "settings/AddContextSheet.h"
 #include "settings/ConfigBinding.h"
 #include "settings/ConfigWrite.h"
-#include "settings/SecondaryLabel.h"
+#include "settings/SettingsListTab.h"
 #include "settings/SettingsRowDelegate.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 ContextsSettingsTab::ContextsSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent)
     : QWidget(parent), m_config(config), m_onSave(std::move(onSave)), m_newIcon(defaultIcon())
 {
     setObjectName(QStringLiteral("ContextsSettingsTab"));
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(L::Settings::gtdContexts(), this);
-    title->setFont(TextStyle::headline());
-    auto *add = new QPushButton(SymbolIcon::icon(QStringLiteral("plus")), L::Action::add(), this);
-    add->setObjectName(QStringLiteral("addContext"));
-    add->setAccessibleName(L::Settings::addContext());
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(add);
-    column->addLayout(header);
-    column->addWidget(new SecondaryLabel(L::Settings::contextsDescription(), this));
-    column->addSpacing(8);
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("contextList"));
-    m_list->setAccessibleName(L::Settings::gtdContexts());
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setMouseTracking(true);
-    auto *delegate = new SettingsRowDelegate(SettingsRowDelegate::Layout::Inline, m_list);
-    m_list->setItemDelegate(delegate);
-    column->addWidget(m_list, 1);
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(QStringLiteral("contextsError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
+    const SettingsListTab body(this,
+                               {L::Settings::gtdContexts(), L::Settings::contextsDescription(), L::Settings::addContext(),
+                                QStringLiteral("addContext"), QStringLiteral("contextList"),
+                                QStringLiteral("contextsError")},
+                               SettingsRowDelegate::Layout::Inline);
+    m_list = body.list;
+    m_error = body.error;
+    auto *add = body.add;
+    auto *delegate = body.rows;
 
     connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
     connect(delegate, &SettingsRowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &) {

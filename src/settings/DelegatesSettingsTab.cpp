@@ -2,54 +2,30 @@
 
 #include "base/L.h"
 #include "kit/DestructiveQuestion.h"
-#include "kit/SymbolIcon.h"
-#include "kit/TextStyle.h"
-#include "platform/Dispatch.h"
 #include "settings/AddDelegateSheet.h"
 #include "settings/ConfigBinding.h"
 #include "settings/ConfigWrite.h"
 #include "settings/EditDelegateSheet.h"
-#include "settings/SecondaryLabel.h"
+#include "settings/SettingsListTab.h"
 #include "settings/SettingsRowDelegate.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 DelegatesSettingsTab::DelegatesSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent)
     : QWidget(parent), m_config(config), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("DelegatesSettingsTab"));
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(L::Settings::delegatesTitle(), this);
-    title->setFont(TextStyle::headline());
-    auto *add = new QPushButton(SymbolIcon::icon(QStringLiteral("plus")), L::Action::add(), this);
-    add->setObjectName(QStringLiteral("addDelegate"));
-    add->setAccessibleName(L::Settings::addDelegate());
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(add);
-    column->addLayout(header);
-    column->addWidget(new SecondaryLabel(L::Settings::waitingForDescription(), this));
-    column->addSpacing(8);
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("delegateList"));
-    m_list->setAccessibleName(L::Settings::delegatesTitle());
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setMouseTracking(true);
-    auto *delegate = new SettingsRowDelegate(SettingsRowDelegate::Layout::Stacked, m_list);
-    m_list->setItemDelegate(delegate);
-    column->addWidget(m_list, 1);
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(QStringLiteral("delegatesError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
+    const SettingsListTab body(this,
+                               {L::Settings::delegatesTitle(), L::Settings::waitingForDescription(),
+                                L::Settings::addDelegate(), QStringLiteral("addDelegate"), QStringLiteral("delegateList"),
+                                QStringLiteral("delegatesError")},
+                               SettingsRowDelegate::Layout::Stacked);
+    m_list = body.list;
+    m_error = body.error;
+    auto *add = body.add;
+    auto *delegate = body.rows;
 
     connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
     const auto at = [this](const QModelIndex &index) -> std::optional<DelegateItem> {

@@ -48,7 +48,28 @@ int dashboardStateRank(const QString &state)
     return ranks.value(state, 6);
 }
 
-DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId, const QJsonArray &tasks)
+// When a DONE row was finished: "completed_at", else "archived_at".
+std::optional<QDateTime> dashboardCompletion(const QJsonObject &row)
+{
+    auto completed = AreaDashboardAssembly::parseInstant(row.value(QStringLiteral("completed_at")));
+    if (!completed)
+        completed = AreaDashboardAssembly::parseInstant(row.value(QStringLiteral("archived_at")));
+    return completed;
+}
+
+// A DONE row finished less than a week from now, as the velocity's "Now" bar
+// counts it.
+bool dashboardDoneThisWeek(const QJsonObject &row, const QDateTime &now)
+{
+    const QJsonValue state = row.value(QStringLiteral("state"));
+    if (!state.isString() || state.toString() != u"DONE")
+        return false;
+    const auto completed = dashboardCompletion(row);
+    return completed && AreaDashboardAssembly::weeksBetween(*completed, now) == 0;
+}
+
+DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
+                                  const AreaDashboardAssembly::Inputs &in, const QDateTime &now)
 {
     using R = ReplyReader;
     DashboardProject project;
@@ -64,13 +85,15 @@ DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
     project.description = R::optionalText(props, QStringLiteral("DESCRIPTION"));
     project.scheduled = DashboardProject::parseProjectDate(row.value(QStringLiteral("scheduled")));
     project.deadline = DashboardProject::parseProjectDate(row.value(QStringLiteral("deadline")));
-    for (const QJsonValue &value : tasks) {
+    for (const QJsonValue &value : in.tasks) {
         const QJsonObject task = value.toObject();
         const QJsonValue state = task.value(QStringLiteral("state"));
         if (dashboardProjectRef(task) != project.id || (state.isString() && state.toString() == u"PROJECT"))
             continue;
         const DashboardTask item = DashboardTask::fromRow(task);
         ++project.taskCount;
+        if (dashboardDoneThisWeek(task, now))
+            ++project.completedThisWeek;
         if (item.state == u"DONE") {
             ++project.doneCount;
             project.doneTasks.append(item);
@@ -78,6 +101,11 @@ DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
             project.tasks.append(item);
         }
     }
+    // Tasks archived out of the project still count when they name it.
+    if (!project.id.isEmpty())
+        for (const QJsonValue &value : in.archived)
+            if (dashboardProjectRef(value.toObject()) == project.id && dashboardDoneThisWeek(value.toObject(), now))
+                ++project.completedThisWeek;
     return project;
 }
 
@@ -158,7 +186,7 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
         const QJsonValue state = row.value(QStringLiteral("state"));
         if (state.isString() && (state.toString() == u"DONE" || state.toString() == u"CANCELLED"))
             continue;
-        data.projects.append(dashboardProject(row, areaId, in.tasks));
+        data.projects.append(dashboardProject(row, areaId, in, now));
     }
 
     for (const QJsonValue &value : in.tasks) {
@@ -220,9 +248,7 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
             const QJsonValue state = row.value(QStringLiteral("state"));
             if (dashboardAreaValue(row) != areaId || !state.isString() || state.toString() != u"DONE")
                 continue;
-            auto completed = parseInstant(row.value(QStringLiteral("completed_at")));
-            if (!completed)
-                completed = parseInstant(row.value(QStringLiteral("archived_at")));
+            const auto completed = dashboardCompletion(row);
             if (!completed || *completed < statsStart)
                 continue;
             ++counts[weeksBetween(*completed, now)];

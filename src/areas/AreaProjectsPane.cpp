@@ -333,6 +333,17 @@ bool AreaProjectsPane::eventFilter(QObject *watched, QEvent *event)
             deleteTargets(1);
             return true;
         }
+        // x marks the focused or selected tasks complete and A archives
+        // them, as the key help lists them.
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && key->text() == u"x") {
+            handleKeybindingAction(KeybindingAction::plain(KeybindingAction::Kind::complete));
+            return true;
+        }
+        if (plain && key->text() == u"A") {
+            handleKeybindingAction(KeybindingAction::plain(KeybindingAction::Kind::archive));
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && (m_selection.count() > 0 || m_selection.focus())) {
             clearSelection(true);
             return true;

@@ -603,6 +603,55 @@ TEST_F(AreasEndToEnd, BatchCompleteAndMovesChangeTheOrgFiles)
     EXPECT_TRUE(pane->errorLabel()->isHidden());
 }
 
+TEST_F(AreasEndToEnd, KeysCompleteAndArchiveTheFocusedTaskAndTheProjectCountsTheWeek)
+{
+    ASSERT_TRUE(GTDOps::shared().createTask(QStringLiteral("File the forms"), QStringLiteral("TODO"),
+                                            QStringLiteral("work"), QStringLiteral("proj-tax")));
+    AreaDashboard *dashboard = view->dashboard();
+    dashboard->selectTab(AreaTab::projects);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return projectTask(dashboard, QStringLiteral("File the forms")).has_value(); },
+                                20000));
+    // "Pick a host" is DONE without a completion date: it is not this week's.
+    EXPECT_EQ(dashboardProject(QStringLiteral("Launch site"))->completedThisWeek, 0);
+    AreaProjectsPane *pane = dashboard->projectsPane();
+    AreaProjectList *list = pane->list();
+    list->setFocus();
+
+    // x completes the focused task (the first one).
+    QTest::keyClick(list, 'j');
+    ASSERT_EQ(pane->selection().focus(), projectTask(dashboard, QStringLiteral("Write the landing copy"))->id);
+    QTest::keyClick(list, 'x');
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return file(QStringLiteral("Areas/Work/work.org")).contains("** DONE Write the landing copy"); }, 20000))
+        << file(QStringLiteral("Areas/Work/work.org")).toStdString();
+    // Finished today: the project's row counts it for this week.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto launch = dashboardProject(QStringLiteral("Launch site"));
+            return launch && launch->completedThisWeek == 1;
+        },
+        20000));
+    EXPECT_EQ(dashboardProject(QStringLiteral("Tax return"))->completedThisWeek, 0);
+
+    // A (Shift+a) archives the focused task: it leaves the area's file.
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list, 'G');
+    ASSERT_EQ(pane->selection().focus(), projectTask(dashboard, QStringLiteral("File the forms"))->id);
+    QTest::keyClick(list, 'A', Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !file(QStringLiteral("Areas/Work/work.org")).contains("File the forms")
+                   && file(QStringLiteral("Archive.org")).contains("File the forms");
+        },
+        20000))
+        << file(QStringLiteral("Archive.org")).toStdString();
+    // A plain a is no key of the list: nothing more is sent.
+    const QByteArray work = file(QStringLiteral("Areas/Work/work.org"));
+    QTest::keyClick(list, 'a');
+    EXPECT_TRUE(pane->errorLabel()->isHidden());
+    EXPECT_EQ(file(QStringLiteral("Areas/Work/work.org")), work);
+}
+
 TEST_F(AreasEndToEnd, AHardDeleteAsksFirstAndARefusalKeepsTheFile)
 {
     bool answer = false;

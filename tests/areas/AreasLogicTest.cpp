@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace areas_logic {
@@ -326,6 +327,48 @@ TEST(AreaDashboardData, WeeklyVelocity)
     EXPECT_DOUBLE_EQ(none.avgPerWeek, 0.0);
     EXPECT_EQ(none.maxWeeklyCount(), 0);
     EXPECT_EQ(DashboardData().maxWeeklyCount(), 1);
+}
+
+TEST(AreaDashboardData, EachProjectCountsItsTasksFinishedThisWeek)
+{
+    AreaDashboardAssembly::Inputs in;
+    in.projects = rows(R"([
+        {"task_id": "p1", "title": "Launch", "state": "PROJECT", "area_id": "work"},
+        {"task_id": "p2", "title": "Quiet", "state": "PROJECT", "area_id": "work"}
+    ])");
+    auto task = [](const char *project, const char *state, const char *key, const QString &when) {
+        QJsonObject row{{QStringLiteral("task_id"), QUuid::createUuid().toString()},
+                        {QStringLiteral("state"), QString::fromLatin1(state)},
+                        {QStringLiteral("area_id"), QStringLiteral("work")},
+                        {QStringLiteral("project_id"), QString::fromLatin1(project)}};
+        if (key)
+            row.insert(QString::fromLatin1(key), when);
+        return row;
+    };
+    in.tasks = {
+        task("p1", "DONE", "completed_at", utc(fixedNow.addDays(-2))),  // counts
+        task("p1", "DONE", "completed_at", utc(fixedNow.addDays(-6))),  // counts
+        task("p1", "DONE", "completed_at", utc(fixedNow.addDays(-8))),  // last week
+        task("p1", "DONE", nullptr, {}),                                // no date
+        task("p1", "TODO", "completed_at", utc(fixedNow.addDays(-1))),  // not done
+        task("p1", "DONE", "completed_at", QStringLiteral("2026-12-15 09:00")), // no zone
+        task("p2", "DONE", "completed_at", utc(fixedNow.addDays(-10))),
+    };
+    in.archived = {
+        // archived out of p1 yesterday: named by its PROJECT property
+        QJsonObject{{QStringLiteral("state"), QStringLiteral("DONE")}, {QStringLiteral("area_id"), QStringLiteral("work")},
+                    {QStringLiteral("archived_at"), utc(fixedNow.addDays(-1))},
+                    {QStringLiteral("properties"), QJsonObject{{QStringLiteral("PROJECT"), QStringLiteral("p1")}}}},
+        // names no project: counts for the area only
+        QJsonObject{{QStringLiteral("state"), QStringLiteral("DONE")}, {QStringLiteral("area_id"), QStringLiteral("work")},
+                    {QStringLiteral("completed_at"), utc(fixedNow.addDays(-1))}},
+    };
+    const DashboardData data = AreaDashboardAssembly::assemble(in, QStringLiteral("work"), 4, fixedNow, Qt::Monday);
+    ASSERT_EQ(data.projects.size(), 2);
+    EXPECT_EQ(data.projects.at(0).completedThisWeek, 3);
+    EXPECT_EQ(data.projects.at(1).completedThisWeek, 0);
+    EXPECT_EQ(data.projects.at(0).doneCount, 5); // the done counts are unchanged by dates
+    EXPECT_EQ(data.completedThisWeek, 4);
 }
 
 AreaInfo workArea()

@@ -611,16 +611,32 @@ void AreaDashboard::showDelegates()
         auto *row = new ExpandableDelegateRow(
             delegate, ExpandableDelegateRow::linkedProjects(delegate, m_viewModel->data().projects),
             m_expandedDelegates.contains(delegate.id), m_viewModel->unreadCount(delegate.id), m_delegateRows);
-        connect(row, &ExpandableDelegateRow::toggleRequested, this, [this](const QString &id) {
-            if (!m_expandedDelegates.remove(id))
-                m_expandedDelegates.insert(id);
-            QTimer::singleShot(0, this, &AreaDashboard::showDelegates);
+        connect(row, &ExpandableDelegateRow::toggleRequested, this, [this, row](const QString &id) {
+            // The rows are built anew after the change; the list that opens
+            // unfolds in its new row, the one that closes folds first.
+            QPointer<AreaDashboard> self(this);
+            auto apply = [self, id] {
+                if (!self)
+                    return;
+                if (!self->m_expandedDelegates.remove(id)) {
+                    self->m_expandedDelegates.insert(id);
+                    self->m_unfoldingDelegate = id;
+                }
+                QTimer::singleShot(0, self, &AreaDashboard::showDelegates);
+            };
+            if (row->isExpanded())
+                row->animateClosing(apply);
+            else
+                apply();
         });
         connect(row, &ExpandableDelegateRow::projectTapped, this, [](const DashboardProject &project) {
             qInfo().noquote() << QStringLiteral("Project tapped: ") + project.title;
         });
         rows->addWidget(row);
+        if (delegate.id == m_unfoldingDelegate && row->isExpanded())
+            row->animateOpening();
     }
+    m_unfoldingDelegate.clear();
     m_delegateRows->setVisible(!delegates.isEmpty());
     m_noDelegates->setVisible(delegates.isEmpty());
 }

@@ -134,6 +134,7 @@ private:
     QWidget *m_delegateRows = nullptr;
     QWidget *m_noDelegates = nullptr;
     QSet<QString> m_expandedDelegates;
+    QString m_unfoldingDelegate; // opened by a click: its list unfolds when shown
     bool m_loadingMoveTargets = false;
     QPointer<QWidget> m_sheet;
 };

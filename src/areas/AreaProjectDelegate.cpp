@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 QColor projectRowAlpha(QColor color, double opacity)
@@ -89,18 +91,35 @@ QRect AreaProjectDelegate::filterPillRect(const QRect &row)
     return QRect(row.left() + 36, row.top(), 120, row.height());
 }
 
-QSize AreaProjectDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+int AreaProjectDelegate::fullHeight(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     using K = AreaProjectModel::RowKind;
-    const auto kind = K(index.data(AreaProjectModel::KindRole).toInt());
-    const QFontMetrics metrics(TextStyle::scaled(14));
-    switch (kind) {
-    case K::project: return QSize(option.rect.width(), std::max(40, metrics.height() + 20));
-    case K::filterBar: return QSize(option.rect.width(), 26);
-    case K::task: return QSize(option.rect.width(), std::max(30, QFontMetrics(TextStyle::scaled(12)).height() + 14));
-    case K::addTask: return QSize(option.rect.width(), 40);
+    switch (K(index.data(AreaProjectModel::KindRole).toInt())) {
+    case K::project: return std::max(40, QFontMetrics(TextStyle::scaled(14)).height() + 20);
+    case K::filterBar: return 26;
+    case K::task: return std::max(30, QFontMetrics(TextStyle::scaled(12)).height() + 14);
+    case K::addTask: return 40;
     }
-    return QSize(option.rect.width(), 30);
+    return 30;
+}
+
+void AreaProjectDelegate::setReveal(int projectRow, int pixels)
+{
+    m_revealRow = projectRow;
+    m_revealPixels = pixels;
+}
+
+QSize AreaProjectDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int full = fullHeight(option, index);
+    const QModelIndex parent = index.parent();
+    if (m_revealRow < 0 || !parent.isValid() || parent.row() != m_revealRow)
+        return QSize(option.rect.width(), full);
+    // The rows above this one take their share of the revealed pixels first.
+    int above = 0;
+    for (int row = 0; row < index.row(); ++row)
+        above += fullHeight(option, index.siblingAtRow(row));
+    return QSize(option.rect.width(), std::clamp(m_revealPixels - above, 0, full));
 }
 
 void AreaProjectDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -111,16 +130,23 @@ void AreaProjectDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // A row cut by an opening or closing project is drawn whole and clipped.
+    QStyleOptionViewItem whole(option);
+    if (index.parent().isValid() && index.parent().row() == m_revealRow) {
+        whole.rect.setHeight(fullHeight(option, index));
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+    }
+    const QStyleOptionViewItem &opt = whole;
     switch (model->kind(index)) {
     case K::project: paintProject(painter, option, index); break;
-    case K::filterBar: paintFilterBar(painter, option, index); break;
+    case K::filterBar: paintFilterBar(painter, opt, index); break;
     case K::task: {
         TaskLook look;
         look.selected = index.data(AreaProjectModel::SelectedRole).toBool();
         look.focused = index.data(AreaProjectModel::FocusedRole).toBool();
-        look.hovered = option.state.testFlag(QStyle::State_MouseOver);
+        look.hovered = opt.state.testFlag(QStyle::State_MouseOver);
         look.showPencil = look.hovered && m_selectedCount == 0;
-        paintTask(painter, option.rect.adjusted(4, 1, -4, -1), *model->task(index), look, option.widget);
+        paintTask(painter, opt.rect.adjusted(4, 1, -4, -1), *model->task(index), look, opt.widget);
         break;
     }
     case K::addTask: break; // the quick-capture field covers it

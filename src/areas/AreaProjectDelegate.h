@@ -40,10 +40,19 @@ public:
 
     // How many tasks are selected in the whole dashboard (hides the pencil).
     void setSelectedCount(qsizetype count) { m_selectedCount = count; }
+    // While a project row opens or closes, only the top `pixels` of its
+    // rows show: the rows past them have no height, the one across the edge
+    // is cut. -1 shows every row whole.
+    void setReveal(int projectRow, int pixels);
+    int revealRow() const { return m_revealRow; }
+    // A row's height when whole.
+    int fullHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
     void paintProject(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintFilterBar(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     qsizetype m_selectedCount = 0;
+    int m_revealRow = -1;
+    int m_revealPixels = 0;
 };

@@ -1,5 +1,6 @@
 #include "areas/AreaProjectList.h"
 
+#include "areas/AreaDisclosure.h"
 #include "areas/AreaProjectDelegate.h"
 #include "areas/AreaProjectModel.h"
 #include "kit/SymbolIcon.h"
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 AreaProjectList::AreaProjectList(AreaProjectModel *model, QWidget *parent)
     : QTreeView(parent)
@@ -29,6 +31,79 @@ AreaProjectList::AreaProjectList(AreaProjectModel *model, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAccessibleName(QStringLiteral("Projects"));
     viewport()->setAttribute(Qt::WA_Hover);
+
+    m_reveal = new QVariantAnimation(this);
+    m_reveal->setDuration(AreaDisclosure::milliseconds);
+    m_reveal->setEasingCurve(QEasingCurve::InOutQuad);
+    m_reveal->setStartValue(0.0);
+    m_reveal->setEndValue(1.0);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        applyReveal(m_revealOpening ? value.toDouble() : 1.0 - value.toDouble());
+    });
+    connect(m_reveal, &QVariantAnimation::finished, this, &AreaProjectList::finishReveal);
+    // A reload ends any unfolding: restoreOpenRows() then opens the rows.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_reveal->stop();
+        m_revealProject.clear();
+        m_delegate->setReveal(-1, 0);
+    });
+}
+
+bool AreaProjectList::isAnimating() const
+{
+    return m_reveal->state() == QAbstractAnimation::Running;
+}
+
+int AreaProjectList::projectRowOf(const QString &projectId) const
+{
+    for (int p = 0; p < m_model->projects().size(); ++p)
+        if (m_model->projects().at(p).id == projectId)
+            return p;
+    return -1;
+}
+
+void AreaProjectList::applyReveal(double progress)
+{
+    const int row = projectRowOf(m_revealProject);
+    if (row < 0) {
+        finishReveal();
+        return;
+    }
+    const QModelIndex parent = m_model->projectIndex(row);
+    const int rows = m_model->rowCount(parent);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int total = 0;
+    for (int r = 0; r < rows; ++r)
+        total += m_delegate->fullHeight(option, m_model->index(r, 0, parent));
+    m_delegate->setReveal(row, int(progress * total + 0.5));
+    // The capture field of the last row is held to the row's share: the
+    // tree would otherwise give the row the field's whole height.
+    if (QWidget *capture = indexWidget(m_model->addTaskIndex(row)))
+        capture->setMaximumHeight(m_delegate->sizeHint(option, m_model->addTaskIndex(row)).height());
+    // The rows' heights changed: lay the tree out again.
+    if (rows > 0)
+        Q_EMIT m_delegate->sizeHintChanged(m_model->index(0, 0, parent));
+}
+
+void AreaProjectList::finishReveal()
+{
+    if (m_reveal->state() == QAbstractAnimation::Running)
+        m_reveal->stop();
+    if (m_revealProject.isEmpty())
+        return;
+    const QString projectId = m_revealProject;
+    m_revealProject.clear();
+    m_delegate->setReveal(-1, 0);
+    const int row = projectRowOf(projectId);
+    if (row < 0)
+        return;
+    const QModelIndex parent = m_model->projectIndex(row);
+    if (QWidget *capture = indexWidget(m_model->addTaskIndex(row)))
+        capture->setMaximumHeight(QWIDGETSIZE_MAX);
+    setExpanded(parent, m_open.contains(projectId));
+    if (m_model->rowCount(parent) > 0)
+        Q_EMIT m_delegate->sizeHintChanged(m_model->index(0, 0, parent));
 }
 
 AreaSelection::Modifiers AreaProjectList::modifiersOf(Qt::KeyboardModifiers modifiers)
@@ -43,6 +118,7 @@ AreaSelection::Modifiers AreaProjectList::modifiersOf(Qt::KeyboardModifiers modi
 
 void AreaProjectList::setProjectOpen(const QString &projectId, bool open)
 {
+    finishReveal();
     const bool was = m_open.contains(projectId);
     if (open)
         m_open.insert(projectId);
@@ -57,11 +133,29 @@ void AreaProjectList::setProjectOpen(const QString &projectId, bool open)
 
 void AreaProjectList::toggleProject(const QString &projectId)
 {
-    setProjectOpen(projectId, !m_open.contains(projectId));
+    finishReveal();
+    const int row = projectRowOf(projectId);
+    if (row < 0 || !isVisible()) {
+        setProjectOpen(projectId, !m_open.contains(projectId));
+        return;
+    }
+    m_revealOpening = !m_open.contains(projectId);
+    m_revealProject = projectId;
+    if (m_revealOpening) {
+        m_open.insert(projectId);
+        m_delegate->setReveal(row, 0); // unfolds from nothing
+        setExpanded(m_model->projectIndex(row), true);
+    } else {
+        m_open.remove(projectId); // its tasks leave the selection now
+    }
+    Q_EMIT visibleTasksChanged();
+    applyReveal(m_revealOpening ? 0.0 : 1.0);
+    m_reveal->start();
 }
 
 void AreaProjectList::restoreOpenRows()
 {
+    finishReveal();
     for (int p = 0; p < m_model->projects().size(); ++p)
         setExpanded(m_model->projectIndex(p), m_open.contains(m_model->projects().at(p).id));
 }

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 class AreaProjectDelegate;
+class QVariantAnimation;
 class AreaProjectModel;
 struct DashboardProject;
 struct DashboardTask;
@@ -24,8 +25,13 @@ public:
     AreaProjectModel *projectModel() const { return m_model; }
     AreaProjectDelegate *rowDelegate() const { return m_delegate; }
     bool isProjectOpen(const QString &projectId) const { return m_open.contains(projectId); }
+    // Opens or closes at once (keys and code).
     void setProjectOpen(const QString &projectId, bool open);
+    // A click on the header: its rows unfold or fold away over 0.2 s. What
+    // is visible for the selection changes at once.
     void toggleProject(const QString &projectId);
+    // A project's rows are unfolding or folding away.
+    bool isAnimating() const;
     // The tasks of the open projects as their filters keep them.
     QStringList visibleTaskIds() const;
     void setFilter(const QString &projectId, AreaTaskFilter filter);
@@ -56,8 +62,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    int projectRowOf(const QString &projectId) const;
+    // Ends an opening or closing at its end state.
+    void finishReveal();
+    void applyReveal(double progress);
+
     AreaProjectModel *m_model;
     AreaProjectDelegate *m_delegate;
     QSet<QString> m_open;
     QModelIndex m_pressed;
+    QVariantAnimation *m_reveal = nullptr;
+    QString m_revealProject;
+    bool m_revealOpening = false;
 };

@@ -1,5 +1,7 @@
 #include "areas/CompactCalendarView.h"
 
+#include "areas/AreaDisclosure.h"
+
 #include "base/L.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -54,7 +56,7 @@ CompactCalendarView::CompactCalendarView(QWidget *parent)
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setAccessibleName(L::text(QString::fromLatin1(keys[week])));
-        connect(toggle, &QToolButton::clicked, this, [this, week] { setWeekOpen(week, !m_open[week]); });
+        connect(toggle, &QToolButton::clicked, this, [this, week] { toggleWeek(week); });
         m_toggles[week] = toggle;
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
@@ -96,13 +98,41 @@ void CompactCalendarView::changeEvent(QEvent *event)
 
 void CompactCalendarView::setWeekOpen(int week, bool open)
 {
+    if (m_motion[week])
+        m_motion[week]->stop();
+    m_lists[week]->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_closing[week] = false;
     m_open[week] = open;
     rebuild();
 }
 
+void CompactCalendarView::toggleWeek(int week)
+{
+    QWidget *list = m_lists[week];
+    if (m_open[week] && list->isVisibleTo(this)) {
+        // The toggle shows the week closed at once; the list folds away.
+        if (m_motion[week])
+            m_motion[week]->stop();
+        m_open[week] = false;
+        m_closing[week] = true;
+        rebuild();
+        QPointer<CompactCalendarView> self(this);
+        m_motion[week] = AreaDisclosure::animate(list, false, [self, week] {
+            if (!self)
+                return;
+            self->m_closing[week] = false;
+            self->rebuild();
+        });
+        return;
+    }
+    setWeekOpen(week, !m_open[week]);
+    if (m_open[week] && list->isVisibleTo(this))
+        m_motion[week] = AreaDisclosure::animate(list, true);
+}
+
 QList<QWidget *> CompactCalendarView::eventRows(int week) const
 {
-    if (m_lists[week]->isHidden())
+    if (!m_open[week] || m_lists[week]->isHidden())
         return {};
     return m_lists[week]->findChildren<QWidget *>(QStringLiteral("compactEventRow"), Qt::FindDirectChildrenOnly);
 }
@@ -136,8 +166,9 @@ void CompactCalendarView::rebuild()
             delete item->widget();
             delete item;
         }
-        list->setVisible(m_open[week] && count > 0);
-        if (!list->isVisibleTo(this) && !(m_open[week] && count > 0))
+        const bool listed = (m_open[week] || m_closing[week]) && count > 0;
+        list->setVisible(listed);
+        if (!listed)
             continue;
         for (const AreaCalendarEvent &event : m_events[week]) {
             auto *row = new QWidget(list);

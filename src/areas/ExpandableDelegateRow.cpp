@@ -1,5 +1,7 @@
 #include "areas/ExpandableDelegateRow.h"
 
+#include "areas/AreaDisclosure.h"
+
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -59,6 +61,8 @@ ExpandableDelegateRow::ExpandableDelegateRow(const Delegate &delegate, const QLi
     column->addWidget(m_header);
     if (m_expanded && !m_projects.isEmpty()) {
         auto *list = new QWidget(this);
+        m_list = list;
+        list->setObjectName(QStringLiteral("delegateProjects"));
         auto *entries = new QVBoxLayout(list);
         entries->setContentsMargins(12, 4, 0, 4);
         entries->setSpacing(4);
@@ -69,6 +73,20 @@ ExpandableDelegateRow::ExpandableDelegateRow(const Delegate &delegate, const QLi
         }
         column->addWidget(list);
     }
+}
+
+void ExpandableDelegateRow::animateOpening()
+{
+    if (m_list)
+        AreaDisclosure::animate(m_list, true);
+}
+
+void ExpandableDelegateRow::animateClosing(std::function<void()> done)
+{
+    if (m_list && m_list->isVisible())
+        AreaDisclosure::animate(m_list, false, std::move(done));
+    else if (done)
+        done();
 }
 
 QWidget *ExpandableDelegateRow::buildHeader(qint64 unreadCount)

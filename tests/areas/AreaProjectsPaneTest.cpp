@@ -254,6 +254,38 @@ TEST_F(AreaProjectsPaneTest, MenusForOneTaskAndForASelection)
     EXPECT_NE(other->actions().first()->text(), QStringLiteral("2 selected"));
 }
 
+TEST_F(AreaProjectsPaneTest, AProjectsRowsUnfoldAndFoldAway)
+{
+    const QString p1 = QStringLiteral("p1");
+    // Opening: the tasks count as visible at once, their rows start with no
+    // height and grow to their whole height.
+    list()->toggleProject(p1);
+    EXPECT_TRUE(list()->isProjectOpen(p1));
+    EXPECT_TRUE(list()->isAnimating());
+    EXPECT_EQ(pane->visibleTaskIds(), (QStringList{"t1", "t2", "t3"}));
+    EXPECT_EQ(list()->taskRect(QStringLiteral("t1")).height(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->isAnimating(); }, 10000));
+    const int whole = list()->taskRect(QStringLiteral("t1")).height();
+    EXPECT_GE(whole, 30);
+    EXPECT_EQ(list()->taskRect(QStringLiteral("t3")).height(), whole);
+
+    // Closing by the header: the selection loses the tasks at once, the
+    // rows fold away and then the project is closed in the tree.
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QStringList{"t1", "t2", "t3"}));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->projectRect(p1).center());
+    EXPECT_FALSE(list()->isProjectOpen(p1));
+    EXPECT_TRUE(selected().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->isAnimating(); }, 10000));
+    EXPECT_FALSE(list()->isExpanded(list()->projectModel()->projectIndex(0)));
+
+    // A reload in the middle of an unfolding shows the rows whole.
+    list()->toggleProject(p1);
+    pane->setProjects(paneProjects());
+    EXPECT_FALSE(list()->isAnimating());
+    EXPECT_EQ(list()->taskRect(QStringLiteral("t1")).height(), whole);
+}
+
 TEST_F(AreaProjectsPaneTest, QuickAddOpensAClosedProjectWithItsCaptureField)
 {
     EXPECT_FALSE(list()->isProjectOpen(QStringLiteral("p2")));

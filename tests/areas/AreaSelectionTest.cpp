@@ -235,6 +235,15 @@ TEST(AreaOverviewWidgets, TheCompactCalendarOpensWeeks)
     EXPECT_EQ(calendar.eventRows(2).size(), 1);
     QTest::mouseClick(calendar.weekToggle(1), Qt::LeftButton);
     EXPECT_TRUE(calendar.eventRows(1).isEmpty());
+    // A closed week's list folds away rather than vanishing, then hides.
+    EXPECT_FALSE(calendar.isWeekOpen(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.weekList(1)->isHidden(); }, 10000));
+    EXPECT_EQ(calendar.weekList(1)->maximumHeight(), QWIDGETSIZE_MAX);
+    // Opening unfolds from nothing to the list's own height.
+    QTest::mouseClick(calendar.weekToggle(1), Qt::LeftButton);
+    EXPECT_EQ(calendar.eventRows(1).size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.weekList(1)->maximumHeight() == QWIDGETSIZE_MAX; }, 10000));
+    EXPECT_TRUE(calendar.weekList(1)->isVisible());
 }
 
 } // namespace area_selection

@@ -11,17 +11,14 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,41 +35,16 @@ QGroupBox *areaEditGroup(const QString &title, QWidget *parent)
 } // namespace
 
 AreaEditSheet::AreaEditSheet(const AreaInfo &area, QWidget *parent)
-    : QDialog(parent)
+    : EditSheetFrame(L::text(QStringLiteral("areas.editArea")), QStringLiteral("areaEdit"), parent)
     , m_area(area)
     , m_selected(area.calendars.begin(), area.calendars.end())
 {
     setObjectName(QStringLiteral("areaEditSheet"));
-    setWindowTitle(L::text(QStringLiteral("areas.editArea")));
-    setWindowModality(Qt::WindowModal);
     resize(450, 450);
 
-    auto *layout = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(L::text(QStringLiteral("areas.editArea")), this);
-    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    header->addWidget(title);
-    header->addStretch(1);
-    m_cancel = new QPushButton(L::text(QStringLiteral("capture.cancel")), this);
-    m_cancel->setObjectName(QStringLiteral("areaEditCancel"));
-    m_cancel->setAccessibleName(m_cancel->text());
-    header->addWidget(m_cancel);
-    m_save = new QPushButton(L::text(QStringLiteral("capture.save")), this);
-    m_save->setObjectName(QStringLiteral("areaEditSave"));
-    m_save->setAccessibleName(m_save->text());
-    m_save->setDefault(true);
-    header->addWidget(m_save);
-    layout->addLayout(header);
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    layout->addWidget(rule);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *form = new QVBoxLayout(body);
-    form->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *form = nullptr;
+    QScrollArea *scroll = scrollingForm(this, form);
+    QWidget *body = scroll->widget();
 
     auto *details = areaEditGroup(L::text(QStringLiteral("areas.details")), body);
     auto *fields = new QFormLayout(details);
@@ -129,22 +101,7 @@ AreaEditSheet::AreaEditSheet(const AreaInfo &area, QWidget *parent)
     m_calendarsBox = new QVBoxLayout(calendars);
     form->addWidget(calendars);
     form->addStretch(1);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
-
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("areaEditError"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &AreaEditSheet::save);
-    auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(saveKey, &QShortcut::activated, this, &AreaEditSheet::save);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+    setBody(scroll);
 
     showCalendars(area.calendars);
     loadCalendars();

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "areas/AreaSave.h"
+#include "areas/EditSheetFrame.h"
 #include "data/AreaInfo.h"
 
-#include <QDialog>
 #include <QSet>
 #include <QStringList>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 // The "Edit Area" sheet: the area's name, description, icon and linked
 // calendars, and the delegate linked to it (read-only). Saving runs in the
 // background; a refused or failed save keeps the sheet open with the user's
 // input and the message; a save that changes nothing closes without sending.
-class AreaEditSheet : public QDialog
+class AreaEditSheet : public EditSheetFrame
 {
     Q_OBJECT
 public:
@@ -29,8 +27,6 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *descriptionField() const { return m_description; }
     QLineEdit *iconField() const { return m_icon; }
-    QPushButton *saveButton() const { return m_save; }
-    QLabel *errorLabel() const { return m_error; }
     QCheckBox *calendarToggle(const QString &title) const;
 
     void save();
@@ -39,6 +35,9 @@ Q_SIGNALS:
     // After a successful save, with the area's id as it is now.
     void saved(const QString &areaId);
     void calendarsLoaded();
+
+protected:
+    void submit() override { save(); }
 
 private:
     void loadCalendars();
@@ -54,7 +53,4 @@ private:
     QLineEdit *m_icon = nullptr;
     QVBoxLayout *m_calendarsBox = nullptr;
     QList<QCheckBox *> m_toggles;
-    QLabel *m_error = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
 };

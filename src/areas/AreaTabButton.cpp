@@ -1,151 +1,32 @@
 #include "areas/AreaTabButton.h"
 
-#include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
-#include "kit/TextStyle.h"
-#include "kit/Theme.h"
-#include "kit/ThemeAwareView.h"
-
-#include <QApplication>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-
-namespace {
-bool isOwnAreaTabDrag(const QDropEvent *event)
-{
-    return event->source() && event->mimeData()->hasFormat(QLatin1String(AreaTabButton::mimeType));
-}
-} // namespace
 
 AreaTabButton::AreaTabButton(AreaTab tab, DraggedTab *draggedTab, QWidget *parent)
-    : QToolButton(parent)
+    : DraggableTabButton(AreaTabs::rawValue(tab), AreaTabs::rawValue(tab), mimeType, Look{12, false}, parent)
     , m_tab(tab)
     , m_draggedTab(draggedTab)
 {
     setObjectName(QStringLiteral("areaTab") + AreaTabs::rawValue(tab));
-    setText(AreaTabs::rawValue(tab));
-    setAccessibleName(AreaTabs::rawValue(tab));
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAcceptDrops(true);
-    setFont(TextStyle::scaled(12));
-    setMinimumHeight(30);
     // The glyph, its gap and 12 points of padding on each side.
     setMinimumWidth(QFontMetrics(font()).horizontalAdvance(text()) + 12 + 4 + 24);
 }
 
-void AreaTabButton::setSelected(bool selected)
+void AreaTabButton::takeFromSlot()
 {
-    m_selected = selected;
-    update();
-}
-
-bool AreaTabButton::acceptDrop()
-{
-    if (!m_draggedTab || !*m_draggedTab)
-        return false;
     const AreaTab source = **m_draggedTab;
     m_draggedTab->reset();
     if (source != m_tab)
         Q_EMIT moveRequested(source, m_tab);
-    return true;
 }
 
-void AreaTabButton::mousePressEvent(QMouseEvent *event)
+QPixmap AreaTabButton::symbol(const QColor &color, int size) const
 {
-    m_pressPos = event->position().toPoint();
-    QToolButton::mousePressEvent(event);
-}
-
-void AreaTabButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance()) {
-        QToolButton::mouseMoveEvent(event);
-        return;
-    }
-    setDown(false);
-    *m_draggedTab = m_tab;
-    auto *mime = new QMimeData;
-    mime->setData(QLatin1String(mimeType), AreaTabs::rawValue(m_tab).toUtf8());
-    mime->setText(AreaTabs::rawValue(m_tab));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    drag->exec(Qt::MoveAction);
-}
-
-void AreaTabButton::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (isOwnAreaTabDrag(event) && m_draggedTab && *m_draggedTab) {
-        m_dragTarget = true;
-        update();
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void AreaTabButton::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    m_dragTarget = false;
-    update();
-    QToolButton::dragLeaveEvent(event);
-}
-
-void AreaTabButton::dropEvent(QDropEvent *event)
-{
-    m_dragTarget = false;
-    update();
-    if (isOwnAreaTabDrag(event) && acceptDrop())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void AreaTabButton::paintEvent(QPaintEvent *)
-{
-    const Theme &theme = ThemeAwareView::themeFor(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    const QColor orange = NamedColor::orange();
-    if (m_selected) {
-        QColor fill = orange;
-        fill.setAlphaF(0.15);
-        QColor border = orange;
-        border.setAlphaF(0.3);
-        p.setPen(QPen(border, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(r, 6, 6);
-    } else if (underMouse()) {
-        QColor hover = theme.textSecondary();
-        hover.setAlphaF(0.08);
-        p.setPen(Qt::NoPen);
-        p.setBrush(hover);
-        p.drawRoundedRect(r, 6, 6);
-    }
-    if (m_dragTarget) {
-        p.setPen(QPen(orange, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
-    }
-    const QColor color = m_selected ? orange : theme.textSecondary();
-    const QFont f = TextStyle::scaled(12);
-    const QFontMetrics fm(f);
-    const int glyph = 12;
-    const int w = glyph + 4 + fm.horizontalAdvance(text());
-    int x = (width() - w) / 2;
-    QPixmap symbol;
     for (const QString &name : AreaTabs::symbolCandidates(m_tab)) {
-        symbol = SymbolIcon::pixmap(name, color, glyph, devicePixelRatioF());
-        if (!symbol.isNull())
-            break;
+        const QPixmap pixmap = SymbolIcon::pixmap(name, color, size, devicePixelRatioF());
+        if (!pixmap.isNull())
+            return pixmap;
     }
-    p.drawPixmap(QRect(x, height() / 2 - glyph / 2, glyph, glyph), symbol);
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    return {};
 }

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -23,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -63,12 +61,10 @@ QWidget *projectEditLabelled(const QString &symbol, const QColor &color, QWidget
 } // namespace
 
 ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *parent)
-    : QDialog(parent)
+    : EditSheetFrame(L::text(QStringLiteral("areas.editProject")), QStringLiteral("projectEdit"), parent)
     , m_project(project)
 {
     setObjectName(QStringLiteral("areaProjectEditSheet"));
-    setWindowTitle(L::text(QStringLiteral("areas.editProject")));
-    setWindowModality(Qt::WindowModal);
     resize(520, 560);
     confirmMove = [this](const QString &areaName) {
         QMessageBox box(QMessageBox::Warning, L::text(QStringLiteral("areas.moveProjectTitle")),
@@ -79,24 +75,6 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
         box.exec();
         return box.clickedButton() == move;
     };
-
-    auto *layout = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(L::text(QStringLiteral("areas.editProject")), this);
-    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    header->addWidget(title);
-    header->addStretch(1);
-    auto *cancel = new QPushButton(L::text(QStringLiteral("capture.cancel")), this);
-    cancel->setObjectName(QStringLiteral("projectEditCancel"));
-    header->addWidget(cancel);
-    m_save = new QPushButton(L::text(QStringLiteral("capture.save")), this);
-    m_save->setObjectName(QStringLiteral("projectEditSave"));
-    m_save->setDefault(true);
-    header->addWidget(m_save);
-    layout->addLayout(header);
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    layout->addWidget(rule);
 
     m_stack = new QStackedWidget(this);
     auto *busy = new QProgressBar(m_stack);
@@ -109,13 +87,10 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     busyLayout->addStretch(1);
     m_stack->addWidget(busyPage);
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QVBoxLayout *form = nullptr;
+    QScrollArea *scroll = scrollingForm(m_stack, form);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    auto *form = new QVBoxLayout(body);
-    form->setContentsMargins(0, 0, 0, 0);
+    QWidget *body = scroll->widget();
 
     auto *details = new QGroupBox(L::text(QStringLiteral("areas.projectDetails")), body);
     auto *detailsForm = new QFormLayout(details);
@@ -175,7 +150,6 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addWidget(projectEditLabelled(QStringLiteral("info.circle"), palette().color(QPalette::PlaceholderText), file, body));
     form->addStretch(1);
-    scroll->setWidget(body);
     m_stack->addWidget(scroll);
 
     m_loadError = new QLabel(m_stack);
@@ -183,23 +157,10 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     m_loadError->setWordWrap(true);
     m_loadError->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_loadError);
-    layout->addWidget(m_stack, 1);
+    setBody(m_stack);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("projectEditError"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &ProjectEditSheet::requestSave);
     connect(m_title, &QLineEdit::textChanged, this, &ProjectEditSheet::updateEnabled);
     connect(m_area, &QComboBox::currentIndexChanged, this, &ProjectEditSheet::updateEnabled);
-    auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(saveKey, &QShortcut::activated, this, &ProjectEditSheet::requestSave);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
 
     updateEnabled();
     load();

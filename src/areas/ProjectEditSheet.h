@@ -1,9 +1,10 @@
 #pragma once
 
 #include "areas/DashboardProject.h"
+#include "areas/EditSheetFrame.h"
 #include "areas/ProjectEditForm.h"
 
-#include <QDialog>
+#include <functional>
 
 #include <optional>
 
@@ -12,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
 
 // The "Edit Project" sheet of an area's dashboard: title, desired outcome,
@@ -20,7 +20,7 @@ class QStackedWidget;
 // project's properties from halvornd when it opens; when that fails it shows
 // the error and offers no save. A failed save keeps the sheet open with the
 // user's edits and says which change failed.
-class ProjectEditSheet : public QDialog
+class ProjectEditSheet : public EditSheetFrame
 {
     Q_OBJECT
 public:
@@ -37,8 +37,6 @@ public:
     QCheckBox *focusToggle() const { return m_focus; }
     QCheckBox *evergreenToggle() const { return m_evergreen; }
     QLabel *moveWarning() const { return m_moveWarning; }
-    QPushButton *saveButton() const { return m_save; }
-    QLabel *errorLabel() const { return m_error; }
 
     // The Save button: asks before a move, then saves.
     void requestSave();
@@ -49,6 +47,9 @@ public:
 Q_SIGNALS:
     void loadedChanged();
     void saved();
+
+protected:
+    void submit() override { requestSave(); }
 
 private:
     void load();
@@ -70,7 +71,5 @@ private:
     QLabel *m_moveWarning = nullptr;
     QCheckBox *m_focus = nullptr;
     QCheckBox *m_evergreen = nullptr;
-    QLabel *m_error = nullptr;
     QLabel *m_loadError = nullptr;
-    QPushButton *m_save = nullptr;
 };

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "kit/DraggableTabButton.h"
 #include "projects/ProjectTab.h"
 
-#include <QToolButton>
-
-#include <functional>
 #include <optional>
 
-// One tab of the project detail's tab bar: the tab's symbol and label,
-// orange when selected. Dragging it onto another tab button moves the tab
-// there. A drag carries the tab under a private type and is taken only from
-// this process, while the shared dragged-tab slot holds a tab.
-class ProjectTabButton : public QToolButton
+// One tab of the project detail's tab bar, its label the tab's title at 13
+// points (medium while selected), sharing the bar's width with the others.
+// The detail's dragged-tab slot is shared by its buttons.
+class ProjectTabButton : public DraggableTabButton
 {
     Q_OBJECT
 public:
@@ -21,28 +18,17 @@ public:
     ProjectTabButton(ProjectTab tab, DraggedTab *draggedTab, QWidget *parent = nullptr);
 
     ProjectTab tab() const { return m_tab; }
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    bool isDragTarget() const { return m_dragTarget; }
-    // What a drop does: moves the dragged tab here (when another) and
-    // clears the slot; false when no tab is being dragged.
-    bool acceptDrop();
 
 Q_SIGNALS:
     void moveRequested(ProjectTab source, ProjectTab target);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool slotHoldsTab() const override { return m_draggedTab && *m_draggedTab; }
+    void putInSlot() override { *m_draggedTab = m_tab; }
+    void takeFromSlot() override;
+    QPixmap symbol(const QColor &color, int size) const override;
 
 private:
     ProjectTab m_tab;
     DraggedTab *m_draggedTab;
-    bool m_selected = false;
-    bool m_dragTarget = false;
-    QPoint m_pressPos;
 };

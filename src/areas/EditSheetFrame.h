@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// The frame the area and project edit sheets share: a window-modal sheet
+// with its title, Cancel and Save in the header above a rule, a body, and a
+// red line for a refused save below it. Save and Ctrl+Return call submit();
+// Cancel and Ctrl+Escape close without saving. Controls are named after
+// `namePrefix` ("…Cancel", "…Save", "…Error").
+class EditSheetFrame : public QDialog
+{
+    Q_OBJECT
+public:
+    EditSheetFrame(const QString &title, const QString &namePrefix, QWidget *parent = nullptr);
+
+    QPushButton *saveButton() const { return m_save; }
+    QLabel *errorLabel() const { return m_error; }
+
+protected:
+    virtual void submit() = 0;
+    // Places the body between the rule and the error line, taking the room.
+    void setBody(QWidget *body);
+    // A frameless scroll area whose content grows with it; `form` is the
+    // content's column, without margins.
+    static QScrollArea *scrollingForm(QWidget *parent, QVBoxLayout *&form);
+    void showError(const QString &message);
+
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+    QLabel *m_error = nullptr;
+
+private:
+    QVBoxLayout *m_layout = nullptr;
+};

@@ -68,8 +68,32 @@ bool dashboardDoneThisWeek(const QJsonObject &row, const QDateTime &now)
     return completed && AreaDashboardAssembly::weeksBetween(*completed, now) == 0;
 }
 
-DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
-                                  const AreaDashboardAssembly::Inputs &in, const QDateTime &now)
+// The task rows by their project reference (project headings left out), in
+// halvornd's order, and the count of rows archived out of each project this
+// week: read once, so the projects are matched in one pass over the lists.
+struct DashboardRowsByProject {
+    QHash<QString, QList<QJsonObject>> tasks;
+    QHash<QString, qint64> archivedThisWeek;
+
+    DashboardRowsByProject(const AreaDashboardAssembly::Inputs &in, const QDateTime &now)
+    {
+        for (const QJsonValue &value : in.tasks) {
+            const QJsonObject task = value.toObject();
+            const QJsonValue state = task.value(QStringLiteral("state"));
+            if (!(state.isString() && state.toString() == u"PROJECT"))
+                tasks[dashboardProjectRef(task)].append(task);
+        }
+        for (const QJsonValue &value : in.archived) {
+            const QJsonObject row = value.toObject();
+            const QString ref = dashboardProjectRef(row);
+            if (!ref.isEmpty() && dashboardDoneThisWeek(row, now))
+                ++archivedThisWeek[ref];
+        }
+    }
+};
+
+DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId, const DashboardRowsByProject &rows,
+                                  const QDateTime &now)
 {
     using R = ReplyReader;
     DashboardProject project;
@@ -85,11 +109,7 @@ DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
     project.description = R::optionalText(props, QStringLiteral("DESCRIPTION"));
     project.scheduled = DashboardProject::parseProjectDate(row.value(QStringLiteral("scheduled")));
     project.deadline = DashboardProject::parseProjectDate(row.value(QStringLiteral("deadline")));
-    for (const QJsonValue &value : in.tasks) {
-        const QJsonObject task = value.toObject();
-        const QJsonValue state = task.value(QStringLiteral("state"));
-        if (dashboardProjectRef(task) != project.id || (state.isString() && state.toString() == u"PROJECT"))
-            continue;
+    for (const QJsonObject &task : rows.tasks.value(project.id)) {
         const DashboardTask item = DashboardTask::fromRow(task);
         ++project.taskCount;
         if (dashboardDoneThisWeek(task, now))
@@ -102,10 +122,7 @@ DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId,
         }
     }
     // Tasks archived out of the project still count when they name it.
-    if (!project.id.isEmpty())
-        for (const QJsonValue &value : in.archived)
-            if (dashboardProjectRef(value.toObject()) == project.id && dashboardDoneThisWeek(value.toObject(), now))
-                ++project.completedThisWeek;
+    project.completedThisWeek += rows.archivedThisWeek.value(project.id);
     return project;
 }
 
@@ -179,6 +196,7 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
     DashboardData data;
     statsWeeks = std::max(1, statsWeeks);
 
+    const DashboardRowsByProject rows(in, now);
     for (const QJsonValue &value : in.projects) {
         const QJsonObject row = value.toObject();
         if (dashboardAreaValue(row) != areaId)
@@ -186,7 +204,7 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
         const QJsonValue state = row.value(QStringLiteral("state"));
         if (state.isString() && (state.toString() == u"DONE" || state.toString() == u"CANCELLED"))
             continue;
-        data.projects.append(dashboardProject(row, areaId, in, now));
+        data.projects.append(dashboardProject(row, areaId, rows, now));
     }
 
     for (const QJsonValue &value : in.tasks) {

@@ -10,7 +10,6 @@
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectModel.h"
 #include "areas/AreaProjectsPane.h"
-#include "data/GTDCache.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
@@ -115,11 +114,22 @@ int main(int argc, char **argv)
     }
     std::printf("dashboard load (reads and assembly): %.1f ms, %lld projects\n", areasMs(timer.nsecsElapsed()),
                 qlonglong(model.data().projects.size()));
+    // The same lists, asked for once more, for the assembly on its own.
+    auto data = [&](const char *module, const char *cmd) {
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonValue value = daemon->query(QJsonObject{{QStringLiteral("module"), QLatin1String(module)},
+                                                           {QStringLiteral("cmd"), QLatin1String(cmd)}},
+                                               std::chrono::seconds(300))
+                                     .value(QStringLiteral("data"));
+        std::printf("  %s %s: %.1f ms\n", module, cmd, areasMs(clock.nsecsElapsed()));
+        return value;
+    };
     AreaDashboardAssembly::Inputs in;
-    in.tasks = GTDCache::shared().get(QStringLiteral("gtd:tasks")).value_or(QJsonValue()).toArray();
-    in.projects = GTDCache::shared().get(QStringLiteral("gtd:projects")).value_or(QJsonValue()).toArray();
-    in.config = GTDCache::shared().get(QStringLiteral("gtd:config")).value_or(QJsonValue()).toObject();
-    in.archived = GTDCache::shared().get(QStringLiteral("gtd:archived")).value_or(QJsonValue()).toArray();
+    in.tasks = data("gtd", "tasks").toArray();
+    in.projects = data("gtd", "projects").toArray();
+    in.config = data("config", "get").toObject();
+    in.archived = data("gtd", "archived").toArray();
     std::vector<double> assemblies;
     for (int run = 0; run < 5; ++run) {
         timer.restart();

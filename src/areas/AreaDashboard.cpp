@@ -427,7 +427,20 @@ void AreaDashboard::buildCalendarTab(QWidget *page)
     linked->setObjectName(QStringLiteral("areaLinkedCalendars"));
     linked->setFont(TextStyle::scaled(12));
     linked->setForegroundRole(QPalette::PlaceholderText);
-    titles->addWidget(linked);
+    if (m_area.calendars.isEmpty()) {
+        titles->addWidget(linked);
+    } else {
+        // The linked calendars follow the calendar symbol.
+        auto *line = new QHBoxLayout;
+        line->setSpacing(4);
+        auto *glyph = new QLabel(page);
+        glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("calendar"), palette().color(QPalette::PlaceholderText), 12,
+                                            devicePixelRatioF()));
+        line->addWidget(glyph);
+        line->addWidget(linked);
+        line->addStretch(1);
+        titles->addLayout(line);
+    }
     header->addLayout(titles, 1);
     if (!m_area.calendars.isEmpty())
         header->addWidget(actionButton(page, QStringLiteral("areaNewEvent"), L::text(QStringLiteral("calendarEvent.newEvent")),

@@ -65,9 +65,11 @@ QStringList AreaProjectModel::taskOrder() const
     return ids;
 }
 
-void AreaProjectModel::selectionChanged()
+void AreaProjectModel::selectionChanged(const std::function<bool(const QString &projectId)> &isOpen)
 {
     for (int p = 0; p < m_projects.size(); ++p) {
+        if (!isOpen(m_projects.at(p).id))
+            continue;
         const int rows = rowCount(projectIndex(p));
         if (rows > 0)
             Q_EMIT dataChanged(index(0, 0, projectIndex(p)), index(rows - 1, 0, projectIndex(p)));

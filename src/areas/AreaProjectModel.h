@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QHash>
 
+#include <functional>
+
 class AreaSelection;
 
 // The area's open projects as a tree: each project row holds, while its row
@@ -34,8 +36,9 @@ public:
     const QList<DashboardTask> &shownTasks(int project) const { return m_shown.at(project); }
     // Every shown task of every project, project by project.
     QStringList taskOrder() const;
-    // Tells the view that the selection or focus changed.
-    void selectionChanged();
+    // Tells the view that the selection or focus changed in the rows of the
+    // given (open) projects; closed projects show no task rows to redraw.
+    void selectionChanged(const std::function<bool(const QString &projectId)> &isOpen);
 
     RowKind kind(const QModelIndex &index) const;
     int projectRow(const QModelIndex &index) const;

@@ -242,7 +242,7 @@ void AreaProjectsPane::selectionChanged()
     m_barText->setText(L::format(QStringLiteral("selection.tasksSelected"), {qint64(count)}));
     m_bar->setVisible(count > 0);
     m_list->rowDelegate()->setSelectedCount(count);
-    m_model->selectionChanged();
+    m_model->selectionChanged([this](const QString &projectId) { return m_list->isProjectOpen(projectId); });
     m_list->viewport()->update();
 }
 

@@ -39,7 +39,7 @@
 #     whose sources (nor the header beside each) declares Q_OBJECT, Q_GADGET
 #     or Q_NAMESPACE gets AUTOMOC off, which saves its moc run and the compile
 #     of an empty mocs_compilation.cpp;
-#   - runs moc through cmake/MocProjectIncludes.sh.in (option
+#   - runs moc through cmake/MocWithoutSystemIncludes.sh.in (option
 #     TARSEL_MOC_SKIPS_SYSTEM_HEADERS), which takes the compiler's implicit
 #     include folders off moc's path: through them moc read the standard
 #     library again for every header, seconds each; its output is the same;
@@ -189,7 +189,7 @@ function(_tarsel_moc_wrapper out)
     get_target_property(TARSEL_REAL_MOC Qt6::moc LOCATION)
   endif()
   set(wrapper ${CMAKE_BINARY_DIR}/tarsel-moc)
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MocProjectIncludes.sh.in ${wrapper} @ONLY
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MocWithoutSystemIncludes.sh.in ${wrapper} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
   set(${out} ${wrapper} PARENT_SCOPE)

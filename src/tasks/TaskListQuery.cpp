@@ -107,6 +107,28 @@ QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, cons
     return groups;
 }
 
+QList<TaskItem> TaskListQuery::listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
+{
+    QList<TaskItem> order;
+    for (const TaskGroup &group : groups) {
+        if (!collapsed.contains(group.key))
+            order.append(group.tasks);
+    }
+    return order;
+}
+
+QList<TaskItem> TaskListQuery::boardOrder(const QList<TaskItem> &sortedTasks, const QStringList &columnStates)
+{
+    QList<TaskItem> order;
+    for (const QString &state : columnStates) {
+        for (const TaskItem &task : sortedTasks) {
+            if (task.state == state)
+                order.append(task);
+        }
+    }
+    return order;
+}
+
 bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
     QSet<QString> keys;

@@ -40,6 +40,13 @@ public:
     // inside a group the tasks keep the given order. Equal names fall back
     // to the key.
     static QList<TaskGroup> grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects);
+    // The visible tasks in the order the list shows them: group by group, in
+    // each group's order; a folded group shows none of its tasks.
+    static QList<TaskItem> listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
+    // The visible tasks in the order the board shows them: column by column
+    // (a column holds the tasks whose state is its keyword exactly), each in
+    // the sorted order. Tasks of no column are not on the board.
+    static QList<TaskItem> boardOrder(const QList<TaskItem> &sortedTasks, const QStringList &columnStates);
     // True when there is a group and exactly the current groups are folded.
     static bool allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
 };

@@ -28,6 +28,14 @@ void TasksController::invalidate()
 {
     m_dirty = true;
     m_groupsDirty = true;
+    m_displayDirty = true;
+}
+
+const QList<KanbanColumn> &TasksController::boardColumns()
+{
+    static const QList<KanbanColumn> columns{KanbanColumn::todo, KanbanColumn::next, KanbanColumn::waiting,
+                                             KanbanColumn::someday};
+    return columns;
 }
 
 const QList<TaskItem> &TasksController::filteredAndSortedTasks() const
@@ -36,6 +44,7 @@ const QList<TaskItem> &TasksController::filteredAndSortedTasks() const
         m_visible = TaskListQuery::filteredAndSorted(m_viewModel->tasks(), m_filter);
         m_dirty = false;
         m_groupsDirty = true;
+        m_displayDirty = true;
     }
     return m_visible;
 }
@@ -46,8 +55,30 @@ const QList<TaskGroup> &TasksController::groupedTasks() const
     if (m_groupsDirty) {
         m_groups = TaskListQuery::grouped(visible, m_viewModel->projects());
         m_groupsDirty = false;
+        m_displayDirty = true;
     }
     return m_groups;
+}
+
+const QList<TaskItem> &TasksController::displayedTasks() const
+{
+    if (m_viewMode == TasksViewMode::kanban) {
+        const QList<TaskItem> &visible = filteredAndSortedTasks();
+        if (m_displayDirty) {
+            QStringList states;
+            for (KanbanColumn column : boardColumns())
+                states.append(KanbanColumns::rawValue(column));
+            m_displayed = TaskListQuery::boardOrder(visible, states);
+            m_displayDirty = false;
+        }
+    } else {
+        const QList<TaskGroup> &groups = groupedTasks();
+        if (m_displayDirty) {
+            m_displayed = TaskListQuery::listOrder(groups, m_collapsedGroups);
+            m_displayDirty = false;
+        }
+    }
+    return m_displayed;
 }
 
 void TasksController::filterDidChange()
@@ -144,6 +175,7 @@ void TasksController::setViewMode(TasksViewMode mode)
     if (m_viewMode == mode)
         return;
     m_viewMode = mode;
+    m_displayDirty = true;
     Q_EMIT viewModeChanged(mode);
 }
 
@@ -167,6 +199,7 @@ void TasksController::toggleGroup(const QString &key)
 {
     if (!m_collapsedGroups.remove(key))
         m_collapsedGroups.insert(key);
+    m_displayDirty = true;
     Q_EMIT listChanged();
 }
 
@@ -184,6 +217,7 @@ void TasksController::toggleAllGroups()
         for (const TaskGroup &group : groupedTasks())
             m_collapsedGroups.insert(group.key);
     }
+    m_displayDirty = true;
     Q_EMIT listChanged();
 }
 
@@ -191,10 +225,29 @@ int TasksController::cursorIndex() const
 {
     if (!m_selectedTaskId)
         return -1;
-    const QList<TaskItem> &list = filteredAndSortedTasks();
+    const QList<TaskItem> &list = displayedTasks();
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).taskId == *m_selectedTaskId)
             return i;
+    }
+    return -1;
+}
+
+int TasksController::foldedCursorSlot() const
+{
+    if (!m_selectedTaskId || m_viewMode != TasksViewMode::list)
+        return -1;
+    int before = 0;
+    for (const TaskGroup &group : groupedTasks()) {
+        const bool folded = m_collapsedGroups.contains(group.key);
+        if (folded) {
+            for (const TaskItem &task : group.tasks) {
+                if (task.taskId == *m_selectedTaskId)
+                    return before;
+            }
+        } else {
+            before += int(group.tasks.size());
+        }
     }
     return -1;
 }
@@ -204,7 +257,7 @@ std::optional<TaskItem> TasksController::selectedTask() const
     const int index = cursorIndex();
     if (index < 0)
         return std::nullopt;
-    return filteredAndSortedTasks().at(index);
+    return displayedTasks().at(index);
 }
 
 QList<TaskItem> TasksController::selectedTasks() const
@@ -276,27 +329,32 @@ void TasksController::handleKeybindingAction(const KeybindingAction &action)
 
 void TasksController::moveSelection(qint64 delta)
 {
-    const QList<TaskItem> &list = filteredAndSortedTasks();
+    const QList<TaskItem> &list = displayedTasks();
     if (list.isEmpty())
         return;
     const int index = cursorIndex();
+    const int slot = index < 0 ? foldedCursorSlot() : -1;
     qint64 target;
     if (index >= 0)
-        target = std::clamp<qint64>(index + delta, 0, list.size() - 1);
+        target = index + delta;
+    else if (slot >= 0)
+        // From a folded group's header: down to the rows after it, up to
+        // the rows before it.
+        target = delta >= 1 ? slot + delta - 1 : slot + delta;
     else
         target = delta >= 1 ? 0 : list.size() - 1;
-    setSelectedTaskId(list.at(target).taskId);
+    setSelectedTaskId(list.at(std::clamp<qint64>(target, 0, list.size() - 1)).taskId);
 }
 
 void TasksController::moveToTop()
 {
-    const QList<TaskItem> &list = filteredAndSortedTasks();
+    const QList<TaskItem> &list = displayedTasks();
     setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().taskId));
 }
 
 void TasksController::moveToBottom()
 {
-    const QList<TaskItem> &list = filteredAndSortedTasks();
+    const QList<TaskItem> &list = displayedTasks();
     setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.last().taskId));
 }
 
@@ -305,7 +363,7 @@ void TasksController::extendSelection(qint64 delta)
     const int index = cursorIndex();
     if (index < 0)
         return;
-    const QList<TaskItem> &list = filteredAndSortedTasks();
+    const QList<TaskItem> &list = displayedTasks();
     const qint64 target = std::clamp<qint64>(index + delta, 0, list.size() - 1);
     QSet<QString> ids = m_selectedTaskIds;
     for (qint64 i = qMin<qint64>(index, target); i <= qMax<qint64>(index, target); ++i)
@@ -328,7 +386,7 @@ void TasksController::deleteWithCount(qint64 count)
     const int index = cursorIndex();
     if (index < 0 || count < 1)
         return;
-    const QList<TaskItem> list = filteredAndSortedTasks();
+    const QList<TaskItem> list = displayedTasks();
     const qint64 end = qMin<qint64>(index + count - 1, list.size() - 1);
     const QList<TaskItem> doomed = list.mid(index, end - index + 1);
     if (!confirmDelete || !confirmDelete(doomed))
@@ -380,7 +438,7 @@ void TasksController::yankWithCount(qint64 count)
     } else {
         const int index = cursorIndex();
         if (index >= 0) {
-            const QList<TaskItem> &list = filteredAndSortedTasks();
+            const QList<TaskItem> &list = displayedTasks();
             const qint64 end = qMin<qint64>(index + qMax<qint64>(1, count) - 1, list.size() - 1);
             items = list.mid(index, end - index + 1);
         }
@@ -506,7 +564,7 @@ void TasksController::editSelected()
 void TasksController::selectAll()
 {
     QSet<QString> ids;
-    for (const TaskItem &task : filteredAndSortedTasks())
+    for (const TaskItem &task : displayedTasks())
         ids.insert(task.taskId);
     setSelectedTaskIds(ids);
 }

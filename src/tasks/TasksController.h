@@ -2,6 +2,7 @@
 
 #include "data/TaskItem.h"
 #include "data/TasksViewMode.h"
+#include "kit/KanbanColumn.h"
 #include "kit/KeybindingAction.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskListQuery.h"
@@ -20,6 +21,13 @@ class TasksViewModel;
 // multi-selection, folded groups and the view mode, the lists they derive,
 // and every command the keys, menus and toolbars give. The lists are worked
 // out again only when the data or a filter changes.
+//
+// The keys walk the tasks in the order the user sees them
+// (`displayedTasks`): in the list group by group, skipping folded groups;
+// on the board column by column. Moves, ranges, counted deletes and yanks
+// all count rows in that order, so "3dd" takes the row under the cursor and
+// the two below it on screen, never a task in a folded group or off the
+// board. The cursor's task (`selectedTask`) is likewise one the user sees.
 //
 // Bulk actions act only on selected tasks the user can see: a filter change
 // drops hidden tasks from the multi-selection, and the selected tasks are
@@ -58,8 +66,14 @@ public:
     bool allGroupsCollapsed() const;
     void toggleAllGroups();
 
+    // The board's columns, left to right.
+    static const QList<KanbanColumn> &boardColumns();
+
     const QList<TaskItem> &filteredAndSortedTasks() const;
     const QList<TaskGroup> &groupedTasks() const;
+    // The visible tasks in on-screen order for the current view mode.
+    const QList<TaskItem> &displayedTasks() const;
+    // The displayed task under the cursor.
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.
     QList<TaskItem> selectedTasks() const;
@@ -106,7 +120,11 @@ private:
     void invalidate();
     void filterDidChange();
     void pruneSelection();
+    // The cursor's index in `displayedTasks`, -1 when it shows no task.
     int cursorIndex() const;
+    // For a cursor inside a folded group: how many displayed tasks come
+    // before that group (where its rows would be); -1 otherwise.
+    int foldedCursorSlot() const;
     void deleteTasks(const QList<TaskItem> &tasks);
 
     TasksViewModel *m_viewModel;
@@ -118,6 +136,8 @@ private:
 
     mutable bool m_dirty = true;
     mutable bool m_groupsDirty = true;
+    mutable bool m_displayDirty = true;
     mutable QList<TaskItem> m_visible;
     mutable QList<TaskGroup> m_groups;
+    mutable QList<TaskItem> m_displayed;
 };

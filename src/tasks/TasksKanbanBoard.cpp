@@ -23,7 +23,7 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
     setObjectName(QStringLiteral("tasksKanbanBoard"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_board = new KanbanBoardView({KanbanColumn::todo, KanbanColumn::next, KanbanColumn::waiting, KanbanColumn::someday}, this);
+    m_board = new KanbanBoardView(TasksController::boardColumns(), this);
     layout->addWidget(m_board);
 
     connect(m_board, &KanbanBoardView::cardClicked, this, [this](const KanbanTask &card) {

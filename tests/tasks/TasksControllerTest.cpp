@@ -108,15 +108,49 @@ protected:
     }
 
     void act(K kind, qint64 count = 0) { controller.handleKeybindingAction(KeybindingAction{kind, count, false}); }
+
+    // Serves other task rows and reloads them.
+    bool serve(const QJsonArray &rows)
+    {
+        daemon.setReply("gtd", "tasks", reply(rows));
+        GTDCache::shared().clear();
+        viewModel.loadData();
+        const bool loaded = QTest::qWaitFor(
+            [&] { return viewModel.tasks().size() == rows.size() && !viewModel.isLoading(); }, 10000);
+        daemon.clearRequests();
+        return loaded;
+    }
 };
+
+QJsonObject inFile(QJsonObject task, const QString &file)
+{
+    task.insert("file", file);
+    return task;
+}
+
+// Eight tasks in four groups: the projects Garden (c, d) and Launch (a, b),
+// then the files Home (f, g) and Work (e, h).
+QJsonArray groupedRows()
+{
+    return QJsonArray{row("a", "Write copy", "NEXT", "p1", "Launch"),
+                      row("b", "Pick a host", "TODO", "p1", "Launch"),
+                      row("c", "Mow the lawn", "NEXT", "p2", "Garden"),
+                      row("d", "Buy seeds", "WAITING", "p2", "Garden"),
+                      row("e", "Renew passport", "NEXT"),
+                      inFile(row("f", "Book train", "TODO"), "/gtd/Home.org"),
+                      inFile(row("g", "Hear from Anna", "SOMEDAY"), "/gtd/Home.org"),
+                      row("h", "Old invoices", "DONE")};
+}
 
 } // namespace
 
-// The cursor walks the displayed (sorted) list and never wraps; a cursor on
-// a hidden task counts as none.
-TEST_F(TasksControllerTest, MovesWalkTheSortedListWithoutWrapping)
+// The cursor walks the rows as the list shows them (the group Launch with
+// n1 and t1, then the file group Work with n2, t2 and w1), not the flat
+// sorted order, and never wraps; a cursor on a hidden task counts as none.
+TEST_F(TasksControllerTest, MovesWalkTheRowsOnScreenWithoutWrapping)
 {
     ASSERT_EQ(idsOf(controller.filteredAndSortedTasks()), (QStringList{"n1", "n2", "t1", "t2", "w1"}));
+    ASSERT_EQ(idsOf(controller.displayedTasks()), (QStringList{"n1", "t1", "n2", "t2", "w1"}));
     const struct {
         std::optional<QString> from;
         K kind;
@@ -126,8 +160,9 @@ TEST_F(TasksControllerTest, MovesWalkTheSortedListWithoutWrapping)
         {std::nullopt, K::moveDown, 1, QStringLiteral("n1")},
         {std::nullopt, K::moveUp, 1, QStringLiteral("w1")},
         {QStringLiteral("t2"), K::moveDown, 5, QStringLiteral("w1")},
-        {QStringLiteral("n2"), K::moveUp, 5, QStringLiteral("n1")},
-        {QStringLiteral("t1"), K::moveDown, 1, QStringLiteral("t2")},
+        {QStringLiteral("t1"), K::moveUp, 5, QStringLiteral("n1")},
+        {QStringLiteral("t1"), K::moveDown, 1, QStringLiteral("n2")},
+        {QStringLiteral("n2"), K::moveUp, 1, QStringLiteral("t1")},
         {QStringLiteral("t1"), K::moveToTop, 0, QStringLiteral("n1")},
         {QStringLiteral("t1"), K::moveToBottom, 0, QStringLiteral("w1")},
         {QStringLiteral("gone"), K::moveDown, 2, QStringLiteral("n1")},
@@ -149,15 +184,15 @@ TEST_F(TasksControllerTest, MovesWalkTheSortedListWithoutWrapping)
 
 TEST_F(TasksControllerTest, ExtendingAddsTheRangeAndEscapeKeepsTheCursor)
 {
-    controller.setSelectedTaskId(QStringLiteral("t1"));
+    controller.setSelectedTaskId(QStringLiteral("n2"));
     controller.extendSelection(-2);
-    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"n1", "n2", "t1"}));
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"n1", "t1", "n2"}));
     controller.extendSelection(9);
     EXPECT_EQ(controller.selectedTaskIds().size(), 5);
-    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t1"));
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("n2"));
     act(K::clearSelection);
     EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
-    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t1"));
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("n2"));
 }
 
 TEST_F(TasksControllerTest, DeleteWithACountAsksThenDeletesForGoodAndMovesTheCursor)
@@ -173,12 +208,12 @@ TEST_F(TasksControllerTest, DeleteWithACountAsksThenDeletesForGoodAndMovesTheCur
     confirmAnswer = true;
     act(K::delete_, 2);
     // The cursor moves to the task after the deleted range at once.
-    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("t2"));
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("w1"));
     ASSERT_TRUE(waitForWrites(2));
     QStringList sent = writes();
     sent.sort();
     EXPECT_EQ(sent, (QStringList{R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"n2"}})",
-                                 R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"t1"}})"}));
+                                 R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"t2"}})"}));
 
     // The last task: the cursor goes to the one before.
     daemon.clearRequests();
@@ -314,4 +349,142 @@ TEST_F(TasksControllerTest, TheActionMenuActsOnTheCursorsTask)
     ActionMenuController::shared().dismiss();
     ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"state":"NEXT","task_id":"w1"}})"});
+}
+
+// Pressing j from no cursor visits the rows in the order the screen shows
+// them, whatever the sort: group by group in the list, skipping a folded
+// group, and column by column (TODO, NEXT, WAITING, SOMEDAY, no DONE) on the
+// board; k from the bottom visits them backwards. Neither wraps.
+TEST_F(TasksControllerTest, JAndKVisitTheRowsInScreenOrder)
+{
+    ASSERT_TRUE(serve(groupedRows()));
+    const struct {
+        TaskSortOption sort;
+        TasksViewMode mode;
+        QSet<QString> folded;
+        QStringList expected;
+    } cases[] = {
+        {TaskSortOption::state, TasksViewMode::list, {}, {"c", "d", "a", "b", "f", "g", "e", "h"}},
+        {TaskSortOption::title, TasksViewMode::list, {}, {"d", "c", "b", "a", "f", "g", "h", "e"}},
+        {TaskSortOption::state, TasksViewMode::list, {"project:p1"}, {"c", "d", "f", "g", "e", "h"}},
+        {TaskSortOption::state, TasksViewMode::list, {"project:p2", "file:Work"}, {"a", "b", "f", "g"}},
+        {TaskSortOption::state, TasksViewMode::kanban, {"project:p1"}, {"b", "f", "a", "c", "e", "d", "g"}},
+        {TaskSortOption::title, TasksViewMode::kanban, {}, {"f", "b", "c", "e", "a", "d", "g"}},
+    };
+    for (const auto &c : cases) {
+        const std::string label = QString("%1 %2 folded %3")
+                                      .arg(TaskSortOptions::rawValue(c.sort))
+                                      .arg(c.mode == TasksViewMode::list ? "list" : "board")
+                                      .arg(QStringList(c.folded.values()).join(','))
+                                      .toStdString();
+        controller.setSortBy(c.sort);
+        controller.setViewMode(c.mode);
+        for (const QString &key : c.folded)
+            controller.toggleGroup(key);
+        controller.setSelectedTaskId(std::nullopt);
+        QStringList down;
+        for (qsizetype i = 0; i <= c.expected.size(); ++i) {
+            act(K::moveDown, 1);
+            down.append(controller.selectedTaskId().value_or("none"));
+        }
+        EXPECT_EQ(down, c.expected + QStringList{c.expected.last()}) << label;
+        act(K::moveToBottom);
+        QStringList up{controller.selectedTaskId().value_or("none")};
+        for (qsizetype i = 1; i < c.expected.size(); ++i) {
+            act(K::moveUp, 1);
+            up.prepend(controller.selectedTaskId().value_or("none"));
+        }
+        EXPECT_EQ(up, c.expected) << label;
+        for (const QString &key : c.folded)
+            controller.toggleGroup(key);
+    }
+    controller.setViewMode(TasksViewMode::list);
+}
+
+// Counts, a cursor left inside a folded group (j goes on below the group's
+// header, k above it), a cursor the board does not show, and ranges,
+// counted yanks and deletes, which take the rows as they stand on screen.
+TEST_F(TasksControllerTest, CountsFoldsAndRangesCountRowsOnScreen)
+{
+    ASSERT_TRUE(serve(groupedRows()));
+    // On screen: Garden c d | Launch a b | Home f g | Work e h.
+    const struct {
+        QSet<QString> folded;
+        TasksViewMode mode;
+        QString from;
+        K kind;
+        qint64 count;
+        QString expected;
+    } moves[] = {
+        {{}, TasksViewMode::list, "d", K::moveDown, 3, "f"},
+        {{}, TasksViewMode::list, "e", K::moveUp, 3, "b"},
+        {{}, TasksViewMode::list, "b", K::moveDown, 1, "f"},
+        {{"project:p1"}, TasksViewMode::list, "a", K::moveDown, 1, "f"},
+        {{"project:p1"}, TasksViewMode::list, "a", K::moveDown, 2, "g"},
+        {{"project:p1"}, TasksViewMode::list, "b", K::moveUp, 1, "d"},
+        {{"project:p1"}, TasksViewMode::list, "a", K::moveUp, 5, "c"},
+        {{"project:p2"}, TasksViewMode::list, "c", K::moveUp, 1, "a"},
+        {{"file:Work"}, TasksViewMode::list, "h", K::moveDown, 1, "g"},
+        // DONE is not on the board: the cursor counts as none.
+        {{}, TasksViewMode::kanban, "h", K::moveDown, 1, "b"},
+        {{}, TasksViewMode::kanban, "f", K::moveDown, 2, "c"},
+    };
+    for (const auto &m : moves) {
+        controller.setViewMode(m.mode);
+        for (const QString &key : m.folded)
+            controller.toggleGroup(key);
+        controller.setSelectedTaskId(m.from);
+        act(m.kind, m.count);
+        EXPECT_EQ(controller.selectedTaskId().value_or("none"), m.expected)
+            << m.from.toStdString() << " " << m.count;
+        for (const QString &key : m.folded)
+            controller.toggleGroup(key);
+    }
+    controller.setViewMode(TasksViewMode::list);
+
+    // Ranges from the cursor (J/K, Shift+arrows) in screen order.
+    controller.setSelectedTaskId(QStringLiteral("a"));
+    act(K::selectRange, 2);
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"a", "b", "f"}));
+    act(K::selectRange, -3);
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"c", "d", "a", "b", "f"}));
+    controller.clearSelection();
+    controller.toggleGroup(QStringLiteral("project:p1"));
+    controller.setSelectedTaskId(QStringLiteral("d"));
+    act(K::selectRange, 2);
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"d", "f", "g"}));
+    controller.clearSelection();
+    // A cursor in a folded group is no task to act on, and starts no range.
+    controller.setSelectedTaskId(QStringLiteral("a"));
+    EXPECT_FALSE(controller.selectedTask().has_value());
+    act(K::selectRange, 1);
+    EXPECT_TRUE(controller.selectedTaskIds().isEmpty());
+    // Select All takes what is shown.
+    controller.selectAll();
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"c", "d", "f", "g", "e", "h"}));
+    controller.clearSelection();
+    controller.toggleGroup(QStringLiteral("project:p1"));
+
+    controller.setSelectedTaskId(QStringLiteral("b"));
+    act(K::yank, 3);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Pick a host\nBook train\nHear from Anna"));
+
+    controller.setSelectedTaskId(QStringLiteral("g"));
+    act(K::delete_, 2);
+    EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("h"));
+    ASSERT_TRUE(waitForWrites(2));
+    QStringList sent = writes();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"e"}})",
+                                 R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"g"}})"}));
+
+    // On the board: NEXT's last card, then WAITING's.
+    controller.setViewMode(TasksViewMode::kanban);
+    controller.setSelectedTaskId(QStringLiteral("e"));
+    act(K::selectRange, 1);
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"e", "d"}));
+    controller.selectAll();
+    EXPECT_FALSE(controller.selectedTaskIds().contains(QStringLiteral("h")));
+    EXPECT_EQ(controller.selectedTaskIds().size(), 7);
+    controller.setViewMode(TasksViewMode::list);
 }

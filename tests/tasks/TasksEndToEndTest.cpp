@@ -290,8 +290,9 @@ TEST_F(TasksEndToEnd, ListKeysMoveYankExtendAndPaste)
         QTest::sendKeyEvent(QTest::Click, list, key, text, modifiers);
     };
 
-    const QList<TaskItem> shown = c->filteredAndSortedTasks();
-    ASSERT_GE(shown.size(), 4);
+    // The rows as the list shows them, group by group.
+    const QList<TaskItem> shown = c->displayedTasks();
+    ASSERT_GE(shown.size(), 7);
     type(Qt::Key_J, "j");
     ASSERT_EQ(c->selectedTaskId(), shown[0].taskId);
     type(Qt::Key_J, "j");
@@ -311,6 +312,28 @@ TEST_F(TasksEndToEnd, ListKeysMoveYankExtendAndPaste)
     EXPECT_EQ(QGuiApplication::clipboard()->text().split('\n').size(), 3);
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(c->selectedTaskIds().isEmpty());
+
+    // A count, the arrow keys, K and Shift+Up all count rows on screen.
+    type(Qt::Key_3, "3");
+    type(Qt::Key_J, "j");
+    EXPECT_EQ(c->selectedTaskId(), shown[4].taskId);
+    type(Qt::Key_Down, QString());
+    EXPECT_EQ(c->selectedTaskId(), shown[5].taskId);
+    type(Qt::Key_K, "K", Qt::ShiftModifier);
+    EXPECT_EQ(c->selectedTaskIds(), (QSet<QString>{shown[4].taskId, shown[5].taskId}));
+    type(Qt::Key_Up, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(c->selectedTaskIds(), (QSet<QString>{shown[3].taskId, shown[4].taskId, shown[5].taskId}));
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(c->selectedTaskIds().isEmpty());
+    // The first group folded under the cursor: j goes on below its header.
+    type(Qt::Key_G, "g");
+    type(Qt::Key_G, "g");
+    ASSERT_EQ(c->selectedTaskId(), shown[0].taskId);
+    const TaskGroup first = c->groupedTasks().first();
+    c->toggleGroup(first.key);
+    type(Qt::Key_J, "j");
+    EXPECT_EQ(c->selectedTaskId(), shown[first.tasks.size()].taskId);
+    c->toggleGroup(first.key);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Call the plumber\n\nWater the plants"));
     type(Qt::Key_P, "p");

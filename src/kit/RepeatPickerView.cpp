@@ -4,6 +4,7 @@
 #include "kit/NamedColor.h"
 #include "kit/RepeatTexts.h"
 #include "kit/SymbolIcon.h"
+#include "kit/TextStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +20,12 @@
 
 namespace {
 
-QFont repeatPickerFont(const QWidget *widget, qreal points, bool bold = false)
+// The design sizes are the application's pixel sizes, scaled like every
+// other screen's text (as point sizes they drew a third larger than the
+// captions around the picker).
+QFont repeatPickerFont(qreal size, bool bold = false)
 {
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return TextStyle::scaled(size, bold ? QFont::Bold : QFont::Normal);
 }
 
 QString repeatPickerColorCss(const QColor &color)
@@ -92,7 +93,7 @@ void RepeatPickerView::buildFull()
     auto *intervalRow = new QHBoxLayout;
     intervalRow->setSpacing(8);
     auto *every = new QLabel(L::Filter::every(), m_details);
-    every->setFont(repeatPickerFont(this, 12));
+    every->setFont(repeatPickerFont(12));
     every->setStyleSheet(secondary);
     m_interval = new QSpinBox(m_details);
     m_interval->setObjectName(QStringLiteral("repeatInterval"));
@@ -120,7 +121,7 @@ void RepeatPickerView::buildFull()
     weekdayRow->setContentsMargins(0, 0, 0, 0);
     weekdayRow->setSpacing(4);
     auto *on = new QLabel(L::Filter::on(), m_weekdayRow);
-    on->setFont(repeatPickerFont(this, 12));
+    on->setFont(repeatPickerFont(12));
     on->setStyleSheet(secondary);
     weekdayRow->addWidget(on);
     for (RepeatWeekday day : repeatWeekdayAllCases()) {
@@ -129,7 +130,7 @@ void RepeatPickerView::buildFull()
         button->setAccessibleName(RepeatTexts::shortName(day));
         button->setToolTip(RepeatTexts::shortName(day));
         button->setText(RepeatTexts::singleLetter(day));
-        button->setFont(repeatPickerFont(this, 10, true));
+        button->setFont(repeatPickerFont(10, true));
         button->setFixedSize(22, 22);
         button->setCheckable(true);
         button->setAutoRaise(true);
@@ -147,7 +148,7 @@ void RepeatPickerView::buildFull()
     auto *fromRow = new QHBoxLayout;
     fromRow->setSpacing(8);
     auto *from = new QLabel(L::Filter::from(), m_details);
-    from->setFont(repeatPickerFont(this, 12));
+    from->setFont(repeatPickerFont(12));
     from->setStyleSheet(secondary);
     m_fromDate = new QComboBox(m_details);
     m_fromDate->setObjectName(QStringLiteral("repeatFromDate"));
@@ -162,7 +163,7 @@ void RepeatPickerView::buildFull()
 
     m_summary = new QLabel(m_details);
     m_summary->setObjectName(QStringLiteral("repeatSummary"));
-    m_summary->setFont(repeatPickerFont(this, 11));
+    m_summary->setFont(repeatPickerFont(11));
     m_summary->setStyleSheet(repeatPickerColorCss(NamedColor::purple()));
     m_summary->setContentsMargins(0, 4, 0, 0);
     details->addWidget(m_summary);
@@ -216,7 +217,7 @@ void RepeatPickerView::refresh()
 
     if (m_compact) {
         m_compactText->setText(on ? RepeatTexts::summary(m_settings) : L::Filter::repeat());
-        m_compactText->setFont(repeatPickerFont(this, on ? 11 : 12));
+        m_compactText->setFont(repeatPickerFont(on ? 11 : 12));
         m_compactText->setStyleSheet(repeatPickerColorCss(NamedColor::secondary()));
     } else {
         m_details->setVisible(on);

@@ -328,8 +328,8 @@ void IntegrationsSettingsTab::showCalendars()
 {
     m_calendarList->clear();
     for (const CalendarItem &calendar : m_calendars) {
-        auto *item = new QListWidgetItem(choiceIcon(calendar.enabled, calendar.color, m_calendarList), calendar.title,
-                                         m_calendarList);
+        // The list owns the row.
+        new QListWidgetItem(choiceIcon(calendar.enabled, calendar.color, m_calendarList), calendar.title, m_calendarList);
     }
     showListState(m_calendarList, m_calendarPlaceholder, m_calendarState, L::Settings::loadingCalendars(),
                   L::Areas::noCalendarsAvailable());
@@ -342,7 +342,7 @@ void IntegrationsSettingsTab::showReminderLists()
         QString text = list.title;
         if (list.count >= 1)
             text += QStringLiteral("  (%1)").arg(list.count);
-        auto *item = new QListWidgetItem(choiceIcon(list.enabled, list.color, m_reminderList), text, m_reminderList);
+        new QListWidgetItem(choiceIcon(list.enabled, list.color, m_reminderList), text, m_reminderList);
     }
     showListState(m_reminderList, m_reminderPlaceholder, m_reminderState, L::Settings::loadingReminderLists(),
                   L::Settings::noReminderListsAvailable());

@@ -255,8 +255,8 @@ TEST_F(GtdReferenceTest, AFirstChangeWritesTheDerivedIdAndItKeepsWorking)
                                  {"task_ids", QJsonArray{"t-milk"}}}).toObject();
     EXPECT_EQ(data.value("status").toString(), "filed"); // an inbox reference that gains a link
     EXPECT_TRUE(readNormalised("References.org")
-                    .endsWith("* Loose thought\n:PROPERTIES:\n:AREA: personal\n:REF_TASKS: t-milk\n:REF_STATUS: filed\n"
-                              ":MODIFIED: [NOW]\n:ID: " + derived.toUtf8() + "\n:END:\n"));
+                    .endsWith("* Loose thought\n:PROPERTIES:\n:ID: " + derived.toUtf8() + "\n:AREA: personal\n:REF_TASKS: t-milk\n"
+                              ":REF_STATUS: filed\n:MODIFIED: [NOW]\n:END:\n"));
     EXPECT_EQ(derivedIdOf("Loose thought"), derived);
     EXPECT_EQ(ok(QStringLiteral("update_reference"), {{"ref_id", derived}, {"title", "Firm thought"}})
                   .toObject().value("ref_id").toString(), derived);

@@ -21,7 +21,12 @@ public:
 
     const OrgDocument &document() const { return m_doc; }
     int heading() const { return m_heading; }
+    // Whether the entry differs from what the editor started with, or from
+    // what it held at the last countChangesFromHere().
     bool changed() const { return m_doc.bytes() != m_original; }
+    // Edits made so far (an id written, a keyword implied by the listing)
+    // no longer count as a change of their own.
+    void countChangesFromHere() { m_original = m_doc.bytes(); }
 
     QString keyword() const { return m_doc.keyword(m_heading); }
     QString title() const { return m_doc.title(m_heading); }

@@ -79,28 +79,30 @@ GtdPlacement::EditedEntry GtdPlacement::withOwnEdits(const QString &taskId, cons
 {
     EditedEntry p{m_writer.locate(taskId), {}, {}};
     EntryEditor ed(p.target.document, p.target.heading);
+    // A derived id is written before the edits, not after: an edit that
+    // removes the drawer's last property (focus off, an area taken off)
+    // would otherwise drop the drawer, and the id would come back in a new
+    // one that has lost the old one's indentation and spelling.
+    const QString id = EntryWriter::idToMaterialise(p.target);
+    if (!id.isEmpty())
+        ed.setProperty(QStringLiteral("ID"), id);
     // A plain inbox heading is listed as TODO; the first change writes that
     // keyword, before the change itself (a new title "DONE deal" must stay
     // the title of an open entry, and a moved heading must stay a task).
-    const bool plain = p.target.entry.state == QLatin1String("TODO") && ed.keyword().isEmpty();
-    QByteArray keywordOnly;
-    if (plain) {
+    if (p.target.entry.state == QLatin1String("TODO") && ed.keyword().isEmpty())
         ed.setState(QStringLiteral("TODO"));
-        keywordOnly = ed.document().bytes();
-    }
+    ed.countChangesFromHere();
     if (ownEdits)
         ownEdits(ed);
-    if (plain && !forceId && ed.document().bytes() == keywordOnly)
-        ed = EntryEditor(p.target.document, p.target.heading); // nothing else changed: no write
-    p.entryId = p.target.entry.fileId;
-    const QString id = EntryWriter::idToMaterialise(p.target);
-    if (!id.isEmpty() && (forceId || ed.changed())) {
-        ed.setProperty(QStringLiteral("ID"), id);
-        p.entryId = id;
+    if (ed.changed() || forceId) {
+        p.document = ed.document();
+        p.entryId = id.isEmpty() ? p.target.entry.fileId : id;
+    } else {
+        p.document = p.target.document; // nothing of the entry's own changed: no write, no id
+        p.entryId = p.target.entry.fileId;
     }
     if (p.entryId.isEmpty())
         p.entryId = p.target.entry.id();
-    p.document = ed.document();
     return p;
 }
 

@@ -97,19 +97,24 @@ void ReferenceChanges::registerIn(Dispatcher &d)
     d.add(gtd, QStringLiteral("delete_reference"), K::Change, this, &ReferenceChanges::remove);
 }
 
-QString ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified)
+ReferenceEditor ReferenceChanges::startEdit(const ReferenceFiles::Located &at, QString &idAfter) const
+{
+    ReferenceEditor ed(at.file.document, at.record.heading);
+    idAfter = at.record.duplicateId.isEmpty() ? at.record.id() : OrgIds::newUuid();
+    if (at.record.fileId != idAfter)
+        ed.setProperty(QStringLiteral("ID"), idAfter);
+    ed.countChangesFromHere();
+    return ed;
+}
+
+QString ReferenceChanges::finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, const QString &idAfter, bool modified)
 {
     if (!ed.changed())
         return at.record.id();
     if (modified)
         ed.setProperty(QStringLiteral("MODIFIED"), now());
-    QString id = at.record.id();
-    if (!at.record.duplicateId.isEmpty())
-        id = OrgIds::newUuid();
-    if (at.record.fileId != id)
-        ed.setProperty(QStringLiteral("ID"), id);
     m_writer.write(at.file.path, at.file.fingerprint, ed.document().bytes());
-    return id;
+    return idAfter;
 }
 
 void ReferenceChanges::materialiseIds(const QStringList &ids)
@@ -211,7 +216,8 @@ QJsonObject ReferenceChanges::update(const Params &p)
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
         const ReferenceRecord &r = at.record;
-        ReferenceEditor ed(at.file.document, r.heading);
+        QString idAfter;
+        ReferenceEditor ed = startEdit(at, idAfter);
         if (title)
             ed.setTitle(*title);
         if (uri) {
@@ -243,7 +249,7 @@ QJsonObject ReferenceChanges::update(const Params &p)
         if (result != r.status)
             ed.setProperty(QStringLiteral("REF_STATUS"), result);
         changed = ed.changed();
-        id = finish(at, ed, true);
+        id = finish(at, ed, idAfter, true);
     });
     if (changed)
         materialiseIds(QStringList{projectId.value_or(QString())} + taskIds.value_or(QStringList()));
@@ -260,7 +266,8 @@ QJsonObject ReferenceChanges::access(const Params &p)
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
         const ReferenceRecord &r = at.record;
-        ReferenceEditor ed(at.file.document, r.heading);
+        QString idAfter;
+        ReferenceEditor ed = startEdit(at, idAfter);
         const QString stamp = now();
         ed.setProperty(QStringLiteral("ACCESSED"), stamp);
         broken = r.broken;
@@ -272,7 +279,7 @@ QJsonObject ReferenceChanges::access(const Params &p)
             ed.setProperty(QStringLiteral("BROKEN"), broken ? QStringLiteral("t") : QStringLiteral("nil"));
             ed.setProperty(QStringLiteral("BROKEN_REASON"), orNone(reason));
         }
-        id = finish(at, ed, false);
+        id = finish(at, ed, idAfter, false);
     });
     return QJsonObject{{QStringLiteral("ref_id"), id},
                        {QStringLiteral("is_broken"), broken},
@@ -285,10 +292,11 @@ QJsonObject ReferenceChanges::archive(const Params &p)
     QString id = refId;
     m_writer.retrying([&] {
         const ReferenceFiles::Located at = m_files.locate(refId);
-        ReferenceEditor ed(at.file.document, at.record.heading);
+        QString idAfter;
+        ReferenceEditor ed = startEdit(at, idAfter);
         if (at.record.status != QLatin1String("archived"))
             ed.setProperty(QStringLiteral("REF_STATUS"), QStringLiteral("archived"));
-        id = finish(at, ed, true);
+        id = finish(at, ed, idAfter, true);
     });
     return QJsonObject{{QStringLiteral("ref_id"), id}, {QStringLiteral("status"), QStringLiteral("archived")}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/references/ReferenceEditor.h"
 #include "halvornd/references/ReferenceFiles.h"
 #include "halvornd/store/EntryWriter.h"
 
@@ -9,7 +10,6 @@
 class Dispatcher;
 class GtdStore;
 class Params;
-class ReferenceEditor;
 struct ReferenceRecord;
 
 // The change commands of references: create, update, access, archive and
@@ -29,11 +29,15 @@ public:
     QJsonObject remove(const Params &p);
 
 private:
-    // MODIFIED (when asked) and a derived id written as :ID:, when the
-    // reference really changed; then the write. A copy of another
-    // reference's id gets a fresh id of its own. Returns the id the
-    // reference answers to afterwards.
-    QString finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, bool modified);
+    // An editor of the reference with its id written first when it is
+    // derived (a copy of another reference's id gets a fresh one), so that
+    // an edit emptying the drawer never takes the drawer with it. That id
+    // counts as a change only together with another; `idAfter` is the id
+    // the reference answers to after a change.
+    ReferenceEditor startEdit(const ReferenceFiles::Located &at, QString &idAfter) const;
+    // MODIFIED (when asked) and the write, when the reference really
+    // changed. Returns the id the reference answers to afterwards.
+    QString finish(const ReferenceFiles::Located &at, ReferenceEditor &ed, const QString &idAfter, bool modified);
     // Linked tasks and projects keep the id the reference stores: one that
     // is still derived is written into its entry.
     void materialiseIds(const QStringList &ids);

@@ -18,7 +18,11 @@ public:
         : m_original(document.bytes()), m_doc(std::move(document)), m_heading(heading) {}
 
     const OrgDocument &document() const { return m_doc; }
+    // Whether the reference differs from what the editor started with, or
+    // from what it held at the last countChangesFromHere().
     bool changed() const { return m_doc.bytes() != m_original; }
+    // Edits made so far (an id written) no longer count as a change of their own.
+    void countChangesFromHere() { m_original = m_doc.bytes(); }
     std::optional<QString> property(const QByteArray &key) const;
 
     // Replaces the whole heading text between the stars and the tags.

@@ -306,10 +306,10 @@ TEST_F(GtdMoveTest, UpdateToTheSameProjectOrAreaIsNoChange)
 }
 
 // An area folder that is a symbolic link to a folder outside the GTD folder
-// is read, but nothing is ever moved into it.
+// is read, but nothing is ever moved into it or rewritten there.
 TEST_F(GtdMoveTest, ALinkedAreaFolderOutsideTheRootIsNeverWrittenThrough)
 {
-    home->writeFile(QStringLiteral("elsewhere/garden.org"), "* TODO Prune roses\n:PROPERTIES:\n:ID: t-roses\n:END:\n");
+    home->writeFile(QStringLiteral("elsewhere/garden.org"), "* TODO Prune roses\n:PROPERTIES:\n:ID: t-roses\n:AREA: garden\n:END:\n");
     ASSERT_TRUE(QDir().mkpath(gtd("Areas")));
     ASSERT_EQ(::symlink(QFile::encodeName(home->filePath("elsewhere")).constData(),
                         QFile::encodeName(gtd("Areas/Garden")).constData()), 0);
@@ -327,6 +327,8 @@ TEST_F(GtdMoveTest, ALinkedAreaFolderOutsideTheRootIsNeverWrittenThrough)
         SCOPED_TRACE(cmd);
         EXPECT_EQ(reply(QString::fromLatin1(cmd), params).value("code").toString(), "invalid_param");
     }
+    // Renaming the area rewrites AREA inside the GTD folder only.
+    ok(QStringLiteral("rename_area"), {{"old_id", "garden"}, {"new_id", "yard"}});
     EXPECT_EQ(QDir(home->filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList({"garden.org"}));
     EXPECT_EQ(home->readFile("elsewhere/garden.org"), outside);
     EXPECT_EQ(read("Inbox.org"), inbox);

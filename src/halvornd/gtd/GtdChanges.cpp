@@ -9,6 +9,7 @@
 #include "halvornd/server/Params.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"
+#include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/org/OrgCookies.h"
 
@@ -532,17 +533,11 @@ QJsonObject GtdChanges::renameArea(const Params &p)
         const QByteArray newBytes = newId.toUtf8();
         for (const Workspace &w : m_store.settings().workspaces) {
             QStringList paths;
-            std::function<void(const QString &)> walk = [&](const QString &dir) {
-                for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-                    if (info.fileName().startsWith(QLatin1Char('.')))
-                        continue;
-                    if (info.isDir() && !info.isSymLink())
-                        walk(info.filePath());
-                    else if (info.isFile() && info.fileName().endsWith(QLatin1String(".org")))
-                        paths << info.filePath();
-                }
-            };
-            walk(w.root);
+            // Archive files included (ARCHIVE_AREA); nothing a link leads to outside the root.
+            FolderWalk(w.root).run({}, [&paths](const FolderWalk::Item &file) {
+                if (!file.outsideRoot && file.rel.endsWith(QLatin1String(".org")))
+                    paths << file.path;
+            });
             for (const QString &path : paths) {
                 int changedHere = 0;
                 m_writer.retrying([&] {

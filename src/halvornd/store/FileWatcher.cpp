@@ -1,6 +1,7 @@
 #include "halvornd/store/FileWatcher.h"
 
-#include <QDir>
+#include "halvornd/store/FolderWalk.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -81,21 +82,16 @@ void FileWatcher::setRoots(const QStringList &roots)
 
 void FileWatcher::addTree(const QString &dir)
 {
-    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), watchMask);
-    if (wd < 0)
-        return;
-    {
+    FolderWalk(dir).run([this](const FolderWalk::Item &folder) {
+        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder.path).constData(), watchMask);
+        if (wd < 0)
+            return false;
         std::lock_guard lock(m_mutex);
         if (m_dirs.contains(wd))
-            return; // already watched (a symlinked folder seen twice)
-        m_dirs.insert(wd, dir);
-    }
-    const QStringList subdirs = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &sub : subdirs) {
-        if (sub.startsWith(QLatin1Char('.')))
-            continue;
-        addTree(dir + QLatin1Char('/') + sub);
-    }
+            return false; // already watched (a folder reached a second way)
+        m_dirs.insert(wd, folder.path);
+        return true;
+    });
 }
 
 void FileWatcher::run()
@@ -127,7 +123,7 @@ void FileWatcher::run()
                 continue;
             const QString name = ev->len ? QFile::decodeName(ev->name) : QString();
             const QString path = name.isEmpty() ? dir : dir + QLatin1Char('/') + name;
-            if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)))
+            if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)) && !FolderWalk::isSkippedName(name))
                 addTree(path);
             if (!name.isEmpty() && name.startsWith(QLatin1Char('.')) && !(ev->mask & IN_ISDIR))
                 continue; // our own and editors' temporary files

@@ -4,25 +4,17 @@
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/store/FileLoader.h"
+#include "halvornd/store/FolderWalk.h"
 #include "platform/SafeFileWriter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <set>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
-
-bool skippedName(const QString &name)
-{
-    return name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('~'))
-        || (name.startsWith(QLatin1Char('#')) && name.endsWith(QLatin1Char('#')));
-}
 
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
@@ -54,7 +46,7 @@ bool GtdStore::isIndexedPath(const QString &rel)
     const QStringList parts = rel.split(QLatin1Char('/'));
     for (int i = 0; i < parts.size(); ++i) {
         const QString &p = parts.at(i);
-        if (skippedName(p))
+        if (FolderWalk::isSkippedName(p))
             return false;
         if (i + 1 < parts.size() && p == QLatin1String("Archive"))
             return false;
@@ -83,31 +75,15 @@ QList<GtdStore::Found> GtdStore::enumerate() const
 {
     QList<Found> out;
     for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
-        const QString root = m_settings.workspaces.at(wi).root;
-        std::set<std::pair<dev_t, ino_t>> visited;
-        std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &rel) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
-                return;
-            if (!visited.insert({st.st_dev, st.st_ino}).second)
-                return; // a symlinked folder seen before
-            const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                                  QDir::Name);
-            for (const QFileInfo &info : entries) {
-                const QString name = info.fileName();
-                if (skippedName(name))
-                    continue;
-                const QString childRel = rel.isEmpty() ? name : rel + QLatin1Char('/') + name;
-                if (info.isDir()) {
-                    if (name == QLatin1String("Archive") || (rel.isEmpty() && name == QLatin1String("Checklists")))
-                        continue;
-                    walk(info.filePath(), childRel);
-                } else if (isIndexedPath(childRel) && info.isFile()) {
-                    out.append(Found{root + QLatin1Char('/') + childRel, childRel, wi, info.size()});
-                }
-            }
+        // Archive folders and the checklists are read separately, if at all.
+        const auto scanned = [](const FolderWalk::Item &folder) {
+            return folder.rel != QLatin1String("Checklists")
+                && !(folder.rel == QLatin1String("Archive") || folder.rel.endsWith(QLatin1String("/Archive")));
         };
-        walk(root, QString());
+        FolderWalk(m_settings.workspaces.at(wi).root).run(scanned, [&](const FolderWalk::Item &file) {
+            if (isIndexedPath(file.rel))
+                out.append(Found{file.path, file.rel, wi, file.size});
+        });
     }
     return out;
 }
@@ -115,18 +91,13 @@ QList<GtdStore::Found> GtdStore::enumerate() const
 int GtdStore::removeStaleTemporaries() const
 {
     int removed = 0;
-    std::set<std::pair<dev_t, ino_t>> visited;
-    std::function<void(const QString &)> clean = [&](const QString &dir) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
-            return;
-        removed += SafeFileWriter::removeStaleTemporaries(dir);
-        for (const QString &sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (!sub.startsWith(QLatin1Char('.')))
-                clean(dir + QLatin1Char('/') + sub);
-    };
     for (const Workspace &w : m_settings.workspaces)
-        clean(w.root);
+        FolderWalk(w.root).run([&removed](const FolderWalk::Item &folder) {
+            if (folder.outsideRoot)
+                return false; // halvornd never writes there
+            removed += SafeFileWriter::removeStaleTemporaries(folder.path);
+            return true;
+        });
     return removed;
 }
 

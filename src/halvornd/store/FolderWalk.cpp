@@ -1,0 +1,109 @@
+#include "halvornd/store/FolderWalk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+// The path with every link resolved; empty when it cannot be.
+QByteArray resolvedPath(const QByteArray &path)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(path.constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+bool liesUnder(const QByteArray &path, const QByteArray &root)
+{
+    return !root.isEmpty() && (path == root || (path.startsWith(root) && path.at(root.size()) == '/'));
+}
+
+struct FolderWalker
+{
+    const FolderWalk::FolderRule &enter;
+    const FolderWalk::FileVisit &file;
+    QByteArray realRoot;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    // Linked folders, walked after the folders that really lie in the tree,
+    // so that a folder both in the tree and linked is seen under its own path.
+    std::deque<std::pair<FolderWalk::Item, struct stat>> linked;
+
+    // Outside the root when the parent is, or when a link leads out of it.
+    bool outside(bool parentOutside, const QByteArray &path, bool isLink) const
+    {
+        if (parentOutside)
+            return true;
+        return isLink && !liesUnder(resolvedPath(path), realRoot);
+    }
+
+    void folder(const FolderWalk::Item &item, const struct stat &st)
+    {
+        if (!seen.insert({st.st_dev, st.st_ino}).second)
+            return; // a linked folder already walked (or a loop)
+        if (enter && !enter(item))
+            return;
+        const QStringList names = QDir(item.path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                | QDir::NoDotAndDotDot,
+                                                            QDir::Name);
+        for (const QString &name : names) {
+            if (FolderWalk::isSkippedName(name))
+                continue;
+            FolderWalk::Item child;
+            child.path = item.path + QLatin1Char('/') + name;
+            child.rel = item.rel.isEmpty() ? name : item.rel + QLatin1Char('/') + name;
+            const QByteArray encoded = QFile::encodeName(child.path);
+            struct stat lst {};
+            struct stat cst {};
+            if (::lstat(encoded.constData(), &lst) != 0 || ::stat(encoded.constData(), &cst) != 0)
+                continue; // gone, or a dangling link
+            const bool isLink = S_ISLNK(lst.st_mode);
+            if (S_ISDIR(cst.st_mode)) {
+                child.outsideRoot = outside(item.outsideRoot, encoded, isLink);
+                if (isLink)
+                    linked.emplace_back(child, cst);
+                else
+                    folder(child, cst);
+            } else if (S_ISREG(cst.st_mode) && file) {
+                child.outsideRoot = outside(item.outsideRoot, encoded, isLink);
+                child.size = qint64(cst.st_size);
+                file(child);
+            }
+        }
+    }
+};
+
+} // namespace
+
+FolderWalk::FolderWalk(QString root)
+    : m_root(std::move(root))
+{
+    while (m_root.size() > 1 && m_root.endsWith(QLatin1Char('/')))
+        m_root.chop(1);
+}
+
+bool FolderWalk::isSkippedName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('~'))
+        || (name.size() > 1 && name.startsWith(QLatin1Char('#')) && name.endsWith(QLatin1Char('#')));
+}
+
+void FolderWalk::run(const FolderRule &enter, const FileVisit &file) const
+{
+    const QByteArray encoded = QFile::encodeName(m_root);
+    struct stat st {};
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    FolderWalker walker{enter, file, resolvedPath(encoded), {}};
+    walker.folder(Item{m_root, QString(), 0, false}, st);
+    while (!walker.linked.empty()) {
+        const auto [item, linkedStat] = walker.linked.front();
+        walker.linked.pop_front();
+        walker.folder(item, linkedStat);
+    }
+}

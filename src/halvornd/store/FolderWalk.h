@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The folders and files under a GTD root as every part of halvornd sees
+// them: the scan, the watcher, the clean-up of temporary files and the
+// area rename.
+//
+// - Names starting with '.' (hidden files and folders, editor locks, our
+//   temporaries), editor backups ending in '~' and autosaves '#…#' are
+//   never reported and hidden folders are never entered.
+// - Symbolic links are followed: a linked file is reported under the path
+//   of its link, a linked folder is entered once (device and inode), so a
+//   loop of links ends and a folder linked twice is seen once.
+// - What a link leads to outside the root is reported with `outsideRoot`
+//   set: it may be read, never written through.
+// - Names come in byte order; a folder before what it holds.
+class FolderWalk
+{
+public:
+    struct Item
+    {
+        QString path;             // through links, as the user names it
+        QString rel;              // relative to the root; "" for the root itself
+        qint64 size = 0;          // files: their size
+        bool outsideRoot = false; // reached through a link that leaves the root
+    };
+    // Returns false to leave a folder (and everything below it) out.
+    using FolderRule = std::function<bool(const Item &folder)>;
+    using FileVisit = std::function<void(const Item &file)>;
+
+    explicit FolderWalk(QString root);
+
+    // Calls `enter` for every folder, the root first, and `file` for every
+    // regular file of the folders entered. `enter` may be empty (every
+    // folder is entered), and so may `file`.
+    void run(const FolderRule &enter, const FileVisit &file = {}) const;
+
+    // A name that no walk reports (hidden, backup, autosave).
+    static bool isSkippedName(const QString &name);
+
+private:
+    QString m_root;
+};

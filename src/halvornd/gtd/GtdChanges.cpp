@@ -20,14 +20,6 @@
 
 namespace {
 
-QString sanitisedTitle(const QString &title)
-{
-    const auto clean = OrgSanitizer::title(title);
-    if (!clean)
-        throw RequestError::invalid(QStringLiteral("Invalid title: empty"));
-    return *clean;
-}
-
 bool isRecurKey(const QString &key)
 {
     return key.compare(QLatin1String("RECUR"), Qt::CaseInsensitive) == 0
@@ -147,7 +139,7 @@ void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
 
 QJsonObject GtdChanges::create(const Params &p)
 {
-    const QString title = sanitisedTitle(p.requiredText(QStringLiteral("title")));
+    const QString title = p.requiredTitle(QStringLiteral("title"));
     const QString given = p.optionalState(QStringLiteral("state")).value_or(QString());
     const QString state = checkedState(given.isEmpty() ? QStringLiteral("TODO") : given);
     if (state == QLatin1String("PROJECT"))
@@ -249,9 +241,7 @@ QJsonObject GtdChanges::update(const Params &p)
     const std::optional<QString> state = p.optionalState(QStringLiteral("state"));
     if (state && !state->isEmpty())
         checkedState(*state);
-    std::optional<QString> title;
-    if (auto t = p.optionalText(QStringLiteral("title")))
-        title = sanitisedTitle(*t);
+    const std::optional<QString> title = p.optionalTitle(QStringLiteral("title"));
     const std::optional<QString> description = p.optionalText(QStringLiteral("description"));
     const std::optional<bool> focus = p.optionalFlag(QStringLiteral("focus"));
     const std::optional<QStringList> tags = p.optionalTextList(QStringLiteral("tags"));

@@ -17,14 +17,6 @@
 
 namespace {
 
-QString sanitisedReferenceTitle(const QString &title)
-{
-    const auto clean = OrgSanitizer::title(title);
-    if (!clean)
-        throw RequestError::invalid(QStringLiteral("Invalid title: empty"));
-    return *clean;
-}
-
 bool isOneId(const QString &id)
 {
     for (const QChar c : id)
@@ -144,7 +136,7 @@ QJsonObject ReferenceChanges::create(const Params &p)
     const QString type = p.requiredText(QStringLiteral("type")).trimmed().toLower();
     if (!ReferenceReader::isType(type))
         throw RequestError::invalid(QStringLiteral("Invalid reference type: %1").arg(p.requiredText(QStringLiteral("type"))));
-    const QString title = sanitisedReferenceTitle(p.requiredText(QStringLiteral("title")));
+    const QString title = p.requiredTitle(QStringLiteral("title"));
     const QString uri = uriOf(p).value_or(QString());
     checkUri(type, uri);
     const QString content = p.optionalText(QStringLiteral("content")).value_or(QString());
@@ -192,9 +184,7 @@ QJsonObject ReferenceChanges::create(const Params &p)
 QJsonObject ReferenceChanges::update(const Params &p)
 {
     const QString refId = p.requiredId(QStringLiteral("ref_id"));
-    std::optional<QString> title;
-    if (const auto t = p.optionalText(QStringLiteral("title")))
-        title = sanitisedReferenceTitle(*t);
+    const std::optional<QString> title = p.optionalTitle(QStringLiteral("title"));
     const std::optional<QString> uri = uriOf(p);
     const std::optional<QString> content = p.optionalText(QStringLiteral("content"));
     const std::optional<QString> areaId = linkId(p, QStringLiteral("area_id"));

@@ -1,39 +1,26 @@
 #pragma once
 
+#include "halvornd/config/ParamReader.h"
 #include "halvornd/gtd/DateInput.h"
 
-#include <QJsonObject>
-#include <QString>
-#include <QStringList>
+#include <QJsonValue>
 
-#include <optional>
-
-// Typed access to a request's "params" with the coercions every command
-// shares (ParamCoercion, also behind ConfigParams). Readers throw
-// RequestError (missing_param / invalid_param).
-class Params
+// The parameters of one request of the gtd-side modules: the shared reader,
+// refusing with RequestError, plus the forms only they take.
+class Params : public ParamReader
 {
 public:
-    explicit Params(QJsonObject object) : m_object(std::move(object)) {}
+    explicit Params(QJsonObject object);
 
-    bool has(const QString &name) const { return m_object.contains(name); }
-    const QJsonObject &object() const { return m_object; }
-
-    // Ids: text, or a JSON number turned into its decimal text.
-    QString requiredId(const QString &name) const;
-    std::optional<QString> optionalId(const QString &name) const;
-
-    QString requiredText(const QString &name) const;
-    std::optional<QString> optionalText(const QString &name) const;
-
-    // Flags: true/false, "t"/"true"/"yes"/"1"/"on", ""/"nil"/"false"/"no"/"0"/"off", null.
-    std::optional<bool> optionalFlag(const QString &name) const;
+    // Flags as ParamReader reads them, for values that are not members.
     static std::optional<bool> flagOf(const QJsonValue &value);
 
     DateInput date(const QString &name) const;
 
-    // A list of texts: an array of strings, one string, or null (empty).
-    std::optional<QStringList> optionalTextList(const QString &name) const;
+    // A heading title, sanitised for one org heading line; invalid_param
+    // when nothing is left of it.
+    QString requiredTitle(const QString &name) const;
+    std::optional<QString> optionalTitle(const QString &name) const;
 
     // Upper-cased, trimmed state keyword; validity is checked by the caller.
     std::optional<QString> optionalState(const QString &name) const;
@@ -41,8 +28,6 @@ public:
     // A property value: text, null/"" (remove: std::nullopt), bool, number.
     static std::optional<QString> propertyValueOf(const QJsonValue &value);
 
-    std::optional<QJsonObject> optionalObject(const QString &name) const;
-
 private:
-    QJsonObject m_object;
+    QString sanitisedTitle(const QString &text) const;
 };

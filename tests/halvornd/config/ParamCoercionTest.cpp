@@ -64,7 +64,7 @@ TEST(ParamCoercion, ConfigParamsPresenceAndErrors)
     };
     EXPECT_EQ(codeOf([&] { p.requiredText("nul"); }), "missing_param Missing parameter: nul");
     EXPECT_EQ(codeOf([&] { p.requiredFlag("absent"); }), "missing_param Missing parameter: absent");
-    EXPECT_EQ(codeOf([&] { p.optionalText("obj"); }), "invalid_param Invalid parameter obj: expected text");
-    EXPECT_EQ(codeOf([&] { p.optionalFlag("obj"); }), "invalid_param Invalid parameter obj: expected a flag");
-    EXPECT_EQ(codeOf([&] { p.optionalInteger("obj"); }), "invalid_param Invalid parameter obj: expected a whole number");
+    EXPECT_EQ(codeOf([&] { p.optionalText("obj"); }), "invalid_param Invalid parameter: obj must be text");
+    EXPECT_EQ(codeOf([&] { p.optionalFlag("obj"); }), "invalid_param Invalid parameter: obj must be a flag");
+    EXPECT_EQ(codeOf([&] { p.optionalInteger("obj"); }), "invalid_param Invalid parameter: obj must be a whole number");
 }

@@ -1,0 +1,100 @@
+#include "halvornd/config/ParamReader.h"
+
+#include "halvornd/config/ParamCoercion.h"
+
+namespace {
+
+std::optional<QJsonObject> objectOf(const QJsonValue &value)
+{
+    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
+}
+
+} // namespace
+
+void ParamReader::refuse(const QString &code, const QString &message) const
+{
+    std::rethrow_exception(m_refusal(code, message));
+}
+
+void ParamReader::refuseMissing(const QString &name) const
+{
+    refuse(QStringLiteral("missing_param"), QStringLiteral("Missing parameter: %1").arg(name));
+}
+
+const QString &ParamReader::present(const QString &name) const
+{
+    if (!m_object.contains(name))
+        refuseMissing(name);
+    return name;
+}
+
+template <typename T>
+std::optional<T> ParamReader::member(const QString &name, std::optional<T> (*coerce)(const QJsonValue &),
+                                     const char *expected, bool nullIsAbsent) const
+{
+    const QJsonValue value = m_object.value(name);
+    if (value.isUndefined() || (nullIsAbsent && value.isNull()))
+        return std::nullopt;
+    std::optional<T> coerced = coerce(value);
+    if (!coerced)
+        refuse(QStringLiteral("invalid_param"),
+               QStringLiteral("Invalid parameter: %1 must be %2").arg(name, QLatin1String(expected)));
+    return coerced;
+}
+
+QString ParamReader::requiredId(const QString &name) const
+{
+    const std::optional<QString> id = optionalId(name);
+    if (!id)
+        refuseMissing(name);
+    return *id;
+}
+
+std::optional<QString> ParamReader::optionalId(const QString &name) const
+{
+    const std::optional<QString> id = member(name, &ParamCoercion::id, "text", true);
+    return id ? std::optional<QString>(id->trimmed()) : std::nullopt;
+}
+
+QString ParamReader::requiredText(const QString &name) const
+{
+    const QJsonValue value = m_object.value(name);
+    if (value.isUndefined() || value.isNull())
+        refuseMissing(name);
+    return *optionalText(name);
+}
+
+std::optional<QString> ParamReader::optionalText(const QString &name) const
+{
+    return member(name, &ParamCoercion::text, "text", false);
+}
+
+std::optional<bool> ParamReader::optionalFlag(const QString &name) const
+{
+    return member(name, &ParamCoercion::flag, "a flag", false);
+}
+
+bool ParamReader::requiredFlag(const QString &name) const
+{
+    return *optionalFlag(present(name));
+}
+
+std::optional<QStringList> ParamReader::optionalTextList(const QString &name) const
+{
+    return member(name, &ParamCoercion::textList, "a list of texts", false);
+}
+
+QStringList ParamReader::requiredTextList(const QString &name) const
+{
+    return *optionalTextList(present(name));
+}
+
+std::optional<qint64> ParamReader::optionalInteger(const QString &name) const
+{
+    return member(name, &ParamCoercion::integer, "a whole number", true);
+}
+
+std::optional<QJsonObject> ParamReader::optionalObject(const QString &name) const
+{
+    return member(name, &objectOf, "an object", true);
+}

@@ -256,10 +256,10 @@ QJsonObject GtdChanges::update(const Params &p)
                 throw RequestError::invalid(QStringLiteral("Invalid property name: %1").arg(it.key()));
 
     MirroredChange mirrored;
-    mirrored.complete = state && (*state == QLatin1String("DONE") || *state == QLatin1String("CANCELLED"));
+    mirrored.closes = state && (*state == QLatin1String("DONE") || *state == QLatin1String("CANCELLED"));
     mirrored.title = title;
     mirrored.deadline = deadline;
-    if (mirrored.complete || mirrored.title || mirrored.deadline.isPresent())
+    if (mirrored.closes || mirrored.title || mirrored.deadline.isPresent())
         writeBackFirst(taskId, mirrored);
 
     auto edits = [&](EntryEditor &ed) {
@@ -320,7 +320,7 @@ QJsonObject GtdChanges::update(const Params &p)
 QJsonObject GtdChanges::complete(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
-    writeBackFirst(taskId, MirroredChange{.complete = true});
+    writeBackFirst(taskId, MirroredChange{.closes = true});
     bool repeated = false;
     const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         if (ed.keyword() == QLatin1String("DONE"))
@@ -345,7 +345,7 @@ QJsonObject GtdChanges::complete(const Params &p)
 QJsonObject GtdChanges::cancel(const Params &p)
 {
     const QString taskId = p.requiredId(QStringLiteral("task_id"));
-    writeBackFirst(taskId, MirroredChange{.complete = true});
+    writeBackFirst(taskId, MirroredChange{.closes = true});
     const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
         ed.setState(QStringLiteral("CANCELLED"));
         ed.updateParentCookies();

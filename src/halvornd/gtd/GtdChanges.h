@@ -40,7 +40,7 @@ public:
     // RequestError, in which case nothing is written.
     struct MirroredChange
     {
-        bool complete = false; // complete, cancel, update to DONE/CANCELLED
+        bool closes = false; // done or cancelled: complete, cancel, update to DONE/CANCELLED
         bool remove = false;   // delete, hard or soft
         std::optional<QString> title;
         DateInput deadline;

@@ -45,7 +45,7 @@ void ReminderWriteBack::operator()(const EntryWriter::Target &target, const GtdC
     }
     if (update.size() > 1)
         send(QStringLiteral("update"), update);
-    if (change.complete && !target.entry.isDone)
+    if (change.closes && !target.entry.isDone)
         send(QStringLiteral("complete"), {{QStringLiteral("id"), reminder}});
 }
 

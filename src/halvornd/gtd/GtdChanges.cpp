@@ -142,17 +142,16 @@ QJsonObject GtdChanges::create(const Params &p)
     const QString title = p.requiredTitle(QStringLiteral("title"));
     const QString given = p.optionalState(QStringLiteral("state")).value_or(QString());
     const QString state = checkedState(given.isEmpty() ? QStringLiteral("TODO") : given);
+    const NewEntry entry{OrgIds::newUuid(), p.optionalText(QStringLiteral("outcome")),
+                         p.optionalObject(QStringLiteral("props")),
+                         p.optionalTextList(QStringLiteral("tags")).value_or(QStringList()),
+                         p.date(QStringLiteral("scheduled")), p.date(QStringLiteral("deadline"))};
     if (state == QLatin1String("PROJECT"))
-        return createProject(p, title);
+        return createProject(p, title, entry);
 
-    const std::optional<QString> outcome = p.optionalText(QStringLiteral("outcome"));
-    const QStringList tags = p.optionalTextList(QStringLiteral("tags")).value_or(QStringList());
-    const std::optional<QJsonObject> props = p.optionalObject(QStringLiteral("props"));
-    const DateInput scheduled = p.date(QStringLiteral("scheduled"));
-    const DateInput deadline = p.date(QStringLiteral("deadline"));
     const QString areaId = p.optionalId(QStringLiteral("area_id")).value_or(QString());
     const QString projectId = p.optionalId(QStringLiteral("project_id")).value_or(QString());
-    const QString id = OrgIds::newUuid();
+    const QString &id = entry.id;
     const QString inbox = m_placement.writeRoot() + QStringLiteral("/Inbox.org");
 
     m_writer.retrying([&] {
@@ -164,18 +163,11 @@ QJsonObject GtdChanges::create(const Params &p)
         if (state != QLatin1String("TODO"))
             ed.setState(state);
         // DEADLINE first, so that a new planning line reads DEADLINE, SCHEDULED.
-        if (deadline.isSet())
-            ed.setPlanning(OrgPlanningKind::Deadline, deadline.timestamp);
-        if (scheduled.isSet())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
-        ed.setProperty(QStringLiteral("ID"), id);
-        ed.setProperty(QStringLiteral("CREATED"), QString::fromUtf8(OrgDates::inactiveNow()));
-        if (outcome && !outcome->trimmed().isEmpty())
-            ed.setProperty(QStringLiteral("OUTCOME"), *outcome);
-        if (props)
-            applyProps(ed, *props);
-        if (!tags.isEmpty())
-            ed.setTags(tags);
+        if (entry.deadline.isSet())
+            ed.setPlanning(OrgPlanningKind::Deadline, entry.deadline.timestamp);
+        if (entry.scheduled.isSet())
+            ed.setPlanning(OrgPlanningKind::Scheduled, entry.scheduled.timestamp);
+        writeNewEntryFields(ed, entry);
         m_writer.writeState(file, ed.document().bytes());
     });
     if (!projectId.isEmpty())
@@ -187,19 +179,27 @@ QJsonObject GtdChanges::create(const Params &p)
     return reply;
 }
 
-QJsonObject GtdChanges::createProject(const Params &p, const QString &title)
+void GtdChanges::writeNewEntryFields(EntryEditor &ed, const NewEntry &entry, const QString &area) const
+{
+    ed.setProperty(QStringLiteral("ID"), entry.id);
+    ed.setProperty(QStringLiteral("CREATED"), QString::fromUtf8(OrgDates::inactiveNow()));
+    if (entry.outcome && !entry.outcome->trimmed().isEmpty())
+        ed.setProperty(QStringLiteral("OUTCOME"), *entry.outcome);
+    if (!area.isEmpty())
+        ed.setProperty(QStringLiteral("AREA"), area);
+    if (entry.props)
+        applyProps(ed, *entry.props);
+    if (!entry.tags.isEmpty())
+        ed.setTags(entry.tags);
+}
+
+QJsonObject GtdChanges::createProject(const Params &p, const QString &title, const NewEntry &entry)
 {
     const QString areaId = p.optionalId(QStringLiteral("area_id")).value_or(QString()).trimmed();
-    const std::optional<QString> outcome = p.optionalText(QStringLiteral("outcome"));
-    const DateInput deadline = p.date(QStringLiteral("deadline"));
-    const DateInput scheduled = p.date(QStringLiteral("scheduled"));
-    const QStringList tags = p.optionalTextList(QStringLiteral("tags")).value_or(QStringList());
-    const std::optional<QJsonObject> props = p.optionalObject(QStringLiteral("props"));
     const QString root = m_placement.writeRoot();
     const AreaConfig *area = (areaId.isEmpty() || areaId == QLatin1String("inbox")) ? nullptr : m_store.settings().area(areaId);
     QString folder = root + (area ? QLatin1Char('/') + QDir::cleanPath(area->dir) : QStringLiteral("/Projects"));
     const bool unknownArea = !area && !areaId.isEmpty() && areaId != QLatin1String("inbox");
-    const QString id = OrgIds::newUuid();
     const QString slug = OrgSanitizer::slug(OrgCookies::withoutCookies(title));
 
     m_writer.retrying([&] {
@@ -214,24 +214,15 @@ QJsonObject GtdChanges::createProject(const Params &p, const QString &title)
             headingTitle += QStringLiteral(" [0/0]");
         OrgDocument doc(QByteArray("* PROJECT ") + headingTitle.toUtf8() + '\n');
         EntryEditor ed(doc, 0);
-        if (deadline.isSet())
-            ed.setPlanning(OrgPlanningKind::Deadline, OrgTimestamp(deadline.timestamp.date()));
-        if (scheduled.isSet())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.timestamp);
-        ed.setProperty(QStringLiteral("ID"), id);
-        ed.setProperty(QStringLiteral("CREATED"), QString::fromUtf8(OrgDates::inactiveNow()));
-        if (outcome && !outcome->trimmed().isEmpty())
-            ed.setProperty(QStringLiteral("OUTCOME"), *outcome);
-        if (unknownArea)
-            ed.setProperty(QStringLiteral("AREA"), areaId);
-        if (props)
-            applyProps(ed, *props);
-        if (!tags.isEmpty())
-            ed.setTags(tags);
+        if (entry.deadline.isSet())
+            ed.setPlanning(OrgPlanningKind::Deadline, OrgTimestamp(entry.deadline.timestamp.date()));
+        if (entry.scheduled.isSet())
+            ed.setPlanning(OrgPlanningKind::Scheduled, entry.scheduled.timestamp);
+        writeNewEntryFields(ed, entry, unknownArea ? areaId : QString());
         m_writer.writeState(file, ed.document().bytes());
     });
-    QJsonObject reply = entryReply(id);
-    reply.insert(QStringLiteral("id"), id);
+    QJsonObject reply = entryReply(entry.id);
+    reply.insert(QStringLiteral("id"), entry.id);
     return reply;
 }
 

@@ -5,6 +5,7 @@
 #include "halvornd/store/EntryWriter.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -52,7 +53,19 @@ public:
 
 private:
     void writeBackFirst(const QString &taskId, const MirroredChange &change);
-    QJsonObject createProject(const Params &p, const QString &title);
+    // What both forms of create take alike.
+    struct NewEntry
+    {
+        QString id;
+        std::optional<QString> outcome;
+        std::optional<QJsonObject> props;
+        QStringList tags;
+        DateInput scheduled;
+        DateInput deadline;
+    };
+    QJsonObject createProject(const Params &p, const QString &title, const NewEntry &entry);
+    // ID, CREATED, OUTCOME, `area` as AREA when not empty, the props and the tags.
+    void writeNewEntryFields(EntryEditor &ed, const NewEntry &entry, const QString &area = {}) const;
     QString checkedState(const QString &state) const;
     void applyProps(EntryEditor &ed, const QJsonObject &props) const;
     QJsonObject entryReply(const QString &taskId) const;

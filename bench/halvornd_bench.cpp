@@ -1,6 +1,7 @@
 // Benchmark of halvornd: cold index build, one incremental re-index after a
-// one-line change (the work only, no debounce), and the latency of
-// `gtd tasks` and `gtd metrics` over the socket of the real daemon.
+// one-line change (the work only, no debounce), and over the socket of the
+// real daemon: start to ready, the latency of `gtd tasks`, `gtd metrics` and
+// `gtd projects`, `gtd tasks` right after an outside edit, and peak memory.
 //
 //   halvornd_bench [--no-daemon] [N ...]   default: 10000 100000
 // --no-daemon measures the in-process build and re-index only.
@@ -22,6 +23,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -52,6 +55,30 @@ Latency measure(const QString &socket, const QByteArray &request, int rounds)
     return out;
 }
 
+// User + system CPU time of a process so far.
+qint64 cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+double memoryMb(qint64 pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return double(line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong()) / 1024.0;
+    return 0;
+}
+
 void run(int headings, bool withDaemon)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
@@ -70,15 +97,19 @@ void run(int headings, bool withDaemon)
     store.scanAll();
     const qint64 scanNs = t.nsecsElapsed();
     writer.rebuild(*store.model());
+    const qint64 rebuildNs = t.nsecsElapsed();
     writer.checkpoint();
+    const qint64 checkpointNs = t.nsecsElapsed();
     MetricsFile::write(cache + QStringLiteral("/gtd.json"), MetricsFile::compute(*store.model()));
     const qint64 coldNs = t.nsecsElapsed();
-    std::printf("cold build (scan + parse + index + gtd.json): %8.1f ms  (scan and parse %.1f ms, %lld rows)\n",
-                ms(coldNs), ms(scanNs), static_cast<long long>(writer.rowCount()));
+    std::printf("cold build (scan + parse + index + gtd.json): %8.1f ms  (scan and parse %.1f ms, index rows %.1f ms, "
+                "checkpoint %.1f ms, %lld rows)\n",
+                ms(coldNs), ms(scanNs), ms(rebuildNs - scanNs), ms(checkpointNs - rebuildNs),
+                static_cast<long long>(writer.rowCount()));
 
     // One line changed in one file: re-read that file, one index batch, checkpoint, gtd.json.
     const QString path = store.model()->file(1).path;
-    std::vector<double> reindex;
+    std::vector<double> reindex, reload, rows, checkpoint;
     for (int i = 0; i < 10; ++i) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -94,25 +125,34 @@ void run(int headings, bool withDaemon)
         QElapsedTimer r;
         r.start();
         store.reloadFile(path);
-        writer.replaceFiles(*store.model(), {path});
+        const qint64 reloaded = r.nsecsElapsed();
+        writer.replaceFiles(*store.model(), QStringList{path} + store.model()->filesDependingOn({path}));
+        const qint64 replaced = r.nsecsElapsed();
         writer.checkpoint();
+        const qint64 checkpointed = r.nsecsElapsed();
         MetricsFile::write(cache + QStringLiteral("/gtd.json"), MetricsFile::compute(*store.model()));
         reindex.push_back(ms(r.nsecsElapsed()));
+        reload.push_back(ms(reloaded));
+        rows.push_back(ms(replaced - reloaded));
+        checkpoint.push_back(ms(checkpointed - replaced));
     }
-    std::sort(reindex.begin(), reindex.end());
-    std::printf("one-file re-index after a one-line change:   %8.1f ms median (%.1f max)\n", reindex[5], reindex.back());
+    for (auto *v : {&reindex, &reload, &rows, &checkpoint})
+        std::sort(v->begin(), v->end());
+    std::printf("one-file re-index after a one-line change:   %8.1f ms median (%.1f max; re-read and model %.1f, "
+                "rows %.1f, checkpoint %.1f)\n",
+                reindex[5], reindex.back(), reload[5], rows[5], checkpoint[5]);
 
     if (!withDaemon)
         return;
-    // The real daemon, started on the same tree.
-    const QString socket = cache + QStringLiteral("/halvorn.sock");
+    // The real daemon, started on the same tree with a cache of its own: a
+    // first start, the index built from nothing.
+    const QString daemonCache = dir.path() + QStringLiteral("/daemon-cache");
+    const QString socket = daemonCache + QStringLiteral("/halvorn.sock");
     QProcess daemon;
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QFile::remove(cache + QStringLiteral("/gtd.json")); // the daemon writes its own
     t.restart();
-    daemon.start(QStringLiteral(HALVORND_BINARY), {QStringLiteral("--root"), root, QStringLiteral("--cache-dir"), cache,
-                                                   QStringLiteral("--no-watch"), QStringLiteral("--config"),
-                                                   dir.path() + QStringLiteral("/config.yaml")});
+    daemon.start(QStringLiteral(HALVORND_BINARY), {QStringLiteral("--root"), root, QStringLiteral("--cache-dir"), daemonCache,
+                                                   QStringLiteral("--config"), dir.path() + QStringLiteral("/config.yaml")});
     while (!UnixSocketServer::isServing(socket) && t.elapsed() < 60000)
         QThread::msleep(5);
     std::printf("daemon start to serving:                     %8.1f ms\n", ms(t.nsecsElapsed()));
@@ -122,16 +162,48 @@ void run(int headings, bool withDaemon)
            && t.elapsed() < 120000)
         QThread::msleep(5);
     std::printf("daemon start to first model reply:           %8.1f ms\n", ms(t.nsecsElapsed()));
-    // The index is written after the first scan, off the request path; let it
-    // finish so that latencies are those of a settled daemon.
-    while (!QFile::exists(cache + QStringLiteral("/gtd.json")) && t.elapsed() < 120000)
-        QThread::msleep(5);
-    std::printf("daemon start to index written:               %8.1f ms\n", ms(t.nsecsElapsed()));
+    // The index and gtd.json are written before the first model reply.
+    std::printf("gtd.json written by then:                    %s\n",
+                QFile::exists(daemonCache + QStringLiteral("/gtd.json")) ? "yes" : "no");
     const int rounds = headings > 50000 ? 10 : 30;
     const Latency tasks = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n", rounds);
     std::printf("gtd tasks:   p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB)\n", tasks.p50, tasks.p95, double(tasks.bytes) / 1e6);
     const Latency metrics = measure(socket, metricsRequest, 50);
     std::printf("gtd metrics: p50 %8.1f ms, p95 %8.1f ms\n", metrics.p50, metrics.p95);
+    const qint64 beforeProjects = cpuMs(daemon.processId());
+    const Latency projects = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"projects\",\"params\":{}}\n", rounds);
+    std::printf("gtd projects: p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB, daemon CPU %.1f ms a request)\n", projects.p50,
+                projects.p95, double(projects.bytes) / 1e6, double(cpuMs(daemon.processId()) - beforeProjects) / rounds);
+    // One file edited from outside, then the task list at once: the reply
+    // must hold the edit (the watcher's report is taken in first).
+    std::vector<double> afterEdit;
+    int seen = 0;
+    const qint64 beforeEdits = cpuMs(daemon.processId());
+    for (int i = 0; i < 20; ++i) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray bytes = f.readAll();
+        f.close();
+        const QByteArray marker = "Edited " + QByteArray::number(1000 + i);
+        const qsizetype at = bytes.indexOf("* ", 0);
+        const qsizetype eol = bytes.indexOf('\n', at);
+        bytes.insert(eol, " " + marker);
+        QFile w(path);
+        w.open(QIODevice::WriteOnly);
+        w.write(bytes);
+        w.close();
+        QElapsedTimer r;
+        r.start();
+        const auto reply = UnixSocketClient::exchange(socket, "{\"module\":\"gtd\",\"cmd\":\"tasks\"}\n", std::chrono::seconds(60));
+        afterEdit.push_back(ms(r.nsecsElapsed()));
+        seen += reply.reply.contains(marker) ? 1 : 0;
+    }
+    std::sort(afterEdit.begin(), afterEdit.end());
+    std::printf("gtd tasks right after an outside edit: p50 %8.1f ms, max %8.1f ms, daemon CPU %.1f ms a request; "
+                "%d of 20 replies held the edit\n",
+                afterEdit[10], afterEdit.back(), double(cpuMs(daemon.processId()) - beforeEdits) / 20, seen);
+    std::printf("daemon memory: peak %.0f MB, now %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"),
+                memoryMb(daemon.processId(), "VmRSS:"));
     daemon.terminate();
     daemon.waitForFinished(5000);
 }

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -23,18 +24,52 @@ using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
-// Writes all of `data`, waiting at most `stall` for each bit of progress: a
+// Writes all of `pieces` in order, waiting at most `stall` for each bit of progress: a
 // slow reader gets the whole reply however long it takes, a reader that has
 // stopped reading is given up. A peer that has gone ends the write silently
 // (MSG_NOSIGNAL: no SIGPIPE).
-void sendAll(int fd, const QByteArray &data, std::chrono::milliseconds stall)
+void sendAll(int fd, const QList<QByteArray> &pieces, std::chrono::milliseconds stall)
 {
-    qsizetype sent = 0;
+    // Up to this many pieces go out in one call; what a call leaves over is
+    // sent by the next one.
+    constexpr qsizetype batch = 64;
+    qsizetype piece = 0;     // first piece not wholly sent
+    qsizetype offset = 0;    // bytes of it already sent
     auto deadline = Clock::now() + stall;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+    for (;;) {
+        while (piece < pieces.size() && offset == pieces.at(piece).size()) {
+            ++piece;
+            offset = 0;
+        }
+        if (piece == pieces.size())
+            return;
+        iovec parts[batch];
+        int count = 0;
+        for (qsizetype i = piece; i < pieces.size() && count < batch; ++i) {
+            const QByteArray &p = pieces.at(i);
+            const qsizetype skip = i == piece ? offset : 0;
+            if (p.size() == skip)
+                continue;
+            parts[count].iov_base = const_cast<char *>(p.constData() + skip);
+            parts[count].iov_len = size_t(p.size() - skip);
+            ++count;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = size_t(count);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n > 0) {
-            sent += n;
+            qsizetype left = n;
+            while (left > 0) {
+                const qsizetype rest = pieces.at(piece).size() - offset;
+                if (left < rest) {
+                    offset += left;
+                    break;
+                }
+                left -= rest;
+                ++piece;
+                offset = 0;
+            }
             deadline = Clock::now() + stall;
             continue;
         }
@@ -70,6 +105,15 @@ bool connectsTo(const QString &path)
 } // namespace
 
 UnixSocketServer::UnixSocketServer(QString socketPath, Handler handler, Options options)
+    : UnixSocketServer(std::move(socketPath),
+                       PiecewiseHandler([handler = std::move(handler)](const QByteArray &request) {
+                           return QList<QByteArray>{handler(request)};
+                       }),
+                       std::move(options))
+{
+}
+
+UnixSocketServer::UnixSocketServer(QString socketPath, PiecewiseHandler handler, Options options)
     : m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
     , m_options(std::move(options))
@@ -266,7 +310,7 @@ void UnixSocketServer::acceptLoop()
                 const auto stall = m_options.readTimeout;
                 m_pool.start([fd, reply, stall] {
                     if (reply)
-                        sendAll(fd, reply(), stall);
+                        sendAll(fd, {reply()}, stall);
                     ::close(fd);
                 });
                 continue;
@@ -330,7 +374,7 @@ bool UnixSocketServer::readSome(Incoming &c)
             const auto stall = m_options.readTimeout;
             m_pool.start([fd, reply, stall] {
                 if (reply)
-                    sendAll(fd, reply(), stall);
+                    sendAll(fd, {reply()}, stall);
                 ::close(fd);
             });
             return false;
@@ -347,7 +391,7 @@ bool UnixSocketServer::readSome(Incoming &c)
 void UnixSocketServer::handOn(int fd, QByteArray request)
 {
     m_pool.start([this, fd, request = std::move(request)] {
-        const QByteArray reply = m_handler(request);
+        const QList<QByteArray> reply = m_handler(request);
         sendAll(fd, reply, m_options.readTimeout);
         ::close(fd);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThreadPool>
 #include <algorithm>
@@ -41,12 +42,16 @@ class UnixSocketServer
 {
 public:
     using Handler = std::function<QByteArray(const QByteArray &request)>;
+    // A reply made of pieces, sent one after the other as they are: a large
+    // reply assembled from kept parts is never copied into one buffer.
+    using PiecewiseHandler = std::function<QList<QByteArray>(const QByteArray &request)>;
 
     using Options = UnixSocketServerOptions;
 
     enum class StartFailure { None, AlreadyServing, NotASocket, Directory, Socket, Bind, Listen };
 
     UnixSocketServer(QString socketPath, Handler handler, Options options = {});
+    UnixSocketServer(QString socketPath, PiecewiseHandler handler, Options options = {});
     ~UnixSocketServer();
     UnixSocketServer(const UnixSocketServer &) = delete;
     UnixSocketServer &operator=(const UnixSocketServer &) = delete;
@@ -94,7 +99,7 @@ private:
     void warn(const QString &message) const;
 
     QString m_socketPath;
-    Handler m_handler;
+    PiecewiseHandler m_handler;
     Options m_options;
     StartFailure m_startFailure = StartFailure::None;
     int m_listenFd = -1;

@@ -2,10 +2,16 @@
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
+#include "halvornd/index/IndexWriter.h"
+#include "halvornd/store/JsonText.h"
 
 #include "support/TempHome.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -76,4 +82,124 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     expectFresh("area renamed");
     rewrite(QStringLiteral("Projects/b.org"), "Alone", "On its own");
     expectFresh("own file edited");
+}
+
+// Texts are escaped exactly as QJsonDocument escapes them, and an object of
+// texts has QJsonObject's key order (UTF-16 code units, where a character
+// beyond the first plane sorts before U+E000) and keeps the last of a
+// repeated key.
+TEST(TaskViewsTest, JsonTextWritesTheBytesOfQJsonDocument)
+{
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString cases[] = {
+        QString(), QStringLiteral("plain"), controls, QStringLiteral("\"quoted\" back\\slash /slash \x7f"),
+        QStringLiteral("æøå € ✓ \u2028 \uFFFE \uFFFF"), QStringLiteral("😀 𝄞 emoji"),
+        QString(QChar(0xD83D)), QString(QChar(0xD83D)) + QLatin1Char('a'), QString(QChar(0xDE00)) + QLatin1Char('b'),
+    };
+    for (const QString &text : cases) {
+        QByteArray mine;
+        JsonText::string(mine, text);
+        EXPECT_EQ(mine, QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1)) << text.toStdString();
+    }
+    const QList<QPair<QString, QString>> members = {
+        {QStringLiteral("b"), QStringLiteral("1")},   {QStringLiteral("a"), QStringLiteral("first")},
+        {QStringLiteral("B"), QStringLiteral("2")},   {QStringLiteral("\uE000"), QStringLiteral("private")},
+        {QStringLiteral("😀"), QStringLiteral("emoji")}, {QStringLiteral("é"), QStringLiteral("3")},
+        {QString(), QStringLiteral("empty key")},     {QStringLiteral("a"), QStringLiteral("last")},
+        {QStringLiteral("a_b"), QString()},           {QStringLiteral("ab"), QStringLiteral("\n")},
+    };
+    QJsonObject object;
+    for (const auto &m : members)
+        object.insert(m.first, m.second);
+    QByteArray mine;
+    JsonText::stringObject(mine, members);
+    EXPECT_EQ(mine, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    mine.clear();
+    JsonText::stringObject(mine, {});
+    EXPECT_EQ(mine, QByteArray("{}"));
+}
+
+// Task and project rows written directly have the bytes of their JSON
+// objects over a tree with every member: descriptions, flags, repeated and
+// unicode property keys, control characters, quotes, missing and empty
+// values, dates with and without time, repeaters, nested and linked
+// projects, a mirrored list, and the index's property column likewise.
+TEST(TaskViewsTest, WrittenRowsHaveTheBytesOfTheirJsonObjects)
+{
+    TempHome home;
+    const QString root = home.filePath(QStringLiteral("GTD"));
+    home.writeFile(QStringLiteral("GTD/Inbox.org"),
+                   "* TODO Inbox \"quoted\" back\\slash\n* Plain note with \xc3\xbcn\xc3\xafc\xc3\xb8" "d\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n");
+    home.writeFile(QStringLiteral("GTD/Areas/Work/launch.org"),
+                   "#+FILETAGS: :filetag:\n"
+                   "* PROJECT Launch [1/3] :proj:\n"
+                   ":PROPERTIES:\n:ID: p-launch\n:FOCUS: yes\n:EVERGREEN: true\n:HORIZON: 2\n"
+                   ":DESCRIPTION: First line\\nSecond \"line\"\n:Effort: 1:00\n:Effort: 2:00\n"
+                   ":\xc3\x86\xc3\x98\xc3\x85: dansk\n:\xce\xa9mega: greek\n:\xf0\x9f\x98\x80: emoji\n:\xee\x80\x80: private\n"
+                   ":empty:\n:CREATED: [2026-03-05 Thu 10:00]\n:END:\n"
+                   "Body with \x01 and \x1f controls, a \"quote\", a back\\slash\tand a tab\nand a second line.\n"
+                   "** NEXT [#A] Draft \"notes\" :work:call:\n"
+                   "SCHEDULED: <2026-03-06 Fri 09:30 +1w> DEADLINE: <2026-03-10 Tue>\n"
+                   ":PROPERTIES:\n:ID: t-draft\n:WAITING_FOR: Ann\n:LINKS: https://example.com/?a=1&b=\"2\"\n"
+                   ":OUTCOME: Shipped\n:description: lower-case one\n:ongoing: on\n:END:\n"
+                   "** DONE Old step\nCLOSED: [2026-03-01 Sun 08:00]\n"
+                   "** WAITING Reply\n"
+                   "** NEXT Second next\nDEADLINE: <2026-03-12 Thu .+2d>\n"
+                   "** PROJECT Sub project\n*** TODO Sub task\n"
+                   "* TODO Loose in area\n");
+    home.writeFile(QStringLiteral("GTD/Projects/b.org"),
+                   "* TODO Linked\n:PROPERTIES:\n:PROJECT: p-launch\n:RECUR: weekly\n:END:\n"
+                   "* SOMEDAY Someday\n* CANCELLED Dropped\n"
+                   "* PROJECT Empty project\n:PROPERTIES:\n:HORIZON: x\n:END:\n");
+    home.writeFile(QStringLiteral("GTD/Reminders/Errands.org"), "* PROJECT Errands\n** TODO Buy milk\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), root});
+    settings.areas.append(AreaConfig{QStringLiteral("work"), QStringLiteral("Work \"A\"")});
+    settings.areas.last().dir = QStringLiteral("Areas/Work");
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+    const TaskViews views(*model, QDateTime(QDate(2026, 3, 8), QTime(12, 0), QTimeZone::utc()));
+    int projects = 0;
+    model->forEach([&](GtdModel::Ref ref) {
+        SCOPED_TRACE(model->entry(ref).title.toStdString());
+        QByteArray row;
+        views.writeTask(row, ref);
+        EXPECT_EQ(row, QJsonDocument(views.task(ref)).toJson(QJsonDocument::Compact));
+        if (!model->entry(ref).isProject)
+            return;
+        ++projects;
+        row.clear();
+        views.writeProject(row, ref);
+        EXPECT_EQ(row, QJsonDocument(views.project(ref)).toJson(QJsonDocument::Compact));
+    });
+    EXPECT_EQ(projects, 4);
+    const QByteArray tasks = views.tasksJson();
+    EXPECT_EQ(tasks, QJsonDocument(views.tasks()).toJson(QJsonDocument::Compact));
+    // The fixture reaches what it is meant to.
+    for (const char *expected : {"\"description\":", "\\u0001", "\\t", "\\\"quote\\\"", "\"RECUR_FROM\":\"completion\"",
+                                 "\xf0\x9f\x98\x80", "\"Effort\":\"2:00\"", "\"reminder\":true", "\"scheduled_has_time\":true"})
+        EXPECT_TRUE(tasks.contains(expected)) << expected;
+    const QByteArray projectsReply = views.projectsJson();
+    for (const char *expected : {"\"horizon\":2", "\"horizon\":null", "\"health\":\"\"", "\"next_actions\":[{"})
+        EXPECT_TRUE(projectsReply.contains(expected)) << expected;
+
+    const QString dbPath = home.filePath(QStringLiteral("index.db"));
+    IndexWriter writer(dbPath);
+    writer.rebuild(*model);
+    SQLite::Database db(dbPath.toStdString());
+    SQLite::Statement rows(db, "SELECT task_id, properties FROM tasks");
+    int checked = 0;
+    while (rows.executeStep()) {
+        const auto ref = model->find(QString::fromStdString(rows.getColumn(0).getString()));
+        ASSERT_TRUE(ref);
+        QJsonObject props;
+        for (const auto &p : model->entry(*ref).properties)
+            props.insert(p.first, p.second);
+        EXPECT_EQ(QByteArray::fromStdString(rows.getColumn(1).getString()), QJsonDocument(props).toJson(QJsonDocument::Compact));
+        ++checked;
+    }
+    EXPECT_EQ(checked, model->taskCount());
 }

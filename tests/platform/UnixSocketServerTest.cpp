@@ -346,3 +346,33 @@ TEST_F(UnixSocketServerTest, SlowReaderGetsTheWholeReply)
     EXPECT_GT(std::chrono::steady_clock::now() - started, 4s); // longer than one stall allows
     EXPECT_EQ(got.size(), big.size());
 }
+
+// A reply handed over in pieces arrives whole and in order, with empty pieces
+// anywhere; it is larger than the socket's buffer, and the second client
+// takes it in small reads, so sending stops and resumes inside pieces.
+TEST_F(UnixSocketServerTest, AReplyInPiecesArrivesWholeAndInOrder)
+{
+    QList<QByteArray> pieces{QByteArray()};
+    QByteArray whole;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray piece = i % 7 == 0 ? QByteArray() : QByteArray(i % 1000 + 1, char('a' + i % 26)) + QByteArray::number(i);
+        whole += piece;
+        pieces.append(piece);
+    }
+    pieces.append(QByteArray("\n"));
+    whole += '\n';
+    UnixSocketServer server(socketPath, UnixSocketServer::PiecewiseHandler([&pieces](const QByteArray &) { return pieces; }));
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(UnixSocketClient::exchange(socketPath, "x\n", 10s).reply, whole);
+
+    const int fd = connectTo(socketPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x\n", 2), 2);
+    QByteArray slow;
+    char buffer[777];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        slow.append(buffer, n);
+    ::close(fd);
+    EXPECT_EQ(slow, whole);
+}

@@ -21,20 +21,21 @@ void GtdReads::registerIn(Dispatcher &d)
     };
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
-    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &) { return m_taskRows.reply(*m_store.upToDateModel()); });
+    d.addRaw(gtd, QStringLiteral("tasks"),
+             [this](const QJsonObject &) { return m_taskRows.replyPieces(m_store.upToDateModel()); });
     // Built file by file in parallel, in the envelope's own key order.
     d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
         const auto model = m_store.upToDateModel();
-        return TaskViews(*model).projectsJson(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
+        return TaskViews(*model).projectsPieces(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
         const auto model = m_store.upToDateModel();
         const QDateTime now = QDateTime::currentDateTime();
-        return model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
+        return QList<QByteArray>{model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
             return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
-        });
+        })};
     });
     d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
     d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));

@@ -7,7 +7,7 @@
 
 #include <numeric>
 
-QByteArray TaskRowsCache::reply(const GtdModel &model)
+QList<QByteArray> TaskRowsCache::fileChunks(const GtdModel &model)
 {
     const TaskViews views(model);
     QList<int> files(model.files().size());
@@ -38,5 +38,27 @@ QByteArray TaskRowsCache::reply(const GtdModel &model)
         std::lock_guard lock(m_mutex);
         m_rows.swap(kept);
     }
-    return TaskViews::joinRows(chunks, Dispatcher::successPrefix, Dispatcher::successSuffix);
+    return chunks;
+}
+
+QByteArray TaskRowsCache::reply(const GtdModel &model)
+{
+    return TaskViews::joinRows(fileChunks(model), Dispatcher::successPrefix, Dispatcher::successSuffix);
+}
+
+QList<QByteArray> TaskRowsCache::replyPieces(const std::shared_ptr<const GtdModel> &model)
+{
+    QList<QByteArray> chunks;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lastModel.lock() == model)
+            chunks = m_lastChunks;
+    }
+    if (chunks.isEmpty()) {
+        chunks = fileChunks(*model);
+        std::lock_guard lock(m_mutex);
+        m_lastModel = model;
+        m_lastChunks = chunks;
+    }
+    return TaskViews::rowPieces(chunks, Dispatcher::successPrefix, Dispatcher::successSuffix);
 }

@@ -17,8 +17,13 @@ class TaskRowsCache
 public:
     // The whole success reply of `gtd tasks` for the model.
     QByteArray reply(const GtdModel &model);
+    // The same bytes in pieces that share the kept rows (nothing copied);
+    // asked again for the same model, the last pieces as they are.
+    QList<QByteArray> replyPieces(const std::shared_ptr<const GtdModel> &model);
 
 private:
+    QList<QByteArray> fileChunks(const GtdModel &model);
+
     struct Rows
     {
         std::shared_ptr<const FileSnapshot> snapshot;
@@ -28,4 +33,6 @@ private:
 
     std::mutex m_mutex;
     QHash<QString, Rows> m_rows; // by path
+    std::weak_ptr<const GtdModel> m_lastModel;
+    QList<QByteArray> m_lastChunks;
 };

@@ -3,6 +3,7 @@
 
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/store/DateText.h"
+#include "halvornd/store/JsonText.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -105,6 +106,247 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     o.insert(QStringLiteral("workspace"), m_model.settings().workspaces.value(f.workspace).id);
     o.insert(QStringLiteral("reminder"), f.isMirror);
     return o;
+}
+
+namespace {
+
+// A reply instant of a timestamp, or null.
+void writeInstantOrNull(QByteArray &out, const QDateTime &time)
+{
+    if (!time.isValid()) {
+        JsonText::null(out);
+        return;
+    }
+    out += '"';
+    DateText::appendReplyInstant(out, time);
+    out += '"';
+}
+
+void writeDateOrNull(QByteArray &out, const OrgTimestamp &stamp, bool dateOnly)
+{
+    if (!stamp.isValid()) {
+        JsonText::null(out);
+        return;
+    }
+    out += '"';
+    if (dateOnly)
+        DateText::appendIsoDate(out, stamp.date());
+    else
+        DateText::appendReplyInstant(out, DateText::localDateTime(stamp));
+    out += '"';
+}
+
+} // namespace
+
+// The members of task() and, for a project, those project() adds, in the
+// order QJsonObject keeps them (sorted keys): the bytes of
+// QJsonDocument(task(ref) or project(ref)).toJson(Compact).
+void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const
+{
+    const TaskEntry &e = m_model.entry(ref);
+    const GtdModel::Resolved &r = m_model.resolved(ref);
+    const FileSnapshot &f = m_model.file(ref.file);
+
+    QList<QPair<QString, QString>> props;
+    props.reserve(e.properties.size() + 3);
+    QString description;
+    bool hasDescription = false;
+    for (const auto &p : e.properties) {
+        QString value = p.second;
+        const QString upper = p.first.toUpper();
+        if (upper == QLatin1String("FOCUS") || upper == QLatin1String("EVERGREEN") || upper == QLatin1String("ONGOING")) {
+            if (FlagValue::isTrue(value))
+                value = QStringLiteral("t");
+        }
+        if (upper == QLatin1String("DESCRIPTION")) {
+            description = OrgSanitizer::restoreDescription(value);
+            hasDescription = true;
+        }
+        props.append({p.first, value});
+    }
+    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty()) {
+        const bool fromScheduled = e.scheduled.repeater().has_value();
+        const auto rep = fromScheduled ? e.scheduled.repeater() : e.deadline.repeater();
+        if (rep) {
+            props.append({QStringLiteral("RECUR"), e.frequency});
+            props.append({QStringLiteral("RECUR_FROM"), rep->mark == ".+" ? QStringLiteral("completion")
+                                                        : fromScheduled    ? QStringLiteral("scheduled")
+                                                                           : QStringLiteral("deadline")});
+            if (rep->value > 1)
+                props.append({QStringLiteral("RECUR_INTERVAL"), QString::number(rep->value)});
+        }
+    }
+    QString projectId, projectName;
+    if (r.project.isValid()) {
+        projectId = m_model.resolved(r.project).taskId;
+        projectName = m_model.projectTitle(r.project);
+    }
+    const QString areaName = m_model.areaName(r.areaId);
+
+    // What project() adds.
+    int total = 0, done = 0, next = 0, waiting = 0, todo = 0, someday = 0, cancelled = 0, open = 0;
+    QList<GtdModel::Ref> nextActions;
+    QString firstNext;
+    QPair<QString, int> health;
+    if (asProject) {
+        for (const GtdModel::Ref &m : m_model.projectMembers(ref)) {
+            const TaskEntry &t = m_model.entry(m);
+            ++total;
+            if (t.isOpen())
+                ++open;
+            if (t.state == QLatin1String("DONE"))
+                ++done;
+            else if (t.state == QLatin1String("NEXT")) {
+                ++next;
+                if (firstNext.isEmpty())
+                    firstNext = t.title;
+                nextActions.append(m);
+            } else if (t.state == QLatin1String("WAITING"))
+                ++waiting;
+            else if (t.state == QLatin1String("TODO"))
+                ++todo;
+            else if (t.state == QLatin1String("SOMEDAY"))
+                ++someday;
+            else if (t.state == QLatin1String("CANCELLED"))
+                ++cancelled;
+        }
+        if (!f.isMirror)
+            health = this->health(ref);
+    }
+    auto key = [&out](const char *name) {
+        out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    auto text = [&](const char *name, const QString &value) {
+        key(name);
+        JsonText::string(out, value);
+    };
+    auto count = [&](const char *name, qint64 value) {
+        key(name);
+        JsonText::number(out, value);
+    };
+    auto flag = [&](const char *name, bool value) {
+        key(name);
+        JsonText::boolean(out, value);
+    };
+
+    out += "{\"all_tags\":";
+    JsonText::stringArray(out, e.allTags);
+    text("area", areaName);
+    text("area_id", r.areaId);
+    text("area_name", areaName);
+    text("body", e.body);
+    if (asProject)
+        count("cancelled_count", cancelled);
+    key("closed");
+    writeInstantOrNull(out, e.closed);
+    key("completed_at");
+    writeInstantOrNull(out, e.closed);
+    if (asProject)
+        count("completed_count", done);
+    key("created_at");
+    writeInstantOrNull(out, e.created);
+    key("deadline");
+    writeDateOrNull(out, e.deadline, false);
+    key("deadline_date");
+    writeDateOrNull(out, e.deadline, true);
+    flag("deadline_has_time", e.deadline.time().has_value());
+    if (hasDescription)
+        text("description", description);
+    if (asProject)
+        count("done_count", done);
+    text("effort", e.property(QStringLiteral("Effort")));
+    if (asProject)
+        flag("evergreen", e.evergreen);
+    text("file", f.path);
+    text("focus", e.isFocus ? QStringLiteral("t") : QString());
+    if (asProject) {
+        text("health", health.first);
+        key("horizon");
+        bool ok = false;
+        const int horizon = e.property(QStringLiteral("HORIZON")).trimmed().toInt(&ok);
+        if (ok)
+            JsonText::number(out, horizon);
+        else
+            JsonText::null(out);
+    }
+    text("id", r.taskId);
+    flag("is_focus", e.isFocus);
+    count("level", e.level);
+    count("line", e.line);
+    text("links", e.property(QStringLiteral("LINKS")));
+    if (asProject) {
+        text("next_action", firstNext);
+        key("next_actions");
+        out += '[';
+        for (qsizetype i = 0; i < nextActions.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            writeEntry(out, nextActions.at(i), false);
+        }
+        out += ']';
+        count("next_count", next);
+        count("open_count", open);
+    }
+    text("outcome", e.property(QStringLiteral("OUTCOME")));
+    text("parent_id", r.parentId);
+    text("priority", e.priority);
+    text("project", projectName);
+    text("project_id", projectId);
+    text("project_name", projectName);
+    key("properties");
+    JsonText::stringObject(out, std::move(props));
+    flag("recurring", e.recurring);
+    flag("reminder", f.isMirror);
+    key("scheduled");
+    writeDateOrNull(out, e.scheduled, false);
+    key("scheduled_date");
+    writeDateOrNull(out, e.scheduled, true);
+    flag("scheduled_has_time", e.scheduled.time().has_value());
+    if (asProject) {
+        count("someday_count", someday);
+        count("stale_days", health.second);
+    }
+    text("state", e.state);
+    key("tags");
+    JsonText::stringArray(out, e.tags);
+    if (asProject)
+        count("task_count", total);
+    text("task_id", r.taskId);
+    if (asProject) {
+        key("tasks");
+        out += "{\"cancelled\":";
+        JsonText::number(out, cancelled);
+        out += ",\"done\":";
+        JsonText::number(out, done);
+        out += ",\"next\":";
+        JsonText::number(out, next);
+        out += ",\"open\":";
+        JsonText::number(out, open);
+        out += ",\"someday\":";
+        JsonText::number(out, someday);
+        out += ",\"todo\":";
+        JsonText::number(out, todo);
+        out += ",\"total\":";
+        JsonText::number(out, total);
+        out += ",\"waiting\":";
+        JsonText::number(out, waiting);
+        out += '}';
+    }
+    text("title", e.title);
+    if (asProject)
+        count("todo_count", todo);
+    key("updated_at");
+    out += '"';
+    DateText::appendReplyInstant(out, e.updatedAt.isValid() ? e.updatedAt : f.modified);
+    out += '"';
+    if (asProject)
+        count("waiting_count", waiting);
+    text("waiting_for", e.property(QStringLiteral("WAITING_FOR")));
+    text("workspace", m_model.settings().workspaces.value(f.workspace).id);
+    out += '}';
 }
 
 QPair<QString, int> TaskViews::health(GtdModel::Ref ref) const
@@ -230,8 +472,9 @@ QByteArray TaskViews::fileRows(int fi) const
     for (int ei = 0; ei < count; ++ei) {
         if (ei > 0)
             out += ',';
-        out += QJsonDocument(task(GtdModel::Ref{fi, ei})).toJson(QJsonDocument::Compact);
+        writeTask(out, GtdModel::Ref{fi, ei});
     }
+    out.squeeze(); // kept until the file changes: no spare capacity
     return out;
 }
 
@@ -281,11 +524,11 @@ QByteArray TaskViews::tasksJson() const
     return joinRows(QtConcurrent::blockingMapped(files, [this](int fi) { return fileRows(fi); }));
 }
 
-QByteArray TaskViews::projectsJson(QByteArrayView prefix, QByteArrayView suffix) const
+QList<QByteArray> TaskViews::projectRowsByFile() const
 {
     QList<int> files(m_model.files().size());
     std::iota(files.begin(), files.end(), 0);
-    return joinRows(QtConcurrent::blockingMapped(files, [this](int fi) {
+    return QtConcurrent::blockingMapped(files, [this](int fi) {
         QByteArray out;
         const qsizetype count = m_model.file(fi).entries.size();
         for (int ei = 0; ei < count; ++ei) {
@@ -294,10 +537,38 @@ QByteArray TaskViews::projectsJson(QByteArrayView prefix, QByteArrayView suffix)
                 continue;
             if (!out.isEmpty())
                 out += ',';
-            out += QJsonDocument(project(ref)).toJson(QJsonDocument::Compact);
+            writeProject(out, ref);
         }
         return out;
-    }), prefix, suffix);
+    });
+}
+
+QByteArray TaskViews::projectsJson(QByteArrayView prefix, QByteArrayView suffix) const
+{
+    return joinRows(projectRowsByFile(), prefix, suffix);
+}
+
+QList<QByteArray> TaskViews::projectsPieces(QByteArrayView prefix, QByteArrayView suffix) const
+{
+    return rowPieces(projectRowsByFile(), prefix, suffix);
+}
+
+QList<QByteArray> TaskViews::rowPieces(const QList<QByteArray> &chunks, QByteArrayView prefix, QByteArrayView suffix)
+{
+    QList<QByteArray> pieces;
+    pieces.reserve(chunks.size() * 2 + 2);
+    pieces.append(prefix.toByteArray() + '[');
+    bool first = true;
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            continue;
+        if (!first)
+            pieces.append(QByteArrayLiteral(","));
+        pieces.append(chunk);
+        first = false;
+    }
+    pieces.append(']' + suffix.toByteArray());
+    return pieces;
 }
 
 QJsonArray TaskViews::projects() const

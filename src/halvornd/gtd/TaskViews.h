@@ -14,6 +14,10 @@ public:
 
     QJsonObject task(GtdModel::Ref ref) const;
     QJsonObject project(GtdModel::Ref ref) const;
+    // The compact JSON of task() / project(), written without building the
+    // objects (the same bytes).
+    void writeTask(QByteArray &out, GtdModel::Ref ref) const { writeEntry(out, ref, false); }
+    void writeProject(QByteArray &out, GtdModel::Ref ref) const { writeEntry(out, ref, true); }
 
     QJsonArray tasks() const;
     // The same list as compact JSON, built file by file in parallel.
@@ -26,9 +30,12 @@ public:
     QByteArray fileRowsKey(int fileIndex) const;
     // `prefix` [chunk,chunk,...] `suffix`, empty chunks left out.
     static QByteArray joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix = {}, QByteArrayView suffix = {});
+    // The same bytes in pieces, the chunks themselves shared, not copied.
+    static QList<QByteArray> rowPieces(const QList<QByteArray> &chunks, QByteArrayView prefix, QByteArrayView suffix);
     QJsonArray projects() const;
     // The same list as compact JSON, built file by file in parallel.
     QByteArray projectsJson(QByteArrayView prefix = {}, QByteArrayView suffix = {}) const;
+    QList<QByteArray> projectsPieces(QByteArrayView prefix, QByteArrayView suffix) const;
     QJsonArray areas() const;
     QJsonArray inboxTasks() const;
     QJsonArray tags() const;
@@ -42,6 +49,9 @@ public:
     bool isInboxItem(GtdModel::Ref ref) const;
 
 private:
+    QList<QByteArray> projectRowsByFile() const;
+    void writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const;
+
     const GtdModel &m_model;
     QDateTime m_now;
     QDate m_today;

@@ -65,6 +65,21 @@ QByteArray Dispatcher::failure(const QString &code, const QString &message)
 
 QByteArray Dispatcher::handle(const QByteArray &request)
 {
+    const QList<QByteArray> pieces = handlePieces(request);
+    if (pieces.size() == 1)
+        return pieces.first();
+    QByteArray reply;
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    reply.reserve(size);
+    for (const QByteArray &piece : pieces)
+        reply += piece;
+    return reply;
+}
+
+QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
+{
     QElapsedTimer timer;
     timer.start();
     QString name = QStringLiteral("?");
@@ -118,7 +133,7 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             if (!reply.contains(QStringLiteral("error")))
                 reply.insert(QStringLiteral("error"), QJsonValue::Null);
             log(ok ? QStringLiteral("ok") : QStringLiteral("err ") + reply.value(QStringLiteral("code")).toString());
-            return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+            return {QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n'};
         }
         auto it = m_handlers.constFind(name);
         if (it == m_handlers.constEnd()) {
@@ -127,7 +142,7 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             throw RequestError(QStringLiteral("unknown_command"), QStringLiteral("Unknown command: %1").arg(name));
         }
         if (it->raw) {
-            QByteArray reply = it->raw(params);
+            QList<QByteArray> reply = it->raw(params);
             log(QStringLiteral("ok"));
             return reply;
         }
@@ -139,17 +154,17 @@ QByteArray Dispatcher::handle(const QByteArray &request)
             data = it->handler(params);
         }
         log(QStringLiteral("ok"));
-        return success(data);
+        return {success(data)};
     } catch (const RequestError &e) {
         log(QStringLiteral("err ") + e.code());
-        return failure(e.code(), e.message());
+        return {failure(e.code(), e.message())};
     } catch (const FileChanged &e) {
         // A file kept changing under a change that does not retry itself.
         log(QStringLiteral("err conflict"));
-        return failure(QStringLiteral("conflict"), QStringLiteral("File changed on disk during update: %1")
-                                                       .arg(QFileInfo(e.path).fileName()));
+        return {failure(QStringLiteral("conflict"), QStringLiteral("File changed on disk during update: %1")
+                                                        .arg(QFileInfo(e.path).fileName()))};
     } catch (const std::exception &e) {
         log(QStringLiteral("err io_error"));
-        return failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()));
+        return {failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()))};
     }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +34,9 @@ public:
         });
     }
     // A read that writes its whole reply line itself (see successReply), so
-    // large data is never copied into an envelope.
-    using RawHandler = std::function<QByteArray(const QJsonObject &params)>;
+    // large data is never copied into an envelope; the reply may come in
+    // pieces, sent one after the other.
+    using RawHandler = std::function<QList<QByteArray>(const QJsonObject &params)>;
     void addRaw(const QString &module, const QString &cmd, RawHandler handler);
     void addModule(const QString &module, ModuleHandler handler);
     // Requests of a gated module first wait on `ready` (true once the model is
@@ -43,6 +45,8 @@ public:
 
     // One request's bytes in, one reply line out.
     QByteArray handle(const QByteArray &request);
+    // The same reply line in the pieces a raw handler made of it.
+    QList<QByteArray> handlePieces(const QByteArray &request);
 
     // One line per request when set (verbose log).
     std::function<void(const QString &line)> requestLog;

@@ -60,6 +60,49 @@ QString DateText::replyInstant(const QDateTime &time)
         + QLatin1Char('Z');
 }
 
+namespace {
+
+void appendDigits(char *at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
+void DateText::appendIsoDate(QByteArray &out, const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        out += date.toString(Qt::ISODate).toUtf8();
+        return;
+    }
+    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+    appendDigits(text, date.year(), 4);
+    appendDigits(text + 5, date.month(), 2);
+    appendDigits(text + 8, date.day(), 2);
+    out.append(text, 10);
+}
+
+void DateText::appendReplyInstant(QByteArray &out, const QDateTime &time)
+{
+    const qint64 secs = time.toSecsSinceEpoch();
+    const qint64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    const int rest = int(secs - days * 86400);
+    const QDate date = QDate::fromJulianDay(2440588 + days);
+    if (!time.isValid() || !date.isValid() || date.year() < 1 || date.year() > 9999) {
+        out += replyInstant(time).toUtf8();
+        return;
+    }
+    appendIsoDate(out, date);
+    char text[10] = {'T', 0, 0, ':', 0, 0, ':', 0, 0, 'Z'};
+    appendDigits(text + 1, rest / 3600, 2);
+    appendDigits(text + 4, rest / 60 % 60, 2);
+    appendDigits(text + 7, rest % 60, 2);
+    out.append(text, 10);
+}
+
 QJsonValue DateText::replyOrNull(const OrgTimestamp &stamp)
 {
     return stamp.isValid() ? QJsonValue(replyInstant(localDateTime(stamp))) : QJsonValue(QJsonValue::Null);

@@ -12,6 +12,10 @@ class DateText
 {
 public:
     static QString replyInstant(const QDateTime &time);
+    // replyInstant() appended as UTF-8, and a date as yyyy-MM-dd, without
+    // going through QDateTime's formatter (the same text).
+    static void appendReplyInstant(QByteArray &out, const QDateTime &time);
+    static void appendIsoDate(QByteArray &out, const QDate &date);
     static QJsonValue replyOrNull(const OrgTimestamp &stamp);
     static QJsonValue replyOrNull(const QDateTime &time);
 

@@ -109,3 +109,29 @@ TEST_F(GtdEditorRaceTest, AnEditorSavingInPlaceNeverMakesATaskMissing)
 {
     raceWith(Save::InPlace);
 }
+
+// A save made by another program is in the very next reply, whether the
+// editor renames a new file into place or rewrites the file in place with the
+// same size (which the file's size and time may not tell apart).
+TEST_F(GtdEditorRaceTest, TheRequestRightAfterASaveSeesIt)
+{
+    start({});
+    const QByteArray local = QFile::encodeName(gtd(QStringLiteral("Inbox.org")));
+    const QByteArray temp = local + ".editor~";
+    const QByteArray original = read(QStringLiteral("Inbox.org"));
+    for (int i = 10; i < 30; ++i) {
+        const QByteArray title = "Edit " + QByteArray::number(i);
+        const QByteArray text = original + "* TODO " + title + '\n';
+        const bool rename = i % 4 == 0;
+        const int fd = rename ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                              : ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+        ASSERT_TRUE(!rename || ::rename(temp.constData(), local.constData()) == 0);
+        bool seen = false;
+        for (const QJsonValue &t : ok(QStringLiteral("tasks")).toArray())
+            seen = seen || t.toObject().value(QStringLiteral("title")).toString() == QString::fromUtf8(title);
+        EXPECT_TRUE(seen) << title.constData() << (rename ? " (renamed into place)" : " (saved in place)");
+    }
+}

@@ -61,8 +61,25 @@ void IndexUpdater::flush()
     applyPending();
 }
 
+void IndexUpdater::flushLeavingCheckpoint()
+{
+    applyPending(false);
+}
+
 void IndexUpdater::run()
 {
+    {
+        std::lock_guard apply(m_applyMutex);
+        if (m_checkpointOwed) {
+            m_checkpointOwed = false;
+            try {
+                m_writer->checkpoint();
+            } catch (const std::exception &e) {
+                if (log)
+                    log(QStringLiteral("index checkpoint failed: %1").arg(QString::fromUtf8(e.what())));
+            }
+        }
+    }
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         const bool woken = m_cv.wait_for(lock, std::chrono::milliseconds(sweepIntervalMs),
@@ -89,7 +106,7 @@ void IndexUpdater::run()
     }
 }
 
-void IndexUpdater::applyPending()
+void IndexUpdater::applyPending(bool checkpointNow)
 {
     std::lock_guard apply(m_applyMutex);
     QStringList paths;
@@ -109,7 +126,9 @@ void IndexUpdater::applyPending()
             m_writer->rebuild(*model);
         else
             m_writer->replaceFiles(*model, paths + model->filesDependingOn(paths));
-        m_writer->checkpoint();
+        if (checkpointNow)
+            m_writer->checkpoint();
+        m_checkpointOwed = !checkpointNow;
     } catch (const std::exception &e) {
         if (log)
             log(QStringLiteral("index update failed: %1").arg(QString::fromUtf8(e.what())));

@@ -32,6 +32,10 @@ public:
     void poke();
     // Applies what is pending now, on the calling thread's behalf (waits).
     void flush();
+    // The same, but the checkpoint that follows the batch is left to the
+    // writer thread once it runs (start()): the rows are committed, and so
+    // readable, before the pages are copied into the main file.
+    void flushLeavingCheckpoint();
 
     std::function<void(const QString &message)> log;
     // How often the store is swept when nothing was reported.
@@ -39,7 +43,7 @@ public:
 
 private:
     void run();
-    void applyPending();
+    void applyPending(bool checkpointNow = true);
 
     GtdStore &m_store;
     std::unique_ptr<IndexWriter> m_writer;
@@ -51,6 +55,7 @@ private:
     QSet<QString> m_pending;
     bool m_full = false;
     bool m_poked = false;
+    bool m_checkpointOwed = false;
     bool m_stop = false;
     std::thread m_thread;
 };

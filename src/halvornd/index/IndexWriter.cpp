@@ -1,6 +1,7 @@
 #include "halvornd/index/IndexWriter.h"
 
 #include "halvornd/store/DateText.h"
+#include "halvornd/store/JsonText.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -126,9 +128,10 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
             projectTitle = model.projectTitle(r.project);
             projectId = model.resolved(r.project).taskId;
         }
-        QJsonObject props;
-        for (const auto &p : e.properties)
-            props.insert(p.first, p.second);
+        // The drawer as a QJsonObject of it would be written: sorted keys,
+        // a repeated key keeping its last value.
+        QByteArray props;
+        JsonText::stringObject(props, e.properties);
         const QString closed = DateText::indexText(e.closed);
         PreparedRow row;
         row.taskId = r.taskId.toStdString();
@@ -159,7 +162,7 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
         row.text[i++] = optionalText(DateText::indexText(e.addedToProject));
         row.text[i++] = indexedAt;
         row.text[i++] = optionalText(e.recurring ? e.frequency : QString());
-        row.text[i++] = QJsonDocument(props).toJson(QJsonDocument::Compact).toStdString();
+        row.text[i++] = props.toStdString();
         row.text[i++] = optionalText(workspace);
         row.text[i++] = optionalText(e.priority);
         row.text[i++] = optionalText(QString::fromLatin1(e.contentHash));
@@ -171,13 +174,14 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
     return rows;
 }
 
-void insertRows(IndexStatements &statements, const std::vector<PreparedRow> &rows)
+void insertRows(IndexStatements &statements, const std::vector<const PreparedRow *> &rows)
 {
     SQLite::Statement &ins = statements.insertTask;
     SQLite::Statement &tag = statements.insertTag;
     // Statement columns: task_id, then the text columns with line, level,
     // recurring and is_focus at their places.
-    for (const PreparedRow &row : rows) {
+    for (const PreparedRow *prepared : rows) {
+        const PreparedRow &row = *prepared;
         int column = 1;
         int text = 0;
         auto bindNextText = [&] {
@@ -228,6 +232,10 @@ IndexWriter::IndexWriter(const QString &path)
     m_db->exec("PRAGMA journal_mode=WAL");
     m_db->exec("PRAGMA synchronous=NORMAL");
     m_db->exec("PRAGMA foreign_keys=OFF");
+    // Pages are copied into the main file by the checkpoint that follows every
+    // batch, not inside a commit: the first full build is readable as soon as
+    // it is committed, and its copy is made after requests are served.
+    m_db->exec("PRAGMA wal_autocheckpoint=0");
     // Room for the whole index of a large tree: a rebuild inserts in key
     // order of nothing in particular.
     m_db->exec("PRAGMA cache_size=-65536");
@@ -271,8 +279,15 @@ void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndex
     for (size_t i = 0; i < work.size(); ++i)
         work[i].file = fileIndexes.at(qsizetype(i));
     QtConcurrent::blockingMap(work, [&model, &indexedAt](FileRows &w) { w.rows = prepareFile(model, w.file, indexedAt); });
+    // Inserted in key order: the task_id index and task_tags' key then grow
+    // at their end instead of splitting pages all over the tree.
+    std::vector<const PreparedRow *> ordered;
     for (const FileRows &w : work)
-        insertRows(*m_stmts, w.rows);
+        for (const PreparedRow &row : w.rows)
+            ordered.push_back(&row);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const PreparedRow *a, const PreparedRow *b) { return a->taskId < b->taskId; });
+    insertRows(*m_stmts, ordered);
 }
 
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)

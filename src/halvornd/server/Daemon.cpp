@@ -264,6 +264,8 @@ std::unique_ptr<FileWatcher> startFileWatcher(GtdStore &store, IndexUpdater *upd
     QString error;
     if (!watcher->start(rootsOf(store.settings()), &error))
         DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
+    else
+        store.collectReports = [w = watcher.get()] { w->drain(); };
     return watcher;
 }
 
@@ -390,7 +392,8 @@ int Daemon::run()
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
-    UnixSocketServer server(m_options.socketPath, [&dispatcher](const QByteArray &request) { return dispatcher.handle(request); },
+    UnixSocketServer server(m_options.socketPath,
+                            [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             requestFraming());
     if (const int status = startServing(server); status >= 0) {
         if (updater)
@@ -404,19 +407,23 @@ int Daemon::run()
     }
 
     scanAndLog(store);
-    if (const int removed = store.removeStaleTemporaries(); removed > 0)
-        DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
     {
         std::lock_guard writing(dispatcher.writerLock());
         assignMissingIds(idWriter);
     }
     // The index and gtd.json describe the first scan before any model request
-    // is answered: Tarsel reads them directly once halvornd answers.
-    if (updater) {
-        updater->flush();
-        updater->start();
-    }
+    // is answered: Tarsel reads them directly once halvornd answers. The rows
+    // are committed (readable) first; the writer thread copies them into the
+    // main file (the checkpoint) once requests are served.
+    if (updater)
+        updater->flushLeavingCheckpoint();
     ready.open();
+    if (updater)
+        updater->start();
+    // Temporary files of stopped writers are hidden from the scan; clearing
+    // them away waits until requests are served.
+    if (const int removed = store.removeStaleTemporaries(); removed > 0)
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
     if (modules.mirror)
         modules.mirror->start();
     // config.yaml edited by hand or by Tarsel: taken in within about a second,
@@ -434,8 +441,10 @@ int Daemon::run()
     server.stop();
     if (modules.mirror)
         modules.mirror->stop();
-    if (watcher)
+    if (watcher) {
+        store.collectReports = nullptr;
         watcher->stop();
+    }
     if (updater)
         updater->stop();
     DaemonLog::info(component, QStringLiteral("stopped"));

@@ -49,6 +49,7 @@ void FileWatcher::stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+    std::lock_guard reading(m_readMutex);
     for (int &fd : {std::ref(m_fd), std::ref(m_stopPipe[0]), std::ref(m_stopPipe[1])}) {
         if (fd >= 0)
             ::close(fd);
@@ -96,7 +97,6 @@ void FileWatcher::addTree(const QString &dir)
 
 void FileWatcher::run()
 {
-    alignas(struct inotify_event) char buffer[64 * 1024];
     for (;;) {
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -106,9 +106,22 @@ void FileWatcher::run()
         }
         if (fds[1].revents)
             return;
+        drain();
+    }
+}
+
+void FileWatcher::drain()
+{
+    std::lock_guard reading(m_readMutex);
+    if (m_fd < 0)
+        return;
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    for (;;) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n <= 0)
+            return; // EAGAIN: the queue is empty
         for (ssize_t off = 0; off < n;) {
             const auto *ev = reinterpret_cast<const struct inotify_event *>(buffer + off);
             off += ssize_t(sizeof(struct inotify_event) + ev->len);

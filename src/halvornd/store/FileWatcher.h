@@ -23,6 +23,10 @@ public:
     // After a change of the active roots: folders outside the new roots are
     // no longer watched, new roots are.
     void setRoots(const QStringList &roots);
+    // Reports every event the kernel has queued so far, on the calling
+    // thread, and waits for a report the watcher thread is making: an edit
+    // finished before this call is reported when it returns.
+    void drain();
 
 private:
     void addTree(const QString &dir);
@@ -32,6 +36,7 @@ private:
     int m_fd = -1;
     int m_stopPipe[2] = {-1, -1};
     std::mutex m_mutex;
+    std::mutex m_readMutex; // one reader of the inotify queue at a time
     QHash<int, QString> m_dirs; // watch descriptor -> folder
     std::thread m_thread;
 };

@@ -206,14 +206,22 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
             it->removeIf([&affectedSet](const Ref &ref) { return affectedSet.contains(ref.file); });
     }
 
-    // The file's ids.
-    for (const Resolved &r : previous.m_resolved.at(fi))
-        model->m_ids.remove(r.taskId);
+    // The file's ids. An edit that keeps every heading's id in its place (a
+    // new state, a date, a body) leaves the id map as it is: it stays shared
+    // with the previous model instead of being copied whole.
+    const QList<Resolved> &oldResolved = previous.m_resolved.at(fi);
+    bool sameIds = oldResolved.size() == newFile.entries.size();
+    for (int ei = 0; sameIds && ei < newFile.entries.size(); ++ei)
+        sameIds = oldResolved.at(ei).taskId == newFile.entries.at(ei).id();
+    if (!sameIds)
+        for (const Resolved &r : oldResolved)
+            model->m_ids.remove(r.taskId);
     QList<Resolved> &res = model->m_resolved[fi];
     res = QList<Resolved>(newFile.entries.size());
     for (int ei = 0; ei < newFile.entries.size(); ++ei) {
         res[ei].taskId = newFile.entries.at(ei).id();
-        model->m_ids.insert(res[ei].taskId, Ref{fi, ei});
+        if (!sameIds)
+            model->m_ids.insert(res[ei].taskId, Ref{fi, ei});
     }
 
     std::sort(affected.begin(), affected.end());

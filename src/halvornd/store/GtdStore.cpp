@@ -1,5 +1,6 @@
 #include "halvornd/store/GtdStore.h"
 
+#include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/server/DaemonLog.h"
@@ -258,11 +259,35 @@ void GtdStore::markDirty(const QString &path)
 bool GtdStore::hasDirty() const
 {
     std::lock_guard lock(m_dirtyMutex);
-    return !m_dirty.isEmpty();
+    return !m_dirty.isEmpty() || m_dirtyTaken > 0;
+}
+
+struct GtdStore::TakenReports
+{
+    explicit TakenReports(GtdStore *owner) : store(owner) {}
+    TakenReports(const TakenReports &) = delete;
+    GtdStore *store;
+    ~TakenReports()
+    {
+        std::lock_guard lock(store->m_dirtyMutex);
+        --store->m_dirtyTaken;
+    }
+};
+
+GtdStore::TakenReports GtdStore::takeReports(QSet<QString> *into)
+{
+    std::lock_guard lock(m_dirtyMutex);
+    if (into)
+        into->swap(m_dirty);
+    m_dirty.clear();
+    ++m_dirtyTaken;
+    return TakenReports{this};
 }
 
 std::shared_ptr<const GtdModel> GtdStore::upToDateModel(int sweepAfterMs)
 {
+    if (collectReports)
+        collectReports();
     const bool sweepDue = sweepAfterMs >= 0 && m_sinceSweep.elapsed() > sweepAfterMs;
     if (!sweepDue && !hasDirty())
         return model();
@@ -277,10 +302,7 @@ std::shared_ptr<const GtdModel> GtdStore::upToDateModel(int sweepAfterMs)
 void GtdStore::processDirtyLocked()
 {
     QSet<QString> dirty;
-    {
-        std::lock_guard d(m_dirtyMutex);
-        dirty.swap(m_dirty);
-    }
+    const TakenReports taken = takeReports(&dirty);
     if (dirty.isEmpty())
         return;
     // A folder event (created, moved) is handled by a sweep of everything.
@@ -299,7 +321,11 @@ void GtdStore::processDirtyLocked()
             continue;
         }
         const OrgFileFingerprint st = OrgFileWriter::stat(path);
-        if (old && st.exists && old->fingerprint.sameStat(st))
+        // A reported file whose size and time did not move may still have
+        // changed: two saves of the same size within one tick of the
+        // file-system clock. Its bytes tell (our own writes come back here).
+        if (old && st.exists && old->fingerprint.sameStat(st)
+            && (!old->document || OrgFileWriter::read(path).bytes == old->document->bytes()))
             continue;
         auto snap = st.exists ? noteLoaded(path, loadFile(Found{path, rel, wi, st.size}, old.get()), old.get()) : nullptr;
         if (!st.exists)
@@ -321,10 +347,7 @@ void GtdStore::processDirtyLocked()
 
 void GtdStore::sweepLocked()
 {
-    {
-        std::lock_guard d(m_dirtyMutex);
-        m_dirty.clear();
-    }
+    const TakenReports taken = takeReports(nullptr);
     const QList<Found> found = enumerate();
     QStringList changed;
     QSet<QString> present;

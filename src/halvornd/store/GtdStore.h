@@ -44,6 +44,7 @@ public:
 
     // A path under a root changed (file or folder); re-read on the next upToDateModel().
     void markDirty(const QString &path);
+    // Whether reported paths wait, or are being read by another thread.
     bool hasDirty() const;
 
     // After halvornd wrote a file: take the new bytes without reading them back.
@@ -60,6 +61,10 @@ public:
     int workspaceOf(const QString &path, QString *relPath = nullptr) const;
     // Whether a relative path is one of the files the store reads.
     static bool isIndexedPath(const QString &relPath);
+
+    // Called first by upToDateModel(): hands over what the watcher has been
+    // told but not reported yet, so a request sees an edit saved before it.
+    std::function<void()> collectReports;
 
     // Called with the paths whose rows changed (full = every file).
     std::function<void(const QStringList &paths, bool full)> onChanged;
@@ -83,6 +88,11 @@ private:
     QList<Found> enumerate() const;
     void sweepLocked();
     void processDirtyLocked();
+    // Takes the reported paths for a refresh (into `into`; dropped when null);
+    // until the returned guard ends, hasDirty() stays true, so a request
+    // waits for that refresh instead of answering from the model before it.
+    struct TakenReports;
+    TakenReports takeReports(QSet<QString> *into);
     // Builds the model anew; `changed` names the files whose snapshots were
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
@@ -96,6 +106,7 @@ private:
     mutable std::mutex m_modelMutex;
     mutable std::mutex m_dirtyMutex;
     QSet<QString> m_dirty;
+    int m_dirtyTaken = 0; // refreshes that took reported paths and have not swapped in their model yet
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
     FileLoader::Stamps m_storedStamps; // from the index of an earlier run, for the next scanAll()

@@ -3,6 +3,7 @@
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/index/IndexWriter.h"
+#include "halvornd/store/DateText.h"
 #include "halvornd/store/JsonText.h"
 
 #include "support/TempHome.h"
@@ -190,15 +191,22 @@ TEST(TaskViewsTest, WrittenRowsHaveTheBytesOfTheirJsonObjects)
     IndexWriter writer(dbPath);
     writer.rebuild(*model);
     SQLite::Database db(dbPath.toStdString());
-    SQLite::Statement rows(db, "SELECT task_id, properties FROM tasks");
+    SQLite::Statement rows(db, "SELECT task_id, properties, scheduled, deadline, created_at, closed, updated_at FROM tasks");
     int checked = 0;
     while (rows.executeStep()) {
         const auto ref = model->find(QString::fromStdString(rows.getColumn(0).getString()));
         ASSERT_TRUE(ref);
+        const TaskEntry &e = model->entry(*ref);
+        SCOPED_TRACE(e.title.toStdString());
         QJsonObject props;
-        for (const auto &p : model->entry(*ref).properties)
+        for (const auto &p : e.properties)
             props.insert(p.first, p.second);
         EXPECT_EQ(QByteArray::fromStdString(rows.getColumn(1).getString()), QJsonDocument(props).toJson(QJsonDocument::Compact));
+        const QString dates[] = {DateText::indexText(e.scheduled), DateText::indexText(e.deadline), DateText::indexText(e.created),
+                                 DateText::indexText(e.closed),
+                                 DateText::indexText(e.updatedAt.isValid() ? e.updatedAt : model->file(ref->file).modified)};
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(QString::fromStdString(rows.getColumn(2 + c).getString()), dates[c]) << c;
         ++checked;
     }
     EXPECT_EQ(checked, model->taskCount());

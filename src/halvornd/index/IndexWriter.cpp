@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -71,54 +73,147 @@ CREATE TABLE IF NOT EXISTS index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL
 
 } // namespace
 
+// The writer's statements. The inserts are bound through SQLite's own calls:
+// every text column then points into its file's prepared bytes, nothing is
+// copied per column.
 struct IndexStatements
 {
-    SQLite::Statement insertTask;
-    SQLite::Statement insertTag;
+    sqlite3 *db;
+    sqlite3_stmt *insertTask = nullptr;
+    sqlite3_stmt *insertTag = nullptr;
     SQLite::Statement deleteTasksOfFile;
     SQLite::Statement deleteTagsOfFile;
 
-    explicit IndexStatements(SQLite::Database &db)
-        : insertTask(db, "INSERT OR REPLACE INTO tasks (task_id, id, state, title, body, file, line, level, project, area, "
-                         "project_id, area_id, parent_task_id, scheduled, deadline, created_at, updated_at, closed_at, closed, "
-                         "reviewed_at, archived_at, added_to_project_at, indexed_at, recurring, frequency, properties, "
-                         "workspace, priority, is_focus, content_hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?,?,?)")
-        , insertTag(db, "INSERT OR IGNORE INTO task_tags (task_id, tag) VALUES (?, ?)")
-        , deleteTasksOfFile(db, "DELETE FROM tasks WHERE file = ?")
-        , deleteTagsOfFile(db, "DELETE FROM task_tags WHERE task_id IN (SELECT task_id FROM tasks WHERE file = ?)")
+    explicit IndexStatements(SQLite::Database &database)
+        : db(database.getHandle())
+        , deleteTasksOfFile(database, "DELETE FROM tasks WHERE file = ?")
+        , deleteTagsOfFile(database, "DELETE FROM task_tags WHERE task_id IN (SELECT task_id FROM tasks WHERE file = ?)")
     {
+        insertTask = prepare("INSERT OR REPLACE INTO tasks (task_id, id, state, title, body, file, line, level, project, area, "
+                             "project_id, area_id, parent_task_id, scheduled, deadline, created_at, updated_at, closed_at, closed, "
+                             "reviewed_at, archived_at, added_to_project_at, indexed_at, recurring, frequency, properties, "
+                             "workspace, priority, is_focus, content_hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?,?,?)");
+        try {
+            insertTag = prepare("INSERT OR IGNORE INTO task_tags (task_id, tag) VALUES (?, ?)");
+        } catch (...) {
+            sqlite3_finalize(insertTask);
+            throw;
+        }
+    }
+    ~IndexStatements()
+    {
+        sqlite3_finalize(insertTask);
+        sqlite3_finalize(insertTag);
+    }
+    IndexStatements(const IndexStatements &) = delete;
+    IndexStatements &operator=(const IndexStatements &) = delete;
+
+    sqlite3_stmt *prepare(const char *sql) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(db, rc);
+        return statement;
+    }
+    void step(sqlite3_stmt *statement) const
+    {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE)
+            throw SQLite::Exception(db, rc);
     }
 };
 
 namespace {
 
-// One task row with every column already in the bytes SQLite stores; built
-// off the writer's thread so that the single writer only inserts.
-struct PreparedRow
+// One file's rows with every text column already in the bytes SQLite
+// stores, back to back in one buffer; built off the writer's thread so that
+// the single writer only inserts.
+struct PreparedFile
 {
-    std::string taskId;
-    std::optional<std::string> text[24]; // the text columns, in statement order; empty optional = NULL
-    int line = 0;
-    int level = 0;
-    bool recurring = false;
-    bool focus = false;
-    std::vector<std::string> tags;
+    struct Text
+    {
+        quint32 at = 0;
+        qint32 size = -1; // -1: NULL
+    };
+    struct Row
+    {
+        Text taskId;
+        Text text[24]; // the text columns, in statement order
+        int line = 0;
+        int level = 0;
+        bool recurring = false;
+        bool focus = false;
+        quint32 firstTag = 0;
+        quint32 tagCount = 0;
+    };
+    std::string bytes;
+    std::vector<Row> rows;
+    std::vector<Text> tags;
+
+    Text add(QByteArrayView utf8)
+    {
+        Text t{quint32(bytes.size()), qint32(utf8.size())};
+        bytes.append(utf8.data(), size_t(utf8.size()));
+        return t;
+    }
+    Text add(const QByteArray &utf8) { return add(QByteArrayView(utf8)); }
+    Text add(const QString &value) { return add(QByteArrayView(value.toUtf8())); }
+    // NULL for the empty text.
+    Text optional(const QString &value) { return value.isEmpty() ? Text{} : add(value); }
+    std::string_view view(Text t) const { return std::string_view(bytes.data() + t.at, size_t(std::max(0, t.size))); }
 };
 
-std::optional<std::string> optionalText(const QString &value)
+void appendIndexDigits(char *at, int value, int width)
 {
-    if (value.isEmpty())
-        return std::nullopt;
-    return value.toStdString();
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
 }
 
-std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const std::string &indexedAt)
+// DateText::indexText without QDate's formatter: "yyyy-MM-dd" or
+// "yyyy-MM-dd HH:mm:ss" (the formatter's text for years outside 1..9999).
+PreparedFile::Text indexDate(PreparedFile &out, const QDate &date, const std::optional<QTime> &time)
+{
+    if (date.year() < 1 || date.year() > 9999)
+        return out.add(time ? date.toString(QStringLiteral("yyyy-MM-dd ")) + time->toString(QStringLiteral("HH:mm:ss"))
+                            : date.toString(QStringLiteral("yyyy-MM-dd")));
+    char text[19] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0};
+    appendIndexDigits(text, date.year(), 4);
+    appendIndexDigits(text + 5, date.month(), 2);
+    appendIndexDigits(text + 8, date.day(), 2);
+    if (!time)
+        return out.add(QByteArrayView(text, 10));
+    appendIndexDigits(text + 11, time->hour(), 2);
+    appendIndexDigits(text + 14, time->minute(), 2);
+    appendIndexDigits(text + 17, time->second(), 2);
+    return out.add(QByteArrayView(text, 19));
+}
+
+PreparedFile::Text indexStamp(PreparedFile &out, const OrgTimestamp &stamp)
+{
+    return stamp.isValid() ? indexDate(out, stamp.date(), stamp.time()) : PreparedFile::Text{};
+}
+
+PreparedFile::Text indexTime(PreparedFile &out, const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime wall = DateText::wallClockOf(time.toSecsSinceEpoch());
+    return indexDate(out, wall.date(), wall.time());
+}
+
+PreparedFile prepareFile(const GtdModel &model, int fileIndex, const QByteArray &indexedAt)
 {
     const FileSnapshot &f = model.file(fileIndex);
-    const std::string file = f.path.toStdString();
+    PreparedFile out;
+    out.bytes.reserve(size_t(f.entries.size()) * 512);
+    out.rows.reserve(size_t(f.entries.size()));
+    const QByteArray file = f.path.toUtf8();
     const QString workspace = model.settings().workspaces.value(f.workspace).id;
-    std::vector<PreparedRow> rows;
-    rows.reserve(size_t(f.entries.size()));
+    QByteArray props;
     for (int ei = 0; ei < f.entries.size(); ++ei) {
         const GtdModel::Ref ref{fileIndex, ei};
         const TaskEntry &e = f.entries.at(ei);
@@ -130,11 +225,10 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
         }
         // The drawer as a QJsonObject of it would be written: sorted keys,
         // a repeated key keeping its last value.
-        QByteArray props;
+        props.clear();
         JsonText::stringObject(props, e.properties);
-        const QString closed = DateText::indexText(e.closed);
-        PreparedRow row;
-        row.taskId = r.taskId.toStdString();
+        PreparedFile::Row row;
+        row.taskId = out.add(r.taskId);
         row.line = e.line;
         row.level = e.level;
         row.recurring = e.recurring;
@@ -142,74 +236,84 @@ std::vector<PreparedRow> prepareFile(const GtdModel &model, int fileIndex, const
         int i = 0;
         // A copy of an id (a heading copied by hand, a move cut short) shows
         // the id it is reported by, <id>~n, not the id of the first one.
-        row.text[i++] = optionalText(e.fileId.isEmpty() ? QString() : r.taskId);
-        row.text[i++] = e.state.toStdString();
-        row.text[i++] = e.title.toStdString();
-        row.text[i++] = e.body.toStdString();
-        row.text[i++] = file;
-        row.text[i++] = optionalText(projectTitle);
-        row.text[i++] = optionalText(model.areaName(r.areaId));
-        row.text[i++] = optionalText(projectId);
-        row.text[i++] = optionalText(r.areaId);
-        row.text[i++] = optionalText(r.parentId);
-        row.text[i++] = optionalText(DateText::indexText(e.scheduled));
-        row.text[i++] = optionalText(DateText::indexText(e.deadline));
-        row.text[i++] = optionalText(DateText::indexText(e.created));
-        row.text[i++] = optionalText(DateText::indexText(e.updatedAt.isValid() ? e.updatedAt : f.modified));
-        row.text[i++] = optionalText(closed);
-        row.text[i++] = optionalText(closed);
-        row.text[i++] = optionalText(DateText::indexText(e.lastReviewed));
-        row.text[i++] = optionalText(DateText::indexText(e.addedToProject));
-        row.text[i++] = indexedAt;
-        row.text[i++] = optionalText(e.recurring ? e.frequency : QString());
-        row.text[i++] = props.toStdString();
-        row.text[i++] = optionalText(workspace);
-        row.text[i++] = optionalText(e.priority);
-        row.text[i++] = optionalText(QString::fromLatin1(e.contentHash));
+        row.text[i++] = e.fileId.isEmpty() ? PreparedFile::Text{} : row.taskId;
+        row.text[i++] = out.add(e.state);
+        row.text[i++] = out.add(e.title);
+        row.text[i++] = out.add(e.body);
+        row.text[i++] = out.add(file);
+        row.text[i++] = out.optional(projectTitle);
+        row.text[i++] = out.optional(model.areaName(r.areaId));
+        row.text[i++] = out.optional(projectId);
+        row.text[i++] = out.optional(r.areaId);
+        row.text[i++] = out.optional(r.parentId);
+        row.text[i++] = indexStamp(out, e.scheduled);
+        row.text[i++] = indexStamp(out, e.deadline);
+        row.text[i++] = indexTime(out, e.created);
+        row.text[i++] = indexTime(out, e.updatedAt.isValid() ? e.updatedAt : f.modified);
+        const PreparedFile::Text closed = indexTime(out, e.closed);
+        row.text[i++] = closed;
+        row.text[i++] = closed;
+        row.text[i++] = indexTime(out, e.lastReviewed);
+        row.text[i++] = indexTime(out, e.addedToProject);
+        row.text[i++] = out.add(indexedAt);
+        row.text[i++] = e.recurring ? out.optional(e.frequency) : PreparedFile::Text{};
+        row.text[i++] = out.add(props);
+        row.text[i++] = out.optional(workspace);
+        row.text[i++] = out.optional(e.priority);
+        row.text[i++] = e.contentHash.isEmpty() ? PreparedFile::Text{} : out.add(e.contentHash);
+        row.firstTag = quint32(out.tags.size());
         for (const QString &t : e.tags)
             if (!t.isEmpty())
-                row.tags.push_back(t.toStdString());
-        rows.push_back(std::move(row));
+                out.tags.push_back(out.add(t));
+        row.tagCount = quint32(out.tags.size()) - row.firstTag;
+        out.rows.push_back(row);
     }
-    return rows;
+    return out;
 }
 
-void insertRows(IndexStatements &statements, const std::vector<const PreparedRow *> &rows)
+struct RowRef
 {
-    SQLite::Statement &ins = statements.insertTask;
-    SQLite::Statement &tag = statements.insertTag;
+    const PreparedFile *file;
+    const PreparedFile::Row *row;
+    std::string_view taskId() const { return file->view(row->taskId); }
+};
+
+void insertRows(const IndexStatements &statements, const std::vector<RowRef> &rows)
+{
+    sqlite3_stmt *const ins = statements.insertTask;
+    sqlite3_stmt *const tag = statements.insertTag;
     // Statement columns: task_id, then the text columns with line, level,
     // recurring and is_focus at their places.
-    for (const PreparedRow *prepared : rows) {
-        const PreparedRow &row = *prepared;
+    for (const RowRef &ref : rows) {
+        const PreparedFile &file = *ref.file;
+        const PreparedFile::Row &row = *ref.row;
+        const char *const base = file.bytes.data();
         int column = 1;
         int text = 0;
-        auto bindNextText = [&] {
-            const auto &value = row.text[text++];
-            if (value)
-                ins.bindNoCopy(column++, *value);
+        auto bindText = [&](PreparedFile::Text t) {
+            if (t.size < 0)
+                sqlite3_bind_null(ins, column++);
             else
-                ins.bind(column++);
+                sqlite3_bind_text(ins, column++, base + t.at, t.size, SQLITE_STATIC);
         };
-        ins.bindNoCopy(column++, row.taskId);
+        bindText(row.taskId);
         for (int k = 0; k < 5; ++k)
-            bindNextText();               // id, state, title, body, file
-        ins.bind(column++, row.line);
-        ins.bind(column++, row.level);
+            bindText(row.text[text++]);   // id, state, title, body, file
+        sqlite3_bind_int(ins, column++, row.line);
+        sqlite3_bind_int(ins, column++, row.level);
         for (int k = 0; k < 14; ++k)
-            bindNextText();               // project … indexed_at
-        ins.bind(column++, row.recurring ? 1 : 0);
+            bindText(row.text[text++]);   // project … indexed_at
+        sqlite3_bind_int(ins, column++, row.recurring ? 1 : 0);
         for (int k = 0; k < 4; ++k)
-            bindNextText();               // frequency, properties, workspace, priority
-        ins.bind(column++, row.focus ? 1 : 0);
-        bindNextText();                   // content_hash
-        ins.exec();
-        ins.reset();
-        for (const std::string &t : row.tags) {
-            tag.bindNoCopy(1, row.taskId);
-            tag.bindNoCopy(2, t);
-            tag.exec();
-            tag.reset();
+            bindText(row.text[text++]);   // frequency, properties, workspace, priority
+        sqlite3_bind_int(ins, column++, row.focus ? 1 : 0);
+        bindText(row.text[text++]);       // content_hash
+        statements.step(ins);
+        for (quint32 k = 0; k < row.tagCount; ++k) {
+            const PreparedFile::Text t = file.tags.at(row.firstTag + k);
+            sqlite3_bind_text(tag, 1, base + row.taskId.at, row.taskId.size, SQLITE_STATIC);
+            sqlite3_bind_text(tag, 2, base + t.at, t.size, SQLITE_STATIC);
+            statements.step(tag);
         }
     }
 }
@@ -267,26 +371,17 @@ FileLoader::Stamps IndexWriter::storedStamps() const
 
 void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
 {
-    const std::string indexedAt = DateText::indexText(QDateTime::currentDateTime()).toStdString();
-    // Rows are prepared file by file in parallel (in place, nothing copied),
-    // then inserted in order.
-    struct FileRows
-    {
-        int file = -1;
-        std::vector<PreparedRow> rows;
-    };
-    std::vector<FileRows> work(size_t(fileIndexes.size()));
-    for (size_t i = 0; i < work.size(); ++i)
-        work[i].file = fileIndexes.at(qsizetype(i));
-    QtConcurrent::blockingMap(work, [&model, &indexedAt](FileRows &w) { w.rows = prepareFile(model, w.file, indexedAt); });
-    // Inserted in key order: the task_id index and task_tags' key then grow
-    // at their end instead of splitting pages all over the tree.
-    std::vector<const PreparedRow *> ordered;
-    for (const FileRows &w : work)
-        for (const PreparedRow &row : w.rows)
-            ordered.push_back(&row);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const PreparedRow *a, const PreparedRow *b) { return a->taskId < b->taskId; });
+    const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
+    // Rows are prepared file by file in parallel, then inserted in key
+    // order: the task_id index and task_tags' key then grow at their end
+    // instead of splitting pages all over the tree.
+    const QList<PreparedFile> files = QtConcurrent::blockingMapped(
+        fileIndexes, [&model, &indexedAt](int fi) { return prepareFile(model, fi, indexedAt); });
+    std::vector<RowRef> ordered;
+    for (const PreparedFile &f : files)
+        for (const PreparedFile::Row &row : f.rows)
+            ordered.push_back(RowRef{&f, &row});
+    std::stable_sort(ordered.begin(), ordered.end(), [](const RowRef &a, const RowRef &b) { return a.taskId() < b.taskId(); });
     insertRows(*m_stmts, ordered);
 }
 

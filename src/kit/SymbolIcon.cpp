@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 
 static void initKitResources()
 {
@@ -104,11 +105,24 @@ QIcon SymbolIcon::icon(const QString &name)
 
 QPixmap SymbolIcon::pixmap(const QString &symbolName, const QColor &color, int size, qreal devicePixelRatio)
 {
+    if (size <= 0)
+        return QPixmap();
+    // Row painters ask for the same few glyphs on every frame; loading and
+    // rendering the SVG each time made a scrolled board column take tens of
+    // milliseconds a frame.
+    const QString key = QStringLiteral("tarsel-symbol:%1:%2:%3:%4")
+                            .arg(symbolName)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap tinted;
+    if (QPixmapCache::find(key, &tinted))
+        return tinted;
     const QIcon source = icon(symbolName);
-    if (source.isNull() || size <= 0)
+    if (source.isNull())
         return QPixmap();
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap tinted = source.pixmap(QSize(pixels, pixels));
+    tinted = source.pixmap(QSize(pixels, pixels));
     if (tinted.isNull())
         return tinted;
     tinted = tinted.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -118,5 +132,6 @@ QPixmap SymbolIcon::pixmap(const QString &symbolName, const QColor &color, int s
         painter.fillRect(tinted.rect(), color);
     }
     tinted.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, tinted);
     return tinted;
 }

@@ -56,6 +56,23 @@ std::vector<double> scrollFrames(QAbstractScrollArea *view)
     return frames;
 }
 
+// The lists lay their rows out in batches while the event loop runs: waits
+// until the scroll range has stopped growing (unchanged for a quarter of a
+// second), so that a scroll goes through every row.
+void settleLayout(QAbstractScrollArea *view)
+{
+    int last = -1;
+    int steady = 0;
+    QElapsedTimer limit;
+    limit.start();
+    while (steady < 5 && limit.elapsed() < 60000) {
+        QTest::qWait(50);
+        const int now = view->verticalScrollBar()->maximum();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+}
+
 void report(const char *what, const std::vector<double> &frames, int range)
 {
     if (frames.empty())
@@ -126,6 +143,7 @@ int main(int argc, char **argv)
     controller->setSortBy(TaskSortOption::state);
     QApplication::processEvents();
 
+    settleLayout(list);
     report("list scrolling", scrollFrames(list), list->verticalScrollBar()->maximum());
 
     timer.start();
@@ -139,9 +157,7 @@ int main(int argc, char **argv)
             longest = column;
     }
     if (longest) {
-        // Batched layout: let the column finish laying out its cards.
-        QTest::qWait(200);
-        QApplication::processEvents();
+        settleLayout(longest->list());
         const std::string what = "board column " + KanbanColumns::rawValue(longest->column()).toStdString() + " ("
             + std::to_string(longest->cards().size()) + " cards) scrolling";
         report(what.c_str(), scrollFrames(longest->list()), longest->list()->verticalScrollBar()->maximum());

@@ -1,6 +1,7 @@
 #include "areas/AreaProjectDelegate.h"
 
 #include "areas/AreaProjectModel.h"
+#include "base/L.h"
 #include "data/GTDEffort.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/EffortBadge.h"
@@ -149,7 +150,7 @@ void AreaProjectDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         paintTask(painter, opt.rect.adjusted(4, 1, -4, -1), *model->task(index), look, opt.widget);
         break;
     }
-    case K::addTask: break; // the quick-capture field covers it
+    case K::addTask: paintAddTask(painter, opt, index); break;
     }
     painter->restore();
 }
@@ -211,6 +212,29 @@ void AreaProjectDelegate::paintProject(QPainter *painter, const QStyleOptionView
     }
     projectRowText(painter, project.title, TextStyle::scaled(14, QFont::Medium), theme.text(), x, row,
                    std::max(0, right - 10 - x));
+}
+
+void AreaProjectDelegate::paintAddTask(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    // The capture field at rest, as it looks before a click opens it; the
+    // field itself is made only for the project being typed into.
+    const auto *model = static_cast<const AreaProjectModel *>(index.model());
+    const DashboardProject *project = model->project(index);
+    if (!project)
+        return;
+    const Theme &theme = ThemeAwareView::themeFor(option.widget);
+    const QRect row = addTaskRestRect(option.rect);
+    projectRowGlyph(painter, QStringLiteral("plus.circle"), theme.accent(), 16, row.topLeft(), row.height());
+    const QFont font = option.widget ? option.widget->font() : painter->font();
+    projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {project->title}), font,
+                   NamedColor::secondary(), row.left() + 16 + 6, row, row.width() - 22);
+}
+
+QRect AreaProjectDelegate::addTaskRestRect(const QRect &row)
+{
+    // The capture field's margins (12 across, 8 down) and its button's own.
+    return row.adjusted(15, 8, -15, -8);
 }
 
 void AreaProjectDelegate::paintFilterBar(QPainter *painter, const QStyleOptionViewItem &option,

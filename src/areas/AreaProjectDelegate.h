@@ -22,6 +22,8 @@ public:
     static QRect stateGlyphRect(const QRect &row, bool withMark);
     static QRect chevronRect(const QRect &row);
     static QRect filterPillRect(const QRect &row);
+    // Where the add-task row draws its plus and placeholder.
+    static QRect addTaskRestRect(const QRect &row);
 
     struct TaskLook {
         bool withMark = true;
@@ -51,6 +53,7 @@ public:
 private:
     void paintProject(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintFilterBar(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintAddTask(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     qsizetype m_selectedCount = 0;
     int m_revealRow = -1;

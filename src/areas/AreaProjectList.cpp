@@ -124,6 +124,10 @@ void AreaProjectList::setProjectOpen(const QString &projectId, bool open)
         m_open.insert(projectId);
     else
         m_open.remove(projectId);
+    // Laid out once at the next turn of the event loop: an expansion laid
+    // out at once costs as much as the whole tree, and a reload or a key
+    // move may open many projects in a row.
+    scheduleDelayedItemsLayout();
     for (int p = 0; p < m_model->projects().size(); ++p)
         if (m_model->projects().at(p).id == projectId)
             setExpanded(m_model->projectIndex(p), open);
@@ -241,7 +245,7 @@ void AreaProjectList::mouseReleaseEvent(QMouseEvent *event)
             Q_EMIT taskClicked(task.id, modifiersOf(event->modifiers()), false);
         break;
     }
-    case K::addTask: break;
+    case K::addTask: Q_EMIT captureRequested(m_model->project(index)->id); break;
     }
     event->accept();
 }

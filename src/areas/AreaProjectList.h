@@ -54,6 +54,8 @@ Q_SIGNALS:
     void projectMenuRequested(const DashboardProject &project, const QPoint &globalPos);
     // A project row opened or closed, or a filter changed: what is visible changed.
     void visibleTasksChanged();
+    // A click on a project's add-task row.
+    void captureRequested(const QString &projectId);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -148,10 +148,8 @@ AreaProjectsPane::AreaProjectsPane(const QString &areaId, QWidget *parent)
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(at);
             });
-    connect(m_list, &AreaProjectList::visibleTasksChanged, this, [this] {
-        pruneToVisible();
-        placeCaptureFields();
-    });
+    connect(m_list, &AreaProjectList::visibleTasksChanged, this, &AreaProjectsPane::pruneToVisible);
+    connect(m_list, &AreaProjectList::captureRequested, this, &AreaProjectsPane::quickAddTask);
 }
 
 QStringList AreaProjectsPane::taskOrder() const
@@ -176,16 +174,14 @@ void AreaProjectsPane::setProjects(const QList<DashboardProject> &projects)
     }
     m_model->setProjects(projects);
     m_list->restoreOpenRows();
-    placeCaptureFields();
     for (int p = 0; p < projects.size(); ++p) {
         const auto it = typing.constFind(projects.at(p).id);
-        if (it == typing.cend())
+        if (it == typing.cend() || !m_list->isProjectOpen(projects.at(p).id))
             continue;
-        if (auto *capture = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(m_model->addTaskIndex(p)))) {
-            capture->activate();
-            if (auto *field = capture->findChild<QLineEdit *>())
-                field->setText(*it);
-        }
+        GTDQuickCapture *capture = captureFieldFor(p);
+        capture->activate();
+        if (auto *field = capture->findChild<QLineEdit *>())
+            field->setText(*it);
     }
     pruneToVisible();
 }
@@ -196,38 +192,40 @@ void AreaProjectsPane::setMoveTargets(const QList<AreaOption> &areas, const QLis
     m_projectOptions = projects;
 }
 
-void AreaProjectsPane::placeCaptureFields()
+GTDQuickCapture *AreaProjectsPane::captureFieldFor(int projectRow)
 {
-    for (int p = 0; p < m_model->projects().size(); ++p) {
-        const DashboardProject &project = m_model->projects().at(p);
-        const QModelIndex at = m_model->addTaskIndex(p);
-        if (!m_list->isProjectOpen(project.id) || m_list->indexWidget(at))
-            continue;
-        GTDQuickCapture::Options options;
-        options.placeholder = L::format(QStringLiteral("areas.addTaskToProject"), {project.title});
-        options.areaId = project.areaId;
-        options.projectId = project.id;
-        QPointer<AreaProjectsPane> self(this);
-        options.onCapture = [self](const QString &, const QString &) {
-            if (self)
-                Q_EMIT self->reloadRequested();
-        };
-        auto *capture = new GTDQuickCapture(options);
-        capture->setObjectName(QStringLiteral("areaQuickCapture:") + project.id);
-        m_list->setIndexWidget(at, capture);
-    }
+    const QModelIndex at = m_model->addTaskIndex(projectRow);
+    if (auto *existing = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(at)))
+        return existing;
+    const DashboardProject &project = m_model->projects().at(projectRow);
+    GTDQuickCapture::Options options;
+    options.placeholder = L::format(QStringLiteral("areas.addTaskToProject"), {project.title});
+    options.areaId = project.areaId;
+    options.projectId = project.id;
+    QPointer<AreaProjectsPane> self(this);
+    options.onCapture = [self](const QString &, const QString &) {
+        if (self)
+            Q_EMIT self->reloadRequested();
+    };
+    auto *capture = new GTDQuickCapture(options);
+    capture->setObjectName(QStringLiteral("areaQuickCapture:") + project.id);
+    m_list->setIndexWidget(at, capture);
+    return capture;
 }
 
 void AreaProjectsPane::quickAddTask(const QString &projectId)
 {
-    m_list->setProjectOpen(projectId, true);
-    placeCaptureFields();
-    for (int p = 0; p < m_model->projects().size(); ++p)
-        if (m_model->projects().at(p).id == projectId)
-            if (auto *capture = qobject_cast<GTDQuickCapture *>(m_list->indexWidget(m_model->addTaskIndex(p)))) {
-                m_list->scrollTo(m_model->addTaskIndex(p));
-                capture->activate();
-            }
+    for (int p = 0; p < m_model->projects().size(); ++p) {
+        if (m_model->projects().at(p).id != projectId)
+            continue;
+        // Made before the row unfolds, so the unfolding holds it to its share.
+        GTDQuickCapture *capture = captureFieldFor(p);
+        if (!m_list->isProjectOpen(projectId))
+            m_list->toggleProject(projectId);
+        m_list->scrollTo(m_model->addTaskIndex(p));
+        capture->activate();
+        return;
+    }
 }
 
 void AreaProjectsPane::pruneToVisible()

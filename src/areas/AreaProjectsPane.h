@@ -13,6 +13,7 @@
 class AreaActions;
 class AreaProjectList;
 class AreaProjectModel;
+class GTDQuickCapture;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -56,7 +57,9 @@ public:
     // The menus, built for the task or project (tests trigger their actions).
     QMenu *taskMenu(const DashboardTask &task, QWidget *parent);
     QMenu *projectMenu(const DashboardProject &project, QWidget *parent);
-    // Opens a project row with its capture field active.
+    // Opens a project row (unfolding it as a click does) with its capture
+    // field active: the project menu's "Quick Add Task" and a click on the
+    // row's add-task line.
     void quickAddTask(const QString &projectId);
 
     // Asks before a hard delete; tests replace it. Gets the titles.
@@ -77,7 +80,9 @@ private:
     void runJob(std::function<bool()> job, bool clearsSelection);
     void selectionChanged();
     void pruneToVisible();
-    void placeCaptureFields();
+    // The project's quick-capture field, made now when it has none. Only a
+    // project being typed into has one; the others paint the field at rest.
+    GTDQuickCapture *captureFieldFor(int projectRow);
     void focusChanged();
     QString titleOf(const QString &taskId) const;
     const DashboardTask *findTask(const QString &taskId) const;

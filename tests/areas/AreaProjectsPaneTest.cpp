@@ -286,7 +286,9 @@ TEST_F(AreaProjectsPaneTest, AProjectsRowsUnfoldAndFoldAway)
     EXPECT_EQ(list()->taskRect(QStringLiteral("t1")).height(), whole);
 }
 
-TEST_F(AreaProjectsPaneTest, QuickAddOpensAClosedProjectWithItsCaptureField)
+// "Quick Add Task" unfolds the project as a click on its header does, with
+// its capture field active and held to the unfolding rows' share.
+TEST_F(AreaProjectsPaneTest, QuickAddUnfoldsAClosedProjectWithItsCaptureField)
 {
     EXPECT_FALSE(list()->isProjectOpen(QStringLiteral("p2")));
     std::unique_ptr<QMenu> menu(pane->projectMenu(paneProjects().at(1), pane.get()));
@@ -297,9 +299,13 @@ TEST_F(AreaProjectsPaneTest, QuickAddOpensAClosedProjectWithItsCaptureField)
     ASSERT_TRUE(quickAdd);
     quickAdd->trigger();
     EXPECT_TRUE(list()->isProjectOpen(QStringLiteral("p2")));
+    EXPECT_TRUE(list()->isAnimating());
     auto *capture = pane->findChild<GTDQuickCapture *>(QStringLiteral("areaQuickCapture:p2"));
     ASSERT_TRUE(capture);
     EXPECT_TRUE(capture->isActive());
+    EXPECT_LT(capture->maximumHeight(), 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->isAnimating(); }, 10000));
+    EXPECT_EQ(capture->maximumHeight(), QWIDGETSIZE_MAX);
     // A reload keeps what is being typed.
     capture->findChild<QLineEdit *>()->setText(QStringLiteral("Call the accountant"));
     pane->setProjects(paneProjects());
@@ -307,6 +313,39 @@ TEST_F(AreaProjectsPaneTest, QuickAddOpensAClosedProjectWithItsCaptureField)
     ASSERT_TRUE(capture);
     EXPECT_TRUE(capture->isActive());
     EXPECT_EQ(capture->findChild<QLineEdit *>()->text(), QStringLiteral("Call the accountant"));
+}
+
+// Open projects paint their add-task line; a click on it makes the capture
+// field of that project alone, which outlives a reload only while it is
+// being typed into.
+TEST_F(AreaProjectsPaneTest, OnlyTheProjectBeingTypedIntoHasACaptureField)
+{
+    list()->setProjectOpen(QStringLiteral("p1"), true);
+    list()->setProjectOpen(QStringLiteral("p2"), true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->findChildren<GTDQuickCapture *>().isEmpty());
+
+    const QRect addRow = list()->visualRect(list()->projectModel()->addTaskIndex(1));
+    ASSERT_TRUE(addRow.isValid());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, addRow.center());
+    auto *capture = pane->findChild<GTDQuickCapture *>(QStringLiteral("areaQuickCapture:p2"));
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->isActive());
+    EXPECT_EQ(pane->findChildren<GTDQuickCapture *>().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->findChild<QLineEdit *>()->hasFocus(); }, 5000));
+
+    pane->setProjects(paneProjects());
+    // The field of the model before the reload goes (later, in the event loop).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->findChildren<GTDQuickCapture *>().size() == 1; }, 5000));
+    capture = pane->findChild<GTDQuickCapture *>(QStringLiteral("areaQuickCapture:p2"));
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->isActive());
+
+    // Escape puts it back at rest; the next reload leaves no field.
+    QTest::keyClick(capture->findChild<QLineEdit *>(), Qt::Key_Escape);
+    EXPECT_FALSE(capture->isActive());
+    pane->setProjects(paneProjects());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->findChildren<GTDQuickCapture *>().isEmpty(); }, 5000));
 }
 
 } // namespace area_pane

@@ -7,4 +7,6 @@ keyring_home=$(mktemp -d)
 trap 'rm -rf "$keyring_home"' EXIT
 eval "$(printf 'tarsel-test' | XDG_DATA_HOME="$keyring_home" DISPLAY= gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -j "$(nproc)"
+# Twice as many tests as cores: most of a test's time is spent waiting for a
+# daemon, a window or a file event, not computing, so the cores stay busy.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -j "$(( $(nproc) * 2 ))"

@@ -183,9 +183,10 @@ TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
     EXPECT_NE(QString::fromUtf8(icalcomponent_get_description(event)).indexOf("Task: t1"), -1);
     icalcomponent_free(root);
 
-    if (watchingNotifications)
+    if (watchingNotifications) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return notifications.has("Calendar Event Created", "Call Anna added to calendar"); }, 30000));
+    }
 }
 
 // A save whose event does not go through tells the desktop nothing: the sheet

@@ -142,8 +142,9 @@ TEST_F(ClarifyActions, ProjectMenuSendsItsExactRequestsAndRefreshes)
         clarifyMenuAction(menu.get(), QString::fromLatin1(c.entry))->trigger();
         ASSERT_TRUE(daemon->waitForRequests(1, std::chrono::seconds(10))) << c.entry;
         EXPECT_EQ(clarifyRequest(daemon->requests().first()), clarifyJson(c.request)) << c.entry;
-        if (c.withRefresh)
+        if (c.withRefresh) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 10000)) << c.entry;
+        }
     }
 }
 

@@ -360,9 +360,11 @@ TEST_F(InboxSourcesStoreTest, DiscoveryReadsTheBridgesLists)
     QStringList got = ids(found.sources);
     EXPECT_TRUE(got.contains("reminders-inbox"));
     EXPECT_TRUE(got.contains("reminders-work-tasks"));
-    for (const InboxSource &s : found.sources)
-        if (s.type == InboxSource::SourceType::reminders)
+    for (const InboxSource &s : found.sources) {
+        if (s.type == InboxSource::SourceType::reminders) {
             EXPECT_EQ(s.enabled, s.id == QLatin1String("reminders-inbox"));
+        }
+    }
 }
 
 } // namespace

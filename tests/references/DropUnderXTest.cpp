@@ -58,7 +58,7 @@ void dragOnto(ReferenceDropZone *zone, const QStringList &payload, const std::fu
     for (int step = 0; step < 200 && !zone->isDropTargeted(); ++step) {
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(target.x() + step % 5),
                              QString::number(target.y())}));
-        QTest::qWaitFor([&] { return zone->isDropTargeted(); }, 100);
+        (void)QTest::qWaitFor([&] { return zone->isDropTargeted(); }, 100);   // checked after the loop
     }
     ASSERT_TRUE(zone->isDropTargeted());
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));

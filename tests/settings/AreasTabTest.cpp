@@ -86,15 +86,15 @@ TEST(AreaInputRules, NamesIdsAndFoldersThatAreRefused)
         EXPECT_EQ(AreaInput::nameProblem(c.name, names), c.message) << c.name.toStdString();
 
     const QStringList ids{"work"};
-    for (const QString &bad : {"a/b", "..", ".", "two words", "a\\b", "line\nbreak", ""})
-        EXPECT_EQ(AreaInput::idProblem(bad, ids), L::Settings::areaIdInvalid()) << bad.toStdString();
+    for (const char *bad : {"a/b", "..", ".", "two words", "a\\b", "line\nbreak", ""})
+        EXPECT_EQ(AreaInput::idProblem(bad, ids), L::Settings::areaIdInvalid()) << bad;
     EXPECT_EQ(AreaInput::idProblem("WORK", ids), L::Settings::areaIdTaken("WORK"));
     EXPECT_EQ(AreaInput::idProblem("garden", ids), "");
 
-    for (const QString &bad : {"../Elsewhere", "Areas/../../x", "/etc", "~/x", "", "  ", "a\nb", "..", "Areas/.."})
-        EXPECT_EQ(AreaInput::folderProblem(bad), L::Settings::areaFolderOutside()) << bad.toStdString();
-    for (const QString &good : {"Areas/Work", "Work", "Life/Health", "Areas/Home Office", "a..b"})
-        EXPECT_EQ(AreaInput::folderProblem(good), "") << good.toStdString();
+    for (const char *bad : {"../Elsewhere", "Areas/../../x", "/etc", "~/x", "", "  ", "a\nb", "..", "Areas/.."})
+        EXPECT_EQ(AreaInput::folderProblem(bad), L::Settings::areaFolderOutside()) << bad;
+    for (const char *good : {"Areas/Work", "Work", "Life/Health", "Areas/Home Office", "a..b"})
+        EXPECT_EQ(AreaInput::folderProblem(good), "") << good;
 }
 
 TEST(AreaInputRules, ChosenFoldersAndLookupNames)

@@ -224,8 +224,9 @@ protected:
     }
     void TearDown() override
     {
-        if (daemon)
+        if (daemon) {
             EXPECT_EQ(daemon->stop(), 0);
+        }
     }
 
     TempHome home;

@@ -125,8 +125,9 @@ TEST(TarselOptions, BuildInfoPrintsTheBuildNumberTakenAtBuildTime)
     const QString count = git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
     const qint64 committed = git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%ct")}).toLongLong();
     const qint64 built = QFileInfo(QStringLiteral(TARSEL_BIN_DIR "/tarsel")).lastModified().toSecsSinceEpoch();
-    if (!count.isEmpty() && committed <= built)
+    if (!count.isEmpty() && committed <= built) {
         EXPECT_EQ(build.captured(1), count);
+    }
 }
 
 TEST(TarselOptions, ResetToolbarRemovesOnlyTheToolbarOrder)

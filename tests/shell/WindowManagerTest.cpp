@@ -98,7 +98,7 @@ protected:
     qulonglong framedWindow(const QProcess &process, const QString &title = QStringLiteral("Tarsel"))
     {
         qulonglong id = 0;
-        QTest::qWaitFor([&] {
+        const bool framed = QTest::qWaitFor([&] {
             const QByteArray found = x(QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--pid"), QString::number(process.processId()),
@@ -108,7 +108,7 @@ protected:
                                                           QStringLiteral("_NET_FRAME_EXTENTS")})
                                   .contains('=');
         }, 20000);
-        return id;
+        return framed ? id : 0;
     }
 
     // The window's own area (without the frame) in screen coordinates.

@@ -51,13 +51,15 @@ std::optional<QString> OrgSanitizer::title(const QString &text)
         out[out.size() - 1] = QChar(0xA789);
     // What org would read as a priority cookie or the COMMENT keyword at the
     // start of the title: an invisible zero-width space breaks the pattern,
-    // so the heading shows the text that was typed.
+    // so the heading shows the text that was typed. It goes inside the
+    // cookie, and before the keyword: org still reads COMMENT followed by a
+    // zero-width space as the keyword.
     static const QRegularExpression priorityAtStart(QStringLiteral(R"(^\[#.\]( |$))"));
     if (priorityAtStart.match(out).hasMatch())
         out.insert(1, QChar(0x200B));
     static const QRegularExpression commentAtStart(QStringLiteral(R"(^COMMENT( |$))"));
     if (commentAtStart.match(out).hasMatch())
-        out.insert(7, QChar(0x200B));
+        out.insert(0, QChar(0x200B));
     return out;
 }
 

@@ -4,10 +4,14 @@
 # later gets the same treatment by itself.
 #
 # Unity builds (option TARSEL_UNITY_BUILD, on by default): the .cpp files of
-# each library and program (not the test binaries of tarsel_add_test, whose
-# files keep short local helper names) are compiled together, TARSEL_UNITY_BATCH files to one
-# translation unit, so the Qt and standard headers are read and their
-# templates instantiated once per batch instead of once per file. The rule
+# each library, program and test binary are compiled together, by default all
+# of a target's files in one translation unit (TARSEL_UNITY_BATCH 0; a number
+# makes batches of that many files), so the Qt and standard headers are read,
+# the precompiled header loaded and the inline functions of Qt's templates
+# compiled once per target instead of once per file or batch. One unit per
+# target took a fifth to a half less compile time than batches of 16 for the
+# libraries of more than 16 files; a developer who recompiles one library often may prefer
+# -DTARSEL_UNITY_BATCH=16, which rebuilds less after an edit. The rule
 # this puts on the code: two .cpp files of one target never define
 # same-named functions, types, constants or aliases in anonymous namespaces
 # (or as file-level static); give file-local helpers distinct names or share
@@ -50,7 +54,7 @@
 #     the build type's flags;
 #   - links with mold when it is installed (option TARSEL_MOLD).
 option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
-set(TARSEL_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+set(TARSEL_UNITY_BATCH 0 CACHE STRING "Files per unity batch (0: all of a target's files in one)")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
 option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
 option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc without the compiler's implicit include folders" ON)

@@ -35,7 +35,7 @@ function(tarsel_add_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  # A test binary compiles its files in unity batches too, which is most of
+  # A test binary compiles its files as one unity unit too, which is most of
   # the build's time saved. Two test files of one binary therefore never
   # define same-named helpers in anonymous namespaces: a file that wants
   # short local names (call, data, kRoot) puts everything after its includes

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QByteArray ok = R"({"success":true,"data":{"id":"x"},"error":null})" "\n";
+const QByteArray savedReply = R"({"success":true,"data":{"id":"x"},"error":null})" "\n";
 
 QByteArray listReply(const QJsonArray &rows)
 {
@@ -47,14 +47,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
-        daemon.setDefaultReply(ok);
+        daemon.setDefaultReply(savedReply);
     }
 
     void load(const QJsonArray &rows)
     {
         daemon.setReply("config", "delegates", listReply(rows));
         store.loadFromDaemon();
-        daemon.setReply("config", "delegates", ok);
+        daemon.setReply("config", "delegates", savedReply);
         daemon.clearRequests();
     }
 

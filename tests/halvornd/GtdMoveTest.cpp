@@ -271,10 +271,12 @@ TEST_F(GtdMoveTest, ChangeRepliesForACopyCarryItsNewId)
         EXPECT_FALSE(id.startsWith("t-copy")) << id.toStdString();
         const QJsonObject entry = task(id);
         EXPECT_EQ(entry.value("state").toString(), c.state);
-        if (QByteArray(c.cmd) != "set_property")
+        if (QByteArray(c.cmd) != "set_property") {
             EXPECT_EQ(data.value("state").toString(), c.state);
-        if (QByteArray(c.cmd) == "complete" || QByteArray(c.cmd) == "cancel")
+        }
+        if (QByteArray(c.cmd) == "complete" || QByteArray(c.cmd) == "cancel") {
             EXPECT_FALSE(data.value("completed_at").isNull());
+        }
     }
 }
 

@@ -401,8 +401,9 @@ TEST_F(GtdIndexTest, FlagPropertiesFollowOneRuleEverywhere)
         const QJsonObject t = task(QStringLiteral("f-%1").arg(i));
         EXPECT_EQ(t.value("is_focus").toBool(), forms[i].focused);
         EXPECT_EQ(t.value("focus").toString(), forms[i].focused ? "t" : "");
-        if (forms[i].focused)
+        if (forms[i].focused) {
             EXPECT_EQ(t.value("properties").toObject().value("FOCUS").toString(), "t");
+        }
         EXPECT_EQ(reader.execAndGet(QStringLiteral("SELECT is_focus FROM tasks WHERE task_id = 'f-%1'").arg(i).toStdString()).getInt(),
                   forms[i].focused ? 1 : 0);
     }

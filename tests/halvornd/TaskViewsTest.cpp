@@ -132,7 +132,7 @@ TEST(TaskViewsTest, WrittenRowsHaveTheBytesOfTheirJsonObjects)
     TempHome home;
     const QString root = home.filePath(QStringLiteral("GTD"));
     home.writeFile(QStringLiteral("GTD/Inbox.org"),
-                   "* TODO Inbox \"quoted\" back\\slash\n* Plain note with \xc3\xbcn\xc3\xafc\xc3\xb8" "d\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n");
+                   "* TODO Inbox \"quoted\" back\\slash\n* Plain note with \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n");
     home.writeFile(QStringLiteral("GTD/Areas/Work/launch.org"),
                    "#+FILETAGS: :filetag:\n"
                    "* PROJECT Launch [1/3] :proj:\n"

@@ -158,7 +158,7 @@ TEST_F(GTDStoreTest, CaptureGoesToHalvorndsConfiguredRoot)
     EXPECT_FALSE(QFile::exists(gtd(QStringLiteral("Inbox.org"))));
 }
 
-const char homeTasks[] = "#+TITLE: Home\n"
+const char storeHomeTasks[] = "#+TITLE: Home\n"
                          "* TODO Keep me\n"
                          "* DONE Paint fence [1/2] :diy:\n"
                          "  CLOSED: [2024-04-02 Tue 09:00] SCHEDULED: <2024-04-01 Mon>\n"
@@ -177,7 +177,7 @@ const char homeTasks[] = "#+TITLE: Home\n"
 
 TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
 {
-    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), homeTasks));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), storeHomeTasks));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), "#+TITLE: Archive\n"));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
     auto daemon = startDaemon();
@@ -187,7 +187,7 @@ TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
     ASSERT_EQ(sortedTitles(store.doneTasks()), (QStringList{"Nested done", "Paint fence [1/2]", "Pay rent"}));
 
     // The user edits the file after the last refresh: every line moves down.
-    QByteArray edited = homeTasks;
+    QByteArray edited = storeHomeTasks;
     edited.replace("#+TITLE: Home\n", "#+TITLE: Home\n#+STARTUP: overview\n\n");
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), edited));
 

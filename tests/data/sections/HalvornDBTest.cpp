@@ -11,7 +11,7 @@
 
 namespace {
 
-QStringList titles(const QList<GTDTask> &tasks)
+QStringList indexTitles(const QList<GTDTask> &tasks)
 {
     QStringList list;
     for (const GTDTask &task : tasks)
@@ -140,18 +140,18 @@ TEST_F(HalvornDBTest, ListsFromAnIndexBuiltByHalvornd)
     EXPECT_EQ(again[0].taskId, tagged.taskId);
     EXPECT_NE(again[0].id, tagged.id);
 
-    EXPECT_EQ(titles(db.getTasksByState(TaskState::waiting, 15)), QStringList{"Parcel"});
-    EXPECT_EQ(titles(db.getTasksByState(TaskState::someday, 15)), QStringList{"Boat"});
-    EXPECT_EQ(titles(db.getProjectTasks()), (QStringList{"Attic", "Big"}));
+    EXPECT_EQ(indexTitles(db.getTasksByState(TaskState::waiting, 15)), QStringList{"Parcel"});
+    EXPECT_EQ(indexTitles(db.getTasksByState(TaskState::someday, 15)), QStringList{"Boat"});
+    EXPECT_EQ(indexTitles(db.getProjectTasks()), (QStringList{"Attic", "Big"}));
 
     // Overdue: open, before today, mirrors left out; CALL reads as todo.
     const QList<GTDTask> overdue = db.getOverdueTasks();
-    EXPECT_EQ(titles(overdue), (QStringList{"Tagged", "Ann"}));
+    EXPECT_EQ(indexTitles(overdue), (QStringList{"Tagged", "Ann"}));
     EXPECT_EQ(overdue[1].state, TaskState::todo);
 
     // Inbox: every open entry of a file named Inbox.org, the mirror's included.
     const QList<GTDTask> inbox = db.getInboxTasks();
-    const QStringList inboxTitles = titles(inbox);
+    const QStringList inboxTitles = indexTitles(inbox);
     EXPECT_EQ(QSet<QString>(inboxTitles.begin(), inboxTitles.end()),
               (QSet<QString>{"Call dentist", "Ann", "Milk", "Mirrored next"}));
     const auto dentist = find(inbox, QStringLiteral("Call dentist"));
@@ -160,12 +160,12 @@ TEST_F(HalvornDBTest, ListsFromAnIndexBuiltByHalvornd)
 
     // Done: newest first, outside the archive, with the state todo.
     const QList<GTDTask> done = db.getDoneTasks();
-    EXPECT_EQ(titles(done).mid(0, 2), (QStringList{"Paid water", "Paid rent"}));
+    EXPECT_EQ(indexTitles(done).mid(0, 2), (QStringList{"Paid water", "Paid rent"}));
     EXPECT_FALSE(find(done, QStringLiteral("Long ago")));
     for (const GTDTask &task : done)
         EXPECT_EQ(task.state, TaskState::todo);
 
-    EXPECT_EQ(titles(db.searchTasks(QStringLiteral("Step 1"), 5)).size(), 5);
+    EXPECT_EQ(indexTitles(db.searchTasks(QStringLiteral("Step 1"), 5)).size(), 5);
     EXPECT_TRUE(db.searchTasks(QStringLiteral("%"), 5).isEmpty());
 
     EXPECT_TRUE(linesWith(QStringLiteral("Tarsel: Failed")).isEmpty()) << LogCapture::lines().join('\n').toStdString();

@@ -184,35 +184,11 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
     const QString areaName = m_model.areaName(r.areaId);
 
     // What project() adds.
-    int total = 0, done = 0, next = 0, waiting = 0, todo = 0, someday = 0, cancelled = 0, open = 0;
-    QList<GtdModel::Ref> nextActions;
-    QString firstNext;
+    const ProjectTally counted = asProject ? tally(ref) : ProjectTally{};
+    const auto &[total, done, next, waiting, todo, someday, cancelled, open, nextActions, firstNext] = counted;
     QPair<QString, int> health;
-    if (asProject) {
-        for (const GtdModel::Ref &m : m_model.projectMembers(ref)) {
-            const TaskEntry &t = m_model.entry(m);
-            ++total;
-            if (t.isOpen())
-                ++open;
-            if (t.state == QLatin1String("DONE"))
-                ++done;
-            else if (t.state == QLatin1String("NEXT")) {
-                ++next;
-                if (firstNext.isEmpty())
-                    firstNext = t.title;
-                nextActions.append(m);
-            } else if (t.state == QLatin1String("WAITING"))
-                ++waiting;
-            else if (t.state == QLatin1String("TODO"))
-                ++todo;
-            else if (t.state == QLatin1String("SOMEDAY"))
-                ++someday;
-            else if (t.state == QLatin1String("CANCELLED"))
-                ++cancelled;
-        }
-        if (!f.isMirror)
-            health = this->health(ref);
-    }
+    if (asProject && !f.isMirror)
+        health = this->health(ref);
     auto key = [&out](const char *name) {
         out += ',';
         out += '"';
@@ -390,35 +366,43 @@ QPair<QString, int> TaskViews::health(GtdModel::Ref ref) const
     return {verdict, std::max(0, staleDays)};
 }
 
+TaskViews::ProjectTally TaskViews::tally(GtdModel::Ref project) const
+{
+    ProjectTally c;
+    for (const GtdModel::Ref &m : m_model.projectMembers(project)) {
+        const TaskEntry &t = m_model.entry(m);
+        ++c.total;
+        if (t.isOpen())
+            ++c.open;
+        if (t.state == QLatin1String("DONE"))
+            ++c.done;
+        else if (t.state == QLatin1String("NEXT")) {
+            ++c.next;
+            if (c.firstNext.isEmpty())
+                c.firstNext = t.title;
+            c.nextActions.append(m);
+        } else if (t.state == QLatin1String("WAITING"))
+            ++c.waiting;
+        else if (t.state == QLatin1String("TODO"))
+            ++c.todo;
+        else if (t.state == QLatin1String("SOMEDAY"))
+            ++c.someday;
+        else if (t.state == QLatin1String("CANCELLED"))
+            ++c.cancelled;
+    }
+    return c;
+}
+
 QJsonObject TaskViews::project(GtdModel::Ref ref) const
 {
     QJsonObject o = task(ref);
     const TaskEntry &p = m_model.entry(ref);
     const GtdModel::Resolved &r = m_model.resolved(ref);
-    int total = 0, done = 0, next = 0, waiting = 0, todo = 0, someday = 0, cancelled = 0, open = 0;
+    const ProjectTally counted = tally(ref);
+    const auto &[total, done, next, waiting, todo, someday, cancelled, open, nextRefs, firstNext] = counted;
     QJsonArray nextActions;
-    QString firstNext;
-    for (const GtdModel::Ref &m : m_model.projectMembers(ref)) {
-        const TaskEntry &t = m_model.entry(m);
-        ++total;
-        if (t.isOpen())
-            ++open;
-        if (t.state == QLatin1String("DONE"))
-            ++done;
-        else if (t.state == QLatin1String("NEXT")) {
-            ++next;
-            if (firstNext.isEmpty())
-                firstNext = t.title;
-            nextActions.append(task(m));
-        } else if (t.state == QLatin1String("WAITING"))
-            ++waiting;
-        else if (t.state == QLatin1String("TODO"))
-            ++todo;
-        else if (t.state == QLatin1String("SOMEDAY"))
-            ++someday;
-        else if (t.state == QLatin1String("CANCELLED"))
-            ++cancelled;
-    }
+    for (const GtdModel::Ref &m : nextRefs)
+        nextActions.append(task(m));
     o.insert(QStringLiteral("task_count"), total);
     o.insert(QStringLiteral("completed_count"), done);
     o.insert(QStringLiteral("next_count"), next);

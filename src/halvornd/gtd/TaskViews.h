@@ -49,6 +49,14 @@ public:
     bool isInboxItem(GtdModel::Ref ref) const;
 
 private:
+    // A project's members counted by state, with its NEXT actions in order.
+    struct ProjectTally
+    {
+        int total = 0, done = 0, next = 0, waiting = 0, todo = 0, someday = 0, cancelled = 0, open = 0;
+        QList<GtdModel::Ref> nextActions;
+        QString firstNext;
+    };
+    ProjectTally tally(GtdModel::Ref project) const;
     QList<QByteArray> projectRowsByFile() const;
     void writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const;
 

@@ -43,6 +43,11 @@
 #     whose sources (nor the header beside each) declares Q_OBJECT, Q_GADGET
 #     or Q_NAMESPACE gets AUTOMOC off, which saves its moc run and the compile
 #     of an empty mocs_compilation.cpp;
+#   - compiles moc's output inside the unity unit: each X.cpp whose header
+#     declares Q_OBJECT, Q_GADGET or Q_NAMESPACE ends with
+#     #include "moc_X.cpp" (a new such header needs that line too; without
+#     it the class still builds, through mocs_compilation.cpp, only slower),
+#     and mocs_compilation.cpp is compiled without the precompiled header;
 #   - runs moc through cmake/MocWithoutSystemIncludes.sh.in (option
 #     TARSEL_MOC_SKIPS_SYSTEM_HEADERS), which takes the compiler's implicit
 #     include folders off moc's path: through them moc read the standard
@@ -217,8 +222,17 @@ function(tarsel_tune_all_targets)
       _tarsel_needs_moc(${t} moc)
       if(NOT moc)
         set_target_properties(${t} PROPERTIES AUTOMOC OFF)
-      elseif(moc_wrapper)
-        set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${moc_wrapper})
+      else()
+        if(moc_wrapper)
+          set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${moc_wrapper})
+        endif()
+        # Each X.cpp includes its moc_X.cpp, so moc's output is compiled in
+        # the target's unity unit and mocs_compilation.cpp is left with at
+        # most a stray header: loading the precompiled header would cost it
+        # more than it compiles.
+        get_target_property(bin_dir ${t} BINARY_DIR)
+        set_source_files_properties(${bin_dir}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endif()
     if(t MATCHES "^tarsel_pch_")

@@ -810,3 +810,5 @@ QWidget *AreaDashboard::openNewCalendarEvent()
     m_sheet = CreateCalendarEventSheet::present(m_area.calendars, QString(), this);
     return m_sheet;
 }
+
+#include "moc_AreaDashboard.cpp"

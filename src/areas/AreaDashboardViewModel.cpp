@@ -88,3 +88,5 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
         });
     });
 }
+
+#include "moc_AreaDashboardViewModel.cpp"

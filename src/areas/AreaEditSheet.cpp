@@ -227,3 +227,5 @@ void AreaEditSheet::finishSave(const AreaSave::Result &result)
     Q_EMIT saved(result.newId);
     accept();
 }
+
+#include "moc_AreaEditSheet.cpp"

@@ -108,3 +108,5 @@ bool AreaListModel::dropArea(const QString &fromId, const QString &toId)
     Q_EMIT moveRequested(fromId, toId);
     return true;
 }
+
+#include "moc_AreaListModel.cpp"

@@ -344,3 +344,5 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     projectRowText(painter, task.title, title, done ? theme.textSecondary() : theme.text(), x, row,
                    std::max(0, right - 6 - x));
 }
+
+#include "moc_AreaProjectDelegate.cpp"

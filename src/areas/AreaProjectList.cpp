@@ -280,3 +280,5 @@ void AreaProjectList::contextMenuEvent(QContextMenuEvent *event)
     else if (m_model->kind(index) == K::project)
         Q_EMIT projectMenuRequested(*m_model->project(index), event->globalPos());
 }
+
+#include "moc_AreaProjectList.cpp"

@@ -184,3 +184,5 @@ Qt::ItemFlags AreaProjectModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
+
+#include "moc_AreaProjectModel.cpp"

@@ -651,3 +651,5 @@ QMenu *AreaProjectsPane::projectMenu(const DashboardProject &project, QWidget *p
                     });
     return menu;
 }
+
+#include "moc_AreaProjectsPane.cpp"

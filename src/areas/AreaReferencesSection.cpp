@@ -34,3 +34,5 @@ AreaReferencesSection::AreaReferencesSection(const QString &areaId, QWidget *par
     m_view->setMinimumHeight(300);
     layout->addWidget(m_view, 1);
 }
+
+#include "moc_AreaReferencesSection.cpp"

@@ -96,3 +96,5 @@ QSize AreaSelectorDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     const int height = std::max(name.height() + 4 + count.height(), icon.height()) + 16;
     return {option.rect.width() > 0 ? option.rect.width() : 200, height};
 }
+
+#include "moc_AreaSelectorDelegate.cpp"

@@ -101,3 +101,5 @@ void AreaSidebarList::dropEvent(QDropEvent *event)
     else
         event->ignore();
 }
+
+#include "moc_AreaSidebarList.cpp"

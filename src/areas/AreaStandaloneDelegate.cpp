@@ -33,3 +33,5 @@ QSize AreaStandaloneDelegate::sizeHint(const QStyleOptionViewItem &option, const
 {
     return QSize(option.rect.width(), std::max(34, QFontMetrics(TextStyle::scaled(14)).height() + 16));
 }
+
+#include "moc_AreaStandaloneDelegate.cpp"

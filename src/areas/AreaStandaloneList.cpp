@@ -80,3 +80,5 @@ void AreaStandaloneList::contextMenuEvent(QContextMenuEvent *event)
     if (index.isValid() && index.row() < m_tasks.size())
         Q_EMIT menuRequested(m_tasks.at(index.row()), event->globalPos());
 }
+
+#include "moc_AreaStandaloneList.cpp"

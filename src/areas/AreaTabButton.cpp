@@ -30,3 +30,5 @@ QPixmap AreaTabButton::symbol(const QColor &color, int size) const
     }
     return {};
 }
+
+#include "moc_AreaTabButton.cpp"

@@ -71,3 +71,5 @@ void AreaVelocityBars::paintEvent(QPaintEvent *)
         x += column + velocityBarGap;
     }
 }
+
+#include "moc_AreaVelocityBars.cpp"

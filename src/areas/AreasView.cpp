@@ -251,3 +251,5 @@ bool AreasView::reorderArea(const QString &fromId, const QString &toId)
     m_error->hide();
     return m_viewModel->reorderArea(fromId, toId);
 }
+
+#include "moc_AreasView.cpp"

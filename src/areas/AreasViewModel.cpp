@@ -190,3 +190,5 @@ bool AreasViewModel::reorderArea(const QString &fromId, const QString &toId)
     });
     return true;
 }
+
+#include "moc_AreasViewModel.cpp"

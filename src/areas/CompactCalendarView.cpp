@@ -199,3 +199,5 @@ void CompactCalendarView::rebuild()
         list->setAttribute(Qt::WA_StyledBackground);
     }
 }
+
+#include "moc_CompactCalendarView.cpp"

@@ -76,3 +76,5 @@ void EditSheetFrame::showError(const QString &message)
     m_error->setText(message);
     m_error->show();
 }
+
+#include "moc_EditSheetFrame.cpp"

@@ -207,3 +207,5 @@ bool ExpandableDelegateRow::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_ExpandableDelegateRow.cpp"

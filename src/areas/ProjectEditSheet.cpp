@@ -324,3 +324,5 @@ void ProjectEditSheet::finishSave(const ProjectEditForm::Result &result)
     Q_EMIT saved();
     accept();
 }
+
+#include "moc_ProjectEditSheet.cpp"

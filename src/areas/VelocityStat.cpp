@@ -42,3 +42,5 @@ QString VelocityStat::value() const
 {
     return m_value->text();
 }
+
+#include "moc_VelocityStat.cpp"

@@ -106,3 +106,5 @@ void LanguageManager::setCurrentLanguage(Language language)
         Q_EMIT restartRequiredChanged(required);
     }
 }
+
+#include "moc_LanguageManager.cpp"

@@ -401,3 +401,5 @@ void BuildProjectSheet::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+#include "moc_BuildProjectSheet.cpp"

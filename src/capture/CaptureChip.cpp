@@ -83,3 +83,5 @@ void CaptureChip::paintEvent(QPaintEvent *)
                          width() - m_hPadding * 2 - kChipSymbolSize - kChipGap, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
 }
+
+#include "moc_CaptureChip.cpp"

@@ -27,3 +27,5 @@ CaptureDescriptionField::CaptureDescriptionField(ModularCaptureModel *model, QWi
     });
     stack->addWidget(m_field);
 }
+
+#include "moc_CaptureDescriptionField.cpp"

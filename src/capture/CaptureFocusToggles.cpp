@@ -37,3 +37,5 @@ CaptureFocusToggles::CaptureFocusToggles(ModularCaptureModel *model, bool showEv
         stack->addWidget(CaptureStyle::caption(L::Capture::ongoingNeverCompletes(), this));
     }
 }
+
+#include "moc_CaptureFocusToggles.cpp"

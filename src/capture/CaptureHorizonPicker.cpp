@@ -72,3 +72,5 @@ void CaptureHorizonPicker::refresh()
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setSelected(cases.at(i) == current);
 }
+
+#include "moc_CaptureHorizonPicker.cpp"

@@ -95,3 +95,5 @@ void CaptureLocationPicker::rebuild()
         m_projectMenu->addItem(project.title, project.id);
     m_projectMenu->setCurrentIndex(std::max(0, m_projectMenu->findData(m_model->projectId)));
 }
+
+#include "moc_CaptureLocationPicker.cpp"

@@ -41,3 +41,5 @@ CaptureOutcomeField::CaptureOutcomeField(ModularCaptureModel *model, QWidget *pa
     });
     stack->addWidget(m_field);
 }
+
+#include "moc_CaptureOutcomeField.cpp"

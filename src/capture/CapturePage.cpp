@@ -40,3 +40,5 @@ void CapturePage::complete()
     if (m_onComplete)
         m_onComplete();
 }
+
+#include "moc_CapturePage.cpp"

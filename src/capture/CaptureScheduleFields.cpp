@@ -113,3 +113,5 @@ void CaptureScheduleFields::refresh()
     m_quick->setVisible(!m_model->hasDeferDate && !m_model->hasDueDate);
     m_refreshing = false;
 }
+
+#include "moc_CaptureScheduleFields.cpp"

@@ -41,3 +41,5 @@ void CaptureStateSelector::refresh()
     for (GTDStateChip *chip : m_chips)
         chip->setSelected(chip->state() == m_model->state);
 }
+
+#include "moc_CaptureStateSelector.cpp"

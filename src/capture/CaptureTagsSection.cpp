@@ -161,3 +161,5 @@ void CaptureTagsSection::rebuildMenu()
         connect(action, &QAction::triggered, this, [this, tag] { select(tag); });
     }
 }
+
+#include "moc_CaptureTagsSection.cpp"

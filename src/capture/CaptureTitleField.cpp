@@ -28,3 +28,5 @@ CaptureTitleField::CaptureTitleField(ModularCaptureModel *model, const QString &
     });
     stack->addWidget(m_field);
 }
+
+#include "moc_CaptureTitleField.cpp"

@@ -64,3 +64,5 @@ void CaptureWaitingForField::refresh()
     if (m_field->text() != m_model->waitingFor)
         m_field->setText(m_model->waitingFor);
 }
+
+#include "moc_CaptureWaitingForField.cpp"

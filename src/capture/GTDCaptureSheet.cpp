@@ -780,3 +780,5 @@ void GTDCaptureSheet::createProject()
             });
         });
 }
+
+#include "moc_GTDCaptureSheet.cpp"

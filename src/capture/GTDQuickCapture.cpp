@@ -221,3 +221,5 @@ void GTDQuickCapture::paintEvent(QPaintEvent *)
     fill.setAlphaF(0.15);
     painter.fillPath(path, fill);
 }
+
+#include "moc_GTDQuickCapture.cpp"

@@ -22,3 +22,5 @@ QString GTDStateChip::symbolFor(const QString &state)
         return QStringLiteral("folder.fill");
     return QStringLiteral("circle");
 }
+
+#include "moc_GTDStateChip.cpp"

@@ -60,3 +60,5 @@ QString HealthBadge::helpText(ProjectHealth health)
     }
     return QString();
 }
+
+#include "moc_HealthBadge.cpp"

@@ -18,3 +18,5 @@ HorizonBadge::HorizonBadge(std::optional<int> horizon, BadgeSize size, QWidget *
     CaptureBadgeRow::fill(this, GTDHorizons::symbol(*value), GTDHorizons::color(*value), GTDHorizons::shortLabel(*value),
                           compact ? 9 : 10, compact ? 4 : 6, compact ? 2 : 3, 2, true);
 }
+
+#include "moc_HorizonBadge.cpp"

@@ -25,3 +25,5 @@ void ModularCaptureModel::touch()
 {
     Q_EMIT changed();
 }
+
+#include "moc_ModularCaptureModel.cpp"

@@ -316,3 +316,5 @@ void ModularCaptureSheet::save()
         });
     });
 }
+
+#include "moc_ModularCaptureSheet.cpp"

@@ -21,3 +21,5 @@ QuickScheduleButton::QuickScheduleButton(const QString &label, const QString &sy
             action();
     });
 }
+
+#include "moc_QuickScheduleButton.cpp"

@@ -880,3 +880,5 @@ void UniversalCaptureSheet::paintEvent(QPaintEvent *)
                         1));
     painter.drawPath(path);
 }
+
+#include "moc_UniversalCaptureSheet.cpp"

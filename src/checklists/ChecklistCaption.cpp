@@ -34,3 +34,5 @@ void ChecklistCaption::applyColor()
     setPalette(p);
     m_applying = false;
 }
+
+#include "moc_ChecklistCaption.cpp"

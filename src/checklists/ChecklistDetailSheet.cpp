@@ -312,3 +312,5 @@ void ChecklistDetailSheet::showData()
     }
     setSelectedTab(m_selectedTab);
 }
+
+#include "moc_ChecklistDetailSheet.cpp"

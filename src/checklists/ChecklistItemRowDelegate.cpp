@@ -123,3 +123,5 @@ bool ChecklistItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *v
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_ChecklistItemRowDelegate.cpp"

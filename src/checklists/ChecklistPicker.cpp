@@ -122,3 +122,5 @@ void ChecklistPicker::openRow(int row)
     accept();
     sheet->open();
 }
+
+#include "moc_ChecklistPicker.cpp"

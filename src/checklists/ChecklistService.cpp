@@ -217,3 +217,5 @@ QList<ConvertibleProject> ChecklistService::listConvertibleProjects(qint64 minTa
     }
     return projects;
 }
+
+#include "moc_ChecklistService.cpp"

@@ -75,3 +75,5 @@ bool ChecklistSessionViewModel::completeSession()
     Q_EMIT changed();
     return true;
 }
+
+#include "moc_ChecklistSessionViewModel.cpp"

@@ -294,3 +294,5 @@ QMenu *ChecklistSettingsView::contextMenuFor(const ChecklistTemplate &checklistT
         [this, checklistTemplate] { deleteTemplate(checklistTemplate); });
     return menu;
 }
+
+#include "moc_ChecklistSettingsView.cpp"

@@ -74,3 +74,5 @@ void ChecklistSettingsViewModel::remove(const ChecklistTemplate &checklist)
         });
     });
 }
+
+#include "moc_ChecklistSettingsViewModel.cpp"

@@ -168,3 +168,5 @@ bool ChecklistTemplateRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemVie
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_ChecklistTemplateRowDelegate.cpp"

@@ -91,3 +91,5 @@ std::optional<QString> CreateProjectFromChecklistViewModel::createProject()
         return std::nullopt;
     return ChecklistJson::optionalText(*reply, QStringLiteral("project_id"));
 }
+
+#include "moc_CreateProjectFromChecklistViewModel.cpp"

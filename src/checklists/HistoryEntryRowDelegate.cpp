@@ -53,3 +53,5 @@ void HistoryEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
 }
+
+#include "moc_HistoryEntryRowDelegate.cpp"

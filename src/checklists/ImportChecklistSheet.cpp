@@ -227,3 +227,5 @@ void ImportChecklistSheet::importChecklist()
         });
     });
 }
+
+#include "moc_ImportChecklistSheet.cpp"

@@ -457,3 +457,5 @@ void ClarifySheet::reject()
         m_onCancel();
     QDialog::reject();
 }
+
+#include "moc_ClarifySheet.cpp"

@@ -339,3 +339,5 @@ void CreateCalendarEventSheet::createEvent()
         });
     });
 }
+
+#include "moc_CreateCalendarEventSheet.cpp"

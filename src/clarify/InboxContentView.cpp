@@ -164,3 +164,5 @@ void InboxContentView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     restyle();
 }
+
+#include "moc_InboxContentView.cpp"

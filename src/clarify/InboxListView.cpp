@@ -367,3 +367,5 @@ void InboxListView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     restyle();
 }
+
+#include "moc_InboxListView.cpp"

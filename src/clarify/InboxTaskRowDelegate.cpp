@@ -161,3 +161,5 @@ bool InboxTaskRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_InboxTaskRowDelegate.cpp"

@@ -53,3 +53,5 @@ void InboxTasksModel::rowChanged(std::optional<int> row)
     const QModelIndex at = index(*row);
     Q_EMIT dataChanged(at, at, {MarkedRole});
 }
+
+#include "moc_InboxTasksModel.cpp"

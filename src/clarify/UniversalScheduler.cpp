@@ -793,3 +793,5 @@ void UniversalScheduler::finishWrite(bool ok, const QString &)
     refresh();
     Q_EMIT finished(false);
 }
+
+#include "moc_UniversalScheduler.cpp"

@@ -860,3 +860,5 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
     refresh();
     Q_EMIT saveFinished(false);
 }
+
+#include "moc_UniversalTaskEditSheet.cpp"

@@ -269,3 +269,5 @@ QList<GTDTaskModel> GTDDataService::fetchAgenda(int days) const
                      [&when](const GTDTaskModel &a, const GTDTaskModel &b) { return when(a) < when(b); });
     return result;
 }
+
+#include "moc_GTDDataService.cpp"

@@ -60,3 +60,5 @@ void SerialJob::delivered()
     m_busy = false;
     Q_EMIT idle();
 }
+
+#include "moc_SerialJob.cpp"

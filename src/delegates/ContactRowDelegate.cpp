@@ -86,3 +86,5 @@ bool ContactRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_ContactRowDelegate.cpp"

@@ -263,3 +263,5 @@ void ContactsPickerViewController::restyle()
     m_accessState->setPalette(red);
     m_failed->setPalette(red);
 }
+
+#include "moc_ContactsPickerViewController.cpp"

@@ -107,3 +107,5 @@ void DelegateCapacityIndicator::paintEvent(QPaintEvent *)
     painter.setFont(TextStyle::caption2());
     painter.drawText(QRect(margin, y, inner, captionHeight), Qt::AlignRight | Qt::AlignVCenter, countsText());
 }
+
+#include "moc_DelegateCapacityIndicator.cpp"

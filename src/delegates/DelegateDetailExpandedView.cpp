@@ -642,3 +642,5 @@ QWidget *DelegateDetailExpandedView::buildNotes()
     layout->addWidget(notes);
     return card;
 }
+
+#include "moc_DelegateDetailExpandedView.cpp"

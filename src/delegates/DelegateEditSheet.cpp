@@ -342,3 +342,5 @@ void DelegateEditSheet::save()
         self->showError(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
     });
 }
+
+#include "moc_DelegateEditSheet.cpp"

@@ -53,3 +53,5 @@ QVariant DelegateListModel::data(const QModelIndex &index, int role) const
         return {};
     }
 }
+
+#include "moc_DelegateListModel.cpp"

@@ -137,3 +137,5 @@ bool DelegateProjectRowInteractive::eventFilter(QObject *watched, QEvent *event)
     }
     return QFrame::eventFilter(watched, event);
 }
+
+#include "moc_DelegateProjectRowInteractive.cpp"

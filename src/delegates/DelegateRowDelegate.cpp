@@ -110,3 +110,5 @@ void DelegateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
     painter->restore();
 }
+
+#include "moc_DelegateRowDelegate.cpp"

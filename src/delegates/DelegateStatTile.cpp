@@ -74,3 +74,5 @@ void DelegateStatTile::paintEvent(QPaintEvent *)
     painter.drawText(QRect(12, y, width() - 24, QFontMetrics(TextStyle::caption2()).height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_title);
 }
+
+#include "moc_DelegateStatTile.cpp"

@@ -103,3 +103,5 @@ void DelegateTaskRowInline::mouseDoubleClickEvent(QMouseEvent *event)
     }
     QFrame::mouseDoubleClickEvent(event);
 }
+
+#include "moc_DelegateTaskRowInline.cpp"

@@ -304,3 +304,5 @@ void DelegatesView::restyle()
     m_mailWarning->setFont(TextStyle::caption());
     m_list->viewport()->update();
 }
+
+#include "moc_DelegatesView.cpp"

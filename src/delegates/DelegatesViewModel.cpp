@@ -224,3 +224,5 @@ void DelegatesViewModel::deleteDelegate(const Delegate &delegate, WriteDone done
             done(outcome);
     });
 }
+
+#include "moc_DelegatesViewModel.cpp"

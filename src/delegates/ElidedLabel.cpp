@@ -28,3 +28,5 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width()));
 }
+
+#include "moc_ElidedLabel.cpp"

@@ -132,3 +132,5 @@ void NewDelegateSheet::create()
         self->m_error->show();
     });
 }
+
+#include "moc_NewDelegateSheet.cpp"

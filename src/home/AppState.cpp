@@ -83,3 +83,5 @@ void AppState::setTargetListFilter(const std::optional<QString> &filter)
     m_targetListFilter = filter;
     Q_EMIT targetListFilterChanged();
 }
+
+#include "moc_AppState.cpp"

@@ -182,3 +182,5 @@ void CompactCalendarFilterBar::buildPopover()
         Q_EMIT settingsApplied(m_settings);
     });
 }
+
+#include "moc_CompactCalendarFilterBar.cpp"

@@ -66,3 +66,5 @@ void FilterBarButton::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 }
+
+#include "moc_FilterBarButton.cpp"

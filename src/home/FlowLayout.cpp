@@ -120,3 +120,5 @@ void FlowLayout::setGeometry(const QRect &rect)
         m_items.at(i)->setGeometry(QRect(rect.topLeft() + QPoint(frame.x() + offset, frame.y()), frame.size()));
     }
 }
+
+#include "moc_FlowLayout.cpp"

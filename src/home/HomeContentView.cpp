@@ -171,3 +171,5 @@ void HomeContentView::openSource(const QString &sourceId)
         return;
     }
 }
+
+#include "moc_HomeContentView.cpp"

@@ -43,3 +43,5 @@ HomeGreetingView::HomeGreetingView(const HomeViewModel &model, QWidget *parent)
     m_status->setPalette(palette);
     layout->addWidget(m_status);
 }
+
+#include "moc_HomeGreetingView.cpp"

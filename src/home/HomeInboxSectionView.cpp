@@ -75,3 +75,5 @@ int HomeInboxSectionView::heightForWidth(int width) const
 {
     return layout()->heightForWidth(width);
 }
+
+#include "moc_HomeInboxSectionView.cpp"

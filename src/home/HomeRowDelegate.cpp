@@ -373,3 +373,5 @@ void HomeRowDelegate::paintStuck(QPainter *p, const QRect &rect, const HomeRow &
             - 10;
     drawLine(p, inner.left() + 22, right, inner, HomeStyle::font(15), HomeStyle::primary(w), projectTitle(project.title));
 }
+
+#include "moc_HomeRowDelegate.cpp"

@@ -164,3 +164,5 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
     rows.append(rowOfKind(K::Spacer));
     return rows;
 }
+
+#include "moc_HomeRowsModel.cpp"

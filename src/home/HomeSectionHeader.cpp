@@ -199,3 +199,5 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
     }
     layout->addWidget(new HomeCountBadge(m_count, badgeText, badgeFill, this));
 }
+
+#include "moc_HomeSectionHeader.cpp"

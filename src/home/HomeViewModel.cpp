@@ -331,3 +331,5 @@ QString HomeViewModel::projectsSectionTitle() const
         return L::text(QStringLiteral("home.todaysProjects"));
     return L::text(QStringLiteral("home.activeProjects"));
 }
+
+#include "moc_HomeViewModel.cpp"

@@ -141,3 +141,5 @@ void InboxSquareBox::dropEvent(QDropEvent *event)
     else
         event->ignore();
 }
+
+#include "moc_InboxSquareBox.cpp"

@@ -222,3 +222,5 @@ void MainView::refreshBadges()
     if (m_tabBar)
         m_tabBar->refreshBadges();
 }
+
+#include "moc_MainView.cpp"

@@ -99,3 +99,5 @@ void NavigationCard::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, top + titleHeight + 4, textRight - x, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, qMax(0, textRight - x)));
 }
+
+#include "moc_NavigationCard.cpp"

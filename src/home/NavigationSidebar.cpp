@@ -226,3 +226,5 @@ void NavigationSidebar::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         tintGear();
 }
+
+#include "moc_NavigationSidebar.cpp"

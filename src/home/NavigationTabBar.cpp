@@ -104,3 +104,5 @@ void NavigationTabBar::refreshBadges()
                              ? std::nullopt
                              : NavigationBadges::badgeFor(button->item(), *m_state));
 }
+
+#include "moc_NavigationTabBar.cpp"

@@ -191,3 +191,5 @@ void NavigationTabButton::dropEvent(QDropEvent *event)
     else
         event->ignore();
 }
+
+#include "moc_NavigationTabButton.cpp"

@@ -31,3 +31,5 @@ PageTitleView::PageTitleView(const QString &title, const QString &symbol, const 
     }
     layout->addStretch(1);
 }
+
+#include "moc_PageTitleView.cpp"

@@ -133,3 +133,5 @@ void SimpleTimeFilterBar::buildPopover()
         Q_EMIT settingsApplied(m_settings);
     });
 }
+
+#include "moc_SimpleTimeFilterBar.cpp"

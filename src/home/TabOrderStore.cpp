@@ -122,3 +122,5 @@ void TabOrderStore::reorder(const QString &from, const QString &to)
     Q_EMIT tabOrderChanged();
     save();
 }
+
+#include "moc_TabOrderStore.cpp"

@@ -58,3 +58,5 @@ void WelcomeStatBox::paintEvent(QPaintEvent *)
     p.setPen(secondary);
     p.drawText(QRect(0, y, width(), QFontMetrics(subtitleFont).height()), Qt::AlignCenter, m_subtitle);
 }
+
+#include "moc_WelcomeStatBox.cpp"

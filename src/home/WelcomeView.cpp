@@ -237,3 +237,5 @@ void WelcomeView::refresh()
     m_cards[5]->setBadge(m.todayCount());
     m_greeting->setText(m.greeting());
 }
+
+#include "moc_WelcomeView.cpp"

@@ -85,3 +85,5 @@ void WelcomeViewModel::loadStats()
             });
     });
 }
+
+#include "moc_WelcomeViewModel.cpp"

@@ -58,3 +58,5 @@ void ActionMenuController::show(MenuType type)
     m_isShowing = true;
     Q_EMIT changed();
 }
+
+#include "moc_ActionMenuController.cpp"

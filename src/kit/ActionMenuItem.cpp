@@ -93,3 +93,5 @@ void ActionMenuItem::paintEvent(QPaintEvent *)
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(m_entry.title, Qt::ElideRight, titleRect.width()));
 }
+
+#include "moc_ActionMenuItem.cpp"

@@ -66,3 +66,5 @@ void ActionMenuOverlay::mousePressEvent(QMouseEvent *event)
         m_controller->setShowing(false);
     event->accept();
 }
+
+#include "moc_ActionMenuOverlay.cpp"

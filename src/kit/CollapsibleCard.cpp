@@ -151,3 +151,5 @@ void CollapsibleCard::changeEvent(QEvent *event)
         applyColors();
     QWidget::changeEvent(event);
 }
+
+#include "moc_CollapsibleCard.cpp"

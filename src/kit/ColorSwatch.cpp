@@ -52,3 +52,5 @@ void ColorSwatch::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, swatchHeight + swatchSpacing, width(), height() - swatchHeight - swatchSpacing),
                      Qt::AlignHCenter | Qt::AlignTop, m_label);
 }
+
+#include "moc_ColorSwatch.cpp"

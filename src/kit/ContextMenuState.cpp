@@ -20,3 +20,5 @@ void ContextMenuState::hide()
     m_isShowing = false;
     Q_EMIT changed();
 }
+
+#include "moc_ContextMenuState.cpp"

@@ -82,3 +82,5 @@ void DeadlineBadge::paintEvent(QPaintEvent *)
     const QColor c = color(ThemeAwareView::themeFor(this), m_date, QDateTime::currentDateTime());
     rowFor(*this, m_date, m_showTime).paint(painter, QRectF(rect()), c);
 }
+
+#include "moc_DeadlineBadge.cpp"

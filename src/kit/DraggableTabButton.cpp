@@ -136,3 +136,5 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
     p.setPen(color);
     p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
+
+#include "moc_DraggableTabButton.cpp"

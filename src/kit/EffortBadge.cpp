@@ -76,3 +76,5 @@ void EffortBadge::paintEvent(QPaintEvent *)
                                                    -layout.horizontalPadding, -layout.verticalPadding);
     layout.row.paint(painter, content, accent);
 }
+
+#include "moc_EffortBadge.cpp"

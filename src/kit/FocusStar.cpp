@@ -80,3 +80,5 @@ void FocusStar::paintEvent(QPaintEvent *)
     const QPointF topLeft = QRectF(rect()).center() - QPointF(m_size / 2.0, m_size / 2.0);
     painter.drawPixmap(topLeft, glyph);
 }
+
+#include "moc_FocusStar.cpp"

@@ -96,3 +96,5 @@ void FontScaleManager::onDefaultsChanged(const QString &key)
     m_scale = stored;
     Q_EMIT scaleChanged(m_scale);
 }
+
+#include "moc_FontScaleManager.cpp"

@@ -141,3 +141,5 @@ void GTDActionMenuView::paintEvent(QPaintEvent *)
         painter.fillRect(m_header->geometry(), band);
     }
 }
+
+#include "moc_GTDActionMenuView.cpp"

@@ -92,3 +92,5 @@ void GTDStateBadge::paintEvent(QPaintEvent *)
     painter.setPen(c);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
+
+#include "moc_GTDStateBadge.cpp"

@@ -52,3 +52,5 @@ void GTDStateIcon::paintEvent(QPaintEvent *)
     painter.drawPixmap(QRect(QPoint(0, 0), logical).translated(rect().center() - QRect(QPoint(0, 0), logical).center()),
                        glyph);
 }
+
+#include "moc_GTDStateIcon.cpp"

@@ -65,3 +65,5 @@ KanbanColumnView *KanbanBoardView::columnView(KanbanColumn column) const
     }
     return nullptr;
 }
+
+#include "moc_KanbanBoardView.cpp"

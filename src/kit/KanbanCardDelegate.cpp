@@ -195,3 +195,5 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         glyphText(x, QStringLiteral("person"), NamedColor::orange(), card->waitingFor);
     p->restore();
 }
+
+#include "moc_KanbanCardDelegate.cpp"

@@ -60,3 +60,5 @@ QMimeData *KanbanCardModel::mimeData(const QModelIndexList &indexes) const
     const KanbanTask &card = m_cards.at(indexes.first().row());
     return TaskDragText::mimeData(card.taskId, card.projectId);
 }
+
+#include "moc_KanbanCardModel.cpp"

@@ -329,3 +329,5 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, columnRadius, columnRadius);
 }
+
+#include "moc_KanbanColumnView.cpp"

@@ -59,3 +59,5 @@ QList<KeybindingScheme::HelpRow> KeybindingManager::helpText(KeybindingContext c
 {
     return currentScheme().helpText(context);
 }
+
+#include "moc_KeybindingManager.cpp"

@@ -136,3 +136,5 @@ Theme::ColorScheme LightTheme::colorScheme() const
 {
     return ColorScheme::Light;
 }
+
+#include "moc_LightTheme.cpp"

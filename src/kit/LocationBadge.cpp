@@ -61,3 +61,5 @@ void LocationBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     rowFor(*this, m_icon, m_name).paint(painter, QRectF(rect()), m_color);
 }
+
+#include "moc_LocationBadge.cpp"

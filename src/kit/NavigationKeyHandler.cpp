@@ -210,3 +210,5 @@ bool NavigationKeyHandler::processKey(const QString &characters, int key)
     m_state->reset();
     return false;
 }
+
+#include "moc_NavigationKeyHandler.cpp"

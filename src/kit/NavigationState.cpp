@@ -47,3 +47,5 @@ void NavigationState::setPendingKeys(const QString &keys)
     m_pendingKeys = keys;
     Q_EMIT pendingKeysChanged(keys);
 }
+
+#include "moc_NavigationState.cpp"

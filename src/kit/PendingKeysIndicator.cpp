@@ -50,3 +50,5 @@ void PendingKeysIndicator::place()
     constexpr int inset = 8;
     move(list->width() - width() - inset, list->height() - height() - inset);
 }
+
+#include "moc_PendingKeysIndicator.cpp"

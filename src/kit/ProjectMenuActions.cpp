@@ -28,3 +28,5 @@ void ProjectMenuActions::markReviewed() { call(m_onMarkReviewed); }
 void ProjectMenuActions::archiveProject() { call(m_onArchive); }
 void ProjectMenuActions::deleteProject() { call(m_onDelete); }
 void ProjectMenuActions::openInEditor() { call(m_onOpenInEditor); }
+
+#include "moc_ProjectMenuActions.cpp"

@@ -274,3 +274,5 @@ void RepeatPickerView::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(stroke, 1));
     painter.drawPath(path);
 }
+
+#include "moc_RepeatPickerView.cpp"

@@ -45,3 +45,5 @@ void StatePreview::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, stateGlyphFrame + stateSpacing, width(), height() - stateGlyphFrame - stateSpacing),
                      Qt::AlignHCenter | Qt::AlignTop, m_label);
 }
+
+#include "moc_StatePreview.cpp"

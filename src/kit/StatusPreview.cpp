@@ -42,3 +42,5 @@ void StatusPreview::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, statusDot + statusSpacing, width(), height() - statusDot - statusSpacing),
                      Qt::AlignHCenter | Qt::AlignTop, m_label);
 }
+
+#include "moc_StatusPreview.cpp"

@@ -44,3 +44,5 @@ void TaskMenuActions::changeState()
         return;
     m_onStateChange(item->data().toString());
 }
+
+#include "moc_TaskMenuActions.cpp"

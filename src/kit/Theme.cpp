@@ -19,3 +19,5 @@ QColor Theme::stateColor(const QString &state) const
         return gtdProject();
     return textSecondary();
 }
+
+#include "moc_Theme.cpp"

@@ -111,3 +111,5 @@ void ThemeAwareView::onCurrentThemeChanged(Theme *theme)
     }
     Q_EMIT themeChanged(theme);
 }
+
+#include "moc_ThemeAwareView.cpp"

@@ -90,3 +90,5 @@ Theme *ThemeManager::theme(const QString &id) const
     }
     return nullptr;
 }
+
+#include "moc_ThemeManager.cpp"

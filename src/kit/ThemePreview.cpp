@@ -149,3 +149,5 @@ void ThemePreview::paintEvent(QPaintEvent *)
     outline.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(outline, ThemeAwareView::themeFor(this).background());
 }
+
+#include "moc_ThemePreview.cpp"

@@ -86,3 +86,5 @@ void ThemeSampleTaskRow::paintEvent(QPaintEvent *)
         x += width + sampleRowSpacing;
     }
 }
+
+#include "moc_ThemeSampleTaskRow.cpp"

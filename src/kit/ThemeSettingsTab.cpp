@@ -142,3 +142,5 @@ void ThemeSettingsTab::changeEvent(QEvent *event)
         applyColors();
     QWidget::changeEvent(event);
 }
+
+#include "moc_ThemeSettingsTab.cpp"

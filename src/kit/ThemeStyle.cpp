@@ -75,3 +75,5 @@ void ThemeStyle::applyToApplication(const Theme &theme)
         QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(ThemePalette::build(theme));
 }
+
+#include "moc_ThemeStyle.cpp"

@@ -136,3 +136,5 @@ Theme::ColorScheme TokyoNightTheme::colorScheme() const
 {
     return ColorScheme::Dark;
 }
+
+#include "moc_TokyoNightTheme.cpp"

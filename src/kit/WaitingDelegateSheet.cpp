@@ -256,3 +256,5 @@ void WaitingDelegateSheet::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     m_closingWindow = false;
 }
+
+#include "moc_WaitingDelegateSheet.cpp"

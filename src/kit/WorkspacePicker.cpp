@@ -190,3 +190,5 @@ void WorkspacePicker::paintEvent(QPaintEvent *event)
     p.setPen(theme.text());
     p.drawText(rect().adjusted(8 + icon + 4, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
+
+#include "moc_WorkspacePicker.cpp"

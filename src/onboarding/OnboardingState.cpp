@@ -194,3 +194,5 @@ QMetaObject::Connection OnboardingState::observeCompletion(QObject *context, std
         fn();
     return connect(this, &OnboardingState::completed, context, [fn = std::move(fn)] { fn(); });
 }
+
+#include "moc_OnboardingState.cpp"

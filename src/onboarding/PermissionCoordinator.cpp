@@ -181,3 +181,5 @@ void PermissionCoordinator::resetAllPreferences()
     PermissionPreferencesStore::shared().resetAll();
     coordinatorLog(QStringLiteral("Reset all permission preferences"));
 }
+
+#include "moc_PermissionCoordinator.cpp"

@@ -83,3 +83,5 @@ void PermissionMonitor::stopMonitoring()
     m_callback = {};
     m_pollCount = 0;
 }
+
+#include "moc_PermissionMonitor.cpp"

@@ -344,3 +344,5 @@ ChildExit ChildProcess::terminate(std::chrono::milliseconds grace)
     }
     return *m_state->exit;
 }
+
+#include "moc_ChildProcess.cpp"

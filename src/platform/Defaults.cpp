@@ -242,3 +242,5 @@ bool Defaults::sync()
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
+
+#include "moc_Defaults.cpp"

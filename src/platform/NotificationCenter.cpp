@@ -79,3 +79,5 @@ void NotificationCenter::postOnMain(const QString &name, QObject *object, const 
     QMetaObject::invokeMethod(app, [this, name, guard, userInfo] { post(name, guard.data(), userInfo); },
                               Qt::QueuedConnection);
 }
+
+#include "moc_NotificationCenter.cpp"

@@ -159,3 +159,5 @@ void CreateProjectSheet::updateEnabled()
 {
     m_create->setEnabled(!m_busy && !m_title->text().isEmpty());
 }
+
+#include "moc_CreateProjectSheet.cpp"

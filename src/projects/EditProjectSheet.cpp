@@ -384,3 +384,5 @@ void EditProjectSheet::updateEnabled()
 {
     m_save->setEnabled(!m_busy && !m_title->text().isEmpty());
 }
+
+#include "moc_EditProjectSheet.cpp"

@@ -172,3 +172,5 @@ void ProjectDateTimeline::paintEvent(QPaintEvent *)
         lx += QFontMetrics(todayFont).horizontalAdvance(count) + 12;
     }
 }
+
+#include "moc_ProjectDateTimeline.cpp"

@@ -437,3 +437,5 @@ void ProjectDetailView::quickAdd()
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
 }
+
+#include "moc_ProjectDetailView.cpp"

@@ -138,3 +138,5 @@ bool ProjectDetailsTab::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_ProjectDetailsTab.cpp"

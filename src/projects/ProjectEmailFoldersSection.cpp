@@ -221,3 +221,5 @@ void ProjectEmailFoldersSection::rebuild()
         m_rows->addWidget(row);
     }
 }
+
+#include "moc_ProjectEmailFoldersSection.cpp"

@@ -487,3 +487,5 @@ QMenu *ProjectKanbanBoard::cardMenu(const ProjectTask &task)
     open->setEnabled(!file.isEmpty());
     return menu;
 }
+
+#include "moc_ProjectKanbanBoard.cpp"

@@ -110,3 +110,5 @@ void ProjectKanbanTab::refresh()
     m_board->setVisible(showBoard);
     m_empty->setVisible(!showBoard);
 }
+
+#include "moc_ProjectKanbanTab.cpp"

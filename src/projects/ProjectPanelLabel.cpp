@@ -26,3 +26,5 @@ void ProjectPanelLabel::paintEvent(QPaintEvent *event)
     }
     QLabel::paintEvent(event);
 }
+
+#include "moc_ProjectPanelLabel.cpp"

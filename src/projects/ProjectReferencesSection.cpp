@@ -47,3 +47,5 @@ ProjectReferencesSection::ProjectReferencesSection(const QString &projectId, con
         }
     }
 }
+
+#include "moc_ProjectReferencesSection.cpp"

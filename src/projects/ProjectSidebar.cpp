@@ -225,3 +225,5 @@ void ProjectSidebar::showMenu(int row, const QPoint &globalPos)
     callbacks.onRefresh = [this] { Q_EMIT refreshRequested(); };
     ProjectContextMenu::build(data, callbacks, this)->popup(globalPos);
 }
+
+#include "moc_ProjectSidebar.cpp"

@@ -237,3 +237,5 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     p->drawText(QRect(cx, countsRect.top(), 60, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                 QString::number(project.taskCount));
 }
+
+#include "moc_ProjectSidebarDelegate.cpp"

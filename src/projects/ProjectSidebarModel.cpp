@@ -63,3 +63,5 @@ QVariant ProjectSidebarModel::data(const QModelIndex &index, int role) const
         return row.isHeader ? row.name : row.project.title;
     return {};
 }
+
+#include "moc_ProjectSidebarModel.cpp"

@@ -88,3 +88,5 @@ void ProjectStateBar::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(bar, 4, 4);
 }
+
+#include "moc_ProjectStateBar.cpp"

@@ -70,3 +70,5 @@ QString ProjectStatesTab::summaryText() const
     }
     return parts.join(QStringLiteral("  "));
 }
+
+#include "moc_ProjectStatesTab.cpp"

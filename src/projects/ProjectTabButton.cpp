@@ -23,3 +23,5 @@ QPixmap ProjectTabButton::symbol(const QColor &color, int size) const
 {
     return SymbolIcon::pixmap(ProjectTabs::symbolName(m_tab), color, size, devicePixelRatioF());
 }
+
+#include "moc_ProjectTabButton.cpp"

@@ -216,3 +216,5 @@ EditProjectSheet *ProjectsView::openEditSheet(const ProjectItem &project)
     m_editSheet->open();
     return m_editSheet;
 }
+
+#include "moc_ProjectsView.cpp"

@@ -200,3 +200,5 @@ void ProjectsViewModel::toggleFocus(const ProjectItem &project, Done done)
     const bool focus = !project.isFocus;
     runChange([id, focus] { return GTDOps::shared().setProjectFocus(id, focus); }, std::move(done));
 }
+
+#include "moc_ProjectsViewModel.cpp"

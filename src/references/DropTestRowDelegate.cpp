@@ -53,3 +53,5 @@ void DropTestRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
     p->restore();
 }
+
+#include "moc_DropTestRowDelegate.cpp"

@@ -33,3 +33,5 @@ QVariant LinkTaskListModel::data(const QModelIndex &index, int role) const
     default: return {};
     }
 }
+
+#include "moc_LinkTaskListModel.cpp"

@@ -65,3 +65,5 @@ void LinkTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     p->restore();
 }
+
+#include "moc_LinkTaskRowDelegate.cpp"

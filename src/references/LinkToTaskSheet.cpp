@@ -252,3 +252,5 @@ void LinkToTaskSheet::refresh()
         m_stack->setCurrentWidget(m_list);
     }
 }
+
+#include "moc_LinkToTaskSheet.cpp"

@@ -181,3 +181,5 @@ void ReferenceDropTest::handleDrop(const DropPayload &payload)
         });
     });
 }
+
+#include "moc_ReferenceDropTest.cpp"

@@ -141,3 +141,5 @@ void ReferenceDropZone::paintEvent(QPaintEvent *event)
     }
     painter.drawPath(path);
 }
+
+#include "moc_ReferenceDropZone.cpp"

@@ -96,3 +96,5 @@ QVariant ReferenceListModel::data(const QModelIndex &index, int role) const
     default: return {};
     }
 }
+
+#include "moc_ReferenceListModel.cpp"

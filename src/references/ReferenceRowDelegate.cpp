@@ -274,3 +274,5 @@ bool ReferenceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_ReferenceRowDelegate.cpp"

@@ -574,3 +574,5 @@ void ReferencesView::handleDrop(const DropPayload &payload)
         });
     });
 }
+
+#include "moc_ReferencesView.cpp"

@@ -184,3 +184,5 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     }
     }
 }
+
+#include "moc_AgendaRowDelegate.cpp"

@@ -133,3 +133,5 @@ void AgendaRowsModel::rebuild()
     }
     endResetModel();
 }
+
+#include "moc_AgendaRowsModel.cpp"

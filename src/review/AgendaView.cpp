@@ -191,3 +191,5 @@ void AgendaView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_failures)
         restyle();
 }
+
+#include "moc_AgendaView.cpp"

@@ -59,3 +59,5 @@ void AgendaViewModel::goToToday()
     m_selectedDate = today();
     loadAll();
 }
+
+#include "moc_AgendaViewModel.cpp"

@@ -309,3 +309,5 @@ void ArchiveContentView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_footer)
         restyle();
 }
+
+#include "moc_ArchiveContentView.cpp"

@@ -135,3 +135,5 @@ bool ArchiveRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_ArchiveRowDelegate.cpp"

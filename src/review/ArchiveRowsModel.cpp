@@ -31,3 +31,5 @@ void ArchiveRowsModel::setSelectedId(const QString &id)
     if (!m_items.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {SelectedRole});
 }
+
+#include "moc_ArchiveRowsModel.cpp"

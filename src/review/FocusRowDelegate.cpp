@@ -269,3 +269,5 @@ bool FocusRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_FocusRowDelegate.cpp"

@@ -95,3 +95,5 @@ void FocusRowsModel::rebuild()
     }
     endResetModel();
 }
+
+#include "moc_FocusRowsModel.cpp"

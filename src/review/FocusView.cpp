@@ -274,3 +274,5 @@ void FocusView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_error)
         restyle();
 }
+
+#include "moc_FocusView.cpp"

@@ -108,3 +108,5 @@ void FocusViewModel::toggleTaskComplete(const FocusTaskData &task)
     const QString id = task.id;
     change([id] { return GTDOps::shared().completeTask(id); }, L::Focus::changeFailed(task.title), false);
 }
+
+#include "moc_FocusViewModel.cpp"

@@ -77,3 +77,5 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     ReviewPaint::text(*p, listSubtitleFont(), secondary, GTDLists::subtitle(type), textLeft,
                       QRect(textLeft, top + titleH + 2, right - textLeft, subH), right - textLeft);
 }
+
+#include "moc_ListTypeRowDelegate.cpp"

@@ -66,3 +66,5 @@ void ListsSidebarModel::setSelected(std::optional<GTDListType> type)
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SelectedRole});
 }
+
+#include "moc_ListsSidebarModel.cpp"

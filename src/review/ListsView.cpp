@@ -290,3 +290,5 @@ void ListsView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_emptyLine)
         restyle();
 }
+
+#include "moc_ListsView.cpp"

@@ -104,3 +104,5 @@ void ListsViewModel::loadCounts()
         });
     });
 }
+
+#include "moc_ListsViewModel.cpp"

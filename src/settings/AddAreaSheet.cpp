@@ -74,3 +74,5 @@ void AddAreaSheet::add()
             accept();
         });
 }
+
+#include "moc_AddAreaSheet.cpp"

@@ -24,3 +24,5 @@ void AddContextSheet::setBusy(bool busy)
         edit->setReadOnly(busy);
     SettingsFieldSheet::setBusy(busy);
 }
+
+#include "moc_AddContextSheet.cpp"

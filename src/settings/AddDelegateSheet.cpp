@@ -219,3 +219,5 @@ void AddDelegateSheet::add()
                         accept();
                     });
 }
+
+#include "moc_AddDelegateSheet.cpp"

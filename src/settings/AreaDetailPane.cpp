@@ -231,3 +231,5 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
     m_column->addStretch(1);
     m_stack->setCurrentIndex(1);
 }
+
+#include "moc_AreaDetailPane.cpp"

@@ -33,3 +33,5 @@ AreaStatBox::AreaStatBox(const QString &label, qint64 value, const QString &icon
     caption->setAlignment(Qt::AlignHCenter);
     column->addWidget(caption);
 }
+
+#include "moc_AreaStatBox.cpp"

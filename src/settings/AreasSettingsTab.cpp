@@ -314,3 +314,5 @@ EditAreaSheet *AreasSettingsTab::openEditSheet()
     sheet->open();
     return sheet;
 }
+
+#include "moc_AreasSettingsTab.cpp"

@@ -14,3 +14,5 @@ void ConfigBinding::edit(const std::function<void(ConfigData &)> &change)
     change(m_value);
     Q_EMIT changed();
 }
+
+#include "moc_ConfigBinding.cpp"

@@ -134,3 +134,5 @@ void ContextsSettingsTab::removeContext(const ContextItem &item)
             Q_EMIT contextRemoved(result.ok);
         });
 }
+
+#include "moc_ContextsSettingsTab.cpp"

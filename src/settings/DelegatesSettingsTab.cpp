@@ -125,3 +125,5 @@ void DelegatesSettingsTab::removeDelegate(const DelegateItem &delegate)
             Q_EMIT delegateRemoved(result.ok);
         });
 }
+
+#include "moc_DelegatesSettingsTab.cpp"

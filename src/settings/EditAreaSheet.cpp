@@ -448,3 +448,5 @@ void EditAreaSheet::performMigration()
         });
     });
 }
+
+#include "moc_EditAreaSheet.cpp"

@@ -307,3 +307,5 @@ void EditDelegateSheet::save()
             accept();
         });
 }
+
+#include "moc_EditDelegateSheet.cpp"

@@ -287,3 +287,5 @@ void GeneralSettingsTab::restartApp()
     defaults.sync();
     AppRelaunch::request();
 }
+
+#include "moc_GeneralSettingsTab.cpp"

@@ -51,3 +51,5 @@ void IconField::updatePreview()
         m_preview->setText(text);
     }
 }
+
+#include "moc_IconField.cpp"

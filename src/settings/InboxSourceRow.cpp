@@ -76,3 +76,5 @@ void InboxSourceRow::mouseReleaseEvent(QMouseEvent *event)
         m_onToggle();
     QFrame::mouseReleaseEvent(event);
 }
+
+#include "moc_InboxSourceRow.cpp"

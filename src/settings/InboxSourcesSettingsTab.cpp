@@ -234,3 +234,5 @@ void InboxSourcesSettingsTab::rebuild()
         }));
     m_sections->addStretch(1);
 }
+
+#include "moc_InboxSourcesSettingsTab.cpp"

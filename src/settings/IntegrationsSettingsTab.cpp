@@ -429,3 +429,5 @@ void IntegrationsSettingsTab::checkStatus()
         });
     });
 }
+
+#include "moc_IntegrationsSettingsTab.cpp"

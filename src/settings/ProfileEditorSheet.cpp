@@ -197,3 +197,5 @@ void ProfileEditorSheet::selectDirectory()
     if (!chosen.isEmpty())
         m_gtdRoot->setText(chosen);
 }
+
+#include "moc_ProfileEditorSheet.cpp"

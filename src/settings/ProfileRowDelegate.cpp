@@ -112,3 +112,5 @@ bool ProfileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_ProfileRowDelegate.cpp"

@@ -281,3 +281,5 @@ ProfileEditorSheet *ProfilesSettingsTab::openEditor(const std::optional<ProfileD
     sheet->open();
     return sheet;
 }
+
+#include "moc_ProfilesSettingsTab.cpp"

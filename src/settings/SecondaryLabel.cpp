@@ -38,3 +38,5 @@ void SecondaryLabel::applyColor()
     setPalette(p);
     m_applying = false;
 }
+
+#include "moc_SecondaryLabel.cpp"

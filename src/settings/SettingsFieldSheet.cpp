@@ -54,3 +54,5 @@ void SettingsFieldSheet::updateState()
         filled = filled && !field->text().isEmpty();
     m_add->setEnabled(!isBusy() && filled);
 }
+
+#include "moc_SettingsFieldSheet.cpp"

@@ -155,3 +155,5 @@ bool SettingsRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_SettingsRowDelegate.cpp"

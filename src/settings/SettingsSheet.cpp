@@ -80,3 +80,5 @@ void SettingsSheet::sendConfigWrite(std::function<ConfigWrite()> write, std::fun
         done(result);
     });
 }
+
+#include "moc_SettingsSheet.cpp"

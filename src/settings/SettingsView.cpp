@@ -247,3 +247,5 @@ void SettingsView::showStatus()
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
 }
+
+#include "moc_SettingsView.cpp"

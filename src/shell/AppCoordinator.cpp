@@ -214,3 +214,5 @@ std::optional<QString> AppCoordinator::exportDiagnostics() const
     }
     return path;
 }
+
+#include "moc_AppCoordinator.cpp"

@@ -678,3 +678,5 @@ void AppDelegate::closeAllWindows()
     }
     Logger::lifecycle(QStringLiteral("All windows closed"));
 }
+
+#include "moc_AppDelegate.cpp"

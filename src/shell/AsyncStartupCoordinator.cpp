@@ -82,3 +82,5 @@ void AsyncStartupCoordinator::run(std::function<void()> done)
         });
     });
 }
+
+#include "moc_AsyncStartupCoordinator.cpp"

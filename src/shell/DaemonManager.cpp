@@ -341,3 +341,5 @@ void DaemonManager::writePidFile(qint64 pid, const QString &path)
     }
     failure(QStringLiteral("Failed to write PID file: ") + file.errorString());
 }
+
+#include "moc_DaemonManager.cpp"

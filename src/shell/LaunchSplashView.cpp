@@ -216,3 +216,5 @@ void LaunchSplashView::paintEvent(QPaintEvent *)
     p.drawText(QRectF(content.left(), checksTop + checksHeight + 20, content.width(), 16), Qt::AlignCenter,
                m_manager->currentStatus());
 }
+
+#include "moc_LaunchSplashView.cpp"

@@ -37,3 +37,5 @@ void MainWindowHost::showSetup()
     addWidget(setup);
     setCurrentWidget(setup);
 }
+
+#include "moc_MainWindowHost.cpp"

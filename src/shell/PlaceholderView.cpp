@@ -9,3 +9,5 @@ PlaceholderView::PlaceholderView(const QString &viewName, QWidget *parent)
     f.setPointSizeF(f.pointSizeF() * 1.6);
     setFont(f);
 }
+
+#include "moc_PlaceholderView.cpp"

@@ -151,3 +151,5 @@ void ProfileSwitcher::waitForDaemonAndRefresh(quint64 generation, int attempts)
         });
     });
 }
+
+#include "moc_ProfileSwitcher.cpp"

@@ -41,3 +41,5 @@ void QuitSignals::handle(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
 }
+
+#include "moc_QuitSignals.cpp"

@@ -72,3 +72,5 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     layout->addWidget(text);
     layout->addWidget(button, 0, Qt::AlignCenter);
 }
+
+#include "moc_SetupWizardView.cpp"

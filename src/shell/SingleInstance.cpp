@@ -211,3 +211,5 @@ void SingleInstance::onConnection()
         });
     }
 }
+
+#include "moc_SingleInstance.cpp"

@@ -169,3 +169,5 @@ void StartupCheckManager::runAllChecks()
         });
     });
 }
+
+#include "moc_StartupCheckManager.cpp"

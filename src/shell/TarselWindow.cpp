@@ -35,3 +35,5 @@ void TarselWindow::closeEvent(QCloseEvent *event)
         Q_EMIT willClose(this);
     QMainWindow::closeEvent(event);
 }
+
+#include "moc_TarselWindow.cpp"

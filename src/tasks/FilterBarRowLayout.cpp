@@ -106,3 +106,5 @@ int FilterBarRowLayout::place(const QRect &rect, bool apply) const
     }
     return y + lineHeight - rect.y();
 }
+
+#include "moc_FilterBarRowLayout.cpp"

@@ -48,3 +48,5 @@ void LoadingSpinner::paintEvent(QPaintEvent *)
     // o'clock: a quarter-circle arc that walks clockwise.
     painter.drawArc(ring, -m_angle * 16, 90 * 16);
 }
+
+#include "moc_LoadingSpinner.cpp"

@@ -119,3 +119,5 @@ void MultiSelectToolbar::refresh()
                          ? QString()
                          : L::format(QStringLiteral("tasks.selectedCount"), {qint64(m_controller->selectedTaskIds().size())}));
 }
+
+#include "moc_MultiSelectToolbar.cpp"

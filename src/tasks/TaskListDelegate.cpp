@@ -269,3 +269,5 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
         p->drawRect(QRectF(rect.left() + 14, y - 1, rect.width() - 22, 2));
     }
 }
+
+#include "moc_TaskListDelegate.cpp"

@@ -190,3 +190,5 @@ bool TaskListKeys::processKey(const QString &text, int key, Qt::KeyboardModifier
     m_onAction(KeybindingAction::plain(plain));
     return true;
 }
+
+#include "moc_TaskListKeys.cpp"

@@ -97,3 +97,5 @@ QMimeData *TaskListModel::mimeData(const QModelIndexList &indexes) const
         return nullptr;
     return TaskDragText::mimeData(t->taskId, t->projectId);
 }
+
+#include "moc_TaskListModel.cpp"

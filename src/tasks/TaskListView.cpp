@@ -242,3 +242,5 @@ void TaskListView::dropEvent(QDropEvent *event)
     const Reorder r = *reorder;
     runInBackground([r] { GTDOps::shared().reorderTask(r.taskId, r.afterTaskId, r.projectId); });
 }
+
+#include "moc_TaskListView.cpp"

@@ -593,3 +593,5 @@ void TasksController::moveSelectedToProject(const std::optional<QString> &projec
         m_viewModel->moveToProject(task, projectId.value_or(QString()));
     setSelectedTaskIds({});
 }
+
+#include "moc_TasksController.cpp"

@@ -439,3 +439,5 @@ void TasksFilterBar::dragEntered(FilterToolbarItem target)
     placeControls();
     saveToolbarOrder();
 }
+
+#include "moc_TasksFilterBar.cpp"

@@ -181,3 +181,5 @@ void TasksKanbanBoard::completeWaitingTransition(const QString &taskId, const st
         });
     });
 }
+
+#include "moc_TasksKanbanBoard.cpp"

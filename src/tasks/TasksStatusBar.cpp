@@ -93,3 +93,5 @@ QList<int> TasksStatusBar::counts() const
         counts.append(label->text().toInt());
     return counts;
 }
+
+#include "moc_TasksStatusBar.cpp"

@@ -327,3 +327,5 @@ bool TasksView::confirmDelete(int count, const QString &title)
     box.exec();
     return box.clickedButton() == remove;
 }
+
+#include "moc_TasksView.cpp"

@@ -156,3 +156,5 @@ void TasksViewModel::createTasks(const QStringList &titles)
         return any;
     });
 }
+
+#include "moc_TasksViewModel.cpp"

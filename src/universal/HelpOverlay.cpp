@@ -193,3 +193,5 @@ void HelpOverlay::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_panel)
         restyle();
 }
+
+#include "moc_HelpOverlay.cpp"

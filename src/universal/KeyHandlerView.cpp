@@ -46,3 +46,5 @@ void KeyHandlerView::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_KeyHandlerView.cpp"

@@ -50,3 +50,5 @@ void PlaceholderModeView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_phase)
         restyle();
 }
+
+#include "moc_PlaceholderModeView.cpp"

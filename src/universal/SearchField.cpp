@@ -45,3 +45,5 @@ void SearchField::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+
+#include "moc_SearchField.cpp"

@@ -134,3 +134,5 @@ void SearchModeViewModel::openSelected()
     Q_EMIT openRequested(taskId);
     NotificationCenter::instance().post(AppNotifications::openTaskWithId, nullptr, {{QStringLiteral("taskId"), taskId}});
 }
+
+#include "moc_SearchModeViewModel.cpp"

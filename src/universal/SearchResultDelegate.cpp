@@ -87,3 +87,5 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
     painter->restore();
 }
+
+#include "moc_SearchResultDelegate.cpp"

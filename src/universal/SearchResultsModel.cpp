@@ -48,3 +48,5 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     default: return {};
     }
 }
+
+#include "moc_SearchResultsModel.cpp"

@@ -309,3 +309,5 @@ void SearchView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_open)
         restyle();
 }
+
+#include "moc_SearchView.cpp"

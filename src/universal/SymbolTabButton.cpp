@@ -115,3 +115,5 @@ void SymbolTabButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+#include "moc_SymbolTabButton.cpp"

@@ -360,3 +360,5 @@ void UniversalWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, &UniversalWindow::ensureFocus);
 }
+
+#include "moc_UniversalWindow.cpp"

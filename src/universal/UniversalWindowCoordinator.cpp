@@ -28,3 +28,5 @@ void UniversalWindowCoordinator::switchMode(WindowModeType mode)
     Q_EMIT currentModeChanged(mode);
     Logger::log(QStringLiteral("UniversalWindow: Switched to ") + WindowModeTypes::displayName(mode));
 }
+
+#include "moc_UniversalWindowCoordinator.cpp"

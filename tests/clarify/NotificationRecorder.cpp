@@ -48,3 +48,5 @@ uint NotificationRecorder::Notify(const QString &app, uint, const QString &, con
     m_notes.append({app, summary, body});
     return uint(m_notes.size());
 }
+
+#include "moc_NotificationRecorder.cpp"

@@ -136,3 +136,5 @@ void TaskFilterManager::saveSettings()
 {
     Defaults::standard().setValue(QString::fromLatin1(persistenceKey), QString::fromUtf8(encode(m_settingsPerContext)));
 }
+
+#include "moc_TaskFilterManager.cpp"

@@ -212,3 +212,5 @@ void InboxSourcesStore::waitForSaves()
 {
     m_writer.waitForDone();
 }
+
+#include "moc_InboxSourcesStore.cpp"

@@ -50,3 +50,5 @@ void GTDFileMonitor::onFileChanged(const QString &path)
         m_watcher->addPath(path);
     Q_EMIT changed();
 }
+
+#include "moc_GTDFileMonitor.cpp"

@@ -319,3 +319,5 @@ void GTDStore::startFileMonitor()
     connect(m_fileMonitor, &GTDFileMonitor::changed, this, &GTDStore::refresh);
     m_fileMonitor->arm();
 }
+
+#include "moc_GTDStore.cpp"

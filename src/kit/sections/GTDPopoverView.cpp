@@ -491,3 +491,5 @@ void GTDPopoverView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         m_list->viewport()->update();
 }
+
+#include "moc_GTDPopoverView.cpp"

@@ -269,3 +269,5 @@ bool IMAPFolderPicker::choose(const QString &folderId)
     }
     return false;
 }
+
+#include "moc_IMAPFolderPicker.cpp"

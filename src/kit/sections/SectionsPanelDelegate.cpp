@@ -256,3 +256,5 @@ void SectionsPanelDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &o
     if (age)
         drawPanelText(p, ageFont, panelFaded(NamedColor::secondary(), 0.6), ageText, x, second);
 }
+
+#include "moc_SectionsPanelDelegate.cpp"

@@ -153,3 +153,5 @@ QVariant SectionsPanelModel::data(const QModelIndex &index, int role) const
         return {};
     }
 }
+
+#include "moc_SectionsPanelModel.cpp"

@@ -16,3 +16,5 @@ void SelectionState::setSelectedIndex(int index)
     m_index = index;
     Q_EMIT changed();
 }
+
+#include "moc_SelectionState.cpp"

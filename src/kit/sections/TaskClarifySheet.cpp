@@ -317,3 +317,5 @@ void TaskClarifySheet::performClarify()
         });
     });
 }
+
+#include "moc_TaskClarifySheet.cpp"

@@ -36,3 +36,5 @@ CompleteStepView::CompleteStepView(OnboardingState &state, std::function<void()>
             onStart();
     });
 }
+
+#include "moc_CompleteStepView.cpp"

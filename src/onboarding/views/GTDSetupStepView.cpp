@@ -138,3 +138,5 @@ void GTDSetupStepView::selectDirectory()
     if (!chosen.isEmpty())
         m_field->setText(QDir::cleanPath(chosen));
 }
+
+#include "moc_GTDSetupStepView.cpp"

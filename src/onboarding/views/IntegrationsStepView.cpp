@@ -123,3 +123,5 @@ QString IntegrationsStepView::shownEditor() const
     QAbstractButton *checked = m_editor->checkedButton();
     return checked ? checked->text() : QString();
 }
+
+#include "moc_IntegrationsStepView.cpp"

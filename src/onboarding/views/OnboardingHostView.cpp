@@ -156,3 +156,5 @@ void OnboardingHostView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         OnboardingStyle::restyle(this);
 }
+
+#include "moc_OnboardingHostView.cpp"

@@ -73,3 +73,5 @@ void OnboardingNavigationBar::setCanAdvance(bool canAdvance)
     const bool gated = m_step == OnboardingStep::Welcome || m_step == OnboardingStep::GtdSetup;
     m_next->setEnabled(canAdvance || !gated);
 }
+
+#include "moc_OnboardingNavigationBar.cpp"

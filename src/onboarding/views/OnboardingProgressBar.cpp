@@ -54,3 +54,5 @@ void OnboardingProgressBar::paintEvent(QPaintEvent *)
         painter.fillPath(path, i < filledBars() ? NamedColor::blue() : faint);
     }
 }
+
+#include "moc_OnboardingProgressBar.cpp"

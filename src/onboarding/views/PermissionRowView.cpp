@@ -95,3 +95,5 @@ void PermissionRowView::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, fill);
 }
+
+#include "moc_PermissionRowView.cpp"

@@ -166,3 +166,5 @@ void PermissionSettingRow::offerSystemSettings()
     if (answer == 0)
         m_permission->openSystemSettings();
 }
+
+#include "moc_PermissionSettingRow.cpp"

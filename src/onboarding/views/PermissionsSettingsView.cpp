@@ -462,3 +462,5 @@ void PermissionsSettingsView::exportLogs()
         permissionsTabHooks().revealFile(*path);
     tabLog(QStringLiteral("User exported diagnostic logs"), LogCategory::App);
 }
+
+#include "moc_PermissionsSettingsView.cpp"

@@ -39,3 +39,5 @@ PermissionsStepView::PermissionsStepView(PermissionCoordinator *coordinator, QWi
     }
     column->addLayout(rows);
 }
+
+#include "moc_PermissionsStepView.cpp"

@@ -64,3 +64,5 @@ void StatusBadge::paintEvent(QPaintEvent *)
     painter.drawText(QRect(badgeDot + badgeSpacing, 0, width() - badgeDot - badgeSpacing, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text(m_state));
 }
+
+#include "moc_StatusBadge.cpp"

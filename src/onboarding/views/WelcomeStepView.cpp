@@ -25,3 +25,5 @@ WelcomeStepView::WelcomeStepView(QWidget *parent)
     description->setContentsMargins(16, 0, 16, 0);
     column->addWidget(description);
 }
+
+#include "moc_WelcomeStepView.cpp"

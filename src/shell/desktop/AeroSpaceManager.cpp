@@ -306,3 +306,5 @@ QString AeroSpaceManager::reloadAeroSpace()
         return QStringLiteral("AeroSpace reloaded!");
     return QStringLiteral("Reload failed (exit ") + QString::number(status) + QStringLiteral(")");
 }
+
+#include "moc_AeroSpaceManager.cpp"

@@ -258,3 +258,5 @@ void AeroSpaceSettingsTab::refresh()
                           static_cast<QWidget *>(m_rulesSection)})
         part->setEnabled(!locked);
 }
+
+#include "moc_AeroSpaceSettingsTab.cpp"

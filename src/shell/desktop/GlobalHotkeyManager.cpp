@@ -360,3 +360,5 @@ void GlobalHotkeyManager::removeFilter()
         QCoreApplication::instance()->removeNativeEventFilter(this);
     m_filterInstalled = false;
 }
+
+#include "moc_GlobalHotkeyManager.cpp"

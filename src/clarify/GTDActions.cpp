@@ -16,7 +16,7 @@ void GTDActions::completeTask(const QString &taskId, const QString &currentState
         const bool ok = GTDOps::shared().toggleTaskComplete(taskId, currentState);
         if (!ok)
             NotificationCenter::instance().postOnMain(gtdDataDidChange);
-        runOnMain(guard.data(), [guard, guarded, ok, done] {
+        runOnMain(guard, [guard, guarded, ok, done] {
             if (guarded && !guard)
                 return;
             if (done)

@@ -175,7 +175,7 @@ void InboxListView::loadAllData()
     QPointer<InboxListView> self(this);
     runInBackground([self, generation] {
         const InboxLoader::Result result = InboxLoader::load();
-        runOnMain(self.data(), [self, generation, result] {
+        runOnMain(self, [self, generation, result] {
             if (self)
                 self->applyLoad(generation, result.areas, result.projects, result.tasks);
         });
@@ -289,7 +289,7 @@ void InboxListView::confirmDelete(int first, int last)
                 allDeleted = GTDOps::shared().deleteTask(id, true) && allDeleted;
             // One announcement of the whole deletion, whatever came of each.
             NotificationCenter::instance().postOnMain(gtdDataDidChange);
-            runOnMain(self.data(), [self, allDeleted] {
+            runOnMain(self, [self, allDeleted] {
                 if (self && !allDeleted)
                     showInboxDeleteFailure(self);
             });

@@ -35,7 +35,7 @@ void runProjectWrite(QWidget *owner, std::function<bool()> write, std::function<
     QPointer<QWidget> guard(owner);
     runInBackground([guard, write = std::move(write), onRefresh = std::move(onRefresh)] {
         const bool ok = write();
-        runOnMain(guard.data(), [guard, ok, onRefresh] {
+        runOnMain(guard, [guard, ok, onRefresh] {
             if (!guard)
                 return;
             if (!ok) {

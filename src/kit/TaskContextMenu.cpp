@@ -76,7 +76,7 @@ void runTaskWrite(QWidget *owner, std::function<bool()> write, std::function<voi
     QPointer<QWidget> guard(owner);
     runInBackground([guard, write = std::move(write), onRefresh = std::move(onRefresh)] {
         const bool ok = write();
-        runOnMain(guard.data(), [guard, ok, onRefresh] {
+        runOnMain(guard, [guard, ok, onRefresh] {
             if (!guard)
                 return;
             if (!ok)

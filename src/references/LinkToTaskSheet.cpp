@@ -228,7 +228,7 @@ void LinkToTaskSheet::loadTasks()
     runInBackground([this, guard = QPointer<LinkToTaskSheet>(this)] {
         const std::optional<QJsonArray> rows = CachedHalvornClient::tasks(false);
         QList<GTDTaskModel> tasks = rows ? activeTasks(*rows) : QList<GTDTaskModel>();
-        runOnMain(guard.data(), [this, tasks = std::move(tasks)] {
+        runOnMain(guard, [this, tasks = std::move(tasks)] {
             m_tasks = tasks;
             m_isLoading = false;
             refresh();

@@ -152,7 +152,7 @@ void ReferenceDropTest::handleDrop(const DropPayload &payload)
             if (!result->success)
                 Logger::log(QStringLiteral("[Drop] create_reference failed: ") + result->error.value_or(QString()));
         }
-        runOnMain(guard.data(), [this, outcome, result] {
+        runOnMain(guard, [this, outcome, result] {
             if (!outcome.draft) {
                 m_dropZone->showMessage(outcome.message, outcome.resetAfterMs);
             } else if (result && result->success && result->refId) {

@@ -342,7 +342,7 @@ void ReferencesView::loadReferences()
     const quint64 generation = ++m_generation;
     runInBackground([this, generation, guard = QPointer<ReferencesView>(this)] {
         ReferencesSnapshot snapshot = ReferencesSnapshot::load();
-        runOnMain(guard.data(), [this, generation, snapshot = std::move(snapshot)]() mutable {
+        runOnMain(guard, [this, generation, snapshot = std::move(snapshot)]() mutable {
             if (generation != m_generation)
                 return; // a newer load is under way
             m_snapshot = std::move(snapshot);
@@ -405,7 +405,7 @@ void ReferencesView::runAction(std::function<HalvornOutcome()> request)
 {
     runInBackground([this, guard = QPointer<ReferencesView>(this), request = std::move(request)] {
         const HalvornOutcome outcome = request();
-        runOnMain(guard.data(), [this, outcome] {
+        runOnMain(guard, [this, outcome] {
             if (outcome.success)
                 loadReferences();
             else
@@ -566,7 +566,7 @@ void ReferencesView::handleDrop(const DropPayload &payload)
             Logger::log(QStringLiteral("[Drop] ") + outcome.message + QStringLiteral(" (formats: ")
                         + payload.formats.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }
-        runOnMain(guard.data(), [this, outcome, created] {
+        runOnMain(guard, [this, outcome, created] {
             m_dropZone->showMessage(outcome.message, outcome.resetAfterMs);
             if (created)
                 loadReferences();

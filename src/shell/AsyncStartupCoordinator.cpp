@@ -66,12 +66,12 @@ void AsyncStartupCoordinator::run(std::function<void()> done)
 {
     startupConsole(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() BEGIN"));
     startupConsole(QStringLiteral("[TARSEL-STARTUP] Loading preferences..."));
-    QObject *context = this;
-    runInBackground([this, context, done = std::move(done)] {
+    QPointer<AsyncStartupCoordinator> guard(this);
+    runInBackground([this, guard, done = std::move(done)] {
         const StartupPreferences prefs = readPreferences();
         applyLanguage(prefs.language);
         restoreGTDAccess(prefs.gtdBookmark);
-        runOnMain(context, [this, prefs, done] {
+        runOnMain(guard, [this, prefs, done] {
             m_preferences = prefs;
             m_isInitialized = true;
             Logger::lifecycle(QStringLiteral("Preferences loaded async"));

@@ -21,7 +21,7 @@ void TaskActions::openGTDInbox(QObject *context)
 {
     runInBackground([guard = QPointer<QObject>(context)] {
         const auto root = GTDRootLocator::configured();
-        runOnMain(guard.data(), [root] {
+        runOnMain(guard, [root] {
             if (!root) {
                 SystemLog::write(SystemLog::Level::Warning, QStringLiteral("[TaskViews] Cannot get GTD path from daemon"));
                 qWarning().noquote() << "[TaskViews] Cannot get GTD path from daemon";

@@ -209,7 +209,7 @@ void TaskClarifySheet::loadData()
             HalvornClient::query(QStringLiteral("config"), QStringLiteral("areas")).value_or(QJsonValue()));
         const auto projects = TaskClarifyForm::parseProjects(
             HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")).value_or(QJsonValue()));
-        runOnMain(self.data(), [self, areas, projects] {
+        runOnMain(self, [self, areas, projects] {
             if (self)
                 self->applyLoaded(areas, projects);
         });

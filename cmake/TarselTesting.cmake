@@ -2,15 +2,16 @@
 #
 #   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [WM] [TIMEOUT <s>])
 #
-# Each GoogleTest case becomes one ctest test (discovered when ctest runs, so
-# building never starts a test binary). X11 tests take the "x11" resource lock
+# Each GoogleTest suite becomes one ctest test, running that suite's cases in
+# one process (discovered when ctest runs, so building never starts a test
+# binary; see cmake/TarselSuiteDiscovery.cmake). A suite whose cases were all
+# skipped is reported as skipped. X11 tests take the "x11" resource lock
 # and run on the Xvfb display that the test script starts; KEYRING tests need
 # the private session bus with an unlocked keyring that the script starts.
 # WM tests need a real window manager: they require the "wm" fixture, a
 # second Xvfb display run by openbox that ctest starts before the first such
 # test and ends after the last (scripts/wm-display.sh), so runs without them
 # pay nothing. They find the display in the file TARSEL_WM_STATE_FILE names.
-include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(TARSEL_WM_STATE_FILE ${CMAKE_BINARY_DIR}/wm-display.state)
@@ -43,9 +44,9 @@ function(tarsel_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
                                            UNITY_BUILD ON)
   target_link_libraries(${name} PRIVATE tarsel_test_support ${T_LIBS} GTest::gtest GTest::gmock)
-  # Each property value is a single item: a list value would be split into
-  # separate properties on its way through test discovery.
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TARSEL_RESOURCES=${TARSEL_RESOURCES_DIR}")
+  # Each property value is a single item, written bracket-quoted into the
+  # list of suites.
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TARSEL_RESOURCES=${TARSEL_RESOURCES_DIR}" SKIP_RETURN_CODE 77)
   if(T_X11)
     list(APPEND props RESOURCE_LOCK x11 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
   endif()
@@ -57,8 +58,26 @@ function(tarsel_add_test name)
     list(APPEND props FIXTURES_REQUIRED wm RESOURCE_LOCK wm LABELS wm)
     target_compile_definitions(${name} PRIVATE TARSEL_WM_STATE_FILE="${TARSEL_WM_STATE_FILE}")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  set(props_text "")
+  foreach(item IN LISTS props)
+    string(APPEND props_text " [==[${item}]==]")
+  endforeach()
+  set(exe ${CMAKE_BINARY_DIR}/tests-bin/${name})
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${list_file}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN [==[${exe}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${CMAKE_SOURCE_DIR}/cmake/TarselSuiteDiscovery.cmake]==])
+    tarsel_discover_suites([==[${exe}]==] [==[${list_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                           [=[${props_text}]=])
+  endif()
+  include([==[${list_file}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

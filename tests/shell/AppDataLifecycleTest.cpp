@@ -169,9 +169,14 @@ TEST_F(AppData, InboxAndCaptureWindowsReceiveTheStore)
     EXPECT_EQ(delegate->captureWindow()->rootView()->property("store").value<QObject *>(), store);
 }
 
+// A suite of its own, so a process of its own: the snapshot database is
+// opened once per process, in the cache folder of the first home that uses
+// it, and this test reads it in its own home.
+using AppDataQuit = AppData;
+
 // With replies of our real halvornd in the read cache, quitting leaves them
 // in cache.sqlite, and no supervised child runs afterwards.
-TEST_F(AppData, QuitWritesTheCachedRepliesToTheSnapshotDatabase)
+TEST_F(AppDataQuit, QuitWritesTheCachedRepliesToTheSnapshotDatabase)
 {
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call Anna\n"));
     std::unique_ptr<DaemonUnderTest> halvornd = DaemonUnderTest::halvornd(home);

@@ -9,5 +9,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // ctest runs one suite per process and reports it skipped on this code
+    // when every case it ran was skipped (none failed, none passed).
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count())
+        return 77;
+    return result;
 }

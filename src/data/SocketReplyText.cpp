@@ -6,9 +6,9 @@
 
 bool SocketReplyText::isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    // Checked in place: decoding a reply of tens of megabytes into a string
+    // only to look for errors doubled its memory and its time.
+    return bytes.isValidUtf8();
 }
 
 std::optional<QJsonObject> SocketReplyText::object(const QByteArray &bytes)

@@ -17,6 +17,25 @@ using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
+// Where a reply buffer starts; it doubles whenever less than a quarter of
+// this is left for the next read.
+constexpr qsizetype replyReadSize = 64 * 1024;
+
+// Moves the `used` bytes of `reply` into a buffer twice as large. A new
+// buffer is taken instead of a reallocation so that a large one can be
+// advised into huge pages before it is first written (a moved mapping would
+// be split back into small pages).
+void growReply(QByteArray &reply, qsizetype used)
+{
+    const qsizetype size = std::max(replyReadSize, reply.size() * 2);
+    QByteArray bigger(size, Qt::Uninitialized);
+    if (size >= 4 * 1024 * 1024)
+        SocketSupport::adviseHugePages(bigger.data(), size_t(size));
+    if (used > 0)
+        std::memcpy(bigger.data(), reply.constData(), size_t(used));
+    reply.swap(bigger);
+}
+
 UnixSocketResult failed(UnixSocketResult::Failure failure, const QString &error,
                         QByteArray partial = {})
 {
@@ -135,12 +154,21 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
     if (!peerGone)
         ::shutdown(fd, SHUT_WR);
 
+    // Bytes are read straight into the reply, as much as has arrived at a
+    // time; `used` of its bytes are filled.
     QByteArray reply;
-    char buffer[65536];
+    qsizetype used = 0;
+    const auto received = [&reply, &used] {
+        reply.truncate(used);
+        reply.squeeze();
+        return reply;
+    };
     for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (reply.size() - used < replyReadSize / 4)
+            growReply(reply, used);
+        const ssize_t n = ::recv(fd, reply.data() + used, size_t(reply.size() - used), 0);
         if (n > 0) {
-            reply.append(buffer, n);
+            used += n;
             continue;
         }
         if (n == 0)
@@ -150,17 +178,20 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             int err = 0;
             if (!waitFor(fd, POLLIN, deadline, err))
-                return err ? failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(err)), reply)
-                           : failed(F::Timeout, QStringLiteral("Timed out waiting for the reply"), reply);
+                return err ? failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(err)), received())
+                           : failed(F::Timeout, QStringLiteral("Timed out waiting for the reply"), received());
             continue;
         }
         // On a Unix socket the reset only says the peer closed without reading
         // all we sent (a refused oversize request); what it wrote before is
         // all here, unlike with TCP, so the reply is complete.
-        if (errno == ECONNRESET && !reply.isEmpty())
+        if (errno == ECONNRESET && used > 0)
             break;
-        return failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), reply);
+        return failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), received());
     }
+    // The spare room goes back (shrinking moves no bytes).
+    reply.truncate(used);
+    reply.squeeze();
 
     if (reply.isEmpty())
         return failed(peerGone ? F::Send : F::NoReply,

@@ -63,6 +63,29 @@ TEST_F(UnixSocketClientTest, JoinsLargeReplyArrivingInManyChunksAndSendsWholeReq
     EXPECT_EQ(received, request);
 }
 
+TEST_F(UnixSocketClientTest, RepliesOfEverySizeArriveWholeAndInOrder)
+{
+    // One byte, exactly the first buffer, one byte past it, and a reply of
+    // several megabytes written in uneven pieces: the buffer grows while
+    // bytes are read straight into it.
+    const std::vector<qsizetype> sizes{1, 64 * 1024, 64 * 1024 + 1, 9 * 1024 * 1024 + 7};
+    std::atomic<size_t> served{0};
+    RawPeer peer(socketPath, [&](int fd) {
+        RawPeer::readToEnd(fd);
+        const QByteArray reply = pattern(sizes.at(served++));
+        for (qsizetype at = 0, step = 1000; at < reply.size(); at += step, step = step * 3 % 700001 + 1)
+            RawPeer::writeAll(fd, reply.mid(at, step));
+    }, int(sizes.size()));
+    ASSERT_TRUE(peer.listening());
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "{}\n", 30s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.reply.size(), size);
+        EXPECT_TRUE(r.reply == pattern(size));
+    }
+}
+
 TEST_F(UnixSocketClientTest, PeerThatClosesEarlyGivesFailureWithoutSignal)
 {
     struct Case

@@ -14,17 +14,14 @@ QList<QByteArray> TaskRowsCache::fileChunks(const GtdModel &model)
     std::iota(files.begin(), files.end(), 0);
     const QList<Rows> rows = QtConcurrent::blockingMapped(files, [this, &model, &views](int fi) {
         const std::shared_ptr<const FileSnapshot> &snapshot = model.files().at(fi);
-        Rows out{snapshot, views.fileRowsKey(fi), {}};
+        Rows kept;
         {
             std::lock_guard lock(m_mutex);
-            const auto it = m_rows.constFind(snapshot->path);
-            if (it != m_rows.constEnd() && it->snapshot == snapshot && it->key == out.key) {
-                out.json = it->json;
-                return out;
-            }
+            kept = m_rows.value(snapshot->path);
         }
-        out.json = views.fileRows(fi);
-        return out;
+        if (kept.snapshot == snapshot && views.hasRowsKey(fi, kept.key))
+            return kept;
+        return Rows{snapshot, views.fileRowsKey(fi), views.fileRows(fi)};
     });
     QList<QByteArray> chunks;
     chunks.reserve(rows.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/gtd/TaskViews.h"
 #include "halvornd/store/GtdModel.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ private:
     struct Rows
     {
         std::shared_ptr<const FileSnapshot> snapshot;
-        QByteArray key;
+        TaskViews::RowsKey key;
         QByteArray json;
     };
 

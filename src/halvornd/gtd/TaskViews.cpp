@@ -462,18 +462,46 @@ QByteArray TaskViews::fileRows(int fi) const
     return out;
 }
 
-QByteArray TaskViews::fileRowsKey(int fi) const
+namespace {
+// Calls `part` with each text of one entry's rows key, in key order; stops
+// at the first call that returns false.
+template<typename Part>
+bool forEachRowsKeyPart(const GtdModel &model, GtdModel::Ref ref, Part &&part)
+{
+    const GtdModel::Resolved &r = model.resolved(ref);
+    static const QString none;
+    const bool hasProject = r.project.isValid();
+    return part(r.taskId) && part(r.parentId) && part(r.areaId) && part(model.areaName(r.areaId))
+        && part(hasProject ? model.resolved(r.project).taskId : none)
+        && part(hasProject ? model.entry(r.project).title : none);
+}
+} // namespace
+
+TaskViews::RowsKey TaskViews::fileRowsKey(int fi) const
 {
     const FileSnapshot &f = m_model.file(fi);
-    QString key = m_model.settings().workspaces.value(f.workspace).id;
-    for (int ei = 0; ei < f.entries.size(); ++ei) {
-        const GtdModel::Resolved &r = m_model.resolved(GtdModel::Ref{fi, ei});
-        key += QLatin1Char('\n') + r.taskId + QLatin1Char('\0') + r.parentId + QLatin1Char('\0') + r.areaId
-               + QLatin1Char('\0') + m_model.areaName(r.areaId);
-        if (r.project.isValid())
-            key += QLatin1Char('\0') + m_model.resolved(r.project).taskId + QLatin1Char('\0') + m_model.projectTitle(r.project);
-    }
-    return key.toUtf8();
+    RowsKey key{m_model.settings().workspaces.value(f.workspace).id, {}};
+    key.parts.reserve(f.entries.size() * rowsKeyParts);
+    for (int ei = 0; ei < f.entries.size(); ++ei)
+        forEachRowsKeyPart(m_model, GtdModel::Ref{fi, ei}, [&key](const QString &part) {
+            key.parts.append(part);
+            return true;
+        });
+    return key;
+}
+
+bool TaskViews::hasRowsKey(int fi, const RowsKey &key) const
+{
+    const FileSnapshot &f = m_model.file(fi);
+    if (key.parts.size() != f.entries.size() * rowsKeyParts
+        || key.workspace != m_model.settings().workspaces.value(f.workspace).id)
+        return false;
+    qsizetype at = 0;
+    for (int ei = 0; ei < f.entries.size(); ++ei)
+        if (!forEachRowsKeyPart(m_model, GtdModel::Ref{fi, ei},
+                                [&key, &at](const QString &part) { return key.parts.at(at++) == part; }))
+            return false;
+    return true;
 }
 
 QByteArray TaskViews::joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix, QByteArrayView suffix)

@@ -26,8 +26,20 @@ public:
     QByteArray fileRows(int fileIndex) const;
     // What one file's rows read from outside its snapshot (ids, projects and
     // areas resolved over every file, area names, the workspace): while this
-    // and the snapshot stay the same, so do the rows.
-    QByteArray fileRowsKey(int fileIndex) const;
+    // and the snapshot stay the same, so do the rows. The texts are shared
+    // with the model, not copied.
+    struct RowsKey
+    {
+        QString workspace;
+        // Per entry: id, parent id, area id, area name, project id and the
+        // project's heading title (its cookies are removed for the row).
+        QList<QString> parts;
+    };
+    static constexpr int rowsKeyParts = 6;
+    RowsKey fileRowsKey(int fileIndex) const;
+    // Whether `key` is still the key of the file's rows, compared in place:
+    // run for every file on every request, it allocates nothing.
+    bool hasRowsKey(int fileIndex, const RowsKey &key) const;
     // `prefix` [chunk,chunk,...] `suffix`, empty chunks left out.
     static QByteArray joinRows(const QList<QByteArray> &chunks, QByteArrayView prefix = {}, QByteArrayView suffix = {});
     // The same bytes in pieces, the chunks themselves shared, not copied.

@@ -7,6 +7,9 @@
 // --no-daemon measures the in-process build and re-index only.
 #include "GtdTreeGenerator.h"
 
+#include "data/DaemonExchange.h"
+#include "data/SocketReplyText.h"
+
 #include "halvornd/server/Daemon.h"
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/index/IndexWriter.h"
@@ -38,10 +41,13 @@ struct Latency
     qint64 bytes = 0;
 };
 
+// Warm latency: one request first (the first one after start serialises
+// every row), then `rounds` timed ones.
 Latency measure(const QString &socket, const QByteArray &request, int rounds)
 {
     std::vector<double> times;
     Latency out;
+    UnixSocketClient::exchange(socket, request, std::chrono::seconds(60));
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
@@ -166,14 +172,39 @@ void run(int headings, bool withDaemon)
     std::printf("gtd.json written by then:                    %s\n",
                 QFile::exists(daemonCache + QStringLiteral("/gtd.json")) ? "yes" : "no");
     const int rounds = headings > 50000 ? 10 : 30;
-    const Latency tasks = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n", rounds);
-    std::printf("gtd tasks:   p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB)\n", tasks.p50, tasks.p95, double(tasks.bytes) / 1e6);
+    const QByteArray tasksRequest = "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n";
+    const qint64 firstTasks = cpuMs(daemon.processId());
+    QElapsedTimer first;
+    first.start();
+    UnixSocketClient::exchange(socket, tasksRequest, std::chrono::seconds(60));
+    std::printf("gtd tasks, first after start: %8.1f ms (daemon CPU %lld ms)\n", ms(first.nsecsElapsed()),
+                static_cast<long long>(cpuMs(daemon.processId()) - firstTasks));
+    const qint64 beforeTasks = cpuMs(daemon.processId());
+    const Latency tasks = measure(socket, tasksRequest, rounds);
+    std::printf("gtd tasks:   p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB, daemon CPU %.1f ms a request)\n", tasks.p50,
+                tasks.p95, double(tasks.bytes) / 1e6, double(cpuMs(daemon.processId()) - beforeTasks) / (rounds + 1));
+    // The same list as Tarsel's HalvornClient takes it: read, UTF-8 check,
+    // JSON parse of the whole reply.
+    {
+        std::vector<double> times;
+        for (int i = 0; i < std::min(rounds, 5); ++i) {
+            QElapsedTimer c;
+            c.start();
+            const auto reply = DaemonExchange::send(socket, tasksRequest.chopped(1), std::chrono::seconds(60), {});
+            const auto object = reply ? SocketReplyText::object(*reply) : std::nullopt;
+            times.push_back(ms(c.nsecsElapsed()));
+            if (!object || !object->value(QStringLiteral("data")).isArray())
+                std::printf("gtd tasks through the client: no list\n");
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("gtd tasks through Tarsel's client (read, check, parse): p50 %8.1f ms\n", times[times.size() / 2]);
+    }
     const Latency metrics = measure(socket, metricsRequest, 50);
     std::printf("gtd metrics: p50 %8.1f ms, p95 %8.1f ms\n", metrics.p50, metrics.p95);
     const qint64 beforeProjects = cpuMs(daemon.processId());
     const Latency projects = measure(socket, "{\"module\":\"gtd\",\"cmd\":\"projects\",\"params\":{}}\n", rounds);
     std::printf("gtd projects: p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB, daemon CPU %.1f ms a request)\n", projects.p50,
-                projects.p95, double(projects.bytes) / 1e6, double(cpuMs(daemon.processId()) - beforeProjects) / rounds);
+                projects.p95, double(projects.bytes) / 1e6, double(cpuMs(daemon.processId()) - beforeProjects) / (rounds + 1));
     // One file edited from outside, then the task list at once: the reply
     // must hold the edit (the watcher's report is taken in first).
     std::vector<double> afterEdit;

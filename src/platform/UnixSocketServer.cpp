@@ -24,6 +24,9 @@ using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
+constexpr qsizetype largeReply = 1024 * 1024;
+constexpr int largeReplyBuffer = 1024 * 1024;
+
 // Writes all of `pieces` in order, waiting at most `stall` for each bit of progress: a
 // slow reader gets the whole reply however long it takes, a reader that has
 // stopped reading is given up. A peer that has gone ends the write silently
@@ -33,6 +36,16 @@ void sendAll(int fd, const QList<QByteArray> &pieces, std::chrono::milliseconds 
     // Up to this many pieces go out in one call; what a call leaves over is
     // sent by the next one.
     constexpr qsizetype batch = 64;
+    // A large reply goes out through a larger socket buffer (as far as the
+    // system allows): each wait for the reader to take more then moves
+    // megabytes instead of a few hundred kilobytes.
+    qsizetype total = 0;
+    for (const QByteArray &p : pieces)
+        total += p.size();
+    if (total > largeReply) {
+        const int size = largeReplyBuffer;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
     qsizetype piece = 0;     // first piece not wholly sent
     qsizetype offset = 0;    // bytes of it already sent
     auto deadline = Clock::now() + stall;

@@ -25,7 +25,7 @@ QJsonArray toArray(const QStringList &list)
 } // namespace
 
 TaskViews::TaskViews(const GtdModel &model, QDateTime now)
-    : m_model(model), m_now(std::move(now)), m_today(m_now.date())
+    : m_model(model), m_now(std::move(now)), m_nowMs(m_now.toMSecsSinceEpoch()), m_today(m_now.date())
 {
 }
 
@@ -349,7 +349,10 @@ QPair<QString, int> TaskViews::health(GtdModel::Ref ref) const
     }
     if (!last.isValid())
         last = m_model.file(ref.file).modified;
-    const int staleDays = last.isValid() ? int(last.secsTo(m_now) / 86400) : 0;
+    // As last.secsTo(m_now), with the present converted once per view: a
+    // local time is converted through the time zone (a lock and a look at
+    // the zone file) each time it is asked, once per project otherwise.
+    const int staleDays = last.isValid() ? int((m_nowMs - last.toMSecsSinceEpoch()) / 1000 / 86400) : 0;
     QString verdict;
     if (open == 0)
         verdict = QStringLiteral("empty");

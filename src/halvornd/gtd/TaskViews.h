@@ -74,5 +74,6 @@ private:
 
     const GtdModel &m_model;
     QDateTime m_now;
+    qint64 m_nowMs;
     QDate m_today;
 };

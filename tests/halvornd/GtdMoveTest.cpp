@@ -221,8 +221,13 @@ TEST_F(GtdMoveTest, TemporaryFilesOfAKilledWriterAreRemovedAtStart)
     home->writeFile("Documents/GTD/" + stale, read("Areas/Personal/house.org"));
     home->writeFile("Documents/GTD/" + live, read("Inbox.org"));
     start();
-    // Answered once the first scan is done, which the clean-up follows.
     EXPECT_EQ(task("t-milk").value("title").toString(), "Buy milk");
+    // The clean-up follows the first scan once requests are served: the
+    // answer above may come before it.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFile::exists(gtd(stale)) && waited.elapsed() < 30000)
+        QThread::msleep(20);
     EXPECT_FALSE(QFile::exists(gtd(stale)));
     EXPECT_TRUE(QFile::exists(gtd(live)));
 }

@@ -2,7 +2,7 @@
 #include "platform/UnixSocketServer.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>

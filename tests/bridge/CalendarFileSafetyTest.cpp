@@ -2,7 +2,7 @@
 #include "bridge/DateFormatters.h"
 #include "bridge/LocalDay.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>

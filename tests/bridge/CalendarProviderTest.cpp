@@ -1,6 +1,6 @@
 #include "bridge/CalendarProvider.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "bridge/NameMatcher.h"
 #include "bridge/VCardReader.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QJsonArray>

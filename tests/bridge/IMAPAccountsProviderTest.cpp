@@ -1,7 +1,7 @@
 #include "bridge/IMAPAccountsProvider.h"
 #include "bridge/SecretStore.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>

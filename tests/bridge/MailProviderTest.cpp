@@ -3,7 +3,7 @@
 #include "bridge/MailboxUrl.h"
 #include "bridge/Router.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDate>
 #include <QDateTime>

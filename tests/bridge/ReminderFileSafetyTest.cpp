@@ -1,6 +1,6 @@
 #include "bridge/RemindersProvider.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "bridge/DateFormatters.h"
 #include "bridge/RemindersProvider.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

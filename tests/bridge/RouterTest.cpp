@@ -3,7 +3,7 @@
 #include "bridge/JsonWriter.h"
 #include "bridge/Router.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "bridge/teams/TeamsProvider.h"
 #include "bridge/teams/TeamsTokenStore.h"
 #include "support/TempHome.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "TeamsHttpFake.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/TimeZoneScope.h"
 
 #include <QApplication>

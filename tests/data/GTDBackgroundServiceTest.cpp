@@ -1,7 +1,7 @@
 #include "platform/Dispatch.h"
 #include "JsonText.h"
 #include "LogCapture.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/GTDBackgroundService.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDDataService.h"

@@ -1,6 +1,6 @@
 #include "JsonText.h"
 #include "LogCapture.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"

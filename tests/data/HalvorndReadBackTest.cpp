@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "TimeZoneScope.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDCache.h"

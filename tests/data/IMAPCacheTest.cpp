@@ -1,5 +1,5 @@
 #include "platform/Dispatch.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "ScriptedDaemon.h"
 #include "data/HalvornClient.h"
 #include "data/mail/IMAPCache.h"

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "ScriptedDaemon.h"
 #include "data/HalvornClient.h"
 #include "data/mail/IMAPLinkedFolder.h"

@@ -1,5 +1,5 @@
 #include "JsonText.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "TimeZoneScope.h"
 #include "data/AreaOption.h"
 #include "data/GTDAreaModel.h"

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/GTDCache.h"
 #include "data/PersistentCache.h"
 #include "support/TempHome.h"

@@ -1,5 +1,5 @@
 #include "JsonText.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/AreaInfo.h"
 #include "data/ProjectItem.h"
 

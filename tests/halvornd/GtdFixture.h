@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DaemonUnderTest.h"
+#include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
@@ -11,16 +12,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QByteArray &bytes, std::ostream *os)
-{
-    *os << '"' << bytes.toStdString() << '"';
-}
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A real halvornd in a temporary home, serving a small GTD tree under
 // ~/Documents/GTD (Inbox, one area project file, one project without area).

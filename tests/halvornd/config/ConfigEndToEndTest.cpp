@@ -27,7 +27,7 @@ QByteArray fixture()
     return file.readAll();
 }
 
-QByteArray replaced(QByteArray text, const QByteArray &from, const QByteArray &to)
+QByteArray replacedOnce(QByteArray text, const QByteArray &from, const QByteArray &to)
 {
     EXPECT_EQ(text.count(from), 1) << from.toStdString();
     return text.replace(from, to);
@@ -147,11 +147,11 @@ TEST_F(ConfigEndToEnd, GetSetSaveKeepEveryOtherByte)
 
     configOk(QStringLiteral("set"), {{"section", "integrations"}, {"key", "reminders.enabled_lists"},
                                      {"value", QJsonArray{"Inbox", "Work: Team"}}});
-    const QByteArray afterLists = replaced(original, "            - Inbox\n            - Groceries\n",
+    const QByteArray afterLists = replacedOnce(original, "            - Inbox\n            - Groceries\n",
                                            "            - Inbox\n            - \"Work: Team\"\n");
     EXPECT_EQ(disk(), afterLists);
     configOk(QStringLiteral("set"), {{"section", "integrations"}, {"key", "calendar.enabled_calendars"}, {"value", "Work"}});
-    const QByteArray afterCalendars = replaced(afterLists, "            - \"Work\"\n            - \"Family\"\n",
+    const QByteArray afterCalendars = replacedOnce(afterLists, "            - \"Work\"\n            - \"Family\"\n",
                                                "            - \"Work\"\n");
     EXPECT_EQ(disk(), afterCalendars);
     configOk(QStringLiteral("save"));
@@ -214,7 +214,7 @@ TEST_F(ConfigEndToEnd, AreaRenameMovesTasksAndDelegates)
     EXPECT_EQ(task("t-report").value("area_id").toString(), "job");
     EXPECT_EQ(task("t-plants").value("area_id").toString(), "job");
     EXPECT_EQ(task("t-paint").value("area_id").toString(), "personal");
-    EXPECT_EQ(read("Areas/Work/errands.org"), replaced(workOrg, ":AREA: work\n", ":AREA: job\n"));
+    EXPECT_EQ(read("Areas/Work/errands.org"), replacedOnce(workOrg, ":AREA: work\n", ":AREA: job\n"));
     const QJsonArray delegates = configOk(QStringLiteral("delegates"), {{"action", "list"}}).toArray();
     ASSERT_EQ(delegates.size(), 1);
     EXPECT_EQ(delegates.at(0).toObject().value("area_id").toString(), "job");
@@ -245,8 +245,8 @@ TEST_F(ConfigEndToEnd, IdentityAndRootsAreSetByText)
     const QByteArray original = fixture();
     configOk(QStringLiteral("set"), {{"section", "identity"}, {"key", "name"}, {"value", "Bo \"Q\" Example"}});
     configOk(QStringLiteral("set"), {{"section", "identity"}, {"key", "timezone"}, {"value", "Europe/Oslo"}});
-    QByteArray expected = replaced(original, "    name: \"Ann Example\"\n", "    name: \"Bo \\\"Q\\\" Example\"\n");
-    expected = replaced(expected, "    timezone: \"Europe/Copenhagen\"\n", "    timezone: \"Europe/Oslo\"\n");
+    QByteArray expected = replacedOnce(original, "    name: \"Ann Example\"\n", "    name: \"Bo \\\"Q\\\" Example\"\n");
+    expected = replacedOnce(expected, "    timezone: \"Europe/Copenhagen\"\n", "    timezone: \"Europe/Oslo\"\n");
     EXPECT_EQ(disk(), expected);
     EXPECT_EQ(configOk(QStringLiteral("get"), {{"section", "identity"}}).toObject().value("name").toString(), "Bo \"Q\" Example");
 
@@ -374,13 +374,13 @@ TEST_F(ConfigEndToEnd, HandEditIsPickedUpWithoutARequest)
     start({});
     EXPECT_EQ(task("t-weed").value("area_id").toString(), "");
 
-    const QByteArray withArea = replaced(fixture(), "delegates:\n",
+    const QByteArray withArea = replacedOnce(fixture(), "delegates:\n",
                                          "    -   id: \"garden\"\n        name: \"Garden\"\n        dir: \"Areas/Garden\"\n"
                                          "delegates:\n");
     replaceConfig(withArea);
     EXPECT_TRUE(within(2500, [&] { return task("t-weed").value("area_id").toString() == "garden"; }));
 
-    const QByteArray withRoot = replaced(replaced(withArea, "workspaces: []\n",
+    const QByteArray withRoot = replacedOnce(replacedOnce(withArea, "workspaces: []\n",
                                                   "workspaces:\n    -   id: \"side\"\n        name: \"Side\"\n"
                                                   "        gtd_root: \"~/Side/GTD\"\n"),
                                          "    - \"default\"\n", "    - \"default\"\n    - \"side\"\n");

@@ -1,6 +1,6 @@
 #include "DovecotServer.h"
 #include "PrivateKeyring.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 #include "halvornd/mail/MailHeaderDecoder.h"
 #include "halvornd/mail/ModifiedUtf7.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

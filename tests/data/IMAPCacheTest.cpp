@@ -161,7 +161,7 @@ TEST_F(IMAPCacheTest, FailedRefreshKeepsTheLastGoodDataAndAnnouncesNothing)
 
 TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)
 {
-    delayMs = 150;
+    delayMs = 1000;
     std::thread first([this] { cache.performRefresh(); });
     QElapsedTimer waited;
     waited.start();
@@ -169,10 +169,8 @@ TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(cache.isRefreshing());
 
-    QElapsedTimer second;
-    second.start();
     cache.performRefresh();   // returns at once, reading what is there
-    EXPECT_LT(second.elapsed(), 100);
+    EXPECT_TRUE(cache.isRefreshing());   // the first still waits for its replies
     first.join();
     EXPECT_EQ(daemon.requests().size(), 3);
     settle();

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -264,25 +266,35 @@ TEST_F(UnixSocketServerTest, ServesConnectionsConcurrently)
 {
     UnixSocketServer::Options options;
     options.workerThreads = 4;
-    UnixSocketServer server(socketPath, [](const QByteArray &request) {
-        std::this_thread::sleep_for(150ms);
+    // Each handler waits (up to a generous limit) until all four requests are
+    // being handled at once: a server that served them one at a time would
+    // never get there.
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0;
+    int peak = 0;
+    UnixSocketServer server(socketPath, [&](const QByteArray &request) {
+        std::unique_lock guard(lock);
+        peak = std::max(peak, ++inside);
+        changed.notify_all();
+        changed.wait_for(guard, 10s, [&] { return peak == 4; });
+        --inside;
         return request;
     }, options);
     ASSERT_TRUE(server.start());
     std::vector<std::thread> clients;
     std::atomic_int good = 0;
-    const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i) {
         clients.emplace_back([&, i] {
             const QByteArray request = QByteArray::number(i) + '\n';
-            if (UnixSocketClient::exchange(socketPath, request, 5s).reply == request)
+            if (UnixSocketClient::exchange(socketPath, request, 30s).reply == request)
                 ++good;
         });
     }
     for (std::thread &t : clients)
         t.join();
     EXPECT_EQ(good, 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
+    EXPECT_EQ(peak, 4);
 }
 
 // Connections that send nothing must not keep anybody else waiting: with two

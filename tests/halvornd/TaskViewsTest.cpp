@@ -47,6 +47,8 @@ TEST(TaskViewsTest, TheParallelTaskListHasTheBytesOfTheSerialOne)
 // Rows kept per file are reused only while they are still right: after each
 // change the cached reply has the bytes of one built from nothing, also for
 // a file that did not change but whose rows read another file or the areas.
+// The projects reply takes its next actions from the kept rows: right both
+// before the task list is asked again (some rows stale) and after.
 TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
 {
     TempHome home;
@@ -54,7 +56,8 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
                    "* PROJECT Launch [0/1]\n:PROPERTIES:\n:ID: p-launch\n:END:\n** NEXT Draft\n");
     home.writeFile(QStringLiteral("GTD/Projects/b.org"),
-                   "* TODO Linked\n:PROPERTIES:\n:ID: t-linked\n:PROJECT: p-launch\n:END:\n* TODO Alone\n");
+                   "* TODO Linked\n:PROPERTIES:\n:ID: t-linked\n:PROJECT: p-launch\n:END:\n* TODO Alone\n"
+                   "* NEXT Linked next\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n");
     GtdSettings settings;
     settings.workspaces.append(Workspace{QStringLiteral("default"), root});
     settings.areas.append(AreaConfig{QStringLiteral("work"), QStringLiteral("Work")});
@@ -65,7 +68,12 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     auto expectFresh = [&](const char *step) {
         SCOPED_TRACE(step);
         const auto model = store.model();
+        const QByteArray projects = TaskViews(*model).projectsJson(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
+        EXPECT_EQ(cache.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix).join(), projects);
+        EXPECT_EQ(cache.replyPieces(model).join(), Dispatcher::successReply(TaskViews(*model).tasksJson()));
         EXPECT_EQ(cache.reply(*model), Dispatcher::successReply(TaskViews(*model).tasksJson()));
+        EXPECT_EQ(cache.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix).join(), projects);
+        EXPECT_TRUE(projects.contains("Linked next")) << "a next action from another file";
     };
     auto rewrite = [&](const QString &rel, const QByteArray &from, const QByteArray &to) {
         home.writeFile("GTD/" + rel, home.readFile("GTD/" + rel).replace(from, to));
@@ -83,6 +91,10 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     expectFresh("area renamed");
     rewrite(QStringLiteral("Projects/b.org"), "Alone", "On its own");
     expectFresh("own file edited");
+    rewrite(QStringLiteral("Projects/b.org"), "* NEXT Linked next", "* NEXT Linked next, now longer");
+    expectFresh("a next action in another file edited");
+    rewrite(QStringLiteral("Areas/Work/a.org"), "** NEXT Draft\n", "** NEXT Draft\n** NEXT Second\n");
+    expectFresh("a next action added before the rows of another file");
 }
 
 // Texts are escaped exactly as QJsonDocument escapes them, and an object of

@@ -24,9 +24,10 @@ void GtdReads::registerIn(Dispatcher &d)
     d.addRaw(gtd, QStringLiteral("tasks"),
              [this](const QJsonObject &) { return m_taskRows.replyPieces(m_store.upToDateModel()); });
     // Built file by file in parallel, in the envelope's own key order.
+    // Their next actions are the kept task rows where those are current.
     d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
-        const auto model = m_store.upToDateModel();
-        return TaskViews(*model).projectsPieces(Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
+        return m_taskRows.projectsPieces(m_store.upToDateModel(), Dispatcher::sortedSuccessPrefix,
+                                         Dispatcher::sortedSuccessSuffix);
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.

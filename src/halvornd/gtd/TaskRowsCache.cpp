@@ -7,7 +7,18 @@
 
 #include <numeric>
 
-QList<QByteArray> TaskRowsCache::fileChunks(const GtdModel &model)
+namespace {
+QList<QByteArray> chunksOf(const auto &rows)
+{
+    QList<QByteArray> chunks;
+    chunks.reserve(rows.size());
+    for (const auto &r : rows)
+        chunks.append(r.json);
+    return chunks;
+}
+} // namespace
+
+QList<TaskRowsCache::Rows> TaskRowsCache::fileRows(const GtdModel &model)
 {
     const TaskViews views(model);
     QList<int> files(model.files().size());
@@ -21,41 +32,79 @@ QList<QByteArray> TaskRowsCache::fileChunks(const GtdModel &model)
         }
         if (kept.snapshot == snapshot && views.hasRowsKey(fi, kept.key))
             return kept;
-        return Rows{snapshot, views.fileRowsKey(fi), views.fileRows(fi)};
+        Rows fresh{snapshot, views.fileRowsKey(fi), {}, {}};
+        fresh.json = views.fileRows(fi, &fresh.starts);
+        return fresh;
     });
-    QList<QByteArray> chunks;
-    chunks.reserve(rows.size());
     QHash<QString, Rows> kept;
     kept.reserve(rows.size());
-    for (const Rows &r : rows) {
-        chunks.append(r.json);
+    for (const Rows &r : rows)
         kept.insert(r.snapshot->path, r);
-    }
     {
         std::lock_guard lock(m_mutex);
         m_rows.swap(kept);
     }
-    return chunks;
+    return rows;
 }
 
 QByteArray TaskRowsCache::reply(const GtdModel &model)
 {
-    return TaskViews::joinRows(fileChunks(model), Dispatcher::successPrefix, Dispatcher::successSuffix);
+    return TaskViews::joinRows(chunksOf(fileRows(model)), Dispatcher::successPrefix, Dispatcher::successSuffix);
 }
 
 QList<QByteArray> TaskRowsCache::replyPieces(const std::shared_ptr<const GtdModel> &model)
 {
-    QList<QByteArray> chunks;
+    QList<Rows> rows;
     {
         std::lock_guard lock(m_mutex);
         if (m_lastModel.lock() == model)
-            chunks = m_lastChunks;
+            rows = m_lastRows;
     }
-    if (chunks.isEmpty()) {
-        chunks = fileChunks(*model);
+    if (rows.isEmpty()) {
+        rows = fileRows(*model);
         std::lock_guard lock(m_mutex);
         m_lastModel = model;
-        m_lastChunks = chunks;
+        m_lastRows = rows;
     }
-    return TaskViews::rowPieces(chunks, Dispatcher::successPrefix, Dispatcher::successSuffix);
+    return TaskViews::rowPieces(chunksOf(rows), Dispatcher::successPrefix, Dispatcher::successSuffix);
+}
+
+QList<TaskRowsCache::Rows> TaskRowsCache::currentRows(const std::shared_ptr<const GtdModel> &model)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lastModel.lock() == model)
+            return m_lastRows;
+    }
+    // Only looked up: files whose rows are not kept are written where needed.
+    const TaskViews views(*model);
+    QList<int> files(model->files().size());
+    std::iota(files.begin(), files.end(), 0);
+    return QtConcurrent::blockingMapped(files, [this, &model, &views](int fi) {
+        const std::shared_ptr<const FileSnapshot> &snapshot = model->files().at(fi);
+        Rows kept;
+        {
+            std::lock_guard lock(m_mutex);
+            kept = m_rows.value(snapshot->path);
+        }
+        return kept.snapshot == snapshot && views.hasRowsKey(fi, kept.key) ? kept : Rows{};
+    });
+}
+
+QList<QByteArray> TaskRowsCache::projectsPieces(const std::shared_ptr<const GtdModel> &model, QByteArrayView prefix,
+                                                QByteArrayView suffix)
+{
+    const QList<Rows> rows = currentRows(model);
+    TaskViews views(*model);
+    views.setTaskRowSource([&rows](GtdModel::Ref ref) -> QByteArrayView {
+        if (ref.file >= rows.size())
+            return {};
+        const Rows &r = rows.at(ref.file);
+        if (ref.entry >= r.starts.size())
+            return {};
+        const qsizetype begin = r.starts.at(ref.entry);
+        const qsizetype end = ref.entry + 1 < r.starts.size() ? r.starts.at(ref.entry + 1) - 1 : r.json.size();
+        return QByteArrayView(r.json.constData() + begin, end - begin);
+    });
+    return views.projectsPieces(prefix, suffix);
 }

@@ -21,19 +21,25 @@ public:
     // The same bytes in pieces that share the kept rows (nothing copied);
     // asked again for the same model, the last pieces as they are.
     QList<QByteArray> replyPieces(const std::shared_ptr<const GtdModel> &model);
+    // The `gtd projects` reply in pieces: the next actions inside project
+    // rows are the kept task rows where those are current for the model.
+    QList<QByteArray> projectsPieces(const std::shared_ptr<const GtdModel> &model, QByteArrayView prefix,
+                                     QByteArrayView suffix);
 
 private:
-    QList<QByteArray> fileChunks(const GtdModel &model);
-
     struct Rows
     {
         std::shared_ptr<const FileSnapshot> snapshot;
         TaskViews::RowsKey key;
         QByteArray json;
+        QList<qsizetype> starts; // where each entry's row begins in json
     };
+    QList<Rows> fileRows(const GtdModel &model);
+    // The kept rows of each file of the model, empty where they are not current.
+    QList<Rows> currentRows(const std::shared_ptr<const GtdModel> &model);
 
     std::mutex m_mutex;
     QHash<QString, Rows> m_rows; // by path
     std::weak_ptr<const GtdModel> m_lastModel;
-    QList<QByteArray> m_lastChunks;
+    QList<Rows> m_lastRows;
 };

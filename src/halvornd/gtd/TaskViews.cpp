@@ -260,7 +260,11 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
         for (qsizetype i = 0; i < nextActions.size(); ++i) {
             if (i > 0)
                 out += ',';
-            writeEntry(out, nextActions.at(i), false);
+            const QByteArrayView written = m_taskRow ? m_taskRow(nextActions.at(i)) : QByteArrayView();
+            if (written.isEmpty())
+                writeEntry(out, nextActions.at(i), false);
+            else
+                out += written;
         }
         out += ']';
         count("next_count", next);
@@ -330,9 +334,9 @@ QPair<QString, int> TaskViews::health(GtdModel::Ref ref) const
     const TaskEntry &p = m_model.entry(ref);
     QDateTime last;
     auto consider = [&](const TaskEntry &e) {
-        for (const QDateTime &t : {e.created, e.closed, e.lastRepeat, e.updatedAt})
-            if (t.isValid() && (!last.isValid() || t > last))
-                last = t;
+        for (const QDateTime *t : {&e.created, &e.closed, &e.lastRepeat, &e.updatedAt})
+            if (t->isValid() && (!last.isValid() || *t > last))
+                last = *t;
     };
     consider(p);
     int open = 0, waiting = 0, next = 0;
@@ -452,13 +456,17 @@ QJsonArray TaskViews::tasks() const
     return out;
 }
 
-QByteArray TaskViews::fileRows(int fi) const
+QByteArray TaskViews::fileRows(int fi, QList<qsizetype> *starts) const
 {
     QByteArray out;
     const qsizetype count = m_model.file(fi).entries.size();
+    if (starts)
+        starts->reserve(count);
     for (int ei = 0; ei < count; ++ei) {
         if (ei > 0)
             out += ',';
+        if (starts)
+            starts->append(out.size());
         writeTask(out, GtdModel::Ref{fi, ei});
     }
     out.squeeze(); // kept until the file changes: no spare capacity
@@ -546,6 +554,12 @@ QList<QByteArray> TaskViews::projectRowsByFile() const
     return QtConcurrent::blockingMapped(files, [this](int fi) {
         QByteArray out;
         const qsizetype count = m_model.file(fi).entries.size();
+        // Room for the usual size of a project row with its next actions, so
+        // that the row is not moved again and again as it grows.
+        qsizetype projects = 0;
+        for (int ei = 0; ei < count; ++ei)
+            projects += m_model.entry(GtdModel::Ref{fi, ei}).isProject ? 1 : 0;
+        out.reserve(projects * 4096);
         for (int ei = 0; ei < count; ++ei) {
             const GtdModel::Ref ref{fi, ei};
             if (!m_model.entry(ref).isProject)

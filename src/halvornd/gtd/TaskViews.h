@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
+
 // The reply objects of the gtd reads, built from one model snapshot.
 class TaskViews
 {
@@ -22,8 +24,14 @@ public:
     QJsonArray tasks() const;
     // The same list as compact JSON, built file by file in parallel.
     QByteArray tasksJson() const;
-    // The compact JSON of one file's tasks, without brackets ("" for none).
-    QByteArray fileRows(int fileIndex) const;
+    // The compact JSON of one file's tasks, without brackets ("" for none);
+    // `starts`, when given, receives where each entry's row begins.
+    QByteArray fileRows(int fileIndex, QList<qsizetype> *starts = nullptr) const;
+    // Task rows already written (the bytes writeTask() gives), taken for the
+    // next actions inside project rows instead of writing them again; an
+    // empty view means none is at hand for that entry.
+    using TaskRowSource = std::function<QByteArrayView(GtdModel::Ref)>;
+    void setTaskRowSource(TaskRowSource source) { m_taskRow = std::move(source); }
     // What one file's rows read from outside its snapshot (ids, projects and
     // areas resolved over every file, area names, the workspace): while this
     // and the snapshot stay the same, so do the rows. The texts are shared
@@ -75,5 +83,6 @@ private:
     const GtdModel &m_model;
     QDateTime m_now;
     qint64 m_nowMs;
+    TaskRowSource m_taskRow;
     QDate m_today;
 };

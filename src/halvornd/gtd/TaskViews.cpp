@@ -460,6 +460,9 @@ QByteArray TaskViews::fileRows(int fi, QList<qsizetype> *starts) const
 {
     QByteArray out;
     const qsizetype count = m_model.file(fi).entries.size();
+    // About the usual size of a row each (the spare room goes at the end),
+    // so that the rows are not moved again and again as they grow.
+    out.reserve(count * 1280);
     if (starts)
         starts->reserve(count);
     for (int ei = 0; ei < count; ++ei) {

@@ -1,10 +1,15 @@
 // Benchmark of halvornd: cold index build, one incremental re-index after a
 // one-line change (the work only, no debounce), and over the socket of the
-// real daemon: start to ready, the latency of `gtd tasks`, `gtd metrics` and
-// `gtd projects`, `gtd tasks` right after an outside edit, and peak memory.
+// real daemon: start to ready with the index written (a first start with no
+// index, and a second start on the index it left), the latency of
+// `gtd tasks`, `gtd metrics` and `gtd projects`, `gtd tasks` right after an
+// outside edit, and peak memory.
 //
-//   halvornd_bench [--no-daemon] [N ...]   default: 10000 100000
-// --no-daemon measures the in-process build and re-index only.
+//   halvornd_bench [--no-daemon | --starts-only] [--starts K] [--daemon PATH] [N ...]
+// N defaults to 10000 100000. --no-daemon measures the in-process build and
+// re-index only, --starts-only the daemon's starts only; --starts K times K first and K second starts (default 5,
+// median reported); --daemon runs another halvornd binary (e.g. an older
+// build, for a before/after comparison on the same trees).
 #include "GtdTreeGenerator.h"
 
 #include "data/DaemonExchange.h"
@@ -85,15 +90,85 @@ double memoryMb(qint64 pid, const char *field)
     return 0;
 }
 
-void run(int headings, bool withDaemon)
+struct StartOptions
 {
-    QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
-    const QString root = dir.path() + QStringLiteral("/GTD");
-    const QString cache = dir.path() + QStringLiteral("/cache");
-    QDir().mkpath(cache);
-    const auto gen = GtdTreeGenerator::generate(root, headings);
-    std::printf("\n== %d headings in %d files (%.1f MB)\n", gen.headings, gen.files, double(gen.bytes) / 1e6);
+    bool withDaemon = true;
+    bool startsOnly = false;
+    int starts = 5;
+    QString binary = QStringLiteral(HALVORND_BINARY);
+};
 
+struct Started
+{
+    double serving = 0; // ms to the socket answering
+    double ready = 0;   // ms to the first model reply: the index and gtd.json written
+    bool metricsFile = false;
+};
+
+const QByteArray metricsRequest = "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n";
+
+// Starts the daemon on `root` with `cache` and waits for its first model
+// reply, which the ready latch holds until the index and gtd.json are written.
+Started startDaemon(QProcess &daemon, const StartOptions &options, const QString &root, const QString &cache,
+                    const QString &config)
+{
+    const QString socket = cache + QStringLiteral("/halvorn.sock");
+    Started out;
+    QElapsedTimer t;
+    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon.setProcessEnvironment([] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HALVORN_LOG"), QStringLiteral("warn"));
+        return env;
+    }());
+    t.start();
+    daemon.start(options.binary, {QStringLiteral("--root"), root, QStringLiteral("--cache-dir"), cache,
+                                  QStringLiteral("--config"), config});
+    while (!UnixSocketServer::isServing(socket) && t.elapsed() < 60000)
+        QThread::msleep(1);
+    out.serving = ms(t.nsecsElapsed());
+    while (!UnixSocketClient::exchange(socket, metricsRequest, std::chrono::seconds(60)).reply.contains("\"success\":true")
+           && t.elapsed() < 120000)
+        QThread::msleep(1);
+    out.ready = ms(t.nsecsElapsed());
+    out.metricsFile = QFile::exists(cache + QStringLiteral("/gtd.json"));
+    return out;
+}
+
+void stopDaemon(QProcess &daemon)
+{
+    daemon.terminate();
+    if (!daemon.waitForFinished(10000)) {
+        daemon.kill();
+        daemon.waitForFinished(5000);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void printStarts(const char *what, const std::vector<Started> &starts)
+{
+    std::vector<double> serving, ready;
+    bool metrics = true;
+    for (const Started &s : starts) {
+        serving.push_back(s.serving);
+        ready.push_back(s.ready);
+        metrics = metrics && s.metricsFile;
+    }
+    std::printf("%s to ready, index written: median %8.1f ms (min %.1f, max %.1f over %zu; serving after %.1f ms; "
+                "gtd.json written by then: %s)\n",
+                what, median(ready), *std::min_element(ready.begin(), ready.end()),
+                *std::max_element(ready.begin(), ready.end()), ready.size(), median(serving), metrics ? "yes" : "no");
+}
+
+// In process: the cold build and the one-file re-index. Returns the file
+// that was edited.
+QString buildInProcess(const QString &root, const QString &cache)
+{
     DaemonOptions options = DaemonOptions::parse({QStringLiteral("--root"), root}, QDir::currentPath());
     GtdStore store(Daemon::settingsFor(options));
     IndexWriter writer(cache + QStringLiteral("/halvorn.db"));
@@ -147,30 +222,49 @@ void run(int headings, bool withDaemon)
     std::printf("one-file re-index after a one-line change:   %8.1f ms median (%.1f max; re-read and model %.1f, "
                 "rows %.1f, checkpoint %.1f)\n",
                 reindex[5], reindex.back(), reload[5], rows[5], checkpoint[5]);
+    return path;
+}
 
-    if (!withDaemon)
+void run(int headings, const StartOptions &startOptions)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
+    const QString root = dir.path() + QStringLiteral("/GTD");
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    QDir().mkpath(cache);
+    const auto gen = GtdTreeGenerator::generate(root, headings);
+    std::printf("\n== %d headings in %d files (%.1f MB)\n", gen.headings, gen.files, double(gen.bytes) / 1e6);
+
+    const QString path = startOptions.startsOnly ? QString() : buildInProcess(root, cache);
+    if (!startOptions.withDaemon)
         return;
-    // The real daemon, started on the same tree with a cache of its own: a
-    // first start, the index built from nothing.
-    const QString daemonCache = dir.path() + QStringLiteral("/daemon-cache");
-    const QString socket = daemonCache + QStringLiteral("/halvorn.sock");
+    // The real daemon on the same tree. First starts: each with a cache of
+    // its own, the index built from nothing. Second starts: on the index the
+    // previous run left. The ready latch holds model requests until the
+    // index and gtd.json are written, so the first model reply marks both.
+    const QString config = dir.path() + QStringLiteral("/config.yaml");
+    std::vector<Started> firstStarts, secondStarts;
+    QString daemonCache;
+    for (int k = 0; k < std::max(1, startOptions.starts); ++k) {
+        daemonCache = dir.path() + QStringLiteral("/daemon-cache-%1").arg(k);
+        QProcess first;
+        firstStarts.push_back(startDaemon(first, startOptions, root, daemonCache, config));
+        stopDaemon(first);
+    }
+    printStarts("first start (no index)", firstStarts);
     QProcess daemon;
-    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    t.restart();
-    daemon.start(QStringLiteral(HALVORND_BINARY), {QStringLiteral("--root"), root, QStringLiteral("--cache-dir"), daemonCache,
-                                                   QStringLiteral("--config"), dir.path() + QStringLiteral("/config.yaml")});
-    while (!UnixSocketServer::isServing(socket) && t.elapsed() < 60000)
-        QThread::msleep(5);
-    std::printf("daemon start to serving:                     %8.1f ms\n", ms(t.nsecsElapsed()));
-    // Model requests wait for the first scan; latencies are measured after it.
-    const QByteArray metricsRequest = "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n";
-    while (!UnixSocketClient::exchange(socket, metricsRequest, std::chrono::seconds(60)).reply.contains("\"success\":true")
-           && t.elapsed() < 120000)
-        QThread::msleep(5);
-    std::printf("daemon start to first model reply:           %8.1f ms\n", ms(t.nsecsElapsed()));
-    // The index and gtd.json are written before the first model reply.
-    std::printf("gtd.json written by then:                    %s\n",
-                QFile::exists(daemonCache + QStringLiteral("/gtd.json")) ? "yes" : "no");
+    for (int k = 0; k < std::max(1, startOptions.starts); ++k) {
+        secondStarts.push_back(startDaemon(daemon, startOptions, root, daemonCache, config));
+        if (k + 1 < std::max(1, startOptions.starts))
+            stopDaemon(daemon);
+    }
+    printStarts("second start (index kept)", secondStarts);
+    if (startOptions.startsOnly) {
+        std::printf("daemon memory after start: peak %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"));
+        stopDaemon(daemon);
+        return;
+    }
+    // Requests are measured on the daemon of the last second start.
+    const QString socket = daemonCache + QStringLiteral("/halvorn.sock");
     const int rounds = headings > 50000 ? 10 : 30;
     const QByteArray tasksRequest = "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{}}\n";
     const qint64 firstTasks = cpuMs(daemon.processId());
@@ -235,8 +329,7 @@ void run(int headings, bool withDaemon)
                 afterEdit[10], afterEdit.back(), double(cpuMs(daemon.processId()) - beforeEdits) / 20, seen);
     std::printf("daemon memory: peak %.0f MB, now %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"),
                 memoryMb(daemon.processId(), "VmRSS:"));
-    daemon.terminate();
-    daemon.waitForFinished(5000);
+    stopDaemon(daemon);
 }
 
 } // namespace
@@ -246,16 +339,23 @@ int main(int argc, char *argv[])
     Daemon::tuneMemory(); // as in halvornd, so the in-process figures match
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    bool withDaemon = true;
+    StartOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--no-daemon")
-            withDaemon = false;
+        const QByteArray arg(argv[i]);
+        if (arg == "--no-daemon")
+            options.withDaemon = false;
+        else if (arg == "--starts-only")
+            options.startsOnly = true;
+        else if (arg == "--starts" && i + 1 < argc)
+            options.starts = QByteArray(argv[++i]).toInt();
+        else if (arg == "--daemon" && i + 1 < argc)
+            options.binary = QString::fromLocal8Bit(argv[++i]);
         else
-            sizes << QByteArray(argv[i]).toInt();
+            sizes << arg.toInt();
     }
     if (sizes.isEmpty())
         sizes = {10000, 100000};
     for (int n : sizes)
-        run(n, withDaemon);
+        run(n, options);
     return 0;
 }

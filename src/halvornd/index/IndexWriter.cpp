@@ -64,11 +64,24 @@ CREATE TABLE IF NOT EXISTS task_tags (
     tag     TEXT NOT NULL,
     PRIMARY KEY (task_id, tag)
 );
+CREATE TABLE IF NOT EXISTS index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// The secondary indexes, apart: a full rebuild drops them and builds them
+// again from the inserted rows, one sort each, instead of growing them row
+// by row (the same statements, so the schema reads the same).
+const char *const secondaryIndexSql = R"sql(
 CREATE INDEX IF NOT EXISTS idx_tasks_state    ON tasks(state);
 CREATE INDEX IF NOT EXISTS idx_tasks_file     ON tasks(file);
 CREATE INDEX IF NOT EXISTS idx_tasks_deadline ON tasks(deadline);
 CREATE INDEX IF NOT EXISTS idx_tasks_closed   ON tasks(closed);
-CREATE TABLE IF NOT EXISTS index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+const char *const dropSecondaryIndexSql = R"sql(
+DROP INDEX IF EXISTS idx_tasks_state;
+DROP INDEX IF EXISTS idx_tasks_file;
+DROP INDEX IF EXISTS idx_tasks_deadline;
+DROP INDEX IF EXISTS idx_tasks_closed;
 )sql";
 
 } // namespace
@@ -318,6 +331,31 @@ void insertRows(const IndexStatements &statements, const std::vector<RowRef> &ro
     }
 }
 
+// "yyyy-MM-dd HH:mm:ss" as the index writes it (a restart reads 100,000 of
+// them, too many for QDate's format parser); nullopt for any other text.
+std::optional<std::pair<QDate, QTime>> parseIndexTime(QByteArrayView text)
+{
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != 19)
+        return std::nullopt;
+    for (int i = 0; i < 19; ++i) {
+        const char c = text[i];
+        if (shape[i] == 'd' ? (c < '0' || c > '9') : c != shape[i])
+            return std::nullopt;
+    }
+    const auto number = [text](int at, int width) {
+        int value = 0;
+        for (int i = at; i < at + width; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::pair{date, time};
+}
+
 } // namespace
 
 IndexWriter::IndexWriter(const QString &path)
@@ -344,6 +382,7 @@ IndexWriter::IndexWriter(const QString &path)
     // order of nothing in particular.
     m_db->exec("PRAGMA cache_size=-65536");
     m_db->exec(schemaSql);
+    m_db->exec(secondaryIndexSql);
     m_db->exec("INSERT OR REPLACE INTO index_meta (key, value) VALUES ('schema_version', '1')");
     m_stmts = std::make_unique<IndexStatements>(*m_db);
 }
@@ -353,21 +392,32 @@ IndexWriter::~IndexWriter() = default;
 FileLoader::Stamps IndexWriter::storedStamps() const
 {
     FileLoader::Stamps stamps;
-    SQLite::Statement rows(*m_db, "SELECT task_id, content_hash, updated_at FROM tasks "
-                                  "WHERE content_hash IS NOT NULL AND updated_at IS NOT NULL");
-    while (rows.executeStep()) {
-        const QString text = QString::fromStdString(rows.getColumn(2).getString());
-        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-        if (!date.isValid() || !time.isValid())
+    stamps.reserve(rowCount());
+    sqlite3_stmt *statement = nullptr;
+    const int prepared = sqlite3_prepare_v2(m_db->getHandle(),
+                                            "SELECT task_id, content_hash, updated_at FROM tasks "
+                                            "WHERE content_hash IS NOT NULL AND updated_at IS NOT NULL",
+                                            -1, &statement, nullptr);
+    if (prepared != SQLITE_OK)
+        throw SQLite::Exception(m_db->getHandle(), prepared);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto text = [statement](int column) {
+            return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                  sqlite3_column_bytes(statement, column));
+        };
+        const std::optional<std::pair<QDate, QTime>> updated = parseIndexTime(text(2));
+        if (!updated)
             continue;
-        stamps.insert(QString::fromStdString(rows.getColumn(0).getString()),
-                      {QByteArray::fromStdString(rows.getColumn(1).getString()),
-                       QDateTime::fromSecsSinceEpoch(DateText::localToEpoch(date, time), Qt::UTC)});
+        stamps.insert(QString::fromUtf8(text(0)),
+                      {text(1).toByteArray(),
+                       QDateTime::fromSecsSinceEpoch(DateText::localToEpoch(updated->first, updated->second), Qt::UTC)});
     }
+    if (step != SQLITE_DONE)
+        throw SQLite::Exception(m_db->getHandle(), step);
     return stamps;
 }
-
 
 void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
 {
@@ -375,12 +425,27 @@ void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndex
     // Rows are prepared file by file in parallel, then inserted in key
     // order: the task_id index and task_tags' key then grow at their end
     // instead of splitting pages all over the tree.
-    const QList<PreparedFile> files = QtConcurrent::blockingMapped(
-        fileIndexes, [&model, &indexedAt](int fi) { return prepareFile(model, fi, indexedAt); });
+    struct Job
+    {
+        int fileIndex;
+        PreparedFile prepared;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(fileIndexes.size()));
+    size_t rowCount = 0;
+    for (int fi : fileIndexes) {
+        jobs.push_back(Job{fi, {}});
+        rowCount += size_t(model.file(fi).entries.size());
+    }
+    // Each file's rows are written in place: no copy of a prepared buffer.
+    QtConcurrent::blockingMap(jobs, [&model, &indexedAt](Job &job) {
+        job.prepared = prepareFile(model, job.fileIndex, indexedAt);
+    });
     std::vector<RowRef> ordered;
-    for (const PreparedFile &f : files)
-        for (const PreparedFile::Row &row : f.rows)
-            ordered.push_back(RowRef{&f, &row});
+    ordered.reserve(rowCount);
+    for (const Job &job : jobs)
+        for (const PreparedFile::Row &row : job.prepared.rows)
+            ordered.push_back(RowRef{&job.prepared, &row});
     std::stable_sort(ordered.begin(), ordered.end(), [](const RowRef &a, const RowRef &b) { return a.taskId() < b.taskId(); });
     insertRows(*m_stmts, ordered);
 }
@@ -408,11 +473,13 @@ void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 void IndexWriter::rebuild(const GtdModel &model)
 {
     SQLite::Transaction tx(*m_db);
+    m_db->exec(dropSecondaryIndexSql);
     m_db->exec("DELETE FROM task_tags");
     m_db->exec("DELETE FROM tasks");
     QList<int> files(model.files().size());
     std::iota(files.begin(), files.end(), 0);
     insertFiles(model, files);
+    m_db->exec(secondaryIndexSql);
     writeMeta(model);
     tx.commit();
 }

@@ -1,8 +1,8 @@
 #include "halvornd/org/OrgFileWriter.h"
 
+#include "halvornd/org/Sha256.h"
 #include "platform/SafeFileWriter.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <atomic>
@@ -37,7 +37,7 @@ QString errnoText(const char *what, const QString &path)
 
 QByteArray OrgFileWriter::hash(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return Sha256::digest(bytes);
 }
 
 OrgFileFingerprint OrgFileWriter::stat(const QString &path)

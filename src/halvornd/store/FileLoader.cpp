@@ -5,9 +5,9 @@
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
+#include "halvornd/org/Sha256.h"
 #include "halvornd/store/DateText.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -198,7 +198,9 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         e.tags = ownTags;
         e.allTags = inherited;
         e.body = bodyOf(*doc, h);
-        for (const OrgProperty &p : doc->properties(h))
+        const std::span<const OrgProperty> drawer = doc->properties(h);
+        e.properties.reserve(qsizetype(drawer.size()));
+        for (const OrgProperty &p : drawer)
             e.properties.append({doc->string(p.key), doc->string(p.value)});
         e.fileId = doc->propertyValue(h, "ID").value_or(QString()).trimmed();
         e.derivedId = e.fileId.isEmpty() ? ids.value(h) : QString();
@@ -239,8 +241,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
 
         const qsizetype start = doc->lineStart(hd.line);
         const qsizetype end = doc->lineStart(hd.bodyEnd);
-        e.contentHash = QCryptographicHash::hash(QByteArrayView(bytes).sliced(start, end - start),
-                                                 QCryptographicHash::Sha256).toHex();
+        e.contentHash = Sha256::hex(QByteArrayView(bytes).sliced(start, end - start));
         auto it = known.constFind(e.id());
         if (it != known.constEnd() && it->first == e.contentHash && it->second.isValid())
             e.updatedAt = it->second;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// SHA-256 through OpenSSL, which uses the processor's SHA instructions where
+// it has them: several times faster than QCryptographicHash on the many
+// short texts of a scan (every file and every entry is hashed). The result
+// is the same digest.
+class Sha256
+{
+public:
+    // The 32-byte digest.
+    static QByteArray digest(QByteArrayView bytes);
+    // The digest as 64 lowercase hex digits.
+    static QByteArray hex(QByteArrayView bytes);
+};

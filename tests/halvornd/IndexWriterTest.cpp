@@ -1,0 +1,92 @@
+#include "halvornd/index/IndexWriter.h"
+#include "halvornd/store/GtdStore.h"
+
+#include "support/TempHome.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every row of a query as text, columns joined; NULL shows as <null>.
+std::vector<std::string> indexWriterTestRows(SQLite::Database &db, const char *sql)
+{
+    std::vector<std::string> out;
+    SQLite::Statement query(db, sql);
+    while (query.executeStep()) {
+        std::string row;
+        for (int c = 0; c < query.getColumnCount(); ++c)
+            row += (query.getColumn(c).isNull() ? std::string("<null>") : query.getColumn(c).getString()) + "|";
+        out.push_back(row);
+    }
+    return out;
+}
+
+const char *const indexWriterTestSchemaSql = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name";
+// Every column but indexed_at, the time the row was written.
+const char *const indexWriterTestTasksSql =
+    "SELECT task_id, id, state, title, body, file, line, level, project, area, project_id, area_id, parent_task_id, "
+    "scheduled, deadline, created_at, updated_at, closed_at, closed, reviewed_at, archived_at, added_to_project_at, "
+    "recurring, frequency, properties, workspace, priority, is_focus, content_hash FROM tasks ORDER BY task_id";
+const char *const indexWriterTestTagsSql = "SELECT task_id, tag FROM task_tags ORDER BY task_id, tag";
+
+} // namespace
+
+// A full rebuild drops the secondary indexes and builds them again after the
+// rows: the schema, the rows and the indexes' use are those of a fresh
+// index, also when a rebuild replaces an earlier one while a reader (as
+// Tarsel keeps one) has the file open.
+TEST(IndexWriterTest, ARebuildLeavesTheSchemaAndRowsOfAFreshIndex)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO Inbox one :call:\n* Plain note\n");
+    home.writeFile(QStringLiteral("GTD/Areas/Work/launch.org"),
+                   "* PROJECT Launch [0/2] :proj:\n:PROPERTIES:\n:ID: p-launch\n:CREATED: [2026-03-05 Thu 10:00]\n:END:\n"
+                   "** NEXT Draft :work:call:\nSCHEDULED: <2026-03-06 Fri 09:30 +1w> DEADLINE: <2026-03-10 Tue>\n"
+                   "** DONE Old step\nCLOSED: [2026-03-01 Sun 08:00]\n");
+    home.writeFile(QStringLiteral("GTD/Projects/b.org"), "* TODO Linked\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+
+    // A fresh index, its schema as created, before any rebuild.
+    const std::string freshPath = home.filePath(QStringLiteral("fresh.db")).toStdString();
+    IndexWriter fresh(QString::fromStdString(freshPath));
+    SQLite::Database freshDb(freshPath, SQLite::OPEN_READONLY);
+    const std::vector<std::string> createdSchema = indexWriterTestRows(freshDb, indexWriterTestSchemaSql);
+    for (const char *name : {"idx_tasks_state", "idx_tasks_file", "idx_tasks_deadline", "idx_tasks_closed"}) {
+        bool found = false;
+        for (const std::string &row : createdSchema)
+            found = found || row.find(std::string("|") + name + "|") != std::string::npos;
+        EXPECT_TRUE(found) << name;
+    }
+    fresh.rebuild(*model);
+    EXPECT_EQ(indexWriterTestRows(freshDb, indexWriterTestSchemaSql), createdSchema);
+    const std::vector<std::string> rows = indexWriterTestRows(freshDb, indexWriterTestTasksSql);
+    const std::vector<std::string> tags = indexWriterTestRows(freshDb, indexWriterTestTagsSql);
+    EXPECT_EQ(rows.size(), size_t(model->taskCount()));
+    EXPECT_EQ(tags.size(), 4u); // own tags only
+
+    // Rebuilt over itself with a reader's statement prepared before.
+    SQLite::Statement byFile(freshDb, "SELECT COUNT(*) FROM tasks WHERE file = ?");
+    fresh.rebuild(*model);
+    fresh.rebuild(*model);
+    EXPECT_EQ(indexWriterTestRows(freshDb, indexWriterTestSchemaSql), createdSchema);
+    EXPECT_EQ(indexWriterTestRows(freshDb, indexWriterTestTasksSql), rows);
+    EXPECT_EQ(indexWriterTestRows(freshDb, indexWriterTestTagsSql), tags);
+    byFile.bind(1, home.filePath(QStringLiteral("GTD/Areas/Work/launch.org")).toStdString());
+    ASSERT_TRUE(byFile.executeStep());
+    EXPECT_EQ(byFile.getColumn(0).getInt(), 3);
+    // The lookups by file and by state go through their indexes again.
+    const std::vector<std::string> plan = indexWriterTestRows(freshDb, "EXPLAIN QUERY PLAN SELECT task_id FROM tasks WHERE file = 'x'");
+    ASSERT_FALSE(plan.empty());
+    EXPECT_NE(plan.front().find("idx_tasks_file"), std::string::npos) << plan.front();
+    EXPECT_EQ(freshDb.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}

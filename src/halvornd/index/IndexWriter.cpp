@@ -387,7 +387,31 @@ IndexWriter::IndexWriter(const QString &path)
     m_stmts = std::make_unique<IndexStatements>(*m_db);
 }
 
-IndexWriter::~IndexWriter() = default;
+IndexWriter::~IndexWriter()
+{
+    waitForStampsReader();
+}
+
+void IndexWriter::waitForStampsReader()
+{
+    if (m_stampsReader.joinable())
+        m_stampsReader.join();
+}
+
+std::shared_future<FileLoader::Stamps> IndexWriter::readStoredStampsInBackground()
+{
+    waitForStampsReader();
+    auto promise = std::make_shared<std::promise<FileLoader::Stamps>>();
+    std::shared_future<FileLoader::Stamps> stamps = promise->get_future().share();
+    m_stampsReader = std::thread([this, promise] {
+        try {
+            promise->set_value(storedStamps());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return stamps;
+}
 
 FileLoader::Stamps IndexWriter::storedStamps() const
 {
@@ -452,6 +476,7 @@ void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndex
 
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 {
+    waitForStampsReader();
     SQLite::Transaction tx(*m_db);
     for (const QString &path : paths) {
         const std::string p = path.toStdString();
@@ -472,6 +497,7 @@ void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 
 void IndexWriter::rebuild(const GtdModel &model)
 {
+    waitForStampsReader();
     SQLite::Transaction tx(*m_db);
     m_db->exec(dropSecondaryIndexSql);
     m_db->exec("DELETE FROM task_tags");

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace SQLite { class Database; }
 
@@ -32,11 +34,18 @@ public:
     qint64 rowCount() const;
     // Each row's content hash and updated_at as the last run left them.
     FileLoader::Stamps storedStamps() const;
+    // The same, read on a thread of its own so that a start-up can parse the
+    // files meanwhile. The writer waits for that thread before it writes
+    // and when it is destroyed.
+    std::shared_future<FileLoader::Stamps> readStoredStampsInBackground();
 
 private:
     void insertFiles(const GtdModel &model, const QList<int> &fileIndexes);
     void writeMeta(const GtdModel &model);
 
+    void waitForStampsReader();
+
     std::unique_ptr<SQLite::Database> m_db;
+    std::thread m_stampsReader;
     std::unique_ptr<struct IndexStatements> m_stmts;
 };

@@ -102,7 +102,8 @@ std::unique_ptr<IndexUpdater> openIndex(GtdStore &store, const QString &cacheDir
 {
     try {
         auto writer = std::make_unique<IndexWriter>(cacheDir + QStringLiteral("/halvorn.db"));
-        store.seedStamps(writer->storedStamps());
+        // Read while the files are parsed; the first scan waits for it last.
+        store.seedStamps(writer->readStoredStampsInBackground());
         auto updater = std::make_unique<IndexUpdater>(store, std::move(writer), cacheDir + QStringLiteral("/gtd.json"));
         updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
         return updater;
@@ -345,6 +346,8 @@ int Daemon::run()
         std::printf("halvornd %s\n", TARSEL_VERSION_STRING);
         return 0;
     }
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     configureLogging(m_options);
     const sigset_t signals = blockStopSignals();
     if (!prepareCacheDir())
@@ -415,9 +418,13 @@ int Daemon::run()
     // is answered: Tarsel reads them directly once halvornd answers. The rows
     // are committed (readable) first; the writer thread copies them into the
     // main file (the checkpoint) once requests are served.
+    QElapsedTimer indexing;
+    indexing.start();
     if (updater)
         updater->flushLeavingCheckpoint();
     ready.open();
+    DaemonLog::info(component, QStringLiteral("ready %1 ms after start (index and gtd.json written in %2 ms)")
+                                   .arg(sinceStart.elapsed()).arg(indexing.elapsed()));
     if (updater)
         updater->start();
     // Temporary files of stopped writers are hidden from the scan; clearing

@@ -130,6 +130,16 @@ QString FileLoader::folderArea(const QString &relPath, const GtdSettings &settin
     return best;
 }
 
+void FileLoader::applyStoredStamps(FileSnapshot &snapshot, const Stamps &stored, const QDateTime &now)
+{
+    if (stored.isEmpty())
+        return;
+    for (TaskEntry &e : snapshot.entries) {
+        const auto it = stored.constFind(e.id());
+        e.updatedAt = it != stored.constEnd() && it->first == e.contentHash && it->second.isValid() ? it->second : now;
+    }
+}
+
 std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous,
                                                const Stamps *stored)
 {

@@ -35,6 +35,11 @@ public:
     static std::shared_ptr<FileSnapshot> load(const Source &source, const GtdSettings &settings,
                                               const FileSnapshot *previous, const Stamps *stored = nullptr);
 
+    // Gives the entries of a snapshot loaded without `previous` or `stored`
+    // the updatedAt that load() would have given them with `stored`: the
+    // recorded time where the recorded hash matches, else `now`.
+    static void applyStoredStamps(FileSnapshot &snapshot, const Stamps &stored, const QDateTime &now);
+
     // The configured area whose folder holds a file (longest prefix).
     static QString folderArea(const QString &relPath, const GtdSettings &settings);
 };

@@ -10,8 +10,11 @@
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -158,7 +161,7 @@ QStringList GtdStore::parseWarnings() const
     return out;
 }
 
-void GtdStore::seedStamps(FileLoader::Stamps stamps)
+void GtdStore::seedStamps(std::shared_future<FileLoader::Stamps> stamps)
 {
     std::lock_guard lock(m_mutex);
     m_storedStamps = std::move(stamps);
@@ -176,12 +179,34 @@ void GtdStore::scanAll()
     // first scan on the index of the previous run, so entries whose text is
     // unchanged keep their updatedAt.
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
-    const FileLoader::Stamps *stored = m_storedStamps.isEmpty() ? nullptr : &m_storedStamps;
-    const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current, stored](const Found &f) {
+    const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current](const Found &f) {
         const auto previous = current.find(f.path);
-        return loadFile(f, previous == current.end() ? nullptr : previous->get(), stored);
+        return loadFile(f, previous == current.end() ? nullptr : previous->get());
     });
-    m_storedStamps.clear();
+    if (m_storedStamps.valid()) {
+        // Files loaded without a previous snapshot take the stamps of the
+        // earlier run, read meanwhile.
+        const FileLoader::Stamps *read = nullptr;
+        try {
+            read = &m_storedStamps.get();
+        } catch (const std::exception &e) {
+            DaemonLog::warn(QStringLiteral("index"), QStringLiteral("cannot read the entries' times from the index: %1")
+                                                         .arg(QString::fromUtf8(e.what())));
+        }
+        if (read && !read->isEmpty()) {
+            const FileLoader::Stamps &stored = *read;
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            std::vector<FileSnapshot *> fresh;
+            for (qsizetype i = 0; i < found.size(); ++i)
+                if (loaded.at(i).snapshot && !current.contains(found.at(i).path))
+                    fresh.push_back(loaded.at(i).snapshot.get());
+            QtConcurrent::blockingMap(fresh, [&stored, &now](FileSnapshot *snap) {
+                FileLoader::applyStoredStamps(*snap, stored, now);
+            });
+        }
+        // Freeing a large table of stamps takes a while: not on the way to ready.
+        (void)QtConcurrent::run([stamps = std::exchange(m_storedStamps, {})]() mutable { stamps = {}; });
+    }
     QHash<QString, std::shared_ptr<const FileSnapshot>> files;
     QHash<QString, QString> unreadableBefore;
     unreadableBefore.swap(m_unreadable);

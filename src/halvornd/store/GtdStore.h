@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -30,8 +31,10 @@ public:
     // Reads every file of the active roots (in parallel) and builds the model.
     void scanAll();
     // What the index of an earlier run recorded of each entry, used once by
-    // the next scanAll() so that unchanged entries keep their updatedAt.
-    void seedStamps(FileLoader::Stamps stamps);
+    // the next scanAll() so that unchanged entries keep their updatedAt. A
+    // future, so that the index is read while the files are parsed: the scan
+    // waits for it only once every file is loaded.
+    void seedStamps(std::shared_future<FileLoader::Stamps> stamps);
     // Removes temporary files of our writers (halvornd, Tarsel) that were
     // killed before they could clean up, in every folder under the roots.
     int removeStaleTemporaries() const;
@@ -82,7 +85,7 @@ private:
     };
     struct Loaded
     {
-        std::shared_ptr<const FileSnapshot> snapshot; // null when missing or unreadable
+        std::shared_ptr<FileSnapshot> snapshot; // null when missing or unreadable
         QString error;                                // why it could not be read
     };
     QList<Found> enumerate() const;
@@ -109,7 +112,7 @@ private:
     int m_dirtyTaken = 0; // refreshes that took reported paths and have not swapped in their model yet
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
-    FileLoader::Stamps m_storedStamps; // from the index of an earlier run, for the next scanAll()
+    std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with

@@ -49,9 +49,9 @@
 #     it the class still builds, through mocs_compilation.cpp, only slower),
 #     and mocs_compilation.cpp is compiled without the precompiled header;
 #   - runs moc through cmake/MocWithoutSystemIncludes.sh.in (option
-#     TARSEL_MOC_SKIPS_SYSTEM_HEADERS), which takes the compiler's implicit
-#     include folders off moc's path: through them moc read the standard
-#     library again for every header, seconds each; its output is the same;
+#     TARSEL_MOC_SKIPS_SYSTEM_HEADERS), which leaves only this project's
+#     include folders on moc's path: through the compiler's and Qt's folders
+#     moc read the standard library and Qt's headers again for every header;
 #   - compiles the test binaries and their support library without
 #     optimisation (option TARSEL_OPTIMIZE_TEST_CODE, off by default): the
 #     GoogleTest expansions took most of the test code's compile time in the
@@ -62,7 +62,7 @@ option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
 set(TARSEL_UNITY_BATCH 0 CACHE STRING "Files per unity batch (0: all of a target's files in one)")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
 option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
-option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc without the compiler's implicit include folders" ON)
+option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc with only this project's include folders" ON)
 option(TARSEL_MOLD "Link with mold when it is installed" ON)
 
 if(TARSEL_MOLD)
@@ -185,14 +185,9 @@ endfunction()
 # The moc wrapper for this build folder, or nothing when it is not used.
 function(_tarsel_moc_wrapper out)
   set(${out} "" PARENT_SCOPE)
-  if(NOT TARSEL_MOC_SKIPS_SYSTEM_HEADERS OR NOT TARGET Qt6::moc OR NOT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+  if(NOT TARSEL_MOC_SKIPS_SYSTEM_HEADERS OR NOT TARGET Qt6::moc)
     return()
   endif()
-  set(patterns "")
-  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    list(APPEND patterns "-I\"${dir}\"")
-  endforeach()
-  list(JOIN patterns "|" TARSEL_MOC_DROPPED_PATTERN)
   get_target_property(TARSEL_REAL_MOC Qt6::moc IMPORTED_LOCATION)
   if(NOT TARSEL_REAL_MOC)
     get_target_property(TARSEL_REAL_MOC Qt6::moc LOCATION)

@@ -190,7 +190,8 @@ TEST_F(PermissionsTab, ResetPreferencesIsConfirmedAndTheButtonRestsHalfASecond)
     EXPECT_EQ(tab.resetMessage()->text(), QStringLiteral("✓ Preferences reset"));
     EXPECT_TRUE(tab.resetMessage()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.resetMessage()->isVisible(); }, 10000));
-    EXPECT_GE(clock.elapsed(), 2400);
+    // Half a second, then two: Qt's coarse timers may each fire 5 % early.
+    EXPECT_GE(clock.elapsed(), 2350);
 }
 
 TEST_F(PermissionsTab, ResetOnboardingAsksThenOpensTheSetupAssistant)

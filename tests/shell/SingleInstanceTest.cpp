@@ -154,11 +154,14 @@ TEST_F(TarselInstances, AStalledInstanceIsWaitedForNotReplaced)
     ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
     QProcess second;
     start(second);
-    QElapsedTimer stalled;
-    stalled.start();
-    QTimer::singleShot(3500, [&] { ::kill(pid_t(first.processId()), SIGCONT); });
+    bool resumed = false;
+    QTimer::singleShot(3500, [&] {
+        ::kill(pid_t(first.processId()), SIGCONT);
+        resumed = true;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_GE(stalled.elapsed(), 3400);
+    // It ended only once the first instance could answer again.
+    EXPECT_TRUE(resumed);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
 

@@ -336,7 +336,7 @@ void run(int headings, const StartOptions &startOptions)
 
 int main(int argc, char *argv[])
 {
-    Daemon::tuneMemory(); // as in halvornd, so the in-process figures match
+    Daemon::tuneMemory(argv); // as in halvornd, so the in-process figures match
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     StartOptions options;

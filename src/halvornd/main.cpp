@@ -6,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    Daemon::tuneMemory();
+    Daemon::tuneMemory(argv);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -90,3 +90,34 @@ TEST(IndexWriterTest, ARebuildLeavesTheSchemaAndRowsOfAFreshIndex)
     EXPECT_NE(plan.front().find("idx_tasks_file"), std::string::npos) << plan.front();
     EXPECT_EQ(freshDb.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
+
+// A new index is made in 16 KiB pages; an index an earlier version made in
+// the default size keeps it (changing it would take a VACUUM, which blocks
+// readers) and is rebuilt in place like any other.
+TEST(IndexWriterTest, ANewIndexTakesLargePagesAnExistingOneKeepsItsOwn)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO One :call:\n* TODO Two\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+
+    const std::string freshPath = home.filePath(QStringLiteral("fresh.db")).toStdString();
+    IndexWriter(QString::fromStdString(freshPath)).rebuild(*store.model());
+    SQLite::Database fresh(freshPath, SQLite::OPEN_READONLY);
+    EXPECT_EQ(fresh.execAndGet("PRAGMA page_size").getInt(), 16384);
+
+    const std::string oldPath = home.filePath(QStringLiteral("old.db")).toStdString();
+    {
+        SQLite::Database old(oldPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        old.exec("PRAGMA page_size=4096");
+        old.exec("PRAGMA journal_mode=WAL");
+        old.exec("CREATE TABLE index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    }
+    IndexWriter(QString::fromStdString(oldPath)).rebuild(*store.model());
+    SQLite::Database old(oldPath, SQLite::OPEN_READONLY);
+    EXPECT_EQ(old.execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(old.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 2);
+    EXPECT_EQ(old.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}

@@ -371,6 +371,12 @@ IndexWriter::IndexWriter(const QString &path)
     ::umask(old);
     if (!existed)
         ::chmod(QFile::encodeName(path).constData(), 0600);
+    // A new index in 16 KiB pages: a full build of a large tree writes a
+    // quarter of the pages (and WAL frames) it would in the default 4 KiB.
+    // The size of an existing index stays as it is (changing it takes a
+    // VACUUM, which would block Tarsel's reader).
+    if (!existed)
+        m_db->exec("PRAGMA page_size=16384");
     m_db->exec("PRAGMA journal_mode=WAL");
     m_db->exec("PRAGMA synchronous=NORMAL");
     m_db->exec("PRAGMA foreign_keys=OFF");

@@ -32,6 +32,9 @@
 #include <csignal>
 #include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -303,8 +306,25 @@ GtdSettings Daemon::settingsFor(const DaemonOptions &options)
     return settings;
 }
 
-void Daemon::tuneMemory()
+void Daemon::tuneMemory(char *argv[])
 {
+    static const char hugePages[] = "glibc.malloc.hugetlb=1";
+    const char *tunables = ::getenv("GLIBC_TUNABLES");
+    // Not again after the restart below, and not over a choice of the user's.
+    const bool chosen = tunables && std::strstr(tunables, "glibc.malloc.hugetlb");
+    QFile thp(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const bool offered = thp.open(QIODevice::ReadOnly) && !thp.readAll().contains("[never]");
+    if (!chosen && offered) {
+        const std::string before = tunables ? tunables : "";
+        const std::string with = before.empty() ? hugePages : before + ":" + hugePages;
+        ::setenv("GLIBC_TUNABLES", with.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        // Not restarted: go on as started.
+        if (tunables)
+            ::setenv("GLIBC_TUNABLES", before.c_str(), 1);
+        else
+            ::unsetenv("GLIBC_TUNABLES");
+    }
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }

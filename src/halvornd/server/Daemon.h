@@ -21,8 +21,12 @@ public:
     static GtdSettings settingsFor(const DaemonOptions &options);
     // Keeps freed memory in the process instead of handing it back at once:
     // the model, the index rows and large replies are rebuilt again and
-    // again, and fresh pages from the system cost a fault each.
-    static void tuneMemory();
+    // again, and fresh pages from the system cost a fault each. Before that,
+    // the program executes itself again, once, with malloc asking for
+    // transparent huge pages (glibc reads that setting only when a program
+    // starts): a first scan of a large tree takes a few hundred megabytes,
+    // and in 4 KiB pages their faults were a third of the start-up.
+    static void tuneMemory(char *argv[]);
 
 private:
     bool prepareCacheDir();

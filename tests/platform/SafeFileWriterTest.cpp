@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -200,6 +202,7 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
         }
         stop = true;
         editing.join();
+        SafeFileWriter::settleLateWrites();
 
         const QByteArray final = getFile(path);
         int lost = 0;
@@ -213,6 +216,61 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
         QStringList left = filesIn(dir.path());
         left.removeAll(QStringLiteral("Inbox.org.editor~"));
         EXPECT_EQ(left, QStringList({"Inbox.org"}));
+    }
+}
+
+// A program that looked the file's name up before a replace and opens what it
+// found only after the replace is done (a shell's >> preempted inside its
+// open()) opens the removed old file. Here the name is looked up through an
+// O_PATH descriptor taken before the replace, and opened through
+// /proc/self/fd after it: what the program writes must reach the file under
+// the name, or stay beside it where it cannot be added at the end.
+TEST(SafeFileWriter, AWriteIntoTheFileAReplaceRemovedIsNotLost)
+{
+    struct Case
+    {
+        const char *name;
+        int flags;
+        QByteArray written;
+        QByteArray file;   // the file under the name after the write settled
+        QByteArray beside; // a file kept beside it ("" for none)
+    };
+    const QByteArray base = "#+TITLE: Inbox\n* TODO a\n";
+    const QByteArray ours = base + "* TODO ours\n";
+    const Case cases[] = {
+        {"appends", O_WRONLY | O_APPEND, "* TODO late\n", ours + "* TODO late\n", ""},
+        {"appends twice", O_WRONLY | O_APPEND, "* TODO late 1\n* TODO late 2\n",
+         ours + "* TODO late 1\n* TODO late 2\n", ""},
+        {"rewrites in place", O_WRONLY | O_TRUNC, "* TODO theirs\n", ours, "* TODO theirs\n"},
+        {"opens and writes nothing", O_WRONLY | O_APPEND, "", ours, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Inbox.org");
+        putFile(path, base);
+        const int found = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        ASSERT_GE(found, 0);
+
+        const SafeFileWriter::Result r = SafeFileWriter::replace(path, base, ours);
+        ASSERT_EQ(r.outcome, O::Written) << r.error.toStdString();
+        const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+        const int fd = ::open(late.constData(), c.flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, c.written.constData(), size_t(c.written.size())), ssize_t(c.written.size()));
+        ::close(fd);
+        ::close(found);
+        SafeFileWriter::settleLateWrites();
+
+        EXPECT_EQ(getFile(path).toStdString(), c.file.toStdString());
+        const QStringList files = filesIn(dir.path());
+        if (c.beside.isEmpty()) {
+            EXPECT_EQ(files, QStringList({"Inbox.org"}));
+        } else {
+            ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+            EXPECT_TRUE(files[1].startsWith("Inbox.org.late-write-")) << files[1].toStdString();
+            EXPECT_EQ(getFile(dir.filePath(files[1])).toStdString(), c.beside.toStdString());
+        }
     }
 }
 

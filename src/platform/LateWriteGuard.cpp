@@ -12,6 +12,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -153,7 +154,20 @@ void lateWriteExamine(const WatchedFile &file, Clock::time_point waitUntil)
     }
 }
 
-// The watched files and the thread that looks at them when they are due.
+// The watched files of a process and the thread that looks at them.
+struct LateWriteState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<WatchedFile> files;
+    bool running = false;
+    bool stopping = false;
+    int settling = 0;
+    int busy = 0;
+};
+
+// Looks at the watched files when they are due, on a thread of its own.
 class LateWriteWatcher
 {
 public:
@@ -165,90 +179,87 @@ public:
 
     void add(WatchedFile file)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_running || m_owner != ::getpid()) {
-            // The first file, or the first in a child process that a fork
-            // made (which has no such thread).
-            m_files.clear();
-            m_running = true;
-            m_owner = ::getpid();
-            std::thread([this] { run(); }).detach();
+        LateWriteState &s = *m_state;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.running) {
+            s.running = true;
+            std::thread([&s] { run(s); }).detach();
         }
-        if (m_files.size() >= kMostWatched)
-            m_files.front().due = Clock::now();
-        m_files.push_back(std::move(file));
-        m_wake.notify_all();
+        if (s.files.size() >= kMostWatched)
+            s.files.front().due = Clock::now();
+        s.files.push_back(std::move(file));
+        s.wake.notify_all();
     }
 
     void settle()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_settling;
-        m_wake.notify_all();
-        m_idle.wait(lock, [this] { return m_files.empty() && m_busy == 0; });
-        --m_settling;
+        LateWriteState &s = *m_state;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        ++s.settling;
+        s.wake.notify_all();
+        s.idle.wait(lock, [&s] { return s.files.empty() && s.busy == 0; });
+        --s.settling;
     }
 
-    // At exit: a last look at every file, then the thread ends. A child
-    // process a fork made (and that never watched a file) leaves the
-    // parent's state alone; its copy of the mutex may even be held.
+    // At exit: a last look at every file, then the thread ends.
     ~LateWriteWatcher()
     {
-        if (m_owner != ::getpid())
+        LateWriteState &s = *m_state;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!s.running)
             return;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopping = true;
-        ++m_settling;
-        m_wake.notify_all();
-        m_idle.wait(lock, [this] { return !m_running; });
+        s.stopping = true;
+        ++s.settling;
+        s.wake.notify_all();
+        s.idle.wait(lock, [&s] { return !s.running; });
     }
 
 private:
-    LateWriteWatcher() = default;
-
-    void run()
+    LateWriteWatcher() : m_state(new LateWriteState)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        // A child a fork made has none of the parent's threads, and its copy
+        // of the mutex and conditions may be in any state: it starts afresh
+        // (the parent's files are the parent's to look at).
+        ::pthread_atfork(nullptr, nullptr, [] { instance().m_state = new LateWriteState; });
+    }
+
+    static void run(LateWriteState &s)
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
         for (;;) {
-            if (m_files.empty()) {
-                if (m_stopping)
-                    m_running = false;
-                m_idle.notify_all();
-                if (m_stopping)
+            if (s.files.empty()) {
+                if (s.stopping)
+                    s.running = false;
+                s.idle.notify_all();
+                if (s.stopping)
                     return;
-                m_wake.wait(lock);
+                s.wake.wait(lock);
                 continue;
             }
-            auto next = m_files.begin();
-            for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+            auto next = s.files.begin();
+            for (auto it = s.files.begin(); it != s.files.end(); ++it) {
                 if (it->due < next->due)
                     next = it;
             }
             const Clock::time_point now = Clock::now();
-            if (m_settling == 0 && next->due > now) {
-                m_wake.wait_until(lock, next->due);
+            if (s.settling == 0 && next->due > now) {
+                s.wake.wait_until(lock, next->due);
                 continue;
             }
             const WatchedFile file = std::move(*next);
-            m_files.erase(next);
-            const Clock::time_point waitUntil = now + (m_settling > 0 ? kSettleWait : kLongestWait);
-            ++m_busy;
+            s.files.erase(next);
+            const Clock::time_point waitUntil = now + (s.settling > 0 ? kSettleWait : kLongestWait);
+            ++s.busy;
             lock.unlock();
             lateWriteExamine(file, waitUntil);
             lock.lock();
-            --m_busy;
+            --s.busy;
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<WatchedFile> m_files;
-    pid_t m_owner = 0; // the process whose thread runs
-    bool m_running = false;
-    int m_settling = 0;
-    int m_busy = 0;
-    bool m_stopping = false;
+    // Never freed: the thread may still be letting go of its mutex when the
+    // process exits.
+    LateWriteState *m_state;
 };
 
 } // namespace

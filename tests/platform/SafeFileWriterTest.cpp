@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -272,6 +273,47 @@ TEST(SafeFileWriter, AWriteIntoTheFileAReplaceRemovedIsNotLost)
             EXPECT_EQ(getFile(dir.filePath(files[1])).toStdString(), c.beside.toStdString());
         }
     }
+}
+
+// The same write, in a program that exits right after its replace: the last
+// look at the removed file is taken on the way out.
+TEST(SafeFileWriter, AWriteIntoTheRemovedFileIsCarriedOverAtExit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Inbox.org");
+    putFile(path, "* TODO a\n");
+    const int found = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(found, 0);
+    int replaced[2];
+    int written[2];
+    ASSERT_EQ(::pipe(replaced), 0);
+    ASSERT_EQ(::pipe(written), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = SafeFileWriter::replace(path, "* TODO a\n", "* TODO a\n* TODO ours\n").written();
+        ::write(replaced[1], ok ? "y" : "n", 1);
+        char c;
+        ::read(written[0], &c, 1);
+        std::exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(replaced[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+    const int fd = ::open(late.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, "* TODO late\n", 12), 12);
+    ::close(fd);
+    ::close(found);
+    ASSERT_EQ(::write(written[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(getFile(path).toStdString(), "* TODO a\n* TODO ours\n* TODO late\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Inbox.org"}));
+    for (const int p : {replaced[0], replaced[1], written[0], written[1]})
+        ::close(p);
 }
 
 TEST(SafeFileWriter, RemovesTemporaryFilesOfWritersThatAreGone)

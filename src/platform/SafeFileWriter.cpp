@@ -1,5 +1,7 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/LateWriteGuard.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,23 @@ bool safeWriterWriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Appends to `bytes` all an open file holds from its current offset on.
+bool safeWriterReadFd(int fd, QByteArray *bytes)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes->append(buf, n);
+    }
+}
+
 // Reads a whole file; false when it cannot be opened or read.
 bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
 {
@@ -92,23 +111,11 @@ bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st =
     }
     bytes->clear();
     bytes->reserve(qsizetype(own.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes->append(buf, n);
-    }
+    const bool read = safeWriterReadFd(fd, bytes);
     ::close(fd);
-    if (st)
+    if (read && st)
         *st = own;
-    return true;
+    return read;
 }
 
 void safeWriterSyncDirectory(const QByteArray &dir)
@@ -291,6 +298,17 @@ public:
     bool broken() const { return m_held && ::fcntl(m_fd, F_GETLEASE) != F_RDLCK; }
     // The state of the leased file, whatever name it has now.
     bool stat(struct stat *st) const { return m_fd >= 0 && ::fstat(m_fd, st) == 0; }
+    // Lets the lease go and hands over the descriptor of the file (-1 when
+    // it could not be opened); the caller closes it.
+    int release()
+    {
+        if (m_held)
+            ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        m_held = false;
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     // The kernel signals a lease break with SIGIO, whose default ends the
@@ -312,17 +330,44 @@ private:
     bool m_busy = false;
 };
 
+// Removes the file at `temp`, which was at `target` for a while, and has it
+// watched for writes of programs that found it under `target` and open it
+// only now (LateWriteGuard). `baseSha256` is what it holds; an empty one
+// means: what it holds now.
+void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, QByteArray baseSha256,
+                             qint64 baseSize)
+{
+    int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && baseSha256.isEmpty()) {
+        QByteArray bytes;
+        if (safeWriterReadFd(fd, &bytes)) {
+            baseSha256 = SafeFileWriter::sha256(bytes);
+            baseSize = bytes.size();
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::unlink(temp.constData());
+    LateWriteGuard::watch(fd, target, baseSha256, baseSize);
+}
+
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
-void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours)
+void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours,
+                       const QByteArray &bytes)
 {
     if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
         // It saved once more over our file, which is gone: `target` now holds
         // the earlier of its two saves and `temp` the later one.
         safeWriterExchange(temp, target);
+        safeWriterRemoveWatched(temp, target, QByteArray(), 0);
+        return;
     }
-    ::unlink(temp.constData());
+    // Our file was under the name for a moment: a program may have found it
+    // there and open it only now.
+    safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
 }
 
 Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
@@ -379,6 +424,9 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
             ::unlink(temp.path.constData());
             return outcomeOnly(Outcome::Failed, message);
         }
+        // The leased file is the one the rename removed; it is watched as
+        // below.
+        LateWriteGuard::watch(lease.release(), target, basedOnSha256, qint64(before.st_size));
     } else {
         // Until this is settled our bytes are in place without being
         // confirmed, so it is kept to a few system calls: the file swapped
@@ -395,11 +443,15 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
                    && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
         }
         if (!same) {
-            safeWriterRestore(target, temp.path, temp.st);
+            safeWriterRestore(target, temp.path, temp.st, bytes);
             safeWriterSyncDirectory(safeWriterDirectory(target));
             return outcomeOnly(Outcome::Conflict);
         }
-        ::unlink(temp.path.constData());
+        // What was swapped out holds what the change was based on. A program
+        // that looked the name up before the exchange may still open it,
+        // past every check above, and write where nobody reads: it is
+        // watched a while longer and such a write carried over.
+        safeWriterRemoveWatched(temp.path, target, basedOnSha256, qint64(before.st_size));
     }
     safeWriterSyncDirectory(safeWriterDirectory(target));
     Result r;
@@ -413,6 +465,11 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void SafeFileWriter::settleLateWrites()
+{
+    LateWriteGuard::settle();
 }
 
 bool SafeFileWriter::isBeingWritten(const QString &path)

@@ -22,7 +22,11 @@
 //     `basedOn`: when another program (an editor, which takes no lock) saved
 //     in the meantime, the two are exchanged back, so its save is in place
 //     again, and the answer is Conflict;
-//  5. removes what was swapped out and syncs the folder.
+//  5. removes what was swapped out and syncs the folder. A program that
+//     looked the name up before the exchange may open the removed file only
+//     afterwards and write into it; the removed file is watched for a few
+//     seconds more and what such a program wrote is carried over into the
+//     file (LateWriteGuard).
 // There is no instant in which a save by another program can be replaced
 // unseen: whatever the file held when it was exchanged is compared.
 //
@@ -72,6 +76,13 @@ public:
     static Result create(const QString &path, const QByteArray &bytes);
 
     static QByteArray sha256(const QByteArray &bytes);
+
+    // Looks now at the files replaces removed in the last few seconds and
+    // carries over what other programs wrote into them since (step 5 above),
+    // instead of when they are due; returns when that is done. For a caller
+    // that reads the files right after other programs wrote beside it, such
+    // as a test; the process does the same at exit.
+    static void settleLateWrites();
 
     // Whether some program has the file open for writing right now (an
     // editor saving it in place). False where that cannot be told.

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -200,6 +203,7 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
         }
         stop = true;
         editing.join();
+        SafeFileWriter::settleLateWrites();
 
         const QByteArray final = getFile(path);
         int lost = 0;
@@ -214,6 +218,102 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
         left.removeAll(QStringLiteral("Inbox.org.editor~"));
         EXPECT_EQ(left, QStringList({"Inbox.org"}));
     }
+}
+
+// A program that looked the file's name up before a replace and opens what it
+// found only after the replace is done (a shell's >> preempted inside its
+// open()) opens the removed old file. Here the name is looked up through an
+// O_PATH descriptor taken before the replace, and opened through
+// /proc/self/fd after it: what the program writes must reach the file under
+// the name, or stay beside it where it cannot be added at the end.
+TEST(SafeFileWriter, AWriteIntoTheFileAReplaceRemovedIsNotLost)
+{
+    struct Case
+    {
+        const char *name;
+        int flags;
+        QByteArray written;
+        QByteArray file;   // the file under the name after the write settled
+        QByteArray beside; // a file kept beside it ("" for none)
+    };
+    const QByteArray base = "#+TITLE: Inbox\n* TODO a\n";
+    const QByteArray ours = base + "* TODO ours\n";
+    const Case cases[] = {
+        {"appends", O_WRONLY | O_APPEND, "* TODO late\n", ours + "* TODO late\n", ""},
+        {"appends twice", O_WRONLY | O_APPEND, "* TODO late 1\n* TODO late 2\n",
+         ours + "* TODO late 1\n* TODO late 2\n", ""},
+        {"rewrites in place", O_WRONLY | O_TRUNC, "* TODO theirs\n", ours, "* TODO theirs\n"},
+        {"opens and writes nothing", O_WRONLY | O_APPEND, "", ours, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Inbox.org");
+        putFile(path, base);
+        const int found = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        ASSERT_GE(found, 0);
+
+        const SafeFileWriter::Result r = SafeFileWriter::replace(path, base, ours);
+        ASSERT_EQ(r.outcome, O::Written) << r.error.toStdString();
+        const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+        const int fd = ::open(late.constData(), c.flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, c.written.constData(), size_t(c.written.size())), ssize_t(c.written.size()));
+        ::close(fd);
+        ::close(found);
+        SafeFileWriter::settleLateWrites();
+
+        EXPECT_EQ(getFile(path).toStdString(), c.file.toStdString());
+        const QStringList files = filesIn(dir.path());
+        if (c.beside.isEmpty()) {
+            EXPECT_EQ(files, QStringList({"Inbox.org"}));
+        } else {
+            ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+            EXPECT_TRUE(files[1].startsWith("Inbox.org.late-write-")) << files[1].toStdString();
+            EXPECT_EQ(getFile(dir.filePath(files[1])).toStdString(), c.beside.toStdString());
+        }
+    }
+}
+
+// The same write, in a program that exits right after its replace: the last
+// look at the removed file is taken on the way out.
+TEST(SafeFileWriter, AWriteIntoTheRemovedFileIsCarriedOverAtExit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Inbox.org");
+    putFile(path, "* TODO a\n");
+    const int found = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(found, 0);
+    int replaced[2];
+    int written[2];
+    ASSERT_EQ(::pipe(replaced), 0);
+    ASSERT_EQ(::pipe(written), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = SafeFileWriter::replace(path, "* TODO a\n", "* TODO a\n* TODO ours\n").written();
+        ::write(replaced[1], ok ? "y" : "n", 1);
+        char c;
+        ::read(written[0], &c, 1);
+        std::exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(replaced[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+    const int fd = ::open(late.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, "* TODO late\n", 12), 12);
+    ::close(fd);
+    ::close(found);
+    ASSERT_EQ(::write(written[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(getFile(path).toStdString(), "* TODO a\n* TODO ours\n* TODO late\n");
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Inbox.org"}));
+    for (const int p : {replaced[0], replaced[1], written[0], written[1]})
+        ::close(p);
 }
 
 TEST(SafeFileWriter, RemovesTemporaryFilesOfWritersThatAreGone)

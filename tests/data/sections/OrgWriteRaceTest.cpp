@@ -1,6 +1,7 @@
 #include "data/sections/DoneEntryArchiver.h"
 #include "data/sections/InboxCapture.h"
 #include "data/sections/OrgSectionScanner.h"
+#include "platform/SafeFileWriter.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
@@ -92,6 +93,9 @@ TEST(OrgWriteRace, CapturesBesideAnAppendingProgramLoseNothing)
         appender.waitForFinished(3);
     }
     ASSERT_EQ(appender.exitCode(), 0);
+    // A line whose open() found the file just before a capture replaced it
+    // went into the replaced file and is carried over from there.
+    SafeFileWriter::settleLateWrites();
     EXPECT_GT(captured, 10);
     // A capture that gave up is tried again under the same title, so one
     // that was written anyway would stand twice.
@@ -178,6 +182,7 @@ TEST(OrgWriteRace, ArchivingBesideAnAppendingProgramLosesNothing)
     }
     ASSERT_TRUE(appender.waitForFinished(60000));
     ASSERT_EQ(appender.exitCode(), 0);
+    SafeFileWriter::settleLateWrites();
     EXPECT_TRUE(unexpected(errors).isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     // What a busy disk kept from moving goes now.
     const QList<GTDTask> left = OrgSectionScanner::parseOrgFile(source).finished;

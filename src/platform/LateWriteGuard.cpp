@@ -1,0 +1,283 @@
+#include "platform/LateWriteGuard.h"
+
+#include "platform/SafeFileWriter.h"
+#include "platform/SystemLog.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a removed file is watched after its replace. The open it waits
+// for was already past the name when the replace began, so it is a matter of
+// the scheduler: a few seconds cover a machine under very heavy load.
+constexpr auto kGrace = std::chrono::seconds(5);
+// How much longer, at most, a file somebody keeps open for writing is waited
+// for; while a settle() runs (at exit), how long at most.
+constexpr auto kLongestWait = std::chrono::seconds(30);
+constexpr auto kSettleWait = std::chrono::seconds(2);
+constexpr auto kPause = std::chrono::milliseconds(20);
+// Each watched file holds a descriptor: past this many, the oldest is looked
+// at at once (a program writing many files in a row must not run out).
+constexpr size_t kMostWatched = 64;
+
+struct WatchedFile
+{
+    int fd = -1;
+    QByteArray target;
+    QByteArray baseSha256;
+    qint64 baseSize = 0;
+    Clock::time_point due;
+};
+
+// Whether some process has the file open for writing: no read lease can be
+// taken on it then (taking one and letting it go at once costs nothing).
+bool lateWriteBeingWritten(int fd)
+{
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN || errno == EBUSY;
+}
+
+bool lateWriteReadAll(int fd, QByteArray *bytes)
+{
+    bytes->clear();
+    char buf[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes->append(buf, n);
+        offset += n;
+    }
+}
+
+// Keeps `bytes` in a new file beside `target`; the file's name, or an empty
+// string when none could be made.
+QString lateWriteKeepBeside(const QByteArray &target, const QByteArray &bytes, QString *error)
+{
+    const QString base = QFile::decodeName(target) + QStringLiteral(".late-write-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        const QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        const SafeFileWriter::Result r = SafeFileWriter::create(name, bytes);
+        if (r.written())
+            return name;
+        if (r.outcome != SafeFileWriter::Outcome::Exists) {
+            *error = r.error;
+            return QString();
+        }
+    }
+    *error = QStringLiteral("no free name");
+    return QString();
+}
+
+// Appends `extra` to the file now at `target`; false when it cannot be done
+// (the file is gone, or keeps changing).
+bool lateWriteAppend(const QByteArray &target, const QByteArray &extra)
+{
+    const QString path = QFile::decodeName(target);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray current = file.readAll();
+        file.close();
+        const SafeFileWriter::Result r = SafeFileWriter::replace(path, current, current + extra);
+        if (r.written())
+            return true;
+        if (r.outcome != SafeFileWriter::Outcome::Conflict)
+            return false;
+        std::this_thread::sleep_for(kPause);
+    }
+    return false;
+}
+
+// The last look at a watched file: whatever was written into it since it was
+// removed goes where it can be seen.
+void lateWriteExamine(const WatchedFile &file, Clock::time_point waitUntil)
+{
+    while (lateWriteBeingWritten(file.fd) && Clock::now() < waitUntil)
+        std::this_thread::sleep_for(kPause);
+    QByteArray now;
+    const bool read = lateWriteReadAll(file.fd, &now);
+    ::close(file.fd);
+    if (!read || (now.size() == file.baseSize && SafeFileWriter::sha256(now) == file.baseSha256))
+        return;
+    const QString path = QFile::decodeName(file.target);
+    if (now.size() > file.baseSize && SafeFileWriter::sha256(now.left(file.baseSize)) == file.baseSha256) {
+        const QByteArray extra = now.mid(file.baseSize);
+        if (lateWriteAppend(file.target, extra)) {
+            SystemLog::write(SystemLog::Level::Notice,
+                             QStringLiteral("%1: %2 bytes another program appended while the file was replaced "
+                                            "were added at its end")
+                                 .arg(path)
+                                 .arg(extra.size()));
+            return;
+        }
+        now = extra;
+    }
+    QString error;
+    const QString kept = lateWriteKeepBeside(file.target, now, &error);
+    if (!kept.isEmpty()) {
+        SystemLog::write(SystemLog::Level::Warning,
+                         QStringLiteral("%1: another program wrote into the file while it was replaced; "
+                                        "what it wrote is kept in %2")
+                             .arg(path, kept));
+    } else {
+        SystemLog::write(SystemLog::Level::Error,
+                         QStringLiteral("%1: another program wrote %2 bytes into the file while it was replaced, "
+                                        "and they could not be kept: %3")
+                             .arg(path)
+                             .arg(now.size())
+                             .arg(error));
+    }
+}
+
+// The watched files of a process and the thread that looks at them.
+struct LateWriteState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<WatchedFile> files;
+    bool running = false;
+    bool stopping = false;
+    int settling = 0;
+    int busy = 0;
+};
+
+// Looks at the watched files when they are due, on a thread of its own.
+class LateWriteWatcher
+{
+public:
+    static LateWriteWatcher &instance()
+    {
+        static LateWriteWatcher watcher;
+        return watcher;
+    }
+
+    void add(WatchedFile file)
+    {
+        LateWriteState &s = *m_state;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.running) {
+            s.running = true;
+            std::thread([&s] { run(s); }).detach();
+        }
+        if (s.files.size() >= kMostWatched)
+            s.files.front().due = Clock::now();
+        s.files.push_back(std::move(file));
+        s.wake.notify_all();
+    }
+
+    void settle()
+    {
+        LateWriteState &s = *m_state;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        ++s.settling;
+        s.wake.notify_all();
+        s.idle.wait(lock, [&s] { return s.files.empty() && s.busy == 0; });
+        --s.settling;
+    }
+
+    // At exit: a last look at every file, then the thread ends.
+    ~LateWriteWatcher()
+    {
+        LateWriteState &s = *m_state;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!s.running)
+            return;
+        s.stopping = true;
+        ++s.settling;
+        s.wake.notify_all();
+        s.idle.wait(lock, [&s] { return !s.running; });
+    }
+
+private:
+    LateWriteWatcher() : m_state(new LateWriteState)
+    {
+        // A child a fork made has none of the parent's threads, and its copy
+        // of the mutex and conditions may be in any state: it starts afresh
+        // (the parent's files are the parent's to look at).
+        ::pthread_atfork(nullptr, nullptr, [] { instance().m_state = new LateWriteState; });
+    }
+
+    static void run(LateWriteState &s)
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        for (;;) {
+            if (s.files.empty()) {
+                if (s.stopping)
+                    s.running = false;
+                s.idle.notify_all();
+                if (s.stopping)
+                    return;
+                s.wake.wait(lock);
+                continue;
+            }
+            auto next = s.files.begin();
+            for (auto it = s.files.begin(); it != s.files.end(); ++it) {
+                if (it->due < next->due)
+                    next = it;
+            }
+            const Clock::time_point now = Clock::now();
+            if (s.settling == 0 && next->due > now) {
+                s.wake.wait_until(lock, next->due);
+                continue;
+            }
+            const WatchedFile file = std::move(*next);
+            s.files.erase(next);
+            const Clock::time_point waitUntil = now + (s.settling > 0 ? kSettleWait : kLongestWait);
+            ++s.busy;
+            lock.unlock();
+            lateWriteExamine(file, waitUntil);
+            lock.lock();
+            --s.busy;
+        }
+    }
+
+    // Never freed: the thread may still be letting go of its mutex when the
+    // process exits.
+    LateWriteState *m_state;
+};
+
+} // namespace
+
+void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize)
+{
+    if (fd < 0)
+        return;
+    WatchedFile file;
+    file.fd = fd;
+    file.target = target;
+    file.baseSha256 = baseSha256;
+    file.baseSize = baseSize;
+    file.due = Clock::now() + kGrace;
+    LateWriteWatcher::instance().add(std::move(file));
+}
+
+void LateWriteGuard::settle()
+{
+    LateWriteWatcher::instance().settle();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+// Keeps an eye on the files SafeFileWriter swapped out and removed, for a
+// while after the replace returned.
+//
+// A program that opens the file for writing (a shell's >>) looks its name up
+// first and opens what it found a moment later. When the replace exchanges
+// the file between the two, the program opens the old file, which is no
+// longer under the name: its open() may come after every check of the
+// replace, and what it writes would land in a removed file nobody reads. No
+// check at the time of the replace can see such an open coming, so the old
+// file is kept open here and looked at again once it is settled (a few
+// seconds after the replace, and as long as somebody still has it open for
+// writing, within limits):
+//  - unchanged: it is let go;
+//  - what it held with bytes added at its end (an appending program): the
+//    added bytes are appended to the file under the name, through a further
+//    replace, and the system log says so;
+//  - otherwise (a program rewrote it in place): its bytes are kept beside the
+//    file as `<name>.late-write-<date>-<time>` and the system log says where,
+//    as neither they nor the replace's own bytes may be lost.
+//
+// One thread of the process does the looking; it ends, after a last look at
+// every file, when the process exits.
+class LateWriteGuard
+{
+public:
+    // Takes over `fd`, open for reading on a removed file that was at
+    // `target` (the path without symbolic links) and then held `baseSize`
+    // bytes of SHA-256 `baseSha256`; closes it when done. Does nothing for a
+    // negative fd.
+    static void watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize);
+
+    // Looks at every watched file now rather than when it is due and returns
+    // once all are done (waiting, within limits, for programs that still
+    // have one open for writing).
+    static void settle();
+};

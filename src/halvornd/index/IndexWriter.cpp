@@ -13,7 +13,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include <sys/stat.h>
 
@@ -218,18 +224,26 @@ PreparedFile::Text indexTime(PreparedFile &out, const QDateTime &time)
     return indexDate(out, wall.date(), wall.time());
 }
 
-PreparedFile prepareFile(const GtdModel &model, int fileIndex, const QByteArray &indexedAt)
+// A file's path and workspace as its rows store them.
+struct FileText
 {
-    const FileSnapshot &f = model.file(fileIndex);
+    QByteArray path;
+    QString workspace;
+};
+
+// The rows of `count` entries from `refs` on, in that order.
+PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_t count,
+                         const std::vector<FileText> &files, const QByteArray &indexedAt)
+{
     PreparedFile out;
-    out.bytes.reserve(size_t(f.entries.size()) * 512);
-    out.rows.reserve(size_t(f.entries.size()));
-    const QByteArray file = f.path.toUtf8();
-    const QString workspace = model.settings().workspaces.value(f.workspace).id;
+    out.bytes.reserve(count * 512);
+    out.rows.reserve(count);
     QByteArray props;
-    for (int ei = 0; ei < f.entries.size(); ++ei) {
-        const GtdModel::Ref ref{fileIndex, ei};
-        const TaskEntry &e = f.entries.at(ei);
+    for (size_t k = 0; k < count; ++k) {
+        const GtdModel::Ref ref = refs[k];
+        const FileSnapshot &f = model.file(ref.file);
+        const FileText &file = files[size_t(ref.file)];
+        const TaskEntry &e = f.entries.at(ref.entry);
         const GtdModel::Resolved &r = model.resolved(ref);
         QString projectTitle, projectId;
         if (r.project.isValid()) {
@@ -253,7 +267,7 @@ PreparedFile prepareFile(const GtdModel &model, int fileIndex, const QByteArray 
         row.text[i++] = out.add(e.state);
         row.text[i++] = out.add(e.title);
         row.text[i++] = out.add(e.body);
-        row.text[i++] = out.add(file);
+        row.text[i++] = out.add(file.path);
         row.text[i++] = out.optional(projectTitle);
         row.text[i++] = out.optional(model.areaName(r.areaId));
         row.text[i++] = out.optional(projectId);
@@ -271,7 +285,7 @@ PreparedFile prepareFile(const GtdModel &model, int fileIndex, const QByteArray 
         row.text[i++] = out.add(indexedAt);
         row.text[i++] = e.recurring ? out.optional(e.frequency) : PreparedFile::Text{};
         row.text[i++] = out.add(props);
-        row.text[i++] = out.optional(workspace);
+        row.text[i++] = out.optional(file.workspace);
         row.text[i++] = out.optional(e.priority);
         row.text[i++] = e.contentHash.isEmpty() ? PreparedFile::Text{} : out.add(e.contentHash);
         row.firstTag = quint32(out.tags.size());
@@ -452,32 +466,84 @@ FileLoader::Stamps IndexWriter::storedStamps() const
 void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
 {
     const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
-    // Rows are prepared file by file in parallel, then inserted in key
-    // order: the task_id index and task_tags' key then grow at their end
-    // instead of splitting pages all over the tree.
-    struct Job
-    {
-        int fileIndex;
-        PreparedFile prepared;
-    };
-    std::vector<Job> jobs;
-    jobs.reserve(size_t(fileIndexes.size()));
+    std::vector<FileText> files(size_t(model.files().size()));
     size_t rowCount = 0;
-    for (int fi : fileIndexes) {
-        jobs.push_back(Job{fi, {}});
+    for (int fi : fileIndexes)
         rowCount += size_t(model.file(fi).entries.size());
+    std::vector<GtdModel::Ref> order;
+    order.reserve(rowCount);
+    for (int fi : fileIndexes) {
+        const FileSnapshot &f = model.file(fi);
+        files[size_t(fi)] = FileText{f.path.toUtf8(), model.settings().workspaces.value(f.workspace).id};
+        for (int ei = 0; ei < f.entries.size(); ++ei)
+            order.push_back(GtdModel::Ref{fi, ei});
     }
-    // Each file's rows are written in place: no copy of a prepared buffer.
-    QtConcurrent::blockingMap(jobs, [&model, &indexedAt](Job &job) {
-        job.prepared = prepareFile(model, job.fileIndex, indexedAt);
+    // Rows are inserted in task_id order: the task_id index and task_tags'
+    // key then grow at their end instead of splitting pages all over the
+    // tree. (UTF-16 order, which differs from SQLite's only beyond U+E000,
+    // where it costs a few page splits and nothing else.)
+    std::stable_sort(order.begin(), order.end(), [&model](GtdModel::Ref a, GtdModel::Ref b) {
+        return model.resolved(a).taskId < model.resolved(b).taskId;
     });
-    std::vector<RowRef> ordered;
-    ordered.reserve(rowCount);
-    for (const Job &job : jobs)
-        for (const PreparedFile::Row &row : job.prepared.rows)
-            ordered.push_back(RowRef{&job.prepared, &row});
-    std::stable_sort(ordered.begin(), ordered.end(), [](const RowRef &a, const RowRef &b) { return a.taskId() < b.taskId(); });
-    insertRows(*m_stmts, ordered);
+    // The rows are prepared in slices of that order, taken in turn by the
+    // pool's threads and by this one while it waits; the writer inserts each
+    // slice as soon as it is ready, while later ones are being prepared. (This
+    // thread prepares too, so the work ends even when the pool has no thread
+    // to spare.)
+    constexpr size_t sliceRows = 2048;
+    const size_t sliceCount = (order.size() + sliceRows - 1) / sliceRows;
+    std::vector<PreparedFile> slices(sliceCount);
+    std::vector<std::promise<void>> prepared(sliceCount);
+    std::vector<std::future<void>> ready;
+    ready.reserve(sliceCount);
+    for (std::promise<void> &p : prepared)
+        ready.push_back(p.get_future());
+    std::atomic<size_t> nextSlice{0};
+    const auto prepareNext = [&]() {
+        const size_t slice = nextSlice.fetch_add(1);
+        if (slice >= sliceCount)
+            return false;
+        const size_t first = slice * sliceRows;
+        try {
+            slices[slice] = prepareRows(model, order.data() + first, std::min(sliceRows, order.size() - first), files, indexedAt);
+            prepared[slice].set_value();
+        } catch (...) {
+            prepared[slice].set_exception(std::current_exception());
+        }
+        return true;
+    };
+    std::vector<QFuture<void>> helpers;
+    const int threads = std::min(QThreadPool::globalInstance()->maxThreadCount(), int(sliceCount) - 1);
+    for (int i = 0; i < threads; ++i)
+        helpers.push_back(QtConcurrent::run([&prepareNext] {
+            while (prepareNext()) {
+            }
+        }));
+    // The slices and the order stay until every helper is done, also when an
+    // insert throws.
+    struct WaitForHelpers
+    {
+        std::vector<QFuture<void>> &helpers;
+        ~WaitForHelpers()
+        {
+            for (QFuture<void> &f : helpers)
+                f.waitForFinished();
+        }
+    } waitForHelpers{helpers};
+    std::vector<RowRef> rows;
+    for (size_t slice = 0; slice < sliceCount; ++slice) {
+        while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!prepareNext()) {
+                ready[slice].wait();
+                break;
+            }
+        ready[slice].get();
+        rows.clear();
+        for (const PreparedFile::Row &row : slices[slice].rows)
+            rows.push_back(RowRef{&slices[slice], &row});
+        insertRows(*m_stmts, rows);
+        slices[slice] = PreparedFile();
+    }
 }
 
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)

@@ -121,3 +121,51 @@ TEST(IndexWriterTest, ANewIndexTakesLargePagesAnExistingOneKeepsItsOwn)
     EXPECT_EQ(old.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 2);
     EXPECT_EQ(old.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
+
+// Rows are prepared and inserted in slices of a few thousand: a tree of
+// several slices gets every row once, with its own line and tags, also
+// where two files hold the same id.
+TEST(IndexWriterTest, ATreeOfSeveralSlicesGetsEveryRowOnce)
+{
+    TempHome home;
+    const int perFile = 2500;
+    for (const char *name : {"a", "b", "c"}) {
+        QByteArray text;
+        for (int i = 0; i < perFile; ++i)
+            text += "* TODO Task " + QByteArray(name) + QByteArray::number(i) + " :t" + QByteArray::number(i % 3)
+                    + ":\n:PROPERTIES:\n:ID: " + QByteArray(i == 7 ? "shared" : name) + "-" + QByteArray::number(i)
+                    + "\n:END:\n";
+        home.writeFile(QStringLiteral("GTD/%1.org").arg(QLatin1String(name)), text);
+    }
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+    ASSERT_EQ(model->taskCount(), 3 * perFile);
+
+    const std::string path = home.filePath(QStringLiteral("index.db")).toStdString();
+    IndexWriter writer(QString::fromStdString(path));
+    writer.rebuild(*model);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 3 * perFile);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM task_tags").getInt(), 3 * perFile);
+    // "shared-7" stands in all three files: the later ones are reported as copies.
+    EXPECT_EQ(indexWriterTestRows(db, "SELECT task_id, file FROM tasks WHERE task_id LIKE 'shared-7%' ORDER BY task_id").size(), 3u);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM tasks WHERE title = 'Task b2499' AND line = 4 * 2499 + 1").getInt(), 1);
+    model->forEach([&](GtdModel::Ref ref) {
+        if (ref.entry % 997 != 0)
+            return;
+        SQLite::Statement row(db, "SELECT title, line FROM tasks WHERE task_id = ?");
+        row.bind(1, model->resolved(ref).taskId.toStdString());
+        ASSERT_TRUE(row.executeStep());
+        EXPECT_EQ(row.getColumn(0).getString(), model->entry(ref).title.toStdString());
+        EXPECT_EQ(row.getColumn(1).getInt(), model->entry(ref).line);
+    });
+
+    // One file's rows again: the others stay as they were.
+    writer.replaceFiles(*model, {home.filePath(QStringLiteral("GTD/b.org"))});
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 3 * perFile);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM task_tags").getInt(), 3 * perFile);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/index/IndexRows.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/GtdModel.h"
 
@@ -47,5 +48,5 @@ private:
 
     std::unique_ptr<SQLite::Database> m_db;
     std::thread m_stampsReader;
-    std::unique_ptr<struct IndexStatements> m_stmts;
+    std::unique_ptr<IndexRows::Statements> m_stmts;
 };

@@ -1,0 +1,304 @@
+#include "halvornd/index/IndexRows.h"
+
+#include "halvornd/store/DateText.h"
+#include "halvornd/store/GtdModel.h"
+#include "halvornd/store/JsonText.h"
+
+#include <QDateTime>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Rows with every text column already in the bytes SQLite stores, back to
+// back in one buffer; built off the writer's thread so that the single
+// writer only inserts.
+struct PreparedFile
+{
+    struct Text
+    {
+        quint32 at = 0;
+        qint32 size = -1; // -1: NULL
+    };
+    struct Row
+    {
+        Text taskId;
+        Text text[24]; // the text columns, in statement order
+        int line = 0;
+        int level = 0;
+        bool recurring = false;
+        bool focus = false;
+        quint32 firstTag = 0;
+        quint32 tagCount = 0;
+    };
+    std::string bytes;
+    std::vector<Row> rows;
+    std::vector<Text> tags;
+
+    Text add(QByteArrayView utf8)
+    {
+        Text t{quint32(bytes.size()), qint32(utf8.size())};
+        bytes.append(utf8.data(), size_t(utf8.size()));
+        return t;
+    }
+    Text add(const QByteArray &utf8) { return add(QByteArrayView(utf8)); }
+    Text add(const QString &value) { return add(QByteArrayView(value.toUtf8())); }
+    // NULL for the empty text.
+    Text optional(const QString &value) { return value.isEmpty() ? Text{} : add(value); }
+    std::string_view view(Text t) const { return std::string_view(bytes.data() + t.at, size_t(std::max(0, t.size))); }
+};
+
+void appendIndexDigits(char *at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// DateText::indexText without QDate's formatter: "yyyy-MM-dd" or
+// "yyyy-MM-dd HH:mm:ss" (the formatter's text for years outside 1..9999).
+PreparedFile::Text indexDate(PreparedFile &out, const QDate &date, const std::optional<QTime> &time)
+{
+    if (date.year() < 1 || date.year() > 9999)
+        return out.add(time ? date.toString(QStringLiteral("yyyy-MM-dd ")) + time->toString(QStringLiteral("HH:mm:ss"))
+                            : date.toString(QStringLiteral("yyyy-MM-dd")));
+    char text[19] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0};
+    appendIndexDigits(text, date.year(), 4);
+    appendIndexDigits(text + 5, date.month(), 2);
+    appendIndexDigits(text + 8, date.day(), 2);
+    if (!time)
+        return out.add(QByteArrayView(text, 10));
+    appendIndexDigits(text + 11, time->hour(), 2);
+    appendIndexDigits(text + 14, time->minute(), 2);
+    appendIndexDigits(text + 17, time->second(), 2);
+    return out.add(QByteArrayView(text, 19));
+}
+
+PreparedFile::Text indexStamp(PreparedFile &out, const OrgTimestamp &stamp)
+{
+    return stamp.isValid() ? indexDate(out, stamp.date(), stamp.time()) : PreparedFile::Text{};
+}
+
+PreparedFile::Text indexTime(PreparedFile &out, const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const QDateTime wall = DateText::wallClockOf(time.toSecsSinceEpoch());
+    return indexDate(out, wall.date(), wall.time());
+}
+
+// A file's path and workspace as its rows store them.
+struct FileText
+{
+    QByteArray path;
+    QString workspace;
+};
+
+// The rows of `count` entries from `refs` on, in that order.
+PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_t count,
+                         const std::vector<FileText> &files, const QByteArray &indexedAt)
+{
+    PreparedFile out;
+    out.bytes.reserve(count * 512);
+    out.rows.reserve(count);
+    QByteArray props;
+    for (size_t k = 0; k < count; ++k) {
+        const GtdModel::Ref ref = refs[k];
+        const FileSnapshot &f = model.file(ref.file);
+        const FileText &file = files[size_t(ref.file)];
+        const TaskEntry &e = f.entries.at(ref.entry);
+        const GtdModel::Resolved &r = model.resolved(ref);
+        QString projectTitle, projectId;
+        if (r.project.isValid()) {
+            projectTitle = model.projectTitle(r.project);
+            projectId = model.resolved(r.project).taskId;
+        }
+        // The drawer as a QJsonObject of it would be written: sorted keys,
+        // a repeated key keeping its last value.
+        props.clear();
+        JsonText::stringObject(props, e.properties);
+        PreparedFile::Row row;
+        row.taskId = out.add(r.taskId);
+        row.line = e.line;
+        row.level = e.level;
+        row.recurring = e.recurring;
+        row.focus = e.isFocus;
+        int i = 0;
+        // A copy of an id (a heading copied by hand, a move cut short) shows
+        // the id it is reported by, <id>~n, not the id of the first one.
+        row.text[i++] = e.fileId.isEmpty() ? PreparedFile::Text{} : row.taskId;
+        row.text[i++] = out.add(e.state);
+        row.text[i++] = out.add(e.title);
+        row.text[i++] = out.add(e.body);
+        row.text[i++] = out.add(file.path);
+        row.text[i++] = out.optional(projectTitle);
+        row.text[i++] = out.optional(model.areaName(r.areaId));
+        row.text[i++] = out.optional(projectId);
+        row.text[i++] = out.optional(r.areaId);
+        row.text[i++] = out.optional(r.parentId);
+        row.text[i++] = indexStamp(out, e.scheduled);
+        row.text[i++] = indexStamp(out, e.deadline);
+        row.text[i++] = indexTime(out, e.created);
+        row.text[i++] = indexTime(out, e.updatedAt.isValid() ? e.updatedAt : f.modified);
+        const PreparedFile::Text closed = indexTime(out, e.closed);
+        row.text[i++] = closed;
+        row.text[i++] = closed;
+        row.text[i++] = indexTime(out, e.lastReviewed);
+        row.text[i++] = indexTime(out, e.addedToProject);
+        row.text[i++] = out.add(indexedAt);
+        row.text[i++] = e.recurring ? out.optional(e.frequency) : PreparedFile::Text{};
+        row.text[i++] = out.add(props);
+        row.text[i++] = out.optional(file.workspace);
+        row.text[i++] = out.optional(e.priority);
+        row.text[i++] = e.contentHash.isEmpty() ? PreparedFile::Text{} : out.add(e.contentHash);
+        row.firstTag = quint32(out.tags.size());
+        for (const QString &t : e.tags)
+            if (!t.isEmpty())
+                out.tags.push_back(out.add(t));
+        row.tagCount = quint32(out.tags.size()) - row.firstTag;
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+struct RowRef
+{
+    const PreparedFile *file;
+    const PreparedFile::Row *row;
+    std::string_view taskId() const { return file->view(row->taskId); }
+};
+
+void insertRows(const IndexRows::Statements &statements, const std::vector<RowRef> &rows)
+{
+    sqlite3_stmt *const ins = statements.insertTask;
+    sqlite3_stmt *const tag = statements.insertTag;
+    // Statement columns: task_id, then the text columns with line, level,
+    // recurring and is_focus at their places.
+    for (const RowRef &ref : rows) {
+        const PreparedFile &file = *ref.file;
+        const PreparedFile::Row &row = *ref.row;
+        const char *const base = file.bytes.data();
+        int column = 1;
+        int text = 0;
+        auto bindText = [&](PreparedFile::Text t) {
+            if (t.size < 0)
+                sqlite3_bind_null(ins, column++);
+            else
+                sqlite3_bind_text(ins, column++, base + t.at, t.size, SQLITE_STATIC);
+        };
+        bindText(row.taskId);
+        for (int k = 0; k < 5; ++k)
+            bindText(row.text[text++]);   // id, state, title, body, file
+        sqlite3_bind_int(ins, column++, row.line);
+        sqlite3_bind_int(ins, column++, row.level);
+        for (int k = 0; k < 14; ++k)
+            bindText(row.text[text++]);   // project … indexed_at
+        sqlite3_bind_int(ins, column++, row.recurring ? 1 : 0);
+        for (int k = 0; k < 4; ++k)
+            bindText(row.text[text++]);   // frequency, properties, workspace, priority
+        sqlite3_bind_int(ins, column++, row.focus ? 1 : 0);
+        bindText(row.text[text++]);       // content_hash
+        statements.step(ins);
+        for (quint32 k = 0; k < row.tagCount; ++k) {
+            const PreparedFile::Text t = file.tags.at(row.firstTag + k);
+            sqlite3_bind_text(tag, 1, base + row.taskId.at, row.taskId.size, SQLITE_STATIC);
+            sqlite3_bind_text(tag, 2, base + t.at, t.size, SQLITE_STATIC);
+            statements.step(tag);
+        }
+    }
+}
+
+} // namespace
+
+void IndexRows::insert(const Statements &statements, const GtdModel &model, const QList<int> &fileIndexes)
+{
+    const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
+    std::vector<FileText> files(size_t(model.files().size()));
+    size_t rowCount = 0;
+    for (int fi : fileIndexes)
+        rowCount += size_t(model.file(fi).entries.size());
+    std::vector<GtdModel::Ref> order;
+    order.reserve(rowCount);
+    for (int fi : fileIndexes) {
+        const FileSnapshot &f = model.file(fi);
+        files[size_t(fi)] = FileText{f.path.toUtf8(), model.settings().workspaces.value(f.workspace).id};
+        for (int ei = 0; ei < f.entries.size(); ++ei)
+            order.push_back(GtdModel::Ref{fi, ei});
+    }
+    // Rows are inserted in task_id order: the task_id index and task_tags'
+    // key then grow at their end instead of splitting pages all over the
+    // tree. (UTF-16 order, which differs from SQLite's only beyond U+E000,
+    // where it costs a few page splits and nothing else.)
+    std::stable_sort(order.begin(), order.end(), [&model](GtdModel::Ref a, GtdModel::Ref b) {
+        return model.resolved(a).taskId < model.resolved(b).taskId;
+    });
+    // The rows are prepared in slices of that order, taken in turn by the
+    // pool's threads and by this one while it waits; the writer inserts each
+    // slice as soon as it is ready, while later ones are being prepared. (This
+    // thread prepares too, so the work ends even when the pool has no thread
+    // to spare.)
+    constexpr size_t sliceRows = 2048;
+    const size_t sliceCount = (order.size() + sliceRows - 1) / sliceRows;
+    std::vector<PreparedFile> slices(sliceCount);
+    std::vector<std::promise<void>> prepared(sliceCount);
+    std::vector<std::future<void>> ready;
+    ready.reserve(sliceCount);
+    for (std::promise<void> &p : prepared)
+        ready.push_back(p.get_future());
+    std::atomic<size_t> nextSlice{0};
+    const auto prepareNext = [&]() {
+        const size_t slice = nextSlice.fetch_add(1);
+        if (slice >= sliceCount)
+            return false;
+        const size_t first = slice * sliceRows;
+        try {
+            slices[slice] = prepareRows(model, order.data() + first, std::min(sliceRows, order.size() - first), files, indexedAt);
+            prepared[slice].set_value();
+        } catch (...) {
+            prepared[slice].set_exception(std::current_exception());
+        }
+        return true;
+    };
+    std::vector<QFuture<void>> helpers;
+    const int threads = std::min(QThreadPool::globalInstance()->maxThreadCount(), int(sliceCount) - 1);
+    for (int i = 0; i < threads; ++i)
+        helpers.push_back(QtConcurrent::run([&prepareNext] {
+            while (prepareNext()) {
+            }
+        }));
+    // The slices and the order stay until every helper is done, also when an
+    // insert throws.
+    struct WaitForHelpers
+    {
+        std::vector<QFuture<void>> &helpers;
+        ~WaitForHelpers()
+        {
+            for (QFuture<void> &f : helpers)
+                f.waitForFinished();
+        }
+    } waitForHelpers{helpers};
+    std::vector<RowRef> rows;
+    for (size_t slice = 0; slice < sliceCount; ++slice) {
+        while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!prepareNext()) {
+                ready[slice].wait();
+                break;
+            }
+        ready[slice].get();
+        rows.clear();
+        for (const PreparedFile::Row &row : slices[slice].rows)
+            rows.push_back(RowRef{&slices[slice], &row});
+        insertRows(statements, rows);
+        slices[slice] = PreparedFile();
+    }
+}

@@ -53,23 +53,11 @@ bool lateWriteBeingWritten(int fd)
     return errno == EAGAIN || errno == EBUSY;
 }
 
+// All the file holds, from its start.
 bool lateWriteReadAll(int fd, QByteArray *bytes)
 {
     bytes->clear();
-    char buf[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        bytes->append(buf, n);
-        offset += n;
-    }
+    return ::lseek(fd, 0, SEEK_SET) == 0 && SafeFileWriter::readFrom(fd, bytes);
 }
 
 // Keeps `bytes` in a new file beside `target`; the file's name, or an empty

@@ -81,23 +81,6 @@ bool safeWriterWriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Appends to `bytes` all an open file holds from its current offset on.
-bool safeWriterReadFd(int fd, QByteArray *bytes)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        bytes->append(buf, n);
-    }
-}
-
 // Reads a whole file; false when it cannot be opened or read.
 bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
 {
@@ -111,7 +94,7 @@ bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st =
     }
     bytes->clear();
     bytes->reserve(qsizetype(own.st_size));
-    const bool read = safeWriterReadFd(fd, bytes);
+    const bool read = SafeFileWriter::readFrom(fd, bytes);
     ::close(fd);
     if (read && st)
         *st = own;
@@ -340,7 +323,7 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
     int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0 && baseSha256.isEmpty()) {
         QByteArray bytes;
-        if (safeWriterReadFd(fd, &bytes)) {
+        if (SafeFileWriter::readFrom(fd, &bytes)) {
             baseSha256 = SafeFileWriter::sha256(bytes);
             baseSize = bytes.size();
         } else {
@@ -461,6 +444,22 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
 }
 
 } // namespace
+
+bool SafeFileWriter::readFrom(int fd, QByteArray *bytes)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes->append(buf, n);
+    }
+}
 
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
 {

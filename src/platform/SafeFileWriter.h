@@ -76,6 +76,9 @@ public:
     static Result create(const QString &path, const QByteArray &bytes);
 
     static QByteArray sha256(const QByteArray &bytes);
+    // Appends to `bytes` all an open file holds from its offset on; false
+    // when reading fails.
+    static bool readFrom(int fd, QByteArray *bytes);
 
     // Looks now at the files replaces removed in the last few seconds and
     // carries over what other programs wrote into them since (step 5 above),

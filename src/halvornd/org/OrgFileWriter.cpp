@@ -69,19 +69,11 @@ OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
     }
     out.fingerprint = fromStat(st);
     out.bytes.reserve(qsizetype(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.error = errnoText("cannot read", path);
-            ::close(fd);
-            return out;
-        }
-        if (n == 0)
-            break;
-        out.bytes.append(buf, n);
+    if (!SafeFileWriter::readFrom(fd, &out.bytes)) {
+        out.error = errnoText("cannot read", path);
+        out.bytes.clear();
+        ::close(fd);
+        return out;
     }
     ::close(fd);
     out.fingerprint.sha256 = hash(out.bytes);

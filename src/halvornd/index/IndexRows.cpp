@@ -14,7 +14,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,7 +21,7 @@ namespace {
 // Rows with every text column already in the bytes SQLite stores, back to
 // back in one buffer; built off the writer's thread so that the single
 // writer only inserts.
-struct PreparedFile
+struct PreparedRows
 {
     struct Text
     {
@@ -54,7 +53,6 @@ struct PreparedFile
     Text add(const QString &value) { return add(QByteArrayView(value.toUtf8())); }
     // NULL for the empty text.
     Text optional(const QString &value) { return value.isEmpty() ? Text{} : add(value); }
-    std::string_view view(Text t) const { return std::string_view(bytes.data() + t.at, size_t(std::max(0, t.size))); }
 };
 
 void appendIndexDigits(char *at, int value, int width)
@@ -67,7 +65,7 @@ void appendIndexDigits(char *at, int value, int width)
 
 // DateText::indexText without QDate's formatter: "yyyy-MM-dd" or
 // "yyyy-MM-dd HH:mm:ss" (the formatter's text for years outside 1..9999).
-PreparedFile::Text indexDate(PreparedFile &out, const QDate &date, const std::optional<QTime> &time)
+PreparedRows::Text indexDate(PreparedRows &out, const QDate &date, const std::optional<QTime> &time)
 {
     if (date.year() < 1 || date.year() > 9999)
         return out.add(time ? date.toString(QStringLiteral("yyyy-MM-dd ")) + time->toString(QStringLiteral("HH:mm:ss"))
@@ -84,12 +82,12 @@ PreparedFile::Text indexDate(PreparedFile &out, const QDate &date, const std::op
     return out.add(QByteArrayView(text, 19));
 }
 
-PreparedFile::Text indexStamp(PreparedFile &out, const OrgTimestamp &stamp)
+PreparedRows::Text indexStamp(PreparedRows &out, const OrgTimestamp &stamp)
 {
-    return stamp.isValid() ? indexDate(out, stamp.date(), stamp.time()) : PreparedFile::Text{};
+    return stamp.isValid() ? indexDate(out, stamp.date(), stamp.time()) : PreparedRows::Text{};
 }
 
-PreparedFile::Text indexTime(PreparedFile &out, const QDateTime &time)
+PreparedRows::Text indexTime(PreparedRows &out, const QDateTime &time)
 {
     if (!time.isValid())
         return {};
@@ -105,10 +103,10 @@ struct FileText
 };
 
 // The rows of `count` entries from `refs` on, in that order.
-PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_t count,
+PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_t count,
                          const std::vector<FileText> &files, const QByteArray &indexedAt)
 {
-    PreparedFile out;
+    PreparedRows out;
     out.bytes.reserve(count * 512);
     out.rows.reserve(count);
     QByteArray props;
@@ -127,7 +125,7 @@ PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         // a repeated key keeping its last value.
         props.clear();
         JsonText::stringObject(props, e.properties);
-        PreparedFile::Row row;
+        PreparedRows::Row row;
         row.taskId = out.add(r.taskId);
         row.line = e.line;
         row.level = e.level;
@@ -136,7 +134,7 @@ PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         int i = 0;
         // A copy of an id (a heading copied by hand, a move cut short) shows
         // the id it is reported by, <id>~n, not the id of the first one.
-        row.text[i++] = e.fileId.isEmpty() ? PreparedFile::Text{} : row.taskId;
+        row.text[i++] = e.fileId.isEmpty() ? PreparedRows::Text{} : row.taskId;
         row.text[i++] = out.add(e.state);
         row.text[i++] = out.add(e.title);
         row.text[i++] = out.add(e.body);
@@ -150,17 +148,17 @@ PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         row.text[i++] = indexStamp(out, e.deadline);
         row.text[i++] = indexTime(out, e.created);
         row.text[i++] = indexTime(out, e.updatedAt.isValid() ? e.updatedAt : f.modified);
-        const PreparedFile::Text closed = indexTime(out, e.closed);
+        const PreparedRows::Text closed = indexTime(out, e.closed);
         row.text[i++] = closed;
         row.text[i++] = closed;
         row.text[i++] = indexTime(out, e.lastReviewed);
         row.text[i++] = indexTime(out, e.addedToProject);
         row.text[i++] = out.add(indexedAt);
-        row.text[i++] = e.recurring ? out.optional(e.frequency) : PreparedFile::Text{};
+        row.text[i++] = e.recurring ? out.optional(e.frequency) : PreparedRows::Text{};
         row.text[i++] = out.add(props);
         row.text[i++] = out.optional(file.workspace);
         row.text[i++] = out.optional(e.priority);
-        row.text[i++] = e.contentHash.isEmpty() ? PreparedFile::Text{} : out.add(e.contentHash);
+        row.text[i++] = e.contentHash.isEmpty() ? PreparedRows::Text{} : out.add(e.contentHash);
         row.firstTag = quint32(out.tags.size());
         for (const QString &t : e.tags)
             if (!t.isEmpty())
@@ -171,26 +169,17 @@ PreparedFile prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
     return out;
 }
 
-struct RowRef
-{
-    const PreparedFile *file;
-    const PreparedFile::Row *row;
-    std::string_view taskId() const { return file->view(row->taskId); }
-};
-
-void insertRows(const IndexRows::Statements &statements, const std::vector<RowRef> &rows)
+void insertRows(const IndexRows::Statements &statements, const PreparedRows &rows)
 {
     sqlite3_stmt *const ins = statements.insertTask;
     sqlite3_stmt *const tag = statements.insertTag;
     // Statement columns: task_id, then the text columns with line, level,
     // recurring and is_focus at their places.
-    for (const RowRef &ref : rows) {
-        const PreparedFile &file = *ref.file;
-        const PreparedFile::Row &row = *ref.row;
-        const char *const base = file.bytes.data();
+    const char *const base = rows.bytes.data();
+    for (const PreparedRows::Row &row : rows.rows) {
         int column = 1;
         int text = 0;
-        auto bindText = [&](PreparedFile::Text t) {
+        auto bindText = [&](PreparedRows::Text t) {
             if (t.size < 0)
                 sqlite3_bind_null(ins, column++);
             else
@@ -210,7 +199,7 @@ void insertRows(const IndexRows::Statements &statements, const std::vector<RowRe
         bindText(row.text[text++]);       // content_hash
         statements.step(ins);
         for (quint32 k = 0; k < row.tagCount; ++k) {
-            const PreparedFile::Text t = file.tags.at(row.firstTag + k);
+            const PreparedRows::Text t = rows.tags.at(row.firstTag + k);
             sqlite3_bind_text(tag, 1, base + row.taskId.at, row.taskId.size, SQLITE_STATIC);
             sqlite3_bind_text(tag, 2, base + t.at, t.size, SQLITE_STATIC);
             statements.step(tag);
@@ -249,7 +238,7 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
     // to spare.)
     constexpr size_t sliceRows = 2048;
     const size_t sliceCount = (order.size() + sliceRows - 1) / sliceRows;
-    std::vector<PreparedFile> slices(sliceCount);
+    std::vector<PreparedRows> slices(sliceCount);
     std::vector<std::promise<void>> prepared(sliceCount);
     std::vector<std::future<void>> ready;
     ready.reserve(sliceCount);
@@ -287,7 +276,6 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
                 f.waitForFinished();
         }
     } waitForHelpers{helpers};
-    std::vector<RowRef> rows;
     for (size_t slice = 0; slice < sliceCount; ++slice) {
         while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             if (!prepareNext()) {
@@ -295,10 +283,7 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
                 break;
             }
         ready[slice].get();
-        rows.clear();
-        for (const PreparedFile::Row &row : slices[slice].rows)
-            rows.push_back(RowRef{&slices[slice], &row});
-        insertRows(statements, rows);
-        slices[slice] = PreparedFile();
+        insertRows(statements, slices[slice]);
+        slices[slice] = PreparedRows();
     }
 }

@@ -140,8 +140,7 @@ void FileLoader::applyStoredStamps(FileSnapshot &snapshot, const Stamps &stored,
     }
 }
 
-std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous,
-                                               const Stamps *stored)
+std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous)
 {
     auto snap = std::make_shared<FileSnapshot>();
     snap->path = src.path;
@@ -167,7 +166,6 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         for (const TaskEntry &e : previous->entries)
             before.insert(e.id(), {e.contentHash, e.updatedAt});
     }
-    const Stamps &known = previous || !stored ? before : *stored;
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     const int count = doc->headingCount();
@@ -252,11 +250,11 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         const qsizetype start = doc->lineStart(hd.line);
         const qsizetype end = doc->lineStart(hd.bodyEnd);
         e.contentHash = Sha256::hex(QByteArrayView(bytes).sliced(start, end - start));
-        auto it = known.constFind(e.id());
-        if (it != known.constEnd() && it->first == e.contentHash && it->second.isValid())
+        auto it = before.constFind(e.id());
+        if (it != before.constEnd() && it->first == e.contentHash && it->second.isValid())
             e.updatedAt = it->second;
         else
-            e.updatedAt = previous || (stored && !stored->isEmpty()) ? now : src.modified;
+            e.updatedAt = previous ? now : src.modified;
 
         entryOf[size_t(h)] = int(snap->entries.size());
         snap->entries.append(std::move(e));

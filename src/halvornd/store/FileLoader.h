@@ -29,15 +29,15 @@ public:
     using Stamps = QHash<QString, std::pair<QByteArray, QDateTime>>;
 
     // `previous` (may be null) is the snapshot this file replaces: entries
-    // whose text is unchanged keep their updatedAt. Without one, `stored`
-    // (may be null) serves the same way: what the index of an earlier run
-    // recorded, so a restart does not make every entry look changed.
+    // whose text is unchanged keep their updatedAt. Without one, every entry
+    // takes the file's modification time, until applyStoredStamps().
     static std::shared_ptr<FileSnapshot> load(const Source &source, const GtdSettings &settings,
-                                              const FileSnapshot *previous, const Stamps *stored = nullptr);
+                                              const FileSnapshot *previous);
 
-    // Gives the entries of a snapshot loaded without `previous` or `stored`
-    // the updatedAt that load() would have given them with `stored`: the
-    // recorded time where the recorded hash matches, else `now`.
+    // Gives the entries of a snapshot loaded without `previous` what the
+    // index of an earlier run recorded, so a restart does not make every
+    // entry look changed: the recorded time where the recorded hash
+    // matches, else `now`.
     static void applyStoredStamps(FileSnapshot &snapshot, const Stamps &stored, const QDateTime &now);
 
     // The configured area whose folder holds a file (longest prefix).

@@ -105,7 +105,7 @@ int GtdStore::removeStaleTemporaries() const
     return removed;
 }
 
-GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *previous, const FileLoader::Stamps *stored) const
+GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *previous) const
 {
     if (found.size > maxFileBytes)
         return {nullptr, QStringLiteral("larger than 64 MiB")};
@@ -121,7 +121,7 @@ GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *prev
     src.bytes = read.bytes;
     src.fingerprint = read.fingerprint;
     src.modified = modifiedOf(read.fingerprint);
-    return {FileLoader::load(src, m_settings, previous, stored), {}};
+    return {FileLoader::load(src, m_settings, previous), {}};
 }
 
 std::shared_ptr<const FileSnapshot> GtdStore::noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old)

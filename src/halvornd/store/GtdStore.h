@@ -99,7 +99,7 @@ private:
     // Builds the model anew; `changed` names the files whose snapshots were
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
-    Loaded loadFile(const Found &found, const FileSnapshot *previous, const FileLoader::Stamps *stored = nullptr) const;
+    Loaded loadFile(const Found &found, const FileSnapshot *previous) const;
     // Records a load's failure or warnings (logged when they are new) and
     // returns its snapshot (null when missing or unreadable).
     std::shared_ptr<const FileSnapshot> noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old);

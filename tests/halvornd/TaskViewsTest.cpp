@@ -132,6 +132,17 @@ TEST(TaskViewsTest, JsonTextWritesTheBytesOfQJsonDocument)
     mine.clear();
     JsonText::stringObject(mine, {});
     EXPECT_EQ(mine, QByteArray("{}"));
+    // A large drawer (sorted another way), keys repeated far apart.
+    QList<QPair<QString, QString>> many;
+    QJsonObject manyObject;
+    for (int i = 0; i < 60; ++i) {
+        const QString key = QStringLiteral("K%1").arg((i * 37) % 45);
+        many.append({key, QString::number(i)});
+        manyObject.insert(key, QString::number(i));
+    }
+    mine.clear();
+    JsonText::stringObject(mine, many);
+    EXPECT_EQ(mine, QJsonDocument(manyObject).toJson(QJsonDocument::Compact));
 }
 
 // Task and project rows written directly have the bytes of their JSON

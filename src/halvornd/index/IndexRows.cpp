@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +52,25 @@ struct PreparedRows
         return t;
     }
     Text add(const QByteArray &utf8) { return add(QByteArrayView(utf8)); }
-    Text add(const QString &value) { return add(QByteArrayView(value.toUtf8())); }
+    // Text that is all ASCII (nearly all of it) goes in without a converted
+    // copy of its own.
+    Text add(QStringView value)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(value.size()));
+        char *out = bytes.data() + at;
+        const char16_t *const units = value.utf16();
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit >= 0x80) {
+                bytes.resize(at);
+                return add(QByteArrayView(value.toUtf8()));
+            }
+            *out++ = char(unit);
+        }
+        return {quint32(at), qint32(value.size())};
+    }
+    Text add(const QString &value) { return add(QStringView(value)); }
     // NULL for the empty text.
     Text optional(const QString &value) { return value.isEmpty() ? Text{} : add(value); }
 };
@@ -123,7 +143,7 @@ PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         }
         // The drawer as a QJsonObject of it would be written: sorted keys,
         // a repeated key keeping its last value.
-        props.clear();
+        props.truncate(0); // keeps its buffer for the next row
         JsonText::stringObject(props, e.properties);
         PreparedRows::Row row;
         row.taskId = out.add(r.taskId);
@@ -235,7 +255,10 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
     // pool's threads and by this one while it waits; the writer inserts each
     // slice as soon as it is ready, while later ones are being prepared. (This
     // thread prepares too, so the work ends even when the pool has no thread
-    // to spare.)
+    // to spare.) The pool's threads keep at most a few slices ahead of the
+    // insert: preparing is faster than inserting, and slices waiting in
+    // memory would each take fresh pages instead of reusing those of the
+    // slices already inserted.
     constexpr size_t sliceRows = 2048;
     const size_t sliceCount = (order.size() + sliceRows - 1) / sliceRows;
     std::vector<PreparedRows> slices(sliceCount);
@@ -244,11 +267,14 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
     ready.reserve(sliceCount);
     for (std::promise<void> &p : prepared)
         ready.push_back(p.get_future());
+    const int threads = std::max(0, std::min(QThreadPool::globalInstance()->maxThreadCount(), int(sliceCount) - 1));
+    const size_t ahead = 2 * size_t(threads + 1);
     std::atomic<size_t> nextSlice{0};
-    const auto prepareNext = [&]() {
-        const size_t slice = nextSlice.fetch_add(1);
-        if (slice >= sliceCount)
-            return false;
+    std::mutex progressMutex;
+    std::condition_variable progress;
+    size_t inserted = 0; // slices inserted so far, under progressMutex
+    bool stopping = false;
+    const auto prepare = [&](size_t slice) {
         const size_t first = slice * sliceRows;
         try {
             slices[slice] = prepareRows(model, order.data() + first, std::min(sliceRows, order.size() - first), files, indexedAt);
@@ -256,13 +282,21 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
         } catch (...) {
             prepared[slice].set_exception(std::current_exception());
         }
-        return true;
     };
     std::vector<QFuture<void>> helpers;
-    const int threads = std::min(QThreadPool::globalInstance()->maxThreadCount(), int(sliceCount) - 1);
     for (int i = 0; i < threads; ++i)
-        helpers.push_back(QtConcurrent::run([&prepareNext] {
-            while (prepareNext()) {
+        helpers.push_back(QtConcurrent::run([&] {
+            for (;;) {
+                const size_t slice = nextSlice.fetch_add(1);
+                if (slice >= sliceCount)
+                    return;
+                {
+                    std::unique_lock lock(progressMutex);
+                    progress.wait(lock, [&] { return stopping || slice < inserted + ahead; });
+                    if (stopping)
+                        return; // the insert failed: nobody waits for the rest
+                }
+                prepare(slice);
             }
         }));
     // The slices and the order stay until every helper is done, also when an
@@ -270,20 +304,38 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
     struct WaitForHelpers
     {
         std::vector<QFuture<void>> &helpers;
+        std::mutex &mutex;
+        std::condition_variable &progress;
+        bool &stopping;
         ~WaitForHelpers()
         {
+            {
+                std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            progress.notify_all();
             for (QFuture<void> &f : helpers)
                 f.waitForFinished();
         }
-    } waitForHelpers{helpers};
+    } waitForHelpers{helpers, progressMutex, progress, stopping};
     for (size_t slice = 0; slice < sliceCount; ++slice) {
-        while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            if (!prepareNext()) {
+        // While its slice is not ready, this thread prepares the next one
+        // nobody has taken.
+        while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            const size_t next = nextSlice.fetch_add(1);
+            if (next >= sliceCount) {
                 ready[slice].wait();
                 break;
             }
+            prepare(next);
+        }
         ready[slice].get();
         insertRows(statements, slices[slice]);
         slices[slice] = PreparedRows();
+        {
+            std::lock_guard lock(progressMutex);
+            inserted = slice + 1;
+        }
+        progress.notify_all();
     }
 }

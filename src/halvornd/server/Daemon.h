@@ -25,7 +25,11 @@ public:
     // the program executes itself again, once, with malloc asking for
     // transparent huge pages (glibc reads that setting only when a program
     // starts): a first scan of a large tree takes a few hundred megabytes,
-    // and in 4 KiB pages their faults were a third of the start-up.
+    // and in 4 KiB pages their faults were a third of the start-up. A
+    // thread's heap also grows in large steps: by default it grows by the
+    // page, one mprotect() each, and the scan's threads then queue on the
+    // kernel's lock of the address space (about 30,000 calls at 100,000
+    // headings). The reserve is address space; only touched pages count.
     static void tuneMemory(char *argv[]);
 
 private:

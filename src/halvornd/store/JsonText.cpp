@@ -1,8 +1,10 @@
 #include "halvornd/store/JsonText.h"
 
 #include <QChar>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -85,20 +87,32 @@ void JsonText::stringArray(QByteArray &out, const QStringList &list)
     out += ']';
 }
 
-void JsonText::stringObject(QByteArray &out, QList<QPair<QString, QString>> members)
+void JsonText::stringObject(QByteArray &out, const QList<QPair<QString, QString>> &members)
 {
-    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    // Sorted through their positions, so the members are not copied; a
+    // drawer of a few members by insertion, which allocates nothing.
+    QVarLengthArray<qsizetype, 32> order(members.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&members](qsizetype a, qsizetype b) { return members.at(a).first < members.at(b).first; };
+    if (order.size() > 32) {
+        std::stable_sort(order.begin(), order.end(), before);
+    } else {
+        for (qsizetype i = 1; i < order.size(); ++i)
+            for (qsizetype j = i; j > 0 && before(order[j], order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+    }
     out += '{';
     bool first = true;
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        if (i + 1 < members.size() && members.at(i + 1).first == members.at(i).first)
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const auto &member = members.at(order[i]);
+        if (i + 1 < order.size() && members.at(order[i + 1]).first == member.first)
             continue; // a later value of the same key replaces this one
         if (!first)
             out += ',';
         first = false;
-        string(out, members.at(i).first);
+        string(out, member.first);
         out += ':';
-        string(out, members.at(i).second);
+        string(out, member.second);
     }
     out += '}';
 }

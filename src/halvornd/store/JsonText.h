@@ -23,5 +23,5 @@ public:
     static void stringArray(QByteArray &out, const QStringList &list);
     // An object of text members as a QJsonObject built by inserting them in
     // this order holds them: sorted by key, a repeated key keeping its last value.
-    static void stringObject(QByteArray &out, QList<QPair<QString, QString>> members);
+    static void stringObject(QByteArray &out, const QList<QPair<QString, QString>> &members);
 };

@@ -3,11 +3,14 @@
 
 #include "support/TempHome.h"
 
+#include <QThreadPool>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,57 @@ TEST(IndexWriterTest, ARebuildLeavesTheSchemaAndRowsOfAFreshIndex)
     EXPECT_EQ(freshDb.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
 
+// A start-up commits the rows first and builds the secondary indexes after:
+// meanwhile every query answers the same rows. The indexes come with the
+// next step the writer takes: buildOwedIndexes(), a change of files, or the
+// writer's end.
+TEST(IndexWriterTest, SecondaryIndexesLeftForLaterComeWithTheWritersNextStep)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO One :call:\n* TODO Two\nDEADLINE: <2026-03-10 Tue>\n");
+    home.writeFile(QStringLiteral("GTD/b.org"), "* DONE Three\nCLOSED: [2026-03-01 Sun 08:00]\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+    const char *const indexesSql = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_tasks_%' ORDER BY name";
+    const std::vector<std::string> all = {"idx_tasks_closed|", "idx_tasks_deadline|", "idx_tasks_file|", "idx_tasks_state|"};
+    const char *const byStateSql = "SELECT task_id, file, deadline, closed FROM tasks WHERE state = 'TODO' ORDER BY task_id";
+
+    enum class Next { Build, ChangeOfFiles, End };
+    for (const Next next : {Next::Build, Next::ChangeOfFiles, Next::End}) {
+        SCOPED_TRACE(int(next));
+        const std::string path = home.filePath(QStringLiteral("index-%1.db").arg(int(next))).toStdString();
+        auto writer = std::make_unique<IndexWriter>(QString::fromStdString(path));
+        writer->rebuild(*model);
+        SQLite::Database db(path, SQLite::OPEN_READONLY);
+        const std::vector<std::string> byState = indexWriterTestRows(db, byStateSql);
+        ASSERT_EQ(byState.size(), 2u);
+
+        writer->rebuild(*model, IndexWriter::SecondaryIndexes::Later);
+        EXPECT_TRUE(indexWriterTestRows(db, indexesSql).empty());
+        EXPECT_EQ(indexWriterTestRows(db, byStateSql), byState);
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 3);
+
+        switch (next) {
+        case Next::Build:
+            writer->buildOwedIndexes();
+            writer->buildOwedIndexes(); // owed once
+            break;
+        case Next::ChangeOfFiles:
+            writer->replaceFiles(*model, {home.filePath(QStringLiteral("GTD/b.org"))});
+            break;
+        case Next::End:
+            writer.reset();
+            break;
+        }
+        EXPECT_EQ(indexWriterTestRows(db, indexesSql), all);
+        EXPECT_EQ(indexWriterTestRows(db, byStateSql), byState);
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+}
+
 // A new index is made in 16 KiB pages; an index an earlier version made in
 // the default size keeps it (changing it would take a VACUUM, which blocks
 // readers) and is rebuilt in place like any other.
@@ -124,11 +178,12 @@ TEST(IndexWriterTest, ANewIndexTakesLargePagesAnExistingOneKeepsItsOwn)
 
 // Rows are prepared and inserted in slices of a few thousand: a tree of
 // several slices gets every row once, with its own line and tags, also
-// where two files hold the same id.
+// where two files hold the same id. With two pool threads, preparing
+// reaches its limit of slices ahead of the insert and waits for it.
 TEST(IndexWriterTest, ATreeOfSeveralSlicesGetsEveryRowOnce)
 {
     TempHome home;
-    const int perFile = 2500;
+    const int perFile = 6000;
     for (const char *name : {"a", "b", "c"}) {
         QByteArray text;
         for (int i = 0; i < perFile; ++i)
@@ -146,7 +201,10 @@ TEST(IndexWriterTest, ATreeOfSeveralSlicesGetsEveryRowOnce)
 
     const std::string path = home.filePath(QStringLiteral("index.db")).toStdString();
     IndexWriter writer(QString::fromStdString(path));
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     writer.rebuild(*model);
+    QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 3 * perFile);
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM task_tags").getInt(), 3 * perFile);

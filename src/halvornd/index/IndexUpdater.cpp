@@ -73,6 +73,12 @@ void IndexUpdater::run()
         if (m_checkpointOwed) {
             m_checkpointOwed = false;
             try {
+                m_writer->buildOwedIndexes();
+            } catch (const std::exception &e) {
+                if (log)
+                    log(QStringLiteral("index update failed: %1").arg(QString::fromUtf8(e.what())));
+            }
+            try {
                 m_writer->checkpoint();
             } catch (const std::exception &e) {
                 if (log)
@@ -123,7 +129,8 @@ void IndexUpdater::applyPending(bool checkpointNow)
     const auto model = m_store.model();
     try {
         if (full)
-            m_writer->rebuild(*model);
+            m_writer->rebuild(*model, checkpointNow ? IndexWriter::SecondaryIndexes::WithRows
+                                                    : IndexWriter::SecondaryIndexes::Later);
         else
             m_writer->replaceFiles(*model, paths + model->filesDependingOn(paths));
         if (checkpointNow)

@@ -32,9 +32,10 @@ public:
     void poke();
     // Applies what is pending now, on the calling thread's behalf (waits).
     void flush();
-    // The same, but the checkpoint that follows the batch is left to the
-    // writer thread once it runs (start()): the rows are committed, and so
-    // readable, before the pages are copied into the main file.
+    // The same, but what can follow is left to the writer thread once it
+    // runs (start()): the rows are committed, and so readable, before a full
+    // rebuild's secondary indexes are built and before the pages are copied
+    // into the main file (the checkpoint).
     void flushLeavingCheckpoint();
 
     std::function<void(const QString &message)> log;

@@ -154,6 +154,12 @@ IndexWriter::IndexWriter(const QString &path)
 IndexWriter::~IndexWriter()
 {
     waitForStampsReader();
+    // A file left without its secondary indexes would still answer every
+    // query, only slower, until the next start rebuilt it.
+    try {
+        buildOwedIndexes();
+    } catch (const std::exception &) {
+    }
 }
 
 void IndexWriter::waitForStampsReader()
@@ -215,6 +221,7 @@ void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndex
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 {
     waitForStampsReader();
+    buildOwedIndexes(); // a file's rows are found by idx_tasks_file
     SQLite::Transaction tx(*m_db);
     for (const QString &path : paths) {
         const std::string p = path.toStdString();
@@ -233,7 +240,7 @@ void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
     tx.commit();
 }
 
-void IndexWriter::rebuild(const GtdModel &model)
+void IndexWriter::rebuild(const GtdModel &model, SecondaryIndexes secondary)
 {
     waitForStampsReader();
     SQLite::Transaction tx(*m_db);
@@ -243,9 +250,21 @@ void IndexWriter::rebuild(const GtdModel &model)
     QList<int> files(model.files().size());
     std::iota(files.begin(), files.end(), 0);
     insertFiles(model, files);
-    m_db->exec(secondaryIndexSql);
+    if (secondary == SecondaryIndexes::WithRows)
+        m_db->exec(secondaryIndexSql);
     writeMeta(model);
     tx.commit();
+    m_indexesOwed = secondary == SecondaryIndexes::Later;
+}
+
+void IndexWriter::buildOwedIndexes()
+{
+    if (!m_indexesOwed)
+        return;
+    SQLite::Transaction tx(*m_db);
+    m_db->exec(secondaryIndexSql);
+    tx.commit();
+    m_indexesOwed = false;
 }
 
 void IndexWriter::writeMeta(const GtdModel &model)

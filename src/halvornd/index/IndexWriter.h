@@ -27,8 +27,16 @@ public:
     // Replaces the rows of the given files with what the model holds for
     // them (a path the model no longer has loses its rows). One transaction.
     void replaceFiles(const GtdModel &model, const QStringList &paths);
-    // Every row again, in one transaction on the same file.
-    void rebuild(const GtdModel &model);
+    // When a rebuild builds the secondary indexes (on state, file, deadline
+    // and closed): with the rows, or apart, after them.
+    enum class SecondaryIndexes { WithRows, Later };
+    // Every row again, in one transaction on the same file. With `Later`
+    // the rows are committed without the secondary indexes, which answer
+    // the same rows, only slower; buildOwedIndexes() builds them in a
+    // transaction of its own, and so does the next change or the writer's
+    // end, whichever comes first.
+    void rebuild(const GtdModel &model, SecondaryIndexes secondary = SecondaryIndexes::WithRows);
+    void buildOwedIndexes();
     // Copies WAL pages into the main file without blocking readers.
     void checkpoint();
 
@@ -49,4 +57,5 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     std::thread m_stampsReader;
     std::unique_ptr<IndexRows::Statements> m_stmts;
+    bool m_indexesOwed = false;
 };

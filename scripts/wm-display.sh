@@ -16,7 +16,7 @@ stop_display() {
   for pid in $pids; do
     kill "$pid" 2>/dev/null || true
   done
-  rm -f "$state"
+  rm -f "$state" "$state.openbox.log"
 }
 
 wm_ready() {
@@ -37,15 +37,23 @@ start)
     done
     # Another run may have taken the same number first: try the next one.
     kill -0 "$xvfb" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] || continue
-    DISPLAY=":$n" setsid openbox --sm-disable </dev/null >/dev/null 2>&1 &
-    wm=$!
-    printf 'DISPLAY=:%s\nPIDS=%s %s\n' "$n" "$wm" "$xvfb" >"$state"
-    for _ in $(seq 1 200); do
-      wm_ready ":$n" && exit 0
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
+    # openbox has been seen to exit at once on a loaded machine; it gets
+    # three tries, and its own words are shown when all fail.
+    log="$state.openbox.log"
+    for try in 1 2 3; do
+      DISPLAY=":$n" setsid openbox --sm-disable </dev/null >"$log" 2>&1 &
+      wm=$!
+      printf 'DISPLAY=:%s\nPIDS=%s %s\n' "$n" "$wm" "$xvfb" >"$state"
+      for _ in $(seq 1 200); do
+        wm_ready ":$n" && exit 0
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill "$wm" 2>/dev/null || true
+      sleep 0.5
     done
     echo "openbox did not start on :$n" >&2
+    cat "$log" >&2 || true
     stop_display
     exit 1
   done

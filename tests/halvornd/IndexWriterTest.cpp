@@ -38,6 +38,16 @@ const char *const indexWriterTestTasksSql =
     "recurring, frequency, properties, workspace, priority, is_focus, content_hash FROM tasks ORDER BY task_id";
 const char *const indexWriterTestTagsSql = "SELECT task_id, tag FROM task_tags ORDER BY task_id, tag";
 
+// The model of the tree under the home's GTD folder.
+std::shared_ptr<const GtdModel> indexWriterTestModel(const TempHome &home)
+{
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    return store.model();
+}
+
 } // namespace
 
 // A full rebuild drops the secondary indexes and builds them again after the
@@ -53,11 +63,7 @@ TEST(IndexWriterTest, ARebuildLeavesTheSchemaAndRowsOfAFreshIndex)
                    "** NEXT Draft :work:call:\nSCHEDULED: <2026-03-06 Fri 09:30 +1w> DEADLINE: <2026-03-10 Tue>\n"
                    "** DONE Old step\nCLOSED: [2026-03-01 Sun 08:00]\n");
     home.writeFile(QStringLiteral("GTD/Projects/b.org"), "* TODO Linked\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n");
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
-    const auto model = store.model();
+    const auto model = indexWriterTestModel(home);
 
     // A fresh index, its schema as created, before any rebuild.
     const std::string freshPath = home.filePath(QStringLiteral("fresh.db")).toStdString();
@@ -103,11 +109,7 @@ TEST(IndexWriterTest, SecondaryIndexesLeftForLaterComeWithTheWritersNextStep)
     TempHome home;
     home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO One :call:\n* TODO Two\nDEADLINE: <2026-03-10 Tue>\n");
     home.writeFile(QStringLiteral("GTD/b.org"), "* DONE Three\nCLOSED: [2026-03-01 Sun 08:00]\n");
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
-    const auto model = store.model();
+    const auto model = indexWriterTestModel(home);
     const char *const indexesSql = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_tasks_%' ORDER BY name";
     const std::vector<std::string> all = {"idx_tasks_closed|", "idx_tasks_deadline|", "idx_tasks_file|", "idx_tasks_state|"};
     const char *const byStateSql = "SELECT task_id, file, deadline, closed FROM tasks WHERE state = 'TODO' ORDER BY task_id";
@@ -152,13 +154,10 @@ TEST(IndexWriterTest, ANewIndexTakesLargePagesAnExistingOneKeepsItsOwn)
 {
     TempHome home;
     home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO One :call:\n* TODO Two\n");
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
+    const auto model = indexWriterTestModel(home);
 
     const std::string freshPath = home.filePath(QStringLiteral("fresh.db")).toStdString();
-    IndexWriter(QString::fromStdString(freshPath)).rebuild(*store.model());
+    IndexWriter(QString::fromStdString(freshPath)).rebuild(*model);
     SQLite::Database fresh(freshPath, SQLite::OPEN_READONLY);
     EXPECT_EQ(fresh.execAndGet("PRAGMA page_size").getInt(), 16384);
 
@@ -169,7 +168,7 @@ TEST(IndexWriterTest, ANewIndexTakesLargePagesAnExistingOneKeepsItsOwn)
         old.exec("PRAGMA journal_mode=WAL");
         old.exec("CREATE TABLE index_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     }
-    IndexWriter(QString::fromStdString(oldPath)).rebuild(*store.model());
+    IndexWriter(QString::fromStdString(oldPath)).rebuild(*model);
     SQLite::Database old(oldPath, SQLite::OPEN_READONLY);
     EXPECT_EQ(old.execAndGet("PRAGMA page_size").getInt(), 4096);
     EXPECT_EQ(old.execAndGet("SELECT COUNT(*) FROM tasks").getInt(), 2);
@@ -192,11 +191,7 @@ TEST(IndexWriterTest, ATreeOfSeveralSlicesGetsEveryRowOnce)
                     + "\n:END:\n";
         home.writeFile(QStringLiteral("GTD/%1.org").arg(QLatin1String(name)), text);
     }
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
-    const auto model = store.model();
+    const auto model = indexWriterTestModel(home);
     ASSERT_EQ(model->taskCount(), 3 * perFile);
 
     const std::string path = home.filePath(QStringLiteral("index.db")).toStdString();

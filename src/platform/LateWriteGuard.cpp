@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,14 +63,20 @@ bool lateWriteReadAll(int fd, QByteArray *bytes)
     return ::lseek(fd, 0, SEEK_SET) == 0 && SafeFileWriter::readFrom(fd, bytes);
 }
 
+// The name of the n-th file kept beside `target` in this second.
+QString lateWriteBesideName(const QByteArray &target, int n)
+{
+    const QString base = QFile::decodeName(target) + QStringLiteral(".late-write-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
 // Keeps `bytes` in a new file beside `target`; the file's name, or an empty
 // string when none could be made.
 QString lateWriteKeepBeside(const QByteArray &target, const QByteArray &bytes, QString *error)
 {
-    const QString base = QFile::decodeName(target) + QStringLiteral(".late-write-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 0; n < 100; ++n) {
-        const QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QString name = lateWriteBesideName(target, n);
         const SafeFileWriter::Result r = SafeFileWriter::create(name, bytes);
         if (r.written())
             return name;
@@ -78,6 +87,36 @@ QString lateWriteKeepBeside(const QByteArray &target, const QByteArray &bytes, Q
     }
     *error = QStringLiteral("no free name");
     return QString();
+}
+
+// Moves the file `file` beside `target` under a name of its own, without a
+// copy and never over another file; the new name, or an empty string.
+QString lateWriteMoveBeside(const QByteArray &target, const QByteArray &file, QString *error)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString name = lateWriteBesideName(target, n);
+        if (::renameat2(AT_FDCWD, file.constData(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno != EEXIST) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
+        }
+    }
+    *error = QStringLiteral("no free name");
+    return QString();
+}
+
+// Says in the system log what was kept where, or that it could not be.
+QString lateWriteReport(const QByteArray &target, const QString &kept, const QString &what, qint64 size,
+                        const QString &error)
+{
+    const QString path = QFile::decodeName(target);
+    if (!kept.isEmpty())
+        SystemLog::write(SystemLog::Level::Warning, QStringLiteral("%1: %2; what it wrote is kept in %3").arg(path, what, kept));
+    else
+        SystemLog::write(SystemLog::Level::Error,
+                         QStringLiteral("%1: %2, and its %3 bytes could not be kept: %4").arg(path, what).arg(size).arg(error));
+    return kept;
 }
 
 // Appends `extra` to the file now at `target`; false when it cannot be done
@@ -125,21 +164,7 @@ void lateWriteExamine(const WatchedFile &file, Clock::time_point waitUntil)
         }
         now = extra;
     }
-    QString error;
-    const QString kept = lateWriteKeepBeside(file.target, now, &error);
-    if (!kept.isEmpty()) {
-        SystemLog::write(SystemLog::Level::Warning,
-                         QStringLiteral("%1: another program wrote into the file while it was replaced; "
-                                        "what it wrote is kept in %2")
-                             .arg(path, kept));
-    } else {
-        SystemLog::write(SystemLog::Level::Error,
-                         QStringLiteral("%1: another program wrote %2 bytes into the file while it was replaced, "
-                                        "and they could not be kept: %3")
-                             .arg(path)
-                             .arg(now.size())
-                             .arg(error));
-    }
+    LateWriteGuard::keepBeside(file.target, now, QStringLiteral("another program wrote into the file while it was replaced"));
 }
 
 // The watched files of a process and the thread that looks at them.
@@ -268,4 +293,20 @@ void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &b
 void LateWriteGuard::settle()
 {
     LateWriteWatcher::instance().settle();
+}
+
+QString LateWriteGuard::keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what)
+{
+    QString error;
+    const QString kept = lateWriteKeepBeside(target, bytes, &error);
+    return lateWriteReport(target, kept, what, bytes.size(), error);
+}
+
+QString LateWriteGuard::moveBeside(const QByteArray &target, const QByteArray &file, const QString &what)
+{
+    struct stat st {};
+    const qint64 size = ::lstat(file.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+    QString error;
+    const QString kept = lateWriteMoveBeside(target, file, &error);
+    return lateWriteReport(target, kept, what, size, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Keeps an eye on the files SafeFileWriter swapped out and removed, for a
 // while after the replace returned.
@@ -37,4 +38,13 @@ public:
     // once all are done (waiting, within limits, for programs that still
     // have one open for writing).
     static void settle();
+
+    // Keeps `bytes` another program wrote for `target` in a new file beside
+    // it, `<name>.late-write-<date>-<time>`, and says in the system log what
+    // happened (`what`) and where they are; the file's name, or an empty
+    // string when none could be made (logged as an error).
+    static QString keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what);
+    // The same for a whole file, moved there in one rename (it takes no
+    // writers' lock, so a replace that holds one can call it).
+    static QString moveBeside(const QByteArray &target, const QByteArray &file, const QString &what);
 };

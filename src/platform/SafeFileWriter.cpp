@@ -335,16 +335,41 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
     LateWriteGuard::watch(fd, target, baseSha256, baseSize);
 }
 
+std::function<void(SafeFileWriter::Step, const QByteArray &)> &safeWriterStepHook()
+{
+    static std::function<void(SafeFileWriter::Step, const QByteArray &)> hook;
+    return hook;
+}
+
+void safeWriterStep(SafeFileWriter::Step step, const QByteArray &target)
+{
+    if (const auto &hook = safeWriterStepHook())
+        hook(step, target);
+}
+
+// A save of another program that cannot go back under the name (it removed
+// the file meanwhile) is kept beside it, not removed with our temporary file.
+void safeWriterKeepBeside(const QByteArray &target, const QByteArray &temp)
+{
+    LateWriteGuard::moveBeside(target, temp,
+                               QStringLiteral("another program saved the file twice and removed it while it was replaced"));
+}
+
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
 void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours,
                        const QByteArray &bytes)
 {
+    safeWriterStep(SafeFileWriter::Step::BeforeRestore, target);
     if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
         // It saved once more over our file, which is gone: `target` now holds
         // the earlier of its two saves and `temp` the later one.
-        safeWriterExchange(temp, target);
+        safeWriterStep(SafeFileWriter::Step::BetweenRestoreExchanges, target);
+        if (!safeWriterExchange(temp, target)) {
+            safeWriterKeepBeside(target, temp);
+            return;
+        }
         safeWriterRemoveWatched(temp, target, QByteArray(), 0);
         return;
     }
@@ -393,6 +418,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     }
 
     // 4. Exchange, then look at what was swapped out.
+    safeWriterStep(SafeFileWriter::Step::BeforeExchange, target);
     if (!safeWriterExchange(temp.path, target)) {
         const int err = errno;
         if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
@@ -464,6 +490,11 @@ bool SafeFileWriter::readFrom(int fd, QByteArray *bytes)
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void SafeFileWriter::setStepHookForTests(std::function<void(Step, const QByteArray &target)> hook)
+{
+    safeWriterStepHook() = std::move(hook);
 }
 
 void SafeFileWriter::settleLateWrites()

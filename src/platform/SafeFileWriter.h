@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Replaces a user's file without ever losing a write made by someone else,
 // and shared by every program of ours that writes org files (halvornd and
 // Tarsel), so they exclude each other and check the same way.
@@ -21,7 +23,9 @@
 //     (renameat2 RENAME_EXCHANGE), then compares what was swapped out with
 //     `basedOn`: when another program (an editor, which takes no lock) saved
 //     in the meantime, the two are exchanged back, so its save is in place
-//     again, and the answer is Conflict;
+//     again, and the answer is Conflict (should it have removed the file
+//     before its latest save could go back, that save is kept beside the
+//     file as `<name>.late-write-<date>-<time>`);
 //  5. removes what was swapped out and syncs the folder. A program that
 //     looked the name up before the exchange may open the removed file only
 //     afterwards and write into it; the removed file is watched for a few
@@ -90,6 +94,16 @@ public:
     // Whether some program has the file open for writing right now (an
     // editor saving it in place). False where that cannot be told.
     static bool isBeingWritten(const QString &path);
+
+    // For tests: the moments of a replace at which another program's moves
+    // can be staged, and a hook called at each with the file's path (without
+    // symbolic links). Null: none.
+    enum class Step {
+        BeforeExchange,          // step 4, after the last look
+        BeforeRestore,           // the swapped-out file was not what the change was based on
+        BetweenRestoreExchanges, // the other program had saved once more; its two saves are swapped
+    };
+    static void setStepHookForTests(std::function<void(Step, const QByteArray &target)> hook);
 
     // Whether `fileName` is one of our temporary files; `pid` receives the
     // writer's process id.

@@ -220,6 +220,65 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
     }
 }
 
+// Another program's saves staged at the replace's own moments: a save right
+// after the last look is put back under the name (Conflict), and so is the
+// later of two. When it also removed the file before that later save could go
+// back, the save is kept beside the file instead of going with our temporary
+// file.
+TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
+{
+    struct Case
+    {
+        const char *name;
+        bool secondSave;
+        bool removed;
+        QByteArray expected; // under the name
+        QByteArray beside;   // in <name>.late-write-*, or empty for none
+    };
+    const Case cases[] = {
+        {"one save", false, false, "* theirs 1\n", ""},
+        {"two saves", true, false, "* theirs 2\n", ""},
+        {"two saves, then removed", true, true, "<missing>", "* theirs 2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Inbox.org");
+        putFile(path, "* Inbox\n");
+        // An editor's save: a new file renamed over the name.
+        const auto save = [&](const QByteArray &bytes) {
+            putFile(path + ".editor~", bytes);
+            ASSERT_EQ(::rename(QFile::encodeName(path + ".editor~").constData(), QFile::encodeName(path).constData()), 0);
+        };
+        SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &) {
+            if (step == SafeFileWriter::Step::BeforeExchange)
+                save("* theirs 1\n");
+            else if (step == SafeFileWriter::Step::BeforeRestore && c.secondSave)
+                save("* theirs 2\n");
+            else if (step == SafeFileWriter::Step::BetweenRestoreExchanges && c.removed)
+                ::unlink(QFile::encodeName(path).constData());
+        });
+        const SafeFileWriter::Result r = SafeFileWriter::replace(path, "* Inbox\n", "* Inbox\n* ours\n");
+        SafeFileWriter::setStepHookForTests(nullptr);
+        SafeFileWriter::settleLateWrites();
+
+        EXPECT_EQ(r.outcome, O::Conflict);
+        EXPECT_EQ(getFile(path), c.expected);
+        QStringList kept = filesIn(dir.path()).filter(QStringLiteral("Inbox.org.late-write-"));
+        if (c.beside.isEmpty()) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(u' ').toStdString();
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(getFile(dir.filePath(kept.first())), c.beside);
+        }
+        // Nothing of ours is left: no temporary file, and our bytes nowhere.
+        for (const QString &name : filesIn(dir.path())) {
+            EXPECT_FALSE(SafeFileWriter::isTemporaryName(name)) << name.toStdString();
+            EXPECT_FALSE(getFile(dir.filePath(name)).contains("ours")) << name.toStdString();
+        }
+    }
+}
+
 // A program that looked the file's name up before a replace and opens what it
 // found only after the replace is done (a shell's >> preempted inside its
 // open()) opens the removed old file. Here the name is looked up through an

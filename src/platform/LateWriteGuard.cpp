@@ -308,5 +308,7 @@ QString LateWriteGuard::moveBeside(const QByteArray &target, const QByteArray &f
     const qint64 size = ::lstat(file.constData(), &st) == 0 ? qint64(st.st_size) : -1;
     QString error;
     const QString kept = lateWriteMoveBeside(target, file, &error);
+    if (kept.isEmpty())
+        error += QStringLiteral(" (they are still in %1)").arg(QFile::decodeName(file));
     return lateWriteReport(target, kept, what, size, error);
 }

@@ -142,8 +142,9 @@ IndexWriter::IndexWriter(const QString &path)
     // batch, not inside a commit: the first full build is readable as soon as
     // it is committed, and its copy is made after requests are served.
     m_db->exec("PRAGMA wal_autocheckpoint=0");
-    // Room for the whole index of a large tree: a rebuild inserts in key
-    // order of nothing in particular.
+    // Room for the whole index of a large tree: a re-index of one file
+    // deletes and inserts rows all over the task_id index, and the secondary
+    // indexes are built by reading the whole table once each.
     m_db->exec("PRAGMA cache_size=-65536");
     m_db->exec(schemaSql);
     m_db->exec(secondaryIndexSql);

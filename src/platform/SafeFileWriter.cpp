@@ -347,14 +347,6 @@ void safeWriterStep(SafeFileWriter::Step step, const QByteArray &target)
         hook(step, target);
 }
 
-// A save of another program that cannot go back under the name (it removed
-// the file meanwhile) is kept beside it, not removed with our temporary file.
-void safeWriterKeepBeside(const QByteArray &target, const QByteArray &temp)
-{
-    LateWriteGuard::moveBeside(target, temp,
-                               QStringLiteral("another program saved the file twice and removed it while it was replaced"));
-}
-
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
@@ -367,7 +359,10 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         // the earlier of its two saves and `temp` the later one.
         safeWriterStep(SafeFileWriter::Step::BetweenRestoreExchanges, target);
         if (!safeWriterExchange(temp, target)) {
-            safeWriterKeepBeside(target, temp);
+            // It removed the file meanwhile: its later save is kept beside
+            // it, not removed with our temporary file.
+            LateWriteGuard::moveBeside(
+                target, temp, QStringLiteral("another program saved the file twice and removed it while it was replaced"));
             return;
         }
         safeWriterRemoveWatched(temp, target, QByteArray(), 0);

@@ -277,7 +277,7 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
     text("project_id", projectId);
     text("project_name", projectName);
     key("properties");
-    JsonText::stringObject(out, std::move(props));
+    JsonText::stringObject(out, props);
     flag("recurring", e.recurring);
     flag("reminder", f.isMirror);
     key("scheduled");

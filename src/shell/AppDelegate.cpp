@@ -3,6 +3,7 @@
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
 #include "data/GTDBackgroundService.h"
+#include "data/HalvornChangeMonitor.h"
 #include "data/PersistentCache.h"
 #include "data/mail/IMAPCache.h"
 #include "data/sections/GTDFileMonitor.h"
@@ -115,6 +116,8 @@ void AppDelegate::finishStartup()
     m_coordinator.setupNotifications();
     console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
     initializeStore();
+    // Changes halvornd sees, made by any program, reach every open screen.
+    HalvornChangeMonitor::shared().start();
     console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
     registerNotificationObservers();
     console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
@@ -230,6 +233,7 @@ void AppDelegate::applicationWillTerminate()
     m_coordinator.terminate();
     PersistentCache::shared().persistGTDCache();
     GTDBackgroundService::shared().shutdown();
+    HalvornChangeMonitor::shared().stop();
     IMAPCache::shared().cancelRefreshTask();
     if (m_gtdStore) {
         if (GTDFileMonitor *monitor = m_gtdStore->fileMonitor(); monitor && monitor->isActive())

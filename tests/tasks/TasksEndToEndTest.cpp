@@ -1,4 +1,5 @@
 #include "data/GTDCache.h"
+#include "data/HalvornChangeMonitor.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeAwareView.h"
@@ -397,4 +398,38 @@ TEST_F(TasksEndToEnd, TheStatusBarSpinsWhileLoading)
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isTurning());
     EXPECT_EQ(view->statusBar()->counts().size(), 3);
+}
+
+// Edits another program makes to the org files reach the open page without a
+// refresh: halvornd sees them, and its change monitor tells every screen.
+TEST_F(TasksEndToEnd, EditsMadeInAnotherEditorReachTheOpenPage)
+{
+    HalvornChangeMonitor monitor(home.cacheDir());
+    monitor.start();
+    ASSERT_TRUE(monitor.isWatching());
+    TasksViewModel *model = view->viewModel();
+    auto stateOf = [model](const QString &id) {
+        for (const auto &task : model->tasks()) {
+            if (task.taskId == id)
+                return task.state;
+        }
+        return QString();
+    };
+
+    // A heading appended to the inbox, as an editor saves it (no id).
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inboxOrg + "* TODO Call the plumber\n"));
+    ASSERT_TRUE(QTest::qWaitFor([model] {
+        for (const auto &task : model->tasks()) {
+            if (task.title == QLatin1String("Call the plumber"))
+                return true;
+        }
+        return false;
+    }, 20000));
+
+    // A keyword changed in place.
+    QByteArray changed = work();
+    changed.replace("** TODO Pick a host", "** WAITING Pick a host");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), changed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stateOf(QStringLiteral("task-host")) == QLatin1String("WAITING"); }, 20000))
+        << stateOf(QStringLiteral("task-host")).toStdString();
 }

@@ -21,16 +21,30 @@ bool isOpen(const QString &state)
     return state != QLatin1String("DONE") && state != QLatin1String("CANCELLED");
 }
 
+// The rows of a list reply, or nothing when halvornd did not answer with a
+// list (a failed load is told apart from an empty list).
 template <typename Model>
-QList<Model> listFrom(const HalvornRequest &request)
+std::optional<QList<Model>> tryListFrom(const HalvornRequest &request)
 {
-    QList<Model> models;
     const auto data = HalvornClient::query(request);
     if (!data || !ReplyShapes::isListOfObjects(*data))
-        return models;
+        return std::nullopt;
+    QList<Model> models;
     for (const QJsonValue &row : data->toArray())
         models.append(Model::fromJson(row.toObject()));
     return models;
+}
+
+template <typename Model>
+QList<Model> listFrom(const HalvornRequest &request)
+{
+    return tryListFrom<Model>(request).value_or(QList<Model>());
+}
+
+void sortAreas(QList<GTDAreaModel> &areas)
+{
+    std::stable_sort(areas.begin(), areas.end(),
+                     [](const GTDAreaModel &a, const GTDAreaModel &b) { return a.sortOrder < b.sortOrder; });
 }
 
 template <typename Model, typename Keep>
@@ -86,18 +100,33 @@ void GTDDataService::refresh()
     // The guard is taken here, on the service's thread, and checked on the
     // main thread: a service destroyed meanwhile gets nothing published.
     runInBackground([guard = QPointer<GTDDataService>(this)] {
-        const QList<GTDTaskModel> tasks = fetchTasks();
-        const QList<GTDProjectModel> projects = fetchProjects();
-        const QList<GTDAreaModel> areas = fetchAreas();
+        const auto tasks = tryListFrom<GTDTaskModel>(HalvornRequest::tasks());
+        const auto projects = tryListFrom<GTDProjectModel>(HalvornRequest::projects());
+        auto areas = tryListFrom<GTDAreaModel>(HalvornRequest::areas());
+        if (areas)
+            sortAreas(*areas);
         const GTDMetricsSummary metrics = fetchMetrics();
-        runOnMain(nullptr, [guard, tasks, projects, areas, metrics] {
-            if (guard)
-                guard->publish(tasks, projects, areas, metrics);
-            else
-                qInfo().noquote() << QStringLiteral("[GTDDataService] Refreshed: %1 tasks, %2 projects, %3 areas")
-                                         .arg(tasks.size()).arg(projects.size()).arg(areas.size());
+        const bool loaded = tasks && projects && areas;
+        runOnMain(nullptr, [guard, tasks, projects, areas, metrics, loaded] {
+            if (guard && loaded)
+                guard->publish(*tasks, *projects, *areas, metrics);
+            else if (guard)
+                guard->loadFailed();
         });
     });
+}
+
+// The lists shown stay as they were; the next refresh tries again.
+void GTDDataService::loadFailed()
+{
+    qInfo().noquote() << QStringLiteral("[GTDDataService] Refresh failed; keeping the data last loaded");
+    m_lastLoadFailed = true;
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+    if (m_reloadPending) {
+        m_reloadPending = false;
+        refresh();
+    }
 }
 
 void GTDDataService::publish(const QList<GTDTaskModel> &tasks, const QList<GTDProjectModel> &projects,
@@ -112,6 +141,7 @@ void GTDDataService::publish(const QList<GTDTaskModel> &tasks, const QList<GTDPr
     m_metrics = metrics;
     Q_EMIT metricsChanged();
     m_isLoading = false;
+    m_lastLoadFailed = false;
     Q_EMIT isLoadingChanged();
     m_lastRefresh = QDateTime::currentDateTime();
     Q_EMIT lastRefreshChanged();
@@ -136,8 +166,7 @@ QList<GTDProjectModel> GTDDataService::fetchProjects()
 QList<GTDAreaModel> GTDDataService::fetchAreas()
 {
     QList<GTDAreaModel> areas = listFrom<GTDAreaModel>(HalvornRequest::areas());
-    std::stable_sort(areas.begin(), areas.end(),
-                     [](const GTDAreaModel &a, const GTDAreaModel &b) { return a.sortOrder < b.sortOrder; });
+    sortAreas(areas);
     return areas;
 }
 

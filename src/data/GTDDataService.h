@@ -31,7 +31,11 @@ public:
     const QList<GTDAreaModel> &areas() const { return m_areas; }
     const GTDMetricsSummary &metrics() const { return m_metrics; }
     bool isLoading() const { return m_isLoading; }
+    // When a load last delivered; a load halvornd did not answer leaves the
+    // lists and this time as they were.
     std::optional<QDateTime> lastRefresh() const { return m_lastRefresh; }
+    // Whether the last load failed (the next refresh tries again).
+    bool lastLoadFailed() const { return m_lastLoadFailed; }
 
     // Starts a reload unless one runs (then one more follows it); returns
     // at once.
@@ -78,12 +82,14 @@ Q_SIGNALS:
 private:
     void publish(const QList<GTDTaskModel> &tasks, const QList<GTDProjectModel> &projects,
                  const QList<GTDAreaModel> &areas, const GTDMetricsSummary &metrics);
+    void loadFailed();
 
     QList<GTDTaskModel> m_tasks;
     QList<GTDProjectModel> m_projects;
     QList<GTDAreaModel> m_areas;
     GTDMetricsSummary m_metrics;
     bool m_isLoading = false;
+    bool m_lastLoadFailed = false;
     std::optional<QDateTime> m_lastRefresh;
     bool m_reloadPending = false;
     QTimer m_debounce;

@@ -86,6 +86,11 @@ SearchView::SearchView(QObject *store, QWidget *parent)
     });
     connect(m_open, &QPushButton::clicked, m_viewModel, &SearchModeViewModel::openSelected);
     connect(m_viewModel, &SearchModeViewModel::queryChanged, this, [this] {
+        // A list that never loaded, or whose last load failed, is asked for
+        // again as the user types.
+        GTDDataService &data = GTDDataService::shared();
+        if ((!data.lastRefresh() || data.lastLoadFailed()) && !data.isLoading())
+            data.refresh();
         if (m_field->text() != m_viewModel->query())
             m_field->setText(m_viewModel->query());
         m_clear->setVisible(!m_viewModel->query().isEmpty());
@@ -289,15 +294,13 @@ void SearchView::restyle()
 void SearchView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The search reads the list the data service holds, which follows every
+    // announced change; each time the window shows it the list is loaded
+    // anew, so one that failed or went stale is mended by opening again.
+    GTDDataService::shared().refresh();
     if (m_started)
         return;
     m_started = true;
-    // The search reads the list the data service holds; a window that shows
-    // it before anything loaded that list asks for it once, so the search
-    // has data from its first keystroke.
-    GTDDataService &data = GTDDataService::shared();
-    if (!data.lastRefresh() && !data.isLoading())
-        data.refresh();
     m_viewModel->setStore(m_store);
     m_viewModel->performSearch();
     m_field->setFocus(Qt::OtherFocusReason);

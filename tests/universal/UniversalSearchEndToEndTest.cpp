@@ -2,6 +2,7 @@
 #include "data/GTDCache.h"
 #include "data/GTDDataService.h"
 #include "data/GTDOps.h"
+#include "data/HalvornChangeMonitor.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
@@ -116,6 +117,38 @@ TEST_F(UniversalSearch, TypingFindsAFixtureTaskAndReturnOpensIt)
     view->searchField()->setText(QStringLiteral("errand"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listsFirst(model, QStringLiteral("Pick a host")); }, 30000));
     EXPECT_EQ(model->results().first().subtitle, QStringLiteral("Launch site • errands"));
+}
+
+// A first load that halvornd did not answer is tried again as the user
+// types, and a task another program adds is found without a refresh.
+TEST_F(UniversalSearch, AFailedLoadIsRetriedAndOutsideEditsAreFound)
+{
+    halvornd->stop();
+    auto *window = new UniversalWindow(&store);
+    ThemeAwareView host(window);
+    host.resize(900, 650);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
+    auto *view = window->findChild<SearchView *>();
+    ASSERT_NE(view, nullptr);
+    SearchModeViewModel *model = view->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !GTDDataService::shared().isLoading(); }, 60000));
+
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* TODO Sort the post\n* TODO Renew the boat licence\n"));
+    halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    HalvornChangeMonitor monitor(home.cacheDir());
+    monitor.start();
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("boat lic"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists(model, QStringLiteral("Renew the boat licence")); }, 60000));
+
+    // Saved by another program: halvornd sees it, the monitor announces it.
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org",
+                               "* TODO Sort the post\n* TODO Renew the boat licence\n* TODO Boat licence photo\n"));
+    view->searchField()->setText(QStringLiteral("boat"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists(model, QStringLiteral("Boat licence photo")); }, 60000));
 }
 
 void screenshot(QWidget *widget, const QString &name)

@@ -15,7 +15,18 @@ AreaDashboardViewModel::AreaDashboardViewModel(QObject *parent)
 
 void AreaDashboardViewModel::publishDelegates(const QString &areaId)
 {
-    m_delegates = DelegateStore::shared().getDelegatesForArea(areaId);
+    DelegateStore &store = DelegateStore::shared();
+    m_delegatesAreaId = areaId;
+    m_delegates = store.getDelegatesForArea(areaId);
+    if (store.hasLoaded())
+        return;
+    // The store's first load runs in the background; its delegates follow.
+    store.whenLoaded(this, [this, areaId] {
+        if (areaId != m_delegatesAreaId)
+            return;
+        m_delegates = DelegateStore::shared().getDelegatesForArea(areaId);
+        Q_EMIT changed();
+    });
 }
 
 void AreaDashboardViewModel::publish(const DashboardData &data)

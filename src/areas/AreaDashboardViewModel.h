@@ -46,6 +46,7 @@ private:
     QHash<QString, qint64> m_unread;
     qint64 m_maxWeeklyCount = 1;
     QString m_lastLoadedAreaId;
+    QString m_delegatesAreaId;   // the area m_delegates belong to
     quint64 m_generation = 0;
     int m_pending = 0;
 };

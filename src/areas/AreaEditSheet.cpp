@@ -74,27 +74,12 @@ AreaEditSheet::AreaEditSheet(const AreaInfo &area, QWidget *parent)
     manage->setForegroundRole(QPalette::PlaceholderText);
     delegatesHeader->addWidget(manage);
     delegatesLayout->addLayout(delegatesHeader);
-    if (const auto delegate = DelegateStore::shared().delegateForArea(area.id)) {
-        auto *row = new QHBoxLayout;
-        auto *person = new QLabel(delegates);
-        person->setPixmap(SymbolIcon::pixmap(QStringLiteral("person.fill"), NamedColor::blue(), 14, devicePixelRatioF()));
-        row->addWidget(person);
-        auto *name = new QLabel(delegate->name, delegates);
-        name->setObjectName(QStringLiteral("areaEditDelegate"));
-        row->addWidget(name);
-        if (!delegate->imapFolderIds.isEmpty()) {
-            auto *mail = new QLabel(delegates);
-            mail->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope.fill"), NamedColor::blue(), 12, devicePixelRatioF()));
-            row->addWidget(mail);
-        }
-        row->addStretch(1);
-        delegatesLayout->addLayout(row);
-    } else {
-        auto *none = new QLabel(L::text(QStringLiteral("areas.noDelegatesLinked")), delegates);
-        none->setObjectName(QStringLiteral("areaEditNoDelegate"));
-        none->setForegroundRole(QPalette::PlaceholderText);
-        delegatesLayout->addWidget(none);
-    }
+    m_delegateBox = new QWidget(delegates);
+    delegatesLayout->addWidget(m_delegateBox);
+    showDelegate();
+    // The shared delegate store loads in the background: the row follows
+    // once it has.
+    DelegateStore::shared().whenLoaded(this, [this] { showDelegate(); });
     form->addWidget(delegates);
 
     auto *calendars = areaEditGroup(L::text(QStringLiteral("areas.linkedCalendars")), body);
@@ -105,6 +90,35 @@ AreaEditSheet::AreaEditSheet(const AreaInfo &area, QWidget *parent)
 
     showCalendars(area.calendars);
     loadCalendars();
+}
+
+void AreaEditSheet::showDelegate()
+{
+    const QObjectList shown = m_delegateBox->children();
+    qDeleteAll(shown);
+    auto *layout = new QVBoxLayout(m_delegateBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const auto delegate = DelegateStore::shared().delegateForArea(m_area.id)) {
+        auto *row = new QHBoxLayout;
+        auto *person = new QLabel(m_delegateBox);
+        person->setPixmap(SymbolIcon::pixmap(QStringLiteral("person.fill"), NamedColor::blue(), 14, devicePixelRatioF()));
+        row->addWidget(person);
+        auto *name = new QLabel(delegate->name, m_delegateBox);
+        name->setObjectName(QStringLiteral("areaEditDelegate"));
+        row->addWidget(name);
+        if (!delegate->imapFolderIds.isEmpty()) {
+            auto *mail = new QLabel(m_delegateBox);
+            mail->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope.fill"), NamedColor::blue(), 12, devicePixelRatioF()));
+            row->addWidget(mail);
+        }
+        row->addStretch(1);
+        layout->addLayout(row);
+    } else {
+        auto *none = new QLabel(L::text(QStringLiteral("areas.noDelegatesLinked")), m_delegateBox);
+        none->setObjectName(QStringLiteral("areaEditNoDelegate"));
+        none->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(none);
+    }
 }
 
 QCheckBox *AreaEditSheet::calendarToggle(const QString &title) const

@@ -41,6 +41,7 @@ protected:
 
 private:
     void loadCalendars();
+    void showDelegate();
     void showCalendars(const QStringList &titles);
     void finishSave(const AreaSave::Result &result);
 
@@ -52,5 +53,6 @@ private:
     QLineEdit *m_description = nullptr;
     QLineEdit *m_icon = nullptr;
     QVBoxLayout *m_calendarsBox = nullptr;
+    QWidget *m_delegateBox = nullptr;
     QList<QCheckBox *> m_toggles;
 };

@@ -103,6 +103,7 @@ void AreasViewModel::loadAreas(bool forceRefresh)
     QPointer<AreasViewModel> self(this);
     runInBackground([self, generation, forceRefresh] {
         QList<AreaInfo> list;
+        DelegateStore::shared().waitUntilLoaded();   // off the GUI thread
         if (const auto configAreas = CachedHalvornClient::configAreas(forceRefresh)) {
             const QJsonArray projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
             list = build(*configAreas, projects,

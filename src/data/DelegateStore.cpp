@@ -50,10 +50,53 @@ DelegateStore &DelegateStore::shared()
     // Never destroyed: queued writes may still run at exit.
     static DelegateStore *instance = [] {
         auto *store = new DelegateStore;
-        store->loadFromDaemon();
+        adoptOnMainThread(store);
+        store->loadInBackground();
         return store;
     }();
     return *instance;
+}
+
+void DelegateStore::loadInBackground()
+{
+    m_backgroundLoadStarted = true;
+    m_queue.start([this] {
+        loadFromDaemon();
+        runOnMain(this, [this] { finishBackgroundLoad(); });
+    });
+}
+
+void DelegateStore::finishBackgroundLoad()
+{
+    m_backgroundLoadOver = true;
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[context, done] : waiting) {
+        if (context)
+            done();
+    }
+}
+
+bool DelegateStore::hasLoaded() const
+{
+    std::lock_guard guard(m_lock);
+    return m_loaded;
+}
+
+void DelegateStore::whenLoaded(QObject *context, Completion done)
+{
+    if (!done)
+        return;
+    if (m_backgroundLoadOver || !m_backgroundLoadStarted) {
+        runOnMain(context, std::move(done));
+        return;
+    }
+    m_waiting.append({QPointer<QObject>(context), std::move(done)});
+}
+
+void DelegateStore::waitUntilLoaded()
+{
+    if (!hasLoaded())
+        m_queue.waitForDone();
 }
 
 HalvornOutcome DelegateStore::sendWrite(const QJsonObject &params)
@@ -64,11 +107,11 @@ HalvornOutcome DelegateStore::sendWrite(const QJsonObject &params)
     return HalvornClient::typed(HalvornRequest{Config, QStringLiteral("save"), std::nullopt});
 }
 
-void DelegateStore::loadFromDaemon()
+bool DelegateStore::loadFromDaemon()
 {
     const auto data = sendDelegates(QJsonObject{{QStringLiteral("action"), QStringLiteral("list")}});
     if (!data || !ReplyShapes::isListOfObjects(*data))
-        return;
+        return false;
     QList<Delegate> delegates;
     for (const QJsonValue &row : data->toArray()) {
         if (const auto delegate = Delegate::fromDaemon(row.toObject()))
@@ -76,6 +119,8 @@ void DelegateStore::loadFromDaemon()
     }
     std::lock_guard guard(m_lock);
     m_cachedDelegates = delegates;
+    m_loaded = true;
+    return true;
 }
 
 QList<Delegate> DelegateStore::getAllDelegates() const
@@ -166,31 +211,48 @@ void DelegateStore::addDelegate(const Delegate &delegate, WriteCompletion comple
 
 void DelegateStore::updateDelegate(const Delegate &delegate, WriteCompletion completion)
 {
+    std::optional<Delegate> before;
     {
         std::lock_guard guard(m_lock);
         for (Delegate &cached : m_cachedDelegates) {
             if (cached.id == delegate.id) {
+                before = cached;
                 cached = delegate;
                 break;
             }
         }
     }
-    m_queue.start([this, delegate, completion] {
-        const HalvornOutcome outcome = sendWrite(QJsonObject{
-            {QStringLiteral("action"), QStringLiteral("update")},
-            {QStringLiteral("id"), delegate.id},
-            {QStringLiteral("name"), delegate.name},
-            {QStringLiteral("area_id"), delegate.areaId.value_or(QString())},
-            {QStringLiteral("project_ids"), QJsonArray::fromStringList(delegate.projectIds)},
-            {QStringLiteral("email_folder_ids"), QJsonArray::fromStringList(delegate.emailFolderIds)},
-            {QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds)},
-            {QStringLiteral("notes"), delegate.notes.value_or(QString())},
-        });
+    const QJsonObject params = updateParams(before, delegate);
+    m_queue.start([this, params, completion] {
+        if (params.size() <= 2) {   // action and id: nothing changed
+            complete(completion, HalvornOutcome{true, std::nullopt, std::nullopt, false});
+            return;
+        }
+        const HalvornOutcome outcome = sendWrite(params);
         // A refused change must not stay in the cache as if it were stored.
         if (!outcome.success)
             loadFromDaemon();
         complete(completion, outcome);
     });
+}
+
+QJsonObject DelegateStore::updateParams(const std::optional<Delegate> &before, const Delegate &after)
+{
+    QJsonObject params{{QStringLiteral("action"), QStringLiteral("update")}, {QStringLiteral("id"), after.id}};
+    // Members that differ from the cached copy; all of them without one.
+    if (!before || before->name != after.name)
+        params.insert(QStringLiteral("name"), after.name);
+    if (!before || before->areaId.value_or(QString()) != after.areaId.value_or(QString()))
+        params.insert(QStringLiteral("area_id"), after.areaId.value_or(QString()));
+    if (!before || before->projectIds != after.projectIds)
+        params.insert(QStringLiteral("project_ids"), QJsonArray::fromStringList(after.projectIds));
+    if (!before || before->emailFolderIds != after.emailFolderIds)
+        params.insert(QStringLiteral("email_folder_ids"), QJsonArray::fromStringList(after.emailFolderIds));
+    if (!before || before->imapFolderIds != after.imapFolderIds)
+        params.insert(QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(after.imapFolderIds));
+    if (!before || before->notes.value_or(QString()) != after.notes.value_or(QString()))
+        params.insert(QStringLiteral("notes"), after.notes.value_or(QString()));
+    return params;
 }
 
 void DelegateStore::deleteDelegate(const QString &id, WriteCompletion completion)

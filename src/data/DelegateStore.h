@@ -3,20 +3,25 @@
 #include "data/Delegate.h"
 #include "data/HalvornOutcome.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 // The delegates of halvornd's configuration, mirrored in one shared store.
 // Reads answer from the cache; writes go to halvornd ("config" "delegates",
 // then "save") one after another on the store's own serial queue, in the
 // order they were asked for, and their completions run on the main thread
-// in the same order. Updates and deletions patch the cache at once; an
+// in the same order. An update sends only the members that differ from the
+// cached copy (halvornd merges), so a change made meanwhile to another
+// member elsewhere stays. Updates and deletions patch the cache at once; an
 // addition reloads it from halvornd. A write that halvornd refuses (or that
 // does not reach it) reloads the cache, so a refused change does not linger
 // there, and its outcome goes to the callers that ask for it.
@@ -32,9 +37,22 @@ public:
     DelegateStore();
     // Waits for the writes still queued.
     ~DelegateStore() override;
-    // Created on first use, loaded from halvornd then (blocking the caller
-    // for one request).
+    // Created on first use, which starts its first load in the background:
+    // the caller never waits on halvornd, and reads answer from the empty
+    // cache until the load delivered (see whenLoaded()).
     static DelegateStore &shared();
+
+    // Starts a load from halvornd on the store's queue; returns at once.
+    void loadInBackground();
+    // Whether a load from halvornd has delivered its list.
+    bool hasLoaded() const;
+    // Runs `done` on the main thread, while `context` lives, once the first
+    // load started by loadInBackground() is over (delivered or failed); at
+    // once (still through the main thread's queue) when it already is.
+    void whenLoaded(QObject *context, Completion done);
+    // Off the main thread only: waits for the loads and writes queued so
+    // far, so a background read sees the delegates.
+    void waitUntilLoaded();
 
     // A copy of the cache sorted by name, comparing the texts plainly (every
     // capital basic Latin letter before every small one); equal names keep
@@ -61,17 +79,26 @@ public:
     qint64 getUnreadCount(const Delegate &delegate) const;
 
     // Replaces the cache with halvornd's list; a failed request or a reply
-    // that is not a list of objects leaves it as it was. Blocks.
-    void loadFromDaemon();
+    // that is not a list of objects leaves it as it was (false). Blocks.
+    bool loadFromDaemon();
 
     // Blocks until every write queued so far has run.
     void waitForQueue();
 
 private:
+    // The update request for `after`: the members that differ from `before`,
+    // every member when there is no `before`.
+    static QJsonObject updateParams(const std::optional<Delegate> &before, const Delegate &after);
     // The change, then the save when the change went through.
     static HalvornOutcome sendWrite(const QJsonObject &params);
 
+    void finishBackgroundLoad();
+
     mutable std::mutex m_lock;
     QList<Delegate> m_cachedDelegates;
+    bool m_loaded = false;             // guarded by m_lock
+    bool m_backgroundLoadOver = false; // main thread only
+    bool m_backgroundLoadStarted = false;
+    QList<std::pair<QPointer<QObject>, Completion>> m_waiting; // main thread only
     QThreadPool m_queue;
 };

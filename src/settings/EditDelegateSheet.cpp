@@ -161,8 +161,10 @@ void EditDelegateSheet::loadLinkedFolders()
     QPointer<EditDelegateSheet> self(this);
     runInBackground([self, personId] {
         // The store reads halvornd on first use: not on the GUI thread.
-        DelegateStore::shared().loadFromDaemon();
-        const std::optional<Delegate> stored = DelegateStore::shared().getDelegate(personId);
+        // Only a list read now counts: a cached copy may be stale.
+        const bool read = DelegateStore::shared().loadFromDaemon();
+        const std::optional<Delegate> stored =
+            read ? DelegateStore::shared().getDelegate(personId) : std::nullopt;
         runOnMain(self, [self, stored] {
             if (!self)
                 return;
@@ -202,13 +204,31 @@ void EditDelegateSheet::linkFolder(const QString &folderId)
 {
     if (!m_linkedFolderIds.contains(folderId))
         m_linkedFolderIds.append(folderId);
+    m_unlinkedByUser.removeAll(folderId);
+    if (!m_linkedByUser.contains(folderId))
+        m_linkedByUser.append(folderId);
     showFolders();
 }
 
 void EditDelegateSheet::unlinkFolder(const QString &folderId)
 {
     m_linkedFolderIds.removeAll(folderId);
+    m_linkedByUser.removeAll(folderId);
+    if (!m_unlinkedByUser.contains(folderId))
+        m_unlinkedByUser.append(folderId);
     showFolders();
+}
+
+QStringList EditDelegateSheet::foldersAfterUserChanges(QStringList stored, const QStringList &linked,
+                                                       const QStringList &unlinked)
+{
+    for (const QString &id : unlinked)
+        stored.removeAll(id);
+    for (const QString &id : linked) {
+        if (!stored.contains(id))
+            stored.append(id);
+    }
+    return stored;
 }
 
 void EditDelegateSheet::searchContacts()
@@ -275,27 +295,59 @@ void EditDelegateSheet::save()
     updated.email = m_email->text();
     updated.phone = m_phone->text();
     updated.organization = m_organization->text();
-    const QJsonObject contact{{QStringLiteral("action"), QStringLiteral("update")},
-                              {QStringLiteral("id"), m_delegate.personId},
-                              {QStringLiteral("name"), updated.name},
-                              {QStringLiteral("email"), updated.email},
-                              {QStringLiteral("phone"), updated.phone},
-                              {QStringLiteral("organization"), updated.organization}};
-    std::optional<QJsonObject> folders;
-    if (m_foldersLoaded)
-        folders = QJsonObject{{QStringLiteral("action"), QStringLiteral("update")},
-                              {QStringLiteral("id"), m_delegate.personId},
-                              {QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(m_linkedFolderIds)}};
-    editDelegateLog(QStringLiteral("Syncing delegate to daemon: %1 with %2 IMAP folders")
-                        .arg(m_delegate.personId)
-                        .arg(m_linkedFolderIds.size()));
+    // Only the fields the user changed travel, so a change made meanwhile
+    // elsewhere (another window, a hand edit of config.yaml) to another
+    // field stays.
+    QJsonObject contact{{QStringLiteral("action"), QStringLiteral("update")},
+                        {QStringLiteral("id"), m_delegate.personId}};
+    const auto changed = [&contact](const char *key, const QString &before, const QString &after) {
+        if (after != before)
+            contact.insert(QLatin1String(key), after);
+    };
+    changed("name", m_delegate.name, updated.name);
+    changed("email", m_delegate.email, updated.email);
+    changed("phone", m_delegate.phone, updated.phone);
+    changed("organization", m_delegate.organization, updated.organization);
+    const bool contactChanged = contact.size() > 2;
+    // The folders the user linked or unlinked are applied to the links
+    // halvornd has at the time of the save, read again then; when they
+    // cannot be read the save is refused with the reason rather than
+    // dropping the user's choice or unlinking the others.
+    const QStringList linked = m_linkedByUser;
+    const QStringList unlinked = m_unlinkedByUser;
+    const bool foldersChanged = !linked.isEmpty() || !unlinked.isEmpty();
+    const QString personId = m_delegate.personId;
+    editDelegateLog(QStringLiteral("Syncing delegate to daemon: %1 (%2 folders linked, %3 unlinked)")
+                        .arg(personId)
+                        .arg(linked.size())
+                        .arg(unlinked.size()));
     sendConfigWrite(
-        [contact, folders] {
-            ConfigWrite result = ConfigWrite::send(QStringLiteral("delegates"), contact);
+        [contact, contactChanged, foldersChanged, personId, linked, unlinked] {
+            DelegateStore &store = DelegateStore::shared();
+            ConfigWrite result;
+            result.ok = true;
+            std::optional<QStringList> folders;
+            if (foldersChanged) {
+                const bool read = store.loadFromDaemon();
+                const std::optional<Delegate> stored = store.getDelegate(personId);
+                if (!read || !stored) {
+                    result.ok = false;
+                    result.error = L::text(QStringLiteral("settings.delegateFoldersNotRead"));
+                    return result;
+                }
+                folders = foldersAfterUserChanges(stored->imapFolderIds, linked, unlinked);
+            }
+            if (contactChanged)
+                result = ConfigWrite::send(QStringLiteral("delegates"), contact);
             if (result.ok && folders)
-                result = ConfigWrite::send(QStringLiteral("delegates"), *folders);
+                result = ConfigWrite::send(QStringLiteral("delegates"),
+                                           QJsonObject{{QStringLiteral("action"), QStringLiteral("update")},
+                                                       {QStringLiteral("id"), personId},
+                                                       {QStringLiteral("imap_folder_ids"),
+                                                        QJsonArray::fromStringList(*folders)}});
             // The delegate store mirrors halvornd's list for the other screens.
-            DelegateStore::shared().loadFromDaemon();
+            if (contactChanged || folders)
+                store.loadFromDaemon();
             return result;
         },
         [this, updated](const ConfigWrite &result) {
@@ -303,6 +355,8 @@ void EditDelegateSheet::save()
                 Q_EMIT saveFailed(result.message());
                 return;
             }
+            m_linkedByUser.clear();
+            m_unlinkedByUser.clear();
             Q_EMIT saved(updated);
             accept();
         });

@@ -47,6 +47,10 @@ public:
     void unlinkFolder(const QString &folderId);
     void save();
 
+    // The stored links with the user's unlinks taken out and links added.
+    static QStringList foldersAfterUserChanges(QStringList stored, const QStringList &linked,
+                                               const QStringList &unlinked);
+
 Q_SIGNALS:
     void foldersRead();
     void searchFinished();
@@ -64,6 +68,8 @@ private:
     DelegateItem m_delegate;
     QList<IMAPLinkedFolder> m_folders;
     QStringList m_linkedFolderIds;
+    QStringList m_linkedByUser;     // since the sheet opened or last saved
+    QStringList m_unlinkedByUser;
     QList<ContactResult> m_results;
     bool m_foldersLoaded = false;
     QLineEdit *m_search = nullptr;

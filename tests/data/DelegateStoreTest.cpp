@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(DelegateStoreTest, AddSendsOnlyTheSetMembersThenSavesAndReloads)
     EXPECT_FALSE(daemon.requests()[1].contains("params"));   // save carries no params at all
 }
 
-TEST_F(DelegateStoreTest, UpdatePatchesTheCacheAtOnceAndSendsEveryMember)
+TEST_F(DelegateStoreTest, UpdatePatchesTheCacheAtOnceAndSendsTheChangedMembers)
 {
     load(QJsonArray{row("a", "Anna", "work")});
     Delegate changed = *store.getDelegate("a");
@@ -161,17 +162,46 @@ TEST_F(DelegateStoreTest, UpdatePatchesTheCacheAtOnceAndSendsEveryMember)
                          [&] { completions.append(2); });
     EXPECT_FALSE(store.getDelegate("ghost"));
 
+    // An unchanged update sends nothing and succeeds.
+    Delegate same = *store.getDelegate("a");
+    store.updateDelegate(same, [&] { completions.append(3); });
+
     const QList<QJsonObject> requests = sent();
     ASSERT_EQ(requests.size(), 4);
+    // The project list was left alone: not sent, so a link added meanwhile
+    // elsewhere stays.
     EXPECT_EQ(requests[0], delegates({{"action", "update"}, {"id", "a"}, {"name", "Anna B"}, {"area_id", ""},
-                                      {"project_ids", QJsonArray{"p1"}}, {"email_folder_ids", QJsonArray{}},
                                       {"imap_folder_ids", QJsonArray{}}, {"notes", ""}}));
     EXPECT_EQ(requests[1], save());
-    EXPECT_EQ(requests[2].value("params").toObject().value("id").toString(), "ghost");
+    // Without a cached copy every member goes.
+    EXPECT_EQ(requests[2], delegates({{"action", "update"}, {"id", "ghost"}, {"name", "Ghost"}, {"area_id", ""},
+                                      {"project_ids", QJsonArray{}}, {"email_folder_ids", QJsonArray{}},
+                                      {"imap_folder_ids", QJsonArray{}}, {"notes", ""}}));
     EXPECT_EQ(requests[3], save());
     EXPECT_TRUE(completions.isEmpty());   // they arrive on the main thread
     settle();
-    EXPECT_EQ(completions, (QList<int>{1, 2}));
+    EXPECT_EQ(completions, (QList<int>{1, 2, 3}));
+}
+
+// The first load never holds up its caller: halvornd answers late here, and
+// the call returns before it did; the waiting screens hear when it is over.
+TEST_F(DelegateStoreTest, FirstLoadRunsInTheBackgroundAndTellsWhenItIsOver)
+{
+    daemon.setReply("config", "delegates", listReply(QJsonArray{row("a", "Anna", "work")}));
+    daemon.setReplyDelay(std::chrono::seconds(3));
+    QObject screen;
+    QList<int> told;
+    store.loadInBackground();
+    EXPECT_FALSE(store.hasLoaded());
+    EXPECT_TRUE(store.getAllDelegates().isEmpty());
+    store.whenLoaded(&screen, [&] { told.append(1); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 30000));
+    EXPECT_TRUE(store.hasLoaded());
+    EXPECT_EQ(names(store.getAllDelegates()), QStringList{"Anna"});
+    // Asked afterwards: told at once, through the event loop.
+    store.whenLoaded(&screen, [&] { told.append(2); });
+    EXPECT_EQ(told, QList<int>{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 5000));
 }
 
 TEST_F(DelegateStoreTest, DeleteRemovesEveryCachedCopy)

@@ -161,6 +161,43 @@ TEST_F(DelegatesTab, EditingWritesTheContactFieldsAndLinkedFolders)
     EXPECT_EQ(config(), configWith(block, changed)) << config().toStdString();
 }
 
+// The sheet opened while halvornd did not answer, so it could not read the
+// person's links: a folder linked then is still saved (applied to the links
+// halvornd has at the save), and the contact fields the user left alone are
+// not sent. While halvornd cannot be reached the save is refused with the
+// reason instead of reporting success without the folder.
+TEST_F(DelegatesTab, FoldersLinkedBeforeTheLinksWereReadAreSaved)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    const DelegateItem sam = binding.value().delegates.first();
+    halvornd->stop();
+    EditDelegateSheet *sheet = tab.openEditSheet(sam);
+    bool read = false;
+    QObject::connect(sheet, &EditDelegateSheet::foldersRead, [&] { read = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 60000));
+    ASSERT_FALSE(sheet->foldersLoaded());
+    sheet->linkFolder("imap.example.org:sam:INBOX");
+
+    QString failure;
+    QObject::connect(sheet, &EditDelegateSheet::saveFailed, [&](const QString &message) { failure = message; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 60000));
+    EXPECT_TRUE(failure.contains("folder")) << failure.toStdString();
+    EXPECT_TRUE(sheet->isVisible());
+
+    startHalvornd(config());
+    bool saved = false;
+    QObject::connect(sheet, &EditDelegateSheet::saved, [&] { saved = true; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 30000));
+    QByteArray block = samBlock();
+    QByteArray changed = block;
+    changed.replace("imap_folder_ids: []", "imap_folder_ids:\n            - \"imap.example.org:sam:INBOX\"");
+    EXPECT_EQ(config(), configWith(block, changed)) << config().toStdString();
+}
+
 // A refused edit (a blank name is not offered; an unknown person is
 // refused) keeps the sheet open with the reason and changes nothing.
 TEST_F(DelegatesTab, ARefusedEditKeepsTheSheetOpen)

@@ -137,6 +137,9 @@ ProjectItem ProjectItem::fromJson(const QJsonObject &row)
     p.deadline = ReplyDates::internet(row, QStringLiteral("deadline"));
     p.scheduled = ReplyDates::internet(row, QStringLiteral("scheduled"));
     p.nextCount = R::integer(row, QStringLiteral("next_count"), 0);
+    // halvornd counts the project's tasks itself; the heading's cookie is
+    // only what the file last said (and most projects have none).
+    p.taskCount = R::integer(row, QStringLiteral("task_count"), p.taskCount);
     p.waitingCount = R::integer(row, QStringLiteral("waiting_count"), 0);
     return p;
 }

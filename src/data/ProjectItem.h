@@ -14,8 +14,9 @@
 // The record of one project as the project screens show and edit it, built
 // from one row of halvornd's "projects" reply. Building never fails: every
 // member has a default. Besides the row's plain members it reads the
-// property drawer ("properties") and the progress cookie of the heading
-// ("[3/7]"), whose second number is the task total. Records are equal, and
+// property drawer ("properties") and halvornd's task count ("task_count"),
+// or, in a row without one, the progress cookie of the heading ("[3/7]"),
+// whose second number is then the task total. Records are equal, and
 // hash alike, by id.
 struct ProjectItem {
     QString id;

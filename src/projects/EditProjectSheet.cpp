@@ -14,12 +14,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 QLabel *caption(const QString &text, QWidget *parent)
@@ -136,6 +139,12 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
         });
     }
     footer->addStretch(1);
+    m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
+    m_reload->setObjectName(QStringLiteral("reloadProject"));
+    m_reload->setAutoDefault(false);
+    m_reload->hide();
+    connect(m_reload, &QPushButton::clicked, this, &EditProjectSheet::reloadRequested);
+    footer->addWidget(m_reload);
     auto *cancel = new QPushButton(L::text(QStringLiteral("common.cancel")), this);
     cancel->setObjectName(QStringLiteral("cancelEdit"));
     cancel->setAutoDefault(false);
@@ -354,8 +363,30 @@ void EditProjectSheet::save()
         return;
     m_busy = true;
     m_error->hide();
+    m_reload->hide();
     updateEnabled();
-    Q_EMIT saveRequested(edit());
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool overwrite = std::exchange(m_overwriteAllowed, false);
+    Q_EMIT saveRequested(edit(), !overwrite);
+}
+
+void EditProjectSheet::showConflict(const QStringList &fields)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("title"), QStringLiteral("Title")},     {QStringLiteral("focus"), QStringLiteral("Focus")},
+        {QStringLiteral("notes"), QStringLiteral("Notes")},     {QStringLiteral("deadline"), QStringLiteral("Due")},
+        {QStringLiteral("scheduled"), QStringLiteral("Defer")}, {QStringLiteral("OUTCOME"), QStringLiteral("Outcome")},
+        {QStringLiteral("HORIZON"), QStringLiteral("Horizon")}, {QStringLiteral("area"), QStringLiteral("Area")},
+    };
+    QStringList shown;
+    for (const QString &field : fields)
+        shown.append(L::literal(names.value(field, field)));
+    m_busy = false;
+    m_overwriteAllowed = true;
+    updateEnabled();
+    m_error->setText(L::format(QStringLiteral("common.changedElsewhere"), {shown.join(QStringLiteral(", "))}));
+    m_error->show();
+    m_reload->show();
 }
 
 void EditProjectSheet::finishSave(bool ok, const QString &error)

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,7 +25,10 @@ class QToolButton;
 // shown read-only, and Open in Editor. Save reports the edited copy (OUTCOME
 // and HORIZON written into its properties); the presenter answers with
 // finishSave(), which closes the sheet after a success and otherwise shows
-// the error with the user's edits kept.
+// the error with the user's edits kept. When another program changed a
+// field the user changed too, the presenter calls showConflict(): the sheet
+// names the fields and offers Reload (reloadRequested); a second Save then
+// asks for no check and writes the user's values over them.
 class EditProjectSheet : public QDialog
 {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
     // The edit Save would hand on now.
     ProjectEdit edit() const;
     void finishSave(bool ok, const QString &error);
+    void showConflict(const QStringList &fields);
+    QPushButton *reloadButton() const { return m_reload; }
 
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *outcomeField() const { return m_outcome; }
@@ -53,7 +59,10 @@ public:
     QPushButton *openInEditorButton() const { return m_openInEditor; }
 
 Q_SIGNALS:
-    void saveRequested(const ProjectEdit &edit);
+    // `checkDisk`: whether the presenter is to look for changes made
+    // meanwhile by another program first.
+    void saveRequested(const ProjectEdit &edit, bool checkDisk);
+    void reloadRequested();
 
 private:
     QWidget *buildLeftColumn();
@@ -66,6 +75,7 @@ private:
     QDateTime m_created;
     bool m_isFocus = false;
     bool m_busy = false;
+    bool m_overwriteAllowed = false;
     QLineEdit *m_title = nullptr;
     QPlainTextEdit *m_outcome = nullptr;
     QPlainTextEdit *m_notes = nullptr;
@@ -81,4 +91,5 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_openInEditor = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_reload = nullptr;
 };

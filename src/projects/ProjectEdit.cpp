@@ -49,3 +49,30 @@ QJsonObject ProjectEdit::updateParams(const ProjectItem &before) const
         params.insert(QStringLiteral("props"), props);
     return params;
 }
+
+QStringList ProjectEdit::conflicts(const ProjectItem &before, const ProjectItem &onDisk) const
+{
+    const ProjectItem &p = project;
+    QStringList clashes;
+    // Changed here, changed there, and not to the same value.
+    const auto check = [&clashes](const char *field, bool mine, bool theirs, bool same) {
+        if (mine && theirs && !same)
+            clashes.append(QString::fromLatin1(field));
+    };
+    check("title", p.title != before.title, onDisk.title != before.title, onDisk.title == p.title);
+    check("focus", p.isFocus != before.isFocus, onDisk.isFocus != before.isFocus, onDisk.isFocus == p.isFocus);
+    check("notes", descriptionChanged, onDisk.description != before.description, onDisk.description == p.description);
+    check("deadline", !sameDay(p.deadline, before.deadline), !sameDay(onDisk.deadline, before.deadline),
+          sameDay(onDisk.deadline, p.deadline));
+    check("scheduled", !sameDay(p.scheduled, before.scheduled), !sameDay(onDisk.scheduled, before.scheduled),
+          sameDay(onDisk.scheduled, p.scheduled));
+    for (const char *name : {"OUTCOME", "HORIZON"}) {
+        const QString key = QString::fromLatin1(name);
+        const QString mine = p.properties.value(key);
+        const QString was = before.properties.value(key);
+        const QString theirs = onDisk.properties.value(key);
+        check(name, mine != was, theirs != was, theirs == mine);
+    }
+    check("area", p.areaId != before.areaId, onDisk.areaId != before.areaId, onDisk.areaId == p.areaId);
+    return clashes;
+}

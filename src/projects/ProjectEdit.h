@@ -3,6 +3,7 @@
 #include "data/ProjectItem.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 // What the edit sheet hands back: the edited copy of the project, and
 // whether the notes were touched (a project's description falls back to its
@@ -17,4 +18,10 @@ struct ProjectEdit {
     // HORIZON when they changed, the notes when edited. Project
     // deadlines go out as UTC date-times, scheduled dates as local days.
     QJsonObject updateParams(const ProjectItem &before) const;
+
+    // The fields this edit changes that another program changed too since
+    // `before` was loaded (`onDisk` is the project as halvornd has it now),
+    // each to another value than the edit's: "title", "focus", "notes",
+    // "deadline", "scheduled", "OUTCOME", "HORIZON", "area".
+    QStringList conflicts(const ProjectItem &before, const ProjectItem &onDisk) const;
 };

@@ -204,14 +204,44 @@ EditProjectSheet *ProjectsView::openEditSheet(const ProjectItem &project)
     m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EditProjectSheet> sheet = m_editSheet;
     const ProjectItem before = project;
-    connect(m_editSheet, &EditProjectSheet::saveRequested, this, [this, sheet, before](const ProjectEdit &edit) {
+    connect(m_editSheet, &EditProjectSheet::saveRequested, this,
+            [this, sheet, before](const ProjectEdit &edit, bool checkDisk) {
         QPointer<ProjectsView> self(this);
+        ProjectsViewModel::Conflicted conflicted;
+        if (checkDisk) {
+            conflicted = [sheet](const QStringList &fields) {
+                if (sheet)
+                    sheet->showConflict(fields);
+            };
+        }
         m_viewModel->updateProject(edit, before, [self, sheet, edit](bool ok, const QString &error) {
             if (sheet)
                 sheet->finishSave(ok, error);
             if (ok && self && self->m_selected && self->m_selected->id == edit.project.id)
                 self->selectProject(edit.project);
+        }, conflicted);
+    });
+    // Reload: the sheet opens again on the project as halvornd has it now;
+    // the user's unsaved input goes.
+    connect(m_editSheet, &EditProjectSheet::reloadRequested, this, [this, sheet, id = project.id] {
+        QPointer<ProjectsView> self(this);
+        QMetaObject::Connection *once = new QMetaObject::Connection;
+        *once = connect(m_viewModel, &ProjectsViewModel::changed, this, [self, sheet, id, once] {
+            QObject::disconnect(*once);
+            delete once;
+            if (!self)
+                return;
+            for (const ProjectItem &p : self->m_viewModel->projects()) {
+                if (p.id != id)
+                    continue;
+                if (sheet)
+                    sheet->close();
+                self->m_editSheet = nullptr;
+                self->openEditSheet(p);
+                break;
+            }
         });
+        m_viewModel->loadProjects();
     });
     m_editSheet->open();
     return m_editSheet;

@@ -2,9 +2,11 @@
 
 #include "base/L.h"
 #include "data/CachedHalvornClient.h"
+#include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -20,8 +22,21 @@ void diagnostic(const QString &line)
 
 ProjectsViewModel::ProjectsViewModel(QObject *parent)
     : QObject(parent)
+    , m_reloadTimer(this)
 {
     diagnostic(QStringLiteral("[ProjectsViewModel] init called"));
+    // Every announced change, made on this screen or elsewhere, reloads once
+    // its burst is over (a board move announces the move, then halvornd's
+    // index follows).
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(100);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (m_loaded || m_loading)
+            loadProjects();
+    });
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        runOnMain(this, [this] { m_reloadTimer.start(); });
+    });
 }
 
 QHash<QString, ProjectHealth> ProjectsViewModel::healthTable(const QJsonValue &review)
@@ -89,6 +104,7 @@ QList<ProjectItem> ProjectsViewModel::fetchProjects()
 void ProjectsViewModel::loadProjects()
 {
     diagnostic(QStringLiteral("[ProjectsView] loadProjects called"));
+    m_reloadTimer.stop();   // this load reads every change announced so far
     const quint64 generation = ++m_generation;
     if (!m_loading) {
         m_loading = true;
@@ -156,27 +172,54 @@ void ProjectsViewModel::createProject(const NewProject &project, Done done)
         std::move(done));
 }
 
-void ProjectsViewModel::updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done)
+void ProjectsViewModel::updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done,
+                                      Conflicted conflicted)
 {
     const QJsonObject params = edit.updateParams(before);
     const QString taskId = edit.project.taskId;
     const QString newArea = edit.project.areaId;
     const bool moveArea = newArea != before.areaId;
-    runChange(
-        [params, taskId, newArea, moveArea] {
-            const bool updated = GTDOps::shared().sendTaskRequest(
-                QStringLiteral("update"), params,
-                GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, taskId, std::nullopt});
-            std::fprintf(stderr, "%s\n",
-                         (QStringLiteral("[GTDOps] updateProject ") + (updated ? QStringLiteral("success: ") : QStringLiteral("failed: "))
-                          + taskId)
-                             .toUtf8()
-                             .constData());
-            if (!updated)
-                return false;
-            return !moveArea || GTDOps::shared().moveProjectToArea(taskId, newArea);
-        },
-        std::move(done));
+    QPointer<ProjectsViewModel> self(this);
+    runInBackground([self, edit, before, params, taskId, newArea, moveArea, done = std::move(done),
+                     conflicted = std::move(conflicted)] {
+        // The project as halvornd has it now: another program may have
+        // changed a field this edit changes since the sheet was opened.
+        if (conflicted) {
+            if (const auto rows = CachedHalvornClient::projects(true)) {
+                for (const QJsonValue &row : *rows) {
+                    const ProjectItem onDisk = ProjectItem::fromJson(row.toObject());
+                    if (onDisk.taskId != taskId)
+                        continue;
+                    const QStringList clashes = edit.conflicts(before, onDisk);
+                    if (!clashes.isEmpty()) {
+                        runOnMain(self, [conflicted, clashes] { conflicted(clashes); });
+                        return;
+                    }
+                    break;
+                }
+            }
+        }
+        // Nothing changed but perhaps the area: no update is sent.
+        bool ok = params.size() <= 1
+                  || GTDOps::shared().sendTaskRequest(
+                      QStringLiteral("update"), params,
+                      GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, taskId, std::nullopt});
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("[GTDOps] updateProject ") + (ok ? QStringLiteral("success: ") : QStringLiteral("failed: "))
+                      + taskId)
+                         .toUtf8()
+                         .constData());
+        if (ok && moveArea)
+            ok = GTDOps::shared().moveProjectToArea(taskId, newArea);
+        runOnMain(self, [self, ok, done] {
+            if (!self)
+                return;
+            if (ok)
+                self->loadProjects();
+            if (done)
+                done(ok, ok ? QString() : L::text(QStringLiteral("projects.changeFailed")));
+        });
+    });
 }
 
 void ProjectsViewModel::archiveProject(const ProjectItem &project, Done done)

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -20,7 +21,8 @@
 // thread; results come back on it. Overlapping loads are numbered and only
 // the newest one publishes. After every successful change everything is
 // loaded again; the writes go through GTDOps, which empties the read cache
-// and posts gtdDataDidChange.
+// and posts gtdDataDidChange. Once loaded, the model reloads after every
+// gtdDataDidChange too, wherever the change came from.
 class ProjectsViewModel : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,13 @@ public:
     // text for the user.
     using Done = std::function<void(bool ok, const QString &error)>;
     void createProject(const NewProject &project, Done done = {});
-    void updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done = {});
+    // Receives the fields that another program changed too (see
+    // ProjectEdit::conflicts); nothing was written then.
+    using Conflicted = std::function<void(const QStringList &fields)>;
+    // With `conflicted`, the project is read again first and the edit is not
+    // sent when it clashes with a change made meanwhile.
+    void updateProject(const ProjectEdit &edit, const ProjectItem &before, Done done = {},
+                       Conflicted conflicted = {});
     void archiveProject(const ProjectItem &project, Done done = {});
     void deleteProject(const ProjectItem &project, Done done = {});
     void toggleFocus(const ProjectItem &project, Done done = {});
@@ -65,4 +73,5 @@ private:
     bool m_loading = false;
     bool m_loaded = false;
     quint64 m_generation = 0;
+    QTimer m_reloadTimer;
 };

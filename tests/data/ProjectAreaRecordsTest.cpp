@@ -53,6 +53,27 @@ TEST(ProjectItem, ProgressCookiesGiveTheTotalAndLeaveTheTitle)
     }
 }
 
+TEST(ProjectItem, HalvorndsTaskCountWinsOverTheCookie)
+{
+    struct Case {
+        const char *row;
+        qint64 total;
+    };
+    const Case cases[] = {
+        {R"({"title":"Launch site","task_count":4,"next_count":2})", 4},
+        {R"({"title":"Launch site [1/3]","task_count":2})", 2},
+        {R"({"title":"Launch site [1/3]","task_count":0})", 0},
+        {R"({"title":"Launch site [1/3]"})", 3},
+        {R"({"title":"Launch site [1/3]","task_count":"5"})", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        const ProjectItem p = project(c.row);
+        EXPECT_EQ(p.taskCount, c.total);
+        EXPECT_EQ(p.rowData().taskCount, c.total);
+    }
+}
+
 TEST(ProjectItem, PropertyDrawerFlagsHorizonAndArea)
 {
     struct Case {

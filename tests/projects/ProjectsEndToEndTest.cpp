@@ -30,12 +30,14 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -414,4 +416,69 @@ TEST_F(ProjectsEndToEnd, SidebarDetailTabsAndScreenshots)
         create->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->createSheet() == nullptr; }, 5000));
     }
+}
+
+// A change made on another screen (here straight through GTDOps, as the
+// board and the task menus do) reloads the sidebar, and each row counts the
+// tasks halvornd counts, also in a project whose heading has no cookie.
+TEST_F(ProjectsEndToEnd, SidebarFollowsChangesWithHalvorndsCounts)
+{
+    ASSERT_TRUE(projectTitled(QStringLiteral("Launch site")).has_value());
+    EXPECT_EQ(projectTitled(QStringLiteral("Launch site"))->nextCount, 1);
+    EXPECT_EQ(projectTitled(QStringLiteral("Tax return"))->taskCount, 0);
+
+    ASSERT_TRUE(GTDOps::shared().setTaskState(QStringLiteral("task-host"), QStringLiteral("NEXT")));
+    ASSERT_TRUE(GTDOps::shared()
+                    .createTask(QStringLiteral("Gather receipts"), QStringLiteral("TODO"), std::nullopt,
+                                QStringLiteral("proj-tax"))
+                    .has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return projectTitled(QStringLiteral("Launch site"))->nextCount == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return projectTitled(QStringLiteral("Tax return"))->taskCount == 1; }, 20000));
+    EXPECT_EQ(projectTitled(QStringLiteral("Launch site"))->taskCount, 2);
+}
+
+// Another program edits the project while its sheet is open: a save of
+// another field keeps that edit; a save of the same field names the clash,
+// writes nothing, and Reload opens the sheet on the project as it is now.
+TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
+{
+    const QString work = QStringLiteral("Areas/Work/work.org");
+    const ProjectItem launch = *projectTitled(QStringLiteral("Launch site"));
+    EditProjectSheet *edit = view->openEditSheet(launch);
+    ASSERT_NE(edit, nullptr);
+    QByteArray outside = file(work);
+    outside.replace("* PROJECT Launch site [0/2]", "* PROJECT Launch the new site [0/2]");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, outside));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+        return std::any_of(projects.cbegin(), projects.cend(),
+                           [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Launch the new")); });
+    }, 30000));
+
+    edit->outcomeField()->setPlainText(QStringLiteral("Live by Friday"));
+    edit->saveButton()->click();
+    QByteArray expected = outside;
+    expected.replace(":OUTCOME: The site is live", ":OUTCOME: Live by Friday");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file(work) == expected; }, 15000)) << file(work).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() == nullptr; }, 10000));
+
+    // Both sides rename.
+    EditProjectSheet *again = view->openEditSheet(launch);
+    QByteArray renamed = expected;
+    renamed.replace("Launch the new site", "Relaunch the site");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, renamed));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+        return std::any_of(projects.cbegin(), projects.cend(),
+                           [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Relaunch")); });
+    }, 30000));
+    again->titleField()->setText(QStringLiteral("Launch it"));
+    again->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->reloadButton()->isHidden(); }, 30000));
+    EXPECT_TRUE(again->errorLabel()->text().contains(QStringLiteral("Title"))) << again->errorLabel()->text().toStdString();
+    EXPECT_EQ(file(work), renamed);
+    QPointer<EditProjectSheet> old(again);
+    again->reloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() && view->editSheet() != old.data(); }, 30000));
+    EXPECT_EQ(view->editSheet()->titleField()->text(), QStringLiteral("Relaunch the site"));
 }

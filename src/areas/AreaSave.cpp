@@ -70,13 +70,20 @@ AreaSave::Result AreaSave::perform(const AreaInfo &area, const Values &values)
         return result;
     };
 
-    QJsonObject update{{QStringLiteral("action"), QStringLiteral("update")},
-                       {QStringLiteral("id"), area.id},
-                       {QStringLiteral("new_id"), result.newId},
-                       {QStringLiteral("name"), values.name},
-                       {QStringLiteral("description"), values.description},
-                       {QStringLiteral("icon"), values.icon},
-                       {QStringLiteral("calendars"), QJsonArray::fromStringList(values.calendars)}};
+    // Only what the user changed, so a change made meanwhile to another
+    // field (another window, a hand edit of config.yaml) stays.
+    QJsonObject update{{QStringLiteral("action"), QStringLiteral("update")}, {QStringLiteral("id"), area.id}};
+    if (rename)
+        update.insert(QStringLiteral("new_id"), result.newId);
+    if (values.name != area.name)
+        update.insert(QStringLiteral("name"), values.name);
+    if (values.description != area.description)
+        update.insert(QStringLiteral("description"), values.description);
+    if (values.icon != area.icon)
+        update.insert(QStringLiteral("icon"), values.icon);
+    if (QSet<QString>(values.calendars.cbegin(), values.calendars.cend())
+        != QSet<QString>(area.calendars.cbegin(), area.calendars.cend()))
+        update.insert(QStringLiteral("calendars"), QJsonArray::fromStringList(values.calendars));
     const auto updated = AreaRequest::send(QStringLiteral("config"), QStringLiteral("areas"), update);
     if (!updated.ok)
         return failed("areas.updateFailed", updated.error);

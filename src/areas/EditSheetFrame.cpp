@@ -45,6 +45,16 @@ EditSheetFrame::EditSheetFrame(const QString &title, const QString &namePrefix, 
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     m_error->hide();
     m_layout->addWidget(m_error);
+    m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
+    m_reload->setObjectName(namePrefix + QStringLiteral("Reload"));
+    m_reload->setAutoDefault(false);
+    m_reload->hide();
+    m_layout->addWidget(m_reload, 0, Qt::AlignLeft);
+    connect(m_reload, &QPushButton::clicked, this, [this] {
+        m_reload->hide();
+        m_error->hide();
+        reload();
+    });
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
@@ -75,6 +85,12 @@ void EditSheetFrame::showError(const QString &message)
 {
     m_error->setText(message);
     m_error->show();
+}
+
+void EditSheetFrame::offerReload(const QString &message)
+{
+    showError(message);
+    m_reload->show();
 }
 
 #include "moc_EditSheetFrame.cpp"

@@ -10,8 +10,9 @@ class QVBoxLayout;
 // The frame the area and project edit sheets share: a window-modal sheet
 // with its title, Cancel and Save in the header above a rule, a body, and a
 // red line for a refused save below it. Save and Ctrl+Return call submit();
-// Cancel and Ctrl+Escape close without saving. Controls are named after
-// `namePrefix` ("…Cancel", "…Save", "…Error").
+// Cancel and Ctrl+Escape close without saving. A sheet that finds its entry
+// changed elsewhere offers Reload under the error line. Controls are named
+// after `namePrefix` ("…Cancel", "…Save", "…Error", "…Reload").
 class EditSheetFrame : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
     QPushButton *saveButton() const { return m_save; }
     QLabel *errorLabel() const { return m_error; }
+    QPushButton *reloadButton() const { return m_reload; }
 
 protected:
     virtual void submit() = 0;
@@ -29,10 +31,14 @@ protected:
     // content's column, without margins.
     static QScrollArea *scrollingForm(QWidget *parent, QVBoxLayout *&form);
     void showError(const QString &message);
+    // Shows the message with a Reload button under it, which calls reload().
+    void offerReload(const QString &message);
+    virtual void reload() {}
 
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_error = nullptr;
+    QPushButton *m_reload = nullptr;
 
 private:
     QVBoxLayout *m_layout = nullptr;

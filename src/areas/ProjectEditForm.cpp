@@ -1,5 +1,7 @@
 #include "areas/ProjectEditForm.h"
 
+#include <QVariant>
+
 #include "data/GTDOps.h"
 #include "platform/ReplyReader.h"
 
@@ -64,6 +66,29 @@ QList<ProjectEditForm::Member> ProjectEditForm::changes(const ProjectEditForm &l
     if (edited.description != loaded.description)
         members.append(Member::description);
     return members;
+}
+
+QList<ProjectEditForm::Member> ProjectEditForm::conflicts(const ProjectEditForm &loaded, const ProjectEditForm &onDisk,
+                                                         const ProjectEditForm &edited)
+{
+    const auto value = [](const ProjectEditForm &form, Member member) -> QVariant {
+        switch (member) {
+        case Member::title: return form.title;
+        case Member::area: return form.areaId;
+        case Member::focus: return form.isFocus;
+        case Member::evergreen: return form.isEvergreen;
+        case Member::outcome: return form.outcome;
+        case Member::description: return form.description;
+        }
+        return {};
+    };
+    QList<Member> clashes;
+    for (Member member : changes(loaded, edited)) {
+        const QVariant now = value(onDisk, member);
+        if (now != value(loaded, member) && now != value(edited, member))
+            clashes.append(member);
+    }
+    return clashes;
 }
 
 ProjectEditForm::Result ProjectEditForm::save(const QString &projectId, const ProjectEditForm &loaded,

@@ -40,6 +40,10 @@ struct ProjectEditForm {
     // The members `edited` changes against `loaded`, in the order they are sent.
     static QList<Member> changes(const ProjectEditForm &loaded, const ProjectEditForm &edited);
     static bool movesArea(const ProjectEditForm &loaded, const ProjectEditForm &edited);
+    // The members `edited` changes that another program changed too since
+    // `loaded` was read (`onDisk` is the project now), each to another value.
+    static QList<Member> conflicts(const ProjectEditForm &loaded, const ProjectEditForm &onDisk,
+                                   const ProjectEditForm &edited);
     // Sends the changes through GTDOps; blocks.
     static Result save(const QString &projectId, const ProjectEditForm &loaded, const ProjectEditForm &edited);
 };

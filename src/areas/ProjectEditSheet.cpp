@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -264,16 +265,59 @@ void ProjectEditSheet::save()
     }
     m_busy = true;
     m_error->hide();
+    m_reload->hide();
     updateEnabled();
     QPointer<ProjectEditSheet> self(this);
     const QString id = m_project.id;
-    runInBackground([self, id, loaded, edited] {
+    const DashboardProject project = m_project;
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
+    runInBackground([self, id, project, loaded, edited, checkDisk] {
+        if (checkDisk) {
+            // The project as it is now: another program may have changed
+            // what the user changed since the sheet read it.
+            const auto reply = AreaRequest::send(QStringLiteral("gtd"), QStringLiteral("tasks"));
+            const auto onDisk = reply.ok ? ProjectEditForm::load(project, reply.data.toArray()) : std::nullopt;
+            const QList<ProjectEditForm::Member> clashes =
+                onDisk ? ProjectEditForm::conflicts(loaded, *onDisk, edited) : QList<ProjectEditForm::Member>();
+            if (!clashes.isEmpty()) {
+                runOnMain(self, [self, clashes] {
+                    if (self)
+                        self->showConflict(clashes);
+                });
+                return;
+            }
+        }
         const ProjectEditForm::Result result = ProjectEditForm::save(id, loaded, edited);
         runOnMain(self, [self, result] {
             if (self)
                 self->finishSave(result);
         });
     });
+}
+
+void ProjectEditSheet::showConflict(const QList<ProjectEditForm::Member> &members)
+{
+    m_busy = false;
+    m_overwriteAllowed = true;
+    QStringList names;
+    for (ProjectEditForm::Member member : members)
+        names.append(memberName(member));
+    offerReload(L::format(QStringLiteral("common.changedElsewhere"), {names.join(QStringLiteral(", "))}));
+    updateEnabled();
+}
+
+void ProjectEditSheet::reload()
+{
+    if (m_busy)
+        return;
+    m_overwriteAllowed = false;
+    m_loading = true;
+    m_loaded.reset();
+    m_area->clear();
+    m_stack->setCurrentIndex(0);
+    updateEnabled();
+    load();
 }
 
 QString ProjectEditSheet::memberName(ProjectEditForm::Member member)

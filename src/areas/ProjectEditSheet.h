@@ -18,7 +18,10 @@ class QStackedWidget;
 // The "Edit Project" sheet of an area's dashboard: title, desired outcome,
 // description, area (a move asks first), focus and evergreen. It reads the
 // project's properties from halvornd when it opens; when that fails it shows
-// the error and offers no save. A failed save keeps the sheet open with the
+// the error and offers no save. Save reads the project again first: when
+// another program changed a member the user changed too, nothing is written,
+// the sheet names the members and offers Reload (a second Save writes the
+// user's values over them). A failed save keeps the sheet open with the
 // user's edits and says which change failed.
 class ProjectEditSheet : public EditSheetFrame
 {
@@ -50,12 +53,15 @@ Q_SIGNALS:
 
 protected:
     void submit() override { requestSave(); }
+    // Reads the project again; the user's unsaved input goes.
+    void reload() override;
 
 private:
     void load();
     void finishLoad(const std::optional<ProjectEditForm> &form, const QList<ProjectEditForm::AreaChoice> &areas,
                     const QString &error);
     void finishSave(const ProjectEditForm::Result &result);
+    void showConflict(const QList<ProjectEditForm::Member> &members);
     void updateEnabled();
     static QString memberName(ProjectEditForm::Member member);
 
@@ -63,6 +69,7 @@ private:
     std::optional<ProjectEditForm> m_loaded;
     bool m_loading = true;
     bool m_busy = false;
+    bool m_overwriteAllowed = false;
     QStackedWidget *m_stack = nullptr;
     QLineEdit *m_title = nullptr;
     QPlainTextEdit *m_outcome = nullptr;

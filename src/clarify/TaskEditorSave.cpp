@@ -1,11 +1,14 @@
 #include "clarify/TaskEditorSave.h"
 
+#include "clarify/TaskEditorData.h"
 #include "data/BridgeClient.h"
 #include "data/GTDOps.h"
+#include "data/HalvornClient.h"
 #include "data/InfoLog.h"
 #include "data/SafeDateParser.h"
 
 #include <QJsonArray>
+#include <QVariant>
 
 namespace {
 
@@ -29,18 +32,62 @@ std::optional<QString> editorChangedDate(const std::optional<QDateTime> &loaded,
     return TaskEditorSave::dateText(day, UniversalTaskItem::localTime(loaded, loadedHasTime));
 }
 
-QJsonObject editorPropsToSend(const TaskEditorFields &f)
+// The WAITING_FOR value the form stands for: the person while the task
+// waits, nothing otherwise.
+QString waitingValue(const TaskEditorFields &f)
 {
-    QJsonObject props;
-    props.insert(QStringLiteral("Effort"), f.effort.value_or(QString()));
-    const bool waiting = f.state == QLatin1String("WAITING") && !f.waitingFor.isEmpty();
-    props.insert(QStringLiteral("WAITING_FOR"), waiting ? f.waitingFor : QString());
-    if (f.changedRecurrence) {
-        for (const QString &key : {QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_DAY"),
-                                  QStringLiteral("RECUR_INTERVAL")})
-            props.insert(key, f.changedRecurrence->value(key));
+    return f.state == QLatin1String("WAITING") && !f.waitingFor.isEmpty() ? f.waitingFor : QString();
+}
+
+QString dayValue(bool has, const QDate &day)
+{
+    return has ? day.toString(Qt::ISODate) : QString();
+}
+
+// Each field of the form the editor can change, as one comparable value.
+// The repetition is compared through its properties.
+QMap<QString, QVariant> fieldValues(const TaskEditorFields &f)
+{
+    return {
+        {QStringLiteral("title"), f.title},
+        {QStringLiteral("description"), f.description},
+        {QStringLiteral("state"), f.state},
+        {QStringLiteral("focus"), f.isFocus},
+        {QStringLiteral("tags"), f.selectedTags},
+        {QStringLiteral("effort"), f.effort.value_or(QString())},
+        {QStringLiteral("waitingFor"), waitingValue(f)},
+        {QStringLiteral("scheduled"), dayValue(f.hasScheduled, f.scheduled)},
+        {QStringLiteral("deadline"), dayValue(f.hasDeadline, f.deadline)},
+        {QStringLiteral("project"), f.projectId},
+        {QStringLiteral("area"), f.selectedAreaId},
+    };
+}
+
+const QStringList recurrenceKeys{QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_DAY"),
+                                 QStringLiteral("RECUR_INTERVAL")};
+
+QMap<QString, QString> recurrenceOf(const QJsonObject &properties)
+{
+    QMap<QString, QString> values;
+    for (const QString &key : recurrenceKeys)
+        values.insert(key, properties.value(key).toString());
+    return values;
+}
+
+// Alike when every repetition property has the same value (a missing one
+// counts as empty).
+bool sameRecurrence(const QMap<QString, QString> &a, const QMap<QString, QString> &b)
+{
+    for (const QString &key : recurrenceKeys) {
+        if (a.value(key) != b.value(key))
+            return false;
     }
-    return props;
+    return true;
+}
+
+TaskEditorFields loadedFields(const UniversalTaskItem &task)
+{
+    return TaskEditorFields::fromTask(task, TaskEditorData::effortOf(task.properties));
 }
 
 } // namespace
@@ -89,10 +136,61 @@ std::optional<QJsonObject> TaskEditorSave::calendarEventParams(const QString &ta
     return params;
 }
 
+QStringList TaskEditorSave::changedFields(const UniversalTaskItem &task, const TaskEditorFields &f)
+{
+    const QMap<QString, QVariant> loaded = fieldValues(loadedFields(task));
+    const QMap<QString, QVariant> edited = fieldValues(f);
+    QStringList changed;
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+        // An empty project or area in the form means "leave it".
+        const bool leaves = (it.key() == QLatin1String("project") || it.key() == QLatin1String("area"))
+                            && it.value().toString().isEmpty();
+        if (!leaves && it.value() != loaded.value(it.key()))
+            changed.append(it.key());
+    }
+    if (f.changedRecurrence && !sameRecurrence(*f.changedRecurrence, recurrenceOf(task.properties)))
+        changed.append(QStringLiteral("repeat"));
+    return changed;
+}
+
+QStringList TaskEditorSave::conflicts(const UniversalTaskItem &loaded, const UniversalTaskItem &onDisk,
+                                      const TaskEditorFields &f)
+{
+    const QMap<QString, QVariant> before = fieldValues(loadedFields(loaded));
+    const QMap<QString, QVariant> now = fieldValues(loadedFields(onDisk));
+    const QMap<QString, QVariant> edited = fieldValues(f);
+    QStringList clashes;
+    for (const QString &field : changedFields(loaded, f)) {
+        if (field == QLatin1String("repeat")) {
+            const auto diskRepeat = recurrenceOf(onDisk.properties);
+            if (!sameRecurrence(diskRepeat, recurrenceOf(loaded.properties))
+                && !sameRecurrence(diskRepeat, *f.changedRecurrence))
+                clashes.append(field);
+            continue;
+        }
+        // Changed on disk too, and to something else than the user chose.
+        if (now.value(field) != before.value(field) && now.value(field) != edited.value(field))
+            clashes.append(field);
+    }
+    return clashes;
+}
+
+std::optional<UniversalTaskItem> TaskEditorSave::reread(const QString &taskId)
+{
+    const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"));
+    if (!tasks)
+        return std::nullopt;
+    const auto row = TaskEditorData::findTaskRow(*tasks, taskId);
+    if (!row)
+        return std::nullopt;
+    return UniversalTaskItem::fromJson(*row);
+}
+
 QList<TaskEditorSave::Step> TaskEditorSave::plan(const UniversalTaskItem &task, const TaskEditorFields &f,
                                                  const QList<CalendarInfo> &calendars)
 {
     QList<Step> steps;
+    const QStringList changed = changedFields(task, f);
     const QJsonObject withId{{QStringLiteral("task_id"), task.taskId}};
     const bool finishing = f.state == QLatin1String("DONE") || f.state == QLatin1String("CANCELLED");
     if (finishing && f.state != task.state) {
@@ -101,19 +199,36 @@ QList<TaskEditorSave::Step> TaskEditorSave::plan(const UniversalTaskItem &task, 
                           done ? QStringLiteral("complete") : QStringLiteral("cancel"), withId});
     }
 
+    // Only what the user changed: a field another program changed meanwhile
+    // and the user left alone stays as that program wrote it.
     QJsonObject update = withId;
-    update.insert(QStringLiteral("title"), f.title);
-    update.insert(QStringLiteral("description"), f.description);
-    if (!finishing)
+    if (changed.contains(QStringLiteral("title")))
+        update.insert(QStringLiteral("title"), f.title);
+    if (changed.contains(QStringLiteral("description")))
+        update.insert(QStringLiteral("description"), f.description);
+    if (!finishing && f.state != task.state)
         update.insert(QStringLiteral("state"), f.state);
-    update.insert(QStringLiteral("focus"), f.isFocus ? QStringLiteral("t") : QString());
-    update.insert(QStringLiteral("tags"), QJsonArray::fromStringList(f.selectedTags));
-    update.insert(QStringLiteral("props"), editorPropsToSend(f));
+    if (changed.contains(QStringLiteral("focus")))
+        update.insert(QStringLiteral("focus"), f.isFocus ? QStringLiteral("t") : QString());
+    if (changed.contains(QStringLiteral("tags")))
+        update.insert(QStringLiteral("tags"), QJsonArray::fromStringList(f.selectedTags));
+    QJsonObject props;
+    if (changed.contains(QStringLiteral("effort")))
+        props.insert(QStringLiteral("Effort"), f.effort.value_or(QString()));
+    if (changed.contains(QStringLiteral("waitingFor")))
+        props.insert(QStringLiteral("WAITING_FOR"), waitingValue(f));
+    if (f.changedRecurrence) {
+        for (const QString &key : recurrenceKeys)
+            props.insert(key, f.changedRecurrence->value(key));
+    }
+    if (!props.isEmpty())
+        update.insert(QStringLiteral("props"), props);
     if (const auto s = editorChangedDate(task.scheduled, task.scheduledHasTime, f.hasScheduled, f.scheduled))
         update.insert(QStringLiteral("scheduled"), *s);
     if (const auto d = editorChangedDate(task.deadline, task.deadlineHasTime, f.hasDeadline, f.deadline))
         update.insert(QStringLiteral("deadline"), *d);
-    steps.append(Step{Kind::update, QStringLiteral("gtd"), QStringLiteral("update"), update});
+    if (update.size() > 1)
+        steps.append(Step{Kind::update, QStringLiteral("gtd"), QStringLiteral("update"), update});
 
     if (!f.projectId.isEmpty() && f.projectId != task.projectId) {
         QJsonObject project = withId;

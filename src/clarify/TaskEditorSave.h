@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -15,12 +16,14 @@
 // What the task editor's Save sends, worked out from the task as loaded and
 // the form's values, and the sending itself.
 //
-// Only what the user changed travels where sending the old value could alter
-// the file: a date goes only when it was added, moved or removed (in the form
+// Only what the user changed travels, so a field another program changed
+// while the editor was open and the user left alone keeps that program's
+// value: a date goes only when it was added, moved or removed (in the form
 // the form shows: the local day, with " HH:mm" when the task's date carries
 // a time), the repetition only when it was edited, the complete/cancel step
 // only when the state becomes DONE or CANCELLED, the project and the area
-// only when they changed to another one.
+// only when they changed to another one, and an update without a changed
+// field is not sent at all.
 class TaskEditorSave
 {
 public:
@@ -41,6 +44,18 @@ public:
 
     static QList<Step> plan(const UniversalTaskItem &task, const TaskEditorFields &fields,
                             const QList<CalendarInfo> &calendars);
+    // The fields the form changed against the task as loaded: "title",
+    // "description", "state", "focus", "tags", "effort", "waitingFor",
+    // "scheduled", "deadline", "project", "area", "repeat".
+    static QStringList changedFields(const UniversalTaskItem &task, const TaskEditorFields &fields);
+    // The fields the user changed that another program changed too since
+    // the task was loaded (`onDisk` is the task as halvornd has it now), each
+    // to another value than the user chose.
+    static QStringList conflicts(const UniversalTaskItem &loaded, const UniversalTaskItem &onDisk,
+                                 const TaskEditorFields &fields);
+    // The task as halvornd has it now; none when it could not be read or is
+    // gone. Blocks (off the main thread).
+    static std::optional<UniversalTaskItem> reread(const QString &taskId);
     // "yyyy-MM-dd", with " HH:mm" when a time is given.
     static QString dateText(const QDate &day, const std::optional<QTime> &time);
     // The calendar event's parameters, or none when no event is to be made

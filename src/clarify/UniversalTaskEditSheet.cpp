@@ -18,12 +18,13 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -33,6 +34,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace EditorWidgets;
 
@@ -564,6 +567,12 @@ QWidget *UniversalTaskEditSheet::buildFooter()
     m_error->setWordWrap(true);
     m_error->hide();
     row->addWidget(m_error, 1);
+    m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), footer);
+    m_reload->setObjectName(QStringLiteral("editorReload"));
+    m_reload->setAutoDefault(false);
+    m_reload->hide();
+    connect(m_reload, &QPushButton::clicked, this, &UniversalTaskEditSheet::reload);
+    row->addWidget(m_reload);
     row->addStretch(0);
     m_cancel = new QPushButton(L::Common::cancel(), footer);
     m_cancel->setObjectName(QStringLiteral("editorCancel"));
@@ -811,16 +820,79 @@ void UniversalTaskEditSheet::saveTask()
     const QList<TaskEditorSave::Step> steps = TaskEditorSave::plan(*m_data.task, m_fields, m_data.calendars);
     m_saving = true;
     setError(QString());
+    m_reload->hide();
     refresh();
     QPointer<UniversalTaskEditSheet> self(this);
     const QString taskId = m_taskId;
-    runInBackground([self, taskId, steps] {
+    const UniversalTaskItem loaded = *m_data.task;
+    const TaskEditorFields fields = m_fields;
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
+    runInBackground([self, taskId, steps, loaded, fields, checkDisk] {
+        if (checkDisk) {
+            // The entry as it is now: another program may have changed it
+            // since the sheet loaded it.
+            if (const auto onDisk = TaskEditorSave::reread(taskId)) {
+                const QStringList clashes = TaskEditorSave::conflicts(loaded, *onDisk, fields);
+                if (!clashes.isEmpty()) {
+                    runOnMain(self, [self, clashes] {
+                        if (self)
+                            self->showConflict(clashes);
+                    });
+                    return;
+                }
+            }
+        }
         const TaskEditorSave::Result result = TaskEditorSave::run(taskId, steps);
         runOnMain(self, [self, result, steps] {
             if (self)
                 self->finishSave(result, steps);
         });
     });
+}
+
+QString UniversalTaskEditSheet::fieldNames(const QStringList &fields)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("title"), QStringLiteral("Title")},
+        {QStringLiteral("description"), QStringLiteral("Notes")},
+        {QStringLiteral("state"), QStringLiteral("State")},
+        {QStringLiteral("focus"), QStringLiteral("Focus")},
+        {QStringLiteral("tags"), QStringLiteral("Tags")},
+        {QStringLiteral("effort"), QStringLiteral("Effort")},
+        {QStringLiteral("waitingFor"), QStringLiteral("Waiting For")},
+        {QStringLiteral("scheduled"), QStringLiteral("Scheduled")},
+        {QStringLiteral("deadline"), QStringLiteral("Deadline")},
+        {QStringLiteral("project"), QStringLiteral("Project")},
+        {QStringLiteral("area"), QStringLiteral("Area")},
+        {QStringLiteral("repeat"), QStringLiteral("Repeat")},
+    };
+    QStringList shown;
+    for (const QString &field : fields)
+        shown.append(L::literal(names.value(field, field)));
+    return shown.join(QStringLiteral(", "));
+}
+
+void UniversalTaskEditSheet::showConflict(const QStringList &fields)
+{
+    m_saving = false;
+    m_overwriteAllowed = true;
+    setError(L::format(QStringLiteral("common.changedElsewhere"), {fieldNames(fields)}));
+    m_reload->show();
+    refresh();
+    Q_EMIT saveFinished(false);
+}
+
+void UniversalTaskEditSheet::reload()
+{
+    if (m_saving)
+        return;
+    m_overwriteAllowed = false;
+    m_loading = true;
+    setError(QString());
+    m_reload->hide();
+    m_stack->setCurrentIndex(0);
+    startLoading();
 }
 
 void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,

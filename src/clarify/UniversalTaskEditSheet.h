@@ -26,10 +26,14 @@ class RepeatPickerView;
 // The one full task editor: a window-modal sheet over the window that opens
 // it, for one task id. It loads the task and its choices in the background,
 // shows "Loading..." meanwhile and "Task not found" when halvornd does not
-// list the id. Save sends the changes through GTDOps on a worker
-// (TaskEditorSave says what is sent); the sheet closes as accepted only when
-// everything went through, and otherwise stays open with the user's input
-// and the reason. Cancel, Escape and the close button send nothing.
+// list the id. Save first reads the entry again: when another program
+// changed a field the user changed too since the sheet loaded it, nothing is
+// written, the sheet names those fields and offers Reload (a second Save
+// writes the user's values over them). Otherwise it sends the changes
+// through GTDOps on a worker (TaskEditorSave says what is sent); the sheet
+// closes as accepted only when everything went through, and otherwise stays
+// open with the user's input and the reason. Cancel, Escape and the close
+// button send nothing.
 class UniversalTaskEditSheet : public QDialog
 {
     Q_OBJECT
@@ -50,6 +54,9 @@ public:
     QString errorText() const;
 
     void saveTask();
+    // Loads the task again, dropping the user's unsaved input.
+    void reload();
+    QPushButton *reloadButton() const { return m_reload; }
 
 protected:
     // Return in the new-tag and new-project fields acts on that field only,
@@ -80,6 +87,8 @@ private:
     void createProjectAndSelect();
     void addNewTag();
     void setError(const QString &text);
+    void showConflict(const QStringList &fields);
+    static QString fieldNames(const QStringList &fields);
     void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
     QWidget *buildRepeatSection();
     void repeatEdited(const RepeatSettings &settings);
@@ -92,6 +101,7 @@ private:
     QString m_taskId;
     bool m_loading = true;
     bool m_saving = false;
+    bool m_overwriteAllowed = false;
     bool m_creatingProject = false;
     bool m_filling = false;
     TaskEditorData m_data;
@@ -133,5 +143,6 @@ private:
     QToolButton *m_openInEditor = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_reload = nullptr;
     QPushButton *m_cancel = nullptr;
 };

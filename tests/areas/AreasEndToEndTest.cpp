@@ -35,6 +35,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace areas_e2e {
 
 const QByteArray configYaml = R"(areas:
@@ -805,6 +807,70 @@ TEST_F(AreasEndToEnd, Pictures)
         project->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return projectGuard.isNull(); }, 5000));
     }
+}
+
+// config.yaml edited by hand while the area sheet is open: a save of the
+// description leaves the hand-edited icon as it was written.
+TEST_F(AreasEndToEnd, TheAreaSheetSendsOnlyWhatTheUserChanged)
+{
+    auto *sheet = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    QPointer<AreaEditSheet> guard(sheet);
+    QByteArray yaml = config();
+    yaml.replace("icon: \"💼\"", "icon: \"🧰\"");
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), yaml));
+    sheet->descriptionField()->setText(QStringLiteral("Still the day job"));
+    sheet->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000));
+    EXPECT_TRUE(config().contains("Still the day job")) << config().toStdString();
+    EXPECT_TRUE(config().contains("icon: \"🧰\"")) << config().toStdString();
+}
+
+// The project's heading changed in another program while the dashboard's
+// project sheet was open: a save of the outcome keeps it; a save of the
+// title names the clash, writes nothing, and Reload shows the file's title.
+TEST_F(AreasEndToEnd, TheDashboardProjectSheetNeverWritesOverAnOutsideEdit)
+{
+    const auto launch = dashboardProject(QStringLiteral("Launch site"));
+    ASSERT_TRUE(launch);
+    const QString work = QStringLiteral("Areas/Work/work.org");
+    auto waitForTitle = [](const QString &title) {
+        return QTest::qWaitFor([&] {
+            const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+            return std::any_of(projects.cbegin(), projects.cend(),
+                               [&](const ProjectOption &p) { return p.title.startsWith(title); });
+        }, 30000);
+    };
+
+    auto *sheet = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(*launch));
+    QPointer<ProjectEditSheet> guard(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    QByteArray outside = file(work);
+    outside.replace("* PROJECT Launch site", "* PROJECT Launch the new site");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, outside));
+    ASSERT_TRUE(waitForTitle(QStringLiteral("Launch the new site")));
+    sheet->outcomeField()->setPlainText(QStringLiteral("Live by Friday"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000))
+        << (guard ? guard->errorLabel()->text().toStdString() : std::string());
+    QByteArray expected = outside;
+    expected.replace(":OUTCOME: The site is live", ":OUTCOME: Live by Friday");
+    EXPECT_EQ(file(work), expected);
+
+    sheet = qobject_cast<ProjectEditSheet *>(view->dashboard()->openEditProject(*launch));
+    guard = sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    QByteArray renamed = expected;
+    renamed.replace("Launch the new site", "Relaunch the site");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, renamed));
+    ASSERT_TRUE(waitForTitle(QStringLiteral("Relaunch the site")));
+    sheet->titleField()->setText(QStringLiteral("Launch it"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->reloadButton()->isHidden(); }, 20000));
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_EQ(file(work), renamed);
+    sheet->reloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Relaunch the site"));
 }
 
 } // namespace areas_e2e

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -134,6 +136,62 @@ TEST_F(ClarifyEndToEnd, EachFieldChangesExactlyThatInTheFile)
     EXPECT_TRUE(after.contains("DEADLINE: <2026-03-20 Fri>"));
     EXPECT_TRUE(after.contains("   Notes the editor never touches.\n* TODO Water plants\n  :PROPERTIES:\n  :ID: t2\n  :END:\n"));
     EXPECT_TRUE(after.startsWith("#+TITLE: Work\n* PROJECT Launch site [0/1]\n  :PROPERTIES:\n  :ID: proj-launch\n  :END:\n"));
+}
+
+// Another program renames the task and tags it while the editor is open:
+// a save of the notes keeps both; a save of the title names the clash,
+// writes nothing and offers to load the entry again.
+TEST_F(ClarifyEndToEnd, AnOutsideEditBetweenLoadAndSaveIsNeverWrittenOver)
+{
+    UniversalTaskEditSheet sheet("t1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 30000));
+    ASSERT_TRUE(sheet.task().has_value());
+
+    const QByteArray outside = replaced(home.readFile(kWorkFile), "** TODO Call Anna :phone:",
+                                        "** TODO Organise the garage :phone:garage:");
+    ASSERT_TRUE(home.writeFile(kWorkFile, outside));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto now = TaskEditorSave::reread("t1");
+        return now && now->title == "Organise the garage";
+    }, 30000));
+
+    sheet.findChild<QPlainTextEdit *>("editorDescription")->setPlainText("Bring the ladder.");
+    QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+    sheet.findChild<QPushButton *>("editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(finished[0][0].toBool()) << sheet.errorText().toStdString();
+    const QByteArray saved = home.readFile(kWorkFile);
+    EXPECT_EQ(saved, replaced(outside, "   Notes the editor never touches.\n", "   Bring the ladder.\n"))
+        << saved.toStdString();
+
+    // The same field changed on both sides.
+    UniversalTaskEditSheet second("t1");
+    second.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isLoading(); }, 30000));
+    const QByteArray renamed = replaced(saved, "Organise the garage", "Clear out the garage");
+    ASSERT_TRUE(home.writeFile(kWorkFile, renamed));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto now = TaskEditorSave::reread("t1");
+        return now && now->title == "Clear out the garage";
+    }, 30000));
+    auto *title = second.findChild<QLineEdit *>("editorTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Sell the garage");
+    QSignalSpy secondFinished(&second, &UniversalTaskEditSheet::saveFinished);
+    second.findChild<QPushButton *>("editorSave")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondFinished.count() == 1; }, 30000));
+    EXPECT_FALSE(secondFinished[0][0].toBool());
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_TRUE(second.errorText().contains("Title")) << second.errorText().toStdString();
+    EXPECT_FALSE(second.reloadButton()->isHidden());
+    EXPECT_EQ(home.readFile(kWorkFile), renamed);
+
+    second.reloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isLoading(); }, 30000));
+    EXPECT_EQ(title->text(), "Clear out the garage");
+    EXPECT_EQ(second.fields().title, "Clear out the garage");
+    EXPECT_TRUE(second.errorText().isEmpty());
 }
 
 TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)

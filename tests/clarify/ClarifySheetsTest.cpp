@@ -111,12 +111,13 @@ TEST_F(ClarifySheets, EditorLoadsTheTaskAndSavesOnlyWhatChanged)
     child<QPushButton>(&sheet, "editorSave")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
 
+    // The entry is read again first (to find changes made meanwhile), then
+    // only the changed title travels.
     const QList<QJsonObject> requests = halvornd.requestObjects();
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(compactJson(requests[0]), R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})");
-    EXPECT_EQ(compactJson(requests[1]["params"].toObject()),
-              compactJson(jsonObject(R"({"task_id":"t1","title":"Call Anna today","description":"About the offer",
-                  "focus":"","tags":["work","call"],"props":{"Effort":"1:00","WAITING_FOR":""}})")));
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(compactJson(requests[0]), R"({"cmd":"tasks","module":"gtd"})");
+    EXPECT_EQ(compactJson(requests[1]), R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})");
+    EXPECT_EQ(compactJson(requests[2]["params"].toObject()), R"({"task_id":"t1","title":"Call Anna today"})");
 }
 
 TEST_F(ClarifySheets, AFailedSaveKeepsTheSheetOpenWithTheInputAndTheReason)
@@ -216,8 +217,7 @@ TEST_F(ClarifySheets, EditorRepetitionIsSentOnlyWhenTheUserChangesIt)
     child<QPushButton>(&sheet, "editorSave")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
     const QJsonObject props = sent(halvornd, "update")[0]["params"].toObject()["props"].toObject();
-    EXPECT_EQ(compactJson(props),
-              R"({"Effort":"1:00","RECUR":"","RECUR_DAY":"","RECUR_FROM":"","RECUR_INTERVAL":"","WAITING_FOR":""})");
+    EXPECT_EQ(compactJson(props), R"({"RECUR":"","RECUR_DAY":"","RECUR_FROM":"","RECUR_INTERVAL":""})");
 }
 
 TEST_F(ClarifySheets, EditorShowsNotFoundAndSendsNothing)

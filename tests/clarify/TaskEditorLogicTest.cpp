@@ -126,32 +126,105 @@ TEST(TaskEditorChoicesTest, SmallRulesOfTheForm)
     EXPECT_EQ(TaskEditorChoices::stateIcon(QStringLiteral("next")), "circle"); // exact keywords only
 }
 
-TEST(TaskEditorSaveTest, AnUnchangedTaskSendsItsFieldsButNoDateRepetitionOrMove)
+TEST(TaskEditorSaveTest, AnUnchangedTaskSendsNothing)
 {
     QJsonObject row = plainRow();
     row.insert("scheduled", "2026-03-05T08:00:00Z");
     row.insert("deadline", "2026-03-09T08:00:00Z");
     const UniversalTaskItem t = task(row);
     const TaskEditorFields f = TaskEditorFields::fromTask(t, QStringLiteral("1:00"));
-    const auto steps = TaskEditorSave::plan(t, f, {});
-    EXPECT_EQ(kinds(steps), QList<Kind>({Kind::update}));
-    EXPECT_EQ(compactJson(updateOf(steps)),
-              compactJson(jsonObject(R"({"task_id":"t1","title":"Call Anna","description":"About the offer",
-                  "state":"TODO","focus":"","tags":["work","call"],"props":{"Effort":"1:00","WAITING_FOR":""}})")));
+    EXPECT_TRUE(TaskEditorSave::plan(t, f, {}).isEmpty());
+    EXPECT_TRUE(TaskEditorSave::changedFields(t, f).isEmpty());
+}
+
+// Each field the user changes travels alone: whatever another program
+// changed in the entry meanwhile stays as it wrote it.
+TEST(TaskEditorSaveTest, OnlyTheFieldsTheUserChangedAreSent)
+{
+    const UniversalTaskItem t = task(plainRow());
+    struct Case {
+        const char *name;
+        std::function<void(TaskEditorFields &)> edit;
+        const char *update;
+    };
+    const QList<Case> cases{
+        {"title", [](TaskEditorFields &f) { f.title = "Call Anna back"; },
+         R"({"task_id":"t1","title":"Call Anna back"})"},
+        {"notes", [](TaskEditorFields &f) { f.description = ""; }, R"({"description":"","task_id":"t1"})"},
+        {"effort", [](TaskEditorFields &f) { f.effort = "0:30"; }, R"({"props":{"Effort":"0:30"},"task_id":"t1"})"},
+        {"effort removed", [](TaskEditorFields &f) { f.effort.reset(); }, R"({"props":{"Effort":""},"task_id":"t1"})"},
+        {"a tag", [](TaskEditorFields &f) { f.selectedTags.append("phone"); },
+         R"({"tags":["work","call","phone"],"task_id":"t1"})"},
+        {"focus", [](TaskEditorFields &f) { f.isFocus = true; }, R"({"focus":"t","task_id":"t1"})"},
+        {"state", [](TaskEditorFields &f) { f.state = "NEXT"; }, R"({"state":"NEXT","task_id":"t1"})"},
+        {"a stale waiting-for stays", [](TaskEditorFields &f) { f.waitingFor = "Carl"; }, ""},
+    };
+    for (const Case &c : cases) {
+        TaskEditorFields f = TaskEditorFields::fromTask(t, QStringLiteral("1:00"));
+        c.edit(f);
+        const auto steps = TaskEditorSave::plan(t, f, {});
+        if (!*c.update) {
+            EXPECT_TRUE(steps.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(kinds(steps), QList<Kind>({Kind::update})) << c.name;
+        EXPECT_EQ(compactJson(updateOf(steps)), c.update) << c.name;
+    }
+}
+
+// A clash is a field the user changed that another program changed too, to
+// another value; a field only one side changed is no clash.
+TEST(TaskEditorSaveTest, ConflictsAreTheFieldsBothSidesChanged)
+{
+    const UniversalTaskItem loaded = task(plainRow());
+    struct Case {
+        const char *name;
+        std::function<void(QJsonObject &)> outside;
+        std::function<void(TaskEditorFields &)> edit;
+        QStringList clashes;
+    };
+    const QList<Case> cases{
+        {"both renamed", [](QJsonObject &r) { r["title"] = "Organise the garage"; },
+         [](TaskEditorFields &f) { f.title = "Call Anna today"; }, {"title"}},
+        {"renamed outside, effort here", [](QJsonObject &r) { r["title"] = "Organise the garage"; },
+         [](TaskEditorFields &f) { f.effort = "2:00"; }, {}},
+        {"both to the same title", [](QJsonObject &r) { r["title"] = "Call Anna today"; },
+         [](TaskEditorFields &f) { f.title = "Call Anna today"; }, {}},
+        {"tag added outside, tags here", [](QJsonObject &r) { r["tags"] = QJsonArray{"work", "call", "garage"}; },
+         [](TaskEditorFields &f) { f.selectedTags.removeAll("call"); }, {"tags"}},
+        {"effort both", [](QJsonObject &r) {
+             QJsonObject p = r["properties"].toObject();
+             p["Effort"] = "3:00";
+             r["properties"] = p;
+         }, [](TaskEditorFields &f) { f.effort = "0:15"; }, {"effort"}},
+        {"repeat both", [](QJsonObject &r) {
+             QJsonObject p = r["properties"].toObject();
+             p["RECUR"] = "daily";
+             r["properties"] = p;
+         }, [](TaskEditorFields &f) { f.changedRecurrence = QMap<QString, QString>(); }, {"repeat"}},
+        {"nothing outside", [](QJsonObject &) {}, [](TaskEditorFields &f) { f.title = "x"; }, {}},
+    };
+    for (const Case &c : cases) {
+        QJsonObject row = plainRow();
+        c.outside(row);
+        TaskEditorFields f = TaskEditorFields::fromTask(loaded, QStringLiteral("1:00"));
+        c.edit(f);
+        EXPECT_EQ(TaskEditorSave::conflicts(loaded, task(row), f), c.clashes) << c.name;
+    }
 }
 
 TEST(TaskEditorSaveTest, DoneAndCancelledGoFirstAndOnlyWhenTheStateChanges)
 {
     const UniversalTaskItem t = task(plainRow());
     struct Case { const char *loaded; const char *chosen; QList<Kind> steps; const char *cmd; };
-    const Case cases[] = {{"TODO", "DONE", {Kind::complete, Kind::update}, "complete"},
-                          {"TODO", "CANCELLED", {Kind::cancel, Kind::update}, "cancel"},
-                          {"DONE", "DONE", {Kind::update}, ""},
+    const Case cases[] = {{"TODO", "DONE", {Kind::complete}, "complete"},
+                          {"TODO", "CANCELLED", {Kind::cancel}, "cancel"},
+                          {"DONE", "DONE", {}, ""},
                           {"DONE", "TODO", {Kind::update}, ""}};
     for (const Case &c : cases) {
         UniversalTaskItem loaded = t;
         loaded.state = c.loaded;
-        TaskEditorFields f = TaskEditorFields::fromTask(loaded, std::nullopt);
+        TaskEditorFields f = TaskEditorFields::fromTask(loaded, QStringLiteral("1:00"));
         f.state = c.chosen;
         const auto steps = TaskEditorSave::plan(loaded, f, {});
         EXPECT_EQ(kinds(steps), c.steps) << c.loaded << " -> " << c.chosen;
@@ -159,20 +232,20 @@ TEST(TaskEditorSaveTest, DoneAndCancelledGoFirstAndOnlyWhenTheStateChanges)
             EXPECT_EQ(steps[0].cmd, c.cmd);
             EXPECT_EQ(compactJson(steps[0].params), R"({"task_id":"t1"})");
         }
-        const bool finishing = QString(c.chosen) == "DONE" || QString(c.chosen) == "CANCELLED";
-        EXPECT_EQ(updateOf(steps).contains("state"), !finishing) << c.chosen;
+        EXPECT_EQ(updateOf(steps).contains("state"), QString(c.chosen) != c.loaded && QString(c.chosen) == "TODO")
+            << c.chosen;
     }
 }
 
 TEST(TaskEditorSaveTest, RepetitionIsSentOnlyWhenEditedAndClearsWhatItDoesNotSet)
 {
     const UniversalTaskItem t = task(plainRow());
-    TaskEditorFields f = TaskEditorFields::fromTask(t, std::nullopt);
+    TaskEditorFields f = TaskEditorFields::fromTask(t, QStringLiteral("1:00"));
     EXPECT_FALSE(updateOf(TaskEditorSave::plan(t, f, {}))["props"].toObject().contains("RECUR"));
 
     f.changedRecurrence = QMap<QString, QString>(); // switched off
     EXPECT_EQ(compactJson(updateOf(TaskEditorSave::plan(t, f, {}))["props"].toObject()),
-              R"({"Effort":"","RECUR":"","RECUR_DAY":"","RECUR_FROM":"","RECUR_INTERVAL":"","WAITING_FOR":""})");
+              R"({"RECUR":"","RECUR_DAY":"","RECUR_FROM":"","RECUR_INTERVAL":""})");
 
     f.changedRecurrence = QMap<QString, QString>{{"RECUR", "daily"}, {"RECUR_FROM", "completion"}};
     const QJsonObject props = updateOf(TaskEditorSave::plan(t, f, {}))["props"].toObject();

@@ -5,6 +5,7 @@
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDRootLocator.h"
 #include "data/sections/HalvornDB.h"
+#include "data/sections/HalvorndArchive.h"
 #include "data/sections/InboxCapture.h"
 #include "data/sections/SectionBridgeStats.h"
 #include "data/sections/SectionPreferences.h"
@@ -295,7 +296,23 @@ void GTDStore::archiveDoneTasks(WriteDone done)
     const QList<GTDTask> records = m_doneTasks;
     runWrite(
         [records, stamp](const QString &root) {
-            return DoneEntryArchiver::archive(records, root + QStringLiteral("/Archive.org"), root, stamp);
+            // Entries read from halvornd's index are archived by halvornd
+            // (which also recounts the project's statistics cookie); only
+            // those read from the org files themselves, while the index
+            // could not be opened, are moved here.
+            QList<GTDTask> scanned;
+            for (const GTDTask &record : records) {
+                if (record.taskId.isEmpty())
+                    scanned.append(record);
+            }
+            GTDWriteResult result = HalvorndArchive::archive(records);
+            if (!scanned.isEmpty()) {
+                const GTDWriteResult moved =
+                    DoneEntryArchiver::archive(scanned, root + QStringLiteral("/Archive.org"), root, stamp);
+                result.archived += moved.archived;
+                result.errors += moved.errors;
+            }
+            return result;
         },
         std::move(done));
 }

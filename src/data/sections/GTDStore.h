@@ -30,7 +30,8 @@ class SerialJob;
 // refresh() reads halvornd's index when it can be opened, otherwise the
 // metrics file and the org files themselves. The store writes the org files
 // in two places only: a quick capture appended to Inbox.org and the move of
-// the finished entries into Archive.org, both under halvornd's configured
+// the finished entries into Archive.org (halvornd moves those it indexed),
+// both under halvornd's configured
 // GTD root. Used on the main thread only.
 //
 // Nothing here waits on the calling thread: loads, halvorn-bridge's counts,
@@ -99,7 +100,10 @@ public:
     // spaces), then refreshes. Writes run in the background, one after the
     // other in the order asked; `done` gets the outcome on the main thread.
     void addToInbox(const QString &title, WriteDone done = {});
-    // Moves every entry of doneTasks() into Archive.org, then refreshes.
+    // Moves every entry of doneTasks() into Archive.org, then refreshes:
+    // through halvornd's own archive for entries read from its index (so the
+    // project's statistics cookie is recounted as for any archive), by the
+    // store itself for entries read from the org files.
     void archiveDoneTasks(WriteDone done = {});
 
     // Watches halvornd's index (or its metrics file) and refreshes on every

@@ -191,9 +191,7 @@ TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
     edited.replace("#+TITLE: Home\n", "#+TITLE: Home\n#+STARTUP: overview\n\n");
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"), edited));
 
-    const QString before = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
     const auto result = StoreWait::archiveDoneTasks(store);
-    const QString after = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd ddd HH:mm"));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->success()) << result->errors.join(QLatin1Char(';')).toStdString();
     EXPECT_EQ(result->archived, 3);
@@ -203,27 +201,48 @@ TEST_F(GTDStoreTest, ArchiveFromTheIndexMovesWholeEntriesEvenAfterLinesMoved)
               "* TODO Keep me\n"
               "* TODO After\n"
               "** TODO Sibling stays\n");
-    // Newest CLOSED first, as the index lists them; the entry without a
-    // CLOSED line gets the archive time.
-    auto archiveWith = [](const QString &stamp) {
-        return QByteArray("#+TITLE: Archive\n"
-                          "\n* DONE Paint fence [1/2] :diy:\n"
-                          "  CLOSED: [2024-04-02 Tue 09:00] SCHEDULED: <2024-04-01 Mon>\n"
-                          "  :PROPERTIES:\n"
-                          "  :ID: fence\n"
-                          "  :END:\n"
-                          "  Bought two litres.\n"
-                          "** Notes\n"
-                          "   Blue, not green.\n"
-                          "\n* DONE Nested done\n"
-                          "   CLOSED: [2024-03-30 Sat 18:02]\n"
-                          "   Body of nested.\n"
-                          "\n* DONE Pay rent\n"
-                          "CLOSED: [")
-            + stamp.toUtf8() + "]\n";
-    };
+    // halvornd's own archive: each whole entry at level 1 with the archive
+    // properties; the entry without a CLOSED line gets one.
     const QByteArray archive = home.readFile(QStringLiteral("Documents/GTD/Archive.org"));
-    EXPECT_TRUE(archive == archiveWith(before) || archive == archiveWith(after)) << archive.toStdString();
+    EXPECT_TRUE(archive.startsWith("#+TITLE: Archive\n")) << archive.toStdString();
+    for (const char *part : {"* DONE Paint fence [1/2] :diy:\n", "  Bought two litres.\n", "** Notes\n",
+                             "   Blue, not green.\n", "* DONE Nested done\n", "   Body of nested.\n",
+                             "* DONE Pay rent\n"})
+        EXPECT_TRUE(archive.contains(part)) << part << "\n" << archive.toStdString();
+    EXPECT_EQ(archive.count(":ARCHIVE_BY: halvornd"), 3) << archive.toStdString();
+    const qsizetype rent = archive.indexOf("* DONE Pay rent\n");
+    EXPECT_TRUE(archive.mid(rent).contains("CLOSED: [")) << archive.toStdString();
+}
+
+// "Archive N done" recounts the statistics cookie of the project the entries
+// leave, as every archive through halvornd does.
+TEST_F(GTDStoreTest, ArchiveRecountsTheProjectsCookie)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org"),
+                               "#+TITLE: Home\n"
+                               "* PROJECT Garage [1/3]\n"
+                               "** DONE Sort the tools\n"
+                               "   CLOSED: [2024-04-02 Tue 09:00]\n"
+                               "** TODO Sweep the floor\n"
+                               "** TODO Paint the door\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+    auto daemon = startDaemon();
+    HalvornDB db(indexPath());
+    GTDStore store(&db);
+    ASSERT_TRUE(StoreWait::settled(store));
+    ASSERT_EQ(sortedTitles(store.doneTasks()), QStringList{"Sort the tools"});
+
+    const auto result = StoreWait::archiveDoneTasks(store);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success()) << result->errors.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(result->archived, 1);
+    EXPECT_EQ(home.readFile(QStringLiteral("Documents/GTD/Areas/Home/Tasks.org")),
+              "#+TITLE: Home\n"
+              "* PROJECT Garage [0/2]\n"
+              "** TODO Sweep the floor\n"
+              "** TODO Paint the door\n");
+    EXPECT_TRUE(home.readFile(QStringLiteral("Documents/GTD/Archive.org")).contains("* DONE Sort the tools\n"));
 }
 
 TEST_F(GTDStoreTest, RefreshWithinASecondOfAChangeToTheWatchedFile)

@@ -1,11 +1,11 @@
 #include "areas/ProjectEditForm.h"
 
-#include <QVariant>
-
 #include "data/GTDOps.h"
+#include "data/ProjectItem.h"
 #include "platform/ReplyReader.h"
 
 #include <QJsonObject>
+#include <QVariant>
 
 std::optional<ProjectEditForm> ProjectEditForm::load(const DashboardProject &project, const QJsonArray &tasks)
 {
@@ -15,7 +15,10 @@ std::optional<ProjectEditForm> ProjectEditForm::load(const DashboardProject &pro
         if (!id.isString() || id.toString() != project.id)
             continue;
         ProjectEditForm form;
-        form.title = project.title;
+        // The entry as it is in the file now; the dashboard's copy may be
+        // older.
+        const QString title = ReplyReader::text(row, QStringLiteral("title"));
+        form.title = title.isEmpty() ? project.title : ProjectItem::withoutCookies(title);
         form.areaId = project.areaId;
         const QJsonObject props = ReplyReader::object(row, QStringLiteral("properties"));
         form.outcome = ReplyReader::text(props, QStringLiteral("OUTCOME"));

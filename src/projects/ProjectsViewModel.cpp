@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QThread>
 
 #include <cstdio>
 
@@ -35,7 +36,11 @@ ProjectsViewModel::ProjectsViewModel(QObject *parent)
             loadProjects();
     });
     NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
-        runOnMain(this, [this] { m_reloadTimer.start(); });
+        // Observers run on the posting thread; the timer lives on ours.
+        if (QThread::currentThread() == thread())
+            m_reloadTimer.start();
+        else
+            runOnMain(this, [this] { m_reloadTimer.start(); });
     });
 }
 

@@ -162,7 +162,8 @@ TEST_F(ClarifyEndToEnd, AnOutsideEditBetweenLoadAndSaveIsNeverWrittenOver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
     EXPECT_TRUE(finished[0][0].toBool()) << sheet.errorText().toStdString();
     const QByteArray saved = home.readFile(kWorkFile);
-    EXPECT_EQ(saved, replaced(outside, "   Notes the editor never touches.\n", "   Bring the ladder.\n"))
+    // The other program's title and tag stay; only the notes were written.
+    EXPECT_EQ(saved, replaced(outside, "   :Effort: 1:00\n", "   :Effort: 1:00\n   :DESCRIPTION: Bring the ladder.\n"))
         << saved.toStdString();
 
     // The same field changed on both sides.

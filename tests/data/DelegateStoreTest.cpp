@@ -246,9 +246,7 @@ TEST_F(DelegateStoreTest, AreaRenameCleanupUpdatesTheAreasDelegatesInNameOrder)
 
     const QList<QJsonObject> requests = sent();
     ASSERT_EQ(requests.size(), 4);
-    EXPECT_EQ(requests[0], delegates({{"action", "update"}, {"id", "a"}, {"name", "Anna"}, {"area_id", "job"},
-                                      {"project_ids", QJsonArray{"p1"}}, {"email_folder_ids", QJsonArray{}},
-                                      {"imap_folder_ids", QJsonArray{"mx:me:INBOX"}}, {"notes", "n"}}));
+    EXPECT_EQ(requests[0], delegates({{"action", "update"}, {"id", "a"}, {"area_id", "job"}}));
     EXPECT_EQ(requests[1], save());
     EXPECT_EQ(requests[2].value("params").toObject().value("id").toString(), "z");
     EXPECT_EQ(requests[2].value("params").toObject().value("area_id").toString(), "job");

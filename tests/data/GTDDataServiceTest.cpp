@@ -129,24 +129,28 @@ TEST_F(GTDDataServiceTest, AChangeDuringAReloadSchedulesOneMore)
     EXPECT_EQ(requestsFor("tasks"), 2);
 }
 
-TEST_F(GTDDataServiceTest, FailedReadsPublishEmptyResults)
+// A load halvornd does not answer is not a load: the lists and the time of
+// the last load stay, the failure is told, and the next refresh tries again.
+TEST_F(GTDDataServiceTest, FailedReadsKeepTheLastDataAndAreTriedAgain)
 {
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), QByteArray(R"({"success":true,"data":[1]})"));
     service->refresh();
     ASSERT_TRUE(waitIdleAfter(1));
     EXPECT_EQ(service->tasks().size(), 3);
     EXPECT_EQ(service->metrics(), GTDMetricsSummary{});
+    EXPECT_FALSE(service->lastLoadFailed());
+    const auto loadedAt = service->lastRefresh();
+    ASSERT_TRUE(loadedAt);
 
-    // halvornd gone: everything empties, and the reload still completes.
+    // halvornd gone: the reload completes and changes nothing shown.
     daemon.setDefaultReply("");
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("tasks"), QByteArray("not json"));
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("projects"), QByteArray(R"({"success":false})"));
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("areas"), QByteArray(R"({"success":true,"data":{}})"));
     service->refresh();
-    ASSERT_TRUE(waitIdleAfter(2));
-    EXPECT_TRUE(service->tasks().isEmpty());
-    EXPECT_TRUE(service->projects().isEmpty());
-    EXPECT_TRUE(service->areas().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isLoading() && service->lastLoadFailed(); }, 10000));
+    EXPECT_EQ(service->tasks().size(), 3);
+    EXPECT_EQ(service->lastRefresh(), loadedAt);
 }
 
 TEST_F(GTDDataServiceTest, ChangesPostedFromAnotherThreadAreDebouncedOnTheMainThread)

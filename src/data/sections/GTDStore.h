@@ -31,8 +31,7 @@ class SerialJob;
 // metrics file and the org files themselves. The store writes the org files
 // in two places only: a quick capture appended to Inbox.org and the move of
 // the finished entries into Archive.org (halvornd moves those it indexed),
-// both under halvornd's configured
-// GTD root. Used on the main thread only.
+// both under halvornd's configured GTD root. Used on the main thread only.
 //
 // Nothing here waits on the calling thread: loads, halvorn-bridge's counts,
 // the GTD root and the writes all run in the background. Until a load

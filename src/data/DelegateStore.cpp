@@ -119,6 +119,9 @@ bool DelegateStore::loadFromDaemon()
     }
     std::lock_guard guard(m_lock);
     m_cachedDelegates = delegates;
+    m_stored.clear();
+    for (const Delegate &delegate : delegates)
+        m_stored.insert(delegate.id, delegate);
     m_loaded = true;
     return true;
 }
@@ -216,22 +219,29 @@ void DelegateStore::updateDelegate(const Delegate &delegate, WriteCompletion com
         std::lock_guard guard(m_lock);
         for (Delegate &cached : m_cachedDelegates) {
             if (cached.id == delegate.id) {
-                before = cached;
                 cached = delegate;
                 break;
             }
         }
+        // Compared with what halvornd was last known to hold, never with the
+        // cache's patches, which a refused write may have left behind.
+        if (const auto it = m_stored.constFind(delegate.id); it != m_stored.constEnd())
+            before = *it;
     }
     const QJsonObject params = updateParams(before, delegate);
-    m_queue.start([this, params, completion] {
+    m_queue.start([this, delegate, params, completion] {
         if (params.size() <= 2) {   // action and id: nothing changed
             complete(completion, HalvornOutcome{true, std::nullopt, std::nullopt, false});
             return;
         }
         const HalvornOutcome outcome = sendWrite(params);
-        // A refused change must not stay in the cache as if it were stored.
-        if (!outcome.success)
+        if (outcome.success) {
+            std::lock_guard guard(m_lock);
+            m_stored.insert(delegate.id, delegate);
+        } else {
+            // A refused change must not stay in the cache as if it were stored.
             loadFromDaemon();
+        }
         complete(completion, outcome);
     });
 }

@@ -3,6 +3,7 @@
 #include "data/Delegate.h"
 #include "data/HalvornOutcome.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -19,9 +20,9 @@
 // Reads answer from the cache; writes go to halvornd ("config" "delegates",
 // then "save") one after another on the store's own serial queue, in the
 // order they were asked for, and their completions run on the main thread
-// in the same order. An update sends only the members that differ from the
-// cached copy (halvornd merges), so a change made meanwhile to another
-// member elsewhere stays. Updates and deletions patch the cache at once; an
+// in the same order. An update sends only the members that differ from what
+// halvornd was last known to hold (halvornd merges), so a change made
+// meanwhile to another member elsewhere stays. Updates and deletions patch the cache at once; an
 // addition reloads it from halvornd. A write that halvornd refuses (or that
 // does not reach it) reloads the cache, so a refused change does not linger
 // there, and its outcome goes to the callers that ask for it.
@@ -96,6 +97,10 @@ private:
 
     mutable std::mutex m_lock;
     QList<Delegate> m_cachedDelegates;
+    // Each delegate as halvornd was last known to hold it: from the last
+    // list read and the updates it accepted since. Updates send what differs
+    // from it.
+    QHash<QString, Delegate> m_stored;
     bool m_loaded = false;             // guarded by m_lock
     bool m_backgroundLoadOver = false; // main thread only
     bool m_backgroundLoadStarted = false;

@@ -162,7 +162,9 @@ TEST_F(DelegateStoreTest, UpdatePatchesTheCacheAtOnceAndSendsTheChangedMembers)
                          [&] { completions.append(2); });
     EXPECT_FALSE(store.getDelegate("ghost"));
 
-    // An unchanged update sends nothing and succeeds.
+    // Once halvornd took it, the same update again sends nothing and
+    // succeeds.
+    store.waitForQueue();
     Delegate same = *store.getDelegate("a");
     store.updateDelegate(same, [&] { completions.append(3); });
 

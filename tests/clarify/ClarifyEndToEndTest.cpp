@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -187,6 +188,8 @@ TEST_F(ClarifyEndToEnd, AnOutsideEditBetweenLoadAndSaveIsNeverWrittenOver)
     EXPECT_TRUE(second.errorText().contains("Title")) << second.errorText().toStdString();
     EXPECT_FALSE(second.reloadButton()->isHidden());
     EXPECT_EQ(home.readFile(kWorkFile), renamed);
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    EXPECT_TRUE(second.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/task-editor-changed-elsewhere.png")));
 
     second.reloadButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isLoading(); }, 30000));

@@ -477,6 +477,8 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again->reloadButton()->isHidden(); }, 30000));
     EXPECT_TRUE(again->errorLabel()->text().contains(QStringLiteral("Title"))) << again->errorLabel()->text().toStdString();
     EXPECT_EQ(file(work), renamed);
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    EXPECT_TRUE(again->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/project-sheet-changed-elsewhere.png")));
     QPointer<EditProjectSheet> old(again);
     again->reloadButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() && view->editSheet() != old.data(); }, 30000));

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -218,13 +220,78 @@ void AreaEditSheet::save()
     m_busy = true;
     m_save->setEnabled(false);
     m_error->hide();
+    m_reload->hide();
     QPointer<AreaEditSheet> self(this);
     const AreaInfo area = m_area;
-    runInBackground([self, area, current] {
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
+    runInBackground([self, area, current, checkDisk] {
+        if (checkDisk) {
+            // The area as configured now: config.yaml may have been edited
+            // since the sheet opened.
+            if (const auto onDisk = AreaSave::reread(area.id)) {
+                const QStringList clashes = AreaSave::conflicts(area, *onDisk, current);
+                if (!clashes.isEmpty()) {
+                    runOnMain(self, [self, clashes] {
+                        if (self)
+                            self->showConflict(clashes);
+                    });
+                    return;
+                }
+            }
+        }
         const AreaSave::Result result = AreaSave::perform(area, current);
         runOnMain(self, [self, result] {
             if (self)
                 self->finishSave(result);
+        });
+    });
+}
+
+void AreaEditSheet::showConflict(const QStringList &members)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("name"), QStringLiteral("areas.name")},
+        {QStringLiteral("description"), QStringLiteral("areas.description")},
+        {QStringLiteral("icon"), QStringLiteral("areas.iconEmoji")},
+        {QStringLiteral("calendars"), QStringLiteral("areas.linkedCalendars")},
+    };
+    QStringList shown;
+    for (const QString &member : members)
+        shown.append(L::text(names.value(member, member)));
+    m_busy = false;
+    m_save->setEnabled(true);
+    m_overwriteAllowed = true;
+    offerReload(L::format(QStringLiteral("common.changedElsewhere"), {shown.join(QStringLiteral(", "))}));
+}
+
+void AreaEditSheet::reload()
+{
+    if (m_busy)
+        return;
+    m_overwriteAllowed = false;
+    m_busy = true;
+    m_save->setEnabled(false);
+    QPointer<AreaEditSheet> self(this);
+    const QString id = m_area.id;
+    runInBackground([self, id] {
+        const std::optional<AreaInfo> fresh = AreaSave::reread(id);
+        runOnMain(self, [self, fresh] {
+            if (!self)
+                return;
+            self->m_busy = false;
+            self->m_save->setEnabled(true);
+            if (!fresh) {
+                self->showError(L::format(QStringLiteral("areas.updateFailed"), {QString()}));
+                return;
+            }
+            self->m_area = *fresh;
+            self->m_name->setText(fresh->name);
+            self->m_description->setText(fresh->description);
+            self->m_icon->setText(fresh->icon);
+            self->m_selected = QSet<QString>(fresh->calendars.cbegin(), fresh->calendars.cend());
+            self->showCalendars(self->m_available);
+            self->showDelegate();
         });
     });
 }

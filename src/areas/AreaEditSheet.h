@@ -13,8 +13,12 @@ class QVBoxLayout;
 
 // The "Edit Area" sheet: the area's name, description, icon and linked
 // calendars, and the delegate linked to it (read-only). Saving runs in the
-// background; a refused or failed save keeps the sheet open with the user's
-// input and the message; a save that changes nothing closes without sending.
+// background and sends only what the user changed; when config.yaml was
+// changed elsewhere in a member the user changed too, nothing is written, the
+// sheet names the members and offers Reload (a second Save writes the user's
+// values over them). A refused or failed save keeps the sheet open with the
+// user's input and the message; a save that changes nothing closes without
+// sending.
 class AreaEditSheet : public EditSheetFrame
 {
     Q_OBJECT
@@ -38,17 +42,21 @@ Q_SIGNALS:
 
 protected:
     void submit() override { save(); }
+    // Reads the area again; the user's unsaved input goes.
+    void reload() override;
 
 private:
     void loadCalendars();
     void showDelegate();
     void showCalendars(const QStringList &titles);
     void finishSave(const AreaSave::Result &result);
+    void showConflict(const QStringList &members);
 
     AreaInfo m_area;
     QSet<QString> m_selected;
     QStringList m_available;
     bool m_busy = false;
+    bool m_overwriteAllowed = false;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_description = nullptr;
     QLineEdit *m_icon = nullptr;

@@ -108,3 +108,33 @@ AreaSave::Result AreaSave::perform(const AreaInfo &area, const Values &values)
     result.ok = true;
     return result;
 }
+
+QStringList AreaSave::conflicts(const AreaInfo &loaded, const AreaInfo &onDisk, const Values &values)
+{
+    const auto calendarSet = [](const QStringList &titles) { return QSet<QString>(titles.cbegin(), titles.cend()); };
+    QStringList clashes;
+    const auto check = [&clashes](const char *member, bool mine, bool theirs, bool same) {
+        if (mine && theirs && !same)
+            clashes.append(QString::fromLatin1(member));
+    };
+    check("name", values.name != loaded.name, onDisk.name != loaded.name, onDisk.name == values.name);
+    check("description", values.description != loaded.description, onDisk.description != loaded.description,
+          onDisk.description == values.description);
+    check("icon", values.icon != loaded.icon, onDisk.icon != loaded.icon, onDisk.icon == values.icon);
+    check("calendars", calendarSet(values.calendars) != calendarSet(loaded.calendars),
+          calendarSet(onDisk.calendars) != calendarSet(loaded.calendars),
+          calendarSet(onDisk.calendars) == calendarSet(values.calendars));
+    return clashes;
+}
+
+std::optional<AreaInfo> AreaSave::reread(const QString &areaId)
+{
+    const auto areas = CachedHalvornClient::configAreas(true);
+    if (!areas)
+        return std::nullopt;
+    for (const QJsonValue &entry : *areas) {
+        if (entry.toObject().value(QStringLiteral("id")).toString() == areaId)
+            return AreaInfo::fromConfigEntry(entry.toObject());
+    }
+    return std::nullopt;
+}

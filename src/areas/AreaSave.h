@@ -39,4 +39,11 @@ public:
     // area; nothing when they may be saved.
     static std::optional<QString> refusal(const AreaInfo &area, const Values &values, const QStringList &areaIds);
     static Result perform(const AreaInfo &area, const Values &values);
+    // The members the user changed ("name", "description", "icon",
+    // "calendars") that were changed elsewhere too since `loaded` was read
+    // (`onDisk` is the area as halvornd has it now), each to another value.
+    static QStringList conflicts(const AreaInfo &loaded, const AreaInfo &onDisk, const Values &values);
+    // The area as halvornd's configuration has it now; none when it cannot
+    // be read or is gone. Blocks.
+    static std::optional<AreaInfo> reread(const QString &areaId);
 };

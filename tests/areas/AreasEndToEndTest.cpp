@@ -823,6 +823,24 @@ TEST_F(AreasEndToEnd, TheAreaSheetSendsOnlyWhatTheUserChanged)
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000));
     EXPECT_TRUE(config().contains("Still the day job")) << config().toStdString();
     EXPECT_TRUE(config().contains("icon: \"🧰\"")) << config().toStdString();
+
+    // The same member changed by hand and in the sheet: the clash is named,
+    // nothing is written, and Reload shows the file's value.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->dashboard() && dashboardReady(); }, 20000));
+    sheet = qobject_cast<AreaEditSheet *>(view->dashboard()->openEditArea());
+    guard = sheet;
+    yaml = config();
+    yaml.replace("Still the day job", "Day job, four days a week");
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), yaml));
+    sheet->descriptionField()->setText(QStringLiteral("Evenings too"));
+    sheet->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->reloadButton()->isHidden(); }, 20000));
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_EQ(config(), yaml);
+    sheet->reloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return sheet->descriptionField()->text() == QStringLiteral("Day job, four days a week");
+    }, 20000));
 }
 
 // The project's heading changed in another program while the dashboard's

@@ -68,7 +68,6 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(const QByteArray &text, QStr
 {
     RecurrenceRule rule;
     bool sawFrequency = false;
-    bool sawCount = false;
     auto fail = [&](const QString &reason) -> std::optional<RecurrenceRule> {
         *why = reason;
         return std::nullopt;
@@ -105,7 +104,6 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(const QByteArray &text, QStr
         } else if (name == "COUNT") {
             rule.count = value.size() <= 18 ? value.toLongLong(&ok) : 0;
             ok = ok && rule.count > 0;
-            sawCount = true;
         } else if (name == "UNTIL") {
             bool isDate = false;
             bool utc = false;
@@ -134,6 +132,8 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(const QByteArray &text, QStr
         } else if (name == "WKST") {
             rule.weekStart = weekdayOf(value);
             ok = rule.weekStart != 0;
+        } else if ((name == "RSCALE" && value == "GREGORIAN") || (name == "SKIP" && value == "OMIT")) {
+            // RFC 7529 parts that say what this reader does anyway.
         } else if (!name.startsWith("X-")) {
             return fail(QStringLiteral("unknown rule part %1").arg(QString::fromUtf8(name)));
         }
@@ -143,8 +143,8 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(const QByteArray &text, QStr
     }
     if (!sawFrequency)
         return fail(QStringLiteral("the rule has no FREQ"));
-    if (sawCount && rule.hasUntil)
-        return fail(QStringLiteral("the rule has both COUNT and UNTIL"));
+    // COUNT and UNTIL together break the grammar, but some programs write
+    // both: the series then ends at whichever comes first.
     // 60 is a leap second: read as the last second of its minute.
     for (int &second : rule.bySecond)
         second = std::min(second, 59);

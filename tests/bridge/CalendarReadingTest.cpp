@@ -135,6 +135,11 @@ TEST_F(CalendarReadingTest, OccurrencesAsAnRfc5545ReaderFindsThem)
          "RRULE:FREQ=MONTHLY;BYMONTHDAY=40\r\nEND:VEVENT\r\n",
          {2024, 6, 1}, {2024, 8, 30},
          {"Odd " + z(2024, 6, 1, 8) + ' ' + z(2024, 6, 1, 8), "Odder " + z(2024, 6, 2, 8) + ' ' + z(2024, 6, 2, 8)}},
+        {"COUNT beside UNTIL ends at whichever comes first; RSCALE=GREGORIAN is the default",
+         "BEGIN:VEVENT\r\nUID:e3\r\nSUMMARY:Both\r\nDTSTART:20240601T080000Z\r\n"
+         "RRULE:FREQ=DAILY;COUNT=5;UNTIL=20240602T080000Z;RSCALE=GREGORIAN\r\nEND:VEVENT\r\n",
+         {2024, 6, 1}, {2024, 6, 30},
+         {"Both " + z(2024, 6, 1, 8) + ' ' + z(2024, 6, 1, 8), "Both " + z(2024, 6, 2, 8) + ' ' + z(2024, 6, 2, 8)}},
         {"RDATE periods keep their ends",
          "BEGIN:VEVENT\r\nUID:f1\r\nSUMMARY:Slot\r\nDTSTART:20240913T120000Z\r\nDURATION:PT1H\r\n"
          "RDATE;VALUE=PERIOD:20240914T120000Z/PT2H,20240915T120000Z/20240915T150000Z\r\nEND:VEVENT\r\n",

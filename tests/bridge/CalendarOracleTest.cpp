@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-// The calendar reply over a folder of calendar files in the styles of many
-// producers (zones of their own, Windows zone names, all-day series, UNTIL,
-// EXDATE, RDATE, overrides, floating times) compared occurrence for
+// The calendar reply over a folder of several hundred calendar files in the
+// styles of many producers (zones of their own, Windows zone names, all-day
+// series, UNTIL, EXDATE, RDATE, overrides, floating times) compared occurrence for
 // occurrence with an independent RFC 5545 reader (python3-icalendar with
 // python3-recurring-ical-events), both in a zone with summer time.
 namespace calendar_oracle_test {
@@ -43,11 +43,12 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
     TempHome home;
     const QString folder = home.filePath(".local/share/halvorn/calendars/mixed");
     ASSERT_TRUE(QDir().mkpath(folder));
+    // Files written by hand, and three hundred more made from a fixed seed.
     const QDir fixtures(kOracle + "/calendars");
-    const QStringList files = fixtures.entryList({"*.ics"}, QDir::Files, QDir::Name);
-    ASSERT_GE(files.size(), 40);
-    for (const QString &name : files)
+    for (const QString &name : fixtures.entryList({"*.ics"}, QDir::Files, QDir::Name))
         ASSERT_TRUE(QFile::copy(fixtures.filePath(name), folder + '/' + name));
+    run("/usr/bin/python3", {kOracle + "/make-calendars.py", folder, "100", "300", "54"});
+    ASSERT_GE(QDir(folder).entryList({"*.ics"}, QDir::Files).size(), 340);
 
     // From the start of 2024 to the middle of 2027.
     const QDate today = QDate::currentDate();
@@ -66,6 +67,7 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
                     + event.value("end").toString());
     }
     ours.sort();
+    EXPECT_EQ(ours.removeDuplicates(), 0);
 
     const QJsonObject range = data.value("range").toObject();
     QStringList theirs = QString::fromUtf8(run("/usr/bin/python3", {kOracle + "/occurrences.py", folder,
@@ -73,7 +75,10 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
                                                                       range.value("end").toString()}))
                              .split('\n', Qt::SkipEmptyParts);
     theirs.sort();
-    ASSERT_GT(theirs.size(), 2000);
+    ASSERT_GT(theirs.size(), 15000);
+    // Compared as sets: where an RDATE falls on an instance of the rule, the
+    // reference reader lists it twice, but a recurrence set holds it once.
+    theirs.removeDuplicates();
     QStringList onlyOurs;
     QStringList onlyTheirs;
     for (const QString &line : ours)

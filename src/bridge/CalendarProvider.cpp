@@ -226,14 +226,8 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
     // What the reply leaves out is said in it, not only in the log.
     if (!skippedEvents.isEmpty())
         reply.insert(QStringLiteral("skipped_events"), skippedEvents);
-    if (!skippedFiles.isEmpty()) {
-        QJsonArray files;
-        const QDir root(store.root());
-        for (const IcsFolderStore::SkippedFile &file : skippedFiles)
-            files.append(QJsonObject{{QStringLiteral("file"), root.relativeFilePath(file.path)},
-                                     {QStringLiteral("reason"), file.reason}});
-        reply.insert(QStringLiteral("skipped_files"), files);
-    }
+    if (!skippedFiles.isEmpty())
+        reply.insert(QStringLiteral("skipped_files"), store.describe(skippedFiles));
     return BridgeResponse::ok(kCalendarModule, reply);
 }
 

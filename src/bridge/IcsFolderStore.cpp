@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <algorithm>
 #include <dirent.h>
 
@@ -67,6 +68,16 @@ IcsFolderStore::IcsFolderStore(QString root, QByteArray kind, QString configured
     , m_configuredDefault(std::move(configuredDefault))
     , m_collections(PimCollection::scan(m_root))
 {
+}
+
+QJsonArray IcsFolderStore::describe(const QList<SkippedFile> &skipped) const
+{
+    QJsonArray files;
+    const QDir root(m_root);
+    for (const SkippedFile &file : skipped)
+        files.append(QJsonObject{{QStringLiteral("file"), root.relativeFilePath(file.path)},
+                                 {QStringLiteral("reason"), file.reason}});
+    return files;
 }
 
 const PimCollection *IcsFolderStore::defaultCollection() const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     };
 
     IcsFolderStore(QString root, QByteArray kind, QString configuredDefault);
+
+    // Skipped files as a reply lists them: [{"file": path under the root, "reason"}].
+    QJsonArray describe(const QList<SkippedFile> &skipped) const;
 
     const QString &root() const { return m_root; }
     const QList<PimCollection> &collections() const { return m_collections; }

@@ -63,8 +63,13 @@ QList<PimCollection> PimCollection::scan(const QString &root)
             scans.remove(root);
         return result;
     }
+    QStringList paths;
+    paths.reserve(kept.collections.size());
+    for (const PimCollection &collection : kept.collections)
+        paths.append(collection.path);
+    const QList<quint64> versions = watch.versions(paths);
     for (qsizetype i = 0; i < kept.collections.size(); ++i) {
-        const quint64 version = watch.version(kept.collections.at(i).path);
+        const quint64 version = versions.at(i);
         if (version && version == kept.versions.at(i))
             continue;
         kept.versions[i] = version;

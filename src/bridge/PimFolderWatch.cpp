@@ -79,14 +79,27 @@ void PimFolderWatch::drainLocked()
 
 quint64 PimFolderWatch::version(const QString &folder)
 {
+    return versions({folder}).value(0);
+}
+
+QList<quint64> PimFolderWatch::versions(const QStringList &folders)
+{
     std::lock_guard lock(m_mutex);
     if (m_fd < 0 && !m_failed) {
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         m_failed = m_fd < 0;
     }
+    QList<quint64> result(folders.size(), 0);
     if (m_fd < 0)
-        return 0;
+        return result;
     drainLocked();
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        result[i] = versionLocked(folders.at(i));
+    return result;
+}
+
+quint64 PimFolderWatch::versionLocked(const QString &folder)
+{
     if (const auto found = m_versions.constFind(folder); found != m_versions.constEnd())
         return *found;
     if (isRemote(folder))

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 // Whether anything in a folder may have changed since a caller last looked,
@@ -21,10 +23,14 @@ public:
     // other machines inotify does not see): then callers must look
     // themselves every time.
     quint64 version(const QString &folder);
+    // The same for the folders of a root read one after the other: pending
+    // events are read once, not once per folder.
+    QList<quint64> versions(const QStringList &folders);
 
 private:
     PimFolderWatch() = default;
     void drainLocked();
+    quint64 versionLocked(const QString &folder);
 
     std::mutex m_mutex;
     int m_fd = -1;

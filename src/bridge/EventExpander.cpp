@@ -258,10 +258,12 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
             const IcsDateTime value = valueAt(event, wall);
             candidates.append({value, value.instant(), {}});
             // Instances in the margins count too, so allow for them.
-            tooMany = ++found > 4 * maxOccurrences;
+            tooMany = ++found > 2 * maxOccurrences;
             return !tooMany;
         }, budget);
-        if (tooMany)
+        // A series stopped by its budget after more instances than a reply
+        // holds has too many, however busy the machine was.
+        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > maxOccurrences))
             return SeriesEnd::TooMany;
         if (end == RecurrenceWalker::End::OverBudget)
             return SeriesEnd::TooCostly;

@@ -71,7 +71,7 @@ public:
     static constexpr int maxOccurrences = 20000;         // of one series in one reply
     static constexpr int maxReplyOccurrences = 100000;   // of a whole reply
     static constexpr qint64 maxSteps = 2000000;          // of following one series
-    static constexpr int maxMilliseconds = 3000;         // of expanding one request
+    static constexpr int maxMilliseconds = 10000;        // of expanding one request
 
 private:
     enum class SeriesEnd { Done, TooMany, TooCostly };

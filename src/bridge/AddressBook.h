@@ -7,9 +7,17 @@
 
 // The vCards under the contacts root: the .vcf files in the root and in each
 // of its folders (one folder per address book), in path order. A file that
-// holds no readable card is skipped with one log line.
+// holds no readable card, or is larger than maxBytes, is skipped with one
+// log line and named in `skipped` (its path under the root, and why).
 class AddressBook
 {
 public:
-    static QList<VCard> load(const QString &root);
+    struct SkippedFile
+    {
+        QString path;
+        QString reason;
+    };
+    static constexpr qint64 maxBytes = 64 * 1024 * 1024;
+
+    static QList<VCard> load(const QString &root, QList<SkippedFile> *skipped = nullptr);
 };

@@ -37,7 +37,8 @@ void BridgeLog::writeOncePerFileVersion(const QString &path, const QString &mess
 {
     static std::mutex mutex;
     static QSet<QString> logged;
-    const QString key = path + QLatin1Char('@') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    const QString key = path + QLatin1Char('@') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch())
+        + QLatin1Char('\n') + message;
     {
         std::lock_guard lock(mutex);
         if (logged.contains(key))

@@ -9,7 +9,10 @@
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <pthread.h>
 
@@ -93,6 +96,16 @@ int BridgeServer::run()
     const char *text = received == SIGINT ? "\nReceived SIGINT, shutting down...\n" : "\nReceived SIGTERM, shutting down...\n";
     std::fputs(text, stdout);
     std::fflush(stdout);
+    // Stopping waits for the requests in hand. Each is bounded in work, but
+    // a read from a file system that stopped answering is not: after a
+    // while the process ends without them rather than stay.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(stopGraceSeconds));
+        BridgeLog::write(QStringLiteral("Requests still running %1 s after the stop; exiting without them")
+                             .arg(stopGraceSeconds));
+        std::fflush(BridgeLog::stream());
+        std::_Exit(0);
+    }).detach();
     server.stop();
     return 0;
 }

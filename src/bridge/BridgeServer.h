@@ -20,6 +20,8 @@ public:
 
     // Largest request read; a longer one is answered with an error.
     static constexpr qsizetype maxRequestBytes = 1024 * 1024;
+    // How long a stop waits for the requests in hand before the process ends.
+    static constexpr int stopGraceSeconds = 15;
 
 private:
     void requestAccess();

@@ -95,14 +95,30 @@ std::optional<CalendarEvent> CalendarEvent::read(const IcsDocument &document, in
     event.lengthSeconds = event.startInstant.secsTo(end);
     event.lengthDays = event.allDay ? std::max<qint64>(1, event.startInstant.date().daysTo(end.date())) : 0;
 
+    if (const int line = document.firstProperty(component, "SEQUENCE"); line >= 0)
+        event.sequence = document.property(line).value.trimmed().toLongLong();
+    if (const int line = document.firstProperty(component, "DTSTAMP"); line >= 0)
+        event.stamp = IcsDateTime::read(document.property(line), zones).instant();
+
     if (const int line = document.firstProperty(component, "RECURRENCE-ID"); line >= 0) {
         event.recurrenceId = IcsDateTime::read(document.property(line), zones);
         event.isOverride = event.recurrenceId.valid;
+        event.thisAndFuture = document.property(line).param("RANGE").trimmed().toUpper() == "THISANDFUTURE";
     }
-    for (int line : document.properties(component, "RRULE"))
-        event.rules.append(document.property(line).value.trimmed());
-    for (int line : document.properties(component, "RDATE"))
-        event.dates += IcsDateTime::readList(document.property(line), zones);
+    for (int line : document.properties(component, "RRULE")) {
+        QString problem;
+        const QByteArray text = document.property(line).value.trimmed();
+        if (auto rule = RecurrenceRule::parse(text, &problem))
+            event.rules.append(*rule);
+        else
+            event.ruleProblems.append(QStringLiteral("line %1: RRULE:%2 is not followed: %3")
+                                          .arg(line + 1).arg(QString::fromUtf8(text), problem));
+    }
+    for (int line : document.properties(component, "RDATE")) {
+        QList<QDateTime> ends;
+        event.dates += IcsDateTime::readList(document.property(line), zones, &ends);
+        event.dateEnds += ends;
+    }
     for (int line : document.properties(component, "EXDATE"))
         event.exceptions += IcsDateTime::readList(document.property(line), zones);
     return event;

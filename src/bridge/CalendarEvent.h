@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bridge/IcsDateTime.h"
+#include "bridge/RecurrenceRule.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class IcsDocument;
@@ -37,10 +39,18 @@ struct CalendarEvent
     qint64 lengthSeconds = 0; // for timed events
     qint64 lengthDays = 0;    // for all-day events
 
+    // Which revision this is: the highest SEQUENCE, then the latest DTSTAMP,
+    // is the one in force.
+    qint64 sequence = 0;
+    QDateTime stamp;
+
     bool isOverride = false; // has RECURRENCE-ID
     IcsDateTime recurrenceId;
-    QList<QByteArray> rules;
+    bool thisAndFuture = false; // RANGE=THISANDFUTURE: later instances move alike
+    QList<RecurrenceRule> rules;
+    QStringList ruleProblems;      // rules that could not be read, and why
     QList<IcsDateTime> dates;      // RDATE
+    QList<QDateTime> dateEnds;     // the end of each RDATE given as a PERIOD, else invalid
     QList<IcsDateTime> exceptions; // EXDATE
 
     bool recurs() const { return !rules.isEmpty() || !dates.isEmpty(); }

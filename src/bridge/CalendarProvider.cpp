@@ -8,6 +8,7 @@
 #include "bridge/LocalDay.h"
 #include "bridge/ParamReader.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QUrl>
 #include <QUuid>
@@ -65,12 +66,13 @@ bool CalendarProvider::EventsReply::sameQuestion(const EventsReply &other) const
         && userEmails == other.userEmails && files == other.files;
 }
 
-bool CalendarProvider::recentReply(const EventsReply &question, QJsonArray *events)
+bool CalendarProvider::recentReply(const EventsReply &question, QJsonArray *events, QJsonArray *skippedEvents)
 {
     std::lock_guard lock(recentRepliesMutex);
     for (auto it = recentReplies.begin(); it != recentReplies.end(); ++it) {
         if (it->sameQuestion(question)) {
             *events = it->events;
+            *skippedEvents = it->skippedEvents;
             recentReplies.splice(recentReplies.begin(), recentReplies, it);
             return true;
         }
@@ -183,8 +185,9 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
             searched.append(&collection);
 
     QList<IcsFolderStore::Item> items;
+    QList<IcsFolderStore::SkippedFile> skippedFiles;
     for (const PimCollection *collection : searched)
-        store.items(*collection, items);
+        store.items(*collection, items, QDeadlineTimer(QDeadlineTimer::Forever), &skippedFiles);
     // The same range over the same versions of the same files gives the
     // same records: a repeated request (a screen refreshing) reuses them.
     EventsReply key;
@@ -197,22 +200,35 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
         if (key.files.empty() || key.files.back() != item.file)
             key.files.push_back(item.file);
     QJsonArray events;
-    if (!recentReply(key, &events)) {
+    QJsonArray skippedEvents;
+    if (!recentReply(key, &events, &skippedEvents)) {
         QList<EventOccurrence> occurrences;
+        QList<SkippedEvent> skipped;
         QString error;
-        if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &error))
+        if (!EventExpander::expand(items, rangeStart, rangeEnd, occurrences, &skipped, &error))
             return BridgeResponse::failure(kCalendarModule, error);
         for (const EventOccurrence &occurrence : occurrences)
             events.append(eventToDict(occurrence, userEmails));
+        for (const SkippedEvent &event : skipped)
+            skippedEvents.append(QJsonObject{{QStringLiteral("id"), event.id},
+                                             {QStringLiteral("title"), event.title},
+                                             {QStringLiteral("reason"), event.reason}});
         key.events = events;
+        key.skippedEvents = skippedEvents;
         keepReply(std::move(key));
     }
-    return BridgeResponse::ok(kCalendarModule, QJsonObject{
+    QJsonObject reply{
         {QStringLiteral("events"), events},
         {QStringLiteral("count"), events.size()},
         {QStringLiteral("range"), QJsonObject{{QStringLiteral("start"), DateFormatters::iso8601(rangeStart)},
                                               {QStringLiteral("end"), DateFormatters::iso8601(rangeEnd)}}},
-    });
+    };
+    // What the reply leaves out is said in it, not only in the log.
+    if (!skippedEvents.isEmpty())
+        reply.insert(QStringLiteral("skipped_events"), skippedEvents);
+    if (!skippedFiles.isEmpty())
+        reply.insert(QStringLiteral("skipped_files"), store.describe(skippedFiles));
+    return BridgeResponse::ok(kCalendarModule, reply);
 }
 
 BridgeResponse CalendarProvider::getEvent(const IcsFolderStore &store, const QString &id,
@@ -314,20 +330,13 @@ BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const 
     // remaining occurrence goes (an EXDATE, and its override if it has one).
     auto change = [&](IcsDocument &document, QString *error) {
         const IcsFileSnapshot fresh = IcsFileSnapshot::fromBytes(path, document.toBytes(), {});
-        const IcsFolderStore::Item *master = nullptr;
         QList<IcsFolderStore::Item> all;
-        QList<IcsFolderStore::Item> overrides;
-        for (const CalendarEvent &event : fresh.events) {
-            if (event.uid != id)
-                continue;
-            const IcsFolderStore::Item item{found.first().collection, nullptr, event.component, event.uid, &event};
-            all.append(item);
-            if (event.isOverride)
-                overrides.append(item);
-        }
-        for (const IcsFolderStore::Item &item : all)
-            if (!item.event->isOverride && !master)
-                master = &item;
+        for (const CalendarEvent &event : fresh.events)
+            if (event.uid == id)
+                all.append({found.first().collection, nullptr, event.component, event.uid, &event});
+        const EventExpander::Series series = EventExpander::seriesOf(all);
+        const IcsFolderStore::Item *master = series.master;
+        const QList<IcsFolderStore::Item> &overrides = series.overrides;
         if (all.isEmpty()) {
             missing = true;
             *error = QStringLiteral("Event not found: ") + id;

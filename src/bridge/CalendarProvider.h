@@ -34,11 +34,12 @@ public:
         QStringList userEmails;
         std::vector<std::shared_ptr<const IcsFileSnapshot>> files;
         QJsonArray events;
+        QJsonArray skippedEvents;
         bool sameQuestion(const EventsReply &other) const;
     };
 
 private:
-    static bool recentReply(const EventsReply &question, QJsonArray *events);
+    static bool recentReply(const EventsReply &question, QJsonArray *events, QJsonArray *skippedEvents);
     static void keepReply(EventsReply reply);
     BridgeResponse getCalendars(const IcsFolderStore &store) const;
     BridgeResponse getEvents(const IcsFolderStore &store, qint64 daysAhead, qint64 daysBack,

@@ -40,6 +40,17 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
         return BridgeResponse::failure(kContactsModule, QStringLiteral("Contacts access denied"));
 
     const ParamReader reader(params);
+    // What a reply leaves out (unreadable or too large files) is said in it.
+    QList<AddressBook::SkippedFile> skippedFiles;
+    auto withSkipped = [&](QJsonObject reply) {
+        if (!skippedFiles.isEmpty()) {
+            QJsonArray files;
+            for (const AddressBook::SkippedFile &file : skippedFiles)
+                files.append(QJsonObject{{QStringLiteral("file"), file.path}, {QStringLiteral("reason"), file.reason}});
+            reply.insert(QStringLiteral("skipped_files"), files);
+        }
+        return reply;
+    };
     if (cmd == QLatin1String("search")) {
         const auto query = reader.string(QStringLiteral("query"));
         if (!query || query->isEmpty())
@@ -47,7 +58,7 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
         const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(10);
         if (limit < 0)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("limit parameter must not be negative"));
-        const QList<VCard> cards = AddressBook::load(config.contactsRoot);
+        const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
         const NameMatcher matcher(*query);
         QJsonArray contacts;
         for (const ContactRecord &record : people(cards)) {
@@ -56,22 +67,22 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
             if (matcher.matches(record.searchableNames()))
                 contacts.append(record.toJson(false));
         }
-        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("contacts"), contacts},
-                                                      {QStringLiteral("count"), contacts.size()},
-                                                      {QStringLiteral("query"), *query}});
+        return BridgeResponse::ok(kContactsModule, withSkipped(QJsonObject{{QStringLiteral("contacts"), contacts},
+                                                                  {QStringLiteral("count"), contacts.size()},
+                                                                  {QStringLiteral("query"), *query}}));
     }
     if (cmd == QLatin1String("get")) {
         const auto id = reader.string(QStringLiteral("id"));
         if (!id)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("id parameter required"));
-        const QList<VCard> cards = AddressBook::load(config.contactsRoot);
+        const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
         for (const ContactRecord &record : people(cards))
             if (record.id() == *id)
                 return BridgeResponse::ok(kContactsModule, record.toJson(true));
         return BridgeResponse::failure(kContactsModule, QStringLiteral("Contact not found: ") + *id);
     }
     if (cmd == QLatin1String("groups")) {
-        const QList<VCard> cards = AddressBook::load(config.contactsRoot);
+        const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
         QJsonArray groups;
         for (const VCard &card : cards) {
             const ContactRecord record(card);
@@ -79,12 +90,12 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
                 groups.append(QJsonObject{{QStringLiteral("id"), record.id()},
                                           {QStringLiteral("name"), record.groupName()}});
         }
-        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("groups"), groups},
-                                                      {QStringLiteral("count"), groups.size()}});
+        return BridgeResponse::ok(kContactsModule, withSkipped(QJsonObject{{QStringLiteral("groups"), groups},
+                                                                  {QStringLiteral("count"), groups.size()}}));
     }
     if (cmd == QLatin1String("all") || cmd == QLatin1String("recent")) {
         const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(cmd == QLatin1String("all") ? 100 : 20);
-        const QList<VCard> cards = AddressBook::load(config.contactsRoot);
+        const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
         QList<ContactRecord> sorted = people(cards);
         std::stable_sort(sorted.begin(), sorted.end(), [](const ContactRecord &a, const ContactRecord &b) {
             const int byGiven = a.givenName().localeAwareCompare(b.givenName());
@@ -99,8 +110,8 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
             if (contacts.size() >= limit)
                 break;
         }
-        return BridgeResponse::ok(kContactsModule, QJsonObject{{QStringLiteral("contacts"), contacts},
-                                                      {QStringLiteral("count"), contacts.size()}});
+        return BridgeResponse::ok(kContactsModule, withSkipped(QJsonObject{{QStringLiteral("contacts"), contacts},
+                                                                  {QStringLiteral("count"), contacts.size()}}));
     }
     return BridgeResponse::failure(kContactsModule, QStringLiteral("Unknown command: ") + cmd);
 }

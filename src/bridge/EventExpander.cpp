@@ -1,109 +1,106 @@
 #include "bridge/EventExpander.h"
 
+#include "bridge/RecurrenceWalker.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <limits>
-#include <libical/ical.h>
 
 namespace {
-// A wall-clock time as one ordered number (no zone involved).
-qint64 wallKey(int year, int month, int day, int hour, int minute, int second)
+using Wall = RecurrenceWalker::Wall;
+
+Wall wallOf(const IcsDateTime &value)
 {
-    return ((((qint64(year) * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60 + second;
+    return RecurrenceWalker::wallOf(value.date, value.isDate ? QTime(0, 0) : value.time);
 }
 
-qint64 wallKey(const QDateTime &naive)
+Wall utcWallOf(const QDateTime &instant)
 {
-    return wallKey(naive.date().year(), naive.date().month(), naive.date().day(), naive.time().hour(),
-                   naive.time().minute(), naive.time().second());
+    const QDateTime utc = instant.toUTC();
+    return RecurrenceWalker::wallOf(utc.date(), utc.time());
 }
 
-icaltimetype wallOf(const IcsDateTime &value)
+bool isNewerRevision(const CalendarEvent &candidate, const CalendarEvent &kept)
 {
-    icaltimetype t = value.isDate ? icaltime_null_date() : icaltime_null_time();
-    t.year = value.date.year();
-    t.month = value.date.month();
-    t.day = value.date.day();
-    t.is_date = value.isDate ? 1 : 0;
-    if (!value.isDate) {
-        t.hour = value.time.hour();
-        t.minute = value.time.minute();
-        t.second = value.time.second();
-    }
-    return t;
+    if (candidate.sequence != kept.sequence)
+        return candidate.sequence > kept.sequence;
+    return candidate.stamp.isValid() && (!kept.stamp.isValid() || candidate.stamp > kept.stamp);
+}
+
+// Overrides of an all-day series (or written as dates) name their instance
+// by its day: Outlook writes a date-time RECURRENCE-ID for a date series.
+bool matchesByDay(const CalendarEvent &master, const CalendarEvent &override)
+{
+    return master.start.isDate || override.recurrenceId.isDate;
 }
 
 // Every exclusion of a series: EXDATE instants, EXDATE days, and the
-// instants its overrides replace.
+// instances its overrides replace.
 struct Exclusions
 {
     QSet<qint64> instants;
     QSet<QDate> days;
 
-    bool contains(const QDateTime &start) const
+    bool contains(const IcsDateTime &value, const QDateTime &instant) const
     {
-        return instants.contains(start.toSecsSinceEpoch()) || days.contains(start.toLocalTime().date());
+        return instants.contains(instant.toSecsSinceEpoch()) || days.contains(value.date)
+            || days.contains(instant.toLocalTime().date());
     }
 };
 
-Exclusions exclusionsOf(const CalendarEvent &master)
+Exclusions exclusionsOf(const CalendarEvent &master, const QList<IcsFolderStore::Item> &overrides)
 {
     Exclusions out;
     for (const IcsDateTime &exdate : master.exceptions) {
-        if (exdate.isDate && !master.start.isDate)
+        if (exdate.isDate || master.start.isDate)
             out.days.insert(exdate.date);
         else
             out.instants.insert(exdate.instant().toSecsSinceEpoch());
     }
+    for (const IcsFolderStore::Item &item : overrides) {
+        if (matchesByDay(master, *item.event))
+            out.days.insert(item.event->recurrenceId.date);
+        else
+            out.instants.insert(item.event->recurrenceId.instant().toSecsSinceEpoch());
+    }
     return out;
 }
 
-// Walks one RRULE of a series from `wallFrom` (or its start) until `visit`
-// returns false or the wall time passes `wallUntil`.
-template<typename Visit>
-void walkRule(const CalendarEvent &master, const QByteArray &ruleText, const QDateTime &wallFrom, qint64 wallUntil,
-              Visit visit)
+// Whether a wall-clock instance lies past a rule's UNTIL: a UTC UNTIL is an
+// instant, compared with the instance's instant in the start's zone; a date
+// or a local UNTIL is compared as written. UNTIL itself is an instance.
+std::function<bool(Wall)> untilOf(const CalendarEvent &master, const RecurrenceRule &rule)
 {
-    icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
-    if (rule.freq == ICAL_NO_RECURRENCE)
-        return;
-    const icaltimetype dtstart = wallOf(master.start);
-    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, dtstart);
-    if (!iterator)
-        return;
-    // Jump close to the range when the rule allows it: no COUNT, an interval
-    // of one and a frequency whose instances keep DTSTART's time of day.
-    const bool jumpable = rule.count == 0 && rule.interval <= 1
-        && (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
-            || rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_DAILY_RECURRENCE
-            || rule.freq == ICAL_WEEKLY_RECURRENCE);
-    if (jumpable && wallFrom.isValid() && wallFrom.date() > master.start.date.addDays(7)) {
-        qint64 days = master.start.date.daysTo(wallFrom.date());
-        if (rule.freq == ICAL_WEEKLY_RECURRENCE)
-            days -= days % 7;
-        icaltimetype from = dtstart;
-        const QDate date = master.start.date.addDays(days);
-        from.year = date.year();
-        from.month = date.month();
-        from.day = date.day();
-        icalrecur_iterator_set_start(iterator, from);
+    if (!rule.hasUntil)
+        return [](Wall) { return false; };
+    if (master.start.isDate || rule.untilIsDate) {
+        const QDate last = rule.untilDate;
+        return [last](Wall wall) { return RecurrenceWalker::dateOf(wall) > last; };
     }
-    for (int step = 0; step < EventExpander::maxSteps; ++step) {
-        const icaltimetype next = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(next))
-            break;
-        if (wallKey(next.year, next.month, next.day, next.hour, next.minute, next.second) > wallUntil)
-            break;
-        const QDate date(next.year, next.month, next.day);
-        const QTime time(next.hour, next.minute, qBound(0, next.second, 59));
-        if (!date.isValid() || !time.isValid())
-            continue;
-        if (!visit(master.start.at(date, time)))
-            break;
+    if (rule.untilIsUtc) {
+        const QDateTime until(rule.untilDate, rule.untilTime, Qt::UTC);
+        const IcsDateTime start = master.start;
+        return [until, start](Wall wall) {
+            return start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall)).instant() > until;
+        };
     }
-    icalrecur_iterator_free(iterator);
+    const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
+    return [until](Wall wall) { return wall > until; };
 }
+
+IcsDateTime valueAt(const CalendarEvent &master, Wall wall)
+{
+    return master.start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall));
+}
+
+// An instance before it is placed: its start as DTSTART writes it, and the
+// end an RDATE PERIOD gives it.
+struct Candidate
+{
+    IcsDateTime value;
+    QDateTime instant;
+    QDateTime periodEnd;
+};
 }
 
 EventOccurrence EventExpander::occurrenceOf(const IcsFolderStore::Item &item, bool recurring)
@@ -126,49 +123,77 @@ bool EventExpander::overlaps(const EventOccurrence &occurrence, const QDateTime 
     return occurrence.start == occurrence.end && occurrence.start >= rangeStart;
 }
 
+EventExpander::Series EventExpander::seriesOf(const QList<IcsFolderStore::Item> &itemsOfOneUid)
+{
+    Series series;
+    QList<QString> order;
+    QHash<QString, qsizetype> overrideAt;
+    for (const IcsFolderStore::Item &item : itemsOfOneUid) {
+        const CalendarEvent &event = *item.event;
+        if (!event.isOverride) {
+            if (!series.master || isNewerRevision(event, *series.master->event))
+                series.master = &item;
+            continue;
+        }
+        const QString key = event.recurrenceId.isDate
+            ? event.recurrenceId.date.toString(Qt::ISODate)
+            : QString::number(event.recurrenceId.instant().toSecsSinceEpoch());
+        const auto found = overrideAt.constFind(key);
+        if (found == overrideAt.constEnd()) {
+            overrideAt.insert(key, series.overrides.size());
+            series.overrides.append(item);
+        } else if (isNewerRevision(event, *series.overrides.at(*found).event)) {
+            series.overrides[*found] = item;
+        }
+    }
+    return series;
+}
+
 std::optional<EventExpander::Instance> EventExpander::firstInstance(const IcsFolderStore::Item &master,
                                                                    const QList<IcsFolderStore::Item> &overrides)
 {
     const CalendarEvent &event = *master.event;
-    const Exclusions excluded = exclusionsOf(event);
+    const Exclusions excluded = exclusionsOf(event, {});
     std::optional<Instance> best;
     auto consider = [&](const IcsDateTime &value) {
         const QDateTime instant = value.instant();
-        if (!instant.isValid() || excluded.contains(instant))
+        if (!instant.isValid() || excluded.contains(value, instant))
             return true;
         if (!best || instant < best->instant)
             best = Instance{value, instant, nullptr};
         return false; // a rule's first instance not excluded is its earliest
     };
-    if (event.rules.isEmpty())
-        consider(event.start);
-    for (const QByteArray &rule : event.rules)
-        walkRule(event, rule, QDateTime(), std::numeric_limits<qint64>::max(), consider);
+    consider(event.start); // DTSTART is the first instance, on the rule or not
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = maxSteps;
+    budget.deadline = QDeadlineTimer(maxMilliseconds);
+    const Wall start = wallOf(event.start);
+    const Wall last = RecurrenceWalker::wallOf(QDate(9999, 12, 31), QTime(23, 59, 59));
+    for (const RecurrenceRule &rule : event.rules)
+        RecurrenceWalker::walk(rule, start, event.start.isDate, start, last, untilOf(event, rule),
+                               [&](Wall wall) { return consider(valueAt(event, wall)); }, budget);
     for (const IcsDateTime &rdate : event.dates)
         consider(rdate);
     if (best) {
-        for (const IcsFolderStore::Item &item : overrides)
-            if (item.event->recurrenceId.instant() == best->instant)
+        for (const IcsFolderStore::Item &item : overrides) {
+            const bool same = matchesByDay(event, *item.event) ? item.event->recurrenceId.date == best->original.date
+                                                               : item.event->recurrenceId.instant() == best->instant;
+            if (same)
                 best->override = &item;
+        }
     }
     return best;
 }
 
 EventOccurrence EventExpander::stored(const QList<IcsFolderStore::Item> &itemsOfOneUid)
 {
-    const IcsFolderStore::Item *master = nullptr;
-    QList<IcsFolderStore::Item> overrides;
-    for (const IcsFolderStore::Item &item : itemsOfOneUid) {
-        if (item.event->isOverride)
-            overrides.append(item);
-        else if (!master)
-            master = &item;
-    }
-    if (!master)
+    const Series series = seriesOf(itemsOfOneUid);
+    if (!series.master)
         return occurrenceOf(itemsOfOneUid.first(), true);
+    const IcsFolderStore::Item *master = series.master;
     if (!master->event->recurs())
-        return occurrenceOf(*master, !overrides.isEmpty());
-    const std::optional<Instance> first = firstInstance(*master, overrides);
+        return occurrenceOf(*master, !series.overrides.isEmpty());
+    const std::optional<Instance> first = firstInstance(*master, series.overrides);
     if (!first)
         return occurrenceOf(*master, true);
     if (first->override)
@@ -181,72 +206,120 @@ EventOccurrence EventExpander::stored(const QList<IcsFolderStore::Item> &itemsOf
     return occurrence;
 }
 
-bool EventExpander::expandSeries(const IcsFolderStore::Item &master, const QList<IcsFolderStore::Item> &overrides,
-                                 const QDateTime &rangeStart, const QDateTime &rangeEnd, QList<EventOccurrence> &out)
+EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const QDateTime &rangeStart,
+                                                     const QDateTime &rangeEnd, const QDeadlineTimer &deadline,
+                                                     QList<EventOccurrence> &out)
 {
+    const IcsFolderStore::Item &master = *series.master;
     const CalendarEvent &event = *master.event;
-    Exclusions excluded = exclusionsOf(event);
-    for (const IcsFolderStore::Item &item : overrides)
-        excluded.instants.insert(item.event->recurrenceId.instant().toSecsSinceEpoch());
+    const Exclusions excluded = exclusionsOf(event, series.overrides);
 
-    // Wall-clock bounds wide enough for any zone offset and the event's length.
-    const qint64 margin = 2 * 86400 + std::max<qint64>(event.lengthSeconds, event.lengthDays * 86400);
-    const QDateTime wallFrom = QDateTime(rangeStart.toUTC().date(), rangeStart.toUTC().time(), Qt::UTC).addSecs(-margin);
-    const QDateTime wallTo = QDateTime(rangeEnd.toUTC().date(), rangeEnd.toUTC().time(), Qt::UTC).addSecs(2 * 86400);
-    const qint64 fromKey = wallKey(wallFrom);
-
-    QList<IcsDateTime> starts;
-    bool tooMany = false;
-    auto collect = [&](const IcsDateTime &value) {
-        if (wallKey(value.date.year(), value.date.month(), value.date.day(), value.time.hour(), value.time.minute(),
-                    value.time.second()) < fromKey)
-            return true;
-        starts.append(value);
-        if (starts.size() > maxOccurrences) {
-            tooMany = true;
-            return false;
-        }
-        return true;
+    // Overrides that move every later instance by their own shift.
+    struct Move
+    {
+        QDateTime from;
+        QDate fromDay;
+        const IcsFolderStore::Item *item;
+        qint64 shiftSeconds;
+        qint64 shiftDays;
     };
-    if (event.rules.isEmpty())
-        starts.append(event.start); // RDATE alone: DTSTART is the first instance
-    for (const QByteArray &rule : event.rules)
-        walkRule(event, rule, wallFrom, wallKey(wallTo), collect);
-    for (const IcsDateTime &rdate : event.dates)
-        starts.append(rdate);
-    if (tooMany)
-        return false;
-
-    QList<std::pair<QDateTime, IcsDateTime>> instants;
-    instants.reserve(starts.size());
-    for (const IcsDateTime &value : starts) {
-        const QDateTime instant = value.instant();
-        if (instant.isValid() && instant < rangeEnd)
-            instants.append({instant, value});
-    }
-    std::sort(instants.begin(), instants.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QDateTime previous;
-    for (const auto &[instant, value] : instants) {
-        if (instant == previous)
+    QList<Move> moves;
+    qint64 widest = 0;
+    for (const IcsFolderStore::Item &item : series.overrides) {
+        if (!item.event->thisAndFuture)
             continue;
-        previous = instant;
-        if (excluded.contains(instant))
+        Move move{item.event->recurrenceId.instant(), item.event->recurrenceId.date, &item,
+                  item.event->recurrenceId.instant().secsTo(item.event->startInstant),
+                  item.event->recurrenceId.date.daysTo(item.event->start.date)};
+        if (!move.from.isValid())
+            continue;
+        widest = std::max({widest, std::abs(move.shiftSeconds), std::abs(move.shiftDays) * 86400});
+        moves.append(move);
+    }
+    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.from < b.from; });
+
+    // Wall-clock bounds wide enough for any zone offset, the event's length
+    // and the moves of its overrides.
+    const qint64 margin = 2 * 86400 + std::max<qint64>(event.lengthSeconds, event.lengthDays * 86400) + widest;
+    const Wall wallFrom = utcWallOf(rangeStart) - margin;
+    const Wall wallTo = utcWallOf(rangeEnd) + 2 * 86400 + widest;
+
+    QList<Candidate> candidates;
+    candidates.append({event.start, event.start.instant(), {}}); // DTSTART is the first instance
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = maxSteps;
+    budget.deadline = deadline;
+    const Wall start = wallOf(event.start);
+    for (const RecurrenceRule &rule : event.rules) {
+        qint64 found = 0;
+        bool tooMany = false;
+        const auto end = RecurrenceWalker::walk(rule, start, event.start.isDate, wallFrom, wallTo,
+                                                untilOf(event, rule), [&](Wall wall) {
+            const IcsDateTime value = valueAt(event, wall);
+            candidates.append({value, value.instant(), {}});
+            // Instances in the margins count too, so allow for them.
+            tooMany = ++found > 2 * maxOccurrences;
+            return !tooMany;
+        }, budget);
+        // A series stopped by its budget after more instances than a reply
+        // holds has too many, however busy the machine was.
+        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > maxOccurrences))
+            return SeriesEnd::TooMany;
+        if (end == RecurrenceWalker::End::OverBudget)
+            return SeriesEnd::TooCostly;
+    }
+    for (qsizetype i = 0; i < event.dates.size(); ++i)
+        candidates.append({event.dates.at(i), event.dates.at(i).instant(), event.dateEnds.value(i)});
+
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.instant < b.instant; });
+    QDateTime previous;
+    qsizetype kept = 0;
+    for (const Candidate &candidate : candidates) {
+        if (!candidate.instant.isValid() || candidate.instant == previous)
+            continue;
+        previous = candidate.instant;
+        if (excluded.contains(candidate.value, candidate.instant))
             continue;
         EventOccurrence occurrence = occurrenceOf(master, true);
-        occurrence.start = instant;
-        occurrence.end = occurrence.allDay ? value.at(value.date.addDays(event.lengthDays), {}).instant()
-                                           : instant.addSecs(event.lengthSeconds);
+        IcsDateTime value = candidate.value;
+        occurrence.start = candidate.instant;
+        qint64 lengthSeconds = event.lengthSeconds;
+        qint64 lengthDays = event.lengthDays;
+        // The last override from this instance on, if any, moves it.
+        for (auto move = moves.crbegin(); move != moves.crend(); ++move) {
+            const bool applies = matchesByDay(event, *move->item->event) ? value.date > move->fromDay
+                                                                         : candidate.instant > move->from;
+            if (!applies)
+                continue;
+            occurrence.item = *move->item;
+            lengthSeconds = move->item->event->lengthSeconds;
+            lengthDays = move->item->event->lengthDays;
+            if (value.isDate) {
+                value = value.at(value.date.addDays(move->shiftDays), {});
+                occurrence.start = value.instant();
+            } else {
+                occurrence.start = candidate.instant.addSecs(move->shiftSeconds);
+            }
+            break;
+        }
+        if (candidate.periodEnd.isValid())
+            occurrence.end = std::max(occurrence.start, candidate.periodEnd);
+        else
+            occurrence.end = occurrence.allDay ? value.at(value.date.addDays(lengthDays), {}).instant()
+                                               : occurrence.start.addSecs(lengthSeconds);
         if (overlaps(occurrence, rangeStart, rangeEnd)) {
             out.append(occurrence);
-            if (out.size() > maxOccurrences)
-                return false;
+            if (++kept > maxOccurrences)
+                return SeriesEnd::TooMany;
         }
     }
-    return true;
+    return SeriesEnd::Done;
 }
 
 bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDateTime &rangeStart,
-                           const QDateTime &rangeEnd, QList<EventOccurrence> &out, QString *error)
+                           const QDateTime &rangeEnd, QList<EventOccurrence> &out, QList<SkippedEvent> *skipped,
+                           QString *error)
 {
     // Group by UID, keeping the order in which UIDs first appear.
     QList<QString> order;
@@ -260,38 +333,39 @@ bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDate
         found->append(item);
     }
 
-    auto tooMany = [&] {
-        *error = QStringLiteral("Too many occurrences in the range (more than %1); ask for fewer days")
-                     .arg(maxOccurrences);
-        out.clear();
-        return false;
-    };
+    const QDeadlineTimer deadline(maxMilliseconds);
     for (const QString &uid : order) {
         const QList<IcsFolderStore::Item> &group = byUid[uid];
-        const IcsFolderStore::Item *master = nullptr;
-        QList<IcsFolderStore::Item> overrides;
-        for (const IcsFolderStore::Item &item : group) {
-            if (item.event->isOverride)
-                overrides.append(item);
-            else if (!master)
-                master = &item;
-        }
-        const bool recurring = !overrides.isEmpty() || (master && master->event->recurs());
-        if (master && master->event->recurs()) {
-            if (!expandSeries(*master, overrides, rangeStart, rangeEnd, out))
-                return tooMany();
-        } else if (master) {
-            const EventOccurrence single = occurrenceOf(*master, recurring);
+        const Series series = seriesOf(group);
+        const bool recurring = !series.overrides.isEmpty() || (series.master && series.master->event->recurs());
+        if (series.master && series.master->event->recurs()) {
+            const qsizetype before = out.size();
+            const SeriesEnd end = expandSeries(series, rangeStart, rangeEnd, deadline, out);
+            if (end != SeriesEnd::Done) {
+                out.resize(before);
+                if (skipped)
+                    skipped->append({uid, series.master->event->title,
+                                     end == SeriesEnd::TooMany
+                                         ? QStringLiteral("more than %1 occurrences in the range").arg(maxOccurrences)
+                                         : QStringLiteral("its recurrence rule takes too long to follow")});
+                continue;
+            }
+        } else if (series.master) {
+            const EventOccurrence single = occurrenceOf(*series.master, recurring);
             if (overlaps(single, rangeStart, rangeEnd))
                 out.append(single);
         }
-        for (const IcsFolderStore::Item &item : overrides) {
+        for (const IcsFolderStore::Item &item : series.overrides) {
             const EventOccurrence moved = occurrenceOf(item, true);
             if (overlaps(moved, rangeStart, rangeEnd))
                 out.append(moved);
         }
-        if (out.size() > maxOccurrences)
-            return tooMany();
+        if (out.size() > maxReplyOccurrences) {
+            *error = QStringLiteral("Too many occurrences in the range (more than %1); ask for fewer days")
+                         .arg(maxReplyOccurrences);
+            out.clear();
+            return false;
+        }
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const EventOccurrence &a, const EventOccurrence &b) { return a.start < b.start; });

@@ -17,17 +17,32 @@ struct EventOccurrence
     bool recurring = false;
 };
 
+// An event left out of a reply, and why (a rule with more instances in the
+// range than a reply holds, or one that costs too much to follow).
+struct SkippedEvent
+{
+    QString id;
+    QString title;
+    QString reason;
+};
+
 // Expands events into their occurrences in a range, the way a platform
 // calendar store answers a query: every occurrence that overlaps
 // [rangeStart, rangeEnd), sorted by start. Single events use the instants
 // read with their file; only recurring series are expanded, and only over
-// the range asked for.
+// the range asked for. Events of one UID form a series: the revision with
+// the highest SEQUENCE (then the latest DTSTAMP) is its main event, the
+// others with a RECURRENCE-ID replace (or, with RANGE=THISANDFUTURE, move
+// from there on) the instances they name.
 class EventExpander
 {
 public:
-    // False (with a reason) when the range holds more than maxOccurrences.
+    // False (with a reason) when the whole range holds more than
+    // maxReplyOccurrences; a single series that yields too many instances or
+    // costs too much is left out alone and named in `skipped`.
     static bool expand(const QList<IcsFolderStore::Item> &items, const QDateTime &rangeStart,
-                       const QDateTime &rangeEnd, QList<EventOccurrence> &out, QString *error);
+                       const QDateTime &rangeEnd, QList<EventOccurrence> &out, QList<SkippedEvent> *skipped,
+                       QString *error);
 
     // A series' first instance that is not excluded, with the override that
     // replaces it, if any.
@@ -41,16 +56,27 @@ public:
                                                  const QList<IcsFolderStore::Item> &overrides);
 
     // The event an identifier names: a series' first remaining occurrence,
-    // else the master's (or the only component's) own times.
+    // else the main event's (or the only component's) own times.
     static EventOccurrence stored(const QList<IcsFolderStore::Item> &itemsOfOneUid);
 
-    static constexpr int maxOccurrences = 20000;
-    // Steps of one rule when it must be followed from its start (COUNT).
-    static constexpr int maxSteps = 2000000;
+    // A series: its main event (the latest revision) and its overrides (the
+    // latest revision of each).
+    struct Series
+    {
+        const IcsFolderStore::Item *master = nullptr;
+        QList<IcsFolderStore::Item> overrides;
+    };
+    static Series seriesOf(const QList<IcsFolderStore::Item> &itemsOfOneUid);
+
+    static constexpr int maxOccurrences = 20000;         // of one series in one reply
+    static constexpr int maxReplyOccurrences = 100000;   // of a whole reply
+    static constexpr qint64 maxSteps = 2000000;          // of following one series
+    static constexpr int maxMilliseconds = 10000;        // of expanding one request
 
 private:
+    enum class SeriesEnd { Done, TooMany, TooCostly };
     static EventOccurrence occurrenceOf(const IcsFolderStore::Item &item, bool recurring);
-    static bool expandSeries(const IcsFolderStore::Item &master, const QList<IcsFolderStore::Item> &overrides,
-                             const QDateTime &rangeStart, const QDateTime &rangeEnd, QList<EventOccurrence> &out);
+    static SeriesEnd expandSeries(const Series &series, const QDateTime &rangeStart, const QDateTime &rangeEnd,
+                                  const QDeadlineTimer &deadline, QList<EventOccurrence> &out);
     static bool overlaps(const EventOccurrence &occurrence, const QDateTime &rangeStart, const QDateTime &rangeEnd);
 };

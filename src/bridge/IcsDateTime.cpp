@@ -4,6 +4,8 @@
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/LocalDay.h"
 
+#include <libical/ical.h>
+
 namespace {
 int digits(const QByteArray &text, qsizetype from, qsizetype count, bool *ok)
 {
@@ -63,27 +65,50 @@ IcsDateTime IcsDateTime::at(const QDate &newDate, const QTime &newTime) const
     return copy;
 }
 
-QList<IcsDateTime> IcsDateTime::readList(const IcsProperty &property, IcsZoneResolver &zones)
+QList<IcsDateTime> IcsDateTime::readList(const IcsProperty &property, IcsZoneResolver &zones,
+                                         QList<QDateTime> *periodEnds)
 {
     QList<IcsDateTime> result;
     const QByteArray tzid = property.param("TZID");
     std::shared_ptr<const IcsZone> zone;
+    auto zoned = [&](IcsDateTime &value, bool utc) {
+        if (value.isDate)
+            return;
+        if (utc)
+            value.zone = IcsZone::utc();
+        else if (tzid.isEmpty())
+            value.zone = IcsZone::floating();
+        else
+            value.zone = zone ? zone : (zone = zones.zone(tzid));
+    };
     for (const QByteArray &part : property.value.split(',')) {
-        const QByteArray start = part.split('/').first(); // a PERIOD gives its start
+        const QList<QByteArray> halves = part.split('/');
         IcsDateTime value;
         bool utc = false;
-        if (!parseValue(start, &value.isDate, &value.date, &value.time, &utc))
+        if (!parseValue(halves.first(), &value.isDate, &value.date, &value.time, &utc))
             continue;
-        if (!value.isDate) {
-            if (utc)
-                value.zone = IcsZone::utc();
-            else if (tzid.isEmpty())
-                value.zone = IcsZone::floating();
-            else
-                value.zone = zone ? zone : (zone = zones.zone(tzid));
-        }
+        zoned(value, utc);
         value.valid = true;
         result.append(value);
+        if (!periodEnds)
+            continue;
+        // A PERIOD: start/end or start/duration.
+        QDateTime end;
+        if (halves.size() == 2 && !value.isDate) {
+            IcsDateTime endValue;
+            bool endUtc = false;
+            if (parseValue(halves.at(1), &endValue.isDate, &endValue.date, &endValue.time, &endUtc)
+                && !endValue.isDate) {
+                zoned(endValue, endUtc);
+                endValue.valid = true;
+                end = endValue.instant();
+            } else {
+                const icaldurationtype duration = icaldurationtype_from_string(halves.at(1).trimmed().constData());
+                if (!icaldurationtype_is_bad_duration(duration))
+                    end = value.instant().addSecs(icaldurationtype_as_int(duration));
+            }
+        }
+        periodEnds->append(end);
     }
     return result;
 }

@@ -26,8 +26,11 @@ struct IcsDateTime
 
     // The property's value (the first of a list), its TZID resolved.
     static IcsDateTime read(const IcsProperty &property, IcsZoneResolver &zones);
-    // Every value of a comma-separated list (EXDATE, RDATE; periods give their start).
-    static QList<IcsDateTime> readList(const IcsProperty &property, IcsZoneResolver &zones);
+    // Every value of a comma-separated list (EXDATE, RDATE). A PERIOD gives
+    // its start, and its end (an instant, or the start plus a duration) in
+    // `periodEnds`, one entry per value (invalid for a plain value).
+    static QList<IcsDateTime> readList(const IcsProperty &property, IcsZoneResolver &zones,
+                                       QList<QDateTime> *periodEnds = nullptr);
     // "yyyyMMdd" or "yyyyMMddTHHmmss[Z]".
     static bool parseValue(const QByteArray &text, bool *isDate, QDate *date, QTime *time, bool *utc);
 };

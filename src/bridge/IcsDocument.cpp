@@ -50,8 +50,10 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
     if (utf8.hasError())
         doc.setProblem(QStringLiteral("the file is not UTF-8"));
 
+    // Components that stand directly in a calendar: one opening while
+    // another is still open means the other lost its END.
+    static const QList<QByteArray> topLevel{"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE"};
     int current = -1;
-    bool calendarEnded = false;
     for (int i = 0; i < doc.m_lines.size(); ++i) {
         const QByteArray &text = logical.at(i);
         if (text.trimmed().isEmpty())
@@ -66,30 +68,55 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
             Component component;
             component.name = property.value.trimmed().toUpper();
             component.begin = i;
+            if (topLevel.contains(component.name)) {
+                while (current >= 0 && doc.m_components[current].name != "VCALENDAR") {
+                    doc.setProblem(QStringLiteral("line %1: %2 begins before %3 has ended")
+                                       .arg(i + 1)
+                                       .arg(QString::fromUtf8(component.name),
+                                            QString::fromUtf8(doc.m_components[current].name)));
+                    current = doc.m_components[current].parent;
+                }
+            }
             component.parent = current;
             const int index = int(doc.m_components.size());
             doc.m_components.append(component);
             if (current >= 0) {
                 doc.m_components[current].children.append(index);
-            } else if (doc.m_calendar < 0 && component.name == "VCALENDAR") {
-                doc.m_calendar = index;
+            } else if (component.name == "VCALENDAR") {
+                // A file may hold a stream of calendars; the first is the one edits go to.
+                if (doc.m_calendar < 0)
+                    doc.m_calendar = index;
+                doc.m_calendars.append(index);
             } else {
-                doc.setProblem(QStringLiteral("line %1: a second top-level component").arg(i + 1));
+                doc.setProblem(QStringLiteral("line %1: %2 outside a calendar")
+                                   .arg(i + 1)
+                                   .arg(QString::fromUtf8(component.name)));
             }
-            if (calendarEnded)
-                doc.setProblem(QStringLiteral("line %1: text after the end of the calendar").arg(i + 1));
             current = index;
             continue;
         }
         if (property.name == "END") {
-            if (current < 0 || doc.m_components[current].name != property.value.trimmed().toUpper()) {
-                doc.setProblem(QStringLiteral("line %1: END without its BEGIN").arg(i + 1));
+            const QByteArray name = property.value.trimmed().toUpper();
+            if (current < 0) {
+                doc.setProblem(QStringLiteral("line %1: END:%2 without its BEGIN").arg(i + 1).arg(QString::fromUtf8(name)));
                 continue;
             }
-            doc.m_components[current].end = i;
-            if (current == doc.m_calendar)
-                calendarEnded = true;
-            current = doc.m_components[current].parent;
+            int closing = current;
+            while (closing >= 0 && doc.m_components[closing].name != name)
+                closing = doc.m_components[closing].parent;
+            if (closing < 0) {
+                // A misspelt END (END:VTOOD) ends the component it stands in.
+                doc.setProblem(QStringLiteral("line %1: END:%2 does not match BEGIN:%3; read as its end")
+                                   .arg(i + 1)
+                                   .arg(QString::fromUtf8(name), QString::fromUtf8(doc.m_components[current].name)));
+                closing = current;
+            } else if (closing != current) {
+                doc.setProblem(QStringLiteral("line %1: END:%2 ends %3, which had no END")
+                                   .arg(i + 1)
+                                   .arg(QString::fromUtf8(name), QString::fromUtf8(doc.m_components[current].name)));
+            }
+            doc.m_components[closing].end = i;
+            current = doc.m_components[closing].parent;
             continue;
         }
         line.isProperty = true;
@@ -114,12 +141,11 @@ IcsDocument IcsDocument::newCalendar()
 QList<int> IcsDocument::calendarChildren(const QByteArray &name) const
 {
     QList<int> result;
-    if (m_calendar < 0)
-        return result;
-    for (int child : m_components.at(m_calendar).children)
-        if (m_components.at(child).name == name && m_components.at(child).begin >= 0
-            && !m_lines.at(m_components.at(child).begin).removed)
-            result.append(child);
+    for (int calendar : m_calendars)
+        for (int child : m_components.at(calendar).children)
+            if (m_components.at(child).name == name && m_components.at(child).begin >= 0
+                && !m_lines.at(m_components.at(child).begin).removed)
+                result.append(child);
     return result;
 }
 

@@ -32,11 +32,12 @@ public:
     bool isClean() const { return m_problem.isEmpty(); }
     const QString &problem() const { return m_problem; }
 
-    // The first VCALENDAR, or -1.
+    // The first VCALENDAR (where new components go), or -1.
     int calendar() const { return m_calendar; }
     const QList<Component> &components() const { return m_components; }
     const Component &component(int index) const { return m_components.at(index); }
-    // The direct children of the calendar with this name, in file order.
+    // The direct children with this name of every VCALENDAR of the file (a
+    // file may hold several, one after the other), in file order.
     QList<int> calendarChildren(const QByteArray &name) const;
 
     const IcsProperty &property(int line) const { return m_lines.at(line).property; }
@@ -78,6 +79,7 @@ private:
     QList<Line> m_lines;
     QList<Component> m_components;
     int m_calendar = -1;
+    QList<int> m_calendars;
     QString m_problem;
     QByteArray m_lineEnding = "\r\n";
 };

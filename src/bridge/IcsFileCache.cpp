@@ -99,3 +99,19 @@ void IcsFileCache::prune(const QString &folder, const QStringList &present)
             ++it;
     }
 }
+
+bool IcsFileCache::listing(const QString &folder, quint64 version, Files *files)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_listings.constFind(folder);
+    if (found == m_listings.constEnd() || found->version != version)
+        return false;
+    *files = found->files;
+    return true;
+}
+
+void IcsFileCache::keepListing(const QString &folder, quint64 version, const Files &files)
+{
+    std::lock_guard lock(m_mutex);
+    m_listings.insert(folder, {version, files});
+}

@@ -26,8 +26,20 @@ public:
     // Forgets files of a folder that are no longer in `present`.
     void prune(const QString &folder, const QStringList &present);
 
+    // The files of a folder as they were listed at a version of the folder
+    // (see PimFolderWatch): reused without a stat while the version holds.
+    using Files = std::vector<std::shared_ptr<const IcsFileSnapshot>>;
+    bool listing(const QString &folder, quint64 version, Files *files);
+    void keepListing(const QString &folder, quint64 version, const Files &files);
+
 private:
     std::mutex m_mutex;
     QHash<QString, std::shared_ptr<const IcsFileSnapshot>> m_files;
     QHash<QString, IcsFileSnapshot::Stamp> m_prunedFolders; // as each folder was when last pruned
+    struct Listing
+    {
+        quint64 version = 0;
+        Files files;
+    };
+    QHash<QString, Listing> m_listings;
 };

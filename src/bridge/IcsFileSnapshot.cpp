@@ -5,10 +5,27 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <sys/stat.h>
+
+QString IcsFileSnapshot::fallbackUid(const QString &path, int n)
+{
+    const QString baseName = QFileInfo(path).completeBaseName();
+    return n <= 1 ? baseName : baseName + QLatin1Char('#') + QString::number(n);
+}
+
+namespace {
+std::atomic<quint64> stamps{0};
+}
+
+quint64 IcsFileSnapshot::stampsTaken()
+{
+    return stamps.load();
+}
 
 bool IcsFileSnapshot::stampOf(const QString &path, Stamp *stamp)
 {
+    ++stamps;
     struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
@@ -32,6 +49,11 @@ IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
             failed.error = file.errorString();
             return failed;
         }
+        if (stamp.size > maxBytes) {
+            failed.stamp = stamp;
+            failed.error = QStringLiteral("the file is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
+            return failed;
+        }
         const QByteArray bytes = file.readAll();
         Stamp after;
         if (stampOf(path, &after) && after == stamp)
@@ -51,14 +73,24 @@ IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray
         snapshot.error = QStringLiteral("not an iCalendar file");
         return snapshot;
     }
+    if (!snapshot.document.isClean())
+        BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Reading %1 as far as it is sound: %2")
+                                                     .arg(path, snapshot.document.problem()));
     IcsZoneResolver zones(snapshot.document);
-    const QString baseName = QFileInfo(path).completeBaseName();
+    int withoutUid = 0;
     for (int component : snapshot.document.calendarChildren("VEVENT")) {
         QString why;
-        if (auto event = CalendarEvent::read(snapshot.document, component, zones, baseName, &why))
+        const int uidLine = snapshot.document.firstProperty(component, "UID");
+        const bool hasUid = uidLine >= 0 && !snapshot.document.property(uidLine).text().isEmpty();
+        const QString fallback = hasUid ? QString() : fallbackUid(path, ++withoutUid);
+        if (auto event = CalendarEvent::read(snapshot.document, component, zones, fallback, &why)) {
+            for (const QString &problem : event->ruleProblems)
+                BridgeLog::writeOncePerFileVersion(path, QStringLiteral("%1: %2; the event shows its start only")
+                                                             .arg(path, problem));
             snapshot.events.append(std::move(*event));
-        else
+        } else {
             BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping an event of %1: %2").arg(path, why));
+        }
     }
     // A calendar file's events are all its readers need (a change reads the
     // file afresh); its parsed lines are let go, which keeps the cache small.

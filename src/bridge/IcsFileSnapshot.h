@@ -27,8 +27,19 @@ struct IcsFileSnapshot
     QList<CalendarEvent> events;
     QString error; // why the file cannot be used at all (then nothing else is set)
 
+    // Files larger than this are not read (a calendar of that size costs
+    // more than a gigabyte once parsed); the reply names them as skipped.
+    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+    // The id of the n-th (from 1) event or task without a UID in a file:
+    // the file's base name for the first, "<base name>#<n>" for later ones.
+    static QString fallbackUid(const QString &path, int n);
+
     // The file's current stamp; false when it cannot be examined.
     static bool stampOf(const QString &path, Stamp *stamp);
+    // How many stamps the process has taken so far (what a request costs in
+    // file examinations).
+    static quint64 stampsTaken();
     // Reads and parses a file (events are read from its VEVENTs).
     static IcsFileSnapshot read(const QString &path);
     static IcsFileSnapshot fromBytes(const QString &path, const QByteArray &bytes, const Stamp &stamp);

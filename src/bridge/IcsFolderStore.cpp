@@ -3,17 +3,19 @@
 #include "bridge/BridgeLog.h"
 #include "bridge/IcsFileCache.h"
 #include "bridge/IcsFileEditor.h"
+#include "bridge/PimFolderWatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <algorithm>
 #include <dirent.h>
 
 namespace {
 // The .ics files of a folder, sorted by name. Read with readdir: the entry
 // types are known without a stat per file, which the cache makes anyway.
-QStringList icsFilesIn(const QString &folder)
+QStringList icsFilesIn(const QString &folder, bool *linked)
 {
     QStringList paths;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -26,6 +28,8 @@ QStringList icsFilesIn(const QString &folder)
             continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
+        if (entry->d_type != DT_REG)
+            *linked = true; // a change to what a link leads to is not seen in the folder
         names.append(name);
     }
     ::closedir(dir);
@@ -46,12 +50,12 @@ QList<IcsFolderStore::Item> itemsOfFile(const PimCollection *collection,
             out.append({collection, file, event.component, event.uid, &event});
         return out;
     }
-    const QString baseName = QFileInfo(file->path).completeBaseName();
+    int withoutUid = 0;
     for (int component : file->document.calendarChildren(kind)) {
         const int uidLine = file->document.firstProperty(component, "UID");
         QString uid = uidLine >= 0 ? file->document.property(uidLine).text() : QString();
         if (uid.isEmpty())
-            uid = baseName;
+            uid = IcsFileSnapshot::fallbackUid(file->path, ++withoutUid);
         out.append({collection, file, component, uid, nullptr});
     }
     return out;
@@ -66,6 +70,16 @@ IcsFolderStore::IcsFolderStore(QString root, QByteArray kind, QString configured
 {
 }
 
+QJsonArray IcsFolderStore::describe(const QList<SkippedFile> &skipped) const
+{
+    QJsonArray files;
+    const QDir root(m_root);
+    for (const SkippedFile &file : skipped)
+        files.append(QJsonObject{{QStringLiteral("file"), root.relativeFilePath(file.path)},
+                                 {QStringLiteral("reason"), file.reason}});
+    return files;
+}
+
 const PimCollection *IcsFolderStore::defaultCollection() const
 {
     if (!m_configuredDefault.isEmpty())
@@ -74,13 +88,24 @@ const PimCollection *IcsFolderStore::defaultCollection() const
     return m_collections.isEmpty() ? nullptr : &m_collections.first();
 }
 
-bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QDeadlineTimer deadline) const
+bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QDeadlineTimer deadline,
+                           QList<SkippedFile> *skipped) const
 {
-    const QStringList paths = icsFilesIn(collection.path);
-    if (deadline.hasExpired())
-        return false;
     IcsFileCache &cache = IcsFileCache::shared();
-    const auto files = cache.getAll(paths);
+    // While the folder's version holds, nothing in it changed: its files are
+    // what the last request found, without a listing or a stat per file.
+    const quint64 version = PimFolderWatch::shared().version(collection.path);
+    IcsFileCache::Files files;
+    if (!version || !cache.listing(collection.path, version, &files)) {
+        bool linked = false;
+        const QStringList paths = icsFilesIn(collection.path, &linked);
+        if (deadline.hasExpired())
+            return false;
+        files = cache.getAll(paths);
+        cache.prune(collection.path, paths);
+        if (version && !linked)
+            cache.keepListing(collection.path, version, files);
+    }
     out.reserve(out.size() + qsizetype(files.size()));
     for (size_t i = 0; i < files.size(); ++i) {
         const std::shared_ptr<const IcsFileSnapshot> &file = files[i];
@@ -89,11 +114,12 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
         if (!file->error.isEmpty()) {
             BridgeLog::writeOncePerFileVersion(file->path, QStringLiteral("Skipping unreadable calendar file %1: %2")
                                                                .arg(file->path, file->error));
+            if (skipped)
+                skipped->append({file->path, file->error});
             continue;
         }
         out += itemsOfFile(&collection, file, m_kind);
     }
-    cache.prune(collection.path, paths);
     return true;
 }
 

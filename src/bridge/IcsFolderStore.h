@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -25,8 +26,20 @@ public:
         const CalendarEvent *event = nullptr; // for VEVENTs
     };
 
+    // A file left out, and why (it cannot be read, is too large, or is not
+    // an iCalendar file).
+    struct SkippedFile
+    {
+        QString path;
+        QString reason;
+    };
+
     IcsFolderStore(QString root, QByteArray kind, QString configuredDefault);
 
+    // Skipped files as a reply lists them: [{"file": path under the root, "reason"}].
+    QJsonArray describe(const QList<SkippedFile> &skipped) const;
+
+    const QString &root() const { return m_root; }
     const QList<PimCollection> &collections() const { return m_collections; }
     // The configured default collection when it exists, else the first one.
     const PimCollection *defaultCollection() const;
@@ -34,7 +47,8 @@ public:
     // The items of one collection, in file-name order and file order within a
     // file. Stops early (returning false) when the deadline expires.
     bool items(const PimCollection &collection, QList<Item> &out,
-               QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) const;
+               QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+               QList<SkippedFile> *skipped = nullptr) const;
 
     // Every component with that UID (a recurring event's master and its
     // overrides) in the first collection that has it.

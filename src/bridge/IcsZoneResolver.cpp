@@ -72,7 +72,9 @@ std::shared_ptr<const IcsZone> IcsZoneResolver::systemZone(const QByteArray &tzi
     for (const QByteArray &candidate : candidates) {
         if (candidate.isEmpty())
             continue;
-        QTimeZone tz(candidate);
+        // Only names the database lists: QTimeZone also takes any word it
+        // does not know as a zone at UTC + 0.
+        QTimeZone tz = QTimeZone::isTimeZoneIdAvailable(candidate) ? QTimeZone(candidate) : QTimeZone();
         if (!tz.isValid()) {
             const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(candidate);
             if (!iana.isEmpty())
@@ -93,9 +95,17 @@ std::shared_ptr<const IcsZone> IcsZoneResolver::zone(const QByteArray &tzid)
     const auto found = m_memo.constFind(tzid);
     if (found != m_memo.constEnd())
         return *found;
-    std::shared_ptr<const IcsZone> zone = systemZone(tzid);
+    // A name of the system's zone database is that zone (a file's copy of
+    // it can only be older or wrong); any other TZID names the file's own
+    // VTIMEZONE, and the database serves what the file does not define (a
+    // Windows name, a name with a vendor prefix).
+    std::shared_ptr<const IcsZone> zone;
+    if (QTimeZone::isTimeZoneIdAvailable(tzid))
+        zone = systemZone(tzid);
     if (!zone)
         zone = fromDefinition(tzid);
+    if (!zone)
+        zone = systemZone(tzid);
     if (!zone)
         zone = IcsZone::floating(); // a TZID nobody defines: local time
     m_memo.insert(tzid, zone);

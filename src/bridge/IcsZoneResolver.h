@@ -8,11 +8,13 @@
 
 class IcsDocument;
 
-// Finds the zone of a TZID for one file: the system's tz database first (by
-// IANA name, a name with a vendor prefix such as "/mozilla.org/.../Europe/Oslo",
-// or a Windows name), the file's own VTIMEZONE only for a TZID the system does
-// not know. Both are looked up once per process: system zones by TZID, a
-// file's definitions by TZID and text. Expanding a definition is bounded, so
+// Finds the zone of a TZID for one file: an IANA name the system's tz
+// database holds is that zone; any other TZID (a plain word such as
+// "Eastern", a Windows name) is the file's own VTIMEZONE of that TZID, and
+// the database serves what the file does not define (a Windows name, a
+// name with a vendor prefix such as "/mozilla.org/.../Europe/Oslo").
+// Both are looked up once per process: system zones by TZID, a file's
+// definitions by TZID and text. Expanding a definition is bounded, so
 // a hostile rule costs a few hundred steps, not the machine.
 class IcsZoneResolver
 {

@@ -1,10 +1,15 @@
 #include "bridge/PimCollection.h"
 
+#include "bridge/PimFolderWatch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <atomic>
+#include <mutex>
 
 namespace {
 QString firstLine(const QString &path)
@@ -25,21 +30,72 @@ QString normalizedColor(const QString &text)
 
 QList<PimCollection> PimCollection::scan(const QString &root)
 {
-    QList<PimCollection> result;
-    const QDir dir(root);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        PimCollection collection;
-        collection.id = entry.fileName();
-        collection.path = entry.absoluteFilePath();
-        collection.title = firstLine(dir.filePath(collection.id + QStringLiteral("/displayname")));
-        if (collection.title.isEmpty())
-            collection.title = collection.id;
-        collection.color = normalizedColor(firstLine(dir.filePath(collection.id + QStringLiteral("/color"))));
-        collection.writable = entry.isWritable();
-        result.append(collection);
+    // Kept per root with the versions its folders had when read: a request
+    // reads again only the folders that changed since (and lists the root
+    // again only when its entries changed), not every folder every time.
+    struct Scan
+    {
+        quint64 rootVersion = 0;
+        QList<PimCollection> collections;
+        QList<quint64> versions;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Scan> scans;
+
+    PimFolderWatch &watch = PimFolderWatch::shared();
+    const quint64 rootVersion = watch.version(root);
+    std::lock_guard lock(mutex);
+    Scan &kept = scans[root];
+    if (!rootVersion || kept.rootVersion != rootVersion) {
+        kept = Scan();
+        kept.rootVersion = rootVersion;
+        const QDir dir(root);
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            PimCollection collection;
+            collection.id = entry.fileName();
+            collection.path = entry.absoluteFilePath();
+            kept.versions.append(watch.version(collection.path)); // before the folder is read
+            collection.readFolder();
+            kept.collections.append(collection);
+        }
+        QList<PimCollection> result = kept.collections;
+        if (!rootVersion)
+            scans.remove(root);
+        return result;
     }
-    return result;
+    QStringList paths;
+    paths.reserve(kept.collections.size());
+    for (const PimCollection &collection : kept.collections)
+        paths.append(collection.path);
+    const QList<quint64> versions = watch.versions(paths);
+    for (qsizetype i = 0; i < kept.collections.size(); ++i) {
+        const quint64 version = versions.at(i);
+        if (version && version == kept.versions.at(i))
+            continue;
+        kept.versions[i] = version;
+        kept.collections[i].readFolder();
+    }
+    return kept.collections;
+}
+
+namespace {
+std::atomic<quint64> folderReads{0};
+}
+
+quint64 PimCollection::foldersRead()
+{
+    return folderReads.load();
+}
+
+void PimCollection::readFolder()
+{
+    ++folderReads;
+    const QDir dir(path);
+    title = firstLine(dir.filePath(QStringLiteral("displayname")));
+    if (title.isEmpty())
+        title = id;
+    color = normalizedColor(firstLine(dir.filePath(QStringLiteral("color"))));
+    writable = QFileInfo(path).isWritable();
 }
 
 const PimCollection *PimCollection::findByTitle(const QList<PimCollection> &collections, const QString &name)

@@ -13,8 +13,14 @@ struct PimCollection
     QString path;
     bool writable = false;
 
-    // The collections under a root, sorted by folder name; hidden folders skipped.
+    // The collections under a root, sorted by folder name; hidden folders
+    // skipped. Folders that did not change since the last scan are not read
+    // again where the file system reports changes.
     static QList<PimCollection> scan(const QString &root);
+    // Reads title, colour and writability from the folder at `path`.
+    void readFolder();
+    // How many times the process has read a collection's folder so far.
+    static quint64 foldersRead();
 
     // The first collection whose title equals the name ignoring case.
     static const PimCollection *findByTitle(const QList<PimCollection> &collections, const QString &name);

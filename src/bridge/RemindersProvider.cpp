@@ -148,15 +148,18 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
     }
     const QDeadlineTimer deadline(fetchTimeoutMs);
     QList<IcsFolderStore::Item> items;
+    QList<IcsFolderStore::SkippedFile> skipped;
     for (const PimCollection *collection : searched)
-        if (!store.items(*collection, items, deadline))
+        if (!store.items(*collection, items, deadline, &skipped))
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
         if (includeCompleted || !isCompleted(item.file->document, item.component))
             reminders.append(reminderToDict(item));
-    return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("reminders"), reminders},
-                                                  {QStringLiteral("count"), reminders.size()}});
+    QJsonObject reply{{QStringLiteral("reminders"), reminders}, {QStringLiteral("count"), reminders.size()}};
+    if (!skipped.isEmpty())
+        reply.insert(QStringLiteral("skipped_files"), store.describe(skipped)); // said in the reply, not only the log
+    return BridgeResponse::ok(kRemindersModule, reply);
 }
 
 BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const QString &id) const

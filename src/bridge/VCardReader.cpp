@@ -183,6 +183,7 @@ QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBase
         text.remove(0, 3); // a UTF-8 byte order mark
     QList<VCard> cards;
     int depth = 0;
+    int withoutUid = 0;
     VCard current;
     for (const QByteArray &bytesOfLine : logicalLines(text)) {
         const QString line = decodeLine(bytesOfLine);
@@ -195,8 +196,14 @@ QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBase
             continue;
         }
         if (trimmed.compare(QLatin1String("END:VCARD"), Qt::CaseInsensitive) == 0) {
-            if (depth > 0 && --depth == 0)
+            if (depth > 0 && --depth == 0) {
+                // Cards without a UID are told apart by their place among
+                // such cards of the file: "<file>", "<file>#2", ...
+                const VCardProperty *uid = current.first(QStringLiteral("UID"));
+                if ((!uid || uid->value.trimmed().isEmpty()) && ++withoutUid > 1)
+                    current.fileBaseName = fileBaseName + QLatin1Char('#') + QString::number(withoutUid);
                 cards.append(current);
+            }
             continue;
         }
         if (depth != 1 || trimmed.isEmpty())

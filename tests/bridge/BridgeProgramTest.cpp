@@ -314,3 +314,36 @@ TEST(BridgeUnderTest, TheSharedDaemonFixtureRunsTheRealBridge)
     EXPECT_EQ(pong.value("data").toObject(), (QJsonObject{{"pong", true}}));
     EXPECT_EQ(bridge->stop(), 0);
 }
+
+// Hostile recurrence rules from 1900 (one that can never match, one that
+// matches on leap days only) asked for by more clients than the daemon has
+// workers: every request is answered, a ping beside them too, and SIGTERM
+// ends the process.
+TEST_F(BridgeDaemonTest, RecurrenceBombsLeaveTheDaemonAnsweringAndStoppable)
+{
+    home.writeFile(".local/share/halvorn/calendars/personal/bomb.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                   "BEGIN:VEVENT\r\nUID:never\r\nDTSTART:19000101T000000Z\r\n"
+                   "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:rare\r\nDTSTART:19000101T000000Z\r\n"
+                   "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29;BYHOUR=3;COUNT=900000000\r\nEND:VEVENT\r\n"
+                   "END:VCALENDAR\r\n");
+    start();
+    constexpr int clients = 12;
+    std::vector<QJsonObject> replies(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_ahead":)"
+                + QByteArray::number(30 + i) + "}}\n";
+            replies[size_t(i)] = QJsonDocument::fromJson(UnixSocketClient::exchange(socketPath, request, 60s).reply).object();
+        });
+    }
+    EXPECT_TRUE(query(kPing).value("data").toObject().value("pong").toBool());
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QJsonObject &reply : replies)
+        EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
+    daemon.terminate();
+    EXPECT_TRUE(daemon.waitForFinished(20000));
+}

@@ -96,7 +96,7 @@ TEST_F(CalendarFileSafetyTest, HostileTimeZoneDefinitionsAnswerAtOnce)
 }
 
 // A minutely series from 2020 still shows all of today's 1,440 occurrences;
-// a century of it is refused with a message instead of a reply of megabytes.
+// over a century it is left out and named instead of a reply of megabytes.
 TEST_F(CalendarFileSafetyTest, DenseSeriesAnswerTheRangeOrAClearError)
 {
     home.writeFile(kRoot + "work/minutely.ics", calendar(
@@ -105,9 +105,11 @@ TEST_F(CalendarFileSafetyTest, DenseSeriesAnswerTheRangeOrAClearError)
     const QJsonObject todayReply = data(call("today"));
     EXPECT_EQ(todayReply.value("count").toInt(), 1440);
 
-    const BridgeResponse century = call("events", {{"days_ahead", 36500}});
-    EXPECT_FALSE(century.success);
-    EXPECT_TRUE(century.error.value_or("").startsWith("Too many occurrences in the range")) << qPrintable(*century.error);
+    const QJsonObject century = data(call("events", {{"days_ahead", 36500}}));
+    EXPECT_EQ(century.value("count").toInt(), 0);
+    EXPECT_EQ(century.value("skipped_events").toArray(),
+              (QJsonArray{QJsonObject{{"id", "minutely"}, {"title", "Tick"},
+                                      {"reason", "more than 20000 occurrences in the range"}}}));
 }
 
 // Deleting a recurring event removes one occurrence (its first), never the

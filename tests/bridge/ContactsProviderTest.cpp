@@ -1,3 +1,4 @@
+#include "bridge/AddressBook.h"
 #include "bridge/ContactsProvider.h"
 #include "bridge/NameMatcher.h"
 #include "bridge/VCardReader.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QMap>
 #include <gtest/gtest.h>
 
 // A namespace of its own: test files are compiled together in batches.
@@ -218,6 +220,35 @@ TEST(ContactsAccessTest, UndecidedRootIsCreatedAndUnusableRootDenied)
     home.writeFile("file.txt", "x");
     EXPECT_EQ(call("all").error.value_or(""), "Contacts access denied");
     EXPECT_EQ(call("nonsense").error.value_or(""), "Contacts access denied");
+}
+
+TEST_F(ContactsProviderTest, CardsWithoutUidInOneFileEachHaveTheirOwnId)
+{
+    home.writeFile(kRoot + "book/export.vcf",
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Ada;;;\nFN:Ada Berg\nEND:VCARD\n"
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Bo;;;\nFN:Bo Berg\nEND:VCARD\n"
+                   "BEGIN:VCARD\nVERSION:3.0\nUID:cy\nN:Berg;Cy;;;\nFN:Cy Berg\nEND:VCARD\n"
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Di;;;\nFN:Di Berg\nEND:VCARD\n");
+    QMap<QString, QString> byName;
+    for (const QJsonValue &contact : data(call("search", {{"query", "Berg"}})).value("contacts").toArray())
+        byName.insert(contact.toObject().value("full_name").toString(), contact.toObject().value("id").toString());
+    EXPECT_EQ(byName, (QMap<QString, QString>{{"Ada Berg", "export"}, {"Bo Berg", "export#2"}, {"Cy Berg", "cy"},
+                                              {"Di Berg", "export#3"}}));
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        EXPECT_EQ(data(call("get", {{"id", it.value()}})).value("full_name").toString(), it.key());
+}
+
+TEST_F(ContactsProviderTest, AFileOverTheSizeCapIsSkippedAndTheReplySaysSo)
+{
+    QByteArray huge = "BEGIN:VCARD\nVERSION:3.0\nUID:huge\nFN:Huge Card\nNOTE:";
+    huge += QByteArray(AddressBook::maxBytes, 'x');
+    huge += "\nEND:VCARD\n";
+    home.writeFile(kRoot + "book/huge.vcf", huge);
+    huge.clear();
+    const QJsonObject reply = data(call("all"));
+    EXPECT_FALSE(names(reply).contains("Huge Card"));
+    EXPECT_EQ(reply.value("skipped_files").toArray(),
+              (QJsonArray{QJsonObject{{"file", "book/huge.vcf"}, {"reason", "the file is larger than 64 MiB"}}}));
 }
 
 } // namespace contacts_provider_test

@@ -120,4 +120,24 @@ TEST(DateFormattersTest, ReadsTheFourFormsAndNothingElse)
     EXPECT_EQ(DateFormatters::iso8601(QDateTime(QDate(2024, 3, 5), QTime(8, 20, 30), Qt::UTC)), "2024-03-05T08:20:30Z");
 }
 
+// Tasks without a UID in one file each stand alone, and a file that cannot
+// be read is named in the reply.
+TEST_F(RemindersProviderTest, TasksWithoutUidStandAloneAndSkippedFilesAreNamed)
+{
+    home.writeFile(kRoot + "a-errands/export.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:Milk\r\nEND:VTODO\r\n"
+                   "BEGIN:VTODO\r\nSUMMARY:Bread\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    home.writeFile(kRoot + "a-errands/broken.ics", "no calendar here\n");
+    ::testing::internal::CaptureStdout();
+    const QJsonObject reply = data(call("list", {{"list", "Errands"}}));
+    ::testing::internal::GetCapturedStdout();
+    QStringList ids;
+    for (const QJsonValue &reminder : reply.value("reminders").toArray())
+        ids.append(reminder.toObject().value("id").toString() + ' ' + reminder.toObject().value("title").toString());
+    EXPECT_EQ(ids, (QStringList{"export Milk", "export#2 Bread"}));
+    EXPECT_EQ(reply.value("skipped_files").toArray(),
+              (QJsonArray{QJsonObject{{"file", "a-errands/broken.ics"}, {"reason", "not an iCalendar file"}}}));
+    EXPECT_EQ(data(call("get", {{"id", "export#2"}})).value("title").toString(), "Bread");
+}
+
 } // namespace reminders_provider_test

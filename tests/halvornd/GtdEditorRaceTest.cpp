@@ -189,3 +189,27 @@ TEST_F(GtdEditorRaceTest, ADestinationBeingSavedInPlaceIsNeverMissing)
     EXPECT_EQ(missing, 0);
     EXPECT_GT(saves.load(), 10);
 }
+
+// A program that found the file under its name before halvornd replaced it
+// and rewrites it only afterwards writes into the removed file: its bytes are
+// kept beside the file, and halvornd's own log says where (not only the
+// system log, which a desktop may not keep).
+TEST_F(GtdEditorRaceTest, ASaveKeptBesideTheFileIsInTheDaemonsOwnLog)
+{
+    start({});
+    const QByteArray path = QFile::encodeName(gtd(QStringLiteral("Inbox.org")));
+    const int found = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(found, 0);
+    ok(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")}, {QStringLiteral("title"), QStringLiteral("Oat milk")}});
+    const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+    const int fd = ::open(late.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QByteArray theirs = "* TODO Written late\n";
+    ASSERT_EQ(::write(fd, theirs.constData(), size_t(theirs.size())), ssize_t(theirs.size()));
+    ::close(fd);
+    ::close(found);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!daemon->log().contains("Inbox.org.late-write-") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(daemon->log().contains("Inbox.org.late-write-")) << daemon->log().constData();
+}

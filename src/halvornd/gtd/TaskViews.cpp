@@ -40,6 +40,8 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     o.insert(QStringLiteral("title"), e.title);
     o.insert(QStringLiteral("state"), e.state);
     o.insert(QStringLiteral("priority"), e.priority);
+    if (e.commented)
+        o.insert(QStringLiteral("commented"), true); // a COMMENT heading (org leaves it out of exports and agendas)
     o.insert(QStringLiteral("level"), e.level);
     o.insert(QStringLiteral("file"), f.path);
     o.insert(QStringLiteral("line"), e.line);
@@ -218,6 +220,8 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
         count("cancelled_count", cancelled);
     key("closed");
     writeInstantOrNull(out, e.closed);
+    if (e.commented)
+        flag("commented", true);
     key("completed_at");
     writeInstantOrNull(out, e.closed);
     if (asProject)

@@ -22,6 +22,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
+#include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
@@ -62,6 +63,15 @@ void configureLogging(const DaemonOptions &options)
     else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
     else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
     DaemonLog::captureQtMessages();
+    // Notices meant for the system log (another program's save kept beside
+    // a file) go to our own log as well.
+    SystemLog::alsoWriteTo([](SystemLog::Level level, const QString &message) {
+        DaemonLog::write(level == SystemLog::Level::Error     ? DaemonLog::Level::Error
+                         : level == SystemLog::Level::Warning ? DaemonLog::Level::Warn
+                         : level == SystemLog::Level::Debug   ? DaemonLog::Level::Debug
+                                                              : DaemonLog::Level::Info,
+                         QStringLiteral("files"), message);
+    });
     for (const QString &w : options.warnings)
         DaemonLog::warn(component, w);
     if (options.http)

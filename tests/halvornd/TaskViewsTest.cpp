@@ -1,4 +1,5 @@
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
@@ -338,3 +339,35 @@ TEST(TaskViewsTest, MetricsSummedPerFileReadAsACountOfEveryEntry)
     EXPECT_EQ(reached.size(), 16) << QStringList(reached.begin(), reached.end()).join(u',').toStdString();
 }
 
+// The projects view's titles reply joins, per project, the titles of the
+// rows of the task list that name the project, in the list's order: members
+// by outline and by :PROJECT:, across files; loose tasks and projects
+// without members are left out.
+TEST(TaskViewsTest, ProjectTaskTitlesJoinTheTaskListsTitlesPerProject)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO Loose\n");
+    home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
+                   "* PROJECT Launch\n:PROPERTIES:\n:ID: p-launch\n:END:\n** NEXT Draft\n** DONE Ship it\n"
+                   "* PROJECT Empty\n:PROPERTIES:\n:ID: p-empty\n:END:\n");
+    home.writeFile(QStringLiteral("GTD/Projects/b.org"),
+                   "* TODO Linked \"quoted\"\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n* TODO Names nothing\n"
+                   ":PROPERTIES:\n:PROJECT: p-missing\n:END:\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+
+    QJsonObject fromRows;
+    for (const QJsonValue &row : TaskViews(*model).tasks()) {
+        const QString key = row.toObject().value("project_id").toString();
+        if (key.isEmpty())
+            continue;
+        const QString title = row.toObject().value("title").toString();
+        fromRows.insert(key, fromRows.contains(key) ? fromRows.value(key).toString() + u' ' + title : title);
+    }
+    EXPECT_EQ(ProjectTaskTitles::of(*model), fromRows);
+    EXPECT_EQ(ProjectTaskTitles::of(*model),
+              (QJsonObject{{"p-launch", "Draft Ship it Linked \"quoted\""}}));
+}

@@ -80,6 +80,10 @@ void MainView::showEvent(QShowEvent *event)
     if (!m_loadedOnShow) {
         m_loadedOnShow = true;
         m_appState->loadData();
+        // The keys start in the sidebar, from where Return enters a page.
+        QWidget *focus = window()->focusWidget();
+        if (m_sidebar && (!focus || !isAncestorOf(focus)))
+            m_sidebar->list()->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -130,12 +130,12 @@ protected:
 
     TasksView *tasksPage() const { return qobject_cast<TasksView *>(main->currentPage()); }
 
-    // From the sidebar, Down until the Tasks page is chosen, then Return.
+    // From a fresh window the keys are in the sidebar: Down until the Tasks
+    // page is chosen, then Return.
     void enterTasksFromTheSidebar()
     {
         QListView *sidebar = main->sidebar()->list();
-        sidebar->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hasFocus(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hasFocus(); }, 5000)) << "a fresh window starts in the sidebar";
         for (int i = 0; i < 12 && main->selectedItem() != NavigationItem::Tasks; ++i)
             press(Qt::Key_Down);
         ASSERT_EQ(main->selectedItem(), NavigationItem::Tasks);

@@ -296,7 +296,8 @@ TEST_F(KeyboardWalk, TheActionMenuKeysDoWhatTheyShow)
         ASSERT_NE(calendar, nullptr);
         QWidget *keys = popover->focusWidget();
         EXPECT_TRUE(keys == calendar || calendar->isAncestorOf(keys)) << (keys ? keys->objectName().toStdString() : "none");
-        popover->reject();
+        // Escape closes the popover as its Cancel does.
+        QTest::keyClick(popover->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000));
         EXPECT_FALSE(overlay->isVisible());
         // The window manager's part: the main window is in front again.

@@ -25,6 +25,9 @@ inline const QString newChecklist = QStringLiteral("newChecklist");
 inline const QString createChecklistFromProject = QStringLiteral("createChecklistFromProject");
 inline const QString openChecklistSettings = QStringLiteral("openChecklistSettings");
 inline const QString closePopover = QStringLiteral("closePopover");
+inline const QString openMainWindow = QStringLiteral("openMainWindow");
+// "Open in Editor" could not start the terminal; userInfo "terminal" names it.
+inline const QString editorOpenFailed = QStringLiteral("editorOpenFailed");
 
 // Requests to the tasks screen.
 inline const QString selectTaskInTasksView = QStringLiteral("selectTaskInTasksView");

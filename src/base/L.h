@@ -469,6 +469,9 @@ inline QString noIMAPAccounts() { return text(QStringLiteral("email.noIMAPAccoun
 
 namespace Error {
 inline QString appleScriptUnavailable() { return text(QStringLiteral("error.appleScriptUnavailable")); }
+inline QString editorFailedMessage(const QString &a1) { return format(QStringLiteral("error.editorFailedMessage"), {a1}); }
+inline QString editorFailedSettings() { return text(QStringLiteral("error.editorFailedSettings")); }
+inline QString editorFailedTitle() { return text(QStringLiteral("error.editorFailedTitle")); }
 inline QString taskNotFound() { return text(QStringLiteral("error.taskNotFound")); }
 } // namespace Error
 
@@ -681,6 +684,7 @@ inline QString waitingForSubtitle() { return text(QStringLiteral("lists.waitingF
 
 namespace Menu {
 inline QString checklists() { return text(QStringLiteral("menu.checklists")); }
+inline QString closeWindow() { return text(QStringLiteral("menu.closeWindow")); }
 inline QString createFromProject() { return text(QStringLiteral("menu.createFromProject")); }
 inline QString debug() { return text(QStringLiteral("menu.debug")); }
 inline QString decreaseFontSize() { return text(QStringLiteral("menu.decreaseFontSize")); }
@@ -689,6 +693,7 @@ inline QString focus() { return text(QStringLiteral("menu.focus")); }
 inline QString home() { return text(QStringLiteral("menu.home")); }
 inline QString inbox() { return text(QStringLiteral("menu.inbox")); }
 inline QString increaseFontSize() { return text(QStringLiteral("menu.increaseFontSize")); }
+inline QString mainWindow() { return text(QStringLiteral("menu.mainWindow")); }
 inline QString manageTemplates() { return text(QStringLiteral("menu.manageTemplates")); }
 inline QString newChecklist() { return text(QStringLiteral("menu.newChecklist")); }
 inline QString projects() { return text(QStringLiteral("menu.projects")); }
@@ -1054,6 +1059,7 @@ inline QString emailFolders() { return text(QStringLiteral("settings.emailFolder
 inline QString enterManually() { return text(QStringLiteral("settings.enterManually")); }
 inline QString general() { return text(QStringLiteral("settings.general")); }
 inline QString ghosttyTip() { return text(QStringLiteral("settings.ghosttyTip")); }
+inline QString terminalNotInstalled(const QString &a1) { return format(QStringLiteral("settings.terminalNotInstalled"), {a1}); }
 inline QString gtdContexts() { return text(QStringLiteral("settings.gtdContexts")); }
 inline QString gtdDirectory() { return text(QStringLiteral("settings.gtdDirectory")); }
 inline QString gtdRoot() { return text(QStringLiteral("settings.gtdRoot")); }

@@ -9,6 +9,12 @@ StringTable &tableInUse()
     static StringTable table;
     return table;
 }
+
+std::optional<QString> &launchChoice()
+{
+    static std::optional<QString> choice;
+    return choice;
+}
 } // namespace
 
 QList<LanguageManager::Language> LanguageManager::allCases()
@@ -47,9 +53,16 @@ QString LanguageManager::effectiveCode(const std::optional<QString> &storedChoic
     return QStringLiteral("en");
 }
 
+std::optional<QString> LanguageManager::choiceAtLaunch()
+{
+    return launchChoice();
+}
+
 QString LanguageManager::applyAtLaunch()
 {
-    const QString code = effectiveCode(Defaults::standard().string(languageKey));
+    const std::optional<QString> stored = Defaults::standard().string(languageKey);
+    launchChoice() = stored.value_or(QStringLiteral("en"));
+    const QString code = effectiveCode(stored);
     if (code == QLatin1String("en")) {
         setActiveTable(StringTable());
         return code;

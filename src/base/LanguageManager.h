@@ -32,6 +32,9 @@ public:
     // Reads the stored choice and activates that language's table for this
     // launch (English needs none). Returns the code in use.
     static QString applyAtLaunch();
+    // The stored choice applyAtLaunch read ("en" when there was none), or
+    // none when this process never applied one.
+    static std::optional<QString> choiceAtLaunch();
     // The table consulted by every lookup; empty for English.
     static const StringTable &activeTable();
     static void setActiveTable(StringTable table);

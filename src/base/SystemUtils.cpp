@@ -103,6 +103,12 @@ std::optional<QStringList> SystemUtils::editorLaunch(const QString &terminal, co
         launch = {QStringLiteral("wezterm"), QStringLiteral("start"), QStringLiteral("--")};
     else if (terminal == QLatin1String("Terminal"))
         launch = {QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")};
+    else if (terminal == QLatin1String("GNOME Terminal"))
+        launch = {QStringLiteral("gnome-terminal"), QStringLiteral("--")};
+    else if (terminal == QLatin1String("Konsole"))
+        launch = {QStringLiteral("konsole"), QStringLiteral("-e")};
+    else if (terminal == QLatin1String("xterm"))
+        launch = {QStringLiteral("xterm"), QStringLiteral("-e")};
     else if (terminal == QLatin1String("iTerm")) {
         *error = QStringLiteral("iTerm is not available on this system");
         return std::nullopt;
@@ -120,18 +126,50 @@ std::optional<QStringList> SystemUtils::editorLaunch(const QString &terminal, co
     return launch;
 }
 
+namespace {
+
+// The terminals openInEditor can drive, by name and program, in the order
+// the default is picked.
+const std::pair<const char *, const char *> kTerminals[] = {
+    {"Ghostty", "ghostty"},     {"Kitty", "kitty"},
+    {"Alacritty", "alacritty"}, {"WezTerm", "wezterm"},
+    {"Terminal", "x-terminal-emulator"}, {"GNOME Terminal", "gnome-terminal"},
+    {"Konsole", "konsole"},     {"xterm", "xterm"},
+};
+
+} // namespace
+
 QString SystemUtils::defaultTerminal()
 {
-    // In the order the settings offer them; the desktop's own terminal last.
-    const std::pair<const char *, const char *> terminals[] = {
-        {"Ghostty", "ghostty"}, {"Kitty", "kitty"}, {"Alacritty", "alacritty"},
-        {"WezTerm", "wezterm"}, {"Terminal", "x-terminal-emulator"},
-    };
-    for (const auto &[name, program] : terminals) {
+    for (const auto &[name, program] : kTerminals) {
         if (!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return QLatin1String(name);
     }
     return QStringLiteral("Ghostty");
+}
+
+QString SystemUtils::chosenTerminal()
+{
+    return settingOr(std::nullopt, QStringLiteral("editor.terminal"), defaultTerminal());
+}
+
+QStringList SystemUtils::terminalChoices()
+{
+    QStringList installed;
+    QStringList missing;
+    for (const auto &[name, program] : kTerminals)
+        (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty() ? missing : installed)
+            .append(QLatin1String(name));
+    return installed + missing;
+}
+
+bool SystemUtils::isTerminalInstalled(const QString &terminal)
+{
+    for (const auto &[name, program] : kTerminals) {
+        if (terminal == QLatin1String(name))
+            return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();
+    }
+    return false;
 }
 
 QStringList SystemUtils::splitWords(const QString &command)
@@ -177,7 +215,7 @@ QStringList SystemUtils::splitWords(const QString &command)
 bool SystemUtils::openInEditor(const QString &file, int line, const std::optional<QString> &terminal,
                                const std::optional<QString> &editor)
 {
-    const QString terminalName = settingOr(terminal, QStringLiteral("editor.terminal"), defaultTerminal());
+    const QString terminalName = terminal ? *terminal : chosenTerminal();
     const QString editorText = settingOr(editor, QStringLiteral("editor.command"), QStringLiteral("nvim"));
 
     // The log shows the command as a shell would read it; the programs

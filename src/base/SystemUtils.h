@@ -41,8 +41,16 @@ public:
 
     // The first supported terminal installed here (Ghostty, Kitty,
     // Alacritty, WezTerm, then the desktop's x-terminal-emulator as
-    // "Terminal"); "Ghostty" when none is.
+    // "Terminal", GNOME Terminal, Konsole, xterm); "Ghostty" when none is.
     static QString defaultTerminal();
+    // The terminal every "Open in Editor" uses: the "editor.terminal"
+    // setting, else defaultTerminal().
+    static QString chosenTerminal();
+    // The terminals this system can drive, the installed ones first (each
+    // group in the order above), for the settings and onboarding pickers.
+    static QStringList terminalChoices();
+    // Whether the terminal's program is on the PATH.
+    static bool isTerminalInstalled(const QString &terminal);
 
     // Splits an editor command into words the way a POSIX shell would
     // (blanks, single and double quotes, backslashes) without expanding

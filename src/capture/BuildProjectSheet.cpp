@@ -394,8 +394,15 @@ void BuildProjectSheet::buildProject()
 
 void BuildProjectSheet::keyPressEvent(QKeyEvent *event)
 {
-    // Return belongs to the fields; Escape alone does not discard the list.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    // Return belongs to the fields; Escape is Cancel (refused while the
+    // project is being built, as the button is).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (!m_building)
+            reject();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

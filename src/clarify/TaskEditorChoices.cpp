@@ -61,14 +61,16 @@ QString TaskEditorChoices::effortDisplayLabel(const std::optional<QString> &effo
     return *effort;
 }
 
-bool TaskEditorChoices::showsNextWarning(const QString &state, bool hasScheduled, bool hasDeadline)
+bool TaskEditorChoices::showsNextWarning(const QString &state, bool hasScheduled, bool hasDeadline,
+                                         const QString &loadedState)
 {
-    return state == QLatin1String("NEXT") && !hasScheduled && !hasDeadline;
+    return state == QLatin1String("NEXT") && loadedState != QLatin1String("NEXT") && !hasScheduled && !hasDeadline;
 }
 
-bool TaskEditorChoices::canSave(const QString &title, const QString &state, bool hasScheduled, bool hasDeadline)
+bool TaskEditorChoices::canSave(const QString &title, const QString &state, bool hasScheduled, bool hasDeadline,
+                                const QString &loadedState)
 {
-    return !title.isEmpty() && !showsNextWarning(state, hasScheduled, hasDeadline);
+    return !title.isEmpty() && !showsNextWarning(state, hasScheduled, hasDeadline, loadedState);
 }
 
 QList<UniversalProjectOption> TaskEditorChoices::projectsInArea(const QList<UniversalProjectOption> &projects,

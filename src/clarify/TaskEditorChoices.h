@@ -37,11 +37,15 @@ public:
     // The effort menu's text: "None", a choice's label, or the text itself.
     static QString effortDisplayLabel(const std::optional<QString> &effort);
 
-    // The NEXT warning: a NEXT task needs a defer or a due date.
-    static bool showsNextWarning(const QString &state, bool hasScheduled, bool hasDeadline);
+    // The NEXT warning: a task made NEXT in the editor needs a defer or a
+    // due date. A task that was NEXT when loaded (`loadedState`) is not held
+    // to it, so one made elsewhere without dates can still be edited.
+    static bool showsNextWarning(const QString &state, bool hasScheduled, bool hasDeadline,
+                                 const QString &loadedState = QString());
     // Save is possible with a title (as typed, not trimmed) and without the
     // NEXT warning.
-    static bool canSave(const QString &title, const QString &state, bool hasScheduled, bool hasDeadline);
+    static bool canSave(const QString &title, const QString &state, bool hasScheduled, bool hasDeadline,
+                        const QString &loadedState = QString());
 
     // The projects of one area, in list order.
     static QList<UniversalProjectOption> projectsInArea(const QList<UniversalProjectOption> &projects,

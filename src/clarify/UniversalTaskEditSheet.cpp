@@ -82,6 +82,11 @@ UniversalTaskEditSheet *UniversalTaskEditSheet::openFor(const QString &taskId, Q
     return sheet;
 }
 
+QString UniversalTaskEditSheet::loadedState() const
+{
+    return m_data.task ? m_data.task->state : QString();
+}
+
 QString UniversalTaskEditSheet::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
@@ -113,7 +118,14 @@ void UniversalTaskEditSheet::applyLoaded(const TaskEditorData &data)
     m_loadedRepeat = RepeatSettings::fromProperties(m_data.task->properties);
     showFieldsInForm();
     m_stack->setCurrentIndex(2);
-    m_title->setFocus();
+    // Opened by a click the sheet holds the keys without a text field
+    // taking them, so keys meant for the list change nothing; Tab reaches
+    // the title.
+    const QVariant focusTitle = property("focusTitleOnLoad");
+    if (!focusTitle.isValid() || focusTitle.toBool())
+        m_title->setFocus();
+    else
+        m_stack->currentWidget()->setFocus();
     Q_EMIT loaded();
 }
 
@@ -679,7 +691,7 @@ void UniversalTaskEditSheet::refresh()
         chip->setIcon(QIcon(SymbolIcon::pixmap(TaskEditorChoices::stateIcon(state), color, 12, devicePixelRatioF())));
         tint(chip, color, selected);
     }
-    m_nextWarning->setVisible(TaskEditorChoices::showsNextWarning(f.state, f.hasScheduled, f.hasDeadline));
+    m_nextWarning->setVisible(TaskEditorChoices::showsNextWarning(f.state, f.hasScheduled, f.hasDeadline, loadedState()));
     m_waitingSection->setVisible(f.state == QLatin1String("WAITING"));
     m_projectSection->setVisible(!f.selectedAreaId.isEmpty());
     m_newProjectTitle->setEnabled(!m_creatingProject);
@@ -700,7 +712,7 @@ void UniversalTaskEditSheet::refresh()
     m_addTagButton->setVisible(!m_newTag->text().isEmpty());
     m_openInEditor->setVisible(m_data.task && !m_data.task->file.isEmpty());
     m_cancel->setEnabled(!m_saving);
-    m_save->setEnabled(!m_saving && TaskEditorChoices::canSave(f.title, f.state, f.hasScheduled, f.hasDeadline));
+    m_save->setEnabled(!m_saving && TaskEditorChoices::canSave(f.title, f.state, f.hasScheduled, f.hasDeadline, loadedState()));
     m_save->setText(m_saving ? L::TaskEditor::saving() : L::Common::save());
 }
 
@@ -815,7 +827,8 @@ void UniversalTaskEditSheet::saveTask()
 {
     if (!m_data.task || m_saving || m_loading)
         return;
-    if (!TaskEditorChoices::canSave(m_fields.title, m_fields.state, m_fields.hasScheduled, m_fields.hasDeadline))
+    if (!TaskEditorChoices::canSave(m_fields.title, m_fields.state, m_fields.hasScheduled, m_fields.hasDeadline,
+                                   loadedState()))
         return;
     const QList<TaskEditorSave::Step> steps = TaskEditorSave::plan(*m_data.task, m_fields, m_data.calendars);
     m_saving = true;

@@ -34,6 +34,8 @@ class RepeatPickerView;
 // closes as accepted only when everything went through, and otherwise stays
 // open with the user's input and the reason. Cancel, Escape and the close
 // button send nothing.
+// Once loaded the title has the keys, unless the opener set the dynamic
+// property "focusTitleOnLoad" to false (a sheet opened by a click).
 class UniversalTaskEditSheet : public QDialog
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void saveFinished(bool ok);
 
 private:
+    // The task's state as loaded (before this editor's changes).
+    QString loadedState() const;
     void startLoading();
     void applyLoaded(const TaskEditorData &data);
     QWidget *buildForm();

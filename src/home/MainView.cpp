@@ -15,6 +15,7 @@
 #include "platform/SystemLog.h"
 #include "base/L.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
 #include <QSplitter>
@@ -79,6 +80,10 @@ void MainView::showEvent(QShowEvent *event)
     if (!m_loadedOnShow) {
         m_loadedOnShow = true;
         m_appState->loadData();
+        // The keys start in the sidebar, from where Return enters a page.
+        QWidget *focus = window()->focusWidget();
+        if (m_sidebar && (!focus || !isAncestorOf(focus)))
+            m_sidebar->list()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -125,6 +130,22 @@ void MainView::showPage()
     }
 }
 
+void MainView::focusPage()
+{
+    if (!m_page)
+        return;
+    if (m_page->focusProxy()) {
+        m_page->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QAbstractItemView *list : m_page->findChildren<QAbstractItemView *>()) {
+        if (list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus) {
+            list->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void MainView::applyLayoutMode()
 {
     QWidget *old = m_arrangement;
@@ -149,6 +170,7 @@ void MainView::applyLayoutMode()
         auto *sidebar = new NavigationSidebar(m_appState, split);
         sidebar->setMinimumWidth(200);
         connect(sidebar, &NavigationSidebar::selected, this, [this](std::optional<NavigationItem> item) { select(item); });
+        connect(sidebar, &NavigationSidebar::entered, this, &MainView::focusPage);
         m_sidebar = sidebar;
         split->addWidget(sidebar);
         split->addWidget(m_detail);

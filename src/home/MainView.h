@@ -29,6 +29,9 @@ public:
     LayoutMode layoutMode() const { return m_mode; }
     std::optional<NavigationItem> selectedItem() const { return m_selected; }
     void select(std::optional<NavigationItem> item);
+    // Gives the keys to the page: its focus proxy when it names one, else
+    // its first list.
+    void focusPage();
     QWidget *currentPage() const { return m_page; }
     NavigationSidebar *sidebar() const { return m_sidebar; }
     NavigationTabBar *tabBar() const { return m_tabBar; }

@@ -190,6 +190,8 @@ NavigationSidebar::NavigationSidebar(const AppState *state, QWidget *parent)
     layout->addWidget(m_list, 1);
 
     connect(gear, &QToolButton::clicked, this, [this] { Q_EMIT selected(NavigationItem::Settings); });
+    connect(m_list, &QAbstractItemView::clicked, this, &NavigationSidebar::entered);
+    connect(m_list, &QAbstractItemView::activated, this, &NavigationSidebar::entered);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_updating)
             return;

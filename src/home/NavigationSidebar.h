@@ -57,6 +57,9 @@ public:
 
 Q_SIGNALS:
     void selected(std::optional<NavigationItem> item);
+    // The user chose the selected destination (a click, or Return in the
+    // list) rather than passing over it with the arrows.
+    void entered();
 
 protected:
     void changeEvent(QEvent *event) override;

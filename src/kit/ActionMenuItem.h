@@ -15,6 +15,11 @@ public:
 
     const ActionMenuEntry &entry() const { return m_entry; }
     bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected)
+    {
+        m_isSelected = selected;
+        update();
+    }
     QSize sizeHint() const override;
 
 protected:

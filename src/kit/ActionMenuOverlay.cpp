@@ -3,6 +3,7 @@
 #include "kit/ActionMenuController.h"
 #include "kit/GTDActionMenuView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,17 +24,32 @@ ActionMenuOverlay::ActionMenuOverlay(QWidget *screen, ActionMenuController *cont
 
 void ActionMenuOverlay::follow()
 {
-    const bool showing = m_controller && m_controller->isShowing();
+    bool showing = m_controller && m_controller->isShowing();
+    // The menu belongs to the screen whose keys opened it: a screen in
+    // another window than the one with the focus stays as it is.
+    const QWidget *focus = QApplication::focusWidget();
+    if (showing && !isVisible() && focus && focus->window() != window())
+        showing = false;
     if (showing) {
         // A fresh menu (first row highlighted) each time it comes up or its
         // content changes.
+        if (!isVisible()) {
+            QWidget *current = QApplication::focusWidget();
+            m_returnFocus = current && current != m_menu ? current : nullptr;
+        }
         m_menu->rebuild();
         setGeometry(parentWidget()->rect());
         place();
         show();
         raise();
-    } else {
+        // The menu takes the keys while it is up.
+        m_menu->setFocus(Qt::PopupFocusReason);
+    } else if (isVisible()) {
+        const bool hadKeys = m_menu->hasFocus();
         hide();
+        if (hadKeys && m_returnFocus)
+            m_returnFocus->setFocus(Qt::PopupFocusReason);
+        m_returnFocus = nullptr;
     }
 }
 
@@ -51,6 +67,10 @@ bool ActionMenuOverlay::eventFilter(QObject *watched, QEvent *event)
         setGeometry(parentWidget()->rect());
         place();
     }
+    // Hidden with its screen (another page, a closed window): the menu goes
+    // too, so nothing stays dimmed when the screen comes back.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible() && m_controller)
+        m_controller->setShowing(false);
     return QWidget::eventFilter(watched, event);
 }
 

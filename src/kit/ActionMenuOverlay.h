@@ -8,8 +8,8 @@ class GTDActionMenuView;
 
 // Lays the keyboard action menu over a screen while its controller shows a
 // menu: the whole screen dimmed (a click there hides the menu) and the menu
-// panel centred on it. Adds nothing while the menu is hidden; keys keep
-// going where they would go without it.
+// panel centred on it. While shown the panel has the keys; when it hides
+// they go back where they were. Adds nothing while the menu is hidden.
 class ActionMenuOverlay : public QWidget
 {
     Q_OBJECT
@@ -31,4 +31,6 @@ private:
 
     QPointer<ActionMenuController> m_controller;
     GTDActionMenuView *m_menu = nullptr;
+    // Where the keys go back to when the menu hides.
+    QPointer<QWidget> m_returnFocus;
 };

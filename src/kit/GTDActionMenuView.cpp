@@ -8,10 +8,14 @@
 #include "kit/ThemeAwareView.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,8 @@ GTDActionMenuView::GTDActionMenuView(ActionMenuController *controller, QWidget *
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 0);
     setGraphicsEffect(shadow);
+    // The overlay hands the menu the keys while it is up.
+    setFocusPolicy(Qt::StrongFocus);
     rebuild();
 }
 
@@ -112,16 +118,113 @@ void GTDActionMenuView::rebuild()
 
     for (int index = 0; index < entries.size(); ++index) {
         auto *row = new ActionMenuItem(entries.at(index), index == m_selectedIndex, this);
-        connect(row, &QAbstractButton::clicked, this, [this, action = entries.at(index).action] {
-            if (m_controller)
-                m_controller->setShowing(false);
-            if (action)
-                action();
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, index] { runRow(index); });
         m_layout->addWidget(row);
         m_rows.append(row);
     }
     adjustSize();
+}
+
+void GTDActionMenuView::highlight(int index)
+{
+    if (m_rows.isEmpty())
+        return;
+    m_selectedIndex = std::clamp(index, 0, int(m_rows.size()) - 1);
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows.at(i)->setSelected(i == m_selectedIndex);
+}
+
+void GTDActionMenuView::runRow(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    // The menu goes first, so what the row opens is not dimmed behind it.
+    const std::function<void()> action = m_rows.at(index)->entry().action;
+    if (m_controller)
+        m_controller->setShowing(false);
+    if (action)
+        action();
+}
+
+namespace {
+
+// Whether the key is the one a row shows at its right.
+bool isRowKey(const QString &shown, const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (shown == QStringLiteral("⌫"))
+        return !(mods & ~Qt::ShiftModifier) && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    if (shown == QStringLiteral("↵"))
+        return !(mods & ~Qt::ShiftModifier) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    if (shown.size() == 1)
+        return !(mods & ~Qt::ShiftModifier) && event->text() == shown;
+    const QKeySequence sequence(shown);
+    return !sequence.isEmpty() && sequence[0] == QKeyCombination(mods, Qt::Key(event->key()));
+}
+
+} // namespace
+
+bool GTDActionMenuView::handleKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (isRowKey(m_rows.at(i)->entry().shortcut, event)) {
+            runRow(i);
+            return true;
+        }
+    }
+    // Other keys with Ctrl, Alt or Meta stay the window's (Ctrl+W, Ctrl+Q).
+    if (mods & ~Qt::ShiftModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_controller)
+            m_controller->setShowing(false);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_K:
+        if (event->key() == Qt::Key_Up || event->text() == QStringLiteral("k"))
+            highlight(m_selectedIndex - 1);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_J:
+        if (event->key() == Qt::Key_Down || event->text() == QStringLiteral("j"))
+            highlight(m_selectedIndex + 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        runRow(m_selectedIndex);
+        return true;
+    default:
+        // Any other key stays in the menu: nothing under it acts.
+        return true;
+    }
+}
+
+bool GTDActionMenuView::event(QEvent *event)
+{
+    // Keys the menu takes are not window shortcuts while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        bool ours = mods == Qt::NoModifier;
+        for (const ActionMenuItem *row : std::as_const(m_rows))
+            ours = ours || isRowKey(row->entry().shortcut, key);
+        if (ours) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void GTDActionMenuView::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void GTDActionMenuView::paintEvent(QPaintEvent *)

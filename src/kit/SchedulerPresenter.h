@@ -21,6 +21,8 @@ public:
         bool isProject = false;
         std::optional<QDateTime> defer;
         std::optional<QDateTime> due;
+        // Opens with the keys on the deadline rather than the start date.
+        bool onDeadline = false;
     };
 
     // Opens the popover for `target` window-modal over `parent`'s window;

@@ -345,6 +345,20 @@ QMenu *TaskContextMenu::build(const TaskMenuData &data, const TaskContextMenuCal
     return menu;
 }
 
+QMenu *TaskContextMenu::buildMoveMenu(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks,
+                                      QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("taskMoveMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAttribute(Qt::WA_WindowPropagation);
+    if (!data.availableProjects.isEmpty())
+        addMoveToProjectMenu(menu, data, callbacks, owner);
+    if (!data.availableAreas.isEmpty())
+        addMoveToAreaMenu(menu, data, callbacks, owner);
+    return menu;
+}
+
 void TaskContextMenu::attach(QWidget *row, std::function<TaskMenuData()> provide, TaskContextMenuCallbacks callbacks)
 {
     row->setContextMenuPolicy(Qt::CustomContextMenu);

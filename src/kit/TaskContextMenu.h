@@ -39,6 +39,9 @@ public:
     // copy of `data`. The caller shows it (popup/exec); it deletes itself
     // when closed.
     static QMenu *build(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks, QWidget *owner);
+    // Just the menu's "Move to Project" and "Move to Area" choices, for the
+    // action menu's Refile; the same requests as the full menu.
+    static QMenu *buildMoveMenu(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks, QWidget *owner);
     // Right-clicking `row` opens the menu for the data `provide` gives at that
     // moment.
     static void attach(QWidget *row, std::function<TaskMenuData()> provide, TaskContextMenuCallbacks callbacks);

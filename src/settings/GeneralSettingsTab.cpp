@@ -1,6 +1,7 @@
 #include "settings/GeneralSettingsTab.h"
 
 #include "base/L.h"
+#include "base/LanguageManager.h"
 #include "base/SystemUtils.h"
 #include "home/LayoutMode.h"
 #include "kit/SymbolIcon.h"
@@ -75,12 +76,9 @@ void setTextKeepingCursor(QLineEdit *edit, const QString &text)
 }
 } // namespace
 
-const QStringList &GeneralSettingsTab::terminalOptions()
+QStringList GeneralSettingsTab::terminalOptions()
 {
-    static const QStringList options = {QStringLiteral("Ghostty"), QStringLiteral("iTerm"),
-                                        QStringLiteral("Terminal"), QStringLiteral("Kitty"),
-                                        QStringLiteral("Alacritty"), QStringLiteral("WezTerm")};
-    return options;
+    return SystemUtils::terminalChoices();
 }
 
 const QStringList &GeneralSettingsTab::editorOptions()
@@ -92,8 +90,8 @@ const QStringList &GeneralSettingsTab::editorOptions()
 
 QString GeneralSettingsTab::editorTerminal()
 {
-    // The terminal the editor launcher uses when none was chosen.
-    return Defaults::standard().string(terminalKey).value_or(SystemUtils::defaultTerminal());
+    // The one the editor launcher uses.
+    return SystemUtils::chosenTerminal();
 }
 
 QString GeneralSettingsTab::editorCommand()
@@ -108,7 +106,8 @@ QString GeneralSettingsTab::editorWindowTitle()
 
 GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void()> onSave, QWidget *parent)
     : QWidget(parent), m_config(config), m_onSave(std::move(onSave)),
-      m_initialLanguage(Defaults::standard().string(languageKey).value_or(QStringLiteral("en")))
+      m_initialLanguage(LanguageManager::choiceAtLaunch().value_or(
+          Defaults::standard().string(languageKey).value_or(QStringLiteral("en"))))
 {
     setObjectName(QStringLiteral("GeneralSettingsTab"));
     auto *scroll = new QScrollArea(this);
@@ -239,6 +238,8 @@ void GeneralSettingsTab::buildIdentity(QWidget *content)
         m_config.edit([&](ConfigData &c) { c.language = code; });
         if (m_onSave)
             m_onSave();
+        // The next start applies it, however this one ends.
+        storeLanguageForNextStart(code);
     });
     connect(m_restart, &QPushButton::clicked, this, [this] {
         m_restart->setEnabled(false);
@@ -273,18 +274,26 @@ void GeneralSettingsTab::showPreferences()
     m_windowTitle->setVisible(ghostty);
     m_ghosttyTip->setVisible(ghostty);
     QString error;
-    const bool usable = SystemUtils::editorLaunch(terminal, {QStringLiteral("nvim")}, QString(), 1, &error).has_value();
+    bool usable = SystemUtils::editorLaunch(terminal, {QStringLiteral("nvim")}, QString(), 1, &error).has_value();
+    if (usable && !SystemUtils::isTerminalInstalled(terminal)) {
+        usable = false;
+        error = L::Settings::terminalNotInstalled(terminal);
+    }
     m_terminalWarning->setText(usable ? QString() : error);
     m_terminalWarning->setVisible(!usable);
 }
 
-void GeneralSettingsTab::restartApp()
+void GeneralSettingsTab::storeLanguageForNextStart(const QString &language)
 {
-    const QString language = m_config.value().language;
     Defaults &defaults = Defaults::standard();
     defaults.setValue(languageKey, language);
     defaults.setValue(QStringLiteral("AppleLanguages"), QStringList{language});
     defaults.sync();
+}
+
+void GeneralSettingsTab::restartApp()
+{
+    storeLanguageForNextStart(m_config.value().language);
     AppRelaunch::request();
 }
 

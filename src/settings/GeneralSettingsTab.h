@@ -19,7 +19,7 @@ class GeneralSettingsTab : public QWidget
 {
     Q_OBJECT
 public:
-    static const QStringList &terminalOptions();
+    static QStringList terminalOptions();
     static const QStringList &editorOptions();
 
     // Reads "app.language" once for the language the running Tarsel uses.
@@ -38,6 +38,7 @@ private:
     void showConfig();
     void showPreferences();
     void restartApp();
+    static void storeLanguageForNextStart(const QString &language);
 
     ConfigBinding &m_config;
     std::function<void()> m_onSave;

@@ -9,12 +9,14 @@
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDStore.h"
 #include "kit/FontScaleManager.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppMenus.h"
 #include "base/AppNotifications.h"
 #include "shell/AsyncStartupCoordinator.h"
 #include "shell/DaemonManager.h"
+#include "shell/EditorFailureNotice.h"
 #include "base/BuildInfo.h"
 #include "base/L.h"
 #include "base/Logger.h"
@@ -204,6 +206,16 @@ void AppDelegate::registerNotificationObservers()
     on(N::openFocus, &AppDelegate::openFocusWindow);
     on(N::openToday, &AppDelegate::openTodayWindow);
     on(N::openWelcome, &AppDelegate::openWelcomeWindow);
+    on(N::openMainWindow, &AppDelegate::openMainWindow);
+    // A terminal that would not start: the user hears of it, by name, with
+    // the way to the setting; a window is up even when none was before.
+    center.observe(N::editorOpenFailed, this, [this](const Notification &n) {
+        const QString terminal = n.userInfo.value(QStringLiteral("terminal")).toString();
+        runOnMain(this, [this, terminal] {
+            EditorFailureNotice::show(terminal, [this] { openGeneralSettings(); });
+            openGeneralSettings();
+        });
+    });
     center.observe(N::openTaskWithId, this, [this](const Notification &n) { openTaskWithId(n); });
     on(N::openChecklist, &AppDelegate::openChecklist);
     on(N::newChecklist, &AppDelegate::openChecklistImport);
@@ -261,7 +273,7 @@ bool AppDelegate::hasVisibleWindows() const
 void AppDelegate::applicationShouldHandleReopen()
 {
     // The window the user worked in last, else any open one, minimised ones
-    // included; with none, the Inbox window opens.
+    // included; with none, the main window opens.
     TarselWindow *target = nullptr;
     if (m_lastActiveWindow && m_lastActiveWindow->isVisible())
         target = m_lastActiveWindow;
@@ -271,7 +283,7 @@ void AppDelegate::applicationShouldHandleReopen()
             target = window;
     }
     if (!target) {
-        openInboxWindow();
+        openMainWindow();
         return;
     }
     bringForward(target);
@@ -348,8 +360,19 @@ TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool re
     return window;
 }
 
+namespace {
+// A screen that names where its keys go (the task lists) gets them when its
+// window opens.
+void focusContent(TarselWindow *window)
+{
+    if (QWidget *root = window->rootView(); root && root->focusProxy())
+        root->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 void AppDelegate::show(TarselWindow *window)
 {
+    focusContent(window);
     activate(window);
     if (!window->autosaveName().isEmpty())
         WindowFrameStore::shared().keepOnScreen(window);
@@ -379,7 +402,10 @@ void fitToContent(TarselWindow *window)
 void AppDelegate::openMainWindow()
 {
     console(QStringLiteral("[Tarsel] openMainWindow() called"));
-    if (frontIfVisible(m_mainWindow)) {
+    // The slot may hold the Inbox window instead: then the main window takes
+    // its place.
+    const bool holdsMain = m_mainWindow && m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
+    if (holdsMain && frontIfVisible(m_mainWindow)) {
         console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
         return;
     }
@@ -411,6 +437,13 @@ void AppDelegate::openChecklist()
     if (!parent)
         parent = m_lastActiveWindow ? m_lastActiveWindow.data() : m_mainWindow.data();
     ChecklistPicker::present(parent);
+}
+
+void AppDelegate::openGeneralSettings()
+{
+    openSettings();
+    if (auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr)
+        view->selectTab(SettingsTab::General);
 }
 
 void AppDelegate::openChecklistSettings()
@@ -500,6 +533,7 @@ void AppDelegate::openTaskWithId(const Notification &notification)
         options.initialTaskId = taskId;
         TarselWindow *window = buildStandard(WindowSpec::tasks(), RootViews::tasksView(options));
         store(m_tasksWindow, window);
+        focusContent(window);
         window->show();
         window->raise();
         WindowFrameStore::shared().keepOnScreen(window);
@@ -519,6 +553,7 @@ void AppDelegate::openTasksLike(const WindowSpec &spec, bool focus)
         options.initialTodayFilter = !focus;
         TarselWindow *window = buildStandard(spec, RootViews::tasksView(options));
         store(m_tasksWindow, window);
+        focusContent(window);
         window->show();
         window->raise();
         WindowFrameStore::shared().keepOnScreen(window);

@@ -76,6 +76,8 @@ public:
     void openChecklist();
     void openChecklistImport();
     void openChecklistSettings();
+    // The settings window on its General tab (where the terminal is chosen).
+    void openGeneralSettings();
     void openFocusWindow();
     void openTodayWindow();
     void handleThemeChanged(const Notification &notification);

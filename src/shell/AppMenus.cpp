@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -63,10 +64,18 @@ QMenuBar *AppMenus::build(const Actions &actions, QWidget *parent)
         ->setObjectName(QStringLiteral("openSettings"));
     poster(file, L::Menu::setupAssistant(), {}, N::openSetupAssistant);
     file->addSeparator();
+    // Closes the window that carries this menu bar; Tarsel keeps running.
+    add(file, L::Menu::closeWindow(), QKeySequence(QStringLiteral("Ctrl+W")), [parent = QPointer<QWidget>(parent)] {
+        if (parent)
+            parent->window()->close();
+    })->setObjectName(QStringLiteral("closeWindow"));
     add(file, L::Menu::quit(), QKeySequence(QStringLiteral("Ctrl+Q")), actions.quit)
         ->setObjectName(QStringLiteral("quit"));
 
     QMenu *view = bar->addMenu(L::Menu::view());
+    // The main window, whatever else is open or closed.
+    poster(view, L::Menu::mainWindow(), QKeySequence(QStringLiteral("Ctrl+Shift+M")), N::openMainWindow);
+    view->addSeparator();
     add(view, L::Menu::increaseFontSize(), QKeySequence(QStringLiteral("Ctrl++")), actions.increaseFontSize)
         ->setObjectName(QStringLiteral("increaseFontSize"));
     add(view, L::Menu::decreaseFontSize(), QKeySequence(QStringLiteral("Ctrl+-")), actions.decreaseFontSize)

@@ -118,7 +118,11 @@ void RootViews::registerMainPages()
             input.objectState = target.state;
             input.currentDefer = target.defer;
             input.currentDue = target.due;
-            UniversalScheduler::present(input, parent, std::move(onApply));
+            UniversalScheduler *popover = UniversalScheduler::present(input, parent, std::move(onApply));
+            const QString calendar = target.onDeadline ? QStringLiteral("schedulerDueCalendar")
+                                                       : QStringLiteral("schedulerDeferCalendar");
+            if (auto *days = popover ? popover->findChild<QWidget *>(calendar) : nullptr)
+                days->setFocus(Qt::OtherFocusReason);
         });
 
     // The task editor, opened from task menus and the home page's rows.

@@ -1,9 +1,11 @@
 #include "data/GTDOps.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/InboxSourcesStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
+#include "base/AppNotifications.h"
 #include "base/BuildInfo.h"
 #include "shell/DaemonManager.h"
 #include "shell/InboxSourcesLink.h"
@@ -107,8 +109,12 @@ int main(int argc, char **argv)
     QObject::connect(
         &DaemonManager::shared(), &DaemonManager::allStarted, &delegate,
         [] { InboxSourcesLink::connect(InboxSourcesStore::shared()); }, Qt::SingleShotConnection);
+    // A terminal that does not start is reported to the user (AppDelegate).
     GTDOps::setEditorOpener([](const QString &file, qint64 line) {
-        SystemUtils::openInEditor(file, int(line));
+        if (!SystemUtils::openInEditor(file, int(line)))
+            NotificationCenter::instance().postOnMain(
+                AppNotifications::editorOpenFailed, nullptr,
+                {{QStringLiteral("terminal"), SystemUtils::chosenTerminal()}});
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);

@@ -144,6 +144,14 @@ bool TaskListKeys::processKey(const QString &text, int key, Qt::KeyboardModifier
         m_onAction(KeybindingAction::plain(K::clearSelection));
         return true;
     }
+    // Tab edits the task while the list has the keys (anywhere else it
+    // moves the focus as usual).
+    if (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)) {
+        if (m_navigation)
+            m_navigation->state().reset();
+        m_onAction(KeybindingAction::plain(K::edit));
+        return true;
+    }
     if (text.size() != 1)
         return false;
     const QChar c = text.at(0);

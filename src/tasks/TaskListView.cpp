@@ -116,7 +116,7 @@ void TaskListView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_controller->setSelectedTaskId(task.taskId);
-    Q_EMIT m_controller->editRequested(task);
+    Q_EMIT taskClicked(task);
 }
 
 void TaskListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TaskItem.h"
+
 #include <QListView>
 #include <QPoint>
 
@@ -34,6 +36,11 @@ public:
         QString projectId;
     };
     std::optional<Reorder> reorderForDrop(const QString &dragText, int row) const;
+
+Q_SIGNALS:
+    // A click on a task's row (not its state icon): the task is the cursor
+    // and its editor is wanted.
+    void taskClicked(const TaskItem &task);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -536,9 +536,18 @@ void TasksController::showActionMenu()
         if (self)
             self->m_viewModel->changeState(opened, state);
     };
-    callbacks.onSchedule = [] {};
-    callbacks.onDeadline = [] {};
-    callbacks.onRefile = [] {};
+    callbacks.onSchedule = [self, opened] {
+        if (self && self->openScheduler)
+            self->openScheduler(opened, false);
+    };
+    callbacks.onDeadline = [self, opened] {
+        if (self && self->openScheduler)
+            self->openScheduler(opened, true);
+    };
+    callbacks.onRefile = [self, opened] {
+        if (self && self->openMoveChoice)
+            self->openMoveChoice(opened);
+    };
     callbacks.onToggleFocus = [self] {
         if (self)
             self->toggleFocusSelected();

@@ -80,6 +80,12 @@ public:
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
+    // The action menu's Schedule (s) and Deadline (d): the screen opens the
+    // scheduling popover, on the deadline for the second.
+    std::function<void(const TaskItem &task, bool onDeadline)> openScheduler;
+    // The action menu's Refile (r): the screen offers the projects and areas
+    // to move the task to.
+    std::function<void(const TaskItem &task)> openMoveChoice;
 
     void handleKeybindingAction(const KeybindingAction &action);
     void moveSelection(qint64 delta);

@@ -30,7 +30,7 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
         m_controller->setSelectedTaskId(card.taskId);
         for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
             if (task.taskId == card.taskId) {
-                Q_EMIT m_controller->editRequested(task);
+                Q_EMIT taskClicked(task);
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/TaskItem.h"
 #include "kit/KanbanColumn.h"
 
 #include <QPointer>
@@ -37,6 +38,8 @@ public:
 Q_SIGNALS:
     // After the board's writes finished (the owner reloads on its own).
     void stateChangeFinished(bool success);
+    // A click on a card: the task is the cursor and its editor is wanted.
+    void taskClicked(const TaskItem &task);
 
 private:
     TasksController *m_controller;

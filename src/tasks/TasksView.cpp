@@ -1,16 +1,19 @@
 #include "tasks/TasksView.h"
 
 #include "base/L.h"
+#include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
 #include "kit/NavigationKeyHandler.h"
+#include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/WorkspacePicker.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListKeys.h"
+#include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksFilterBar.h"
@@ -24,6 +27,9 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -71,6 +77,13 @@ TasksView::TasksView(QWidget *parent)
     m_controller->confirmDelete = [this](const QList<TaskItem> &tasks) {
         return confirmDelete(int(tasks.size()), tasks.isEmpty() ? QString() : tasks.first().title);
     };
+    m_controller->openScheduler = [this](const TaskItem &task, bool onDeadline) {
+        SchedulerPresenter::Target target{task.taskId, task.title, task.state, false, task.scheduled, task.deadline};
+        target.onDeadline = onDeadline;
+        if (const auto open = SchedulerPresenter::actionFor(target, this, [this] { m_viewModel->loadData(); }))
+            open();
+    };
+    m_controller->openMoveChoice = [this](const TaskItem &task) { openMoveChoice(task); };
     connect(m_controller, &TasksController::listChanged, this, &TasksView::onListChanged);
     connect(m_viewModel, &TasksViewModel::loadingChanged, this, [this](bool loading) {
         if (!loading) {
@@ -81,10 +94,20 @@ TasksView::TasksView(QWidget *parent)
     connect(m_controller, &TasksController::selectionChanged, this, &TasksView::onSelectionChanged);
     connect(m_controller, &TasksController::viewModeChanged, this, &TasksView::showMode);
     connect(m_controller, &TasksController::editRequested, this,
-            [this](const TaskItem &task) { openEditor(task.taskId); });
+            [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::title); });
+    // A click opens the editor without a text field taking the keys: list
+    // keys typed right after it must not land in the title.
+    connect(m_list, &TaskListView::taskClicked, this,
+            [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
+    connect(m_board, &TasksKanbanBoard::taskClicked, this,
+            [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
 
-    // The keyboard group: Tab edits, Delete deletes, Ctrl+A selects all
-    // visible tasks, Escape clears the multi-selection.
+    // Down in the search field goes on into the list.
+    m_filterBar->searchField()->installEventFilter(this);
+
+    // The keyboard group: Delete deletes, Ctrl+A selects all visible tasks,
+    // Escape clears the multi-selection. Tab edits only while the list has
+    // the keys (TaskListKeys); elsewhere it moves the focus.
     auto addKey = [this](const char *name, const QString &text, const QKeySequence &keys, std::function<void()> run) {
         auto *action = new QAction(text, this);
         action->setObjectName(QLatin1String(name));
@@ -93,8 +116,6 @@ TasksView::TasksView(QWidget *parent)
         connect(action, &QAction::triggered, this, std::move(run));
         addAction(action);
     };
-    addKey("editTaskAction", L::text(QStringLiteral("tasks.editTask")), QKeySequence(Qt::Key_Tab),
-           [this] { m_controller->editSelected(); });
     addKey("deleteAction", L::text(QStringLiteral("tasks.delete")), QKeySequence(QKeySequence::Delete),
            [this] { m_controller->deleteCurrent(); });
     addKey("selectAllAction", L::text(QStringLiteral("tasks.selectAll")), QKeySequence(QKeySequence::SelectAll),
@@ -289,10 +310,45 @@ void TasksView::showMode()
 {
     const bool list = m_controller->viewMode() == TasksViewMode::list;
     m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(m_board));
+    // Focus given to the screen goes to the tasks on show.
+    setFocusProxy(list ? static_cast<QWidget *>(m_list) : keyTarget());
     onListChanged();
 }
 
-void TasksView::openEditor(const QString &taskId)
+QWidget *TasksView::keyTarget() const
+{
+    if (m_controller->viewMode() == TasksViewMode::list)
+        return m_list;
+    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>()) {
+        if (cards->focusPolicy() != Qt::NoFocus)
+            return cards;
+    }
+    return m_board;
+}
+
+void TasksView::focusTasks()
+{
+    QWidget *target = keyTarget();
+    target->setFocus(Qt::OtherFocusReason);
+    // The keys start from a task: the first one shown when none is chosen.
+    if (!m_controller->selectedTaskId() && !m_controller->filteredAndSortedTasks().isEmpty())
+        m_controller->handleKeybindingAction(KeybindingAction{KeybindingAction::Kind::moveToTop, 1, false});
+    revealCursor();
+}
+
+bool TasksView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            focusTasks();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TasksView::openEditor(const QString &taskId, EditorFocus focus)
 {
     const TaskContextMenu::EditorFactory factory = TaskContextMenu::editorFactory();
     if (!factory || taskId.isEmpty())
@@ -303,8 +359,62 @@ void TasksView::openEditor(const QString &taskId)
         return;
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::WindowModal);
+    if (focus == EditorFocus::none)
+        editor->setProperty("focusTitleOnLoad", false);
     connect(editor, &QDialog::accepted, m_viewModel, &TasksViewModel::loadData);
     editor->open();
+}
+
+void TasksView::openMoveChoice(const TaskItem &task)
+{
+    QPointer<TasksView> self(this);
+    runInBackground([self, task] {
+        const QList<GTDProjectModel> projects = GTDDataService::fetchProjects();
+        const QList<GTDAreaModel> areas = GTDDataService::fetchAreas();
+        runOnMain(self, [self, task, projects, areas] {
+            if (self)
+                self->showMoveChoice(task, projects, areas);
+        });
+    });
+}
+
+void TasksView::showMoveChoice(const TaskItem &task, const QList<GTDProjectModel> &projects,
+                               const QList<GTDAreaModel> &areas)
+{
+    TaskMenuData data;
+    data.id = task.taskId;
+    data.title = task.title;
+    data.state = task.state;
+    data.areaId = task.areaId;
+    data.projectId = task.projectId;
+    data.file = task.file;
+    data.line = task.line;
+    data.isFocus = task.isFocus;
+    for (const GTDProjectModel &project : projects) {
+        if (project.id != task.taskId)
+            data.availableProjects.append({project.id, project.title, project.areaId});
+    }
+    for (const GTDAreaModel &area : areas) {
+        // The menu shows an area's icon as text: an emoji, not a symbol name.
+        const bool emoji = std::any_of(area.icon.begin(), area.icon.end(), [](QChar c) { return c.unicode() > 0x7f; });
+        data.availableAreas.append({area.id, area.name, emoji ? area.icon : QString()});
+    }
+    TaskContextMenuCallbacks callbacks;
+    callbacks.onRefresh = [self = QPointer<TasksView>(this)] {
+        if (self)
+            self->m_viewModel->loadData();
+    };
+    QWidget *keys = keyTarget();
+    QMenu *menu = TaskContextMenu::buildMoveMenu(data, callbacks, keys);
+    QPoint at = keys->mapToGlobal(keys->rect().center());
+    if (keys == m_list) {
+        const QRect row = m_list->visualRect(m_list->listModel()->index(m_list->listModel()->rowOfTaskId(task.taskId)));
+        if (row.isValid())
+            at = m_list->viewport()->mapToGlobal(row.bottomLeft() + QPoint(24, 0));
+    }
+    menu->popup(at);
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 bool TasksView::confirmDelete(int count, const QString &title)

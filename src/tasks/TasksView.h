@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/GTDAreaModel.h"
+#include "data/GTDProjectModel.h"
+#include "data/TaskItem.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -49,16 +53,29 @@ public:
     // to it (opening its folded group). A task the filters hide stays the
     // cursor without being shown.
     void revealTask(const QString &taskId);
+    // Gives the keys to the list (or the board), on the chosen task or,
+    // when none is chosen, the first one shown.
+    void focusTasks();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void appear();
     void onListChanged();
     void onSelectionChanged();
     void showMode();
-    void openEditor(const QString &taskId);
+    // Where the editor's keyboard focus starts: in the title (opened by a
+    // key), or in no text field (opened by a click).
+    enum class EditorFocus { title, none };
+    void openEditor(const QString &taskId, EditorFocus focus);
+    QWidget *keyTarget() const;
+    // The action menu's Refile: loads the projects and areas, then shows
+    // the move choice under the task.
+    void openMoveChoice(const TaskItem &task);
+    void showMoveChoice(const TaskItem &task, const QList<GTDProjectModel> &projects,
+                        const QList<GTDAreaModel> &areas);
     // Scrolls the list or the board to the cursor's task.
     void revealCursor();
     void settleReveal();

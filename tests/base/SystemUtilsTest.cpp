@@ -41,6 +41,9 @@ TEST_F(SystemUtilsTest, EachTerminalGetsEditorLineAndPathAsSeparateArguments)
         {QStringLiteral("Alacritty"), QStringLiteral("alacritty"), {QStringLiteral("-e")}},
         {QStringLiteral("WezTerm"), QStringLiteral("wezterm"), {QStringLiteral("start"), QStringLiteral("--")}},
         {QStringLiteral("Terminal"), QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}},
+        {QStringLiteral("GNOME Terminal"), QStringLiteral("gnome-terminal"), {QStringLiteral("--")}},
+        {QStringLiteral("Konsole"), QStringLiteral("konsole"), {QStringLiteral("-e")}},
+        {QStringLiteral("xterm"), QStringLiteral("xterm"), {QStringLiteral("-e")}},
     };
     // A quote, a space and a command substitution: none of them may be
     // interpreted by anything on the way.
@@ -215,4 +218,26 @@ TEST(SystemUtilsWords, EditorCommandIsSplitLikeAShellWithoutExpanding)
     };
     for (const auto &[command, words] : cases)
         EXPECT_EQ(SystemUtils::splitWords(command), words) << command.toStdString();
+}
+
+// The pickers offer the Linux terminals, the installed ones first; the
+// terminal every opener uses is the stored one, else the first installed.
+TEST_F(SystemUtilsTest, TerminalChoicesPutTheInstalledOnesFirst)
+{
+    qputenv("PATH", fakes.dir().toUtf8());
+    fakes.addRecorder(QStringLiteral("xterm"));
+    fakes.addRecorder(QStringLiteral("konsole"));
+    const QStringList choices = SystemUtils::terminalChoices();
+    EXPECT_EQ(choices.mid(0, 2), (QStringList{QStringLiteral("Konsole"), QStringLiteral("xterm")}));
+    for (const char *offered : {"GNOME Terminal", "Kitty", "Alacritty", "WezTerm", "Ghostty", "Terminal"})
+        EXPECT_TRUE(choices.contains(QLatin1String(offered))) << offered;
+    EXPECT_FALSE(choices.contains(QStringLiteral("iTerm")));
+    EXPECT_TRUE(SystemUtils::isTerminalInstalled(QStringLiteral("xterm")));
+    EXPECT_FALSE(SystemUtils::isTerminalInstalled(QStringLiteral("Ghostty")));
+
+    EXPECT_EQ(SystemUtils::chosenTerminal(), QStringLiteral("Konsole"));
+    Defaults::standard().setValue(QStringLiteral("editor.terminal"), QStringLiteral("xterm"));
+    EXPECT_EQ(SystemUtils::chosenTerminal(), QStringLiteral("xterm"));
+    Defaults::standard().setValue(QStringLiteral("editor.terminal"), QString());
+    EXPECT_EQ(SystemUtils::chosenTerminal(), QStringLiteral("Konsole")) << "an empty setting is no choice";
 }

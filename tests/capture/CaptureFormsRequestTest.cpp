@@ -131,6 +131,23 @@ TEST_F(CaptureForms, BuildProjectRefusedSendsNoActionsAndKeepsThem)
     EXPECT_TRUE(findNamed<QLabel>(&sheet, "buildError")->isVisible());
 }
 
+// Escape is the sheet's Cancel: it closes without sending anything.
+TEST_F(CaptureForms, BuildProjectEscapeCancels)
+{
+    BuildProjectSheet sheet("t-tiles", "Retile the bathroom", "", {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto *field = findNamed<QLineEdit>(&sheet, "newActionTitle");
+    field->setText("Buy tiles");
+    field->setFocus();
+    halvornd.clearRequests();
+    QSignalSpy rejected(&sheet, &QDialog::rejected);
+    QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty());
+}
+
 TEST_F(CaptureForms, MultiTaskProjectFromTheFullSheet)
 {
     int saves = 0;

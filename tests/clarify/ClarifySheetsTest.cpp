@@ -428,3 +428,38 @@ TEST_F(ClarifySheets, Screenshots)
     }
     ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
 }
+
+// A task that already is NEXT without dates (as the clarify sheet makes
+// them) can be renamed; making a task NEXT in the editor still asks for a
+// date.
+TEST_F(ClarifySheets, OnlyMakingATaskNextInTheEditorAsksForADate)
+{
+    halvornd.setReply("gtd", "tasks", R"({"success":true,"data":[
+     {"task_id":"n1","title":"Ask invoice","state":"NEXT"},
+     {"task_id":"t2","title":"Buy stamps","state":"TODO"}]})");
+    {
+        UniversalTaskEditSheet sheet("n1");
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+        ASSERT_TRUE(sheet.task().has_value());
+        EXPECT_FALSE(child<QLabel>(&sheet, "editorNextWarning")->isVisible());
+        QLineEdit *title = child<QLineEdit>(&sheet, "editorTitle");
+        title->selectAll();
+        QTest::keyClicks(title, "Ask for the invoice");
+        QPushButton *save = child<QPushButton>(&sheet, "editorSave");
+        EXPECT_TRUE(save->isEnabled());
+        halvornd.clearRequests();
+        QSignalSpy accepted(&sheet, &QDialog::accepted);
+        save->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+        const QList<QJsonObject> updates = sent(halvornd, QStringLiteral("update"));
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_EQ(updates[0]["params"].toObject()["title"].toString(), "Ask for the invoice");
+    }
+    UniversalTaskEditSheet sheet("t2");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
+    child<QToolButton>(&sheet, "editorState-NEXT")->click();
+    EXPECT_TRUE(child<QLabel>(&sheet, "editorNextWarning")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(&sheet, "editorSave")->isEnabled());
+}

@@ -112,6 +112,12 @@ TEST(TaskEditorChoicesTest, SmallRulesOfTheForm)
                               {"x", "NEXT", false, true, true}, {"x", "PROJECT", false, false, true}};
     for (const SaveCase &c : saves)
         EXPECT_EQ(TaskEditorChoices::canSave(c.title, c.state, c.scheduled, c.deadline), c.can) << c.title << c.state;
+    // A task loaded as NEXT keeps saving without dates; one made NEXT here
+    // from another state does not.
+    struct NextCase { const char *loaded; bool scheduled; bool can; };
+    const NextCase nexts[] = {{"NEXT", false, true}, {"TODO", false, false}, {"", false, false}, {"TODO", true, true}};
+    for (const NextCase &c : nexts)
+        EXPECT_EQ(TaskEditorChoices::canSave("x", "NEXT", c.scheduled, false, c.loaded), c.can) << c.loaded;
 
     const QList<UniversalProjectOption> projects{{"p1", "Launch", "work"}, {"p2", "Garden", "home"}};
     EXPECT_EQ(TaskEditorChoices::projectAfterAreaChange(projects, "p1", "work"), "p1");

@@ -14,6 +14,8 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "support/LogCapture.h"
+#include "base/SystemUtils.h"
+#include "support/FakePrograms.h"
 #include "support/TempHome.h"
 
 #include <QAbstractButton>
@@ -237,6 +239,9 @@ TEST_F(OnboardingFlow, AFolderOfTheUsersOwnStaysUntilTheSwitchIsTurned)
 
 TEST_F(OnboardingFlow, EditorPicksAreStoredExactly)
 {
+    // No terminal installed: the first offered one, Ghostty, shows.
+    FakePrograms programs;
+    qputenv("PATH", programs.dir().toUtf8());
     {
         IntegrationsStepView page;
         EXPECT_EQ(page.shownTerminal(), QStringLiteral("Ghostty"));
@@ -282,6 +287,23 @@ TEST_F(OnboardingFlow, PermissionRowsShowTheStateOfTheirFolder)
     EXPECT_FALSE(page.rows()[3]->grantButton()->isVisible());
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.first().message, QStringLiteral("Contacts Access"));
+}
+
+// The terminals offered are the ones Linux has, the installed ones first, and
+// the one shown before any pick is the one "Open in Editor" would use: an
+// installed one.
+TEST_F(OnboardingFlow, TheTerminalsOfferedAreLinuxOnesInstalledFirst)
+{
+    FakePrograms programs;
+    qputenv("PATH", programs.dir().toUtf8());
+    programs.addRecorder(QStringLiteral("xterm"));
+    IntegrationsStepView page;
+    EXPECT_EQ(page.shownTerminal(), QStringLiteral("xterm"));
+    EXPECT_EQ(page.terminalPicker()->itemText(0), QStringLiteral("xterm"));
+    EXPECT_EQ(page.terminalPicker()->findText(QStringLiteral("iTerm")), -1);
+    for (const char *offered : {"GNOME Terminal", "Konsole", "Kitty", "Alacritty", "WezTerm", "Ghostty"})
+        EXPECT_GE(page.terminalPicker()->findText(QLatin1String(offered)), 0) << offered;
+    EXPECT_EQ(SystemUtils::chosenTerminal(), page.shownTerminal());
 }
 
 } // namespace OnboardingFlowTest

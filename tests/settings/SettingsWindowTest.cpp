@@ -10,9 +10,11 @@
 #include "settings/SettingsTabRegistry.h"
 #include "settings/SettingsView.h"
 #include "support/FakeDaemon.h"
+#include "base/LanguageManager.h"
 #include "support/TempHome.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +138,29 @@ TEST_F(SettingsWindow, LoadsEachShowingAndSaves)
     EXPECT_TRUE(status->text().startsWith("Not saved")) << status->text().toStdString();
 }
 
+// A language picked in the General tab is the one the next start uses,
+// without the restart button: a normal quit and start apply it.
+TEST_F(SettingsWindow, APickedLanguageAppliesAtTheNextStart)
+{
+    AppRelaunch::resetForTesting();
+    ConfigBinding config;
+    Defaults::standard().remove("app.language");
+    config.edit([](ConfigData &d) { d.language = "en"; });
+    GeneralSettingsTab tab(config, {});
+    tab.show();
+    auto *language = tab.findChild<QComboBox *>("identityLanguage");
+    ASSERT_TRUE(language);
+    language->setFocus();
+    QTest::keyClick(language, Qt::Key_Down); // English to Dansk
+    EXPECT_EQ(config.value().language, "da");
+    EXPECT_FALSE(AppRelaunch::isRequested());
+    EXPECT_EQ(Defaults::standard().string("app.language"), std::optional<QString>("da"));
+    EXPECT_EQ(LanguageManager::effectiveCode(Defaults::standard().string(LanguageManager::languageKey),
+                                             QLocale(QStringLiteral("en_US"))),
+              "da");
+    EXPECT_TRUE(tab.restartButton()->isVisible()) << "this run still shows its first language";
+}
+
 // The General tab's language, editor and layout choices.
 TEST_F(SettingsWindow, GeneralTabChoices)
 {
@@ -187,8 +212,8 @@ TEST_F(SettingsWindow, GeneralTabChoices)
     EXPECT_EQ(Defaults::standard().string("app.language"), std::optional<QString>("fr"));
     EXPECT_EQ(Defaults::standard().stringList("AppleLanguages"), std::optional<QStringList>(QStringList{"fr"}));
 
-    // Terminal: iTerm hides the window title and says it is not available;
-    // Ghostty brings the stored title back.
+    // Terminal: one that is not installed hides the window title and says
+    // so; Ghostty brings the stored title back. iTerm is not offered here.
     auto *terminal = tab.findChild<QComboBox *>("editorTerminal");
     auto *title = tab.findChild<QLineEdit *>("editorWindowTitle");
     auto *warning = tab.findChild<QLabel *>("terminalWarning");
@@ -197,18 +222,26 @@ TEST_F(SettingsWindow, GeneralTabChoices)
     Defaults::standard().setValue("editor.windowTitle", "GTD");
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(title->text(), "GTD");
-    const int iterm = terminal->findData("iTerm");
-    terminal->setCurrentIndex(iterm);
-    Q_EMIT terminal->activated(iterm);
-    EXPECT_EQ(Defaults::standard().string("editor.terminal"), std::optional<QString>("iTerm"));
+    EXPECT_EQ(terminal->findData("iTerm"), -1);
+    // Only Ghostty is installed.
+    const QByteArray path = qgetenv("PATH");
+    ASSERT_TRUE(home.writeFile("bin/ghostty", "#!/bin/sh\n"));
+    QFile::setPermissions(home.filePath("bin/ghostty"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", home.filePath("bin").toUtf8());
+    const int konsole = terminal->findData("Konsole");
+    ASSERT_GE(konsole, 0);
+    terminal->setCurrentIndex(konsole);
+    Q_EMIT terminal->activated(konsole);
+    EXPECT_EQ(Defaults::standard().string("editor.terminal"), std::optional<QString>("Konsole"));
     EXPECT_FALSE(title->isVisible());
     EXPECT_TRUE(warning->isVisible());
-    EXPECT_EQ(warning->text(), "iTerm is not available on this system");
+    EXPECT_EQ(warning->text(), "Konsole is not installed: Open in Editor cannot start it");
     Defaults::standard().setValue("editor.terminal", "ghostty");
     EXPECT_EQ(terminal->currentIndex(), -1) << "the comparison is exact";
     Defaults::standard().setValue("editor.terminal", "Ghostty");
     EXPECT_EQ(title->text(), "GTD");
     EXPECT_FALSE(warning->isVisible());
+    qputenv("PATH", path);
 
     // A layout applies at once.
     auto *compact = tab.findChild<QRadioButton *>("layout-Compact");

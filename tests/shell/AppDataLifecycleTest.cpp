@@ -148,8 +148,8 @@ TEST_F(AppData, TheIMAPCacheFillDoesNotHoldTheMainThread)
     EXPECT_LT(longestGap, 1500);
 }
 
-// The Inbox window (the reopen with no visible window) and the capture
-// window are built over the delegate's one store.
+// The Inbox window and the capture window are built over the delegate's
+// one store.
 TEST_F(AppData, InboxAndCaptureWindowsReceiveTheStore)
 {
     delegate->finishStartup();
@@ -159,7 +159,7 @@ TEST_F(AppData, InboxAndCaptureWindowsReceiveTheStore)
     QCoreApplication::processEvents();
     ASSERT_FALSE(delegate->hasVisibleWindows());
 
-    delegate->applicationShouldHandleReopen();
+    delegate->openInboxWindow();
     ASSERT_NE(delegate->mainWindow(), nullptr);
     EXPECT_EQ(delegate->mainWindow()->windowTitle(), QStringLiteral("Inbox - Tarsel"));
     EXPECT_EQ(delegate->mainWindow()->rootView()->property("store").value<QObject *>(), store);

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -237,9 +239,9 @@ TEST_F(AppWindows, InboxWhileTheMainWindowIsVisibleFrontsTheMainWindow)
     EXPECT_EQ(visibleWindowsTitled(QStringLiteral("Inbox - Tarsel")), 0);
 }
 
-// A second start of the program asks for a reopen: the Inbox window opens
+// A second start of the program asks for a reopen: the main window opens
 // only when no window is visible.
-TEST_F(AppWindows, ReopenOpensTheInboxOnlyWithoutVisibleWindows)
+TEST_F(AppWindows, ReopenOpensTheMainWindowOnlyWithoutVisibleWindows)
 {
     delegate.openProjectsWindow();
     delegate.applicationShouldHandleReopen();
@@ -249,7 +251,71 @@ TEST_F(AppWindows, ReopenOpensTheInboxOnlyWithoutVisibleWindows)
     EXPECT_FALSE(delegate.hasVisibleWindows());
     delegate.applicationShouldHandleReopen();
     ASSERT_NE(delegate.mainWindow(), nullptr);
-    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Inbox - Tarsel"));
+    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Tarsel"));
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+}
+
+// The View menu's "Main Window" brings the main window from any window, the
+// Inbox window included; Ctrl+W closes the window it is typed in.
+TEST_F(AppWindows, TheMainWindowIsAlwaysAMenuEntryAwayAndCtrlWCloses)
+{
+    delegate.openInboxWindow();
+    TarselWindow *inbox = delegate.mainWindow();
+    ASSERT_NE(inbox, nullptr);
+    QAction *main = findAction(inbox->menuBar(), N::openMainWindow);
+    ASSERT_NE(main, nullptr);
+    main->trigger();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_EQ(delegate.mainWindow()->windowTitle(), QStringLiteral("Tarsel"));
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+
+    const std::pair<QString, TarselWindow *(AppDelegate::*)() const> windows[] = {
+        {N::openTasks, &AppDelegate::tasksWindow},
+        {N::openProjects, &AppDelegate::projectsWindow},
+        {N::openFocus, &AppDelegate::tasksWindow},
+        {N::openToday, &AppDelegate::tasksWindow},
+    };
+    for (const auto &[request, slot] : windows) {
+        SCOPED_TRACE(request.toStdString());
+        NotificationCenter::instance().post(request);
+        QPointer<TarselWindow> front = (delegate.*slot)();
+        ASSERT_NE(front, nullptr);
+        ASSERT_TRUE(front->isVisible());
+        QAction *close = findAction(front->menuBar(), QStringLiteral("closeWindow"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        close->trigger();
+        EXPECT_TRUE(!front || !front->isVisible());
+        QCoreApplication::processEvents();
+    }
+    delegate.openSettings();
+    QAction *close = findAction(delegate.settingsWindow()->menuBar(), QStringLiteral("closeWindow"));
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    EXPECT_TRUE(delegate.settingsWindow() == nullptr || !delegate.settingsWindow()->isVisible());
+}
+
+// "Open in Editor" that cannot start its terminal says so, naming it, and
+// opens the General settings, so a window is up whatever was closed.
+TEST_F(AppWindows, AnEditorThatCannotStartIsNamedAndLeadsToTheSettings)
+{
+    EXPECT_FALSE(delegate.hasVisibleWindows());
+    NotificationCenter::instance().post(N::editorOpenFailed, nullptr,
+                                        {{QStringLiteral("terminal"), QStringLiteral("Ghostty")}});
+    QMessageBox *notice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("editorFailedNotice") && w->isVisible())
+                notice = qobject_cast<QMessageBox *>(w);
+        return notice != nullptr;
+    }, 5000));
+    EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("\"Ghostty\""))) << notice->informativeText().toStdString();
+    ASSERT_NE(delegate.settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate.settingsWindow()->isVisible());
+    auto *view = delegate.settingsWindow()->findChild<SettingsView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->currentTab(), SettingsTab::General);
+    notice->close();
 }
 
 TEST_F(AppWindows, ThemeChangeRecoloursOpenWindowsButNotTheProjectsWindow)

@@ -286,3 +286,47 @@ TEST_F(UnderWindowManager, StartingAgainBringsTheWindowForward)
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 10000));
     quit(other); // before its home goes
 }
+
+// Ctrl+W closes each window it is typed in, the main window included, while
+// Tarsel runs on; starting Tarsel again with no window on screen brings the
+// main window back.
+TEST_F(UnderWindowManager, CtrlWClosesEachWindowAndARelaunchBringsTheMainWindowBack)
+{
+    launch(tarsel, home.path());
+    const qulonglong main = framedWindow(tarsel);
+    ASSERT_NE(main, 0u) << tarsel.readAllStandardError().constData();
+    const auto typeInto = [&](qulonglong window, const QString &keys) {
+        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    };
+    const auto gone = [&](const QString &title) {
+        return QTest::qWaitFor([&] {
+            return x(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(tarsel.processId()), QStringLiteral("--name"),
+                      QLatin1Char('^') + title + QLatin1Char('$')})
+                .isEmpty();
+        }, 15000);
+    };
+    const struct
+    {
+        const char *keys;
+        const char *title;
+    } windows[] = {{"ctrl+t", "Tasks - Tarsel"}, {"ctrl+p", "Projects - Tarsel"}, {"ctrl+comma", "Settings - Tarsel"}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.title);
+        typeInto(main, QLatin1String(w.keys));
+        const qulonglong opened = framedWindow(tarsel, QLatin1String(w.title));
+        ASSERT_NE(opened, 0u);
+        typeInto(opened, QStringLiteral("ctrl+w"));
+        EXPECT_TRUE(gone(QLatin1String(w.title)));
+    }
+    typeInto(main, QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(gone(QStringLiteral("Tarsel")));
+    EXPECT_EQ(tarsel.state(), QProcess::Running) << "Tarsel runs on without a window";
+
+    QProcess second;
+    launch(second, home.path());
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_NE(framedWindow(tarsel, QStringLiteral("Tarsel")), 0u) << "the main window, not the Inbox window";
+}

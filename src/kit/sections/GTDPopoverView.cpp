@@ -348,9 +348,9 @@ void GTDPopoverView::submitQuickAdd()
     const QString title = trimSpacesAndTabs(m_quickAdd->text());
     if (title.isEmpty() || !m_store)
         return;
+    // The field keeps the keys for the next item: typing on at once must
+    // not turn into list commands. Escape leaves it for the list.
     m_quickAdd->clear();
-    m_quickAdd->clearFocus();
-    setFocus(Qt::OtherFocusReason);
     QPointer<GTDPopoverView> self(this);
     m_store->addToInbox(title, [self, title](const GTDWriteResult &result) {
         if (!self || result.success())

@@ -1,5 +1,7 @@
 #include "onboarding/views/IntegrationsStepView.h"
 
+#include "base/SystemUtils.h"
+
 #include "onboarding/views/OnboardingStyle.h"
 #include "kit/NamedColor.h"
 #include "platform/Defaults.h"
@@ -22,11 +24,9 @@ void storeEditorChoice(const char *key, const QString &value)
 }
 } // namespace
 
-const QStringList &IntegrationsStepView::terminals()
+QStringList IntegrationsStepView::terminals()
 {
-    static const QStringList list = {QStringLiteral("Ghostty"), QStringLiteral("iTerm"),     QStringLiteral("Terminal"),
-                                     QStringLiteral("Kitty"),   QStringLiteral("Alacritty"), QStringLiteral("WezTerm")};
-    return list;
+    return SystemUtils::terminalChoices();
 }
 
 const QStringList &IntegrationsStepView::editors()
@@ -55,7 +55,9 @@ IntegrationsStepView::IntegrationsStepView(QWidget *parent)
     column->addWidget(description);
 
     const Defaults &defaults = Defaults::standard();
-    const QString storedTerminal = defaults.string(QLatin1String(terminalKey)).value_or(QStringLiteral("Ghostty"));
+    // The terminal "Open in Editor" would use now: the stored choice, else
+    // the first installed one.
+    const QString storedTerminal = SystemUtils::chosenTerminal();
     const QString storedEditor = defaults.string(QLatin1String(editorKey)).value_or(QStringLiteral("nvim"));
 
     auto *groups = new QVBoxLayout;

@@ -19,7 +19,7 @@ public:
 
     explicit IntegrationsStepView(QWidget *parent = nullptr);
 
-    static const QStringList &terminals();
+    static QStringList terminals();
     static const QStringList &editors();
 
     QComboBox *terminalPicker() const { return m_terminal; }

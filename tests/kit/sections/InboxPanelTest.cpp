@@ -325,3 +325,34 @@ TEST(IMAPFolderPickerTest, OffersTheEmailSourcesAndHandsTheChosenFolderOver)
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(second.isVisible());
 }
+
+// After Return the field keeps the keys: the next item typed at once is
+// text, not list commands, and both items reach the inbox whole.
+TEST_F(InboxPanel, QuickAddKeepsTheFieldForTheNextItem)
+{
+    GTDPopoverView panel(store.get());
+    panel.resize(420, 720);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    // The window opens with the keys on the list; then the user goes to the field.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.hasFocus(); }, 5000));
+    auto *field = panel.findChild<QLineEdit *>(QStringLiteral("quickAddField"));
+    panel.focusQuickAdd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    // Typed through the window, to whatever holds the keys.
+    QWindow *window = panel.windowHandle();
+    const auto typeLine = [&](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+    typeLine("Call the bank");
+    typeLine("Book flights for Lisbon trip");
+    EXPECT_TRUE(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QByteArray inbox = home.readFile(QStringLiteral("Documents/GTD/Inbox.org"));
+        return inbox.contains("* TODO Call the bank") && inbox.contains("* TODO Book flights for Lisbon trip");
+    }, 20000)) << home.readFile(QStringLiteral("Documents/GTD/Inbox.org")).constData();
+}

@@ -1,0 +1,325 @@
+#include "clarify/UniversalScheduler.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/GTDCache.h"
+#include "data/GTDOps.h"
+#include "home/MainView.h"
+#include "home/NavigationSidebar.h"
+#include "kit/ActionMenuController.h"
+#include "kit/ActionMenuOverlay.h"
+#include "kit/GTDActionMenuView.h"
+#include "kit/ThemeAwareView.h"
+#include "platform/Defaults.h"
+#include "shell/RootViews.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "tasks/TaskListModel.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksFilterBar.h"
+#include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The main window's Tasks page driven by keys alone, each key going through
+// the window to whatever has the focus, as a user's keys do; the org files
+// are checked after every step that could write them.
+
+namespace KeyboardWalkTest {
+
+const QByteArray inboxOrg = "* TODO Ask invoice\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-invoice\n"
+                            "  :END:\n"
+                            "* TODO Buy milk\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-milk\n"
+                            "  :END:\n"
+                            "* TODO Call the plumber\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-plumber\n"
+                            "  :END:\n";
+
+const QByteArray workOrg = "#+TITLE: Work\n"
+                           "* PROJECT Launch site\n"
+                           "  :PROPERTIES:\n"
+                           "  :ID: proj-launch\n"
+                           "  :END:\n"
+                           "** TODO Write the landing copy\n"
+                           "   :PROPERTIES:\n"
+                           "   :ID: task-copy\n"
+                           "   :END:\n";
+
+// The headings' titles, without their state keyword, in file order.
+QStringList titles(const QByteArray &org)
+{
+    QStringList result;
+    static const QRegularExpression heading(QStringLiteral("^\\*+ (?:[A-Z]+ )?(.*)$"),
+                                            QRegularExpression::MultilineOption);
+    for (auto it = heading.globalMatch(QString::fromUtf8(org)); it.hasNext();)
+        result.append(it.next().captured(1));
+    return result;
+}
+
+class KeyboardWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inboxOrg));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), workOrg));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        RootViews::registerMainPages();
+        main = new MainView;
+        window = std::make_unique<ThemeAwareView>(main);
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        titlesBefore = allTitles();
+    }
+
+    void TearDown() override
+    {
+        ActionMenuController::shared().dismiss();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w != window.get() && w->isVisible())
+                w->close();
+        }
+        window.reset();
+        halvornd.reset();
+        GTDOps::setEditorOpener({});
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+
+    QByteArray inbox() const { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); }
+    QStringList allTitles() const
+    {
+        return titles(inbox()) + titles(home.readFile(QStringLiteral("Documents/GTD/Areas/Work/work.org")));
+    }
+
+    // One key as the user types it: into the window in front (a modal
+    // sheet over the main window, else the main window).
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(frontWindow(), Qt::Key(key), modifiers);
+    }
+    void type(char c) { QTest::keyClick(frontWindow(), c); }
+    QWindow *frontWindow() const
+    {
+        QWidget *front = QApplication::activeModalWidget();
+        if (!front)
+            front = QApplication::activePopupWidget();
+        return (front ? front : window.get())->windowHandle();
+    }
+
+    TasksView *tasksPage() const { return qobject_cast<TasksView *>(main->currentPage()); }
+
+    // From a fresh window the keys are in the sidebar: Down until the Tasks
+    // page is chosen, then Return.
+    void enterTasksFromTheSidebar()
+    {
+        QListView *sidebar = main->sidebar()->list();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hasFocus(); }, 5000)) << "a fresh window starts in the sidebar";
+        for (int i = 0; i < 12 && main->selectedItem() != NavigationItem::Tasks; ++i)
+            press(Qt::Key_Down);
+        ASSERT_EQ(main->selectedItem(), NavigationItem::Tasks);
+        ASSERT_NE(tasksPage(), nullptr);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tasksPage()->viewModel()->tasks().size() >= 4; }, 20000));
+    }
+
+    template<typename T>
+    T *shown(const QString &name = {}) const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            for (T *candidate : w->findChildren<T *>(name)) {
+                if (candidate->isVisible())
+                    return candidate;
+            }
+            if (auto *self = qobject_cast<T *>(w); self && self->isVisible() && (name.isEmpty() || w->objectName() == name))
+                return self;
+        }
+        return nullptr;
+    }
+
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    MainView *main = nullptr;
+    std::unique_ptr<ThemeAwareView> window;
+    QStringList titlesBefore;
+};
+
+// The README's way to the list and its keys, from the sidebar to a completed
+// task: the list gets the keys when the page is entered, Down in the search
+// field enters the list, Tab there moves the focus and edits only from the
+// list, the action menu takes its keys and leaves nothing dimmed. No title
+// changes on the way.
+TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
+{
+    enterTasksFromTheSidebar();
+    TasksView *page = tasksPage();
+    TasksController *c = page->controller();
+    ASSERT_EQ(QApplication::focusWidget(), page->listView()) << "entering the page puts the keys in its list";
+
+    // j j: the second task shown.
+    const QList<TaskItem> rows = c->displayedTasks();
+    ASSERT_GE(rows.size(), 4);
+    type('j');
+    type('j');
+    ASSERT_EQ(c->selectedTaskId(), rows[1].taskId);
+
+    // Return opens the action menu on that task; Down moves in the menu, not
+    // in the list; Escape leaves no dimming and gives the keys back.
+    auto *overlay = page->findChild<ActionMenuOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(ActionMenuController::shared().currentTask()->taskId, rows[1].taskId);
+    press(Qt::Key_Down);
+    EXPECT_EQ(overlay->menuView()->selectedIndex(), 1);
+    EXPECT_EQ(c->selectedTaskId(), rows[1].taskId) << "the list underneath keeps its task";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), page->listView());
+
+    // Return, Down, Return runs the highlighted entry (Complete).
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(overlay->isVisible());
+    const QString done = rows[1].title;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return allTitles().size() == titlesBefore.size()
+               && (inbox() + home.readFile(QStringLiteral("Documents/GTD/Areas/Work/work.org")))
+                      .contains("DONE " + done.toUtf8());
+    }, 15000)) << inbox().constData();
+
+    // Down from the search field enters the list at the first task.
+    QLineEdit *search = page->filterBar()->searchField();
+    search->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000));
+    c->setSelectedTaskId(std::nullopt);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), page->listView());
+    ASSERT_FALSE(c->displayedTasks().isEmpty());
+    EXPECT_EQ(c->selectedTaskId(), c->displayedTasks().first().taskId);
+
+    // Tab in the search field moves the focus and opens no editor.
+    search->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000));
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(search->hasFocus());
+    EXPECT_EQ(shown<UniversalTaskEditSheet>(), nullptr);
+
+    // Tab in the list edits; Escape closes the editor unsaved.
+    page->listView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->listView()->hasFocus(); }, 5000));
+    press(Qt::Key_Tab);
+    UniversalTaskEditSheet *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = shown<UniversalTaskEditSheet>()) != nullptr; }, 5000));
+    QPointer<UniversalTaskEditSheet> guard(editor);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000));
+
+    EXPECT_EQ(allTitles(), titlesBefore);
+}
+
+// A click on a row opens the editor; the list keys typed right after it
+// (j j Return) must not land in the title.
+TEST_F(KeyboardWalk, AClickThenListKeysRenameNothing)
+{
+    enterTasksFromTheSidebar();
+    TaskListView *list = tasksPage()->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->listModel()->rowOfTaskId(QStringLiteral("task-invoice")) >= 0; },
+                                10000));
+    const QRect row = list->visualRect(list->listModel()->index(list->listModel()->rowOfTaskId(QStringLiteral("task-invoice"))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    UniversalTaskEditSheet *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = shown<UniversalTaskEditSheet>()) != nullptr; }, 5000));
+    QPointer<UniversalTaskEditSheet> guard(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard && guard->task().has_value(); }, 15000));
+    type('j');
+    type('j');
+    press(Qt::Key_Return);
+    // Return takes the sheet's default button; whatever it does, it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 15000));
+    // A save sent by Return was written before the sheet closed.
+    EXPECT_EQ(allTitles(), titlesBefore) << inbox().constData();
+}
+
+// The action menu's shown keys act: s and d open the scheduling popover on
+// the start and on the deadline, r the move choice, Ctrl+O the editor; no
+// way out leaves the page dimmed.
+TEST_F(KeyboardWalk, TheActionMenuKeysDoWhatTheyShow)
+{
+    QStringList opened;
+    GTDOps::setEditorOpener([&](const QString &file, qint64 line) {
+        opened.append(QFileInfo(file).fileName() + QLatin1Char(':') + QString::number(line));
+    });
+    enterTasksFromTheSidebar();
+    TasksView *page = tasksPage();
+    auto *overlay = page->findChild<ActionMenuOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    page->controller()->setSelectedTaskId(QStringLiteral("task-milk"));
+
+    const struct
+    {
+        char key;
+        const char *calendar;
+    } schedules[] = {{'s', "schedulerDeferCalendar"}, {'d', "schedulerDueCalendar"}};
+    for (const auto &s : schedules) {
+        SCOPED_TRACE(s.key);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(overlay->isVisible());
+        type(s.key);
+        EXPECT_FALSE(overlay->isVisible());
+        UniversalScheduler *popover = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (popover = shown<UniversalScheduler>()) != nullptr; }, 5000));
+        QPointer<UniversalScheduler> guard(popover);
+        auto *calendar = popover->findChild<QCalendarWidget *>(QLatin1String(s.calendar));
+        ASSERT_NE(calendar, nullptr);
+        QWidget *keys = popover->focusWidget();
+        EXPECT_TRUE(keys == calendar || calendar->isAncestorOf(keys)) << (keys ? keys->objectName().toStdString() : "none");
+        // Escape closes the popover as its Cancel does.
+        QTest::keyClick(popover->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000));
+        EXPECT_FALSE(overlay->isVisible());
+        // The window manager's part: the main window is in front again.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    press(Qt::Key_Return);
+    type('r');
+    EXPECT_FALSE(overlay->isVisible());
+    QMenu *move = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (move = shown<QMenu>(QStringLiteral("taskMoveMenu"))) != nullptr; }, 15000));
+    EXPECT_NE(move->findChild<QMenu *>(QStringLiteral("taskMenu.moveToProject")), nullptr);
+    move->close();
+
+    page->listView()->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Return);
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Inbox.org:5")});
+    EXPECT_EQ(QApplication::focusWidget(), page->listView());
+    EXPECT_EQ(allTitles(), titlesBefore);
+}
+
+} // namespace KeyboardWalkTest

@@ -145,7 +145,7 @@ QJsonObject GtdChanges::create(const Params &p)
     const QString state = checkedState(given.isEmpty() ? QStringLiteral("TODO") : given);
     const NewEntry entry{OrgIds::newUuid(), p.optionalText(QStringLiteral("outcome")),
                          p.optionalObject(QStringLiteral("props")),
-                         p.optionalTextList(QStringLiteral("tags")).value_or(QStringList()),
+                         p.optionalTags(QStringLiteral("tags")).value_or(QStringList()),
                          p.date(QStringLiteral("scheduled")), p.date(QStringLiteral("deadline"))};
     if (state == QLatin1String("PROJECT"))
         return createProject(p, title, entry);
@@ -236,7 +236,7 @@ QJsonObject GtdChanges::update(const Params &p)
     const std::optional<QString> title = p.optionalTitle(QStringLiteral("title"));
     const std::optional<QString> description = p.optionalText(QStringLiteral("description"));
     const std::optional<bool> focus = p.optionalFlag(QStringLiteral("focus"));
-    const std::optional<QStringList> tags = p.optionalTextList(QStringLiteral("tags"));
+    const std::optional<QStringList> tags = p.optionalTags(QStringLiteral("tags"));
     const DateInput scheduled = p.date(QStringLiteral("scheduled"));
     const DateInput deadline = p.date(QStringLiteral("deadline"));
     const std::optional<QJsonObject> props = p.optionalObject(QStringLiteral("props"));

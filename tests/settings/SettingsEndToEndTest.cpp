@@ -248,6 +248,10 @@ TEST_F(SettingsEndToEnd, GeneralTabFieldsAreSavedWhenLeft)
     auto *notes = view.findChild<QLineEdit *>("notesRoot");
     ASSERT_TRUE(name && notes);
 
+    // Focus moves (and leaving a field is seen) only in the active window;
+    // without a window manager nobody activates it for us.
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, 20000));
     int finished = 0;
     QObject::connect(&view, &SettingsView::saveFinished, [&](bool) { ++finished; });
     name->setFocus();

@@ -404,7 +404,10 @@ void Patcher::patchEntry(const Pair &pair, int end, const QJsonValue &before, co
             replaceEntry(pair.key, line, end, after, field); // a scalar running over several lines
         } else if (!flow && isScalar(after) && isScalar(before)) {
             add(span.start, span.end, formatScalar(after, old));
-        } else if (old.startsWith('[') && after.isArray() && allScalars(after.toArray())) {
+        } else if (old.startsWith('[') && after.isArray() && allScalars(after.toArray())
+                   && (QByteArray(old).replace(' ', "") != "[]" || (field && field->kind == Kind::FlowTextList))) {
+            // A list the user keeps in flow style stays so; an empty "[]"
+            // of a block list becomes the block the layout writes.
             add(span.start, span.end, ConfigYamlWriter::flowList(after.toArray()));
         } else {
             replaceEntry(pair.key, line, end, after, field);
@@ -432,7 +435,8 @@ bool Patcher::patchSequence(const YAML::Node &node, int first, int end, const QJ
         int dash;
         int end = 0;
     };
-    if (qsizetype(node.size()) != before.size() || before.isEmpty())
+    // An emptied list is written "key: []" (its key line with it).
+    if (qsizetype(node.size()) != before.size() || before.isEmpty() || after.isEmpty())
         return false;
     QList<Item> items;
     for (const YAML::Node &child : node) {

@@ -608,6 +608,11 @@ inline QString ageYears(qint64 a1) { return format(QStringLiteral("inbox.age.yea
 inline QString deleteMessage(qint64 a1, const QString &a2) { return format(QStringLiteral("inbox.deleteMessage"), {a1, a2}); }
 inline QString deleteTitle() { return text(QStringLiteral("inbox.deleteTitle")); }
 inline QString itemsToProcess(qint64 a1) { return format(QStringLiteral("inbox.itemsToProcess"), {a1}); }
+inline QString mailFailed(const QString &reason) { return format(QStringLiteral("inbox.mailFailed"), {reason}); }
+inline QString mailNoProgram() { return text(QStringLiteral("inbox.mailNoProgram")); }
+inline QString remindersFolderFailed(const QString &folder, const QString &reason) { return format(QStringLiteral("inbox.remindersFolderFailed"), {folder, reason}); }
+inline QString remindersNoLists(const QString &folder) { return format(QStringLiteral("inbox.remindersNoLists"), {folder}); }
+inline QString remindersNoRoot() { return text(QStringLiteral("inbox.remindersNoRoot")); }
 } // namespace Inbox
 
 namespace InboxSources {

@@ -34,10 +34,6 @@ void TaskActions::openGTDInbox(QObject *context)
     });
 }
 
-QString TaskActions::appleScriptUnavailable()
-{
-    return L::Error::appleScriptUnavailable();
-}
 
 void TaskActions::openReminders(QObject *context, Report report)
 {

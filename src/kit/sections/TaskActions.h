@@ -19,7 +19,6 @@ public:
     // Inbox.org at line 1; logs "[TaskViews] Cannot get GTD path from daemon"
     // when halvornd names no root. Dropped when `context` goes first.
     static void openGTDInbox(QObject *context);
-    static QString appleScriptUnavailable();
 
     // Called with what the user should know when nothing could be opened.
     using Report = std::function<void(const QString &message)>;

@@ -551,7 +551,9 @@ TEST_F(ChecklistsEndToEnd, ScreenshotsInBothThemes)
 
         ChecklistRunSheet *runSheet = content->openRun(content->viewModel().templates().last());
         ASSERT_TRUE(QTest::qWaitFor([&] { return runSheet->operationCount() == 1; }, kWait));
-        runSheet->list()->item(1)->setCheckState(Qt::Checked);
+        // The second theme resumes the first one's run: the line flips back.
+        QListWidgetItem *line = runSheet->list()->item(1);
+        line->setCheckState(line->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         ASSERT_TRUE(QTest::qWaitFor([&] { return runSheet->operationCount() == 2; }, kWait));
         EXPECT_TRUE(runSheet->grab().save(dir + "/checklists-run" + suffix));
         runSheet->close();

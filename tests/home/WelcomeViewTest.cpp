@@ -75,6 +75,10 @@ TEST(WelcomeWindow, FooterNamesTheGrabbedCaptureKeysOnly)
     view.setGlobalCaptureKeys({"Super+Shift+G"});
     EXPECT_EQ(view.globalCaptureHint(), QStringLiteral("Super+Shift+G  Global Capture"));
     EXPECT_FALSE(footerTexts().contains("Ctrl+Shift+G"));
+    view.resize(700, 560);
+    view.show();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+    view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome-capture-keys.png"));
     view.setGlobalCaptureKeys({});
     EXPECT_TRUE(view.globalCaptureHint().isEmpty());
 }

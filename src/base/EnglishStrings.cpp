@@ -613,6 +613,7 @@ const Entry kEntries[] = {
     {"lists.allTasks", "All Tasks"},
     {"lists.allTasksSubtitle", "Everything in one view"},
     {"lists.chooseFromSidebar", "Choose a GTD list from the sidebar"},
+    {"lists.daysOverdue", "%d days overdue"},
     {"lists.done", "Done"},
     {"lists.nextActions", "Next Actions"},
     {"lists.nextActionsSubtitle", "Actionable tasks ready to do"},

@@ -755,7 +755,13 @@ namespace Onboarding {
 inline QString allSet() { return text(QStringLiteral("onboarding.allSet")); }
 inline QString chooseFolder() { return text(QStringLiteral("onboarding.chooseFolder")); }
 inline QString continue_() { return text(QStringLiteral("onboarding.continue")); }
+inline QString daemonNoAnswer() { return text(QStringLiteral("onboarding.daemonNoAnswer")); }
 inline QString editor() { return text(QStringLiteral("onboarding.editor")); }
+inline QString folderNotUsed() { return text(QStringLiteral("onboarding.folderNotUsed")); }
+inline QString folderNotUsedMessage(const QString &folder, const QString &reason)
+{
+    return text(QStringLiteral("onboarding.folderNotUsedMessage")).arg(folder, reason);
+}
 inline QString getStarted() { return text(QStringLiteral("onboarding.getStarted")); }
 inline QString gtdDirectory() { return text(QStringLiteral("onboarding.gtdDirectory")); }
 inline QString gtdSetup() { return text(QStringLiteral("onboarding.gtdSetup")); }

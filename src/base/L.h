@@ -265,6 +265,7 @@ inline QString whatNeedsDone() { return text(QStringLiteral("capture.whatNeedsDo
 } // namespace Capture
 
 namespace Checklist {
+inline QString addContextField() { return text(QStringLiteral("checklist.addContextField")); }
 inline QString archive() { return text(QStringLiteral("checklist.archive")); }
 inline QString archived() { return text(QStringLiteral("checklist.archived")); }
 inline QString branches() { return text(QStringLiteral("checklist.branches")); }
@@ -272,7 +273,15 @@ inline QString chooseChecklist() { return text(QStringLiteral("checklist.chooseC
 inline QString chooseProject() { return text(QStringLiteral("checklist.chooseProject")); }
 inline QString completeFailed() { return text(QStringLiteral("checklist.completeFailed")); }
 inline QString completeProjectHint() { return text(QStringLiteral("checklist.completeProjectHint")); }
+inline QString completeRun() { return text(QStringLiteral("checklist.completeRun")); }
+inline QString contextFields() { return text(QStringLiteral("checklist.contextFields")); }
+inline QString contextKey() { return text(QStringLiteral("checklist.contextKey")); }
+inline QString contextValue() { return text(QStringLiteral("checklist.contextValue")); }
+inline QString continueLater() { return text(QStringLiteral("checklist.continueLater")); }
+inline QString createFailed() { return text(QStringLiteral("checklist.createFailed")); }
 inline QString createInstructions() { return text(QStringLiteral("checklist.createInstructions")); }
+inline QString createProject() { return text(QStringLiteral("checklist.createProject")); }
+inline QString createProjectTitle() { return text(QStringLiteral("checklist.createProjectTitle")); }
 inline QString deleteChecklistHelp() { return text(QStringLiteral("checklist.deleteChecklistHelp")); }
 inline QString deleteConfirmTitle() { return text(QStringLiteral("checklist.deleteConfirmTitle")); }
 inline QString dynamic() { return text(QStringLiteral("checklist.dynamic")); }
@@ -284,6 +293,8 @@ inline QString importFailed(const QString &reason) { return format(QStringLitera
 inline QString importFromProject() { return text(QStringLiteral("checklist.importFromProject")); }
 inline QString importNoAnswer() { return text(QStringLiteral("checklist.importNoAnswer")); }
 inline QString importTitle() { return text(QStringLiteral("checklist.importTitle")); }
+inline QString includeOptional() { return text(QStringLiteral("checklist.includeOptional")); }
+inline QString initialOnly() { return text(QStringLiteral("checklist.initialOnly")); }
 inline QString items() { return text(QStringLiteral("checklist.items")); }
 inline QString loading() { return text(QStringLiteral("checklist.loading")); }
 inline QString noBranches() { return text(QStringLiteral("checklist.noBranches")); }
@@ -294,15 +305,21 @@ inline QString open() { return text(QStringLiteral("checklist.open")); }
 inline QString openInEditor() { return text(QStringLiteral("checklist.openInEditor")); }
 inline QString optional() { return text(QStringLiteral("checklist.optional")); }
 inline QString outcomesCount(qint64 count) { return format(QStringLiteral("checklist.outcomesCount"), {count}); }
+inline QString previewLoading() { return text(QStringLiteral("checklist.previewLoading")); }
 inline QString repeatable() { return text(QStringLiteral("checklist.repeatable")); }
 inline QString runChecklist() { return text(QStringLiteral("checklist.runChecklist")); }
 inline QString runChecklistHelp() { return text(QStringLiteral("checklist.runChecklistHelp")); }
+inline QString runProgress(qint64 done, qint64 total) { return format(QStringLiteral("checklist.runProgress"), {done, total}); }
+inline QString runStarted(const QString &when) { return format(QStringLiteral("checklist.runStarted"), {when}); }
 inline QString settings() { return text(QStringLiteral("checklist.settings")); }
 inline QString showArchived() { return text(QStringLiteral("checklist.showArchived")); }
+inline QString skipped() { return text(QStringLiteral("checklist.skipped")); }
 inline QString slug() { return text(QStringLiteral("checklist.slug")); }
 inline QString title() { return text(QStringLiteral("checklist.title")); }
 inline QString toggleFailed() { return text(QStringLiteral("checklist.toggleFailed")); }
+inline QString toggleRefused(const QString &reason) { return format(QStringLiteral("checklist.toggleRefused"), {reason}); }
 inline QString unarchive() { return text(QStringLiteral("checklist.unarchive")); }
+inline QString withBranches() { return text(QStringLiteral("checklist.withBranches")); }
 } // namespace Checklist
 
 namespace Common {
@@ -594,6 +611,11 @@ inline QString ageYears(qint64 a1) { return format(QStringLiteral("inbox.age.yea
 inline QString deleteMessage(qint64 a1, const QString &a2) { return format(QStringLiteral("inbox.deleteMessage"), {a1, a2}); }
 inline QString deleteTitle() { return text(QStringLiteral("inbox.deleteTitle")); }
 inline QString itemsToProcess(qint64 a1) { return format(QStringLiteral("inbox.itemsToProcess"), {a1}); }
+inline QString mailFailed(const QString &reason) { return format(QStringLiteral("inbox.mailFailed"), {reason}); }
+inline QString mailNoProgram() { return text(QStringLiteral("inbox.mailNoProgram")); }
+inline QString remindersFolderFailed(const QString &folder, const QString &reason) { return format(QStringLiteral("inbox.remindersFolderFailed"), {folder, reason}); }
+inline QString remindersNoLists(const QString &folder) { return format(QStringLiteral("inbox.remindersNoLists"), {folder}); }
+inline QString remindersNoRoot() { return text(QStringLiteral("inbox.remindersNoRoot")); }
 } // namespace Inbox
 
 namespace InboxSources {
@@ -738,7 +760,13 @@ namespace Onboarding {
 inline QString allSet() { return text(QStringLiteral("onboarding.allSet")); }
 inline QString chooseFolder() { return text(QStringLiteral("onboarding.chooseFolder")); }
 inline QString continue_() { return text(QStringLiteral("onboarding.continue")); }
+inline QString daemonNoAnswer() { return text(QStringLiteral("onboarding.daemonNoAnswer")); }
 inline QString editor() { return text(QStringLiteral("onboarding.editor")); }
+inline QString folderNotUsed() { return text(QStringLiteral("onboarding.folderNotUsed")); }
+inline QString folderNotUsedMessage(const QString &folder, const QString &reason)
+{
+    return text(QStringLiteral("onboarding.folderNotUsedMessage")).arg(folder, reason);
+}
 inline QString getStarted() { return text(QStringLiteral("onboarding.getStarted")); }
 inline QString gtdDirectory() { return text(QStringLiteral("onboarding.gtdDirectory")); }
 inline QString gtdSetup() { return text(QStringLiteral("onboarding.gtdSetup")); }

@@ -4,7 +4,9 @@
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistGlyph.h"
 #include "checklists/ChecklistItemRowDelegate.h"
+#include "checklists/ChecklistRunSheet.h"
 #include "checklists/ChecklistService.h"
+#include "checklists/CreateProjectFromChecklistSheet.h"
 #include "checklists/HistoryEntryRowDelegate.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -94,6 +96,17 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     title->setObjectName(QStringLiteral("checklistDetailTitle"));
     title->setFont(TextStyle::headline());
     header->addWidget(title, 1);
+    // The template's two uses: a run of it, and a project made from it.
+    auto *run = new QPushButton(L::Checklist::runChecklist(), this);
+    run->setObjectName(QStringLiteral("checklistDetailRun"));
+    run->setAutoDefault(false);
+    connect(run, &QPushButton::clicked, this, &ChecklistDetailSheet::openRun);
+    header->addWidget(run);
+    auto *createProject = new QPushButton(L::Checklist::createProject(), this);
+    createProject->setObjectName(QStringLiteral("checklistDetailCreateProject"));
+    createProject->setAutoDefault(false);
+    connect(createProject, &QPushButton::clicked, this, &ChecklistDetailSheet::openCreateProject);
+    header->addWidget(createProject);
     auto *done = new QPushButton(L::Common::done(), this);
     done->setObjectName(QStringLiteral("checklistDetailDone"));
     done->setAccessibleName(L::Common::done());
@@ -192,6 +205,27 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     scroll->setWidget(settings);
     m_pages->addWidget(scroll);
     showData();
+}
+
+ChecklistRunSheet *ChecklistDetailSheet::openRun()
+{
+    if (!m_template)
+        return nullptr;
+    // The run takes the detail sheet's place on the window it opened over.
+    QWidget *host = parentWidget();
+    const QString slug = m_template->slug;
+    accept();
+    return ChecklistRunSheet::present(slug, host);
+}
+
+CreateProjectFromChecklistSheet *ChecklistDetailSheet::openCreateProject()
+{
+    if (!m_template)
+        return nullptr;
+    QWidget *host = parentWidget();
+    const QString slug = m_template->slug;
+    accept();
+    return CreateProjectFromChecklistSheet::present(slug, host);
 }
 
 void ChecklistDetailSheet::setSelectedTab(int tab)

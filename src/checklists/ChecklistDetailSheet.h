@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class ChecklistRunSheet;
+class CreateProjectFromChecklistSheet;
 class QButtonGroup;
 class QFormLayout;
 class QListWidget;
@@ -20,7 +22,9 @@ class QVBoxLayout;
 // outline, its last ten runs, and its file, slug and branches, under three
 // segments (Items, History, Settings). It reads the checklist and its
 // history by the template's slug, off the GUI thread, each time it is
-// shown; it changes nothing. Without a template it has no content.
+// shown; it changes nothing itself. Its header opens a run of the checklist
+// and the form that makes a project from it, each in the sheet's place.
+// Without a template it has no content.
 class ChecklistDetailSheet : public QDialog
 {
     Q_OBJECT
@@ -39,6 +43,10 @@ public:
     int loadCount() const { return m_loadCount; }
 
     void loadData();
+    // Close this sheet and open the run sheet or the project form on the
+    // window it was opened over; none without a template.
+    ChecklistRunSheet *openRun();
+    CreateProjectFromChecklistSheet *openCreateProject();
 
 Q_SIGNALS:
     void loaded();

@@ -1,7 +1,7 @@
 #include "checklists/ChecklistPicker.h"
 
 #include "base/L.h"
-#include "checklists/ChecklistDetailSheet.h"
+#include "checklists/ChecklistRunSheet.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistTemplateRowDelegate.h"
 #include "kit/TextStyle.h"
@@ -116,7 +116,7 @@ void ChecklistPicker::openRow(int row)
     if (row < 0 || row >= m_templates.size())
         return;
     QWidget *host = parentWidget();
-    auto *sheet = new ChecklistDetailSheet(m_templates.at(row), {}, host);
+    auto *sheet = new ChecklistRunSheet(m_templates.at(row).slug, host);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     Q_EMIT checklistOpened(sheet);
     accept();

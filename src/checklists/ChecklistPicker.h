@@ -13,7 +13,8 @@ class QStackedWidget;
 
 // The small dialog behind the Checklists menu's "Run Checklist...": the
 // templates that are not archived, one of which the user opens; opening it
-// shows that checklist's detail sheet on the same parent window.
+// starts or resumes a run of that checklist in the run sheet on the same
+// parent window.
 class ChecklistPicker : public QDialog
 {
     Q_OBJECT
@@ -27,12 +28,12 @@ public:
     bool isLoading() const { return m_isLoading; }
     QListWidget *list() const { return m_list; }
     QPushButton *openButton() const { return m_open; }
-    // Opens the detail sheet of the row and closes the picker.
+    // Opens the run sheet of the row's checklist and closes the picker.
     void openRow(int row);
 
 Q_SIGNALS:
     void templatesLoaded();
-    void checklistOpened(QDialog *detailSheet);
+    void checklistOpened(QDialog *runSheet);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -120,14 +120,17 @@ std::optional<ChecklistSession> ChecklistService::getActiveSession(const QString
     return ChecklistSession::fromJson(*object);
 }
 
-std::optional<ChecklistService::Toggle> ChecklistService::toggleItem(const QString &sessionId, const QString &itemId)
+std::optional<ChecklistService::Toggle> ChecklistService::toggleItem(const QString &sessionId, const QString &itemId,
+                                                                     QString *error)
 {
-    const auto object = objectRequest(QStringLiteral("toggle"),
-                                      {{QStringLiteral("session_id"), sessionId}, {QStringLiteral("item_id"), itemId}});
-    if (!object)
+    const auto data = request(QStringLiteral("toggle"),
+                              QJsonObject{{QStringLiteral("session_id"), sessionId}, {QStringLiteral("item_id"), itemId}},
+                              error);
+    if (!data || !data->isObject())
         return std::nullopt;
-    return Toggle{ChecklistJson::flag(*object, QStringLiteral("completed")),
-                  ChecklistJson::number(*object, QStringLiteral("session_progress"))};
+    const QJsonObject object = data->toObject();
+    return Toggle{ChecklistJson::flag(object, QStringLiteral("completed")),
+                  ChecklistJson::number(object, QStringLiteral("session_progress"))};
 }
 
 std::optional<QJsonObject> ChecklistService::refreshSession(const QString &sessionId)

@@ -49,7 +49,8 @@ public:
     // A started run also becomes the active session.
     std::optional<ChecklistSession> startSession(const QString &checklistId);
     std::optional<ChecklistSession> getActiveSession(const QString &checklistId);
-    std::optional<Toggle> toggleItem(const QString &sessionId, const QString &itemId);
+    // On failure none, with halvornd's reason in `error` when it gave one.
+    std::optional<Toggle> toggleItem(const QString &sessionId, const QString &itemId, QString *error = nullptr);
     std::optional<QJsonObject> refreshSession(const QString &sessionId);
     // True only when halvornd confirms; then the active session is emptied.
     bool completeSession(const QString &sessionId);

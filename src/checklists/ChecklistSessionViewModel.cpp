@@ -30,9 +30,10 @@ void ChecklistSessionViewModel::toggleItem(const QString &itemId)
 {
     if (!m_session)
         return;
-    const auto toggled = m_service.toggleItem(m_session->sessionId, itemId);
+    QString reason;
+    const auto toggled = m_service.toggleItem(m_session->sessionId, itemId, &reason);
     if (!toggled) {
-        m_error = L::Checklist::toggleFailed();
+        m_error = reason.isEmpty() ? L::Checklist::toggleFailed() : L::Checklist::toggleRefused(reason);
         Q_EMIT changed();
         return;
     }

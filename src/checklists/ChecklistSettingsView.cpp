@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistDetailSheet.h"
+#include "checklists/ChecklistRunSheet.h"
 #include "checklists/ChecklistGlyph.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistSettingsViewModel.h"
@@ -140,6 +141,8 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
                     return;
                 if (button == ChecklistTemplateRowDelegate::Button::Delete)
                     deleteTemplate(*checklist);
+                else if (button == ChecklistTemplateRowDelegate::Button::Run)
+                    openRun(*checklist);
                 else
                     openDetail(*checklist);
             });
@@ -231,6 +234,12 @@ ChecklistDetailSheet *ChecklistSettingsView::openDetail(const ChecklistTemplate 
     return sheet;
 }
 
+ChecklistRunSheet *ChecklistSettingsView::openRun(const ChecklistTemplate &checklistTemplate)
+{
+    m_selectedTemplate = checklistTemplate;
+    return ChecklistRunSheet::present(checklistTemplate.slug, this);
+}
+
 ImportChecklistSheet *ChecklistSettingsView::openImport()
 {
     QPointer<ChecklistSettingsViewModel> model(m_viewModel);
@@ -281,7 +290,7 @@ QMenu *ChecklistSettingsView::contextMenuFor(const ChecklistTemplate &checklistT
         return action;
     };
     add(QStringLiteral("runChecklist"), L::Checklist::runChecklist(),
-        [this, checklistTemplate] { openDetail(checklistTemplate); });
+        [this, checklistTemplate] { openRun(checklistTemplate); });
     add(QStringLiteral("editChecklist"), L::Common::edit(), [this, checklistTemplate] { openDetail(checklistTemplate); });
     menu->addSeparator();
     add(QStringLiteral("openChecklistInEditor"), L::Checklist::openInEditor(),

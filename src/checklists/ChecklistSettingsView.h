@@ -7,6 +7,7 @@
 #include <optional>
 
 class ChecklistDetailSheet;
+class ChecklistRunSheet;
 class ChecklistSettingsViewModel;
 class ChecklistService;
 class ImportChecklistSheet;
@@ -19,7 +20,8 @@ class QStackedWidget;
 
 // The Checklists tab of the settings window: the templates halvornd keeps
 // under the GTD root's Checklists folder, optionally with archived ones.
-// Run, edit (both open the template's read-only detail sheet), archive or
+// Run (the run sheet), edit (the template's read-only detail sheet, which
+// also offers the project form), archive or
 // unarchive, open in the editor, delete after asking; reload; import a new
 // checklist from a project. Loads each time the tab is shown.
 class ChecklistSettingsView : public QWidget
@@ -37,6 +39,7 @@ public:
     QCheckBox *showArchivedSwitch() const { return m_showArchived; }
 
     ChecklistDetailSheet *openDetail(const ChecklistTemplate &checklistTemplate);
+    ChecklistRunSheet *openRun(const ChecklistTemplate &checklistTemplate);
     ImportChecklistSheet *openImport();
     // Deletes after the confirmation (asked unless confirmed is true).
     void deleteTemplate(const ChecklistTemplate &checklistTemplate, bool confirmed = false);

@@ -567,8 +567,11 @@ void UniversalScheduler::loadInBackground()
         runOnMain(self, [self, properties, analysis] {
             if (!self)
                 return;
-            if (properties)
-                self->m_state.loadRepetition(*properties);
+            // Without the task's properties (the list did not load or does
+            // not hold it) the repetition counts as none: a repetition the
+            // user turns on is then sent whole, and one left off sends
+            // nothing, so the task's unknown repetition is not cleared.
+            self->m_state.loadRepetition(properties.value_or(QJsonObject()));
             if (analysis)
                 self->m_state.applyProjectAnalysis(*analysis);
             self->m_state.isLoadingTasks = false;

@@ -159,10 +159,10 @@ void HomeContentView::openSource(const QString &sourceId)
                 m_onNavigate(NavigationItem::Inbox);
             break;
         case HomeInboxSource::Type::Reminders:
-            HomePageActions::openReminders();
+            HomePageActions::openReminders(this);
             break;
         case HomeInboxSource::Type::Email:
-            HomePageActions::openMail();
+            HomePageActions::openMail(this);
             break;
         case HomeInboxSource::Type::Slack:
         case HomeInboxSource::Type::Teams:

@@ -1,6 +1,11 @@
 #include "home/HomePageActions.h"
 
+#include "base/L.h"
 #include "data/GTDOps.h"
+#include "kit/sections/TaskActions.h"
+
+#include <QMessageBox>
+#include <QPointer>
 
 namespace {
 struct HomeActionSlots
@@ -41,14 +46,32 @@ void HomePageActions::editTask(QWidget *parent, const TaskItem &task, std::funct
     GTDOps::shared().openInEditor(task.file, task.line);
 }
 
-void HomePageActions::openReminders()
+namespace {
+// A message that names what could not be opened and what to set up.
+void showOpenFailure(QWidget *parent, const QString &message)
 {
-    if (actionSlots().openReminders)
+    auto *box = new QMessageBox(QMessageBox::Information, L::App::name(), message, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("homeOpenFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+} // namespace
+
+void HomePageActions::openReminders(QWidget *parent)
+{
+    if (actionSlots().openReminders) {
         actionSlots().openReminders();
+        return;
+    }
+    QPointer<QWidget> guard(parent);
+    TaskActions::openReminders(parent, [guard](const QString &message) { showOpenFailure(guard, message); });
 }
 
-void HomePageActions::openMail()
+void HomePageActions::openMail(QWidget *parent)
 {
-    if (actionSlots().openMail)
+    if (actionSlots().openMail) {
         actionSlots().openMail();
+        return;
+    }
+    TaskActions::openMail([parent](const QString &message) { showOpenFailure(parent, message); });
 }

@@ -9,8 +9,10 @@ class QWidget;
 // What the home page asks of screens outside it, plugged in by the
 // application at start-up: the task editor opened from a task row, and the
 // applications behind the Reminders and e-mail squares. A slot left empty
-// falls back: a task opens in the text editor at its line, the squares do
-// nothing.
+// falls back: a task opens in the text editor at its line, the Reminders
+// square opens the mirrored reminder lists and the e-mail square the
+// desktop's mail program (TaskActions), and what could not be opened is
+// said in a message over `parent`.
 class HomePageActions
 {
 public:
@@ -23,6 +25,6 @@ public:
     static void setOpenMail(OpenApplication open);
 
     static void editTask(QWidget *parent, const TaskItem &task, std::function<void()> onSaved);
-    static void openReminders();
-    static void openMail();
+    static void openReminders(QWidget *parent);
+    static void openMail(QWidget *parent);
 };

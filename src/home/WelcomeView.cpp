@@ -206,8 +206,13 @@ QWidget *WelcomeView::buildContent()
     footer->setSpacing(16);
     footer->addWidget(welcomeLabel(L::text(QStringLiteral("welcome.quickActions")), HomeStyle::font(11, QFont::Medium),
                                    HomeStyle::secondary(this), content));
+    // The global capture keys are those the desktop let Tarsel grab, given
+    // by setGlobalCaptureKeys once the grabs are made; none, no hint.
+    m_captureHint = welcomeLabel(QString(), HomeStyle::font(11), HomeStyle::secondary(this), content);
+    m_captureHint->setObjectName(QStringLiteral("welcomeGlobalCaptureHint"));
+    m_captureHint->hide();
+    footer->addWidget(m_captureHint);
     const std::pair<const char *, const char *> hints[] = {
-        {"Ctrl+Shift+G", "welcome.globalCapture"},
         {"Ctrl+,", "welcome.settings"},
         {"Ctrl+Q", "welcome.quit"},
     };
@@ -217,6 +222,19 @@ QWidget *WelcomeView::buildContent()
     footer->addStretch(1);
     column->addLayout(footer);
     return content;
+}
+
+void WelcomeView::setGlobalCaptureKeys(const QStringList &keys)
+{
+    m_captureHint->setText(keys.isEmpty() ? QString()
+                                          : keys.join(QStringLiteral(" / ")) + QStringLiteral("  ")
+                                                + L::text(QStringLiteral("welcome.globalCapture")));
+    m_captureHint->setVisible(!keys.isEmpty());
+}
+
+QString WelcomeView::globalCaptureHint() const
+{
+    return m_captureHint->isHidden() ? QString() : m_captureHint->text();
 }
 
 void WelcomeView::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,12 @@ public:
     const QList<NavigationCard *> &cards() const { return m_cards; }
     // Ends the splash at once (tests, screenshots).
     void skipSplash();
+    // The global hotkeys that open the capture window and are grabbed now,
+    // as their keys read ("Super+Shift+G"); the footer names them, or
+    // nothing when there are none.
+    void setGlobalCaptureKeys(const QStringList &keys);
+    // The footer's capture hint as shown; empty when hidden.
+    QString globalCaptureHint() const;
 
 private:
     QWidget *buildSplash();
@@ -41,6 +48,7 @@ private:
     QWidget *m_splash = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_greeting = nullptr;
+    QLabel *m_captureHint = nullptr;
     QList<WelcomeStatBox *> m_stats;
     QList<NavigationCard *> m_cards;
 };

@@ -135,16 +135,22 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
 
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    p->drawPixmap(completionRect(rect), SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
+    // A done task reads as done: a filled green check, its title struck
+    // through in the secondary colour.
+    const bool done = card->state == QLatin1String("DONE");
+    p->drawPixmap(completionRect(rect),
+                  done ? SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), circleSize, dpr)
+                       : SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
 
     const int left = rect.left() + cardPad + circleSize + 8;
     int y = rect.top() + cardPad;
-    const QFont titleFont = TextStyle::scaled(14);
+    QFont titleFont = TextStyle::scaled(14);
     const QFontMetrics titleMetrics(titleFont);
     const int textWidth = textWidthFor(rect, card->isFocus);
     const QStringList lines = titleLines(card->title, titleFont, textWidth);
+    titleFont.setStrikeOut(done);
     p->setFont(titleFont);
-    p->setPen(theme.text());
+    p->setPen(done ? theme.textSecondary() : theme.text());
     int lastLineEnd = left;
     for (const QString &line : lines) {
         p->drawText(QRect(left, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -180,7 +186,9 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
     int x = left;
     const QDateTime now = QDateTime::currentDateTime();
-    if (card->deadline) {
+    // A finished task has no due date to warn about.
+    const bool closed = done || card->state == QLatin1String("CANCELLED");
+    if (card->deadline && !closed) {
         const QColor color = DeadlineBadge::color(theme, *card->deadline, now);
         const QString symbol = DeadlineBadge::showsWarning(*card->deadline, now) ? QStringLiteral("exclamationmark.triangle.fill")
                                                                                  : QStringLiteral("calendar.badge.exclamationmark");

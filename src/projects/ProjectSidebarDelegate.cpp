@@ -1,5 +1,8 @@
 #include "projects/ProjectSidebarDelegate.h"
 
+#include "capture/GTDHorizon.h"
+#include "capture/HealthBadge.h"
+#include "capture/HorizonBadge.h"
 #include "data/ProjectItem.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -7,8 +10,11 @@
 #include "kit/ThemeAwareView.h"
 #include "projects/ProjectSidebarModel.h"
 
+#include <QHelpEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 constexpr int headerHeight = 36;
@@ -36,28 +42,18 @@ void sidebarGlyph(QPainter *p, const QRect &rect, const QString &symbol, const Q
     p->drawPixmap(rect, SymbolIcon::pixmap(symbol, color, rect.width(), dpr));
 }
 
-QColor healthColor(ProjectHealth health)
+// A badge widget drawn into a transparent pixmap for the painter.
+QPixmap badgePixmap(QWidget &badge, qreal dpr)
 {
-    switch (health) {
-    case ProjectHealth::healthy: return NamedColor::green();
-    case ProjectHealth::stale: return NamedColor::yellow();
-    case ProjectHealth::stuck: return NamedColor::orange();
-    case ProjectHealth::blocked: return NamedColor::red();
-    case ProjectHealth::empty: return NamedColor::secondary();
-    }
-    return NamedColor::secondary();
-}
-
-QString healthSymbol(ProjectHealth health)
-{
-    switch (health) {
-    case ProjectHealth::healthy: return QStringLiteral("checkmark.circle.fill");
-    case ProjectHealth::stale: return QStringLiteral("clock.fill");
-    case ProjectHealth::stuck: return QStringLiteral("exclamationmark.triangle.fill");
-    case ProjectHealth::blocked: return QStringLiteral("exclamationmark.circle");
-    case ProjectHealth::empty: return QStringLiteral("circle.dashed");
-    }
-    return {};
+    badge.ensurePolished();
+    if (badge.layout())
+        badge.layout()->activate();
+    badge.adjustSize();
+    QPixmap pixmap(badge.size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    badge.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    return pixmap;
 }
 
 bool hasCountsLine(const ProjectItem &project)
@@ -166,6 +162,8 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         QString text;
         QString symbol;
         QColor color;
+        QPixmap picture;
+        QString help;
     };
     QList<Badge> badges;
     if (project.deadline) {
@@ -174,17 +172,34 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
                        overdue ? QStringLiteral("exclamationmark.triangle.fill") : QString(),
                        overdue ? NamedColor::red() : theme.textSecondary()});
     }
-    if (project.horizon && *project.horizon >= 3 && *project.horizon <= 5)
-        badges.append({QStringLiteral("H%1").arg(*project.horizon), QString(), NamedColor::purple()});
-    if (project.health && *project.health != ProjectHealth::healthy)
-        badges.append({QString(), healthSymbol(*project.health), healthColor(*project.health)});
+    // The horizon and health badges are the capture's own badge widgets,
+    // compact, drawn as pictures.
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const std::optional<int> horizonValue = project.horizon && *project.horizon >= 0 && *project.horizon <= 5
+                                                ? std::optional<int>(int(*project.horizon))
+                                                : std::nullopt;
+    if (const auto horizon = horizonValue ? GTDHorizons::fromRawValue(*horizonValue) : std::nullopt;
+        horizon && *horizon != GTDHorizon::none) {
+        const QPixmap picture = badgePicture(QStringLiteral("horizon%1").arg(*horizonValue), dpr, [&] {
+            return std::make_unique<HorizonBadge>(horizonValue, HorizonBadge::BadgeSize::compact);
+        });
+        badges.append({QString(), QString(), QColor(), picture, GTDHorizons::helpText(*horizon)});
+    }
+    if (project.health && *project.health != ProjectHealth::healthy) {
+        const ProjectHealth health = *project.health;
+        const QPixmap picture = badgePicture(QStringLiteral("health") + HealthBadge::label(health), dpr, [&] {
+            return std::make_unique<HealthBadge>(health, false, HealthBadge::BadgeSize::compact);
+        });
+        badges.append({QString(), QString(), QColor(), picture, HealthBadge::helpText(health)});
+    }
 
     const QFont badgeFont = sidebarFont(11);
     const QFontMetrics bm(badgeFont);
     int right = inner.right();
     int badgesWidth = 0;
     for (const Badge &b : badges)
-        badgesWidth += (b.symbol.isEmpty() ? 0 : 12 + 4) + bm.horizontalAdvance(b.text) + 6;
+        badgesWidth += b.picture.isNull() ? (b.symbol.isEmpty() ? 0 : 12 + 4) + bm.horizontalAdvance(b.text) + 6
+                                          : int(b.picture.deviceIndependentSize().width()) + 6;
     const QFont titleFont = sidebarFont(13, selected ? QFont::Medium : QFont::Normal);
     const QFontMetrics tm(titleFont);
     const int starWidth = project.isFocus ? 9 + 4 : 0;
@@ -200,8 +215,17 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         sidebarGlyph(p, QRect(x, lineCy - 4, 9, 9), QStringLiteral("star.fill"), NamedColor::yellow());
         x += 9 + 4;
     }
+    QList<BadgeArea> areas;
     for (const Badge &b : badges) {
         x += 2;
+        if (!b.picture.isNull()) {
+            const QSize size = b.picture.deviceIndependentSize().toSize();
+            const QRect area(x, lineCy - size.height() / 2, size.width(), size.height());
+            p->drawPixmap(area.topLeft(), b.picture);
+            areas.append({area, b.help});
+            x += size.width() + 4;
+            continue;
+        }
         if (!b.symbol.isEmpty()) {
             sidebarGlyph(p, QRect(x, lineCy - 6, 12, 12), b.symbol, b.color);
             x += 12 + 4;
@@ -215,6 +239,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         }
         x += 4;
     }
+    m_badgeAreas.insert(row, areas);
     if (!twoLines)
         return;
     int cx = inner.left() + 24 + 6 + 8;
@@ -239,3 +264,36 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
 }
 
 #include "moc_ProjectSidebarDelegate.cpp"
+
+QPixmap ProjectSidebarDelegate::badgePicture(const QString &name, qreal dpr,
+                                             const std::function<std::unique_ptr<QWidget>()> &make) const
+{
+    // A badge depends only on its value and the screen's pixel ratio: it is
+    // built and drawn once per pair.
+    const QString key = name + QLatin1Char('@') + QString::number(dpr);
+    if (const auto cached = m_badgePictures.constFind(key); cached != m_badgePictures.constEnd())
+        return *cached;
+    const std::unique_ptr<QWidget> badge = make();
+    const QPixmap picture = badgePixmap(*badge, dpr);
+    m_badgePictures.insert(key, picture);
+    return picture;
+}
+
+QList<ProjectSidebarDelegate::BadgeArea> ProjectSidebarDelegate::badgeAreas(int row) const
+{
+    return m_badgeAreas.value(row);
+}
+
+bool ProjectSidebarDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        for (const BadgeArea &area : m_badgeAreas.value(index.row())) {
+            if (area.rect.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), area.help, view, area.rect);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 class ProjectSidebarModel;
 
 // Paints the projects sidebar: area headers (chevron, icon, name in
 // capitals, project count) and project rows (next-action dot, title, focus
-// star, deadline, horizon and health badges, next/total counts). The
+// star, deadline, the capture's compact horizon badge and, for a project
+// that is not healthy, its health badge with the help texts on hover,
+// next/total counts). The
 // sidebar's sizes are fixed; they do not follow the font scale.
 class ProjectSidebarDelegate : public QStyledItemDelegate
 {
@@ -19,11 +25,26 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Where a row's horizon and health badges were last drawn, with their
+    // help texts.
+    struct BadgeArea {
+        QRect rect;
+        QString help;
+    };
+    QList<BadgeArea> badgeAreas(int row) const;
 
 private:
     void paintHeader(QPainter *p, const QStyleOptionViewItem &option, int row) const;
     void paintProject(QPainter *p, const QStyleOptionViewItem &option, int row) const;
 
+    QPixmap badgePicture(const QString &name, qreal dpr,
+                         const std::function<std::unique_ptr<QWidget>()> &make) const;
+
     const ProjectSidebarModel *m_model;
     SelectedId m_selected;
+    mutable QHash<QString, QPixmap> m_badgePictures;
+    mutable QHash<int, QList<BadgeArea>> m_badgeAreas;
 };

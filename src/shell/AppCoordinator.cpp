@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
+#include "shell/GTDFolderApplier.h"
 #include "base/Logger.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ AppCoordinator::AppCoordinator(Onboarding onboarding, MissingPermissions missing
     : QObject(parent)
     , m_onboarding(std::move(onboarding))
     , m_missingPermissions(std::move(missing))
+    , m_folderApplier(new GTDFolderApplier(this))
 {
 }
 
@@ -94,10 +96,11 @@ void AppCoordinator::onboardingStepChanged(const QString &step)
 
 void AppCoordinator::onboardingCompleted()
 {
-    if (!m_inOnboarding)
-        return;
-    Logger::lifecycle(QStringLiteral("Onboarding completed via publisher"));
-    startNormalOperation();
+    if (m_inOnboarding) {
+        Logger::lifecycle(QStringLiteral("Onboarding completed via publisher"));
+        startNormalOperation();
+    }
+    m_folderApplier->applyStored();
 }
 
 void AppCoordinator::startNormalOperation()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class DaemonManager;
+class GTDFolderApplier;
 
 // Keeps the application's phase and decides, once start-up has wired it,
 // between normal operation (daemons started, permissions logged, GTD folder
@@ -51,8 +52,12 @@ public:
     void setupNotifications();
     void checkOnboardingStatus();
     // Called by the onboarding flow: a new current step, and completion.
+    // Each completion (also the Setup Assistant's, with the daemons running
+    // already) makes the GTD folder it chose halvornd's root.
     void onboardingStepChanged(const QString &step);
     void onboardingCompleted();
+    // Sends the chosen GTD folder to halvornd and reports a refusal.
+    GTDFolderApplier *folderApplier() const { return m_folderApplier; }
     // Re-checks the required permissions after a change.
     void permissionStateChanged();
 
@@ -80,6 +85,7 @@ private:
     Onboarding m_onboarding;
     MissingPermissions m_missingPermissions;
     DaemonManager *m_daemonManager = nullptr;
+    GTDFolderApplier *m_folderApplier = nullptr;
     AppPhase m_phase = AppPhase::launching();
     bool m_isReady = false;
     bool m_inOnboarding = false;

@@ -17,6 +17,7 @@
 #include "shell/AsyncStartupCoordinator.h"
 #include "shell/DaemonManager.h"
 #include "shell/EditorFailureNotice.h"
+#include "shell/GTDFolderApplier.h"
 #include "base/BuildInfo.h"
 #include "base/L.h"
 #include "base/Logger.h"
@@ -71,6 +72,7 @@ AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QO
         connect(app, &QGuiApplication::focusWindowChanged, this, &AppDelegate::trackActiveWindow);
     if (m_daemons)
         connect(m_daemons, &DaemonManager::gaveUp, this, &AppDelegate::showDaemonStopped);
+    connect(m_coordinator.folderApplier(), &GTDFolderApplier::refused, this, &AppDelegate::showFolderRefused);
 }
 
 AppDelegate::~AppDelegate()
@@ -651,6 +653,20 @@ void AppDelegate::handleThemeChanged(const Notification &notification)
 // A daemon left stopped after crashing at every relaunch: the user is told
 // which one and where its log is, and may start it again. One notice per
 // daemon at a time.
+void AppDelegate::showFolderRefused(const QString &folder, const QString &reason)
+{
+    if (m_terminated)
+        return;
+    delete m_folderNotice.data();
+    auto *box = new QMessageBox(QMessageBox::Warning, L::Onboarding::folderNotUsed(),
+                                L::Onboarding::folderNotUsedMessage(folder, reason), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("gtdFolderRefusedNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    m_folderNotice = box;
+    box->open();
+}
+
 void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath)
 {
     if (m_terminated)

@@ -90,6 +90,10 @@ public:
     {
         return daemon == DaemonManager::Daemon::Halvornd ? m_halvorndNotice.data() : m_bridgeNotice.data();
     }
+    // Tells the user that halvornd did not take the GTD folder chosen in
+    // onboarding (named, with its reason); the choice stays stored.
+    void showFolderRefused(const QString &folder, const QString &reason);
+    QMessageBox *folderRefusedNotice() const { return m_folderNotice.data(); }
 
     // Window slots, for tests and for the window manager integration.
     TarselWindow *mainWindow() const { return m_mainWindow; }
@@ -141,5 +145,6 @@ private:
     QPointer<TarselWindow> m_onboardingWindow;
     QPointer<TarselWindow> m_lastActiveWindow;
     QPointer<QMessageBox> m_halvorndNotice;
+    QPointer<QMessageBox> m_folderNotice;
     QPointer<QMessageBox> m_bridgeNotice;
 };

@@ -4,9 +4,10 @@
 
 class LaunchSplashView;
 
-// The main window's content: the launch splash first, then the main view
-// when every critical check passed, or the setup card when one failed
-// (its Continue leads to the main view).
+// The main window's content: the launch splash over the main view first
+// (the main view is shown and loads under it), then the main view alone
+// when every critical check passed, or the setup card over it when one
+// failed (its Continue leads to the main view).
 class MainWindowHost : public QStackedWidget
 {
     Q_OBJECT

@@ -214,7 +214,17 @@ QWidget *RootViews::settingsView()
     registerSettingsTabs();
     return new SettingsView;
 }
-QWidget *RootViews::welcomeView(std::function<void()> openSettings) { return new WelcomeView(std::move(openSettings)); }
+QWidget *RootViews::welcomeView(std::function<void()> openSettings)
+{
+    auto *view = new WelcomeView(std::move(openSettings));
+    // The footer names the capture keys actually grabbed; the grabs are made
+    // after the first window shows and again after a permission change.
+    GlobalHotkeyManager &hotkeys = GlobalHotkeyManager::shared();
+    view->setGlobalCaptureKeys(hotkeys.grabbedCaptureKeys());
+    QObject::connect(&hotkeys, &GlobalHotkeyManager::grabsChanged, view,
+                     [view, &hotkeys] { view->setGlobalCaptureKeys(hotkeys.grabbedCaptureKeys()); });
+    return view;
+}
 QWidget *RootViews::gtdPopoverView(GTDStore *store)
 {
     QWidget *view = new GTDPopoverView(store);

@@ -1,9 +1,11 @@
 #include "checklists/ChecklistDetailSheet.h"
 #include "checklists/ChecklistPicker.h"
+#include "checklists/ChecklistRunSheet.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistSessionViewModel.h"
 #include "checklists/ChecklistSettingsView.h"
 #include "checklists/ChecklistSettingsViewModel.h"
+#include "checklists/CreateProjectFromChecklistSheet.h"
 #include "checklists/CreateProjectFromChecklistViewModel.h"
 #include "checklists/ImportChecklistSheet.h"
 #include "data/GTDChangeInfo.h"
@@ -24,7 +26,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -57,7 +61,7 @@ const char *const weeklyReview =
     ":PROPERTIES:\n"
     ":REPEATABLE:   t\n"
     ":END:\n"
-    "** Book transport\n"
+    "** Book transport to {{destination}}\n"
     "** Pack documents\n";
 
 const char *const packing =
@@ -130,8 +134,11 @@ protected:
         return nullptr;
     }
 
+    ChecklistService &checklists() { return m_checklists; }
+
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
+    ChecklistService m_checklists;
 };
 
 TEST_F(ChecklistsEndToEnd, RunThroughTheSessionModelEndsInTheHistory)
@@ -329,7 +336,7 @@ TEST_F(ChecklistsEndToEnd, SettingsTabListsArchivesDeletesAndOpensTheDetailSheet
     EXPECT_EQ(titles(view), QStringList{"Weekly review"});
 }
 
-TEST_F(ChecklistsEndToEnd, MenuPickerOpensTheChosenChecklistsDetailSheet)
+TEST_F(ChecklistsEndToEnd, MenuPickerOpensARunOfTheChosenChecklist)
 {
     QWidget host;
     host.resize(600, 400);
@@ -341,11 +348,171 @@ TEST_F(ChecklistsEndToEnd, MenuPickerOpensTheChosenChecklistsDetailSheet)
     QSignalSpy opened(picker, &ChecklistPicker::checklistOpened);
     picker->openButton()->click();
     ASSERT_EQ(opened.count(), 1);
-    auto *sheet = qobject_cast<ChecklistDetailSheet *>(opened.first().first().value<QDialog *>());
+    auto *sheet = qobject_cast<ChecklistRunSheet *>(opened.first().first().value<QDialog *>());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->checklistTemplate()->slug, QStringLiteral("weekly-review"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->loadCount() == 1; }, kWait));
-    EXPECT_TRUE(sheet->checklist());
+    EXPECT_EQ(sheet->checklistId(), QStringLiteral("weekly-review"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
+    ASSERT_TRUE(sheet->session());
+    EXPECT_EQ(sheet->list()->count(), sheet->session()->items.size());
+    sheet->close();
+}
+
+// The run sheet's row of a line, by its title.
+static QListWidgetItem *runRow(const ChecklistRunSheet &sheet, const QString &title)
+{
+    for (int i = 0; i < sheet.list()->count(); ++i)
+        if (sheet.list()->item(i)->data(Qt::AccessibleTextRole).toString() == title)
+            return sheet.list()->item(i);
+    return nullptr;
+}
+
+TEST_F(ChecklistsEndToEnd, RunSheetTicksIsLeftResumesAndCompletes)
+{
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    QPointer<ChecklistRunSheet> sheet = ChecklistRunSheet::present("weekly-review", &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
+    ASSERT_TRUE(sheet->session()) << sheet->error().value_or("").toStdString();
+    EXPECT_FALSE(sheet->errorLabel()->isVisible());
+    const QString sessionId = sheet->session()->sessionId;
+
+    // A click on the box: the box follows halvornd's answer, not the click.
+    QListWidgetItem *papers = runRow(*sheet, "Collect loose papers and materials");
+    ASSERT_NE(papers, nullptr);
+    ASSERT_TRUE(papers->flags() & Qt::ItemIsUserCheckable);
+    papers->setCheckState(Qt::Checked);
+    EXPECT_TRUE(sheet->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 2; }, kWait));
+    EXPECT_FALSE(sheet->error()) << sheet->error()->toStdString();
+    EXPECT_EQ(runRow(*sheet, "Collect loose papers and materials")->checkState(), Qt::Checked);
+    EXPECT_EQ(sheet->session()->completedCount, 1);
+    EXPECT_GT(sheet->findChild<QProgressBar *>("checklistRunProgress")->value(), 0);
+    EXPECT_TRUE(sheet->findChild<QLabel *>("checklistRunProgressText")->text().startsWith("1 of "));
+
+    // Left for later: the run stays open in halvornd.
+    sheet->findChild<QPushButton *>("checklistRunLater")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, kWait));
+    EXPECT_TRUE(checklists().getHistory("weekly-review", 10).isEmpty());
+
+    // Opened again: the same run, with its tick.
+    sheet = ChecklistRunSheet::present("weekly-review", &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
+    ASSERT_TRUE(sheet->session());
+    EXPECT_EQ(sheet->session()->sessionId, sessionId);
+    EXPECT_EQ(runRow(*sheet, "Collect loose papers and materials")->checkState(), Qt::Checked);
+
+    // Ticked off again and another ticked on, then refreshed from halvornd.
+    runRow(*sheet, "Collect loose papers and materials")->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 2; }, kWait));
+    runRow(*sheet, "Calls to return")->setCheckState(Qt::Checked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 3; }, kWait));
+    sheet->refreshButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 4; }, kWait));
+    EXPECT_EQ(runRow(*sheet, "Collect loose papers and materials")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(runRow(*sheet, "Calls to return")->checkState(), Qt::Checked);
+
+    QSignalSpy completed(sheet.data(), &ChecklistRunSheet::runCompleted);
+    sheet->completeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, kWait)); // closed
+    const QList<HistoryEntry> history = checklists().getHistory("weekly-review", 10);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().sessionId, sessionId);
+    EXPECT_TRUE(read("Checklists/Runs/weekly-review.org").contains(":COMPLETED:"));
+}
+
+TEST_F(ChecklistsEndToEnd, RunSheetKeepsALineAsItWasWhenTheTickFails)
+{
+    QWidget host;
+    host.show();
+    ChecklistRunSheet *sheet = ChecklistRunSheet::present("weekly-review", &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
+    ASSERT_TRUE(sheet->session());
+    daemon->stop();
+    runRow(*sheet, "Calls to return")->setCheckState(Qt::Checked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 2; }, kWait));
+    EXPECT_EQ(runRow(*sheet, "Calls to return")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(sheet->session()->completedCount, 0);
+    EXPECT_TRUE(sheet->errorLabel()->isVisible());
+    EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("The item could not be changed: halvornd refused it or did not answer."));
+    // Completing fails the same way and the run stays on screen.
+    sheet->completeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 3; }, kWait));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->session());
+    EXPECT_TRUE(sheet->errorLabel()->text().startsWith("The run could not be completed"));
+    sheet->close();
+}
+
+TEST_F(ChecklistsEndToEnd, ProjectFormFromTheDetailSheetCreatesAProjectWithABranch)
+{
+    ChecklistSettingsView view;
+    view.show();
+    waitLoads(view, 1);
+    ChecklistDetailSheet *detail = view.openDetail(view.viewModel().templates().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detail->loadCount() == 1; }, kWait));
+    detail->findChild<QPushButton *>("checklistDetailCreateProject")->click();
+    QPointer<CreateProjectFromChecklistSheet> form;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *sheet = qobject_cast<CreateProjectFromChecklistSheet *>(w); sheet && sheet->isVisible())
+            form = sheet;
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("Weekly review"));
+    ASSERT_EQ(form->branchBoxes().size(), 1);
+    EXPECT_FALSE(form->branchBoxes().first()->isEnabled()); // initial items only, to start with
+    ASSERT_TRUE(form->preview());
+    const auto previewTitles = [&] {
+        QStringList titles;
+        for (int i = 0; i < form->previewList()->count(); ++i)
+            titles << form->previewList()->item(i)->text().trimmed();
+        return titles;
+    };
+    EXPECT_TRUE(previewTitles().contains("Collect loose papers and materials"));
+    EXPECT_FALSE(previewTitles().join('\n').contains("Book transport"));
+
+    // A branch chosen: the preview adds its items.
+    form->titleField()->setText("Trip to Oslo");
+    form->withBranchesButton()->setChecked(true);
+    EXPECT_TRUE(form->branchBoxes().first()->isEnabled());
+    const int before = form->operationCount();
+    form->branchBoxes().first()->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() > before && !form->isBusy()
+                                             && previewTitles().join('\n').contains("Book transport"); }, kWait));
+    form->addContextField("destination", "Oslo");
+
+    QSignalSpy created(form.data(), &CreateProjectFromChecklistSheet::projectCreated);
+    form->createButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.count() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, kWait)); // closed
+    QString file;
+    for (const QString &text : orgFiles())
+        if (text.contains("Trip to Oslo"))
+            file = text;
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file.contains("Collect loose papers and materials"));
+    EXPECT_TRUE(file.contains("Book transport to Oslo")); // the branch, with the context filled in
+    EXPECT_FALSE(file.contains("Review upcoming calendar"));
+}
+
+TEST_F(ChecklistsEndToEnd, ProjectFormKeepsItsInputWhenHalvorndDoesNotAnswer)
+{
+    QWidget host;
+    host.show();
+    CreateProjectFromChecklistSheet *form = CreateProjectFromChecklistSheet::present("weekly-review", &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
+    form->titleField()->setText("Never made");
+    const QHash<QString, QString> before = orgFiles();
+    daemon->stop();
+    QSignalSpy finished(form, &CreateProjectFromChecklistSheet::operationFinished);
+    form->createButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("Never made"));
+    EXPECT_FALSE(form->errorText().isEmpty());
+    EXPECT_EQ(orgFiles(), before);
+    form->close();
 }
 
 TEST_F(ChecklistsEndToEnd, ScreenshotsInBothThemes)
@@ -381,6 +548,26 @@ TEST_F(ChecklistsEndToEnd, ScreenshotsInBothThemes)
         sheet->setSelectedTab(ChecklistDetailSheet::SettingsTab);
         EXPECT_TRUE(sheet->grab().save(dir + "/checklists-detail-settings" + suffix));
         sheet->close();
+
+        ChecklistRunSheet *runSheet = content->openRun(content->viewModel().templates().last());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runSheet->operationCount() == 1; }, kWait));
+        // The second theme resumes the first one's run: the line flips back.
+        QListWidgetItem *line = runSheet->list()->item(1);
+        line->setCheckState(line->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runSheet->operationCount() == 2; }, kWait));
+        EXPECT_TRUE(runSheet->grab().save(dir + "/checklists-run" + suffix));
+        runSheet->close();
+
+        ChecklistDetailSheet *detail = content->openDetail(content->viewModel().templates().last());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detail->loadCount() == 1; }, kWait));
+        CreateProjectFromChecklistSheet *form = detail->openCreateProject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
+        form->withBranchesButton()->setChecked(true);
+        form->branchBoxes().first()->setChecked(true);
+        form->addContextField("destination", "Oslo");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isBusy(); }, kWait));
+        EXPECT_TRUE(form->grab().save(dir + "/checklists-create-project" + suffix));
+        form->close();
 
         ImportChecklistSheet *import = content->openImport();
         QSignalSpy loaded(import, &ImportChecklistSheet::projectsLoaded);

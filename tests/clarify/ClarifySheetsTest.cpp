@@ -325,6 +325,35 @@ TEST_F(ClarifySheets, PopoverFailureStaysOpenAndClearAllSendsTheClear)
               R"({"deadline":"","scheduled":"","task_id":"p1"})");
 }
 
+// The task list could not be read, or does not hold the task: the
+// repetition the user turns on is still sent, whole.
+TEST_F(ClarifySheets, RepetitionChosenWithoutTheTaskInTheListIsSent)
+{
+    for (const QByteArray &tasks : {QByteArray(R"({"success":true,"data":[{"task_id":"other","title":"Other"}]})"),
+                                    QByteArray(R"({"success":false,"error":"index busy"})")}) {
+        halvornd.setReply("gtd", "tasks", tasks);
+        UniversalScheduler popover(SchedulerState::Input{"t9", "Water plants", SchedulableType::task, "TODO", {}, {}});
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks(); }, kWait));
+        auto *repeat = child<QCheckBox>(&popover, "schedulerRepeatEnabled");
+        ASSERT_TRUE(repeat->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(&popover, "schedulerApply")->isEnabled());
+        repeat->click();
+        QComboBox *frequency = child<QComboBox>(&popover, "schedulerRepeatFrequency");
+        frequency->setCurrentIndex(frequency->findData(int(RecurrenceFrequency::daily)));
+        Q_EMIT frequency->activated(frequency->currentIndex());
+        ASSERT_TRUE(child<QPushButton>(&popover, "schedulerApply")->isEnabled());
+        halvornd.clearRequests();
+        QSignalSpy accepted(&popover, &QDialog::accepted);
+        child<QPushButton>(&popover, "schedulerApply")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
+        const QList<QJsonObject> updates = sent(halvornd, "update");
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_EQ(compactJson(updates[0]["params"].toObject()),
+                  R"({"props":{"RECUR":"daily","RECUR_DAY":"","RECUR_FROM":"scheduled","RECUR_INTERVAL":""},"task_id":"t9"})");
+    }
+}
+
 TEST(CalendarEventFormTest, RulesOfTheForm)
 {
     CalendarEventForm f;

@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,39 @@ TEST(WelcomeWindow, SplashThenCountsCardsAndSettings)
     view.skipSplash();
     QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome.png"));
+}
+
+// The footer names the global capture keys that are grabbed, and no key
+// that nothing binds.
+TEST(WelcomeWindow, FooterNamesTheGrabbedCaptureKeysOnly)
+{
+    TempHome home;
+    WelcomeView view;
+    view.skipSplash();
+    const auto footerTexts = [&] {
+        QStringList texts;
+        for (const QLabel *label : view.mainContent()->findChildren<QLabel *>())
+            if (!label->isHidden())
+                texts << label->text();
+        return texts.join('\n');
+    };
+    // Before any grab (or on a session without global keys): no capture hint.
+    EXPECT_TRUE(view.globalCaptureHint().isEmpty());
+    EXPECT_FALSE(footerTexts().contains("Global Capture"));
+    EXPECT_FALSE(footerTexts().contains("Ctrl+Shift+G"));
+    EXPECT_TRUE(footerTexts().contains("Ctrl+,  Settings"));
+
+    view.setGlobalCaptureKeys({"Super+Shift+G", "Ctrl+Alt+C"});
+    EXPECT_EQ(view.globalCaptureHint(), QStringLiteral("Super+Shift+G / Ctrl+Alt+C  Global Capture"));
+    view.setGlobalCaptureKeys({"Super+Shift+G"});
+    EXPECT_EQ(view.globalCaptureHint(), QStringLiteral("Super+Shift+G  Global Capture"));
+    EXPECT_FALSE(footerTexts().contains("Ctrl+Shift+G"));
+    view.resize(700, 560);
+    view.show();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+    view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome-capture-keys.png"));
+    view.setGlobalCaptureKeys({});
+    EXPECT_TRUE(view.globalCaptureHint().isEmpty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/DaemonManager.h"
 #include "shell/LaunchSplashView.h"
 #include "base/Logger.h"
+#include "home/AppState.h"
 #include "shell/MainWindowHost.h"
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -185,6 +187,26 @@ TEST(AppLifecycle, MissingHalvorndLeadsToTheSetupCard)
     EXPECT_EQ(checks[2].status, StartupCheck::Status::Success);
     EXPECT_EQ(checks[3].status, StartupCheck::Status::Success);
     delegate.applicationWillTerminate();
+}
+
+// The main window's content is on screen and starts loading under the
+// splash, which covers it until the checks end.
+TEST(AppLifecycle, MainViewIsShownAndLoadsUnderTheSplash)
+{
+    TempHome home;
+    QSignalSpy loads(&AppState::shared(), &AppState::loadFinished);
+    MainWindowHost host;
+    host.resize(1000, 700);
+    host.show();
+    ASSERT_EQ(host.currentPageName(), QStringLiteral("LaunchSplashView"));
+    auto *main = host.findChild<QWidget *>(QStringLiteral("MainView"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(host.splash()->isVisible());
+    EXPECT_EQ(host.childAt(host.rect().center()), host.splash()); // the splash is on top
+    // The badge counts were asked for as the view came on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.count() >= 1; }, 10000));
+    host.close();
 }
 
 TEST(AppLifecycle, DiagnosticsExportAppendsTheDiagnosticsBlock)

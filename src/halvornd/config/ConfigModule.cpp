@@ -4,12 +4,16 @@
 #include "halvornd/config/ConfigDelegateCommands.h"
 #include "halvornd/config/ConfigError.h"
 #include "halvornd/config/ConfigParams.h"
+#include "halvornd/config/ConfigPaths.h"
 #include "halvornd/config/ConfigProfileCommands.h"
 #include "halvornd/config/ConfigRecords.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/config/ConfigViews.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,30 @@ QString sanitisedTag(const QString &tag)
     for (const char32_t c : tag.toUcs4())
         out.append(QChar::isLetterOrNumber(c) || c == U'_' || c == U'@' || c == U'#' || c == U'%' ? c : U'_');
     return QString::fromUcs4(out.constData(), out.size());
+}
+
+// Why `root` cannot become the GTD folder; empty when it is a folder or a
+// missing one that can be created (the rescan creates it). A missing folder
+// is created under its nearest existing parent, which must be a folder we
+// may write to.
+QString unusableRootReason(const QString &root)
+{
+    const QString path = ConfigPaths::expand(root);
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isDir() ? QString() : QStringLiteral("%1 is not a folder").arg(path);
+    QString parent = path;
+    while (!QFileInfo::exists(parent)) {
+        const QString up = QFileInfo(parent).path();
+        if (up == parent)
+            break;
+        parent = up;
+    }
+    if (!QFileInfo(parent).isDir())
+        return QStringLiteral("Cannot create %1: %2 is not a folder").arg(path, parent);
+    if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Cannot create %1: %2 is not writable").arg(path, parent);
+    return {};
 }
 
 QJsonObject failure(const ConfigError &error)
@@ -150,7 +178,8 @@ QJsonValue ConfigModule::set(const ConfigParams &params)
 // The General settings' texts: the four identity fields and the two roots.
 // A root is absolute or starts with "~/"; the GTD root set here is the one
 // config/get reports, the active profile's when one is active, so the daemon
-// rescans when it changes.
+// rescans (creating a missing folder) when it changes. A GTD root that cannot
+// be a folder is refused with the reason.
 QJsonValue ConfigModule::setText(const QString &section, const QString &key, const ConfigParams &params)
 {
     static const QStringList identityKeys{QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("timezone"),
@@ -165,6 +194,10 @@ QJsonValue ConfigModule::setText(const QString &section, const QString &key, con
         const QString root = value.trimmed();
         if (!(root.startsWith(u'/') || root == u"~" || root.startsWith(QStringLiteral("~/"))))
             throw ConfigError::invalid(QStringLiteral("%1 must be an absolute path or start with ~/").arg(key));
+        if (key == u"gtd_root") {
+            if (const QString reason = unusableRootReason(root); !reason.isEmpty())
+                throw ConfigError::invalid(reason);
+        }
     }
     const QString text = section == u"paths" ? value.trimmed() : value;
     if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {

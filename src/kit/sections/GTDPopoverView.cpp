@@ -412,10 +412,19 @@ void GTDPopoverView::rowClicked(const QModelIndex &index)
     case SectionsPanelRow::Kind::inboxZeroHeader:
         return;
     case SectionsPanelRow::Kind::inboxSource:
-        if (r.source == SectionsPanelRow::Source::gtdInbox)
+        if (r.source == SectionsPanelRow::Source::gtdInbox) {
             TaskActions::openGTDInbox(this);
-        else
-            showStatus(TaskActions::appleScriptUnavailable());
+        } else {
+            QPointer<GTDPopoverView> self(this);
+            const auto report = [self](const QString &message) {
+                if (self)
+                    self->showStatus(message);
+            };
+            if (r.source == SectionsPanelRow::Source::reminders)
+                TaskActions::openReminders(this, report);
+            else
+                TaskActions::openMail(report);
+        }
         return;
     case SectionsPanelRow::Kind::sectionHeader:
         m_store->toggleSection(r.section);

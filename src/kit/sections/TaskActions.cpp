@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/GTDOps.h"
+#include "kit/DesktopHandlers.h"
 #include "data/sections/GTDRootLocator.h"
 #include "base/AppNotifications.h"
 #include "platform/Dispatch.h"
@@ -9,6 +10,7 @@
 #include "platform/SystemLog.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QPointer>
 
 void TaskActions::openInEditor(const QString &file, int line)
@@ -32,7 +34,38 @@ void TaskActions::openGTDInbox(QObject *context)
     });
 }
 
-QString TaskActions::appleScriptUnavailable()
+
+void TaskActions::openReminders(QObject *context, Report report)
 {
-    return L::Error::appleScriptUnavailable();
+    runInBackground([guard = QPointer<QObject>(context), report = std::move(report)] {
+        const auto root = GTDRootLocator::configured();
+        const QString folder = root ? *root + QStringLiteral("/Reminders") : QString();
+        const QStringList lists = root ? QDir(folder).entryList({QStringLiteral("*.org")}, QDir::Files, QDir::Name)
+                                       : QStringList();
+        runOnMain(guard, [root, folder, lists, report] {
+            if (!root) {
+                report(L::Inbox::remindersNoRoot());
+                return;
+            }
+            if (lists.isEmpty()) {
+                report(L::Inbox::remindersNoLists(folder));
+                return;
+            }
+            if (lists.size() == 1) {
+                GTDOps::shared().openInEditor(folder + QLatin1Char('/') + lists.first(), 1);
+                return;
+            }
+            QString error;
+            if (!DesktopHandlers::openPath(folder, &error))
+                report(L::Inbox::remindersFolderFailed(folder, error));
+        });
+    });
+}
+
+void TaskActions::openMail(const Report &report)
+{
+    QString error;
+    if (DesktopHandlers::openMailProgram(&error))
+        return;
+    report(error.isEmpty() ? L::Inbox::mailNoProgram() : L::Inbox::mailFailed(error));
 }

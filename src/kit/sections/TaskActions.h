@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
-// What the sections panel hands to other programs: an org file opened at a
-// line in the user's terminal editor, and the GTD inbox file. The Reminders
-// and Mail rows have no program to hand over to here (AppleScript does not
-// exist on Linux); they show appleScriptUnavailable() instead.
+// What the sections panel and the home page hand to other programs: an org
+// file opened at a line in the user's terminal editor, the GTD inbox file,
+// the reminder lists (their mirrors under the GTD root's Reminders folder)
+// and the user's mail program.
 class TaskActions
 {
 public:
@@ -17,5 +19,16 @@ public:
     // Inbox.org at line 1; logs "[TaskViews] Cannot get GTD path from daemon"
     // when halvornd names no root. Dropped when `context` goes first.
     static void openGTDInbox(QObject *context);
-    static QString appleScriptUnavailable();
+
+    // Called with what the user should know when nothing could be opened.
+    using Report = std::function<void(const QString &message)>;
+    // The reminder lists as halvornd mirrors them: a single list's file opens
+    // in the terminal editor, several lists' folder with the desktop's
+    // default file manager. Reports when halvornd names no GTD root, when no
+    // list is mirrored yet, or when no program opens the folder. The folder
+    // is read in the background; dropped when `context` goes first.
+    static void openReminders(QObject *context, Report report);
+    // Starts the desktop's default mail program; reports when none is set
+    // or it does not start.
+    static void openMail(const Report &report);
 };

@@ -101,13 +101,19 @@ QList<Hotkey> GlobalHotkeyManager::defineHotkeys()
             self->openUniversalWindow();
     };
     return {
-        Hotkey{XK_g, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+G"), capture, {}},
-        Hotkey{XK_u, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+U"), universal, {}},
-        Hotkey{XK_c, Hotkey::Control | Hotkey::Option, QStringLiteral("Ctrl+Alt+C"), capture, {}},
+        Hotkey{XK_g, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+G"), capture, {}, true},
+        Hotkey{XK_u, Hotkey::Command | Hotkey::Shift, QStringLiteral("Super+Shift+U"), universal, {}, false},
+        Hotkey{XK_c, Hotkey::Control | Hotkey::Option, QStringLiteral("Ctrl+Alt+C"), capture, {}, true},
     };
 }
 
 void GlobalHotkeyManager::registerHotkeys()
+{
+    grabHotkeys();
+    Q_EMIT grabsChanged();
+}
+
+void GlobalHotkeyManager::grabHotkeys()
 {
     hotkeyLog(QStringLiteral("======== HOTKEY REGISTRATION START ========"));
     hotkeyLog(QStringLiteral("Step 1: Checking for an X11 session..."));
@@ -217,6 +223,18 @@ void GlobalHotkeyManager::unregisterHotkeys()
     m_isRegistered = false;
     m_unavailable.clear();
     hotkeyLog(QStringLiteral("Unregistered hotkeys"));
+    Q_EMIT grabsChanged();
+}
+
+QStringList GlobalHotkeyManager::grabbedCaptureKeys() const
+{
+    QStringList keys;
+    if (!m_isRegistered || m_grabs.isEmpty())
+        return keys;
+    for (const Hotkey &hotkey : m_hotkeys)
+        if (hotkey.opensCapture && !m_unavailable.contains(hotkey.name))
+            keys.append(hotkey.name);
+    return keys;
 }
 
 QString GlobalHotkeyManager::getStatus() const

@@ -42,6 +42,9 @@ public:
     // "Super+Shift+G": the keys of a hotkey as a Linux keyboard names them.
     static QString keyDescription(const Hotkey &hotkey);
     bool holdsGrabs() const { return !m_grabs.isEmpty(); }
+    // The keys of the capture hotkeys held now ("Super+Shift+G"), in their
+    // order; none before a registration that grabbed them.
+    QStringList grabbedCaptureKeys() const;
     QList<Hotkey> hotkeys() const { return m_hotkeys; }
 
     // How a capture hotkey opens the capture window; the window factory
@@ -57,7 +60,12 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
+Q_SIGNALS:
+    // After each registration and unregistration, whatever it grabbed.
+    void grabsChanged();
+
 private:
+    void grabHotkeys();
     void openCaptureWindow();
     void openUniversalWindow();
     QList<Hotkey> defineHotkeys();

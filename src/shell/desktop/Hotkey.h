@@ -22,4 +22,6 @@ struct Hotkey
     std::function<void()> action;
     // The key codes the keysym sits on, resolved at registration.
     QList<quint8> keycodes;
+    // The hotkey opens the capture window.
+    bool opensCapture = false;
 };

@@ -216,8 +216,14 @@ TEST_F(GlobalHotkeyX11, OneTakenHotkeyLeavesTheOthersWorking)
     const auto masks = other.masks();
     ASSERT_TRUE(other.grab(XK_c, masks.control | masks.alt));
     LogCapture log;
+    EXPECT_TRUE(manager.grabbedCaptureKeys().isEmpty());
+    int changes = 0;
+    QObject::connect(&manager, &GlobalHotkeyManager::grabsChanged, &manager, [&] { ++changes; });
     manager.registerHotkeys();
     const QString out = log.text();
+    // The capture keys held, for the welcome window to name.
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(manager.grabbedCaptureKeys(), QStringList{QStringLiteral("Super+Shift+G")});
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Ctrl+Alt+C is not available: another program holds it")))
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[GlobalHotkey] ✗ Not registered: Ctrl+Alt+C: another program holds it")));
@@ -236,7 +242,10 @@ TEST_F(GlobalHotkeyX11, OneTakenHotkeyLeavesTheOthersWorking)
     const QString report = HotkeyDiagnostics::generateReport(manager, QDateTime::currentDateTimeUtc());
     EXPECT_TRUE(report.contains(QStringLiteral("\n  Taken by another program: Ctrl+Alt+C\n"))) << report.toStdString();
 
+    const int before = changes;
     manager.unregisterHotkeys();
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_TRUE(manager.grabbedCaptureKeys().isEmpty());
     OtherClient third;
     EXPECT_TRUE(third.grab(XK_g, masks.super | masks.shift));
     EXPECT_TRUE(third.grab(XK_u, masks.super | masks.shift));

@@ -1,0 +1,93 @@
+#include "data/KanbanTask.h"
+#include "kit/KanbanCardDelegate.h"
+#include "kit/KanbanCardModel.h"
+#include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One card drawn alone on a transparent image of a fixed size.
+QImage card(const KanbanTask &task)
+{
+    KanbanCardModel model;
+    model.setCards({task});
+    KanbanCardDelegate delegate({});
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 260, 80);
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0));
+    return image;
+}
+
+// How many pixels of the area have the colour (within a small tolerance).
+int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && qAbs(pixel.red() - colour.red()) < 4
+                && qAbs(pixel.green() - colour.green()) < 4 && qAbs(pixel.blue() - colour.blue()) < 4)
+                ++count;
+        }
+    return count;
+}
+
+KanbanTask task(const QString &state, bool overdue)
+{
+    KanbanTask t;
+    t.id = t.taskId = QStringLiteral("t1");
+    t.title = QStringLiteral("Send the signed lease");
+    t.state = state;
+    if (overdue)
+        t.deadline = QDateTime::currentDateTime().addDays(-3);
+    return t;
+}
+
+} // namespace
+
+TEST(KanbanCardTest, ADoneCardIsDrawnDone)
+{
+    const QRect circle = KanbanCardDelegate::completionRect(QRect(0, 0, 260, 80 - KanbanCardDelegate::spacing));
+    const QRect title(circle.right() + 8, circle.top(), 200, circle.height() + 4);
+    const Theme &theme = ThemeAwareView::themeFor(nullptr);
+
+    const QImage open = card(task("NEXT", false));
+    const QImage done = card(task("DONE", false));
+    // The green check instead of the grey circle.
+    EXPECT_GT(pixelsOf(done, circle, NamedColor::green()), 20);
+    EXPECT_EQ(pixelsOf(open, circle, NamedColor::green()), 0);
+    // The title in the secondary colour, with a line through it.
+    EXPECT_GT(pixelsOf(open, title, theme.text()), 0);
+    EXPECT_EQ(pixelsOf(done, title, theme.text()), 0);
+    EXPECT_GT(pixelsOf(done, title, theme.textSecondary()), 0);
+    // The longest unbroken row of ink in the title: letters are short, a
+    // strike line runs across the words.
+    const auto longestRun = [&](const QImage &image) {
+        int longest = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            int run = 0;
+            for (int x = title.left(); x <= title.right(); ++x) {
+                run = image.pixelColor(x, y) != QColor(theme.backgroundSecondary()) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    };
+    EXPECT_LT(longestRun(open), 40);
+    EXPECT_GT(longestRun(done), 80);
+
+    // No due-date warning on a finished task; an open one keeps it.
+    for (const char *state : {"DONE", "CANCELLED"})
+        EXPECT_EQ(card(task(state, true)), card(task(state, false))) << state;
+    EXPECT_NE(card(task("NEXT", true)), open);
+}

@@ -1,0 +1,214 @@
+#include "data/GTDOps.h"
+#include "kit/BuildProjectPresenter.h"
+#include "kit/NamedColor.h"
+#include "kit/TaskContextMenu.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "review/GTDTaskListRowDelegate.h"
+#include "review/OverdueTaskRowDelegate.h"
+#include "review/ProjectListRowDelegate.h"
+#include "review/StateBadge.h"
+#include "review/WaitingTaskRowDelegate.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QDir>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace ListRowsTestFile {
+
+QStringList entries(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TaskItem task(const QString &state)
+{
+    TaskItem t;
+    t.id = t.taskId = QStringLiteral("t1");
+    t.title = QStringLiteral("Send the lease");
+    t.state = state;
+    t.project = QStringLiteral("Move house");
+    t.file = QStringLiteral("/gtd/Home.org");
+    t.line = 4;
+    return t;
+}
+
+TEST(ListRows, StateSymbolsAndColours)
+{
+    struct Case {
+        const char *state;
+        const char *icon;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"NEXT", "bolt.fill", NamedColor::yellow()},     {"TODO", "circle", NamedColor::blue()},
+        {"WAITING", "clock.fill", NamedColor::orange()}, {"SOMEDAY", "cloud.fill", NamedColor::secondary()},
+        {"DONE", "checkmark.circle.fill", NamedColor::green()}, {"next", "circle", NamedColor::secondary()},
+        {"CALL", "circle", NamedColor::secondary()},     {"", "circle", NamedColor::secondary()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GTDTaskListRowDelegate::stateIcon(c.state), QLatin1String(c.icon)) << c.state;
+        EXPECT_EQ(GTDTaskListRowDelegate::stateColor(c.state), c.color) << c.state;
+        EXPECT_EQ(StateBadge::color(c.state), c.color) << c.state;
+    }
+}
+
+TEST(ListRows, DaysOverdue)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    TaskItem t = task("NEXT");
+    EXPECT_EQ(OverdueTaskRowDelegate::daysOverdue(t, now), 0); // no deadline
+    t.deadline = now.addSecs(-30 * 3600);
+    EXPECT_EQ(OverdueTaskRowDelegate::daysOverdue(t, now), 1);
+    t.deadline = now.addDays(-12);
+    EXPECT_EQ(OverdueTaskRowDelegate::daysOverdue(t, now), 12);
+    t.deadline = now.addSecs(-3600);
+    EXPECT_EQ(OverdueTaskRowDelegate::daysOverdue(t, now), 0);
+    t.deadline = now.addDays(3);
+    EXPECT_LE(OverdueTaskRowDelegate::daysOverdue(t, now), 0);
+    EXPECT_EQ(OverdueTaskRowDelegate::overdueText(1), QStringLiteral("1 days overdue"));
+}
+
+TEST(ListRows, ProjectRowSymbolsCountsAndDoubleClick)
+{
+    ProjectListItem stuck;
+    stuck.id = QStringLiteral("p1");
+    stuck.todoCount = 3;
+    EXPECT_TRUE(ProjectListRowDelegate::isStuck(stuck));
+    EXPECT_EQ(ProjectListRowDelegate::symbol(stuck), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(ProjectListRowDelegate::symbolColor(stuck), NamedColor::red());
+    using Label = ProjectListRowDelegate::CountLabel;
+    EXPECT_EQ(ProjectListRowDelegate::countLabels(stuck), (QList<Label>{{"circle", NamedColor::blue(), 3}}));
+
+    ProjectListItem going = stuck;
+    going.nextCount = 2;
+    going.todoCount = 0;
+    going.waitingCount = 1;
+    EXPECT_FALSE(ProjectListRowDelegate::isStuck(going));
+    EXPECT_EQ(ProjectListRowDelegate::symbol(going), QStringLiteral("folder.fill"));
+    EXPECT_EQ(ProjectListRowDelegate::symbolColor(going), NamedColor::purple());
+    EXPECT_EQ(ProjectListRowDelegate::countLabels(going),
+              (QList<Label>{{"bolt.fill", NamedColor::yellow(), 2}, {"clock", NamedColor::orange(), 1}}));
+    // Items are the same item by id.
+    EXPECT_EQ(stuck, going);
+    EXPECT_EQ(QSet<ProjectListItem>({stuck, going}).size(), 1);
+
+    // A double click opens the file at the heading's line, the path whole;
+    // without a file nothing happens.
+    QStringList opened;
+    GTDOps::setEditorOpener([&](const QString &file, qint64 line) { opened << file + ":" + QString::number(line); });
+    QListWidget list;
+    new QListWidgetItem(QStringLiteral("row"), &list);
+    ProjectListItem project = going;
+    project.file = QStringLiteral("/home/ann/GTD/My Projects/Move house.org");
+    project.line = 7;
+    ProjectListRowDelegate delegate([&](const QModelIndex &) { return std::optional(project); });
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 300, 50);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    EXPECT_TRUE(delegate.editorEvent(&click, list.model(), option, list.model()->index(0, 0)));
+    EXPECT_EQ(opened, QStringList{"/home/ann/GTD/My Projects/Move house.org:7"});
+    project.file.clear();
+    delegate.editorEvent(&click, list.model(), option, list.model()->index(0, 0));
+    EXPECT_EQ(opened.size(), 1);
+    GTDOps::setEditorOpener({});
+
+    // The row draws (its badge widgets included) without a view.
+    project.horizon = 4;
+    QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, list.model()->index(0, 0));
+}
+
+TEST(ListRows, TaskRowsOfferTheSharedMenuAndOnlyTheWaitingRowBuildsAProject)
+{
+    BuildProjectPresenter::setFactory([](const TaskMenuData &, std::function<void()>, QWidget *parent) {
+        return new QDialog(parent);
+    });
+    QWidget owner;
+    int refreshed = 0;
+    const auto source = [](const QModelIndex &) { return std::optional(task("WAITING")); };
+    GTDTaskListRowDelegate general(source, [&] { ++refreshed; });
+    WaitingTaskRowDelegate waiting(source, [&] { ++refreshed; });
+    OverdueTaskRowDelegate overdue(source, [&] { ++refreshed; });
+    const QStringList generalEntries = entries(general.menuFor(task("WAITING"), &owner));
+    const QStringList waitingEntries = entries(waiting.menuFor(task("WAITING"), &owner));
+    const QStringList overdueEntries = entries(overdue.menuFor(task("WAITING"), &owner));
+    EXPECT_EQ(generalEntries, overdueEntries);
+    EXPECT_FALSE(generalEntries.contains("Build Project from Task"));
+    EXPECT_TRUE(waitingEntries.contains("Build Project from Task"));
+    QStringList withoutBuild = waitingEntries;
+    withoutBuild.removeAll("Build Project from Task");
+    EXPECT_EQ(withoutBuild, generalEntries);
+    // No complete toggle, scheduler or moves: the rows give no callbacks or lists for them.
+    for (const QString &absent : {"Mark Complete", "Mark Incomplete", "Schedule...", "Move to Project", "Move to Area"})
+        EXPECT_FALSE(generalEntries.contains(absent)) << absent.toStdString() << " in " << generalEntries.join('|').toStdString();
+    EXPECT_TRUE(generalEntries.contains("Change State"));
+    EXPECT_TRUE(generalEntries.contains("Archive"));
+    BuildProjectPresenter::setFactory({});
+}
+
+// The four rows in both themes, for people to look at.
+TEST(ListRows, ScreenshotsInBothThemes)
+{
+    TaskItem next = task("NEXT");
+    next.isFocus = true;
+    next.area = QStringLiteral("Home");
+    TaskItem waiting = task("WAITING");
+    waiting.deadline = QDateTime::currentDateTime().addDays(-2);
+    TaskItem late = task("TODO");
+    late.deadline = QDateTime::currentDateTime().addDays(-3);
+    ProjectListItem project;
+    project.id = QStringLiteral("p1");
+    project.title = QStringLiteral("Move house");
+    project.area = QStringLiteral("Home");
+    project.nextCount = 2;
+    project.waitingCount = 1;
+    project.horizon = 4;
+    ProjectListItem stuck = project;
+    stuck.title = QStringLiteral("Garden shed");
+    stuck.nextCount = 0;
+    stuck.todoCount = 3;
+    stuck.horizon = 3;
+
+    const QString dir = QStringLiteral(TARSEL_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    ThemeManager themes;
+    for (const char *id : {"tokyo-night", "light"}) {
+        themes.setTheme(themes.theme(QLatin1String(id)));
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        const auto addList = [&](QAbstractItemDelegate *delegate, int rows) {
+            auto *list = new QListWidget(content);
+            for (int i = 0; i < rows; ++i)
+                new QListWidgetItem(list);
+            delegate->setParent(list);
+            list->setItemDelegate(delegate);
+            list->setFrameShape(QFrame::NoFrame);
+            layout->addWidget(list);
+        };
+        addList(new ProjectListRowDelegate([&](const QModelIndex &i) { return std::optional(i.row() ? stuck : project); }), 2);
+        addList(new GTDTaskListRowDelegate([&](const QModelIndex &) { return std::optional(next); }, {}), 1);
+        addList(new WaitingTaskRowDelegate([&](const QModelIndex &) { return std::optional(waiting); }, {}), 1);
+        addList(new OverdueTaskRowDelegate([&](const QModelIndex &) { return std::optional(late); }, {}), 1);
+        ThemeAwareView page(content, &themes);
+        page.resize(460, 520);
+        page.show();
+        EXPECT_TRUE(page.grab().save(dir + "/list-rows-" + QLatin1String(id) + ".png"));
+    }
+}
+
+} // namespace ListRowsTestFile

@@ -4,6 +4,7 @@
 #include "ConfigTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -447,4 +448,42 @@ TEST_F(ConfigModuleTest, RepliesHaveTheTypesTarselReads)
     for (const QJsonValue &workspace : workspaces["workspaces"].toArray())
         expectTypes(workspace.toObject(), "workspace", {"id", "name", "icon", "color", "gtd_root"});
     expectTypes(workspaces, "workspaces", {}, {"active"});
+}
+
+// A GTD root that cannot be a folder (a file, or a missing folder under a
+// file) is refused with the reason and config.yaml is left alone; a missing
+// folder under a folder is taken (the rescan creates it).
+TEST_F(ConfigModuleTest, GtdRootThatCannotBeAFolderIsRefusedWithTheReason)
+{
+    const QString file = home.filePath(QStringLiteral("notes.txt"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("plain text\n");
+    plain.close();
+    const struct
+    {
+        const char *name;
+        QString root;
+        QString reason;
+    } cases[] = {
+        {"a file", file, file + QStringLiteral(" is not a folder")},
+        {"under a file", file + QStringLiteral("/GTD"),
+         QStringLiteral("Cannot create %1/GTD: %1 is not a folder").arg(file)},
+        {"deep under a file, home notation", QStringLiteral("~/notes.txt/a/b"),
+         QStringLiteral("Cannot create %1/a/b: %1 is not a folder").arg(file)},
+    };
+    const QByteArray before = disk();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject reply = run(QStringLiteral("set"), {{"section", "paths"}, {"key", "gtd_root"}, {"value", c.root}});
+        EXPECT_FALSE(reply.value("success").toBool());
+        EXPECT_EQ(reply.value("error").toString(), c.reason);
+        EXPECT_EQ(reply.value("code").toString(), QStringLiteral("invalid_param"));
+    }
+    EXPECT_EQ(disk(), before);
+    EXPECT_TRUE(changes.isEmpty());
+
+    ok(QStringLiteral("set"), {{"section", "paths"}, {"key", "gtd_root"}, {"value", "~/Docs/New/GTD"}});
+    EXPECT_EQ(ok(QStringLiteral("get"), {{"section", "paths"}}).toObject()["gtd_root"].toString(),
+              QStringLiteral("~/Docs/New/GTD"));
 }

@@ -39,7 +39,6 @@ public:
     // Skipped files as a reply lists them: [{"file": path under the root, "reason"}].
     QJsonArray describe(const QList<SkippedFile> &skipped) const;
 
-    const QString &root() const { return m_root; }
     const QList<PimCollection> &collections() const { return m_collections; }
     // The folder the collections are in; files that lie outside it are never written.
     const QString &root() const { return m_root; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ class QVBoxLayout;
 // red line for a refused save below it. Save and Ctrl+Return call submit();
 // Cancel and Ctrl+Escape close without saving. Controls are named after
 // `namePrefix` ("…Cancel", "…Save", "…Error").
-class EditSheetFrame : public QDialog
+class EditSheetFrame : public Sheet
 {
     Q_OBJECT
 public:

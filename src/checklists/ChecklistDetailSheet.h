@@ -4,6 +4,8 @@
 #include "checklists/ChecklistTemplate.h"
 #include "checklists/HistoryEntry.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -21,7 +23,7 @@ class QVBoxLayout;
 // segments (Items, History, Settings). It reads the checklist and its
 // history by the template's slug, off the GUI thread, each time it is
 // shown; it changes nothing. Without a template it has no content.
-class ChecklistDetailSheet : public QDialog
+class ChecklistDetailSheet : public Sheet
 {
     Q_OBJECT
 public:

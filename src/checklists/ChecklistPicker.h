@@ -2,6 +2,8 @@
 
 #include "checklists/ChecklistTemplate.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -14,7 +16,7 @@ class QStackedWidget;
 // The small dialog behind the Checklists menu's "Run Checklist...": the
 // templates that are not archived, one of which the user opens; opening it
 // shows that checklist's detail sheet on the same parent window.
-class ChecklistPicker : public QDialog
+class ChecklistPicker : public Sheet
 {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 #include "clarify/TaskEditorSave.h"
 #include "data/RepeatSettings.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -30,7 +32,7 @@ class RepeatPickerView;
 // (TaskEditorSave says what is sent); the sheet closes as accepted only when
 // everything went through, and otherwise stays open with the user's input
 // and the reason. Cancel, Escape and the close button send nothing.
-class UniversalTaskEditSheet : public QDialog
+class UniversalTaskEditSheet : public Sheet
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "kit/DraggableTabButton.h"
 
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -103,7 +104,8 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    const QColor orange = NamedColor::orange();
+    // The selected tab in the theme's selection colour, like every list.
+    const QColor orange = theme.accent();
     if (m_selected) {
         QColor fill = orange;
         fill.setAlphaF(0.15);
@@ -124,7 +126,10 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
     }
-    const QColor color = m_selected ? orange : theme.textSecondary();
+    QColor tint = orange;
+    tint.setAlphaF(0.15);
+    const QColor color =
+        m_selected ? Contrast::readable(orange, Contrast::over(tint, theme.background())) : theme.textSecondary();
     const QFont f = TextStyle::scaled(m_look.pointSize,
                                       m_selected && m_look.mediumWhenSelected ? QFont::Medium : QFont::Normal);
     const QFontMetrics fm(f);

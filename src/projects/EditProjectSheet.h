@@ -4,6 +4,8 @@
 #include "data/ProjectItem.h"
 #include "projects/ProjectEdit.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -25,7 +27,7 @@ class QToolButton;
 // and HORIZON written into its properties); the presenter answers with
 // finishSave(), which closes the sheet after a success and otherwise shows
 // the error with the user's edits kept.
-class EditProjectSheet : public QDialog
+class EditProjectSheet : public Sheet
 {
     Q_OBJECT
 public:

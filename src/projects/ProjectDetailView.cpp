@@ -1,6 +1,7 @@
 #include "projects/ProjectDetailView.h"
 
 #include "base/AppNotifications.h"
+#include "base/DateText.h"
 #include "base/L.h"
 #include "capture/CaptureContext.h"
 #include "capture/ModularCaptureSheet.h"
@@ -8,6 +9,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/NavigationKeyHandler.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -176,8 +178,10 @@ QWidget *ProjectDetailView::buildHeader()
     left->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = new QLabel(m_project.title, m_headerLeft);
+    auto *title = new QLabel(OrgInlineText::shown(m_project.title), m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setToolTip(OrgInlineText::linksToolTip(m_project.title));
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
     titleRow->addWidget(title);
     if (m_project.isFocus) {
@@ -201,7 +205,7 @@ QWidget *ProjectDetailView::buildHeader()
         m_deadline->setObjectName(QStringLiteral("projectDeadline"));
         m_deadline->setFont(TextStyle::scaled(12));
         m_deadline->setText(QStringLiteral("\U0001F4C5 ")
-                            + QLocale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
+                            + DateText::locale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
         meta->addWidget(m_deadline);
     }
     meta->addStretch(1);

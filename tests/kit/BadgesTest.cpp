@@ -1,3 +1,5 @@
+#include "base/DateText.h"
+#include "kit/Contrast.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/EffortBadge.h"
 #include "kit/FocusStar.h"
@@ -92,7 +94,12 @@ TEST_F(ThemedBadgeTest, StateBadgeShowsTheKeywordInTheStateColourAndFollowsTheTh
 
     manager.setTheme(manager.theme(QStringLiteral("light")));
     EXPECT_EQ(badge->color(), LightTheme().gtdTodo());
-    EXPECT_TRUE(containsColour(rendered(*badge), LightTheme().gtdTodo()));
+    // On the light theme the blue is darkened until it reads on its tint.
+    QColor tint = LightTheme().gtdTodo();
+    tint.setAlphaF(0.2);
+    const QColor text = Contrast::readable(LightTheme().gtdTodo(), Contrast::over(tint, LightTheme().background()));
+    EXPECT_NE(text, LightTheme().gtdTodo());
+    EXPECT_TRUE(containsColour(rendered(*badge), text));
 }
 
 TEST_F(ThemedBadgeTest, StateIconPicksTheOutlinedOrFilledGlyph)
@@ -162,8 +169,8 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         {now.addSecs(-60), QStringLiteral("Today"), true, theme.statusOverdue()},
         {now.addSecs(3600), QStringLiteral("Today"), false, theme.statusDueToday()},
         {now.addDays(1), QStringLiteral("Tomorrow"), false, theme.statusDueSoon()},
-        {now.addDays(-1), QLocale().toString(QDate(2026, 3, 9), QLocale::ShortFormat), true, theme.statusOverdue()},
-        {now.addDays(3), QLocale().toString(QDate(2026, 3, 13), QLocale::ShortFormat), false, NamedColor::secondary()},
+        {now.addDays(-1), DateText::locale().toString(QDate(2026, 3, 9), QLocale::ShortFormat), true, theme.statusOverdue()},
+        {now.addDays(3), DateText::locale().toString(QDate(2026, 3, 13), QLocale::ShortFormat), false, NamedColor::secondary()},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DeadlineBadge::text(c.date, false, now), c.text) << c.date.toString().toStdString();
@@ -171,7 +178,7 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         EXPECT_EQ(DeadlineBadge::color(theme, c.date, now), c.colour) << c.date.toString().toStdString();
     }
     const QDateTime later = now.addDays(3);
-    EXPECT_EQ(DeadlineBadge::text(later, true, now), QLocale().toString(later, QLocale::ShortFormat));
+    EXPECT_EQ(DeadlineBadge::text(later, true, now), DateText::locale().toString(later, QLocale::ShortFormat));
 }
 
 TEST(EffortBadgeTest, ShowsHoursAndMinutesOrTheTextAsWritten)

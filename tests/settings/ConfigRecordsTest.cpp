@@ -161,7 +161,7 @@ TEST(ConfigRecords, ProfileCalendarReminderAreaAndContactRecords)
 
     const ConfigAreaItem area = ConfigAreaItem::fromJson(parse(R"({"name":"Work","sort_order":20,"calendars":["A"]})"));
     EXPECT_EQ(area.id, "");
-    EXPECT_EQ(area.icon, QString::fromUcs4(U"\U000F0256", 1));
+    EXPECT_EQ(area.icon, QString::fromUcs4(U"\U0001F4C1", 1));
     EXPECT_EQ(area.sortOrder, 20);
     ConfigAreaItem other = area;
     EXPECT_EQ(area, other);

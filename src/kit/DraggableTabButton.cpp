@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 DraggableTabButton::DraggableTabButton(const QString &key, const QString &title, const char *mimeType, Look look,
                                        QWidget *parent)
     : QToolButton(parent)
@@ -26,6 +28,9 @@ DraggableTabButton::DraggableTabButton(const QString &key, const QString &title,
     setAcceptDrops(true);
     setFont(TextStyle::scaled(look.pointSize));
     setMinimumHeight(30);
+    // Tabs share a narrow window's width and elide their titles.
+    setMinimumWidth(48);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void DraggableTabButton::setSelected(bool selected)
@@ -134,12 +139,16 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
                                       m_selected && m_look.mediumWhenSelected ? QFont::Medium : QFont::Normal);
     const QFontMetrics fm(f);
     const int glyph = 12;
-    const int w = glyph + 4 + fm.horizontalAdvance(text());
-    const int x = (width() - w) / 2;
+    // A tab narrower than its title shows it elided, whole in its tooltip.
+    const int room = std::max(0, width() - 12 - glyph - 4);
+    const QString shown = fm.elidedText(text(), Qt::ElideRight, room);
+    setToolTip(shown == text() ? QString() : text());
+    const int w = glyph + 4 + fm.horizontalAdvance(shown);
+    const int x = std::max(6, (width() - w) / 2);
     p.drawPixmap(QRect(x, height() / 2 - glyph / 2, glyph, glyph), symbol(color, glyph));
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
 #include "moc_DraggableTabButton.cpp"

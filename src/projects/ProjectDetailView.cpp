@@ -59,10 +59,15 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
+    // The detail fits its width: the board scrolls sideways on its own, and
+    // a second scroll bar for the whole page would only cut the header.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("projectDetailContent"));
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(content);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
     layout->addWidget(buildHeader());

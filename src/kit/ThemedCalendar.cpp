@@ -24,14 +24,30 @@ void ThemedCalendar::apply(QCalendarWidget *calendar)
     calendar->setLocale(DateText::locale());
     calendar->setFirstDayOfWeek(DateText::locale().firstDayOfWeek());
     calendar->installEventFilter(helper);
+    helper->followTheme();
     helper->restyle();
+}
+
+void ThemedCalendar::followTheme()
+{
+    if (m_following)
+        return;
+    for (QWidget *w = m_calendar->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<ThemeAwareView *>(w)) {
+            connect(view, &ThemeAwareView::themeChanged, this, [this] { restyle(); });
+            m_following = true;
+            return;
+        }
+    }
 }
 
 bool ThemedCalendar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_calendar && !m_styling
-        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::Show))
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::Show)) {
+        followTheme();
         restyle();
+    }
     return QObject::eventFilter(watched, event);
 }
 

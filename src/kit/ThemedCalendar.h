@@ -23,7 +23,11 @@ protected:
 private:
     explicit ThemedCalendar(QCalendarWidget *calendar);
     void restyle();
+    // Restyles on every theme change of the themed view the calendar is in
+    // (found once the calendar is placed in one).
+    void followTheme();
 
     QCalendarWidget *m_calendar;
     bool m_styling = false;
+    bool m_following = false;
 };

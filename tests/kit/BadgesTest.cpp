@@ -1,5 +1,6 @@
 #include "base/DateText.h"
 #include "kit/Contrast.h"
+#include "kit/ThemedCalendar.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/EffortBadge.h"
 #include "kit/FocusStar.h"
@@ -21,6 +22,8 @@
 #include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,6 +226,29 @@ TEST(GTDRoundedCornerTest, RoundsOnlyTheChosenCorners)
     EXPECT_EQ(none.boundingRect(), rect);
     EXPECT_TRUE(none.contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(none.contains(QPointF(99.5, 49.5)));
+}
+
+// The scheduling popover's calendar is dressed in the window's theme: every
+// day, weekends included, in the theme's text colour, the chosen day in the
+// accent, and it follows a theme change.
+TEST_F(ThemedBadgeTest, CalendarFollowsTheTheme)
+{
+    ThemeManager manager;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *calendar = new QCalendarWidget;
+    layout->addWidget(calendar);
+    ThemeAwareView view(content, &manager);
+    ThemedCalendar::apply(calendar);
+    for (const char *id : {"tokyo-night", "light"}) {
+        manager.setTheme(manager.theme(QString::fromLatin1(id)));
+        QCoreApplication::processEvents();
+        const Theme &theme = *manager.theme(QString::fromLatin1(id));
+        for (Qt::DayOfWeek day : {Qt::Monday, Qt::Saturday, Qt::Sunday})
+            EXPECT_EQ(calendar->weekdayTextFormat(day).foreground().color(), theme.text()) << id << " day " << day;
+        EXPECT_TRUE(calendar->styleSheet().contains(theme.accent().name())) << id;
+        EXPECT_TRUE(calendar->styleSheet().contains(QStringLiteral("menu-indicator"))) << id;
+    }
 }
 
 } // namespace

@@ -65,14 +65,7 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     stack->setSpacing(0);
     auto *header = new SheetHeader(CaptureStyle::symbol(QStringLiteral("folder.badge.plus"), theme.gtdProject(), 18, this),
                                    L::Capture::buildProject(), this);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_building)
-            reject();
-    });
-    header->addTrailing(cancel);
+    header->addCancel(this, [this] { return m_building; });
     stack->addWidget(header);
 
     auto *scroll = new QScrollArea(this);

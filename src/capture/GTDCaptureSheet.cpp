@@ -114,14 +114,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     QLabel *heading = header->titleLabel();
     heading->setObjectName(QStringLiteral("captureHeading"));
     setWindowTitle(heading->text());
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
-    header->addTrailing(cancel);
+    header->addCancel(this, [this] { return m_busy; });
     stack->addWidget(header);
 
     auto *scroll = new QScrollArea(this);

@@ -7,6 +7,7 @@
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/UserText.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
@@ -183,7 +184,7 @@ void AreaEditSheet::showCalendars(const QStringList &titles)
         return;
     }
     for (const QString &title : all) {
-        auto *toggle = new QCheckBox(title);
+        auto *toggle = new QCheckBox(UserText::forControl(title));
         toggle->setChecked(m_selected.contains(title));
         connect(toggle, &QCheckBox::toggled, this, [this, title](bool on) {
             if (on)

@@ -13,10 +13,12 @@
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/NavigationKeyHandler.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SchedulerPresenter.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TaskMenuData.h"
 #include "kit/TextStyle.h"
+#include "kit/UserText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -488,7 +490,7 @@ void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids, const QS
         const QString id = project.taskId.isEmpty() ? project.id : project.taskId;
         if (id == currentProject)
             continue;
-        QAction *action = move->addAction(project.title);
+        QAction *action = move->addAction(UserText::forControl(OrgInlineText::shown(project.title)));
         action->setObjectName(QStringLiteral("moveToProject:") + id);
         connect(action, &QAction::triggered, this, [this, ids, id] {
             runJob(AreaActions::moveToProject(ids, id), true);

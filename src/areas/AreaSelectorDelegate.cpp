@@ -2,6 +2,7 @@
 
 #include "areas/AreaListModel.h"
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -25,14 +26,14 @@ void AreaSelectorDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     QPainterPath clip;
     clip.addRoundedRect(rowRect, 8, 8);
     if (selected) {
-        p->fillPath(clip, NamedColor::purple());
+        p->fillPath(clip, theme.accent());
     } else if (option.state & QStyle::State_MouseOver) {
         QColor hover = theme.textSecondary();
         hover.setAlphaF(0.08);
         p->fillPath(clip, hover);
     }
-    const QColor primary = selected ? QColor(Qt::white) : theme.text();
-    QColor secondary = selected ? QColor(255, 255, 255, 178) : theme.textSecondary();
+    const QColor primary = selected ? Contrast::textOn(theme.accent()) : theme.text();
+    QColor secondary = selected ? primary : theme.textSecondary();
 
     const QRect content = option.rect.adjusted(10, 8, -10, -8);
     const QFont iconFont = TextStyle::scaled(17, QFont::DemiBold);
@@ -79,9 +80,9 @@ void AreaSelectorDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         pill.addRoundedRect(badge, 8, 8);
         p->fillPath(pill, NamedColor::blue());
         p->drawPixmap(QRect(badge.left() + 6, badge.top() + (height - glyph) / 2, glyph, glyph),
-                      SymbolIcon::pixmap(QStringLiteral("envelope.fill"), Qt::white, glyph, dpr));
+                      SymbolIcon::pixmap(QStringLiteral("envelope.fill"), Contrast::textOn(NamedColor::blue()), glyph, dpr));
         p->setFont(badgeFont);
-        p->setPen(Qt::white);
+        p->setPen(Contrast::textOn(NamedColor::blue()));
         p->drawText(QRect(badge.left() + 6 + glyph + 3, badge.top(), width, height), Qt::AlignVCenter | Qt::AlignLeft,
                     number);
     }

@@ -1,11 +1,26 @@
 #include "areas/AreaTab.h"
 
+#include "base/L.h"
+
 #include <QStringList>
 
 QList<AreaTab> AreaTabs::all()
 {
     return {AreaTab::overview, AreaTab::calendar, AreaTab::projects,
             AreaTab::tasks,    AreaTab::references, AreaTab::delegates};
+}
+
+QString AreaTabs::title(AreaTab tab)
+{
+    switch (tab) {
+    case AreaTab::overview: return L::text(QStringLiteral("areas.overview"));
+    case AreaTab::calendar: return L::text(QStringLiteral("common.calendar"));
+    case AreaTab::projects: return L::text(QStringLiteral("nav.projects"));
+    case AreaTab::tasks: return L::text(QStringLiteral("nav.tasks"));
+    case AreaTab::references: return L::text(QStringLiteral("nav.references"));
+    case AreaTab::delegates: return L::text(QStringLiteral("nav.delegates"));
+    }
+    return rawValue(tab);
 }
 
 QString AreaTabs::rawValue(AreaTab tab)

@@ -18,6 +18,8 @@ public:
     static QList<AreaTab> all();
     // "Overview", "Calendar", … — the tab's title and its stored name.
     static QString rawValue(AreaTab tab);
+    // The tab's label in the interface language.
+    static QString title(AreaTab tab);
     static QString symbolName(AreaTab tab);
     // The glyph drawn: the tab's symbol, else a near one the kit has.
     static QStringList symbolCandidates(AreaTab tab);

@@ -3,7 +3,7 @@
 #include "kit/SymbolIcon.h"
 
 AreaTabButton::AreaTabButton(AreaTab tab, DraggedTab *draggedTab, QWidget *parent)
-    : DraggableTabButton(AreaTabs::rawValue(tab), AreaTabs::rawValue(tab), mimeType, Look{12, false}, parent)
+    : DraggableTabButton(AreaTabs::rawValue(tab), AreaTabs::title(tab), mimeType, Look{12, false}, parent)
     , m_tab(tab)
     , m_draggedTab(draggedTab)
 {

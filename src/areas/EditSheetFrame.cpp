@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 EditSheetFrame::EditSheetFrame(const QString &title, const QString &namePrefix, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
 {
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);

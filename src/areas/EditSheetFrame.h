@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class QVBoxLayout;
 // Cancel and Ctrl+Escape close without saving. A sheet that finds its entry
 // changed elsewhere offers Reload under the error line. Controls are named
 // after `namePrefix` ("…Cancel", "…Save", "…Error", "…Reload").
-class EditSheetFrame : public QDialog
+class EditSheetFrame : public Sheet
 {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "areas/AreaDisclosure.h"
 
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -148,8 +149,8 @@ QWidget *ExpandableDelegateRow::buildHeader(qint64 unreadCount)
         auto *badge = new QLabel(QString::number(unreadCount), header);
         badge->setObjectName(QStringLiteral("delegateUnread"));
         badge->setFont(TextStyle::scaled(12, QFont::DemiBold));
-        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 8px;")
-                                 .arg(NamedColor::blue().name()));
+        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 8px;")
+                                 .arg(NamedColor::blue().name(), Contrast::textOn(NamedColor::blue()).name()));
         row->addWidget(badge);
         m_badge = badge;
     }

@@ -396,6 +396,7 @@ inline QString moveTo() { return text(QStringLiteral("contextMenu.moveTo")); }
 inline QString moveToArea() { return text(QStringLiteral("contextMenu.moveToArea")); }
 inline QString moveToProject() { return text(QStringLiteral("contextMenu.moveToProject")); }
 inline QString openInEditor() { return text(QStringLiteral("contextMenu.openInEditor")); }
+inline QString openLink(const QString &a1) { return format(QStringLiteral("contextMenu.openLink"), {a1}); }
 inline QString plusOneMonth() { return text(QStringLiteral("contextMenu.plusOneMonth")); }
 inline QString plusOneWeek() { return text(QStringLiteral("contextMenu.plusOneWeek")); }
 inline QString project() { return text(QStringLiteral("contextMenu.project")); }

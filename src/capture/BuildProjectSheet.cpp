@@ -9,6 +9,7 @@
 #include "data/HalvornClient.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -51,7 +52,7 @@ QVBoxLayout *buildProjectSection(QVBoxLayout *parent, const QString &heading, QW
 
 BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskTitle, const QString &taskAreaId,
                                      std::function<void()> onSave, QWidget *parent)
-    : QDialog(parent), m_taskId(taskId), m_areaId(taskAreaId), m_onSave(std::move(onSave))
+    : Sheet(parent), m_taskId(taskId), m_areaId(taskAreaId), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("BuildProjectSheet"));
     setWindowTitle(L::Capture::buildProject());
@@ -62,23 +63,10 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 12);
-    header->addWidget(CaptureStyle::symbol(QStringLiteral("folder.badge.plus"), theme.gtdProject(), 18, this));
-    auto *title = new QLabel(L::Capture::buildProject(), this);
-    title->setFont(TextStyle::headline());
-    header->addWidget(title);
-    header->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_building)
-            reject();
-    });
-    header->addWidget(cancel);
-    stack->addLayout(header);
-    stack->addWidget(buildProjectDivider(this));
+    auto *header = new SheetHeader(CaptureStyle::symbol(QStringLiteral("folder.badge.plus"), theme.gtdProject(), 18, this),
+                                   L::Capture::buildProject(), this);
+    header->addCancel(this, [this] { return m_building; });
+    stack->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -2,6 +2,8 @@
 
 #include "capture/GTDAreaRef.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -23,7 +25,7 @@ class QVBoxLayout;
 // thread. When halvornd refuses the conversion nothing more is sent and the
 // sheet stays open with everything typed; actions it did not create stay
 // listed for another try.
-class BuildProjectSheet : public QDialog
+class BuildProjectSheet : public Sheet
 {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include "capture/ModularCaptureModel.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
+#include "kit/UserText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ void CaptureWaitingForField::setDelegates(const QStringList &delegates)
     QMenu *menu = m_menu->menu();
     menu->clear();
     for (const QString &name : delegates) {
-        QAction *action = menu->addAction(name);
+        QAction *action = menu->addAction(UserText::forControl(name));
         connect(action, &QAction::triggered, this, [this, name] { m_field->setText(name); });
     }
     refresh();

@@ -10,10 +10,12 @@
 #include "data/HalvornClient.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/UserText.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
@@ -63,7 +65,7 @@ std::optional<QString> fullCaptureText(const QString &text)
 
 } // namespace
 
-GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : QDialog(parent), m_options(std::move(options))
+GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("GTDCaptureSheet"));
     setWindowModality(Qt::WindowModal);
@@ -102,29 +104,18 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : QDialog(par
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 12);
     const bool editing = isEditing();
-    header->addWidget(CaptureStyle::symbol(editing ? QStringLiteral("pencil.circle.fill") : QStringLiteral("plus.circle.fill"),
-                                           editing ? theme.accent() : theme.gtdNext(), 18, this));
-    auto *heading = new QLabel(editing ? (project ? L::Capture::editProject() : L::Capture::editTask())
-                                       : (project ? L::Areas::newProject() : L::Capture::title()),
-                               this);
+    auto *header = new SheetHeader(
+        CaptureStyle::symbol(editing ? QStringLiteral("pencil.circle.fill") : QStringLiteral("plus.circle.fill"),
+                             editing ? theme.accent() : theme.gtdNext(), 18, this),
+        editing ? (project ? L::Capture::editProject() : L::Capture::editTask())
+                : (project ? L::Areas::newProject() : L::Capture::title()),
+        this);
+    QLabel *heading = header->titleLabel();
     heading->setObjectName(QStringLiteral("captureHeading"));
-    heading->setFont(TextStyle::headline());
     setWindowTitle(heading->text());
-    header->addWidget(heading);
-    header->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
-    header->addWidget(cancel);
-    stack->addLayout(header);
-    stack->addWidget(fullCaptureDivider(this));
+    header->addCancel(this, [this] { return m_busy; });
+    stack->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -430,7 +421,7 @@ void GTDCaptureSheet::loadReferenceData(std::function<void()> then)
             QMenu *menu = self->m_delegateMenu->menu();
             menu->clear();
             for (const QString &name : self->m_delegates) {
-                QAction *action = menu->addAction(name);
+                QAction *action = menu->addAction(UserText::forControl(name));
                 QObject::connect(action, &QAction::triggered, self, [self, name] { self->m_waitingFor->setText(name); });
             }
             if (then)

@@ -5,6 +5,8 @@
 #include "capture/GTDItemData.h"
 #include "capture/GTDProjectRef.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -31,7 +33,7 @@ class QVBoxLayout;
 // Every write runs off the GUI thread with the form disabled. When halvornd
 // does not create or change the item, the sheet stays open with what was
 // typed and shows the error.
-class GTDCaptureSheet : public QDialog
+class GTDCaptureSheet : public Sheet
 {
     Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
@@ -45,7 +46,7 @@ QFrame *modularDivider(QWidget *parent)
 
 ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject, std::function<void()> onSave,
                                          QWidget *parent)
-    : QDialog(parent), m_context(std::move(context)), m_isProject(isProject), m_onSave(std::move(onSave)),
+    : Sheet(parent), m_context(std::move(context)), m_isProject(isProject), m_onSave(std::move(onSave)),
       m_model(new ModularCaptureModel(this))
 {
     setObjectName(QStringLiteral("ModularCaptureSheet"));
@@ -59,16 +60,13 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 12);
-    header->addWidget(CaptureStyle::symbol(m_isProject ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
-                                           m_isProject ? NamedColor::pink() : NamedColor::green(), 18, this));
-    auto *heading = new QLabel(m_isProject ? L::Areas::newProject() : L::Capture::title(), this);
+    auto *header = new SheetHeader(
+        CaptureStyle::symbol(m_isProject ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
+                             m_isProject ? NamedColor::pink() : NamedColor::green(), 18, this),
+        m_isProject ? L::Areas::newProject() : L::Capture::title(), this);
+    QLabel *heading = header->titleLabel();
     heading->setObjectName(QStringLiteral("captureHeading"));
-    heading->setFont(TextStyle::headline());
     setWindowTitle(heading->text());
-    header->addWidget(heading);
-    header->addStretch(1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(L::Common::cancel());
@@ -79,9 +77,8 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
         if (!m_busy)
             reject();
     });
-    header->addWidget(close);
-    stack->addLayout(header);
-    stack->addWidget(modularDivider(this));
+    header->addTrailing(close);
+    stack->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

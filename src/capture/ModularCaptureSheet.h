@@ -5,6 +5,8 @@
 #include "capture/GTDProjectRef.h"
 #include "capture/ModularCaptureModel.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QJsonObject>
 
@@ -22,7 +24,7 @@ class QPushButton;
 // thread, then sets its focus, evergreen, horizon and description in one
 // update; when halvornd does not create it, the sheet stays open with what
 // was typed and shows the error.
-class ModularCaptureSheet : public QDialog
+class ModularCaptureSheet : public Sheet
 {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "checklists/ChecklistService.h"
 #include "checklists/CreateProjectFromChecklistSheet.h"
 #include "checklists/HistoryEntryRowDelegate.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -58,7 +59,7 @@ QListWidget *detailList(const QString &name, QWidget *parent)
 
 ChecklistDetailSheet::ChecklistDetailSheet(const std::optional<ChecklistTemplate> &checklistTemplate,
                                            std::function<void()> onSave, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_template(checklistTemplate)
     , m_onSave(std::move(onSave))
 {
@@ -126,7 +127,7 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
         QStringLiteral("QToolButton { border: 1px solid %1; padding: 4px; background: %2; color: %3; }"
                        "QToolButton:checked { background: %4; border-color: %4; color: %5; }")
             .arg(theme.divider().name(), theme.backgroundSecondary().name(), theme.text().name(),
-                 theme.accent().name(), theme.background().name());
+                 theme.accent().name(), Contrast::textOn(theme.accent()).name());
     const QString names[] = {L::Checklist::items(), L::Checklist::history(), L::Checklist::settings()};
     const char *ids[] = {"checklistDetailItemsSegment", "checklistDetailHistorySegment", "checklistDetailSettingsSegment"};
     for (int i = 0; i < 3; ++i) {

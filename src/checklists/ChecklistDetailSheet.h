@@ -4,6 +4,8 @@
 #include "checklists/ChecklistTemplate.h"
 #include "checklists/HistoryEntry.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -25,7 +27,7 @@ class QVBoxLayout;
 // shown; it changes nothing itself. Its header opens a run of the checklist
 // and the form that makes a project from it, each in the sheet's place.
 // Without a template it has no content.
-class ChecklistDetailSheet : public QDialog
+class ChecklistDetailSheet : public Sheet
 {
     Q_OBJECT
 public:

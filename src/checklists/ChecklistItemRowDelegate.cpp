@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "checklists/ChecklistGlyph.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -82,7 +83,7 @@ void ChecklistItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 
     const QFont titleFont = TextStyle::body();
     const QFontMetrics titleMetrics(titleFont);
-    const QString title = titleMetrics.elidedText(item.title, Qt::ElideRight, std::max(40, right - x - badgesWidth));
+    const QString title = titleMetrics.elidedText(OrgInlineText::shown(item.title), Qt::ElideRight, std::max(40, right - x - badgesWidth));
     painter->setFont(titleFont);
     painter->setPen(item.enabled ? theme.text() : theme.textSecondary());
     const int titleWidth = titleMetrics.horizontalAdvance(title);

@@ -17,7 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ChecklistPicker::ChecklistPicker(QWidget *parent) : QDialog(parent)
+ChecklistPicker::ChecklistPicker(QWidget *parent) : Sheet(parent)
 {
     setObjectName(QStringLiteral("ChecklistPicker"));
     setWindowTitle(L::Checklist::runChecklist());

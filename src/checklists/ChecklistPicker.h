@@ -2,6 +2,8 @@
 
 #include "checklists/ChecklistTemplate.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -15,7 +17,7 @@ class QStackedWidget;
 // templates that are not archived, one of which the user opens; opening it
 // starts or resumes a run of that checklist in the run sheet on the same
 // parent window.
-class ChecklistPicker : public QDialog
+class ChecklistPicker : public Sheet
 {
     Q_OBJECT
 public:

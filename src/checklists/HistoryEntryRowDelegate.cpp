@@ -1,5 +1,6 @@
 #include "checklists/HistoryEntryRowDelegate.h"
 
+#include "base/DateText.h"
 #include "base/L.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
@@ -37,7 +38,7 @@ void HistoryEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const int half = QFontMetrics(dateFont).height();
     const QRect upper(row.left(), row.top(), row.width(), half);
     const QRect lower(row.left(), row.top() + half + 2, row.width(), QFontMetrics(captionFont).height());
-    const QLocale locale;
+    const QLocale locale = DateText::locale();
     const QDateTime started = entry.startedAt.toLocalTime();
 
     painter->setFont(dateFont);

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_onImport(std::move(onImport))
 {
     setObjectName(QStringLiteral("ImportChecklistSheet"));

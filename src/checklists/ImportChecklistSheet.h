@@ -2,6 +2,8 @@
 
 #include "checklists/ConvertibleProject.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -20,7 +22,7 @@ class QStackedWidget;
 // successful import calls onImport and closes; a failed one keeps
 // everything the user chose and typed and shows halvornd's reason.
 // Requests run off the GUI thread.
-class ImportChecklistSheet : public QDialog
+class ImportChecklistSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -4,7 +4,9 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -70,7 +72,7 @@ QDateEdit *clarifyDateEdit(const QString &name, const QString &accessible, QWidg
 
 ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas, const QList<ProjectOption> &projects,
                            std::function<void(bool)> onClarify, std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_task(task)
     , m_areas(areas)
     , m_projects(projects)
@@ -98,8 +100,8 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     m_title->setObjectName(QStringLiteral("clarifySheetTitle"));
     m_subtitle = clarifyLabel(QString(), 14, QFont::Normal, secondary, this);
     m_subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(task.title, Qt::ElideRight, 340));
-    m_subtitle->setToolTip(task.title);
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 340));
+    m_subtitle->setToolTip(OrgInlineText::shown(task.title));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
@@ -161,13 +163,15 @@ void ClarifySheet::restyle()
     // A segmented control: the chosen segment in the accent colour.
     const QString segmentStyle =
         QStringLiteral("QToolButton { border: 1px solid %1; padding: 4px 6px; color: %2; background: transparent; }"
-                       "QToolButton:checked { background: %3; border-color: %3; color: white; }")
-            .arg(theme.divider().name(), theme.text().name(), theme.accent().name());
+                       "QToolButton:checked { background: %3; border-color: %3; color: %4; }")
+            .arg(theme.divider().name(), theme.text().name(), theme.accent().name(),
+                 Contrast::textOn(theme.accent()).name());
     const int glyph = HomeStyle::font(14).pixelSize();
     for (QAbstractButton *segment : m_stateButtons->buttons()) {
         const QString symbol = stateIcon(segment->objectName().mid(int(qstrlen("state-"))));
         QIcon icon(HomeStyle::symbol(symbol, theme.text(), glyph, this));
-        icon.addPixmap(HomeStyle::symbol(symbol, NamedColor::white(), glyph, this), QIcon::Normal, QIcon::On);
+        icon.addPixmap(HomeStyle::symbol(symbol, Contrast::textOn(theme.accent()), glyph, this), QIcon::Normal,
+                       QIcon::On);
         segment->setIcon(icon);
         segment->setStyleSheet(segmentStyle);
     }

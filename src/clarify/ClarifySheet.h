@@ -4,6 +4,8 @@
 #include "data/ProjectOption.h"
 #include "data/TaskItem.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -32,7 +34,7 @@ class QPushButton;
 // failure keeps the sheet open with the user's choices and an error line,
 // and calls onClarify(false). onCancel follows Cancel, Ctrl+Escape, Escape or
 // closing the window; a request already sent still ends in onClarify.
-class ClarifySheet : public QDialog
+class ClarifySheet : public Sheet
 {
     Q_OBJECT
 public:

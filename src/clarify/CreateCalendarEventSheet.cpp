@@ -41,7 +41,7 @@ QString mnemonicFree(QString text)
 
 CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableCalendars, const QString &defaultTitle,
                                                    QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_calendars(availableCalendars)
 {
     setObjectName(QStringLiteral("CreateCalendarEventSheet"));

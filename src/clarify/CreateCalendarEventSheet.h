@@ -2,6 +2,8 @@
 
 #include "clarify/CalendarEventForm.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -22,7 +24,7 @@ class QWidget;
 // halvorn-bridge: title, calendar, all day, start and end, invitees (with a
 // chip per person of halvornd's configuration) and notes. Create runs on a
 // worker; a failure shows halvorn-bridge's reason and keeps the sheet open.
-class CreateCalendarEventSheet : public QDialog
+class CreateCalendarEventSheet : public Sheet
 {
     Q_OBJECT
 

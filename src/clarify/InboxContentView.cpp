@@ -5,6 +5,7 @@
 #include "data/GTDChangeInfo.h"
 #include "home/AppState.h"
 #include "home/HomeStyle.h"
+#include "kit/PageHeader.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "platform/Dispatch.h"
@@ -37,29 +38,18 @@ InboxContentView::InboxContentView(AppState *appState, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 24, 24, 24);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new QLabel(L::Nav::inbox(), this);
+    auto *header = new PageHeader(L::Nav::inbox(), this, PageHeader::Subtitle::shown);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("inboxTitle"));
-    m_subtitle = new QLabel(this);
+    m_subtitle = header->subtitleLabel();
     m_subtitle->setObjectName(QStringLiteral("inboxSubtitle"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("inboxRefresh"));
     m_refresh->setAccessibleName(L::Common::refresh());
     m_refresh->setToolTip(L::Common::refresh());
     m_refresh->setAutoRaise(true);
-    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    header->addTrailing(m_refresh);
+    layout->addWidget(header);
 
     m_stack = new QStackedWidget(this);
     m_waiting = new QWidget(m_stack); // until the first count arrives
@@ -138,9 +128,6 @@ void InboxContentView::restyle()
 {
     if (!m_caughtUpLine)
         return; // not built yet
-    m_title->setFont(HomeStyle::font(20, QFont::Bold));
-    m_subtitle->setFont(HomeStyle::font(12));
-    setInboxLabelColor(m_subtitle, HomeStyle::secondary(this));
     const int glyph = qRound(FontScaleManager::shared().scaled(18));
     m_refresh->setIcon(QIcon(HomeStyle::symbol(QStringLiteral("arrow.clockwise"), HomeStyle::secondary(this), glyph, this)));
     m_refresh->setIconSize(QSize(glyph, glyph));

@@ -4,7 +4,11 @@
 #include "clarify/AddedAgoText.h"
 #include "clarify/InboxTasksModel.h"
 #include "home/HomeStyle.h"
+#include "kit/ListRowPaint.h"
+#include "kit/Contrast.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -26,7 +30,7 @@ QFont inboxButtonFont() { return HomeStyle::font(13, QFont::Medium); }
 QSize inboxBadgeSize(const QString &state)
 {
     const QFontMetrics m(inboxBadgeFont());
-    return {m.horizontalAdvance(state) + 16, m.height() + 8};
+    return {m.horizontalAdvance(GTDStateStyle::localizedStateName(state)) + 16, m.height() + 8};
 }
 
 QSize inboxButtonSize()
@@ -98,7 +102,9 @@ QSize InboxTaskRowDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     const auto *model = qobject_cast<const InboxTasksModel *>(index.model());
     if (!model)
         return QStyledItemDelegate::sizeHint(option, index);
-    return {option.rect.width() > 0 ? option.rect.width() : 400, rowHeight(model->task(index.row()))};
+    // No wider than the list's viewport: the list gives every row its whole
+    // width, and a wider hint only adds a horizontal scroll bar.
+    return {ListRowPaint::rowWidth(option), rowHeight(model->task(index.row()))};
 }
 
 void InboxTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -119,13 +125,13 @@ void InboxTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->save();
     inboxFillRounded(p, l.badge, 6, stateColor(task.state, widget));
     p->setFont(inboxBadgeFont());
-    p->setPen(NamedColor::white());
-    p->drawText(l.badge, Qt::AlignCenter, task.state);
+    p->setPen(Contrast::textOn(stateColor(task.state, widget)));
+    p->drawText(l.badge, Qt::AlignCenter, GTDStateStyle::localizedStateName(task.state));
 
     p->setFont(inboxTitleFont());
     p->setPen(HomeStyle::primary(widget));
     p->drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(inboxTitleFont()).elidedText(task.title, Qt::ElideRight, l.title.width()));
+                QFontMetrics(inboxTitleFont()).elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, l.title.width()));
     if (task.createdAt) {
         const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
         p->setFont(inboxAddedFont());
@@ -137,11 +143,12 @@ void InboxTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
     inboxFillRounded(p, l.button, 6, NamedColor::green());
     const int icon = HomeStyle::font(kInboxButtonIcon).pixelSize();
-    const QPixmap glyph = HomeStyle::symbol(QStringLiteral("arrow.right.circle.fill"), NamedColor::white(), icon, widget);
+    const QPixmap glyph = HomeStyle::symbol(QStringLiteral("arrow.right.circle.fill"), Contrast::textOn(NamedColor::green()), icon,
+                                           widget);
     const QRect iconRect(l.button.left() + 12, l.button.center().y() - icon / 2, icon, icon);
     p->drawPixmap(iconRect, glyph);
     p->setFont(inboxButtonFont());
-    p->setPen(NamedColor::white());
+    p->setPen(Contrast::textOn(NamedColor::green()));
     p->drawText(QRect(iconRect.right() + 7, l.button.top(), l.button.right() - iconRect.right() - 7, l.button.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, L::Home::clarify());
     p->restore();

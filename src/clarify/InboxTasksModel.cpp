@@ -2,6 +2,7 @@
 
 #include "clarify/AddedAgoText.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/OrgInlineText.h"
 
 int InboxTasksModel::rowCount(const QModelIndex &parent) const
 {
@@ -17,10 +18,15 @@ QVariant InboxTasksModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return task.title;
     case Qt::AccessibleTextRole: {
-        QString text = GTDStateStyle::localizedStateName(task.state) + QStringLiteral(", ") + task.title;
+        QString text =
+            GTDStateStyle::localizedStateName(task.state) + QStringLiteral(", ") + OrgInlineText::shown(task.title);
         if (task.createdAt)
             text += QStringLiteral(", ") + AddedAgoText::text(*task.createdAt, QDateTime::currentDateTime());
         return text;
+    }
+    case Qt::ToolTipRole: {
+        const QString links = OrgInlineText::linksToolTip(task.title);
+        return links.isEmpty() ? QVariant() : QVariant(links);
     }
     case MarkedRole:
         return m_marked && *m_marked == index.row();

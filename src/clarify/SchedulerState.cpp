@@ -1,5 +1,6 @@
 #include "clarify/SchedulerState.h"
 
+#include "base/DateText.h"
 #include "data/SafeDateParser.h"
 
 #include <QLocale>
@@ -17,7 +18,7 @@ QString schedulerFrequencyWord(RecurrenceFrequency f)
 
 QString schedulerDayMonth(const QDate &day)
 {
-    return QLocale().toString(day, QStringLiteral("d MMM"));
+    return DateText::locale().toString(day, QStringLiteral("d MMM"));
 }
 
 } // namespace

@@ -1,17 +1,20 @@
 #include "clarify/UniversalScheduler.h"
 
+#include "base/DateText.h"
 #include "base/L.h"
 #include "clarify/EditorWidgets.h"
 #include "clarify/SchedulerDebugLog.h"
 #include "data/BridgeClient.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/ThemedCalendar.h"
 #include "platform/Dispatch.h"
 
 #include <QCalendarWidget>
@@ -80,7 +83,7 @@ int schedulerScaled(double points)
 } // namespace
 
 UniversalScheduler::UniversalScheduler(const SchedulerState::Input &input, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_state(input)
 {
     setObjectName(QStringLiteral("UniversalScheduler"));
@@ -312,6 +315,7 @@ QWidget *UniversalScheduler::buildDateColumn(bool defer)
     calendar->setAccessibleName(defer ? L::Scheduler::deferStart() : L::Scheduler::dueDeadline());
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    ThemedCalendar::apply(calendar);
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::selectionChanged, this, [this, calendar, defer] {
         if (m_filling)
@@ -626,12 +630,12 @@ void UniversalScheduler::refresh()
             if (a.earliestDefer)
                 dates.append(schedulerColorSpan(QStringLiteral("→ "), NamedColor::blue()) +
                              (L::Scheduler::earliest() + QStringLiteral(": ") +
-                              QLocale().toString(a.earliestDefer->toLocalTime().date(), QStringLiteral("d MMM")))
+                              DateText::locale().toString(a.earliestDefer->toLocalTime().date(), QStringLiteral("d MMM")))
                                  .toHtmlEscaped());
             if (a.latestDue)
                 dates.append(schedulerColorSpan(QStringLiteral("! "), NamedColor::orange()) +
                              (L::Scheduler::latestDue() + QStringLiteral(": ") +
-                              QLocale().toString(a.latestDue->toLocalTime().date(), QStringLiteral("d MMM")))
+                              DateText::locale().toString(a.latestDue->toLocalTime().date(), QStringLiteral("d MMM")))
                                  .toHtmlEscaped());
             m_summaryDates->setText(dates.isEmpty() ? L::Scheduler::noScheduledTasks().toHtmlEscaped()
                                                     : dates.join(QStringLiteral("&nbsp;&nbsp;")));
@@ -682,7 +686,8 @@ void UniversalScheduler::refresh()
     for (int i = 0; i < m_weekdayButtons.size(); ++i) {
         const bool on = s.repeatWeekdays.contains(i);
         m_weekdayButtons[i]->setStyleSheet(
-            on ? QStringLiteral("background: %1; color: white; border-radius: 3px;").arg(NamedColor::purple().name())
+            on ? QStringLiteral("background: %1; color: %2; border-radius: 3px;")
+                     .arg(NamedColor::purple().name(), Contrast::textOn(NamedColor::purple()).name())
                : QStringLiteral("background: rgba(128,128,128,38); color: %1; border-radius: 3px;")
                      .arg(ThemeAwareView::themeFor(this).text().name()));
     }

@@ -2,6 +2,8 @@
 
 #include "clarify/SchedulerState.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -29,7 +31,7 @@ class QWidget;
 // Apply and Clear All write through GTDOps on a worker (cache emptied,
 // gtdDataDidChange posted); the sheet closes as accepted only when halvornd
 // took the change, and otherwise stays open with the reason.
-class UniversalScheduler : public QDialog
+class UniversalScheduler : public Sheet
 {
     Q_OBJECT
 

@@ -40,7 +40,7 @@
 using namespace EditorWidgets;
 
 UniversalTaskEditSheet::UniversalTaskEditSheet(const QString &taskId, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_taskId(taskId)
 {
     setObjectName(QStringLiteral("UniversalTaskEditSheet"));

@@ -5,6 +5,8 @@
 #include "clarify/TaskEditorSave.h"
 #include "data/RepeatSettings.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -36,7 +38,7 @@ class RepeatPickerView;
 // button send nothing.
 // Once loaded the title has the keys, unless the opener set the dynamic
 // property "focusTitleOnLoad" to false (a sheet opened by a click).
-class UniversalTaskEditSheet : public QDialog
+class UniversalTaskEditSheet : public Sheet
 {
     Q_OBJECT
 

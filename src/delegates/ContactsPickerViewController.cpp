@@ -23,7 +23,7 @@
 
 ContactsPickerViewController::ContactsPickerViewController(std::function<void(const ContactData &)> onContact,
                                                            std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_onContact(std::move(onContact))
     , m_onCancel(std::move(onCancel))
 {

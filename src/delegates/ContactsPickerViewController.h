@@ -3,6 +3,8 @@
 #include "delegates/ContactData.h"
 #include "delegates/ContactsFetch.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -24,7 +26,7 @@ class ContactRowDelegate;
 // belongs to the newest query. When the address book cannot be read it
 // shows that state, not an empty list. The picker never closes itself: its
 // presenter does, from onContact or onCancel.
-class ContactsPickerViewController : public QDialog
+class ContactsPickerViewController : public Sheet
 {
     Q_OBJECT
 public:

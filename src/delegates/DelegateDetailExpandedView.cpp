@@ -14,6 +14,7 @@
 #include "delegates/DelegateStatTile.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/SchedulerPresenter.h"
@@ -110,9 +111,9 @@ QLabel *delegateUnreadBadge(qint64 count, QWidget *parent)
     QFont font = TextStyle::caption();
     font.setWeight(QFont::DemiBold);
     badge->setFont(font);
-    badge->setStyleSheet(QStringLiteral("#unreadBadge { color: white; background: %1; border-radius: 6px; "
+    badge->setStyleSheet(QStringLiteral("#unreadBadge { color: %2; background: %1; border-radius: 6px; "
                                         "padding: 4px 8px; }")
-                             .arg(NamedColor::red().name()));
+                             .arg(NamedColor::red().name(), Contrast::textOn(NamedColor::red()).name()));
     return badge;
 }
 

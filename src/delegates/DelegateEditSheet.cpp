@@ -5,7 +5,9 @@
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/TextStyle.h"
+#include "kit/UserText.h"
 #include "kit/sections/IMAPFolderPicker.h"
 
 #include <QCheckBox>
@@ -44,7 +46,7 @@ QLabel *editSheetSecondary(const QString &text, QWidget *parent)
 DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaEntry> &areas,
                                      const QList<ProjectEntry> &projects, const QList<IMAPLinkedFolder> &imapFolders,
                                      SaveAction onSave, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_delegate(delegate)
     , m_areas(areas)
     , m_projects(projects)
@@ -119,7 +121,7 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
             heading->setFont(TextStyle::caption());
             layout->addWidget(heading);
             for (const ProjectEntry &project : group.projects) {
-                auto *box = new QCheckBox(project.title, form);
+                auto *box = new QCheckBox(UserText::forControl(OrgInlineText::shown(project.title)), form);
                 box->setObjectName(QStringLiteral("projectSwitch"));
                 box->setChecked(m_selectedProjectIds.contains(project.id));
                 const QString id = project.id;

@@ -6,6 +6,8 @@
 #include "delegates/AreaEntry.h"
 #include "delegates/ProjectEntry.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QSet>
@@ -25,7 +27,7 @@ class QVBoxLayout;
 // the changed delegate to onSave and closes once it is stored; when it is
 // not, the sheet stays open with the user's input and the reason. An empty
 // name is refused. Cancel changes nothing.
-class DelegateEditSheet : public QDialog
+class DelegateEditSheet : public Sheet
 {
     Q_OBJECT
 public:

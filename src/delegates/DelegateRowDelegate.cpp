@@ -4,6 +4,7 @@
 #include "delegates/DelegateRules.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
@@ -64,10 +65,10 @@ void DelegateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         QPainterPath path;
         path.addRoundedRect(QRectF(badge), 10, 10);
         painter->fillPath(path, blue);
-        const QPixmap envelope = DelegateSymbols::pixmap(QStringLiteral("envelope.fill"), NamedColor::white(), glyph, widget);
+        const QPixmap envelope = DelegateSymbols::pixmap(QStringLiteral("envelope.fill"), Contrast::textOn(blue), glyph, widget);
         painter->drawPixmap(badge.left() + 6, badge.center().y() - glyph / 2, glyph, glyph, envelope);
         painter->setFont(font);
-        painter->setPen(NamedColor::white());
+        painter->setPen(Contrast::textOn(blue));
         painter->drawText(QRect(badge.left() + 6 + glyph + 2, badge.top(), width - glyph - 14, height),
                           Qt::AlignCenter, count);
         right = badge.left() - 8;

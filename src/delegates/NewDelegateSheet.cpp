@@ -17,7 +17,7 @@
 
 NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QString> &takenIds, SaveAction onSave,
                                    QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_takenIds(takenIds)
     , m_onSave(std::move(onSave))
 {

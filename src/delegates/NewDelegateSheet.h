@@ -4,6 +4,8 @@
 #include "data/HalvornOutcome.h"
 #include "delegates/AreaEntry.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QSet>
 
@@ -19,7 +21,7 @@ class QPushButton;
 // underscores, made unique against the ids already taken. The sheet closes
 // once the delegate is stored; when it is not, it stays open with the
 // user's input and the reason.
-class NewDelegateSheet : public QDialog
+class NewDelegateSheet : public Sheet
 {
     Q_OBJECT
 public:

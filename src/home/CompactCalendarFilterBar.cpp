@@ -4,6 +4,7 @@
 #include "home/FilterPopoverParts.h"
 #include "home/HomeStyle.h"
 #include "base/L.h"
+#include "kit/UserText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -123,7 +124,7 @@ void CompactCalendarFilterBar::buildPopover()
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(4);
         for (const CalendarInfo &calendar : std::as_const(m_calendars)) {
-            auto *box = new QCheckBox(calendar.title, list);
+            auto *box = new QCheckBox(UserText::forControl(calendar.title), list);
             box->setObjectName(QStringLiteral("calendar:") + calendar.id);
             box->setIcon(calendarDot(calendar));
             listLayout->addWidget(box);

@@ -1,6 +1,7 @@
 #include "home/FilterBarButton.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 
 #include <QFontMetrics>
@@ -57,7 +58,7 @@ void FilterBarButton::paintEvent(QPaintEvent *)
     if (m_badge > 0) {
         const QFont badgeFont = HomeStyle::font(9, QFont::DemiBold, false);
         const int w = HomeStyle::capsuleWidth(badgeFont, QString::number(m_badge), 5);
-        HomeStyle::drawCapsule(p, QRectF(x, (height() - 14) / 2.0, w, 14), NamedColor::blue(), Qt::white, badgeFont,
+        HomeStyle::drawCapsule(p, QRectF(x, (height() - 14) / 2.0, w, 14), NamedColor::blue(), Contrast::textOn(NamedColor::blue()), badgeFont,
                                QString::number(m_badge));
     }
     if (hasFocus()) {

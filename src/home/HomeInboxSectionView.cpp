@@ -51,7 +51,12 @@ HomeInboxSectionView::HomeInboxSectionView(HomeViewModel *model, std::function<v
     tiles->setObjectName(QStringLiteral("inboxTiles"));
     auto *flow = new FlowLayout(12, Qt::AlignHCenter, tiles);
     for (const HomeInboxSource &source : snapshot.sources) {
-        auto *box = new InboxSquareBox(source.id, source.icon, source.name, snapshot.countForSource(source), tiles);
+        // The GTD inbox keeps its stored English name; it shows in the
+        // interface language unless the user renamed it.
+        const bool standardName =
+            source.type == HomeInboxSource::Type::GtdInbox && source.name == QLatin1String("Inbox");
+        auto *box = new InboxSquareBox(source.id, source.icon, standardName ? L::text(QStringLiteral("nav.inbox")) : source.name,
+                                       snapshot.countForSource(source), tiles);
         const QString id = source.id;
         connect(box, &QAbstractButton::clicked, this, [openSource, id] { openSource(id); });
         connect(box, &InboxSquareBox::tileDropped, model, &HomeViewModel::reorderInbox, Qt::QueuedConnection);

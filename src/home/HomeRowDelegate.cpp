@@ -1,9 +1,12 @@
 #include "home/HomeRowDelegate.h"
 
+#include "base/DateText.h"
 #include "home/HomeRowsModel.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "base/L.h"
+#include "kit/OrgInlineText.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -91,13 +94,13 @@ QString HomeRowDelegate::taskDateText(const QDateTime &date, const QDateTime &no
         return isDateOnly(date) ? L::text(QStringLiteral("home.today")) : date.toLocalTime().toString(QStringLiteral("HH:mm"));
     if (day == today.addDays(-1))
         return L::text(QStringLiteral("home.yesterday"));
-    return QLocale().toString(date.toLocalTime(), QStringLiteral("MMM d"));
+    return DateText::dayMonth(day, today);
 }
 
 QString HomeRowDelegate::projectTitle(const QString &title)
 {
     static const QRegularExpression cookie(QStringLiteral("\\s*\\[\\d+/\\d+\\]"));
-    return QString(title).remove(cookie);
+    return OrgInlineText::shown(QString(title).remove(cookie));
 }
 
 QString HomeRowDelegate::eventDateText(const QDateTime &start, const QDateTime &now)
@@ -108,7 +111,7 @@ QString HomeRowDelegate::eventDateText(const QDateTime &start, const QDateTime &
         return L::text(QStringLiteral("home.today"));
     if (day == today.addDays(1))
         return L::text(QStringLiteral("home.tomorrow"));
-    return QLocale().toString(start.toLocalTime(), QStringLiteral("ddd d/M"));
+    return DateText::locale().toString(start.toLocalTime(), QStringLiteral("ddd d/M"));
 }
 
 QString HomeRowDelegate::eventTimeText(const DeduplicatedCalendarEvent &event)
@@ -257,8 +260,9 @@ void HomeRowDelegate::paintTask(QPainter *p, const QRect &rect, const HomeRow &r
     int right = inner.right();
     const QFont small = HomeStyle::font(11, QFont::Medium);
     if (!task.project.isEmpty()) {
-        const int width = qMin(QFontMetrics(small).horizontalAdvance(task.project) + 2, inner.width() / 4);
-        drawLine(p, right - width, right, inner, small, HomeStyle::secondary(w), task.project);
+        const QString project = projectTitle(task.project);
+        const int width = qMin(QFontMetrics(small).horizontalAdvance(project) + 2, inner.width() / 4);
+        drawLine(p, right - width, right, inner, small, HomeStyle::secondary(w), project);
         right -= width + 10;
     }
     if (task.deadline) {
@@ -266,7 +270,7 @@ void HomeRowDelegate::paintTask(QPainter *p, const QRect &rect, const HomeRow &r
         const bool overdue = isOverdue(*task.deadline, now);
         right = capsuleEndingAt(p, right, inner, small,
                                 overdue ? NamedColor::red() : HomeStyle::withAlpha(HomeStyle::secondary(w), 0.15),
-                                overdue ? QColor(Qt::white) : HomeStyle::secondary(w), taskDateText(*task.deadline, now),
+                                overdue ? Contrast::textOn(NamedColor::red()) : HomeStyle::secondary(w), taskDateText(*task.deadline, now),
                                 6, 2)
             - 10;
     }
@@ -274,7 +278,7 @@ void HomeRowDelegate::paintTask(QPainter *p, const QRect &rect, const HomeRow &r
         p->drawPixmap(right - 10, inner.center().y() - 5, HomeStyle::symbol(QStringLiteral("star.fill"), NamedColor::yellow(), 10, w));
         right -= 20;
     }
-    drawLine(p, inner.left() + 24, right, inner, HomeStyle::font(15), HomeStyle::primary(w), task.title);
+    drawLine(p, inner.left() + 24, right, inner, HomeStyle::font(15), HomeStyle::primary(w), OrgInlineText::shown(task.title));
 }
 
 void HomeRowDelegate::paintEvent(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const
@@ -313,7 +317,7 @@ void HomeRowDelegate::paintEvent(QPainter *p, const QRect &rect, const HomeRow &
     x += 8;
     int right = inner.right();
     if (timing == EventTiming::InProgress)
-        right = capsuleEndingAt(p, right, inner, HomeStyle::font(9, QFont::Bold, false), NamedColor::green(), Qt::white,
+        right = capsuleEndingAt(p, right, inner, HomeStyle::font(9, QFont::Bold, false), NamedColor::green(), Contrast::textOn(NamedColor::green()),
                                 L::text(QStringLiteral("home.now")), 6, 2)
             - 10;
     if (event.location && !event.location->isEmpty()) {

@@ -1,6 +1,9 @@
 #include "home/InboxSquareBox.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/Theme.h"
 #include "kit/NamedColor.h"
 
 #include <QApplication>
@@ -53,7 +56,10 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
         p.setPen(QPen(m_hovered ? HomeStyle::withAlpha(Qt::white, 0.3) : HomeStyle::accent(this), 2));
         p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 10, 10);
     }
-    const QColor strong = empty ? NamedColor::green() : QColor(Qt::white);
+    const QColor window = ThemeAwareView::themeFor(this).background();
+    const QColor strong =
+        empty ? Contrast::readable(NamedColor::green(), Contrast::over(HomeStyle::withAlpha(NamedColor::green(), 0.15), window))
+              : Contrast::textOn(NamedColor::orange());
     const QRect inner = rect().adjusted(14, 12, -14, -12);
     p.drawPixmap(inner.left(), inner.center().y() - 8, HomeStyle::symbol(m_icon, strong, 16, this));
     const QFont countFont = HomeStyle::font(22, QFont::Bold, false);
@@ -65,7 +71,7 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, inner.top(), inner.right() - x + 1, countHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QString::number(m_count));
     p.setFont(nameFont);
-    p.setPen(empty ? HomeStyle::secondary(this) : HomeStyle::withAlpha(Qt::white, 0.9));
+    p.setPen(empty ? HomeStyle::secondary(this) : strong);
     p.drawText(QRect(x, inner.top() + countHeight + 2, inner.right() - x + 1, inner.bottom() - inner.top() - countHeight),
                Qt::AlignLeft | Qt::AlignTop, m_name);
 }

@@ -1,9 +1,12 @@
 #include "home/NavigationCard.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 NavigationCard::NavigationCard(const QString &icon, const QString &title, const QString &subtitle,
                                const QString &shortcut, const QColor &color, QWidget *parent)
@@ -15,6 +18,8 @@ NavigationCard::NavigationCard(const QString &icon, const QString &title, const 
 {
     setText(title);
     setAccessibleName(title);
+    // The whole texts, for a card too narrow to show them.
+    setToolTip(title + QLatin1Char('\n') + subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -65,22 +70,25 @@ void NavigationCard::paintEvent(QPaintEvent *)
     const QFont shortcutFont = HomeStyle::font(11, QFont::Medium);
     const int shortcutWidth = HomeStyle::capsuleWidth(shortcutFont, m_shortcut, 8);
     const int shortcutHeight = QFontMetrics(shortcutFont).height() + 8;
-    const QRectF shortcut(width() - 16 - shortcutWidth, (height() - shortcutHeight) / 2.0, shortcutWidth, shortcutHeight);
+    // The title has the card's whole width; the shortcut sits at the right
+    // of the subtitle's line, so a narrow card still shows its title.
+    const int x = 16 + 56 + 16;
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int subtitleHeight = std::max(QFontMetrics(subtitleFont).height(), shortcutHeight);
+    const int top = (height() - titleHeight - 4 - subtitleHeight) / 2;
+    const QRectF shortcut(width() - 16 - shortcutWidth, top + titleHeight + 4 + (subtitleHeight - shortcutHeight) / 2.0,
+                          shortcutWidth, shortcutHeight);
     p.setBrush(HomeStyle::withAlpha(secondary, 0.15));
     p.drawRoundedRect(shortcut, 4, 4);
     p.setFont(shortcutFont);
     p.setPen(secondary);
     p.drawText(shortcut, Qt::AlignCenter, m_shortcut);
-
-    const int x = 16 + 56 + 16;
-    const int textRight = int(shortcut.left()) - 16;
-    const int titleHeight = QFontMetrics(titleFont).height();
-    const int subtitleHeight = QFontMetrics(subtitleFont).height();
-    const int top = (height() - titleHeight - 4 - subtitleHeight) / 2;
+    const int titleRight = width() - 16;
+    const int textRight = int(shortcut.left()) - 12;
     p.setFont(titleFont);
     p.setPen(HomeStyle::primary(this));
-    const QString title = QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, qMax(0, textRight - x));
-    p.drawText(QRect(x, top, textRight - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString title = QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, qMax(0, titleRight - x));
+    p.drawText(QRect(x, top, titleRight - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
     if (m_badge) {
         const QFont badgeFont = HomeStyle::font(11, QFont::Bold);
         const QString number = QString::number(*m_badge);
@@ -91,7 +99,7 @@ void NavigationCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(bx, top + (titleHeight - bh) / 2.0, bw, bh), 10, 10);
         p.setFont(badgeFont);
-        p.setPen(Qt::white);
+        p.setPen(Contrast::textOn(m_color));
         p.drawText(QRectF(bx, top + (titleHeight - bh) / 2.0, bw, bh), Qt::AlignCenter, number);
     }
     p.setFont(subtitleFont);

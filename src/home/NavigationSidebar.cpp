@@ -3,6 +3,7 @@
 #include "home/AppState.h"
 #include "home/NavigationBadges.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/SymbolIcon.h"
 #include "base/L.h"
 
@@ -63,8 +64,9 @@ public:
             const QString number = QString::number(badge.toLongLong());
             const int width = HomeStyle::capsuleWidth(font, number, 6);
             const int height = QFontMetrics(font).height() + 4;
-            HomeStyle::drawCapsule(*p, QRectF(right - width, rect.center().y() - height / 2.0, width, height),
-                                   NavigationBadges::badgeColor(item, accent), Qt::white, font, number);
+            const QColor fill = NavigationBadges::badgeColor(item, accent);
+            HomeStyle::drawCapsule(*p, QRectF(right - width, rect.center().y() - height / 2.0, width, height), fill,
+                                   Contrast::textOn(fill), font, number);
             right -= width + 8;
         }
         p->setFont(HomeStyle::font(13, selected ? QFont::DemiBold : QFont::Normal));

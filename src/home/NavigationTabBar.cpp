@@ -4,8 +4,15 @@
 #include "home/NavigationBadges.h"
 #include "home/TabOrderStore.h"
 
+#include "kit/SymbolIcon.h"
+#include "kit/UserText.h"
+
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 
 NavigationTabBar::NavigationTabBar(NavigationTabButton::Style style, TabOrderStore *store, const AppState *state,
                                    QWidget *parent)
@@ -33,7 +40,27 @@ NavigationTabBar::NavigationTabBar(NavigationTabButton::Style style, TabOrderSto
         m_row->setAutoFillBackground(false);
         scroll->setWidget(m_row);
         scroll->viewport()->setAutoFillBackground(false);
-        layout->addWidget(scroll);
+        layout->addWidget(scroll, 1);
+        m_viewport = scroll->viewport();
+        m_more = new QToolButton(this);
+        m_more->setObjectName(QStringLiteral("tabOverflow"));
+        m_more->setAccessibleName(QStringLiteral("\u00BB"));
+        m_more->setText(QStringLiteral("\u00BB"));
+        m_more->setAutoRaise(true);
+        m_more->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(m_more);
+        menu->setObjectName(QStringLiteral("tabOverflowMenu"));
+        m_more->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            for (NavigationItem item : overflowItems()) {
+                QAction *action = menu->addAction(SymbolIcon::icon(Navigation::icon(item)),
+                                                  UserText::forControl(Navigation::title(item)));
+                connect(action, &QAction::triggered, this, [this, item] { Q_EMIT selected(item); });
+            }
+        });
+        m_more->hide();
+        layout->addWidget(m_more);
     }
     auto *row = new QHBoxLayout(m_row);
     switch (style) {
@@ -80,6 +107,35 @@ void NavigationTabBar::rebuild()
         row->addStretch(1);
     setSelected(m_selected);
     refreshBadges();
+    QTimer::singleShot(0, this, [this] { updateOverflow(); });
+}
+
+QList<NavigationItem> NavigationTabBar::overflowItems() const
+{
+    QList<NavigationItem> cut;
+    if (!m_viewport)
+        return cut;
+    const int visibleRight = m_viewport->width();
+    for (NavigationTabButton *button : m_buttons) {
+        if (button->geometry().right() > visibleRight)
+            cut.append(button->item());
+    }
+    return cut;
+}
+
+void NavigationTabBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { updateOverflow(); });
+}
+
+void NavigationTabBar::updateOverflow()
+{
+    if (!m_more)
+        return;
+    m_row->layout()->activate();
+    const bool cut = m_row->sizeHint().width() > width();
+    m_more->setVisible(cut);
 }
 
 NavigationTabButton *NavigationTabBar::button(NavigationItem item) const

@@ -9,11 +9,13 @@
 #include <optional>
 
 class AppState;
+class QToolButton;
 class TabOrderStore;
 
 // The row of tabs of the three tab layouts, one tab per entry of the tab
 // order. Dropping a tab on another reorders the store, which rebuilds the
-// row.
+// row. Where the window is too narrow for every tab, a "more" button at the
+// right end lists the tabs that are cut off.
 class NavigationTabBar : public QWidget
 {
     Q_OBJECT
@@ -27,17 +29,25 @@ public:
     NavigationTabButton *button(NavigationItem item) const;
     // How many times the row was rebuilt after a reorder.
     int rebuildCount() const { return m_rebuilds; }
+    // The tabs that do not show whole in the row (none in the bottom style).
+    QList<NavigationItem> overflowItems() const;
 
 Q_SIGNALS:
     void selected(NavigationItem item);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void updateOverflow();
 
     NavigationTabButton::Style m_style;
     TabOrderStore *m_store;
     const AppState *m_state;
     QWidget *m_row = nullptr;
+    QWidget *m_viewport = nullptr;
+    QToolButton *m_more = nullptr;
     QList<NavigationTabButton *> m_buttons;
     std::optional<NavigationItem> m_selected;
     int m_rebuilds = 0;

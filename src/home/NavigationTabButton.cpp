@@ -2,6 +2,7 @@
 
 #include "home/HomeStyle.h"
 #include "home/NavigationBadges.h"
+#include "kit/Contrast.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -109,7 +110,7 @@ void NavigationTabButton::paintEvent(QPaintEvent *)
             const QFont badgeFont = HomeStyle::font(10, QFont::Bold);
             const int w = HomeStyle::capsuleWidth(badgeFont, badge, 5);
             const int h = QFontMetrics(badgeFont).height() + 2;
-            HomeStyle::drawCapsule(p, QRectF(x, height() / 2.0 - h / 2.0, w, h), badgeColor, Qt::white, badgeFont, badge);
+            HomeStyle::drawCapsule(p, QRectF(x, height() / 2.0 - h / 2.0, w, h), badgeColor, Contrast::textOn(badgeColor), badgeFont, badge);
         }
         break;
     }
@@ -121,7 +122,7 @@ void NavigationTabButton::paintEvent(QPaintEvent *)
             const QFont badgeFont = HomeStyle::font(9, QFont::Bold, false);
             const int w = HomeStyle::capsuleWidth(badgeFont, badge, 4);
             const int h = QFontMetrics(badgeFont).height() + 2;
-            HomeStyle::drawCapsule(p, QRectF(iconX + 20 - w / 2.0 + 8, 0, w, h), badgeColor, Qt::white, badgeFont, badge);
+            HomeStyle::drawCapsule(p, QRectF(iconX + 20 - w / 2.0 + 8, 0, w, h), badgeColor, Contrast::textOn(badgeColor), badgeFont, badge);
         }
         break;
     }

@@ -1,6 +1,7 @@
 #include "home/WelcomeStatBox.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -51,7 +52,10 @@ void WelcomeStatBox::paintEvent(QPaintEvent *)
     y += labelHeight + 4;
     const int valueHeight = QFontMetrics(valueFont).height();
     p.setFont(valueFont);
-    p.setPen(m_color);
+    // The figure is large text: 3:1 against the box on the window.
+    const QColor window = palette().color(QPalette::Window);
+    p.setPen(Contrast::readable(m_color, Contrast::over(HomeStyle::withAlpha(secondary, 0.075), window),
+                                Contrast::largeText));
     p.drawText(QRect(0, y, width(), valueHeight), Qt::AlignCenter, m_value);
     y += valueHeight + 4;
     p.setFont(subtitleFont);

@@ -5,6 +5,7 @@
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/UserText.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -25,7 +26,7 @@ ActionMenuItem::ActionMenuItem(const ActionMenuEntry &entry, bool isSelected, QW
 {
     setObjectName(entry.objectName);
     setAccessibleName(entry.title);
-    setText(entry.title);
+    setText(UserText::forControl(entry.title));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }

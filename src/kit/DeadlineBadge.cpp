@@ -1,5 +1,7 @@
 #include "kit/DeadlineBadge.h"
 
+#include "base/DateText.h"
+#include "base/L.h"
 #include "kit/GlyphTextRow.h"
 #include "kit/NamedColor.h"
 #include "kit/Theme.h"
@@ -43,10 +45,10 @@ QString DeadlineBadge::text(const QDateTime &date, bool showTime, const QDateTim
     const QDate day = date.toLocalTime().date();
     const QDate today = now.toLocalTime().date();
     if (day == today)
-        return QStringLiteral("Today");
+        return L::Datetime::today();
     if (day == today.addDays(1))
-        return QStringLiteral("Tomorrow");
-    const QLocale locale;
+        return L::text(QStringLiteral("home.tomorrow"));
+    const QLocale locale = DateText::locale();
     if (showTime)
         return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
     return locale.toString(day, QLocale::ShortFormat);

@@ -1,5 +1,6 @@
 #include "kit/DraggableTabButton.h"
 
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -11,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 DraggableTabButton::DraggableTabButton(const QString &key, const QString &title, const char *mimeType, Look look,
                                        QWidget *parent)
@@ -25,6 +28,9 @@ DraggableTabButton::DraggableTabButton(const QString &key, const QString &title,
     setAcceptDrops(true);
     setFont(TextStyle::scaled(look.pointSize));
     setMinimumHeight(30);
+    // Tabs share a narrow window's width and elide their titles.
+    setMinimumWidth(48);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void DraggableTabButton::setSelected(bool selected)
@@ -103,7 +109,8 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    const QColor orange = NamedColor::orange();
+    // The selected tab in the theme's selection colour, like every list.
+    const QColor orange = theme.accent();
     if (m_selected) {
         QColor fill = orange;
         fill.setAlphaF(0.15);
@@ -124,17 +131,24 @@ void DraggableTabButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
     }
-    const QColor color = m_selected ? orange : theme.textSecondary();
+    QColor tint = orange;
+    tint.setAlphaF(0.15);
+    const QColor color =
+        m_selected ? Contrast::readable(orange, Contrast::over(tint, theme.background())) : theme.textSecondary();
     const QFont f = TextStyle::scaled(m_look.pointSize,
                                       m_selected && m_look.mediumWhenSelected ? QFont::Medium : QFont::Normal);
     const QFontMetrics fm(f);
     const int glyph = 12;
-    const int w = glyph + 4 + fm.horizontalAdvance(text());
-    const int x = (width() - w) / 2;
+    // A tab narrower than its title shows it elided, whole in its tooltip.
+    const int room = std::max(0, width() - 12 - glyph - 4);
+    const QString shown = fm.elidedText(text(), Qt::ElideRight, room);
+    setToolTip(shown == text() ? QString() : text());
+    const int w = glyph + 4 + fm.horizontalAdvance(shown);
+    const int x = std::max(6, (width() - w) / 2);
     p.drawPixmap(QRect(x, height() / 2 - glyph / 2, glyph, glyph), symbol(color, glyph));
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRect(x + glyph + 4, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
 #include "moc_DraggableTabButton.cpp"

@@ -1,5 +1,6 @@
 #include "kit/GTDStateBadge.h"
 
+#include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/ThemeAwareView.h"
 
@@ -47,7 +48,7 @@ GTDStateBadge::BadgeSize GTDStateBadge::badgeSize() const
 
 QString GTDStateBadge::text() const
 {
-    return GTDStateStyle::forState(m_state).label;
+    return GTDStateStyle::localizedStateName(GTDStateStyle::forState(m_state).label);
 }
 
 QColor GTDStateBadge::color() const
@@ -89,7 +90,10 @@ void GTDStateBadge::paintEvent(QPaintEvent *)
     outline.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(outline, fill);
     painter.setFont(badgeFont());
-    painter.setPen(c);
+    // The state's colour, darkened or lightened where it would not read on
+    // its own tint (a light green DONE on white).
+    const QColor surface = Contrast::over(fill, ThemeAwareView::themeFor(this).background());
+    painter.setPen(Contrast::readable(c, surface));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

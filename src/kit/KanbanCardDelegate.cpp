@@ -1,14 +1,17 @@
 #include "kit/KanbanCardDelegate.h"
 
+#include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 
+#include <QAbstractItemView>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,7 +84,12 @@ QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
 QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const KanbanTask *card = cardAt(index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 264;
+    // The card is as wide as the list's viewport (the list gives every row
+    // that width); its height follows from the title's lines at that width.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view && view->viewport()->width() > 0 ? view->viewport()->width()
+                      : option.rect.width() > 0                ? option.rect.width()
+                                                               : 264;
     if (!card)
         return QSize(width, 40);
     const bool location = !card->project.isEmpty() || !card->area.isEmpty();
@@ -91,7 +99,7 @@ QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     if (const auto cached = m_heights.constFind(key); cached != m_heights.constEnd())
         return QSize(width, *cached);
     const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
-    const int lines = int(titleLines(card->title, titleFont, textWidthFor(QRect(0, 0, width, 10), card->isFocus)).size());
+    const int lines = int(titleLines(OrgInlineText::shown(card->title), titleFont, textWidthFor(QRect(0, 0, width, 10), card->isFocus)).size());
     int height = cardPad * 2 + lines * QFontMetrics(titleFont).height();
     if (location)
         height += 4 + QFontMetrics(smallFont).height();
@@ -147,7 +155,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     QFont titleFont = TextStyle::scaled(14);
     const QFontMetrics titleMetrics(titleFont);
     const int textWidth = textWidthFor(rect, card->isFocus);
-    const QStringList lines = titleLines(card->title, titleFont, textWidth);
+    const QStringList lines = titleLines(OrgInlineText::shown(card->title), titleFont, textWidth);
     titleFont.setStrikeOut(done);
     p->setFont(titleFont);
     p->setPen(done ? theme.textSecondary() : theme.text());
@@ -178,7 +186,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         return x + smallMetrics.horizontalAdvance(shown);
     };
     if (!card->project.isEmpty()) {
-        glyphText(left, QStringLiteral("folder"), theme.textSecondary(), card->project);
+        glyphText(left, QStringLiteral("folder"), theme.textSecondary(), OrgInlineText::shown(card->project));
         y += 4 + smallMetrics.height();
     } else if (!card->area.isEmpty()) {
         glyphText(left, QStringLiteral("square.stack.3d.up"), NamedColor::orange(), card->area);
@@ -196,7 +204,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
     if (card->scheduled) {
         x = glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
-                      QLocale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat))
+                      DateText::locale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat))
             + 6;
     }
     if (!card->waitingFor.isEmpty())

@@ -51,6 +51,9 @@ KanbanCardList::KanbanCardList(QWidget *parent)
     setViewportMargins(8, 8, 8, 0);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
+    // A card's height follows its width: lay the cards out again when the
+    // column's width changes.
+    setResizeMode(QListView::Adjust);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }

@@ -49,12 +49,14 @@ QColor LightTheme::textSecondary() const
 
 QColor LightTheme::textTertiary() const
 {
-    return Color::fromHex(QStringLiteral("#86868b"));
+    // Dark enough for 4.5:1 on both backgrounds.
+    return Color::fromHex(QStringLiteral("#707075"));
 }
 
 QColor LightTheme::accent() const
 {
-    return Color::fromHex(QStringLiteral("#007aff"));
+    // Links and selected rows' white text need 4.5:1.
+    return Color::fromHex(QStringLiteral("#006edb"));
 }
 
 QColor LightTheme::divider() const

@@ -2,9 +2,12 @@
 
 #include "kit/Theme.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 void ListRowPaint::background(QPainter *painter, const QStyleOptionViewItem &option, const Theme &theme)
 {
@@ -27,4 +30,12 @@ void ListRowPaint::button(QPainter *painter, const QRect &box, const QPixmap &gl
 {
     const int half = (size - 1) / 2;
     painter->drawPixmap(QRect(box.center().x() - half, box.center().y() - half, size, size), glyph);
+}
+
+int ListRowPaint::rowWidth(const QStyleOptionViewItem &option)
+{
+    const auto *list = qobject_cast<const QListView *>(option.widget);
+    if (!list)
+        return 0;
+    return std::max(0, list->viewport()->width() - 2 * list->spacing());
 }

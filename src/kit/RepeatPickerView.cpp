@@ -1,6 +1,7 @@
 #include "kit/RepeatPickerView.h"
 
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatTexts.h"
 #include "kit/SymbolIcon.h"
@@ -244,7 +245,8 @@ void RepeatPickerView::refresh()
                                                       .arg(unselected.red())
                                                       .arg(unselected.green())
                                                       .arg(unselected.blue());
-            const QString foreground = selected ? NamedColor::white().name() : palette().color(QPalette::WindowText).name();
+            const QString foreground =
+                selected ? Contrast::textOn(NamedColor::purple()).name() : palette().color(QPalette::WindowText).name();
             button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 4px; }")
                                       .arg(background, foreground));
         }

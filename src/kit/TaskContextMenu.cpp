@@ -4,11 +4,14 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/UserText.h"
 #include "platform/Dispatch.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QJsonValue>
 #include <QMenu>
@@ -145,7 +148,8 @@ void addMoveToProjectMenu(QMenu *menu, const TaskMenuData &data, const TaskConte
                                      QStringLiteral("folder.badge.plus"), owner);
     auto addProject = [&](QMenu *into, const TaskMenuProject &project, bool markCurrent) {
         const bool current = markCurrent && project.id == data.projectId;
-        QAction *entry = addTaskMenuEntry(into, QStringLiteral("taskMenu.project.") + project.id, project.title,
+        QAction *entry = addTaskMenuEntry(into, QStringLiteral("taskMenu.project.") + project.id,
+                                          UserText::forControl(OrgInlineText::shown(project.title)),
                                           current ? QStringLiteral("checkmark") : QString(), owner);
         const QJsonObject params{{QStringLiteral("task_id"), data.id}, {QStringLiteral("project_id"), project.id}};
         QObject::connect(entry, &QAction::triggered, owner, [owner, params, id = data.id, callbacks] {
@@ -169,7 +173,8 @@ void addMoveToProjectMenu(QMenu *menu, const TaskMenuData &data, const TaskConte
         }
         if (group.isEmpty())
             continue;
-        QMenu *areaMenu = addTaskSubmenu(moveMenu, QStringLiteral("taskMenu.projectArea.") + area.id, area.name,
+        QMenu *areaMenu = addTaskSubmenu(moveMenu, QStringLiteral("taskMenu.projectArea.") + area.id,
+                                        UserText::forControl(area.name),
                                          QStringLiteral("folder"), owner);
         for (const TaskMenuProject &project : group)
             addProject(areaMenu, project, true);
@@ -188,7 +193,7 @@ void addMoveToAreaMenu(QMenu *menu, const TaskMenuData &data, const TaskContextM
                                      QStringLiteral("folder"), owner);
     for (const TaskMenuArea &area : data.availableAreas) {
         QAction *entry = addTaskMenuEntry(areaMenu, QStringLiteral("taskMenu.area.") + area.id,
-                                          area.icon + QLatin1Char(' ') + area.name,
+                                          UserText::forControl(area.icon + QLatin1Char(' ') + area.name),
                                           area.id == data.areaId ? QStringLiteral("checkmark") : QString(), owner);
         const QJsonObject params{{QStringLiteral("task_id"), data.id}, {QStringLiteral("area_id"), area.id}};
         QObject::connect(entry, &QAction::triggered, owner, [owner, params, id = data.id, callbacks] {
@@ -237,6 +242,25 @@ void addQuickScheduleMenu(QMenu *menu, const TaskMenuData &data, const TaskConte
         sendTaskMenuRequest(owner, QStringLiteral("update"), TaskContextMenu::clearScheduleRequest(id),
                             GTDChangeType::taskUpdated, id, callbacks.onRefresh);
     });
+}
+
+// One entry per link of the title that opens outside Tarsel (web, mail,
+// absolute files), named by what the row shows for it.
+void addOpenLinkEntries(QMenu *menu, const QString &title, const QWidget *owner)
+{
+    bool first = true;
+    for (const QString &target : OrgInlineText::linkTargets(title)) {
+        const QUrl url = OrgInlineText::followableUrl(target);
+        if (url.isEmpty())
+            continue;
+        if (first)
+            menu->addSeparator();
+        first = false;
+        QAction *open = addTaskMenuEntry(menu, QStringLiteral("taskMenu.openLink"),
+                                         UserText::forControl(L::ContextMenu::openLink(target)),
+                                         QStringLiteral("arrow.up.forward.square"), owner);
+        QObject::connect(open, &QAction::triggered, menu, [url] { QDesktopServices::openUrl(url); });
+    }
 }
 
 } // namespace
@@ -342,6 +366,7 @@ QMenu *TaskContextMenu::build(const TaskMenuData &data, const TaskContextMenuCal
                                        QStringLiteral("terminal"), owner);
     QObject::connect(editor, &QAction::triggered, owner,
                      [file = data.file, line = data.line] { GTDOps::shared().openInEditor(file, line); });
+    addOpenLinkEntries(menu, data.title, owner);
     return menu;
 }
 

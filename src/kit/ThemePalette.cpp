@@ -1,5 +1,6 @@
 #include "kit/ThemePalette.h"
 
+#include "kit/Contrast.h"
 #include "kit/Theme.h"
 
 QPalette ThemePalette::build(const Theme &theme)
@@ -31,7 +32,7 @@ QPalette ThemePalette::build(const Theme &theme)
         p.setColor(group, QPalette::Dark, divider.darker(dark ? 160 : 130));
         p.setColor(group, QPalette::Shadow, dark ? QColor(Qt::black) : divider.darker(200));
         p.setColor(group, QPalette::Highlight, accent);
-        p.setColor(group, QPalette::HighlightedText, dark ? background : QColor(Qt::white));
+        p.setColor(group, QPalette::HighlightedText, Contrast::textOn(accent));
         p.setColor(group, QPalette::Link, accent);
         p.setColor(group, QPalette::LinkVisited, theme.gtdSomeday());
     }

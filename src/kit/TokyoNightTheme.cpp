@@ -49,7 +49,8 @@ QColor TokyoNightTheme::textSecondary() const
 
 QColor TokyoNightTheme::textTertiary() const
 {
-    return Color::fromHex(QStringLiteral("#565f89"));
+    // Light enough for 4.5:1 on both backgrounds.
+    return Color::fromHex(QStringLiteral("#7a82ad"));
 }
 
 QColor TokyoNightTheme::accent() const

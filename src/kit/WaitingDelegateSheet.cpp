@@ -9,6 +9,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/UserText.h"
 #include "platform/Dispatch.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,7 @@ constexpr int suggestionCount = 5;
 } // namespace
 
 WaitingDelegateSheet::WaitingDelegateSheet(const QString &taskId, const QString &taskTitle, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_taskId(taskId)
 {
     setObjectName(QStringLiteral("waitingDelegateSheet"));
@@ -194,7 +195,7 @@ void WaitingDelegateSheet::rebuildQuickPicks()
     }
     for (int i = 0; i < m_delegates.size() && i < quickPickCount; ++i) {
         const QString name = m_delegates.at(i).name;
-        auto *button = new QPushButton(name, m_quickRow);
+        auto *button = new QPushButton(UserText::forControl(name), m_quickRow);
         button->setObjectName(QStringLiteral("waitingQuickPick"));
         button->setFont(TextStyle::scaled(12));
         button->setAutoDefault(false);

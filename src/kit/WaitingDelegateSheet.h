@@ -2,6 +2,8 @@
 
 #include "kit/DelegateInfo.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -21,7 +23,7 @@ class QWidget;
 // The configured people are loaded in the background when it opens and are
 // offered as quick picks (the first six, while the who field is empty) and
 // as suggestions while typing (the first five matches).
-class WaitingDelegateSheet : public QDialog
+class WaitingDelegateSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -26,7 +26,7 @@ QDateTime pickedDay(const QDate &day, const QDateTime &now)
 } // namespace
 
 CreateProjectSheet::CreateProjectSheet(const QList<AreaOption> &areas, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
 {
     setObjectName(QStringLiteral("createProjectSheet"));
     setWindowTitle(L::text(QStringLiteral("projects.createProject")));

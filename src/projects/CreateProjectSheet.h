@@ -3,6 +3,8 @@
 #include "data/AreaOption.h"
 #include "projects/NewProject.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -19,7 +21,7 @@ class QPushButton;
 // itself: Create reports the new project, and the presenter answers with
 // finishCreate(), which closes the sheet after a success and otherwise
 // shows the error and keeps everything the user typed.
-class CreateProjectSheet : public QDialog
+class CreateProjectSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "capture/CaptureHorizonPicker.h"
 #include "data/GTDOps.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -63,7 +64,7 @@ QDateTime dayAt(const QDate &day, const QDateTime &base)
 } // namespace
 
 EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaOption> &areas, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_project(project)
     , m_created(QDateTime::currentDateTime())
     , m_isFocus(project.isFocus)
@@ -152,8 +153,9 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
     m_save->setObjectName(QStringLiteral("saveProject"));
     m_save->setMinimumWidth(80);
     m_save->setDefault(true);
-    m_save->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; border-radius: 5px; padding: 4px 12px; }")
-                              .arg(NamedColor::orange().name()));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton:enabled { background: %1; color: %2; border-radius: 5px; padding: 4px 12px; }")
+            .arg(NamedColor::orange().name(), Contrast::textOn(NamedColor::orange()).name()));
     footer->addWidget(cancel);
     footer->addWidget(m_save);
     layout->addLayout(footer);

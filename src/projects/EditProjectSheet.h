@@ -4,6 +4,8 @@
 #include "data/ProjectItem.h"
 #include "projects/ProjectEdit.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -29,7 +31,7 @@ class QToolButton;
 // field the user changed too, the presenter calls showConflict(): the sheet
 // names the fields and offers Reload (reloadRequested); a second Save then
 // asks for no check and writes the user's values over them.
-class EditProjectSheet : public QDialog
+class EditProjectSheet : public Sheet
 {
     Q_OBJECT
 public:

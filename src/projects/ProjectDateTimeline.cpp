@@ -1,5 +1,6 @@
 #include "projects/ProjectDateTimeline.h"
 
+#include "base/DateText.h"
 #include "base/L.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
@@ -10,6 +11,9 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <QToolTip>
 
 namespace {
@@ -120,20 +124,30 @@ void ProjectDateTimeline::paintEvent(QPaintEvent *)
     p.drawText(QRect(x0, 0, width() - x0, headerRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                L::format(QStringLiteral("projects.tasksWithDates"), {qint64(dated.size())}));
 
-    // Axis labels.
-    const QLocale locale;
+    // Axis labels: the range's ends, and "Today" over its marker.
     QFont axis;
     axis.setPixelSize(9);
-    p.setFont(axis);
     const QRect axisRect(0, headerRowHeight + timelineGap, width(), axisRowHeight);
-    p.setPen(theme.textSecondary());
-    p.drawText(axisRect, Qt::AlignVCenter | Qt::AlignLeft, locale.toString(range->start.date(), QStringLiteral("MMM d")));
-    p.drawText(axisRect, Qt::AlignVCenter | Qt::AlignRight, locale.toString(range->end.date(), QStringLiteral("MMM d")));
     QFont todayFont = axis;
     todayFont.setWeight(QFont::Medium);
+    const QString todayText = L::text(QStringLiteral("common.today"));
+    const int todayWidth = QFontMetrics(todayFont).horizontalAdvance(todayText) + 2;
+    const double todayX = stripRect().left() + ProjectTimeline::position(today, *range, stripRect().width());
+    const int todayLeft = std::clamp(int(std::lround(todayX - todayWidth / 2.0)), 0, std::max(0, width() - todayWidth));
+    const QRect todayRect(todayLeft, axisRect.top(), todayWidth, axisRect.height());
+    const QString startText = DateText::dayMonth(range->start.date(), today.date());
+    const QString endText = DateText::dayMonth(range->end.date(), today.date());
+    const QFontMetrics axisMetrics(axis);
+    p.setFont(axis);
+    p.setPen(theme.textSecondary());
+    // An end's date gives way where "Today" sits on it.
+    if (axisMetrics.horizontalAdvance(startText) + 4 < todayRect.left())
+        p.drawText(axisRect, Qt::AlignVCenter | Qt::AlignLeft, startText);
+    if (width() - axisMetrics.horizontalAdvance(endText) - 4 > todayRect.right())
+        p.drawText(axisRect, Qt::AlignVCenter | Qt::AlignRight, endText);
     p.setFont(todayFont);
     p.setPen(NamedColor::blue());
-    p.drawText(axisRect, Qt::AlignCenter, L::text(QStringLiteral("common.today")));
+    p.drawText(todayRect, Qt::AlignCenter, todayText);
 
     // The strip, the today bar and the dots.
     const QRectF strip = stripRect();

@@ -1,6 +1,7 @@
 #include "projects/ProjectDetailView.h"
 
 #include "base/AppNotifications.h"
+#include "base/DateText.h"
 #include "base/L.h"
 #include "capture/CaptureContext.h"
 #include "capture/ModularCaptureSheet.h"
@@ -8,6 +9,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/NavigationKeyHandler.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -57,10 +59,15 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
+    // The detail fits its width: the board scrolls sideways on its own, and
+    // a second scroll bar for the whole page would only cut the header.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("projectDetailContent"));
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(content);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
     layout->addWidget(buildHeader());
@@ -176,8 +183,10 @@ QWidget *ProjectDetailView::buildHeader()
     left->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = new QLabel(m_project.title, m_headerLeft);
+    auto *title = new QLabel(OrgInlineText::shown(m_project.title), m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setToolTip(OrgInlineText::linksToolTip(m_project.title));
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
     titleRow->addWidget(title);
     if (m_project.isFocus) {
@@ -201,7 +210,7 @@ QWidget *ProjectDetailView::buildHeader()
         m_deadline->setObjectName(QStringLiteral("projectDeadline"));
         m_deadline->setFont(TextStyle::scaled(12));
         m_deadline->setText(QStringLiteral("\U0001F4C5 ")
-                            + QLocale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
+                            + DateText::locale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
         meta->addWidget(m_deadline);
     }
     meta->addStretch(1);

@@ -4,6 +4,7 @@
 #include "data/ProjectSettingsStore.h"
 #include "data/mail/IMAPCache.h"
 #include "data/mail/IMAPService.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -40,8 +41,8 @@ ProjectEmailFoldersSection::ProjectEmailFoldersSection(const QString &projectId,
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("emailUnreadBadge"));
     m_badge->setFont(TextStyle::scaled(11, QFont::Medium));
-    m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 6px;")
-                               .arg(NamedColor::blue().name()));
+    m_badge->setStyleSheet(QStringLiteral("color: %2; background: %1; border-radius: 8px; padding: 2px 6px;")
+                               .arg(NamedColor::blue().name(), Contrast::textOn(NamedColor::blue()).name()));
     header->addWidget(m_badge);
     header->addStretch(1);
     m_add = new QToolButton(this);

@@ -3,8 +3,11 @@
 #include "capture/GTDHorizon.h"
 #include "capture/HealthBadge.h"
 #include "capture/HorizonBadge.h"
+#include "base/DateText.h"
 #include "data/ProjectItem.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -12,6 +15,7 @@
 
 #include <QHelpEvent>
 #include <QLayout>
+#include <QAbstractItemView>
 #include <QLocale>
 #include <QPainter>
 #include <QToolTip>
@@ -71,10 +75,13 @@ ProjectSidebarDelegate::ProjectSidebarDelegate(const ProjectSidebarModel *model,
 
 QSize ProjectSidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // No wider than the list's viewport: the list gives every row its whole
+    // width, and a wider hint only adds a horizontal scroll bar.
+    const int width = ListRowPaint::rowWidth(option);
     const auto &row = m_model->row(index.row());
     if (row.isHeader)
-        return {option.rect.width(), headerHeight + 2};
-    return {option.rect.width(), (hasCountsLine(row.project) ? rowHeightTwoLines : rowHeightOneLine) + rowGap};
+        return {width, headerHeight + 2};
+    return {width, (hasCountsLine(row.project) ? rowHeightTwoLines : rowHeightOneLine) + rowGap};
 }
 
 void ProjectSidebarDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -141,7 +148,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const QRect rect = option.rect.adjusted(4, 0, -4, -rowGap);
     if (selected || hovered) {
         p->setPen(Qt::NoPen);
-        p->setBrush(selected ? sidebarAlpha(NamedColor::orange(), 0.25) : sidebarAlpha(theme.textSecondary(), 0.12));
+        p->setBrush(selected ? sidebarAlpha(theme.accent(), 0.25) : sidebarAlpha(theme.textSecondary(), 0.12));
         p->drawRoundedRect(rect, 6, 6);
     }
     const QRect inner = rect.adjusted(12, 7, -12, -7);
@@ -168,7 +175,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     QList<Badge> badges;
     if (project.deadline) {
         const bool overdue = *project.deadline < now && (project.nextCount > 0 || project.waitingCount > 0);
-        badges.append({QLocale().toString(project.deadline->toLocalTime().date(), QLocale::ShortFormat),
+        badges.append({DateText::locale().toString(project.deadline->toLocalTime().date(), QLocale::ShortFormat),
                        overdue ? QStringLiteral("exclamationmark.triangle.fill") : QString(),
                        overdue ? NamedColor::red() : theme.textSecondary()});
     }
@@ -204,7 +211,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const QFontMetrics tm(titleFont);
     const int starWidth = project.isFocus ? 9 + 4 : 0;
     const int titleRoom = std::max(20, right - x - badgesWidth - starWidth - 4);
-    const QString title = tm.elidedText(project.title, Qt::ElideRight, titleRoom);
+    const QString title = tm.elidedText(OrgInlineText::shown(project.title), Qt::ElideRight, titleRoom);
     p->setFont(titleFont);
     p->setPen(selected ? theme.text() : sidebarAlpha(theme.text(), 0.85));
     const QRect titleRect(x, titleTop, tm.horizontalAdvance(title) + 1, twoLines ? titleHeight : inner.height());

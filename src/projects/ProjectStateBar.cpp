@@ -1,6 +1,7 @@
 #include "projects/ProjectStateBar.h"
 
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -76,7 +77,7 @@ void ProjectStateBar::paintEvent(QPaintEvent *)
         const QRectF r(x, bar.top(), w, bar.height());
         p.fillRect(r, stateBarColor(segment.state, theme));
         if (segment.showsCount) {
-            p.setPen(segment.state == QLatin1String("SOMEDAY") ? theme.textSecondary() : QColor(Qt::white));
+            p.setPen(Contrast::textOn(stateBarColor(segment.state, theme)));
             p.drawText(r, Qt::AlignCenter, QString::number(segment.count));
         }
         x += w;

@@ -1,5 +1,10 @@
 #include "projects/ProjectTimeline.h"
 
+#include "base/DateText.h"
+#include "base/L.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/OrgInlineText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -46,13 +51,13 @@ Summary summary(const QList<ProjectTask> &tasks, const QDateTime &now)
 QString label(Category category)
 {
     switch (category) {
-    case Category::doneOnTime: return QStringLiteral("Done (on time)");
-    case Category::doneLate: return QStringLiteral("Done (late)");
-    case Category::overdue: return QStringLiteral("Overdue");
-    case Category::next: return QStringLiteral("NEXT");
-    case Category::todo: return QStringLiteral("TODO");
-    case Category::waiting: return QStringLiteral("WAITING");
-    case Category::someday: return QStringLiteral("SOMEDAY");
+    case Category::doneOnTime: return L::text(QStringLiteral("projects.timeline.doneOnTime"));
+    case Category::doneLate: return L::text(QStringLiteral("projects.timeline.doneLate"));
+    case Category::overdue: return L::text(QStringLiteral("projects.timeline.overdue"));
+    case Category::next: return GTDStateStyle::localizedStateName(QStringLiteral("NEXT"));
+    case Category::todo: return GTDStateStyle::localizedStateName(QStringLiteral("TODO"));
+    case Category::waiting: return GTDStateStyle::localizedStateName(QStringLiteral("WAITING"));
+    case Category::someday: return GTDStateStyle::localizedStateName(QStringLiteral("SOMEDAY"));
     }
     return {};
 }
@@ -140,13 +145,13 @@ double position(const QDateTime &date, const Range &range, double width)
 
 QString tooltip(const ProjectTask &task, Category category)
 {
-    const QLocale locale;
-    QString text = task.title + QStringLiteral(" \u2013 ") + label(category);
+    QString text = OrgInlineText::shown(task.title) + QStringLiteral(" \u2013 ") + label(category);
     if (task.deadline)
-        text += QStringLiteral("\nDue: ") + locale.toString(task.deadline->toLocalTime().date(), QStringLiteral("MMM d"));
+        text += u'\n' + L::text(QStringLiteral("projects.timeline.due"))
+            + DateText::dayMonth(task.deadline->toLocalTime().date());
     if (task.completedAt)
-        text += QStringLiteral("\nCompleted: ")
-            + locale.toString(task.completedAt->toLocalTime().date(), QStringLiteral("MMM d"));
+        text += u'\n' + L::text(QStringLiteral("projects.timeline.completed"))
+            + DateText::dayMonth(task.completedAt->toLocalTime().date());
     return text;
 }
 

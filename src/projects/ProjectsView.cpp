@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/HalvornClient.h"
+#include "kit/PageHeader.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -51,6 +52,8 @@ ProjectsView::ProjectsView(bool showOnlyStuck, QWidget *parent)
     setMinimumSize(700, 420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PageHeader(L::Nav::projects(), this));
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_sidebar = new ProjectSidebar(m_viewModel, showOnlyStuck, m_splitter);

@@ -51,7 +51,7 @@ QWidget *linkSheetFaint(QWidget *content, QWidget *parent, int radius)
 } // namespace
 
 LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_reference(reference)
 {
     setObjectName(QStringLiteral("LinkToTaskSheet"));

@@ -3,6 +3,8 @@
 #include "data/GTDReferenceModel.h"
 #include "data/GTDTaskModel.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QJsonArray>
 
@@ -17,7 +19,7 @@ class LinkTaskListModel;
 // row per task with its state symbol, its project and a link symbol when it
 // is linked already. Choosing a task emits taskChosen; Cancel and Escape
 // close it without a request.
-class LinkToTaskSheet : public QDialog
+class LinkToTaskSheet : public Sheet
 {
     Q_OBJECT
 public:

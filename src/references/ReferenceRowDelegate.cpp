@@ -1,5 +1,6 @@
 #include "references/ReferenceRowDelegate.h"
 
+#include "base/DateText.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -73,7 +74,7 @@ QString refDateText(const GTDReferenceModel &reference)
 {
     if (!reference.modifiedAt)
         return {};
-    return QLocale().toString(reference.modifiedAt->toLocalTime().date(), QLocale::ShortFormat);
+    return DateText::locale().toString(reference.modifiedAt->toLocalTime().date(), QLocale::ShortFormat);
 }
 } // namespace
 

@@ -5,9 +5,11 @@
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
 #include "kit/FontScaleManager.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/UserText.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -458,7 +460,7 @@ QMenu *ReferencesView::contextMenuFor(const GTDReferenceModel &reference, QWidge
     menu->setObjectName(QStringLiteral("referenceContextMenu"));
     auto add = [this](QMenu *into, const QString &name, const QString &label, const QString &symbol,
                       std::function<void()> action) {
-        QAction *entry = into->addAction(refsMenuIcon(symbol, this), label);
+        QAction *entry = into->addAction(refsMenuIcon(symbol, this), UserText::forControl(label));
         entry->setObjectName(name);
         connect(entry, &QAction::triggered, this, std::move(action));
         return entry;
@@ -473,7 +475,7 @@ QMenu *ReferencesView::contextMenuFor(const GTDReferenceModel &reference, QWidge
     QMenu *projectMenu = menu->addMenu(refsMenuIcon(QStringLiteral("doc.text"), this), L::References::project());
     projectMenu->setObjectName(QStringLiteral("referenceProjectMenu"));
     for (const GTDProjectModel &project : m_snapshot.projects) {
-        add(projectMenu, QStringLiteral("linkProject:") + project.id, project.displayTitle(), QStringLiteral("doc.text"),
+        add(projectMenu, QStringLiteral("linkProject:") + project.id, OrgInlineText::shown(project.displayTitle()), QStringLiteral("doc.text"),
             [this, reference, id = project.id] {
                 updateLinks(reference, ReferenceLinkEdit::withProject(reference, id));
             });

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "review/AgendaRowsModel.h"
 #include "review/AgendaRules.h"
 #include "review/ReviewPaint.h"
@@ -84,7 +85,7 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
                 + 8;
         const QString area = project.area.isEmpty() ? QString() : QStringLiteral("[%1]").arg(project.area);
         const int areaWidth = area.isEmpty() ? 0 : ReviewPaint::width(agendaCaptionFont(), area) + 8;
-        x = ReviewPaint::text(*p, agendaBodyFont(), primary, project.title, x, full, right - x - areaWidth) + 8;
+        x = ReviewPaint::text(*p, agendaBodyFont(), primary, OrgInlineText::shown(project.title), x, full, right - x - areaWidth) + 8;
         if (!area.isEmpty())
             ReviewPaint::text(*p, agendaCaptionFont(), secondary, area, x, full, right - x);
         break;
@@ -95,7 +96,7 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         int x = full.left() + kAgendaIndent + kAgendaActionIndent;
         if (row.kind == AgendaKind::focusAction) {
             x = ReviewPaint::symbol(*p, w, QStringLiteral("bolt.fill"), NamedColor::yellow(), x, full, small) + 6;
-            ReviewPaint::text(*p, agendaCaptionFont(), secondary, project.nextActions.at(row.sub).title, x, full, right - x);
+            ReviewPaint::text(*p, agendaCaptionFont(), secondary, OrgInlineText::shown(project.nextActions.at(row.sub).title), x, full, right - x);
         } else {
             ReviewPaint::text(*p, agendaCaptionFont(), secondary, L::Agenda::nextActionCount(project.nextCount), x, full,
                               right - x);
@@ -164,7 +165,7 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         }
         const QString project = task.project.isEmpty() ? QString() : QStringLiteral(":") + task.project;
         const int projectWidth = project.isEmpty() ? 0 : qMin((end - x) / 3, ReviewPaint::width(agendaCaptionFont(), project)) + 8;
-        x = ReviewPaint::text(*p, agendaBodyFont(), primary, task.title, x, full, end - x - projectWidth) + 8;
+        x = ReviewPaint::text(*p, agendaBodyFont(), primary, OrgInlineText::shown(task.title), x, full, end - x - projectWidth) + 8;
         if (!project.isEmpty())
             ReviewPaint::text(*p, agendaCaptionFont(), NamedColor::purple(), project, x, full, end - x);
         break;
@@ -179,7 +180,7 @@ void AgendaRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
                                     full, glyph)
                 + 8;
         const int left = ReviewPaint::textRight(*p, agendaCaptionFont(), NamedColor::red(), L::Agenda::needsNext(), right, full);
-        ReviewPaint::text(*p, agendaBodyFont(), primary, project.title, x, full, left - 8 - x);
+        ReviewPaint::text(*p, agendaBodyFont(), primary, OrgInlineText::shown(project.title), x, full, left - 8 - x);
         break;
     }
     }

@@ -1,5 +1,6 @@
 #include "review/AgendaRowsModel.h"
 
+#include "kit/OrgInlineText.h"
 #include "base/L.h"
 #include "kit/NamedColor.h"
 #include "review/AgendaLoader.h"
@@ -16,7 +17,12 @@ QVariant AgendaRowsModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         const Row &r = m_rows.at(index.row());
-        return r.task ? r.task->title : r.title;
+        return OrgInlineText::shown(r.task ? r.task->title : r.title);
+    }
+    if (role == Qt::ToolTipRole) {
+        const Row &r = m_rows.at(index.row());
+        const QString links = OrgInlineText::linksToolTip(r.task ? r.task->title : r.title);
+        return links.isEmpty() ? QVariant() : QVariant(links);
     }
     return {};
 }

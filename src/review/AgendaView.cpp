@@ -1,6 +1,7 @@
 #include "review/AgendaView.h"
 
 #include "base/AppNotifications.h"
+#include "base/DateText.h"
 #include "base/L.h"
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
@@ -148,7 +149,7 @@ QString AgendaView::failureText() const
 void AgendaView::refresh()
 {
     const QDate day = m_viewModel->selectedDate();
-    m_date->setText(QLocale().toString(day, QLocale::LongFormat));
+    m_date->setText(DateText::locale().toString(day, QLocale::LongFormat));
     const bool today = m_viewModel->isToday();
     m_todayCaption->setVisible(today);
     m_today->setEnabled(!today);

@@ -4,8 +4,10 @@
 #include "base/L.h"
 #include "home/AppState.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "kit/PageHeader.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "review/ArchiveManager.h"
@@ -47,22 +49,15 @@ ArchiveContentView::ArchiveContentView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 24, 24, 24);
-    header->setSpacing(10);
-    m_icon = new QLabel(this);
-    m_title = new QLabel(L::Archive::title(), this);
+    auto *header = new PageHeader(L::Archive::title(), this);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("archiveTitle"));
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("archiveRefresh"));
     m_refresh->setAccessibleName(L::Common::refresh());
     m_refresh->setToolTip(L::Common::refresh());
-    header->addWidget(m_icon);
-    header->addWidget(m_title);
-    header->addStretch(1);
-    header->addWidget(m_refresh);
-    layout->addLayout(header);
-    layout->addWidget(archiveDivider(this));
+    header->addTrailing(m_refresh);
+    layout->addWidget(header);
 
     auto *filters = new QHBoxLayout;
     filters->setContentsMargins(24, 12, 24, 12);
@@ -274,11 +269,7 @@ void ArchiveContentView::refresh()
 void ArchiveContentView::restyle()
 {
     const QColor secondary = HomeStyle::secondary(this);
-    const int glyph = qRound(FontScaleManager::shared().scaled(22));
-    m_icon->setPixmap(HomeStyle::symbol(QStringLiteral("archivebox.fill"), secondary, glyph, this));
-    m_title->setFont(HomeStyle::font(24, QFont::Bold));
     m_searchIcon->setIcon(QIcon(HomeStyle::symbol(QStringLiteral("magnifyingglass"), secondary, 14, this)));
-    ReviewPaint::setLabelColor(m_title, HomeStyle::primary(this));
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(16)));
     m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("archivebox"), HomeStyle::withAlpha(secondary, 0.5),
@@ -292,8 +283,9 @@ void ArchiveContentView::restyle()
     ReviewPaint::setLabelColor(m_error, NamedColor::red());
     // The chosen kind stands out in the theme's accent.
     m_segmentBox->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; }"
-                                               "QToolButton:checked { background: %1; color: white; border-radius: 4px; }")
-                                    .arg(HomeStyle::accent(this).name()));
+                                               "QToolButton:checked { background: %1; color: %2; border-radius: 4px; }")
+                                    .arg(HomeStyle::accent(this).name(),
+                                         Contrast::textOn(HomeStyle::accent(this)).name()));
     m_list->viewport()->update();
 }
 

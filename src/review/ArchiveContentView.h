@@ -54,7 +54,6 @@ private:
     quint64 m_generation = 0;
     quint64 m_finished = 0;
 
-    QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
     QLineEdit *m_searchField = nullptr;

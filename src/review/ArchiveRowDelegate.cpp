@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "review/ArchiveFilter.h"
 #include "review/ArchiveRowsModel.h"
 #include "review/ReviewPaint.h"
@@ -78,7 +79,7 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const int titleH = QFontMetrics(archiveTitleFont()).height();
     const int metaH = QFontMetrics(archiveMetaFont()).height();
     const int top = row.center().y() - (titleH + 4 + metaH) / 2;
-    ReviewPaint::text(*p, archiveTitleFont(), HomeStyle::primary(w), item.title, x, QRect(x, top, textWidth, titleH),
+    ReviewPaint::text(*p, archiveTitleFont(), HomeStyle::primary(w), OrgInlineText::shown(item.title), x, QRect(x, top, textWidth, titleH),
                       textWidth);
 
     const QRect meta(x, top + titleH + 4, textWidth, metaH);

@@ -1,7 +1,11 @@
 #include "review/FocusRowDelegate.h"
 
+#include "base/DateText.h"
 #include "base/L.h"
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/OrgInlineText.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "review/FocusRowsModel.h"
@@ -38,7 +42,7 @@ const FocusRowsModel *focusModel(const QModelIndex &index)
 
 QString focusDeadlineText(const QDate &day)
 {
-    return QLocale().toString(day, QLocale::ShortFormat);
+    return DateText::locale().toString(day, QLocale::ShortFormat);
 }
 
 constexpr int kFocusIndent = 24; // the rows inside a section
@@ -117,7 +121,7 @@ FocusRowDelegate::Parts FocusRowDelegate::parts(const QModelIndex &index, const 
             x = parts.star.right() + 10;
         }
         const QFontMetrics bm(focusBadgeFont(compact));
-        parts.badge = QRect(x, midY - (bm.height() + 4) / 2, bm.horizontalAdvance(task.state) + 8, bm.height() + 4);
+        parts.badge = QRect(x, midY - (bm.height() + 4) / 2, bm.horizontalAdvance(GTDStateStyle::localizedStateName(task.state)) + 8, bm.height() + 4);
         x = parts.badge.right() + (compact ? 8 : 10);
         int right = rect.right() - kFocusIndent - 12;
         if (task.deadline) {
@@ -158,7 +162,8 @@ void FocusRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
                             parts.chevron.right() + 8, rect, 16);
         const QString title = areas ? L::Focus::areasSection(model->areas().size())
                                     : L::Focus::tasksSection(model->tasks().size());
-        ReviewPaint::text(*p, focusSectionFont(), color, title, parts.title.left(), rect, parts.title.width());
+        ReviewPaint::text(*p, focusSectionFont(), Contrast::readable(color, theme.background()), title,
+                          parts.title.left(), rect, parts.title.width());
         p->save();
         p->setPen(HomeStyle::withAlpha(secondary, 0.15));
         p->drawLine(rect.left() + 4, rect.bottom(), rect.right() - 4, rect.bottom());
@@ -182,7 +187,7 @@ void FocusRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         ReviewPaint::symbol(*p, w, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), secondary,
                             parts.chevron.left(), rect, 12);
         ReviewPaint::symbol(*p, w, QStringLiteral("star.fill"), theme.statusFocus(), parts.star.left(), rect, 14);
-        ReviewPaint::text(*p, focusProjectFont(), primary, project.title, parts.title.left(), rect, parts.title.width());
+        ReviewPaint::text(*p, focusProjectFont(), primary, OrgInlineText::shown(project.title), parts.title.left(), rect, parts.title.width());
         ReviewPaint::text(*p, focusMonoCaptionFont(), secondary, L::Focus::progressCount(project.doneCount, project.taskCount),
                           parts.trailing.left(), rect, parts.trailing.width() + 2);
         break;
@@ -205,10 +210,10 @@ void FocusRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         ReviewPaint::fillRounded(*p, parts.badge, 3, HomeStyle::withAlpha(stateColor, 0.2));
         p->save();
         p->setFont(focusBadgeFont(compact));
-        p->setPen(stateColor);
-        p->drawText(parts.badge, Qt::AlignCenter, task.state);
+        p->setPen(Contrast::readable(stateColor, Contrast::over(HomeStyle::withAlpha(stateColor, 0.2), theme.background())));
+        p->drawText(parts.badge, Qt::AlignCenter, GTDStateStyle::localizedStateName(task.state));
         p->restore();
-        ReviewPaint::text(*p, focusTaskFont(compact), primary, task.title, parts.title.left(), rect, parts.title.width());
+        ReviewPaint::text(*p, focusTaskFont(compact), primary, OrgInlineText::shown(task.title), parts.title.left(), rect, parts.title.width());
         if (task.deadline) {
             const QDate today = m_today ? m_today() : QDate::currentDate();
             ReviewPaint::text(*p, focusCaptionFont(), task.isOverdue(today) ? theme.statusOverdue() : secondary,

@@ -1,5 +1,6 @@
 #include "review/FocusRowsModel.h"
 
+#include "kit/OrgInlineText.h"
 int FocusRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -9,16 +10,20 @@ QVariant FocusRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
+    const Row &r = m_rows.at(index.row());
+    if (role == Qt::ToolTipRole && (r.kind == Kind::projectTask || r.kind == Kind::focusTask)) {
+        const QString links = OrgInlineText::linksToolTip(taskOf(r).title);
+        return links.isEmpty() ? QVariant() : QVariant(links);
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    const Row &r = m_rows.at(index.row());
     switch (r.kind) {
     case Kind::areasSection:
     case Kind::tasksSection: return {};
     case Kind::area: return areaOf(r).name;
-    case Kind::project: return projectOf(r).title;
+    case Kind::project: return OrgInlineText::shown(projectOf(r).title);
     case Kind::projectTask:
-    case Kind::focusTask: return taskOf(r).title;
+    case Kind::focusTask: return OrgInlineText::shown(taskOf(r).title);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "home/HomeStyle.h"
+#include "kit/PageHeader.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/TaskContextMenu.h"
@@ -46,31 +47,17 @@ FocusView::FocusView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 24, 24, 24);
-    header->setSpacing(12);
-    m_icon = new QLabel(this);
-    header->addWidget(m_icon, 0, Qt::AlignVCenter);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new QLabel(L::Focus::title(), this);
+    auto *header = new PageHeader(L::Focus::title(), this, PageHeader::Subtitle::shown);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("focusTitle"));
-    m_subtitle = new QLabel(this);
+    m_subtitle = header->subtitleLabel();
     m_subtitle->setObjectName(QStringLiteral("focusSubtitle"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("focusRefresh"));
     m_refresh->setAccessibleName(L::Common::refresh());
     m_refresh->setToolTip(L::Common::refresh());
-    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    header->addTrailing(m_refresh);
+    layout->addWidget(header);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("focusError"));
@@ -241,14 +228,7 @@ void FocusView::showContextMenu(const QPoint &pos)
 
 void FocusView::restyle()
 {
-    const Theme &theme = ThemeAwareView::themeFor(this);
     const QColor secondary = HomeStyle::secondary(this);
-    m_icon->setPixmap(HomeStyle::symbol(QStringLiteral("star.fill"), theme.statusFocus(),
-                                        qRound(FontScaleManager::shared().scaled(24)), this));
-    m_title->setFont(HomeStyle::font(24, QFont::Bold));
-    ReviewPaint::setLabelColor(m_title, HomeStyle::primary(this));
-    m_subtitle->setFont(HomeStyle::font(12));
-    ReviewPaint::setLabelColor(m_subtitle, secondary);
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(16)));
     m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("star"), HomeStyle::withAlpha(secondary, 0.5),

@@ -46,7 +46,6 @@ private:
     FocusViewModel *m_viewModel = nullptr;
     FocusRowsModel *m_rows = nullptr;
     FocusRowDelegate *m_delegate = nullptr;
-    QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QToolButton *m_refresh = nullptr;

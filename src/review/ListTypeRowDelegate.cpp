@@ -1,6 +1,7 @@
 #include "review/ListTypeRowDelegate.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "review/ListsSidebarModel.h"
 #include "review/ReviewPaint.h"
@@ -64,7 +65,7 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                                  highlight ? listColor : HomeStyle::withAlpha(secondary, 0.15));
         p->save();
         p->setFont(listBadgeFont());
-        p->setPen(highlight ? NamedColor::white() : HomeStyle::primary(w));
+        p->setPen(highlight ? Contrast::textOn(listColor) : HomeStyle::primary(w));
         p->drawText(badge, Qt::AlignCenter, text);
         p->restore();
         right = badge.left() - 8;

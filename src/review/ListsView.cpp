@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "home/AppState.h"
 #include "home/HomeStyle.h"
+#include "kit/PageHeader.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "review/AgendaView.h"
@@ -100,22 +101,15 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 12, 12, 12);
-    header->setSpacing(8);
-    m_icon = new QLabel(left);
-    m_title = new QLabel(L::Nav::lists(), left);
+    auto *header = new PageHeader(L::Nav::lists(), left);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("listsTitle"));
     m_refresh = new QToolButton(left);
     m_refresh->setObjectName(QStringLiteral("listsRefresh"));
     m_refresh->setAccessibleName(L::Lists::refreshCounts());
     m_refresh->setToolTip(L::Lists::refreshCounts());
-    header->addWidget(m_icon);
-    header->addWidget(m_title);
-    header->addStretch(1);
-    header->addWidget(m_refresh);
-    leftLayout->addLayout(header);
-    leftLayout->addWidget(listsDivider(left));
+    header->addTrailing(m_refresh);
+    leftLayout->addWidget(header);
 
     m_sidebar = new ListsSidebarModel(this);
     m_sidebarView = new QListView(left);
@@ -254,10 +248,6 @@ void ListsView::refreshCounts()
 void ListsView::restyle()
 {
     const QColor secondary = HomeStyle::secondary(this);
-    m_icon->setPixmap(HomeStyle::symbol(QStringLiteral("list.bullet.rectangle.fill"), NamedColor::blue(),
-                                        qRound(FontScaleManager::shared().scaled(16)), this));
-    m_title->setFont(HomeStyle::font(15, QFont::DemiBold));
-    ReviewPaint::setLabelColor(m_title, HomeStyle::primary(this));
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(14)));
     for (QLabel *value : {m_totalValue, m_doneValue})

@@ -61,7 +61,6 @@ private:
     std::optional<GTDListType> m_selected;
     ListsSidebarModel *m_sidebar = nullptr;
     QListView *m_sidebarView = nullptr;
-    QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
     QLabel *m_totalValue = nullptr;

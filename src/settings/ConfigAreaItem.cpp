@@ -18,5 +18,7 @@ ConfigAreaItem ConfigAreaItem::fromJson(const QJsonObject &object)
 
 QString ConfigAreaItem::defaultIcon()
 {
-    return QString::fromUcs4(U"\U000F0256", 1);
+    // A folder from the colour emoji font Tarsel installs with it, so a new
+    // area's icon draws on any desktop (a Nerd Font glyph would not).
+    return QString::fromUcs4(U"\U0001F4C1", 1);
 }

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/InfoLog.h"
 #include "kit/TextStyle.h"
+#include "kit/UserText.h"
 #include "platform/Dispatch.h"
 #include "settings/AreaFileMove.h"
 #include "settings/AreaInput.h"
@@ -36,7 +37,7 @@ void editAreaLog(const QString &line)
 } // namespace
 
 EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaItem> &others, QWidget *parent)
-    : QDialog(parent), m_area(area), m_others(others), m_originalDir(area.dir), m_root(AreaInput::gtdRoot({})),
+    : Sheet(parent), m_area(area), m_others(others), m_originalDir(area.dir), m_root(AreaInput::gtdRoot({})),
       m_selectedCalendars(area.calendars)
 {
     setObjectName(QStringLiteral("editAreaSheet"));
@@ -261,7 +262,7 @@ void EditAreaSheet::showCalendars()
     m_loadingCalendars->setVisible(m_availableCalendars.isEmpty());
     int at = 0;
     for (const QString &name : m_availableCalendars) {
-        auto *toggle = new QCheckBox(name, m_loadingCalendars->parentWidget());
+        auto *toggle = new QCheckBox(UserText::forControl(name), m_loadingCalendars->parentWidget());
         toggle->setObjectName(QStringLiteral("calendarToggle"));
         toggle->setChecked(m_selectedCalendars.contains(name));
         connect(toggle, &QCheckBox::toggled, this, [this, name](bool on) {

@@ -2,6 +2,8 @@
 
 #include "settings/ConfigAreaItem.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -22,7 +24,7 @@ class QVBoxLayout;
 // is saved and the sheet says why. The description is sent only when it was
 // edited; the calendar list is always sent (empty when every calendar is
 // off). A refused save keeps the sheet open with the input and the reason.
-class EditAreaSheet : public QDialog
+class EditAreaSheet : public Sheet
 {
     Q_OBJECT
 public:

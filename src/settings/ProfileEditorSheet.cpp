@@ -53,7 +53,7 @@ const QStringList &ProfileEditorSheet::iconOptions()
 }
 
 ProfileEditorSheet::ProfileEditorSheet(const std::optional<ProfileData> &profile, QWidget *parent)
-    : QDialog(parent), m_profile(profile)
+    : Sheet(parent), m_profile(profile)
 {
     setObjectName(QStringLiteral("ProfileEditorSheet"));
     setWindowModality(Qt::WindowModal);

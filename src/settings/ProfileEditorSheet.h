@@ -2,6 +2,8 @@
 
 #include "settings/ProfileData.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QJsonObject>
 
@@ -16,7 +18,7 @@ class QPushButton;
 // description, icon and GTD folder. Save sends config/profiles add or update
 // off the GUI thread; on success the sheet reports the reply and closes, on
 // failure it stays open with the user's input and says so.
-class ProfileEditorSheet : public QDialog
+class ProfileEditorSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 SettingsSheet::SettingsSheet(const QString &title, const QString &objectName, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
 {
     setObjectName(objectName);
     setWindowTitle(title);

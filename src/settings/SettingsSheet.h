@@ -2,6 +2,8 @@
 
 #include "settings/ConfigWrite.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -14,7 +16,7 @@ class QVBoxLayout;
 // headline over a column, a line for errors, Cancel and a confirming button,
 // and the sending of a configuration change off the GUI thread while the
 // sheet is busy, whose refusal stays in the sheet with the user's input.
-class SettingsSheet : public QDialog
+class SettingsSheet : public Sheet
 {
     Q_OBJECT
 public:

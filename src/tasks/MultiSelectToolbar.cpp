@@ -3,10 +3,12 @@
 #include "base/L.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/Theme.h"
+#include "kit/UserText.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
@@ -106,7 +108,7 @@ void MultiSelectToolbar::rebuildMoveMenu()
     connect(remove, &QAction::triggered, this, [this] { m_controller->moveSelectedToProject(std::nullopt); });
     m_moveMenu->addSeparator();
     for (const ProjectOption &project : m_controller->viewModel()->projects()) {
-        QAction *action = m_moveMenu->addAction(project.title);
+        QAction *action = m_moveMenu->addAction(UserText::forControl(OrgInlineText::shown(project.title)));
         action->setObjectName(QStringLiteral("bulkMove:") + project.id);
         const QString id = project.id;
         connect(action, &QAction::triggered, this, [this, id] { m_controller->moveSelectedToProject(id); });

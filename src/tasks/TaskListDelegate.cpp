@@ -2,9 +2,11 @@
 
 #include "data/TaskItem.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/Contrast.h"
 #include "kit/GTDStateBadge.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -164,7 +166,7 @@ void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &opti
     const QFont countFont = TextStyle::scaled(12);
     const QString count = QStringLiteral("(%1)").arg(group.tasks.size());
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
-    x = drawText(p, x, right - countWidth - 20, line, nameFont, theme.text(), group.name) + 10;
+    x = drawText(p, x, right - countWidth - 20, line, nameFont, theme.text(), OrgInlineText::shown(group.name)) + 10;
     drawText(p, x, right, line, countFont, theme.textSecondary(), count);
 }
 
@@ -206,15 +208,16 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
     const GTDStateBadge::Metrics m = GTDStateBadge::metrics(GTDStateBadge::BadgeSize::Compact);
     QFont badgeFont = TextStyle::scaled(m.fontSize + 1, QFont::DemiBold);
     const QFontMetrics badgeMetrics(badgeFont);
-    const int bw = badgeMetrics.horizontalAdvance(style.label) + 2 * int(m.horizontalPadding) + 2;
+    const QString stateName = GTDStateStyle::localizedStateName(style.label);
+    const int bw = badgeMetrics.horizontalAdvance(stateName) + 2 * int(m.horizontalPadding) + 2;
     const int bh = badgeMetrics.height() + 2 * int(m.verticalPadding);
     const QRect badge(x, line.center().y() - bh / 2 + 1, bw, bh);
     p->setPen(Qt::NoPen);
     p->setBrush(listAlpha(stateColor, 0.2));
     p->drawRoundedRect(QRectF(badge), 4, 4);
     p->setFont(badgeFont);
-    p->setPen(stateColor);
-    p->drawText(badge, Qt::AlignCenter, style.label);
+    p->setPen(Contrast::readable(stateColor, Contrast::over(listAlpha(stateColor, 0.2), theme.background())));
+    p->drawText(badge, Qt::AlignCenter, stateName);
     x = badge.right() + 10;
 
     if (task.isFocus)
@@ -243,7 +246,7 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
     QString locationSymbol;
     QColor locationColor;
     if (!task.project.isEmpty()) {
-        location = task.project;
+        location = OrgInlineText::shown(task.project);
         locationSymbol = QStringLiteral("folder");
         locationColor = theme.textSecondary();
     } else if (!task.area.isEmpty()) {
@@ -259,7 +262,7 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
         drawText(p, right - w + 15, right + 1, line, smallFont, locationColor, shown);
         right -= w + 10;
     }
-    drawText(p, x, right, line, TextStyle::scaled(14), done ? theme.textSecondary() : theme.text(), task.title, done);
+    drawText(p, x, right, line, TextStyle::scaled(14), done ? theme.textSecondary() : theme.text(), OrgInlineText::shown(task.title), done);
 
     if (m_selection.dropTargetRow && m_selection.dropTargetRow() == row) {
         const int y = rect.bottom();

@@ -1,5 +1,6 @@
 #include "tasks/TaskListModel.h"
 
+#include "kit/OrgInlineText.h"
 #include "kit/TaskDragText.h"
 
 #include <QMimeData>
@@ -68,7 +69,16 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         if (r.kind == Kind::header)
             return QStringLiteral("%1 (%2)").arg(g.name).arg(g.tasks.size());
-        return g.tasks.at(r.task).title;
+        return role == Qt::AccessibleTextRole ? OrgInlineText::shown(g.tasks.at(r.task).title)
+                                              : g.tasks.at(r.task).title;
+    case Qt::ToolTipRole:
+        // A title's links, on hover; the row's menu opens them.
+        if (r.kind == Kind::task) {
+            const QString links = OrgInlineText::linksToolTip(g.tasks.at(r.task).title);
+            if (!links.isEmpty())
+                return links;
+        }
+        return {};
     default:
         return {};
     }

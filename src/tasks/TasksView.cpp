@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
+#include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
 #include "kit/NavigationKeyHandler.h"
@@ -50,12 +51,10 @@ TasksView::TasksView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *workspaceRow = new QHBoxLayout;
-    workspaceRow->setContentsMargins(16, 8, 16, 8);
+    auto *header = new PageHeader(L::Nav::tasks(), this);
     m_workspacePicker = new WorkspacePicker(this);
-    workspaceRow->addWidget(m_workspacePicker);
-    workspaceRow->addStretch(1);
-    layout->addLayout(workspaceRow);
+    header->addTrailing(m_workspacePicker);
+    layout->addWidget(header);
 
     m_multiToolbar = new MultiSelectToolbar(m_controller, this);
     m_multiToolbar->setVisible(false);

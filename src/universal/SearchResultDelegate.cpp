@@ -1,5 +1,6 @@
 #include "universal/SearchResultDelegate.h"
 
+#include "kit/OrgInlineText.h"
 #include "kit/ThemeAwareView.h"
 #include "universal/SearchResultsModel.h"
 #include "universal/UniversalStyle.h"
@@ -76,7 +77,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(titleFont);
     painter->setPen(UniversalStyle::primary(widget));
     painter->drawText(QRect(x, firstLine.top(), titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(result.title, Qt::ElideRight, titleWidth));
+                      titleMetrics.elidedText(OrgInlineText::shown(result.title), Qt::ElideRight, titleWidth));
 
     if (result.subtitle && !result.subtitle->isEmpty()) {
         const QRect second(content.left(), firstLine.bottom() + 1 + kLineGap, content.width(), captionMetrics.height());

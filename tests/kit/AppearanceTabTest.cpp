@@ -83,7 +83,7 @@ TEST_F(AppearanceTabTest, OptionDotsShowEachThemesOwnAccent)
         EXPECT_EQ(dot.pixelColor(dot.width() / 2, dot.height() / 2), manager->theme(id)->accent()) << id;
     }
     EXPECT_EQ(manager->theme("tokyo-night")->accent(), QColor("#7aa2f7"));
-    EXPECT_EQ(manager->theme("light")->accent(), QColor("#007aff"));
+    EXPECT_EQ(manager->theme("light")->accent(), QColor("#006edb"));
 }
 
 TEST_F(AppearanceTabTest, TheLightPrimarySwatchIsWhiteWithItsDividerBorder)

@@ -1,3 +1,6 @@
+#include "base/DateText.h"
+#include "kit/Contrast.h"
+#include "kit/ThemedCalendar.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/EffortBadge.h"
 #include "kit/FocusStar.h"
@@ -19,6 +22,8 @@
 #include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,7 +97,12 @@ TEST_F(ThemedBadgeTest, StateBadgeShowsTheKeywordInTheStateColourAndFollowsTheTh
 
     manager.setTheme(manager.theme(QStringLiteral("light")));
     EXPECT_EQ(badge->color(), LightTheme().gtdTodo());
-    EXPECT_TRUE(containsColour(rendered(*badge), LightTheme().gtdTodo()));
+    // On the light theme the blue is darkened until it reads on its tint.
+    QColor tint = LightTheme().gtdTodo();
+    tint.setAlphaF(0.2);
+    const QColor text = Contrast::readable(LightTheme().gtdTodo(), Contrast::over(tint, LightTheme().background()));
+    EXPECT_NE(text, LightTheme().gtdTodo());
+    EXPECT_TRUE(containsColour(rendered(*badge), text));
 }
 
 TEST_F(ThemedBadgeTest, StateIconPicksTheOutlinedOrFilledGlyph)
@@ -162,8 +172,8 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         {now.addSecs(-60), QStringLiteral("Today"), true, theme.statusOverdue()},
         {now.addSecs(3600), QStringLiteral("Today"), false, theme.statusDueToday()},
         {now.addDays(1), QStringLiteral("Tomorrow"), false, theme.statusDueSoon()},
-        {now.addDays(-1), QLocale().toString(QDate(2026, 3, 9), QLocale::ShortFormat), true, theme.statusOverdue()},
-        {now.addDays(3), QLocale().toString(QDate(2026, 3, 13), QLocale::ShortFormat), false, NamedColor::secondary()},
+        {now.addDays(-1), DateText::locale().toString(QDate(2026, 3, 9), QLocale::ShortFormat), true, theme.statusOverdue()},
+        {now.addDays(3), DateText::locale().toString(QDate(2026, 3, 13), QLocale::ShortFormat), false, NamedColor::secondary()},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DeadlineBadge::text(c.date, false, now), c.text) << c.date.toString().toStdString();
@@ -171,7 +181,7 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         EXPECT_EQ(DeadlineBadge::color(theme, c.date, now), c.colour) << c.date.toString().toStdString();
     }
     const QDateTime later = now.addDays(3);
-    EXPECT_EQ(DeadlineBadge::text(later, true, now), QLocale().toString(later, QLocale::ShortFormat));
+    EXPECT_EQ(DeadlineBadge::text(later, true, now), DateText::locale().toString(later, QLocale::ShortFormat));
 }
 
 TEST(EffortBadgeTest, ShowsHoursAndMinutesOrTheTextAsWritten)
@@ -216,6 +226,29 @@ TEST(GTDRoundedCornerTest, RoundsOnlyTheChosenCorners)
     EXPECT_EQ(none.boundingRect(), rect);
     EXPECT_TRUE(none.contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(none.contains(QPointF(99.5, 49.5)));
+}
+
+// The scheduling popover's calendar is dressed in the window's theme: every
+// day, weekends included, in the theme's text colour, the chosen day in the
+// accent, and it follows a theme change.
+TEST_F(ThemedBadgeTest, CalendarFollowsTheTheme)
+{
+    ThemeManager manager;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *calendar = new QCalendarWidget;
+    layout->addWidget(calendar);
+    ThemeAwareView view(content, &manager);
+    ThemedCalendar::apply(calendar);
+    for (const char *id : {"tokyo-night", "light"}) {
+        manager.setTheme(manager.theme(QString::fromLatin1(id)));
+        QCoreApplication::processEvents();
+        const Theme &theme = *manager.theme(QString::fromLatin1(id));
+        for (Qt::DayOfWeek day : {Qt::Monday, Qt::Saturday, Qt::Sunday})
+            EXPECT_EQ(calendar->weekdayTextFormat(day).foreground().color(), theme.text()) << id << " day " << day;
+        EXPECT_TRUE(calendar->styleSheet().contains(theme.accent().name())) << id;
+        EXPECT_TRUE(calendar->styleSheet().contains(QStringLiteral("menu-indicator"))) << id;
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -279,6 +280,31 @@ TEST_F(TaskContextMenuTest, MoveToProjectGroupsByOfferedAreaThenListsTheRest)
     QMenu *areas = findMenuAction(menu, "taskMenu.moveToArea")->menu();
     EXPECT_EQ(menuTexts(areas), (QStringList{QString::fromUtf8("💼 Work"), QString::fromUtf8("🏠 Home"),
                                              QString::fromUtf8("📁 Empty")}));
+    delete menu;
+}
+
+TEST_F(TaskContextMenuTest, UserTextShowsAsWrittenAndLinksOfTheTitleOpen)
+{
+    TaskMenuData data = sampleTask();
+    data.title = QStringLiteral("Book [[https://example.org/trip?a=1&b=2][the trip]] see [[id:77][notes]]");
+    data.availableAreas = {{QStringLiteral("work"), QStringLiteral("Holidays & trips"), QStringLiteral("🏖")}};
+    data.availableProjects = {{QStringLiteral("p1"), QStringLiteral("Plan *Rome* & [[https://x.org][Paris]]"),
+                               QStringLiteral("work")}};
+    QMenu *menu = TaskContextMenu::build(data, callbacks(), &row);
+    // "&" is doubled so that it shows as written instead of marking a key.
+    QAction *area = findMenuAction(menu, "taskMenu.area.work");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->text(), QString::fromUtf8("🏖 Holidays && trips"));
+    EXPECT_TRUE(QKeySequence::mnemonic(area->text()).isEmpty());
+    EXPECT_EQ(findMenuAction(menu, "taskMenu.project.p1")->text(), QStringLiteral("Plan Rome && Paris"));
+    // Only the web link is offered; the id link stays inside org.
+    QList<QAction *> links;
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("taskMenu.openLink"))
+            links.append(action);
+    }
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_TRUE(links.first()->text().contains(QStringLiteral("https://example.org/trip?a=1&&b=2")));
     delete menu;
 }
 

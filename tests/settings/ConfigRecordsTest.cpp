@@ -7,7 +7,9 @@
 #include "settings/ProfileData.h"
 #include "settings/ReminderListItem.h"
 
+#include <QFont>
 #include <QJsonArray>
+#include <QRawFont>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTimeZone>
@@ -161,7 +163,7 @@ TEST(ConfigRecords, ProfileCalendarReminderAreaAndContactRecords)
 
     const ConfigAreaItem area = ConfigAreaItem::fromJson(parse(R"({"name":"Work","sort_order":20,"calendars":["A"]})"));
     EXPECT_EQ(area.id, "");
-    EXPECT_EQ(area.icon, QString::fromUcs4(U"\U000F0256", 1));
+    EXPECT_EQ(area.icon, QString::fromUcs4(U"\U0001F4C1", 1));
     EXPECT_EQ(area.sortOrder, 20);
     ConfigAreaItem other = area;
     EXPECT_EQ(area, other);
@@ -183,4 +185,17 @@ TEST(ConfigRecords, ProfileCalendarReminderAreaAndContactRecords)
     EXPECT_NE(absent, empty);
     EXPECT_NE(qHash(absent), qHash(empty));
     EXPECT_EQ(absent, ContactResult::fromJson(parse(R"({"id":"p","full_name":"Pia"})")));
+}
+
+// A new area's icon is drawn by a font the desktop has (the colour emoji
+// font installed with Tarsel), not left as an empty box.
+TEST(ConfigAreaItemIcon, DefaultIconIsAGlyphOfTheInstalledEmojiFont)
+{
+    const QString icon = ConfigAreaItem::defaultIcon();
+    const QRawFont emoji = QRawFont::fromFont(QFont(QStringLiteral("Noto Color Emoji")));
+    ASSERT_TRUE(emoji.isValid());
+    ASSERT_EQ(icon.toUcs4().size(), 1);
+    EXPECT_TRUE(emoji.supportsCharacter(icon.toUcs4().first()));
+    // Not in a private-use plane, whose glyphs only a patched font draws.
+    EXPECT_LT(icon.toUcs4().first(), 0xF0000u);
 }

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/inboxsources/InboxSourcesStore.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/sections/IMAPFolderList.h"
@@ -65,7 +66,7 @@ public:
             painter->setPen(Qt::NoPen);
             painter->setBrush(NamedColor::blue());
             painter->drawRoundedRect(badge, 10, 10);
-            painter->setPen(NamedColor::white());
+            painter->setPen(Contrast::textOn(NamedColor::blue()));
             painter->drawText(badge, Qt::AlignCenter, unreadText);
         }
         painter->restore();
@@ -103,7 +104,7 @@ QWidget *centredMessage(const QString &symbol, const QColor &color, const QStrin
 
 IMAPFolderPicker::IMAPFolderPicker(std::function<void(const IMAPLinkedFolder &)> onSelect, QWidget *parent,
                                    InboxSourcesStore *store)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_onSelect(std::move(onSelect))
     , m_store(store)
 {

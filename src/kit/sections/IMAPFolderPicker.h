@@ -2,6 +2,8 @@
 
 #include "data/mail/IMAPLinkedFolder.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -18,7 +20,7 @@ class InboxSourcesStore;
 // delegate. It offers the mailboxes configured as e-mail inbox sources,
 // grouped by account, with a search field; choosing one hands it to onSelect
 // and closes the sheet. It asks no mail server.
-class IMAPFolderPicker : public QDialog
+class IMAPFolderPicker : public Sheet
 {
     Q_OBJECT
 public:

@@ -16,6 +16,21 @@
 
 namespace {
 
+// A section's heading in the interface language.
+QString sectionTitle(SectionType section)
+{
+    switch (section) {
+    case SectionType::overdue: return L::text(QStringLiteral("lists.overdue"));
+    case SectionType::inbox: return L::Nav::inbox();
+    case SectionType::next: return L::text(QStringLiteral("lists.nextActions"));
+    case SectionType::projects: return L::Nav::projects();
+    case SectionType::waiting: return L::text(QStringLiteral("lists.waitingFor"));
+    case SectionType::someday: return L::text(QStringLiteral("lists.somedayMaybe"));
+    }
+    return SectionTypes::rawValue(section);
+}
+
+
 constexpr int sectionIndent = 18;
 
 QColor panelPrimary(const QStyleOptionViewItem &o)
@@ -207,7 +222,7 @@ void SectionsPanelDelegate::paintSectionHeader(QPainter *p, const QStyleOptionVi
     x += 12 + 6;
     const QColor color = readablePanelColor(sectionColor(r.section), o);
     x = drawPanelSymbol(p, sectionSymbol(r.section), color, 14 * panelScale(), x, line) + 6;
-    x = drawPanelText(p, scaledFont(o.font, 13, QFont::DemiBold), color, SectionTypes::rawValue(r.section), x, line) + 6;
+    x = drawPanelText(p, scaledFont(o.font, 13, QFont::DemiBold), color, sectionTitle(r.section), x, line) + 6;
     drawPanelText(p, scaledFont(o.font, 11), NamedColor::secondary(), QStringLiteral("(%1)").arg(r.count), x, line);
 }
 

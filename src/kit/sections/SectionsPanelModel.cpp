@@ -47,7 +47,7 @@ QList<SectionsPanelRow> SectionsPanelModel::buildRows(const GTDStore &store)
             rows << r;
         };
         if (store.metrics().inbox >= 1)
-            source(SectionsPanelRow::Source::gtdInbox, QStringLiteral("Inbox"), store.metrics().inbox);
+            source(SectionsPanelRow::Source::gtdInbox, L::text(QStringLiteral("nav.inbox")), store.metrics().inbox);
         if (store.reminderStats().incomplete >= 1)
             source(SectionsPanelRow::Source::reminders, QStringLiteral("Reminders"), store.reminderStats().incomplete);
         for (const MailAccount &account : store.mailStats().accounts)

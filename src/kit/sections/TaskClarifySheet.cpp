@@ -50,7 +50,7 @@ QLabel *sheetCaption(const QString &text, const QColor &color, QWidget *parent)
 
 TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTitle, const QString &currentState,
                                    std::function<void(bool)> onDone, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_taskId(taskId)
     , m_onDone(std::move(onDone))
     , m_state(TaskClarifyForm::initialState(currentState))

@@ -2,6 +2,8 @@
 
 #include "kit/sections/TaskClarifyForm.h"
 
+#include "kit/Sheet.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -20,7 +22,7 @@ class QStackedWidget;
 // Areas and projects are read from halvornd each time the sheet opens, in
 // the background. A clarify that fails keeps the sheet open with the user's
 // choices and the error; one that succeeds calls onDone(true) and closes.
-class TaskClarifySheet : public QDialog
+class TaskClarifySheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -1,5 +1,9 @@
 #include "kit/sections/TaskRowText.h"
 
+#include "base/DateText.h"
+#include "base/L.h"
+#include "kit/OrgInlineText.h"
+
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
@@ -18,8 +22,9 @@ QList<qsizetype> graphemeEnds(const QString &text)
 
 } // namespace
 
-QString TaskRowText::shownTitle(const QString &title)
+QString TaskRowText::shownTitle(const QString &rawTitle)
 {
+    const QString title = OrgInlineText::shown(rawTitle);
     const QList<qsizetype> ends = graphemeEnds(title);
     if (ends.size() <= 40)
         return title;
@@ -48,17 +53,15 @@ std::optional<QString> TaskRowText::lastUpdated(const GTDTask &task, const QDate
     else if (days < 0 && to.time() > from.time())
         ++days;
     if (days == 0)
-        return QStringLiteral("today");
-    if (days == 1)
-        return QStringLiteral("1d ago");
+        return L::text(QStringLiteral("sections.updatedToday"));
     if (days <= 6)
-        return QStringLiteral("%1d ago").arg(days);
+        return L::format(QStringLiteral("sections.updatedDaysAgo"), {days});
     if (days <= 29)
-        return QStringLiteral("%1w ago").arg(days / 7);
-    return QStringLiteral("%1mo ago").arg(days / 30);
+        return L::format(QStringLiteral("sections.updatedWeeksAgo"), {days / 7});
+    return L::format(QStringLiteral("sections.updatedMonthsAgo"), {days / 30});
 }
 
 QString TaskRowText::deadlineText(const QDateTime &deadline)
 {
-    return QLocale().toString(deadline.toLocalTime().date(), QStringLiteral("MMM d"));
+    return DateText::dayMonth(deadline.toLocalTime().date());
 }

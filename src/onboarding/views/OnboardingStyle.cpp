@@ -1,5 +1,6 @@
 #include "onboarding/views/OnboardingStyle.h"
 
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -62,7 +63,7 @@ void OnboardingStyle::makeProminent(QPushButton *button)
     font.setWeight(QFont::DemiBold);
     button->setFont(font);
     const QColor accent = ThemeAwareView::themeFor(button).accent();
-    const QColor text = accent.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor text = Contrast::textOn(accent);
     // The border is always there (clear until focused), so the focus ring
     // takes no room from the title.
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"

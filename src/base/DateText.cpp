@@ -1,0 +1,17 @@
+#include "base/DateText.h"
+
+#include "base/L.h"
+
+QLocale DateText::locale()
+{
+    const QLocale language(L::text(QStringLiteral("datetime.locale")));
+    const QLocale system = QLocale::system();
+    return system.language() == language.language() ? system : language;
+}
+
+QString DateText::dayMonth(const QDate &day, const QDate &today)
+{
+    const bool sameYear = day.year() == today.year();
+    return locale().toString(day, L::text(sameYear ? QStringLiteral("datetime.dayMonth")
+                                                   : QStringLiteral("datetime.dayMonthYear")));
+}

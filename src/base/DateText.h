@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+// Dates as the interface language writes them: its month names and order
+// ("May 6" in English, "6. maj" in Danish), with the year added whenever the
+// day is not in the current year.
+class DateText
+{
+public:
+    // The locale of the interface language: the system's own when it is in
+    // that language, else the language's standard one.
+    static QLocale locale();
+    // Day and month, plus the year when `day` falls outside `today`'s year.
+    static QString dayMonth(const QDate &day, const QDate &today = QDate::currentDate());
+};

@@ -1,0 +1,77 @@
+#include "kit/Contrast.h"
+
+#include <cmath>
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+QColor opaque(const QColor &color)
+{
+    QColor c = color;
+    c.setAlphaF(1.0);
+    return c;
+}
+
+} // namespace
+
+double Contrast::luminance(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+QColor Contrast::over(const QColor &top, const QColor &bottom)
+{
+    const QColor t = top.toRgb();
+    const QColor b = opaque(bottom.toRgb());
+    const double a = t.alphaF();
+    return QColor::fromRgbF(float(t.redF() * a + b.redF() * (1 - a)), float(t.greenF() * a + b.greenF() * (1 - a)),
+                            float(t.blueF() * a + b.blueF() * (1 - a)));
+}
+
+double Contrast::ratio(const QColor &foreground, const QColor &background, const QColor &base)
+{
+    const QColor back = over(background, base);
+    const double a = luminance(over(foreground, back));
+    const double b = luminance(back);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor Contrast::darkText()
+{
+    return QColor(0x1d, 0x1d, 0x1f);
+}
+
+QColor Contrast::lightText()
+{
+    return QColor(Qt::white);
+}
+
+QColor Contrast::textOn(const QColor &fill)
+{
+    const QColor f = opaque(fill);
+    return ratio(darkText(), f) >= ratio(lightText(), f) ? darkText() : lightText();
+}
+
+QColor Contrast::readable(const QColor &color, const QColor &background, double minimum)
+{
+    const QColor back = opaque(background);
+    QColor c = over(color, back);
+    if (ratio(c, back) >= minimum)
+        return c;
+    const bool lightBackground = luminance(back) > 0.18;
+    float h, s, l, a;
+    c.getHslF(&h, &s, &l, &a);
+    // Step the lightness away from the background until the text reads.
+    for (int step = 0; step < 100; ++step) {
+        l = lightBackground ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
+        const QColor next = QColor::fromHslF(h, s, l);
+        if (ratio(next, back) >= minimum)
+            return next;
+    }
+    return lightBackground ? darkText() : lightText();
+}

@@ -1,0 +1,108 @@
+#include "kit/KanbanCardDelegate.h"
+#include "kit/KanbanColumn.h"
+#include "kit/KanbanColumnView.h"
+#include "kit/TextStyle.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<KanbanTask> cards(int count)
+{
+    QList<KanbanTask> list;
+    for (int i = 0; i < count; ++i) {
+        KanbanTask card;
+        card.id = card.taskId = QStringLiteral("t%1").arg(i);
+        card.title = i % 3 == 0 ? QStringLiteral("A card whose title is long enough to wrap onto a second line %1").arg(i)
+                                : QStringLiteral("Card %1").arg(i);
+        card.state = QStringLiteral("NEXT");
+        card.project = i % 2 ? QStringLiteral("Launch") : QString();
+        card.deadline = QDateTime(QDate(2026, 5, 6), QTime(0, 0));
+        list.append(card);
+    }
+    return list;
+}
+
+// Each card has its own place: no two rectangles of the list overlap, in
+// order from the top, before and after scrolling.
+void expectCardsApart(KanbanCardList *list, int count)
+{
+    QRect previous;
+    for (int row = 0; row < count; ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        ASSERT_FALSE(rect.isEmpty()) << row;
+        if (row > 0) {
+            EXPECT_GE(rect.top(), previous.bottom() + 1) << "card " << row << " overlaps card " << row - 1;
+            EXPECT_GE(rect.height(), KanbanCardDelegate::spacing + 20) << row;
+        }
+        previous = rect;
+    }
+}
+
+TEST(KanbanColumn, CardsNeverShareAPlace)
+{
+    for (const bool cardsFirst : {true, false}) {
+        for (const int width : {280, 200, 420}) {
+            QWidget window;
+            window.resize(width + 40, 500);
+            auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
+            column->setGeometry(20, 0, width, 500);
+            // The board fills its columns before or after they are shown.
+            if (cardsFirst)
+                column->setCards(cards(30));
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            if (!cardsFirst)
+                column->setCards(cards(30));
+            KanbanCardList *list = column->list();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(list->model()->index(29, 0)).isValid(); }));
+            QCoreApplication::processEvents();
+            expectCardsApart(list, 30);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+            QCoreApplication::processEvents();
+            expectCardsApart(list, 30);
+            // A reload with other cards, at another width.
+            column->setGeometry(20, 0, width + 60, 500);
+            column->setCards(cards(12));
+            QCoreApplication::processEvents();
+            expectCardsApart(list, 12);
+            EXPECT_LE(list->visualRect(list->model()->index(0, 0)).width(), list->viewport()->width());
+        }
+    }
+}
+
+// A card is as tall as its title's lines at the width it is painted at: with
+// a scroll bar the list is narrower, and a title that then needs a second
+// line gets the room for it instead of running into the next card.
+TEST(KanbanColumn, CardHeightFollowsTheListsWidth)
+{
+    QList<KanbanTask> many = cards(40);
+    for (KanbanTask &card : many) {
+        card.title = QStringLiteral("Short");
+        card.project.clear();
+    }
+    KanbanColumnView column(KanbanColumn::next, [] { return QString(); });
+    column.resize(column.width(), 400);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    column.setCards(many);
+    KanbanCardList *list = column.list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    // A title just too wide for one line of the list as it is now.
+    const QFontMetrics metrics(TextStyle::scaled(14));
+    const int lineWidth = list->viewport()->width() - 43;
+    QString title;
+    for (int i = 0; metrics.horizontalAdvance(title) <= lineWidth; ++i)
+        title += QStringLiteral("ab ");
+    many[0].title = title.trimmed() + QStringLiteral("cd");
+    column.setCards(many);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(list->model()->index(39, 0)).isValid(); }));
+    QCoreApplication::processEvents();
+    const int twoLines = list->visualRect(list->model()->index(0, 0)).height();
+    const int oneLine = list->visualRect(list->model()->index(1, 0)).height();
+    EXPECT_EQ(twoLines - oneLine, metrics.height()) << "title " << title.toStdString();
+}
+
+} // namespace

@@ -33,7 +33,7 @@ ChecklistRunSheet::ChecklistRunSheet(const QString &checklistId, QWidget *parent
 }
 
 ChecklistRunSheet::ChecklistRunSheet(ChecklistService &service, const QString &checklistId, QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_checklistId(checklistId)
     // The model outlives the sheet while an operation still runs on it; it
     // is then let go on the main thread.

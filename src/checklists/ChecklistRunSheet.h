@@ -3,7 +3,7 @@
 #include "checklists/Checklist.h"
 #include "checklists/ChecklistSession.h"
 
-#include <QDialog>
+#include "kit/Sheet.h"
 #include <QString>
 
 #include <functional>
@@ -27,7 +27,7 @@ class QStackedWidget;
 // the GUI thread, one at a time; the sheet draws copies of the model's state
 // taken when an operation ends. A tick that halvornd does not confirm leaves
 // the line as it was and shows the reason.
-class ChecklistRunSheet : public QDialog
+class ChecklistRunSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -31,7 +31,7 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(const QString &
 
 CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistService &service, const QString &checklistId,
                                                                  QWidget *parent)
-    : QDialog(parent)
+    : Sheet(parent)
     // The model outlives the sheet while an operation still runs on it; it
     // is then let go on the main thread.
     , m_model(new CreateProjectFromChecklistViewModel(service, checklistId),

@@ -4,7 +4,7 @@
 #include "checklists/CreateProjectFromChecklistViewModel.h"
 #include "checklists/ProjectPreview.h"
 
-#include <QDialog>
+#include "kit/Sheet.h"
 #include <QList>
 #include <QString>
 
@@ -31,7 +31,7 @@ class QVBoxLayout;
 // fields into the model when it hands an operation out and draws the
 // model's results when it ends. A refused creation keeps the form open with
 // its input and says so.
-class CreateProjectFromChecklistSheet : public QDialog
+class CreateProjectFromChecklistSheet : public Sheet
 {
     Q_OBJECT
 public:

@@ -311,12 +311,15 @@ TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
     start({QStringLiteral("--http"), QStringLiteral("--reminders"), QStringLiteral("-x"), QStringLiteral("--no-watch")});
     EXPECT_TRUE(daemon->log().contains("ignoring unknown option '-x'"));
     const QString socket = daemon->socketPath();
-    // A second instance exits 0 and leaves the first serving.
+    // A second instance exits 0 and leaves the first serving. It waits up to
+    // 5 s for the lock (a first instance may be ending) and, started by hand,
+    // starts itself once more for its malloc setting: on a busy machine that
+    // is well over 10 s, so the bound only guards against a hang.
     ChildProcess second(DaemonUnderTest::resourcesDir() + "/halvornd", {"-v", "-reminders"});
     ASSERT_TRUE(second.start(nullptr));
     QElapsedTimer timer;
     timer.start();
-    while (second.isRunning() && timer.elapsed() < 10000)
+    while (second.isRunning() && timer.elapsed() < 60000)
         QThread::msleep(50);
     EXPECT_FALSE(second.isRunning());
     EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("inbox").toInt(), 3);

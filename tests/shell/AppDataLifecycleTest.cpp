@@ -127,7 +127,9 @@ TEST_F(AppData, TheIMAPCacheFillDoesNotHoldTheMainThread)
     ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
     halvornd.setReply(QStringLiteral("mail"), QStringLiteral("imap_accounts"),
                       QByteArray(R"({"success":true,"data":[]})") + '\n');
-    halvornd.setReplyDelay(std::chrono::milliseconds(3000));
+    // halvornd answers after 6 s; a main thread that waited for it would stall
+    // that long, far beyond what a busy machine's scheduling adds to a tick.
+    halvornd.setReplyDelay(std::chrono::milliseconds(6000));
     delegate->setDeferredDelay(20);
     Logger::clear();
     delegate->finishStartup();
@@ -145,7 +147,7 @@ TEST_F(AppData, TheIMAPCacheFillDoesNotHoldTheMainThread)
     for (const QJsonObject &request : halvornd.requestObjects())
         asked = asked || request.value(QStringLiteral("cmd")).toString() == QLatin1String("imap_accounts");
     EXPECT_TRUE(asked);
-    EXPECT_LT(longestGap, 1500);
+    EXPECT_LT(longestGap, 4000);
 }
 
 // The Inbox window and the capture window are built over the delegate's

@@ -50,12 +50,12 @@ QByteArray entry(QRandomGenerator &rng, int level, const QByteArray &keyword, in
 
 } // namespace
 
-GtdTreeGenerator::Result GtdTreeGenerator::generate(const QString &root, int headings, quint32 seed)
+GtdTreeGenerator::Result GtdTreeGenerator::generate(const QString &root, int headings, quint32 seed, int fileCount)
 {
     QRandomGenerator rng(seed);
     Result result;
     QDir().mkpath(root);
-    const int files = std::max(1, headings / 50);
+    const int files = std::max(1, fileCount > 0 ? fileCount : headings / 50);
     int n = 0;
     for (int f = 0; f < files; ++f) {
         QByteArray text;

@@ -15,6 +15,7 @@ public:
         qint64 bytes = 0;
     };
 
-    // About 50 headings per file.
-    static Result generate(const QString &root, int headings, quint32 seed = 1);
+    // About 50 headings per file, or `files` files of about headings / files
+    // each (a few large files, as many keep their lists).
+    static Result generate(const QString &root, int headings, quint32 seed = 1, int files = 0);
 };

@@ -5,11 +5,14 @@
 // `gtd tasks`, `gtd metrics` and `gtd projects`, `gtd tasks` right after an
 // outside edit, and peak memory.
 //
-//   halvornd_bench [--no-daemon | --starts-only] [--starts K] [--daemon PATH] [N ...]
-// N defaults to 10000 100000. --no-daemon measures the in-process build and
+//   halvornd_bench [--no-daemon | --starts-only] [--by-hand] [--starts K] [--daemon PATH] [N[/F] ...]
+// N defaults to 10000 100000 100000/200: N headings in files of about 50
+// headings each, or in F files (N/F: a few large files). --no-daemon measures the in-process build and
 // re-index only, --starts-only the daemon's starts only; --starts K times K first and K second starts (default 5,
 // median reported); --daemon runs another halvornd binary (e.g. an older
-// build, for a before/after comparison on the same trees).
+// build, for a before/after comparison on the same trees). The daemon gets
+// the environment Tarsel starts it with; --by-hand leaves the environment as
+// it is (halvornd then starts itself again once for malloc on huge pages).
 #include "GtdTreeGenerator.h"
 
 #include "data/DaemonExchange.h"
@@ -19,6 +22,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/index/IndexWriter.h"
 #include "halvornd/index/MetricsFile.h"
+#include "platform/MallocTunables.h"
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
 
@@ -94,6 +98,7 @@ struct StartOptions
 {
     bool withDaemon = true;
     bool startsOnly = false;
+    bool byHand = false; // without the malloc setting Tarsel starts it with
     int starts = 5;
     QString binary = QStringLiteral(HALVORND_BINARY);
 };
@@ -116,9 +121,16 @@ Started startDaemon(QProcess &daemon, const StartOptions &options, const QString
     Started out;
     QElapsedTimer t;
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon.setProcessEnvironment([] {
+    daemon.setProcessEnvironment([&options] {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HALVORN_LOG"), QStringLiteral("warn"));
+        // As Tarsel's launcher starts it, or as started by hand: without the
+        // setting (this program took it for itself at its own start).
+        if (!options.byHand)
+            env.insert(QString::fromLatin1(MallocTunables::variable),
+                       QString::fromLatin1(MallocTunables::withHugePages(qgetenv(MallocTunables::variable))));
+        else
+            env.remove(QString::fromLatin1(MallocTunables::variable));
         return env;
     }());
     t.start();
@@ -225,13 +237,13 @@ QString buildInProcess(const QString &root, const QString &cache)
     return path;
 }
 
-void run(int headings, const StartOptions &startOptions)
+void run(int headings, int fileCount, const StartOptions &startOptions)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
     const QString root = dir.path() + QStringLiteral("/GTD");
     const QString cache = dir.path() + QStringLiteral("/cache");
     QDir().mkpath(cache);
-    const auto gen = GtdTreeGenerator::generate(root, headings);
+    const auto gen = GtdTreeGenerator::generate(root, headings, 1, fileCount);
     std::printf("\n== %d headings in %d files (%.1f MB)\n", gen.headings, gen.files, double(gen.bytes) / 1e6);
 
     const QString path = startOptions.startsOnly ? QString() : buildInProcess(root, cache);
@@ -327,6 +339,48 @@ void run(int headings, const StartOptions &startOptions)
     std::printf("gtd tasks right after an outside edit: p50 %8.1f ms, max %8.1f ms, daemon CPU %.1f ms a request; "
                 "%d of 20 replies held the edit\n",
                 afterEdit[10], afterEdit.back(), double(cpuMs(daemon.processId()) - beforeEdits) / 20, seen);
+    // One state changed in the same file from outside, then the counts at
+    // once: the next request must hold the change (the `next` count moves by
+    // one), and its time is the re-read of one file plus what the change
+    // costs the rest of the model.
+    {
+        std::vector<double> times;
+        int held = 0;
+        const auto nextCount = [](const QByteArray &reply) {
+            const qsizetype at = reply.indexOf("\"next\":");
+            return at < 0 ? -1 : reply.mid(at + 7, 12).split(',').first().toLongLong();
+        };
+        qint64 next = nextCount(UnixSocketClient::exchange(socket, metricsRequest, std::chrono::seconds(60)).reply);
+        for (int i = 0; i < 40; ++i) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            QByteArray bytes = f.readAll();
+            f.close();
+            const bool toNext = i % 2 == 0;
+            const qsizetype at = bytes.indexOf(toNext ? "** TODO " : "** NEXT ");
+            if (at < 0)
+                break;
+            bytes.replace(at + 3, 4, toNext ? "NEXT" : "TODO");
+            QFile w(path);
+            w.open(QIODevice::WriteOnly);
+            w.write(bytes);
+            w.close();
+            QElapsedTimer r;
+            r.start();
+            const auto reply = UnixSocketClient::exchange(socket, metricsRequest, std::chrono::seconds(60));
+            times.push_back(ms(r.nsecsElapsed()));
+            const qint64 now = nextCount(reply.reply);
+            held += now == next + (toNext ? 1 : -1) ? 1 : 0;
+            next = now;
+        }
+        if (!times.empty()) {
+            const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 20.0; });
+            std::sort(times.begin(), times.end());
+            std::printf("gtd metrics right after a one-state outside edit: p50 %8.1f ms, max %8.1f ms, over 20 ms in "
+                        "%lld of %zu; %d replies held the edit\n",
+                        times[times.size() / 2], times.back(), static_cast<long long>(over), times.size(), held);
+        }
+    }
     std::printf("daemon memory: peak %.0f MB, now %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"),
                 memoryMb(daemon.processId(), "VmRSS:"));
     stopDaemon(daemon);
@@ -338,7 +392,7 @@ int main(int argc, char *argv[])
 {
     Daemon::tuneMemory(argv); // as in halvornd, so the in-process figures match
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
+    QList<QPair<int, int>> sizes; // headings, files (0: about 50 headings a file)
     StartOptions options;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -346,16 +400,18 @@ int main(int argc, char *argv[])
             options.withDaemon = false;
         else if (arg == "--starts-only")
             options.startsOnly = true;
+        else if (arg == "--by-hand")
+            options.byHand = true;
         else if (arg == "--starts" && i + 1 < argc)
             options.starts = QByteArray(argv[++i]).toInt();
         else if (arg == "--daemon" && i + 1 < argc)
             options.binary = QString::fromLocal8Bit(argv[++i]);
         else
-            sizes << arg.toInt();
+            sizes << qMakePair(arg.split('/').first().toInt(), arg.contains('/') ? arg.split('/').last().toInt() : 0);
     }
     if (sizes.isEmpty())
-        sizes = {10000, 100000};
-    for (int n : sizes)
-        run(n, options);
+        sizes = {{10000, 0}, {100000, 0}, {100000, 200}};
+    for (const auto &[headings, files] : sizes)
+        run(headings, files, options);
     return 0;
 }

@@ -59,8 +59,8 @@ int BridgeServer::run()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    BridgeLog::write(QStringLiteral("halvorn-bridge v%1 starting...").arg(QLatin1String(BridgeVersion::version)));
-    SystemLog::write(SystemLog::Level::Notice, QStringLiteral("halvorn-bridge v%1 starting").arg(QLatin1String(BridgeVersion::version)));
+    // To the system log and, through it, to our own.
+    SystemLog::write(SystemLog::Level::Notice, QStringLiteral("halvorn-bridge v%1 starting...").arg(QLatin1String(BridgeVersion::version)));
     requestAccess();
 
     UnixSocketServer::Options options;

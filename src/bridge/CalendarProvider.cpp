@@ -264,7 +264,7 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
         "DTSTAMP:" + now,
         "CREATED:" + now,
         "LAST-MODIFIED:" + now,
-        "SUMMARY:" + IcsProperty::escapeText(*title),
+        "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)),
     };
     if (allDay) {
         // All-day events are the user's local calendar days, the end exclusive.
@@ -354,7 +354,7 @@ BridgeResponse CalendarProvider::deleteEvent(const IcsFolderStore &store, const 
         return true;
     };
     QString error;
-    if (IcsFileEditor::edit(path, change, true, &error) == IcsFileEditor::Outcome::Failed)
+    if (IcsFileEditor::edit(path, change, true, &error, store.root()) == IcsFileEditor::Outcome::Failed)
         return BridgeResponse::failure(kCalendarModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
     return BridgeResponse::ok(kCalendarModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});
 }

@@ -2,16 +2,14 @@
 
 #include "bridge/IcsFileSnapshot.h"
 
+#include "platform/SafeFileWriter.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 // One lock per file path, kept for the life of the process.
@@ -55,9 +53,25 @@ bool hasItems(const IcsDocument &document)
 }
 }
 
-IcsFileEditor::Outcome IcsFileEditor::edit(const QString &path, const Change &change, bool removeWhenEmpty,
-                                           QString *error)
+bool IcsFileEditor::insideRoot(const QString &path, const QString &root, QString *error)
 {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString top = QFileInfo(root).canonicalFilePath();
+    if (!top.isEmpty() && !resolved.isEmpty() && (resolved == top || resolved.startsWith(top + QLatin1Char('/'))))
+        return true;
+    *error = QStringLiteral("%1 is outside %2 (a symbolic link leads there): it is read, never written")
+                 .arg(QFileInfo(path).fileName(), root);
+    return false;
+}
+
+IcsFileEditor::Outcome IcsFileEditor::edit(const QString &path, const Change &change, bool removeWhenEmpty,
+                                           QString *error, const QString &root)
+{
+    if (!root.isEmpty() && !insideRoot(path, root, error))
+        return Outcome::Failed;
     const std::shared_ptr<std::mutex> fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
@@ -65,14 +79,22 @@ IcsFileEditor::Outcome IcsFileEditor::edit(const QString &path, const Change &ch
         IcsFileSnapshot::Stamp stamp;
         if (!readWhole(path, &before, &stamp, error))
             return Outcome::Failed;
+        // A file caught in the middle of another program's save in place
+        // may read as unfinished or without the item: read it again.
+        auto midSave = [&] { return SafeFileWriter::isBeingWritten(path) || !stillAsRead(path, before, stamp); };
         IcsDocument document = IcsDocument::parse(before);
         if (!document.isClean()) {
+            if (midSave())
+                continue;
             *error = QStringLiteral("%1 cannot be read cleanly (%2); it was left unchanged")
                          .arg(QFileInfo(path).fileName(), document.problem());
             return Outcome::Failed;
         }
-        if (!change(document, error))
+        if (!change(document, error)) {
+            if (midSave())
+                continue;
             return Outcome::Failed;
+        }
         const QByteArray after = document.toBytes();
         if (removeWhenEmpty && !hasItems(IcsDocument::parse(after))) {
             if (!stillAsRead(path, before, stamp))
@@ -86,48 +108,38 @@ IcsFileEditor::Outcome IcsFileEditor::edit(const QString &path, const Change &ch
         }
         if (after == before)
             return Outcome::Unchanged;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size()) {
-            *error = file.errorString();
-            return Outcome::Failed;
-        }
-        if (!stillAsRead(path, before, stamp)) {
-            file.cancelWriting();
+        // The writers' exchange-and-verify replace, with its lease and late-write
+        // guard: a save by another program is never replaced unseen.
+        const SafeFileWriter::Result written = SafeFileWriter::replace(path, before, after);
+        switch (written.outcome) {
+        case SafeFileWriter::Outcome::Written:
+            return Outcome::Written;
+        case SafeFileWriter::Outcome::Unchanged:
+            return Outcome::Unchanged;
+        case SafeFileWriter::Outcome::Conflict:
             continue; // another program wrote it: make the change again on its text
+        case SafeFileWriter::Outcome::Exists:
+        case SafeFileWriter::Outcome::Failed:
+            break;
         }
-        if (!file.commit()) {
-            *error = file.errorString();
-            return Outcome::Failed;
-        }
-        return Outcome::Written;
+        *error = written.error;
+        return Outcome::Failed;
     }
     *error = QStringLiteral("%1 kept changing while it was written; try again").arg(QFileInfo(path).fileName());
     return Outcome::Failed;
 }
 
-bool IcsFileEditor::create(const QString &path, const QByteArray &bytes, QString *error)
+bool IcsFileEditor::create(const QString &path, const QByteArray &bytes, QString *error, const QString &root)
 {
+    if (!root.isEmpty() && !insideRoot(path, root, error))
+        return false;
     const std::shared_ptr<std::mutex> fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
-    // Write beside it, then link into place: link fails when the name is taken.
-    const QFileInfo target(path);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".tmp-") + QString::number(::getpid());
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
-        file.remove();
-        return false;
-    }
-    ::fsync(file.handle());
-    file.close();
-    const int linked = ::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
-    const int err = errno;
-    QFile::remove(temporary);
-    if (linked != 0) {
-        *error = err == EEXIST ? QStringLiteral("an item with this identifier exists already")
-                               : QString::fromLocal8Bit(strerror(err));
-        return false;
-    }
-    return true;
+    const SafeFileWriter::Result created = SafeFileWriter::create(path, bytes);
+    if (created.written())
+        return true;
+    *error = created.outcome == SafeFileWriter::Outcome::Exists
+        ? QStringLiteral("an item with this identifier exists already")
+        : created.error;
+    return false;
 }

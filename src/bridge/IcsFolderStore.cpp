@@ -128,7 +128,7 @@ bool IcsFolderStore::addItem(const PimCollection &collection, const QByteArray &
                              Item *written, QString *error) const
 {
     const QString path = QDir(collection.path).filePath(uid + QStringLiteral(".ics"));
-    if (!IcsFileEditor::create(path, fileBytes, error))
+    if (!IcsFileEditor::create(path, fileBytes, error, m_root))
         return false;
     const auto file = IcsFileCache::shared().get(path);
     const QList<Item> items = file ? itemsOfFile(&collection, file, m_kind) : QList<Item>();

@@ -28,6 +28,8 @@ public:
     IcsFolderStore(QString root, QByteArray kind, QString configuredDefault);
 
     const QList<PimCollection> &collections() const { return m_collections; }
+    // The folder the collections are in; files that lie outside it are never written.
+    const QString &root() const { return m_root; }
     // The configured default collection when it exists, else the first one.
     const PimCollection *defaultCollection() const;
 

@@ -108,10 +108,34 @@ QByteArray IcsProperty::escapeText(const QString &text)
                 break; // CRLF: the LF writes the line break
             out += "\\n";
             break;
-        default: out += c; break;
+        case '\t': out += c; break;
+        default:
+            // Other control characters (NUL, ESC, BEL, DEL …) are no text:
+            // RFC 5545 leaves them out of TEXT values, and a terminal would
+            // act on them when another program prints the value.
+            if ((c >= 0 && c < 0x20) || c == 0x7f)
+                break;
+            out += c;
+            break;
         }
     }
     return out;
+}
+
+QString IcsProperty::oneLineText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const bool blank = c.isSpace() || c.category() == QChar::Other_Control;
+        if (blank) {
+            if (!out.isEmpty() && !out.endsWith(u' '))
+                out += u' ';
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
 }
 
 QByteArray IcsProperty::fold(const QByteArray &line, const QByteArray &lineEnding)

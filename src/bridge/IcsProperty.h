@@ -30,7 +30,11 @@ struct IcsProperty
     // The value as text (RFC 5545 TEXT: \n, \, \; and \\ unescaped).
     QString text() const;
 
+    // TEXT escaping; control characters other than tab and line breaks are left out.
     static QByteArray escapeText(const QString &text);
+    // A title on one line: line breaks, tabs and other control characters
+    // become one blank, runs of blanks are collapsed, the ends trimmed.
+    static QString oneLineText(const QString &text);
     // Splits a logical line into lines of at most 75 octets, never inside a
     // UTF-8 sequence, each continuation starting with a space.
     static QByteArray fold(const QByteArray &line, const QByteArray &lineEnding);

@@ -7,14 +7,60 @@
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/ParamReader.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
+#include <thread>
+
 namespace {
+
+// The state of every .ics file of the store's lists, to tell whether another
+// program is saving one of them right now.
+QList<IcsFileSnapshot::Stamp> folderStamps(const IcsFolderStore &store, bool *beingWritten)
+{
+    QList<IcsFileSnapshot::Stamp> stamps;
+    *beingWritten = false;
+    for (const PimCollection &collection : store.collections()) {
+        const QStringList names = QDir(collection.path).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            const QString path = QDir(collection.path).filePath(name);
+            IcsFileSnapshot::Stamp stamp;
+            IcsFileSnapshot::stampOf(path, &stamp);
+            stamps.append(stamp);
+            *beingWritten = *beingWritten || SafeFileWriter::isBeingWritten(path);
+        }
+    }
+    return stamps;
+}
+
+// `find` once, and again while it finds nothing and a file of the lists
+// keeps changing: a file read in the middle of another program's save in
+// place reads short (or unreadable) for a moment, and its reminder is not
+// missing.
+QList<IcsFolderStore::Item> findSettled(const IcsFolderStore &store,
+                                        const std::function<QList<IcsFolderStore::Item>()> &find)
+{
+    bool writing = false;
+    QList<IcsFileSnapshot::Stamp> before = folderStamps(store, &writing);
+    QList<IcsFolderStore::Item> found = find();
+    for (int attempt = 0; found.isEmpty() && attempt < 20; ++attempt) {
+        const QList<IcsFileSnapshot::Stamp> now = folderStamps(store, &writing);
+        if (now == before && !writing)
+            break; // nothing changed while we looked: it is missing
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        before = folderStamps(store, &writing);
+        found = find();
+    }
+    return found;
+}
+
 const QString kRemindersModule = QStringLiteral("reminders");
 // Fetching the reminders of every list gives up after this long.
 constexpr int fetchTimeoutMs = 10000;
@@ -188,6 +234,39 @@ void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool compl
     }
 }
 
+QByteArray RemindersProvider::dueLine(const IcsDocument &document, int todo, const QDateTime &due)
+{
+    static const QString minute = QStringLiteral("yyyyMMdd'T'HHmm'00'");
+    // The form of the due date the item has: in its zone (TZID), in UTC, or
+    // a floating local wall time to the minute, as date components are.
+    const int old = document.firstProperty(todo, "DUE");
+    const IcsProperty *was = old >= 0 ? &document.property(old) : nullptr;
+    const bool dateOnly = was && was->param("VALUE").toUpper() == "DATE";
+    if (was && !dateOnly && was->value.endsWith('Z'))
+        return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
+    const QByteArray tzid = was && !dateOnly ? was->param("TZID") : QByteArray();
+    if (!tzid.isEmpty()) {
+        IcsZoneResolver zones(document);
+        if (const std::shared_ptr<const IcsZone> zone = zones.zone(tzid); zone && !zone->isFloating()) {
+            // The wall time in that zone that names the instant (two steps
+            // settle any offset, a gap or overlap included).
+            QDateTime wall = due.toUTC();
+            for (int step = 0; step < 3; ++step) {
+                const QDateTime instant = zone->toInstant(wall.date(), wall.time());
+                if (!instant.isValid())
+                    break;
+                const qint64 off = instant.secsTo(due);
+                if (off == 0)
+                    break;
+                wall = wall.addSecs(off);
+            }
+            const bool quote = tzid.contains(':') || tzid.contains(';') || tzid.contains(',');
+            return "DUE;TZID=" + (quote ? '"' + tzid + '"' : tzid) + ':' + wall.toString(minute).toLatin1();
+        }
+    }
+    return "DUE:" + due.toLocalTime().toString(minute).toLatin1();
+}
+
 void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params)
 {
     if (const auto notes = params.string(QStringLiteral("notes")))
@@ -198,10 +277,7 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
-            // A due date is a local wall time to the minute, as date components are.
-            const QDateTime local = date->toLocalTime();
-            document.setProperty(todo, "DUE",
-                                 "DUE:" + local.toString(QStringLiteral("yyyyMMdd'T'HHmm'00'")).toLatin1());
+            document.setProperty(todo, "DUE", dueLine(document, todo, *date));
         }
     }
     if (const auto url = params.string(QStringLiteral("url"))) {
@@ -215,7 +291,8 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
 
 BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, const ParamReader &params) const
 {
-    const auto title = params.string(QStringLiteral("title"));
+    const auto given = params.string(QStringLiteral("title"));
+    const std::optional<QString> title = given ? std::optional(IcsProperty::oneLineText(*given)) : std::nullopt;
     if (!title || title->isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("title parameter required"));
     if (const auto invalid = checkPriority(params))
@@ -250,7 +327,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
                                                  const std::function<void(IcsDocument &, int)> &change,
                                                  const QString &failurePrefix, QJsonObject *record) const
 {
-    const QList<IcsFolderStore::Item> found = store.findByUid(id);
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
@@ -266,11 +343,11 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
         }
         change(document, todo);
         return true;
-    }, false, &error);
+    }, false, &error, store.root());
     if (outcome == IcsFileEditor::Outcome::Failed)
         return BridgeResponse::failure(kRemindersModule, missing ? error : failurePrefix + error);
     if (record) {
-        const QList<IcsFolderStore::Item> now = IcsFolderStore::reread(item);
+        const QList<IcsFolderStore::Item> now = findSettled(store, [&] { return IcsFolderStore::reread(item); });
         if (now.isEmpty())
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
         *record = reminderToDict(now.first());
@@ -288,7 +365,7 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     QJsonObject record;
     const BridgeResponse result = changeReminder(store, *id, [&](IcsDocument &document, int todo) {
         if (const auto title = params.string(QStringLiteral("title")))
-            document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(*title));
+            document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)));
         if (const auto completed = params.boolean(QStringLiteral("completed")))
             setCompleted(document, todo, *completed);
         applyReminderParams(document, todo, params);
@@ -310,7 +387,7 @@ BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, 
 
 BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, const QString &id) const
 {
-    const QList<IcsFolderStore::Item> found = store.findByUid(id);
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const QString fallbackUid = QFileInfo(found.first().file->path).completeBaseName();
@@ -325,7 +402,7 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
             *why = QStringLiteral("Reminder not found: ") + id;
         }
         return any;
-    }, true, &error);
+    }, true, &error, store.root());
     if (outcome == IcsFileEditor::Outcome::Failed)
         return BridgeResponse::failure(kRemindersModule, missing ? error : QStringLiteral("Failed to delete: ") + error);
     return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("id"), id}});

@@ -3,6 +3,7 @@
 #include "bridge/BridgeResponse.h"
 #include "bridge/IcsFolderStore.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -36,6 +37,9 @@ private:
                                   const QString &failurePrefix, QJsonObject *record) const;
 
     static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params);
+    // The DUE line for a new due instant, in the form the item's DUE has
+    // (its TZID zone, UTC, or floating local time).
+    static QByteArray dueLine(const IcsDocument &document, int todo, const QDateTime &due);
     static void setCompleted(IcsDocument &document, int todo, bool completed);
     static void touch(IcsDocument &document, int todo);
 };

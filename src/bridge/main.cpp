@@ -1,4 +1,5 @@
 #include "bridge/BridgeCommandLine.h"
+#include "bridge/BridgeLog.h"
 #include "platform/SystemLog.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SystemLog::open(QStringLiteral("halvorn-bridge"));
+    SystemLog::alsoWriteTo([](SystemLog::Level, const QString &message) { BridgeLog::write(message); });
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

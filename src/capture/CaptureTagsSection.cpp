@@ -95,9 +95,10 @@ void CaptureTagsSection::deselect(const QString &tag)
 
 QString CaptureTagsSection::normalizedTag(const QString &text)
 {
-    QString tag = text.trimmed();
-    tag.remove(QLatin1Char('@'));
-    return tag.toLower();
+    // Kept as org keeps tags: "@", "#" and "%" are part of them (contexts
+    // are "@…" tags). A text of nothing but "@" is no tag.
+    const QString tag = text.trimmed().toLower();
+    return tag.count(QLatin1Char('@')) == tag.size() ? QString() : tag;
 }
 
 void CaptureTagsSection::addNewTag()
@@ -132,12 +133,12 @@ void CaptureTagsSection::rebuildChips()
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(6, 2, 2, 2);
         row->setSpacing(2);
-        auto *label = new QLabel(QStringLiteral("@") + tag, chip);
+        auto *label = new QLabel(tag, chip);
         label->setFont(TextStyle::caption());
         label->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(tagsTeal().name()));
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("removeTag"));
-        remove->setAccessibleName(QStringLiteral("@") + tag);
+        remove->setAccessibleName(tag);
         remove->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark"), tagsTeal(), 8)));
         remove->setAutoRaise(true);
         remove->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
@@ -157,7 +158,7 @@ void CaptureTagsSection::rebuildMenu()
     for (const QString &tag : m_available) {
         if (m_selected.contains(tag))
             continue;
-        QAction *action = menu->addAction(QStringLiteral("@") + tag);
+        QAction *action = menu->addAction(tag);
         connect(action, &QAction::triggered, this, [this, tag] { select(tag); });
     }
 }

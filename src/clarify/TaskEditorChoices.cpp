@@ -96,5 +96,7 @@ QString TaskEditorChoices::projectAfterAreaChange(const QList<UniversalProjectOp
 
 QString TaskEditorChoices::normalizedTag(const QString &typed)
 {
-    return typed.trimmed().remove(QLatin1Char('@')).toLower();
+    // "@", "#" and "%" belong to org tags; a text of nothing but "@" is no tag.
+    const QString tag = typed.trimmed().toLower();
+    return tag.count(QLatin1Char('@')) == tag.size() ? QString() : tag;
 }

@@ -51,7 +51,7 @@ public:
     static QString projectAfterAreaChange(const QList<UniversalProjectOption> &projects, const QString &projectId,
                                           const QString &newAreaId);
 
-    // A typed tag as stored: trimmed, without "@", lower case; empty when
-    // nothing is left.
+    // A typed tag as stored: trimmed, lower case, "@" kept as org keeps it;
+    // empty when nothing (or only "@") is left.
     static QString normalizedTag(const QString &typed);
 };

@@ -499,7 +499,7 @@ QWidget *UniversalTaskEditSheet::buildTagsSection()
             if (m_fields.selectedTags.contains(tag))
                 continue;
             any = true;
-            QAction *action = menu->addAction(QStringLiteral("@") + tag);
+            QAction *action = menu->addAction(tag);
             action->setObjectName(QStringLiteral("tag-") + tag);
             connect(action, &QAction::triggered, this, [this, tag] {
                 if (!m_fields.selectedTags.contains(tag))
@@ -634,8 +634,8 @@ void UniversalTaskEditSheet::refreshTags()
     for (const QString &tag : tags) {
         auto *chip = new QToolButton(m_tagChips);
         chip->setObjectName(QStringLiteral("editorTagChip-") + tag);
-        chip->setText(QStringLiteral("@") + tag);
-        chip->setAccessibleName(QStringLiteral("@") + tag);
+        chip->setText(tag);
+        chip->setAccessibleName(tag);
         chip->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle")));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setLayoutDirection(Qt::RightToLeft);

@@ -5,6 +5,11 @@
 #include "data/HalvornRequest.h"
 #include "data/ReplyShapes.h"
 
+#include <QHash>
+
+#include <future>
+#include <mutex>
+
 namespace {
 
 bool isObject(const QJsonValue &value)
@@ -12,8 +17,22 @@ bool isObject(const QJsonValue &value)
     return value.isObject();
 }
 
-std::optional<QJsonValue> cachedRead(const QString &key, const HalvornRequest &request, double ttl,
-                                     bool forceRefresh, bool (*shapeOk)(const QJsonValue &))
+using CachedReply = std::optional<QJsonValue>;
+
+// The reads on their way to halvornd, by cache key.
+struct InFlightRead
+{
+    quint64 generation = 0; // the cache entry's generation when it was sent
+    quint64 serial = 0;
+    std::shared_future<CachedReply> reply;
+};
+
+std::mutex g_readsInFlightLock;
+QHash<QString, InFlightRead> g_readsInFlight;
+quint64 g_readSerial = 0;
+
+CachedReply cachedRead(const QString &key, const HalvornRequest &request, double ttl, bool forceRefresh,
+                 bool (*shapeOk)(const QJsonValue &))
 {
     GTDCache &cache = GTDCache::shared();
     if (!forceRefresh) {
@@ -21,10 +40,33 @@ std::optional<QJsonValue> cachedRead(const QString &key, const HalvornRequest &r
             return hit;
     }
     const quint64 generation = cache.generation(key);
-    const auto value = HalvornClient::query(request);
-    if (!value || !shapeOk(*value))
-        return std::nullopt;
-    cache.setIfCurrent(key, *value, ttl, generation);
+    std::promise<CachedReply> promise;
+    std::shared_future<CachedReply> joined;
+    quint64 serial = 0;
+    {
+        std::lock_guard lock(g_readsInFlightLock);
+        const auto it = g_readsInFlight.constFind(key);
+        if (it != g_readsInFlight.constEnd() && it->generation == generation) {
+            joined = it->reply;
+        } else {
+            serial = ++g_readSerial;
+            g_readsInFlight.insert(key, InFlightRead{generation, serial, promise.get_future().share()});
+        }
+    }
+    if (joined.valid())
+        return joined.get();
+    auto value = HalvornClient::query(request);
+    if (value && !shapeOk(*value))
+        value.reset();
+    if (value)
+        cache.setIfCurrent(key, *value, ttl, generation);
+    {
+        std::lock_guard lock(g_readsInFlightLock);
+        const auto it = g_readsInFlight.constFind(key);
+        if (it != g_readsInFlight.constEnd() && it->serial == serial)
+            g_readsInFlight.erase(it);
+    }
+    promise.set_value(value);
     return value;
 }
 

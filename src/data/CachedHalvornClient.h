@@ -10,6 +10,12 @@
 // items and configured areas 60 s). A failed or malformed reply gives
 // nothing and leaves the cache as it was; a reply that was in flight while a
 // write emptied the cache is handed back but not stored.
+//
+// One request per entry at a time: a call that finds the same read already
+// on its way to halvornd (since the last write emptied the cache) waits for
+// that reply and shares it instead of sending a second one, forced or not.
+// At start several pages ask for the task list at once; at 100,000 headings
+// each copy is 100 MB of JSON to read and parse.
 class CachedHalvornClient
 {
 public:

@@ -35,6 +35,13 @@ std::optional<AppState::GTDMetrics> AppState::metricsFromReply(const std::option
     return m;
 }
 
+std::optional<qint64> AppState::focusFromMetricsReply(const std::optional<QJsonValue> &data)
+{
+    if (!data || !data->isObject())
+        return std::nullopt;
+    return ReplyReader::wholeNumber(data->toObject().value(QStringLiteral("focus")));
+}
+
 std::optional<qint64> AppState::focusCountFromReply(const std::optional<QJsonValue> &data)
 {
     if (!data || !data->isArray())
@@ -56,8 +63,11 @@ void AppState::loadData()
 {
     const quint64 generation = ++m_generation;
     runInBackground([this, self = QPointer(this), generation] {
-        const auto metrics = metricsFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics")));
-        const auto focus = focusCountFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
+        // halvornd counts the open focus entries with the others: the badge
+        // needs no copy of the whole task list.
+        const auto reply = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
+        const auto metrics = metricsFromReply(reply);
+        const auto focus = focusFromMetricsReply(reply);
         const qint64 references = HalvornClient::referenceInboxCount();
         runOnMain(self, [this, generation, metrics, focus, references] {
             // A load that started before the last published one is stale.

@@ -43,9 +43,12 @@ public:
     quint64 completedLoads() const { return m_completedLoads; }
 
     // The reply readers, shared with the tests: the metrics of a "metrics"
-    // reply (nothing when it is not an object), and the focus count of a
-    // "tasks" reply (nothing when it is not a list of objects).
+    // reply (nothing when it is not an object), the focus count of a
+    // "metrics" reply (nothing without a whole number under "focus"), and
+    // the focus count of a "tasks" reply (nothing when it is not a list of
+    // objects).
     static std::optional<GTDMetrics> metricsFromReply(const std::optional<QJsonValue> &data);
+    static std::optional<qint64> focusFromMetricsReply(const std::optional<QJsonValue> &data);
     static std::optional<qint64> focusCountFromReply(const std::optional<QJsonValue> &data);
 
 Q_SIGNALS:

@@ -1,7 +1,7 @@
 #include "home/HomeLoader.h"
 
 #include "data/BridgeClient.h"
-#include "data/HalvornClient.h"
+#include "data/CachedHalvornClient.h"
 #include "data/mail/IMAPService.h"
 #include "data/sections/GTDRootLocator.h"
 #include "home/HomeCalendarQuery.h"
@@ -11,13 +11,12 @@
 #include <QDir>
 #include <QJsonArray>
 
-QList<QJsonObject> HomeLoader::rows(const QString &command)
+QList<QJsonObject> HomeLoader::rows(const std::optional<QJsonArray> &data)
 {
-    const auto data = HalvornClient::query(QStringLiteral("gtd"), command, QJsonObject{});
     QList<QJsonObject> result;
-    if (!data || !data->isArray())
+    if (!data)
         return result;
-    const QJsonArray array = data->toArray();
+    const QJsonArray &array = *data;
     result.reserve(array.size());
     for (const QJsonValue &value : array) {
         if (!value.isObject())
@@ -88,8 +87,10 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
 {
     HomeSnapshot snapshot;
     snapshot.sources = sources;
-    const QList<QJsonObject> taskRows = rows(QStringLiteral("tasks"));
-    const QList<QJsonObject> projectRows = rows(QStringLiteral("projects"));
+    // Fresh from halvornd (never an older cached copy), but shared with any
+    // page asking for the same list at the same moment.
+    const QList<QJsonObject> taskRows = rows(CachedHalvornClient::tasks(true));
+    const QList<QJsonObject> projectRows = rows(CachedHalvornClient::projects(true));
     snapshot.gtdInboxCount =
         gtdInboxCount(taskRows, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
 

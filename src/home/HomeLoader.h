@@ -4,8 +4,11 @@
 #include "home/HomeSnapshot.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+
+#include <optional>
 
 // The home page's full load: halvornd's tasks and projects, the open
 // reminders of each reminders source, the unread count of each e-mail
@@ -29,5 +32,5 @@ public:
     static qint64 unreadCount(const HomeInboxSource &source);
 
 private:
-    static QList<QJsonObject> rows(const QString &command);
+    static QList<QJsonObject> rows(const std::optional<QJsonArray> &data);
 };

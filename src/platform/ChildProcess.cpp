@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@ struct ExecPlan
 {
     const char *path = nullptr;
     char *const *argv = nullptr;
+    char *const *envp = nullptr; // this process's environment when null
     const char *output = "/dev/null";
     int outputFlags = O_WRONLY;
     const char *workingDirectory = nullptr;
@@ -85,7 +87,7 @@ bool openAs(int target, const char *path, int flags, mode_t mode)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(plan.path, plan.argv, environ);
+    ::execve(plan.path, plan.argv, plan.envp ? plan.envp : environ);
     failInChild(reportFd, errno);
 }
 
@@ -212,6 +214,12 @@ void ChildProcess::setWorkingDirectory(const QString &path)
     m_workingDirectory = path;
 }
 
+void ChildProcess::setEnvironmentValue(const QByteArray &name, const QByteArray &value)
+{
+    m_environment.removeIf([&name](const QPair<QByteArray, QByteArray> &v) { return v.first == name; });
+    m_environment.append({name, value});
+}
+
 void ChildProcess::setEndWithParent(bool end)
 {
     m_endWithParent = end;
@@ -247,11 +255,32 @@ bool ChildProcess::start(QString *error)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // This process's environment with the values set for the child in place
+    // of its own, built before the fork.
+    std::vector<QByteArray> env;
+    std::vector<char *> envp;
+    if (!m_environment.isEmpty()) {
+        for (char **e = environ; e && *e; ++e) {
+            const QByteArray entry(*e);
+            const QByteArray name = entry.left(entry.indexOf('='));
+            if (std::none_of(m_environment.cbegin(), m_environment.cend(),
+                             [&name](const QPair<QByteArray, QByteArray> &v) { return v.first == name; }))
+                env.push_back(entry);
+        }
+        for (const auto &[name, value] : std::as_const(m_environment))
+            env.push_back(name + '=' + value);
+        for (QByteArray &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+
     const QByteArray log = QFile::encodeName(m_logFile);
     const QByteArray cwd = QFile::encodeName(m_workingDirectory);
     ExecPlan plan;
     plan.path = path.constData();
     plan.argv = argv.data();
+    if (!envp.empty())
+        plan.envp = envp.data();
     if (!m_logFile.isEmpty()) {
         plan.output = log.constData();
         plan.outputFlags = O_WRONLY | O_CREAT | (m_appendLog ? O_APPEND : O_TRUNC);

@@ -2,7 +2,10 @@
 
 #include "platform/ChildExit.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -32,6 +35,8 @@ public:
     // log file they go to /dev/null. stdin is always /dev/null.
     void setLogFile(const QString &path, bool append);
     void setWorkingDirectory(const QString &path);
+    // The child's environment is this process's with `name` set to `value`.
+    void setEnvironmentValue(const QByteArray &name, const QByteArray &value);
     // The child gets SIGTERM as soon as this process dies, however it dies
     // (a crash, SIGKILL, Qt ending the process when the display goes away),
     // so it never runs on as an orphan. A child whose parent is already gone
@@ -70,6 +75,7 @@ private:
     QString m_logFile;
     bool m_appendLog = true;
     QString m_workingDirectory;
+    QList<QPair<QByteArray, QByteArray>> m_environment;
     bool m_endWithParent = false;
     std::shared_ptr<State> m_state;
     std::thread m_waiter;

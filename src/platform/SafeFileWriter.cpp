@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -347,6 +348,18 @@ void safeWriterStep(SafeFileWriter::Step step, const QByteArray &target)
         hook(step, target);
 }
 
+// Whether `later` holds every line of `earlier`: a save made from it (or
+// the same), so that `earlier` is not lost when only `later` stays.
+bool safeWriterHoldsLines(const QByteArray &later, const QByteArray &earlier)
+{
+    const QList<QByteArray> laterLines = later.split('\n');
+    const QSet<QByteArray> lines(laterLines.begin(), laterLines.end());
+    for (const QByteArray &line : earlier.split('\n'))
+        if (!lines.contains(line))
+            return false;
+    return true;
+}
+
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
@@ -363,6 +376,16 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
             // it, not removed with our temporary file.
             LateWriteGuard::moveBeside(
                 target, temp, QStringLiteral("another program saved the file twice and removed it while it was replaced"));
+            return;
+        }
+        // Its later save may have been built on our bytes rather than on its
+        // earlier save (an editor that re-read the file): the earlier one is
+        // then kept beside the file, as the late-write guard keeps saves.
+        QByteArray earlier, later;
+        if (safeWriterRead(temp, &earlier) && safeWriterRead(target, &later) && !safeWriterHoldsLines(later, earlier)) {
+            LateWriteGuard::moveBeside(target, temp,
+                                       QStringLiteral("another program saved the file twice while it was replaced, "
+                                                      "the second time without what it saved the first time"));
             return;
         }
         safeWriterRemoveWatched(temp, target, QByteArray(), 0);

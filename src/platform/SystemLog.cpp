@@ -8,6 +8,7 @@ namespace {
 // openlog keeps the pointer it is given, so the identity must outlive it.
 QByteArray g_identity;
 std::mutex g_mutex;
+std::function<void(SystemLog::Level, const QString &)> g_ownLog;
 
 int priorityOf(SystemLog::Level level)
 {
@@ -32,4 +33,12 @@ void SystemLog::open(const QString &identity)
 void SystemLog::write(Level level, const QString &message)
 {
     syslog(priorityOf(level), "%s", message.toUtf8().constData());
+    if (g_ownLog)
+        g_ownLog(level, message);
+}
+
+void SystemLog::alsoWriteTo(std::function<void(Level, const QString &)> ownLog)
+{
+    std::lock_guard lock(g_mutex);
+    g_ownLog = std::move(ownLog);
 }

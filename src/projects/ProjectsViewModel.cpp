@@ -66,6 +66,23 @@ QHash<QString, QString> ProjectsViewModel::taskTitles(const QJsonArray &rows)
     return titles;
 }
 
+QHash<QString, QString> ProjectsViewModel::fetchTaskTitles()
+{
+    // halvornd joins the titles itself; a daemon without that request
+    // answers with a failure, and the whole task list serves instead.
+    const auto joined = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("project_task_titles"));
+    if (joined && joined->isObject()) {
+        QHash<QString, QString> titles;
+        const QJsonObject object = joined->toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (it.value().isString())
+                titles.insert(it.key(), it.value().toString());
+        return titles;
+    }
+    const auto rows = CachedHalvornClient::tasks(false);
+    return rows ? taskTitles(*rows) : QHash<QString, QString>();
+}
+
 QList<ProjectItem> ProjectsViewModel::fetchProjects()
 {
     const auto rows = CachedHalvornClient::projects(false);
@@ -99,8 +116,7 @@ void ProjectsViewModel::loadProjects()
         diagnostic(QStringLiteral("[ProjectsView] Loading from daemon..."));
         QList<ProjectItem> projects = fetchProjects();
         QList<AreaOption> areas = GTDOps::shared().listAreas(false);
-        const auto rows = CachedHalvornClient::tasks(false);
-        QHash<QString, QString> titles = rows ? taskTitles(*rows) : QHash<QString, QString>();
+        QHash<QString, QString> titles = fetchTaskTitles();
         diagnostic(QStringLiteral("[ProjectsView] Got %1 projects, %2 areas, %3 project task maps")
                        .arg(projects.size())
                        .arg(areas.size())

@@ -51,6 +51,10 @@ public:
     // empty.
     static QHash<QString, ProjectHealth> healthTable(const QJsonValue &review);
     static QHash<QString, QString> taskTitles(const QJsonArray &rows);
+    // Project id to its tasks' titles joined by spaces (what the search
+    // matches): halvornd's `gtd project_task_titles`, else taskTitles of the
+    // whole task list.
+    static QHash<QString, QString> fetchTaskTitles();
 
 Q_SIGNALS:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/Resources.h"
+#include "platform/MallocTunables.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,6 +203,11 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
     // If Tarsel dies without its quit sequence (a crash, SIGKILL, Qt ending
     // it when the X display goes away), the child gets SIGTERM and stops.
     process->setEndWithParent(true);
+    // halvornd takes malloc on huge pages from its first start: without the
+    // setting it would execute itself again to take it.
+    if (c.daemon == Daemon::Halvornd)
+        process->setEnvironmentValue(MallocTunables::variable,
+                                     MallocTunables::withHugePages(qgetenv(MallocTunables::variable)));
     connect(process, &ChildProcess::finished, this,
             [this, &c, process](const ChildExit &exit) { onFinished(c, process, exit); });
     QString error;

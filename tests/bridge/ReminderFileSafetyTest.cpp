@@ -1,11 +1,21 @@
+#include "bridge/DateFormatters.h"
 #include "bridge/RemindersProvider.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
 
+#include "platform/SafeFileWriter.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <atomic>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
 
 // A namespace of its own: test files are compiled together in batches.
 namespace reminder_file_safety_test {
@@ -135,6 +145,153 @@ TEST_F(ReminderFileSafetyTest, ConcurrentUpdatesOfOneReminderAreBothKept)
         const QJsonObject record = data(call("get", {{"id", uid}}));
         ASSERT_EQ(record.value("title").toString(), "Titled") << "round " << round;
         ASSERT_EQ(record.value("notes").toString(), "Noted") << "round " << round;
+    }
+}
+
+// Control characters in a title (NUL, ESC, BEL, line breaks) never reach the
+// file: a title becomes one line of text; notes keep their line breaks only.
+TEST_F(ReminderFileSafetyTest, ControlCharactersAreLeftOutOfWrittenText)
+{
+    home.writeFile(kRoot + "inbox/c.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:c\r\nSUMMARY:C\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    const QString hostile = QString::fromUtf8("Pay\0 the\x1b[31m bill\x07\r\n now\x7f", 26);
+    const QJsonObject record = data(call("update", {{"id", "c"}, {"title", hostile}, {"notes", QString::fromUtf8("one\ntwo\x1b\x00", 9)}}));
+    EXPECT_EQ(record.value("title").toString(), "Pay the [31m bill now");
+    const QByteArray written = readAll(file("c.ics"));
+    EXPECT_TRUE(written.contains("SUMMARY:Pay the [31m bill now\r\n")) << written.constData();
+    EXPECT_TRUE(written.contains("DESCRIPTION:one\\ntwo\r\n")) << written.constData();
+    const QJsonObject created = data(call("create", {{"title", QString::fromUtf8("Ring\x07\x07 Ann", 10)}}));
+    EXPECT_EQ(created.value("title").toString(), "Ring Ann");
+    EXPECT_FALSE(call("create", {{"title", QString::fromUtf8("\x1b\x07", 2)}}).success);
+    for (const QString &name : QDir(home.path() + "/" + kRoot + "inbox").entryList({"*.ics"}, QDir::Files)) {
+        const QByteArray text = readAll(file(name));
+        for (const char c : text)
+            EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\r' && c != '\n') || c == 0x7f) << name.toStdString() << ": " << int(c);
+    }
+}
+
+// A new due date keeps the form the item's due date has: its zone, UTC, or
+// floating local time.
+TEST_F(ReminderFileSafetyTest, ChangingTheDueDateKeepsItsZone)
+{
+    struct Case
+    {
+        const char *uid, *before, *after;
+    };
+    for (const Case &c : {Case{"berlin", "DUE;TZID=Europe/Berlin:20240301T090000", "DUE;TZID=Europe/Berlin:20240705T120000"},
+                          Case{"own", "DUE;TZID=\"My Zone\":20240301T090000", "DUE;TZID=My Zone:20240705T130000"},
+                          Case{"utc", "DUE:20240301T090000Z", "DUE:20240705T100000Z"}}) {
+        SCOPED_TRACE(c.uid);
+        // "My Zone" is defined by the file alone: UTC+3 all year.
+        home.writeFile(kRoot + "inbox/" + c.uid + ".ics",
+                       QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:My Zone\r\nBEGIN:STANDARD\r\n"
+                                  "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\n"
+                                  "END:VTIMEZONE\r\nBEGIN:VTODO\r\nUID:") + c.uid + "\r\nSUMMARY:Due\r\n" + c.before
+                           + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        const QJsonObject record = data(call("update", {{"id", c.uid}, {"due_date", "2024-07-05T10:00:00Z"}}));
+        const QByteArray written = readAll(file(QString::fromLatin1(c.uid) + ".ics"));
+        EXPECT_TRUE(written.contains(QByteArray(c.after) + "\r\n")) << written.constData();
+        EXPECT_EQ(DateFormatters::parseIso8601(record.value("due_date").toString()),
+                  QDateTime(QDate(2024, 7, 5), QTime(10, 0), QTimeZone::utc()));
+    }
+}
+
+// A reminder file or list folder that is a symbolic link to somewhere
+// outside the reminders folder is read, never written; the reply says why.
+TEST_F(ReminderFileSafetyTest, LinksOutOfTheRootAreReadButNeverWritten)
+{
+    const QByteArray outside = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:far\r\nSUMMARY:Far away\r\n"
+                               "END:VTODO\r\nEND:VCALENDAR\r\n";
+    home.writeFile("elsewhere/far.ics", outside);
+    ASSERT_EQ(::symlink(QFile::encodeName(home.filePath("elsewhere/far.ics")).constData(),
+                        QFile::encodeName(file("far.ics")).constData()), 0);
+    home.writeFile("elsewhere-list/displayname", "Linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(home.filePath("elsewhere-list")).constData(),
+                        QFile::encodeName(home.filePath(kRoot + "linked")).constData()), 0);
+
+    EXPECT_EQ(data(call("get", {{"id", "far"}})).value("title").toString(), "Far away");
+    for (const auto &[cmd, params] : {std::pair{"update", QJsonObject{{"id", "far"}, {"title", "Near"}}},
+                                      {"complete", QJsonObject{{"id", "far"}}},
+                                      {"delete", QJsonObject{{"id", "far"}}},
+                                      {"create", QJsonObject{{"title", "New"}, {"list", "Linked"}}}}) {
+        SCOPED_TRACE(cmd);
+        const BridgeResponse reply = call(cmd, params);
+        EXPECT_FALSE(reply.success);
+        EXPECT_TRUE(reply.error.value_or("").contains("a symbolic link leads there")) << qPrintable(reply.error.value_or(""));
+    }
+    EXPECT_EQ(readAll(home.filePath("elsewhere/far.ics")), outside);
+    EXPECT_EQ(QDir(home.filePath("elsewhere-list")).entryList(QDir::Files | QDir::Hidden), QStringList({"displayname"}));
+    EXPECT_TRUE(QFileInfo(file("far.ics")).isSymLink());
+}
+
+// Another program (vdirsyncer, todoman, an editor) saves the reminder's
+// file again and again while the bridge updates the reminder: each of its
+// saves adds a line, by renaming a new file into place or by rewriting the
+// file in place. None of its saves is lost (a save that landed in the file
+// the bridge had just swapped out is kept beside it), and the reminder is
+// never reported missing.
+TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "by rename");
+        const QString name = inPlace ? QStringLiteral("race-in-place.ics") : QStringLiteral("race-rename.ics");
+        const QString uid = inPlace ? QStringLiteral("race-in-place") : QStringLiteral("race-rename");
+        home.writeFile(kRoot + "inbox/" + name, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8()
+                                                     + "\r\nSUMMARY:Start\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        const QByteArray local = QFile::encodeName(file(name));
+        const QByteArray temp = QFile::encodeName(home.path() + "/other-program.tmp");
+        std::atomic<bool> stop{false};
+        std::atomic<int> saves{0};
+        std::thread other([&] {
+            while (!stop.load()) {
+                QByteArray text = readAll(file(name));
+                const qsizetype end = text.indexOf("END:VTODO");
+                if (end < 0)
+                    continue; // caught the bridge's own file half-way: not possible, but read again
+                text.insert(end, "X-OTHER-" + QByteArray::number(saves.load() + 1) + ":1\r\n");
+                const int fd = inPlace ? ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                                       : ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    break;
+                const bool whole = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+                ::close(fd);
+                if (!whole || (!inPlace && ::rename(temp.constData(), local.constData()) != 0))
+                    break;
+                ++saves;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        int updated = 0, failed = 0, missing = 0;
+        for (int n = 0; n < 150; ++n) {
+            const BridgeResponse reply = call("update", {{"id", uid}, {"title", QString("Title %1").arg(n)}});
+            if (reply.success) {
+                ++updated;
+            } else {
+                ++failed;
+                missing += reply.error.value_or("").contains("not found");
+            }
+        }
+        stop = true;
+        other.join();
+        SafeFileWriter::settleLateWrites();
+
+        QByteArray kept = readAll(file(name));
+        for (const QString &beside : QDir(home.path() + "/" + kRoot + "inbox").entryList({name + ".late-write-*"}, QDir::Files))
+            kept += readAll(file(beside));
+        int lost = 0;
+        for (int n = 1; n <= saves.load(); ++n)
+            lost += !kept.contains("X-OTHER-" + QByteArray::number(n) + ":1\r\n");
+        std::cout << (inPlace ? "in place" : "by rename") << ": " << saves.load() << " saves by the other program, " << lost
+                  << " lost; 150 updates, " << updated << " written, " << failed << " refused (" << missing
+                  << " as not found)\n";
+        if (lost || missing)
+            std::cout << "file now:\n" << readAll(file(name)).constData() << "files: "
+                      << QDir(home.path() + "/" + kRoot + "inbox").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString()
+                      << '\n';
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(missing, 0);
+        EXPECT_GT(saves.load(), 0);
+        EXPECT_GT(updated, 0);
     }
 }
 

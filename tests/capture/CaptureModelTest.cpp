@@ -176,7 +176,8 @@ TEST(UniversalCapture, EffortLabelsAndNewTags)
         const char *typed;
         const char *tag;
     };
-    const Case cases[] = {{"  @Home ", "home"}, {"Work Stuff", "work stuff"}, {"@@", ""}, {"@ work", " work"}, {"HOME", "home"}};
+    const Case cases[] = {{"  @Home ", "@home"}, {"Work Stuff", "work stuff"}, {"@@", ""}, {"@ work", "@ work"},
+                          {"HOME", "home"},      {"#urgent", "#urgent"},      {"50%", "50%"}};
     for (const Case &c : cases)
         EXPECT_EQ(CaptureTagsSection::normalizedTag(QString::fromUtf8(c.typed)), QString::fromUtf8(c.tag)) << c.typed;
 }

@@ -104,7 +104,7 @@ TEST_F(UniversalCaptureRequests, TaskWithFocusEffortWeeklyRepeatTagAndEvent)
     const QList<QJsonObject> sent = halvornd.requestObjects();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], jsonObject(R"({"module":"gtd","cmd":"create","params":{
-        "title":"  Water the plants ","state":"NEXT","tags":["errand"],"scheduled":"2030-05-06"}})"));
+        "title":"  Water the plants ","state":"NEXT","tags":["@errand"],"scheduled":"2030-05-06"}})"));
     EXPECT_EQ(sent[1], jsonObject(R"({"module":"gtd","cmd":"update","params":{"task_id":"T1","focus":true,
         "props":{"Effort":"1:00","RECUR":"weekly","RECUR_FROM":"scheduled","RECUR_DAY":"monday"}}})"));
     const QList<QJsonObject> events = bridge.requestObjects();

@@ -177,7 +177,7 @@ TEST_F(ClarifySheets, InlineProjectCreationSelectsTheNewProjectOrSaysWhyNot)
     QLineEdit *tag = child<QLineEdit>(&sheet, "editorNewTag");
     QTest::keyClicks(tag, "@Home ");
     QTest::keyClick(tag, Qt::Key_Return);
-    EXPECT_TRUE(sheet.fields().selectedTags.contains("home"));
+    EXPECT_TRUE(sheet.fields().selectedTags.contains("@home"));
     EXPECT_TRUE(tag->text().isEmpty());
     QTest::keyClicks(tag, "@");
     QTest::keyClick(tag, Qt::Key_Return);

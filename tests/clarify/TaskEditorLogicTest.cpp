@@ -120,9 +120,9 @@ TEST(TaskEditorChoicesTest, SmallRulesOfTheForm)
     EXPECT_EQ(TaskEditorChoices::projectAfterAreaChange(projects, "gone", "work"), "");
     EXPECT_EQ(TaskEditorChoices::projectsInArea(projects, "home").size(), 1);
 
-    EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral("@Home ")), "home");
+    EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral("@Home ")), "@home");
     EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral("@")), "");
-    EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral(" @a@B\n")), "ab");
+    EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral(" @a@B\n")), "@a@b");
     EXPECT_EQ(TaskEditorChoices::stateIcon(QStringLiteral("next")), "circle"); // exact keywords only
 }
 

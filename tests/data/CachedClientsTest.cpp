@@ -145,4 +145,29 @@ TEST_F(CachedClientsTest, ReplyInFlightDuringAWriteIsNotStored)
     EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("gtd:tasks")));
 }
 
+// Reads of one list at the same moment share one request and its reply, a
+// forced read too; a read after a write does not join one sent before it.
+TEST_F(CachedClientsTest, ReadsOfOneListAtTheSameMomentShareOneRequest)
+{
+    halvornd.setReplyDelay(std::chrono::milliseconds(1500));
+    std::optional<QJsonArray> first;
+    std::unique_ptr<QThread> reader(QThread::create([&first] { first = CachedHalvornClient::tasks(true); }));
+    reader->start();
+    ASSERT_TRUE(halvornd.waitForRequests(1));
+    const auto second = CachedHalvornClient::tasks(true);
+    reader->wait();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second);
+    EXPECT_EQ(halvornd.requests().size(), 1);
+
+    halvornd.clearRequests();
+    std::unique_ptr<QThread> before(QThread::create([&first] { first = CachedHalvornClient::tasks(true); }));
+    before->start();
+    ASSERT_TRUE(halvornd.waitForRequests(1));
+    GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
+    EXPECT_TRUE(CachedHalvornClient::tasks(true));
+    before->wait();
+    EXPECT_EQ(halvornd.requests().size(), 2);
+}
+
 } // namespace

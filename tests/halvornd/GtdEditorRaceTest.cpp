@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
@@ -134,4 +135,81 @@ TEST_F(GtdEditorRaceTest, TheRequestRightAfterASaveSeesIt)
             seen = seen || t.toObject().value(QStringLiteral("title")).toString() == QString::fromUtf8(title);
         EXPECT_TRUE(seen) << title.constData() << (rename ? " (renamed into place)" : " (saved in place)");
     }
+}
+
+// Refiles into a project whose file an editor keeps saving in place (the file
+// is empty for a moment each time): every answer is a success or "conflict",
+// never "not found" for the project, which exists all along.
+TEST_F(GtdEditorRaceTest, ADestinationBeingSavedInPlaceIsNeverMissing)
+{
+    QByteArray inbox = read(QStringLiteral("Inbox.org"));
+    for (int n = 0; n < 40; ++n)
+        inbox += "* TODO Task " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: t-" + QByteArray::number(n) + "\n:END:\n";
+    home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox);
+    start({});
+    const QByteArray local = QFile::encodeName(gtd(QStringLiteral("Projects/trip.org")));
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        while (!stop.load()) {
+            QByteArray text = editorRead(QString::fromLocal8Bit(local));
+            if (text.isEmpty())
+                continue;
+            text += "editor " + QByteArray::number(saves.load() + 1) + '\n';
+            const int fd = ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            const bool whole = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+            ::close(fd);
+            if (!whole)
+                break;
+            ++saves;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int moved = 0, conflicts = 0, missing = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int n = 0; std::chrono::steady_clock::now() < until || n < 40; ++n) {
+        const QJsonObject r = reply(QStringLiteral("refile_task"), {{QStringLiteral("task_id"), QStringLiteral("t-%1").arg(n % 40)},
+                                                                    {QStringLiteral("project_id"), QStringLiteral("p-trip")}});
+        const QString code = r.value(QStringLiteral("code")).toString();
+        if (r.value(QStringLiteral("success")).toBool())
+            ++moved;
+        else if (code == QLatin1String("conflict"))
+            ++conflicts;
+        else if (r.value(QStringLiteral("error")).toString().startsWith(QLatin1String("Project not found")))
+            ++missing;
+        if (std::chrono::steady_clock::now() > until + std::chrono::seconds(60))
+            break;
+    }
+    stop = true;
+    editor.join();
+    std::cout << "refiles into a file saved in place: " << moved << " moved, " << conflicts << " conflicts, " << missing
+              << " 'Project not found'; " << saves.load() << " editor saves\n";
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(saves.load(), 10);
+}
+
+// A program that found the file under its name before halvornd replaced it
+// and rewrites it only afterwards writes into the removed file: its bytes are
+// kept beside the file, and halvornd's own log says where (not only the
+// system log, which a desktop may not keep).
+TEST_F(GtdEditorRaceTest, ASaveKeptBesideTheFileIsInTheDaemonsOwnLog)
+{
+    start({});
+    const QByteArray path = QFile::encodeName(gtd(QStringLiteral("Inbox.org")));
+    const int found = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(found, 0);
+    ok(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")}, {QStringLiteral("title"), QStringLiteral("Oat milk")}});
+    const QByteArray late = "/proc/self/fd/" + QByteArray::number(found);
+    const int fd = ::open(late.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QByteArray theirs = "* TODO Written late\n";
+    ASSERT_EQ(::write(fd, theirs.constData(), size_t(theirs.size())), ssize_t(theirs.size()));
+    ::close(fd);
+    ::close(found);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!daemon->log().contains("Inbox.org.late-write-") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(daemon->log().contains("Inbox.org.late-write-")) << daemon->log().constData();
 }

@@ -341,3 +341,44 @@ TEST_F(GtdMoveTest, ALinkedAreaFolderOutsideTheRootIsNeverWrittenThrough)
     EXPECT_EQ(read("Inbox.org"), inbox);
     EXPECT_TRUE(QFile::exists(gtd("Projects/trip.org")));
 }
+
+// A file or the Projects folder as a symbolic link to somewhere outside the
+// GTD folder: read, but never written through, by changes, moves or new
+// projects; the reply says why.
+TEST_F(GtdMoveTest, LinkedFilesAndFoldersOutsideTheRootAreNeverWrittenThrough)
+{
+    home->writeFile(QStringLiteral("elsewhere/tasks.org"), "* TODO Water plants\n:PROPERTIES:\n:ID: t-plants\n:END:\n");
+    ASSERT_TRUE(QDir().mkpath(gtd("Areas/Work")));
+    ASSERT_EQ(::symlink(QFile::encodeName(home->filePath("elsewhere/tasks.org")).constData(),
+                        QFile::encodeName(gtd("Areas/Work/Tasks.org")).constData()), 0);
+    home->writeFile(QStringLiteral("elsewhere-projects/trip.org"), read("Projects/trip.org"));
+    ASSERT_TRUE(QFile::remove(gtd("Projects/trip.org")));
+    ASSERT_TRUE(QDir().rmdir(gtd("Projects")));
+    ASSERT_EQ(::symlink(QFile::encodeName(home->filePath("elsewhere-projects")).constData(),
+                        QFile::encodeName(gtd("Projects")).constData()), 0);
+    start();
+    EXPECT_EQ(task("t-plants").value("title").toString(), "Water plants");
+    EXPECT_EQ(task("t-hotel").value("title").toString(), "Book hotel");
+    const QByteArray tasks = home->readFile("elsewhere/tasks.org");
+    const QByteArray trip = home->readFile("elsewhere-projects/trip.org");
+    const QByteArray inbox = read("Inbox.org");
+    for (const auto &[cmd, params] :
+         {std::pair{"update", QJsonObject{{"task_id", "t-plants"}, {"title", "Water the plants"}}},
+          {"complete", QJsonObject{{"task_id", "t-plants"}}},
+          {"refile_task", QJsonObject{{"task_id", "t-plants"}, {"project_id", "p-fence"}}},
+          {"refile_task", QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-trip"}}},
+          {"update", QJsonObject{{"task_id", "t-hotel"}, {"title", "Book a hotel"}}},
+          {"create", QJsonObject{{"title", "New project"}, {"state", "PROJECT"}}}}) {
+        SCOPED_TRACE(cmd);
+        const QJsonObject r = reply(QString::fromLatin1(cmd), params);
+        EXPECT_EQ(r.value("code").toString(), "invalid_param");
+        EXPECT_TRUE(r.value("error").toString().contains("outside the GTD folder")) << r.value("error").toString().toStdString();
+    }
+    EXPECT_EQ(home->readFile("elsewhere/tasks.org"), tasks);
+    EXPECT_EQ(home->readFile("elsewhere-projects/trip.org"), trip);
+    EXPECT_EQ(QDir(home->filePath("elsewhere-projects")).entryList(QDir::Files | QDir::Hidden), QStringList({"trip.org"}));
+    EXPECT_EQ(read("Inbox.org"), inbox);
+    EXPECT_TRUE(QFileInfo(gtd("Areas/Work/Tasks.org")).isSymLink());
+    // Files inside the GTD folder are written as before.
+    ok(QStringLiteral("update"), {{"task_id", "t-door"}, {"title", "Fix the door"}});
+}

@@ -1,4 +1,5 @@
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
@@ -233,4 +234,140 @@ TEST(TaskViewsTest, WrittenRowsHaveTheBytesOfTheirJsonObjects)
         ++checked;
     }
     EXPECT_EQ(checked, model->taskCount());
+}
+
+namespace {
+
+// `gtd metrics` as an entry-by-entry count over the whole model: what the
+// per-file sums must give on any day.
+QJsonObject countedEntryByEntry(const GtdModel &model, const QDate &today)
+{
+    QHash<QString, qint64> n;
+    for (const char *key : {"inbox", "next", "waiting", "someday", "scheduled", "projects", "overdue", "due_today",
+                            "due_soon", "focus", "total", "done", "todo", "cancelled", "recurring", "reminders"})
+        n[QString::fromLatin1(key)] = 0;
+    model.forEach([&](GtdModel::Ref ref) {
+        const TaskEntry &e = model.entry(ref);
+        const FileSnapshot &f = model.file(ref.file);
+        if (f.isInbox && e.isOpen() && !e.isProject)
+            ++n["inbox"];
+        if (e.isOpen() && e.isFocus)
+            ++n["focus"];
+        if (f.isMirror) {
+            n["reminders"] += e.isOpen() && !e.isProject;
+            return;
+        }
+        for (const char *state : {"NEXT", "WAITING", "SOMEDAY", "TODO", "CANCELLED", "DONE"})
+            if (e.state == QLatin1String(state))
+                ++n[QString::fromLatin1(state).toLower()];
+        n["projects"] += e.isProject;
+        n["recurring"] += e.recurring;
+        if (!e.isOpen())
+            return;
+        if (!e.isProject) {
+            ++n["total"];
+            n["scheduled"] += e.scheduled.isValid() && e.scheduled.date() > today;
+        }
+        if (e.deadline.isValid()) {
+            const QDate d = e.deadline.date();
+            n[d < today ? "overdue" : d == today ? "due_today" : d <= today.addDays(7) ? "due_soon" : "later"] += 1;
+        }
+    });
+    n.remove(QStringLiteral("later"));
+    QJsonObject out;
+    for (auto it = n.cbegin(); it != n.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+} // namespace
+
+// The metrics reply is summed from counts each file keeps from its load: after
+// one-file edits, and on days before, at and after the dates in the files, it
+// reads as a count of every entry of the model.
+TEST(TaskViewsTest, MetricsSummedPerFileReadAsACountOfEveryEntry)
+{
+    TempHome home;
+    const QString root = home.filePath(QStringLiteral("GTD"));
+    home.writeFile(QStringLiteral("GTD/Inbox.org"),
+                   "* TODO Loose\n* DONE Old\n* PROJECT Held in the inbox\n* NEXT Focused\n:PROPERTIES:\n:FOCUS: t\n:END:\n");
+    home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
+                   "* PROJECT Launch\nDEADLINE: <2030-01-10 Thu>\n:PROPERTIES:\n:ID: p-launch\n:FOCUS: yes\n:END:\n"
+                   "** NEXT Draft\nSCHEDULED: <2030-01-05 Sat> DEADLINE: <2030-01-05 Sat>\n"
+                   "** WAITING Answer\nDEADLINE: <2030-01-01 Tue>\n"
+                   "** SOMEDAY Maybe\nSCHEDULED: <2030-01-02 Wed +1w>\n"
+                   "** CANCELLED Dropped\nDEADLINE: <2029-12-01 Sat>\n"
+                   "** DONE Shipped\nCLOSED: [2029-12-30 Sun 10:00]\n");
+    home.writeFile(QStringLiteral("GTD/Reminders/Phone.org"),
+                   "* TODO Call back\nDEADLINE: <2030-01-01 Tue>\n* DONE Called\n* TODO Starred\n:PROPERTIES:\n:FOCUS: on\n:END:\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), root});
+    GtdStore store(settings);
+    store.scanAll();
+
+    const QList<QPair<QString, QByteArray>> edits = {
+        {{}, {}},
+        // A state changes and a date moves in one file.
+        {"Areas/Work/a.org", "* PROJECT Launch\nDEADLINE: <2030-01-03 Thu>\n:PROPERTIES:\n:ID: p-launch\n:END:\n"
+                             "** TODO Draft\nSCHEDULED: <2030-01-08 Tue>\n** DONE Answer\nDEADLINE: <2030-01-01 Tue>\n"},
+        // The inbox empties, then gains items.
+        {"Inbox.org", ""},
+        {"Inbox.org", "* TODO One\n* TODO Two\nDEADLINE: <2030-01-02 Wed>\n* CANCELLED Three\n"},
+        // A reminder list is ticked off.
+        {"Reminders/Phone.org", "* DONE Call back\n* DONE Called\n"},
+    };
+    QSet<QString> reached;
+    for (const auto &[rel, bytes] : edits) {
+        SCOPED_TRACE(rel.toStdString());
+        if (!rel.isEmpty()) {
+            home.writeFile(QStringLiteral("GTD/") + rel, bytes);
+            store.reloadFile(root + QLatin1Char('/') + rel);
+        }
+        const auto model = store.model();
+        for (const QDate &day : {QDate(2029, 12, 1), QDate(2030, 1, 1), QDate(2030, 1, 2), QDate(2030, 1, 3),
+                                 QDate(2030, 1, 5), QDate(2030, 1, 10), QDate(2031, 1, 1)}) {
+            SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+            QJsonObject summed = TaskViews(*model, QDateTime(day, QTime(9, 0))).metrics();
+            summed.remove(QStringLiteral("updated_at"));
+            EXPECT_EQ(summed, countedEntryByEntry(*model, day));
+            for (auto it = summed.constBegin(); it != summed.constEnd(); ++it)
+                if (it.value().toInteger() > 0)
+                    reached.insert(it.key());
+        }
+    }
+    // The fixture gives every count a value above zero somewhere.
+    EXPECT_EQ(reached.size(), 16) << QStringList(reached.begin(), reached.end()).join(u',').toStdString();
+}
+
+// The projects view's titles reply joins, per project, the titles of the
+// rows of the task list that name the project, in the list's order: members
+// by outline and by :PROJECT:, across files; loose tasks and projects
+// without members are left out.
+TEST(TaskViewsTest, ProjectTaskTitlesJoinTheTaskListsTitlesPerProject)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/Inbox.org"), "* TODO Loose\n");
+    home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
+                   "* PROJECT Launch\n:PROPERTIES:\n:ID: p-launch\n:END:\n** NEXT Draft\n** DONE Ship it\n"
+                   "* PROJECT Empty\n:PROPERTIES:\n:ID: p-empty\n:END:\n");
+    home.writeFile(QStringLiteral("GTD/Projects/b.org"),
+                   "* TODO Linked \"quoted\"\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n* TODO Names nothing\n"
+                   ":PROPERTIES:\n:PROJECT: p-missing\n:END:\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const auto model = store.model();
+
+    QJsonObject fromRows;
+    for (const QJsonValue &row : TaskViews(*model).tasks()) {
+        const QString key = row.toObject().value("project_id").toString();
+        if (key.isEmpty())
+            continue;
+        const QString title = row.toObject().value("title").toString();
+        fromRows.insert(key, fromRows.contains(key) ? fromRows.value(key).toString() + u' ' + title : title);
+    }
+    EXPECT_EQ(ProjectTaskTitles::of(*model), fromRows);
+    EXPECT_EQ(ProjectTaskTitles::of(*model),
+              (QJsonObject{{"p-launch", "Draft Ship it Linked \"quoted\""}}));
 }

@@ -8,8 +8,12 @@
 #include "home/FlowLayout.h"
 #include "home/HomeGreeting.h"
 #include "home/WelcomeViewModel.h"
+#include "data/HalvornClient.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +106,29 @@ TEST(AppStateReplies, MetricsAndFocusCounts)
                            QJsonObject{{"state", "NEXT"}}};
     EXPECT_EQ(AppState::focusCountFromReply(QJsonValue(tasks)), 3);
     EXPECT_FALSE(AppState::focusCountFromReply(QJsonValue(QJsonObject{})).has_value());
+}
+
+// The badges' load reads the focus count from the metrics reply: the whole
+// task list is not asked for (at 100,000 headings it is 100 MB of JSON).
+TEST(AppStateReplies, ALoadTakesTheFocusCountFromTheMetricsWithoutTheTaskList)
+{
+    TempHome home;
+    FakeDaemon daemon{HalvornClient::socketPath()};
+    ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+    daemon.setReply("gtd", "metrics", QByteArray(R"({"success":true,"data":{"inbox":2,"next":5,"focus":3}})") + '\n');
+    daemon.setReply("gtd", "tasks", QByteArray(R"({"success":true,"data":[]})") + '\n');
+    daemon.setDefaultReply(QByteArray(R"({"success":true,"data":{"count":1}})") + '\n');
+    AppState state;
+    state.loadData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.completedLoads() >= 1; }, 10000));
+    EXPECT_EQ(state.focusCount(), 3);
+    EXPECT_EQ(state.metrics().next, 5);
+    for (const QJsonObject &request : daemon.requestObjects())
+        EXPECT_NE(request.value("cmd").toString(), QStringLiteral("tasks"));
+
+    EXPECT_EQ(AppState::focusFromMetricsReply(QJsonValue(QJsonObject{{"focus", 4}})), 4);
+    EXPECT_FALSE(AppState::focusFromMetricsReply(QJsonValue(QJsonObject{{"focus", "4"}})).has_value());
+    EXPECT_FALSE(AppState::focusFromMetricsReply(QJsonValue(QJsonArray{})).has_value());
 }
 
 TEST(WelcomeReplies, FocusAndTodayCountsTable)

@@ -1,4 +1,6 @@
+#include "platform/LateWriteGuard.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,23 +224,28 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
 
 // Another program's saves staged at the replace's own moments: a save right
 // after the last look is put back under the name (Conflict), and so is the
-// later of two. When it also removed the file before that later save could go
-// back, the save is kept beside the file instead of going with our temporary
-// file.
+// later of two; the earlier of two is kept beside the file when the later one
+// does not hold it (made from our bytes). When it also removed the file
+// before that later save could go back, the save is kept beside the file
+// instead of going with our temporary file.
 TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
 {
     struct Case
     {
         const char *name;
-        bool secondSave;
+        QByteArray secondSave; // empty: none
         bool removed;
         QByteArray expected; // under the name
         QByteArray beside;   // in <name>.late-write-*, or empty for none
     };
     const Case cases[] = {
-        {"one save", false, false, "* theirs 1\n", ""},
-        {"two saves", true, false, "* theirs 2\n", ""},
-        {"two saves, then removed", true, true, "<missing>", "* theirs 2\n"},
+        {"one save", "", false, "* theirs 1\n", ""},
+        {"two saves", "* theirs 1\n* theirs 2\n", false, "* theirs 1\n* theirs 2\n", ""},
+        {"two saves, then removed", "* theirs 2\n", true, "<missing>", "* theirs 2\n"},
+        // The second save made from our bytes (an editor that re-read the
+        // file) lacks the first: the first is kept beside the file.
+        {"two saves, the second on our bytes", "* Inbox\n* ours\n* theirs 2\n", false, "* Inbox\n* ours\n* theirs 2\n",
+         "* theirs 1\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,8 +260,8 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
         SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &) {
             if (step == SafeFileWriter::Step::BeforeExchange)
                 save("* theirs 1\n");
-            else if (step == SafeFileWriter::Step::BeforeRestore && c.secondSave)
-                save("* theirs 2\n");
+            else if (step == SafeFileWriter::Step::BeforeRestore && !c.secondSave.isEmpty())
+                save(c.secondSave);
             else if (step == SafeFileWriter::Step::BetweenRestoreExchanges && c.removed)
                 ::unlink(QFile::encodeName(path).constData());
         });
@@ -271,10 +278,11 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
             ASSERT_EQ(kept.size(), 1);
             EXPECT_EQ(getFile(dir.filePath(kept.first())), c.beside);
         }
-        // Nothing of ours is left: no temporary file, and our bytes nowhere.
+        // Nothing of ours is left: no temporary file, and our bytes nowhere
+        // but in what the other program saved.
         for (const QString &name : filesIn(dir.path())) {
             EXPECT_FALSE(SafeFileWriter::isTemporaryName(name)) << name.toStdString();
-            EXPECT_FALSE(getFile(dir.filePath(name)).contains("ours")) << name.toStdString();
+            EXPECT_FALSE(getFile(dir.filePath(name)).contains("ours") && !c.secondSave.contains("ours")) << name.toStdString();
         }
     }
 }
@@ -399,4 +407,24 @@ TEST(SafeFileWriter, RemovesTemporaryFilesOfWritersThatAreGone)
     EXPECT_TRUE(SafeFileWriter::isTemporaryName(alive, &pid));
     EXPECT_EQ(pid, qint64(::getpid()));
     EXPECT_FALSE(SafeFileWriter::isTemporaryName(QStringLiteral("Inbox.org")));
+}
+
+// What the late-write guard keeps beside a file is said in the program's own
+// log too, not only in the system log (a desktop may have no system log).
+TEST(SafeFileWriter, KeptSavesAreReportedInTheProgramsOwnLog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Inbox.org"));
+    putFile(path, "* TODO One\n");
+    QStringList lines;
+    SystemLog::alsoWriteTo([&](SystemLog::Level level, const QString &message) {
+        if (level >= SystemLog::Level::Warning)
+            lines << message;
+    });
+    const QString kept = LateWriteGuard::keepBeside(QFile::encodeName(path), "* TODO Two\n", QStringLiteral("a test save"));
+    SystemLog::alsoWriteTo({});
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("a test save"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QFileInfo(kept).fileName())) << lines[0].toStdString();
 }

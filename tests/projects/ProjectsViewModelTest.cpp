@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
         for (const QJsonObject &request : daemon.requestObjects()) {
             const QString cmd = request.value("cmd").toString();
             if (cmd == QLatin1String("tasks") || cmd == QLatin1String("projects") || cmd == QLatin1String("areas")
-                || cmd == QLatin1String("review_projects"))
+                || cmd == QLatin1String("review_projects") || cmd == QLatin1String("project_task_titles"))
                 continue;
             out.append(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
         }
@@ -88,6 +89,23 @@ TEST_F(ProjectsViewModelTest, LoadMergesReviewHealthAreasAndTaskTitles)
     EXPECT_EQ(viewModel.projects()[1].health, ProjectHealth::stuck);
     ASSERT_EQ(viewModel.areas().size(), 1);
     EXPECT_EQ(viewModel.projectTaskTitles().value(QStringLiteral("p1")), QStringLiteral("Pick a host"));
+}
+
+// Where halvornd joins each project's task titles itself, the load takes
+// them from that reply and never asks for the whole task list (above, a
+// daemon without that request: the task list serves).
+TEST_F(ProjectsViewModelTest, TaskTitlesComeFromTheirOwnRequestWhereHalvorndHasIt)
+{
+    daemon.setReply("gtd", "project_task_titles",
+                    vmReply(QJsonObject{{"p1", "Pick a host Write copy"}, {"p2", "Dig"}, {"p3", 4}}));
+    GTDCache::shared().clear();
+    QSignalSpy changed(&viewModel, &ProjectsViewModel::changed);
+    viewModel.loadProjects();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && !viewModel.isLoading(); }, 10000));
+    EXPECT_EQ(viewModel.projectTaskTitles(),
+              (QHash<QString, QString>{{"p1", "Pick a host Write copy"}, {"p2", "Dig"}}));
+    for (const QJsonObject &request : daemon.requestObjects())
+        EXPECT_NE(request.value("cmd").toString(), QStringLiteral("tasks"));
 }
 
 // Saving an edit sends the update, then the area move, then reloads; a

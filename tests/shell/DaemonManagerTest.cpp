@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -102,6 +103,48 @@ TEST_F(Supervisor, StartsBothChildrenWithTheirArgumentsPidFilesAndFreshLogs)
     EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
     EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Bridge)));
     EXPECT_FALSE(processExists(first));
+}
+
+// halvornd starts with malloc on huge pages in its environment (so it has no
+// reason to execute itself a second time), added to the malloc settings
+// Tarsel has; a huge-page choice already made stands. The bridge's
+// environment is Tarsel's.
+TEST_F(Supervisor, HalvorndStartsWithMallocOnHugePagesInItsEnvironment)
+{
+    const QByteArray previous = qgetenv("GLIBC_TUNABLES");
+    const bool hadPrevious = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+    const auto restore = qScopeGuard([&] {
+        if (hadPrevious)
+            qputenv("GLIBC_TUNABLES", previous);
+        else
+            qunsetenv("GLIBC_TUNABLES");
+    });
+    const struct
+    {
+        const char *tarsel; // nullptr: not set
+        QByteArray halvornd;
+        QByteArray bridge;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1", ""},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", "glibc.malloc.arena_max=2"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    writeChild(QStringLiteral("halvornd"), "echo \"tunables=$GLIBC_TUNABLES\"\nexec sleep 30");
+    writeChild(QStringLiteral("halvorn-bridge"), "echo \"tunables=$GLIBC_TUNABLES\"\nexec sleep 30");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tarsel ? c.tarsel : "unset");
+        if (c.tarsel)
+            qputenv("GLIBC_TUNABLES", c.tarsel);
+        else
+            qunsetenv("GLIBC_TUNABLES");
+        auto manager = makeManager();
+        ASSERT_TRUE(startAndWaitForBridge(*manager));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return read(manager->logPath(Daemon::Halvornd)) == "tunables=" + c.halvornd + "\n"
+                   && read(manager->logPath(Daemon::Bridge)) == "tunables=" + c.bridge + "\n";
+        }, 5000)) << read(manager->logPath(Daemon::Halvornd)).constData() << read(manager->logPath(Daemon::Bridge)).constData();
+        manager->stopAll();
+    }
 }
 
 TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)

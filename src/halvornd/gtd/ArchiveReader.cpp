@@ -1,5 +1,6 @@
 #include "halvornd/gtd/ArchiveReader.h"
 
+#include "halvornd/org/OrgSetupFile.h"
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/store/DateText.h"
@@ -128,7 +129,7 @@ QJsonArray ArchiveReader::entries() const
         const OrgFileWriter::ReadResult read = OrgFileWriter::read(path);
         if (!read.ok || !read.fingerprint.exists)
             continue;
-        const OrgDocument doc(read.bytes, keywords());
+        const OrgDocument doc(read.bytes, OrgSetupFile::keywordsFor(path, read.bytes, keywords()));
         const QStringList idList = ids(doc, w);
         for (int h = 0; h < doc.headingCount(); ++h) {
             if (doc.heading(h).level != 1)

@@ -3,6 +3,7 @@
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/org/OrgCookies.h"
+#include "halvornd/server/RequestError.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -59,11 +60,22 @@ std::optional<OrgTimestamp> EntryEditor::planning(OrgPlanningKind kind) const
     return OrgTimestamp::parse(text->toUtf8());
 }
 
+void EntryEditor::checkDeclared(const OrgDocument &doc, const QString &keyword)
+{
+    if (doc.keywords().contains(keyword.toUtf8()))
+        return;
+    throw RequestError(QStringLiteral("unsupported"),
+                       QStringLiteral("The file declares its own TODO keywords (%1) and %2 is not one of them; "
+                                      "add it to the file's #+TODO line to use it there")
+                           .arg(doc.keywords().describe(), keyword));
+}
+
 void EntryEditor::setState(const QString &keyword)
 {
     const QString before = this->keyword();
     if (before == keyword)
         return;
+    checkDeclared(m_doc, keyword);
     const bool wasDone = isDone();
     apply(m_editor.setKeyword(m_doc, m_heading, keyword));
     const bool nowDone = isDone();
@@ -83,7 +95,11 @@ bool EntryEditor::complete()
     const auto deadline = planning(OrgPlanningKind::Deadline);
     const bool repeats = (scheduled && scheduled->repeater()) || (deadline && deadline->repeater());
     if (!repeats) {
-        setState(QStringLiteral("DONE"));
+        if (isDone())
+            return false;
+        // The file's own done keyword: the one that ends the entry's sequence.
+        const QByteArray done = m_doc.keywords().doneKeywordFor(m_doc.view(m_doc.heading(m_heading).keyword));
+        setState(done.isEmpty() ? QStringLiteral("DONE") : QString::fromUtf8(done));
         return false;
     }
     const QDate today = QDate::currentDate();

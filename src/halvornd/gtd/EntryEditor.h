@@ -34,12 +34,15 @@ public:
     std::optional<QString> property(const QByteArray &key) const { return m_doc.propertyValue(m_heading, key); }
     std::optional<OrgTimestamp> planning(OrgPlanningKind kind) const;
 
+    // Throws RequestError(unsupported) when org would not read `keyword` as
+    // one in this document (its file declares its own words without it).
+    static void checkDeclared(const OrgDocument &doc, const QString &keyword);
     // Keyword with CLOSED kept in step: entering a done-type keyword adds
     // CLOSED [now] when missing, leaving one removes CLOSED. PROJECT adds a
     // statistics cookie when the title has none.
     void setState(const QString &keyword);
     // Completion: a repeating entry moves its dates and records LAST_REPEAT;
-    // otherwise DONE with CLOSED. Returns true when it repeated.
+    // otherwise the file's done keyword for the entry (DONE by default) with CLOSED. Returns true when it repeated.
     bool complete();
     // The title text; a statistics cookie of the old title is kept.
     void setTitle(const QString &title);

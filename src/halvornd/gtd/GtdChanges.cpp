@@ -160,6 +160,7 @@ QJsonObject GtdChanges::create(const Params &p)
         const OrgEditor editor;
         const QByteArray heading = "* TODO " + title.toUtf8() + '\n';
         OrgDocument doc = file.document.applied(editor.insertSubtree(file.document, {OrgEditor::InsertPoint::EndOfFile, -1}, heading));
+        EntryEditor::checkDeclared(doc, QStringLiteral("TODO"));
         EntryEditor ed(doc, doc.headingCount() - 1);
         if (state != QLatin1String("TODO"))
             ed.setState(state);
@@ -315,7 +316,7 @@ QJsonObject GtdChanges::complete(const Params &p)
     writeBackFirst(taskId, MirroredChange{.closes = true});
     bool repeated = false;
     const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
-        if (ed.keyword() == QLatin1String("DONE"))
+        if (ed.isDone())
             return;
         repeated = ed.complete();
         ed.updateParentCookies();

@@ -83,8 +83,10 @@ GtdMoves::Placed GtdMoves::move(const EntryWriter::Target &target, const OrgDocu
         }
         if (!destHeadingId.isEmpty()) {
             point.heading = headingById(doc, destPath, destHeadingId);
-            if (point.heading < 0)
+            if (point.heading < 0) {
+                m_writer.throwIfChanging(destPath, target.document.bytes());
                 throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(destHeadingId));
+            }
             if (destEdit) {
                 doc = destEdit(doc, point.heading);
                 point.heading = headingById(doc, destPath, destHeadingId);
@@ -114,8 +116,11 @@ GtdMoves::Placed GtdMoves::move(const EntryWriter::Target &target, const OrgDocu
         OrgEditor::InsertPoint at = point;
         if (!destHeadingId.isEmpty()) {
             at.heading = headingById(dest, destPath, destHeadingId);
-            if (at.heading < 0)
+            if (at.heading < 0) {
+                // The destination read in the middle of another program's save.
+                m_writer.throwIfChanging(destPath, dest.bytes());
                 throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(destHeadingId));
+            }
             if (destEdit) {
                 dest = destEdit(dest, at.heading);
                 at.heading = headingById(dest, destPath, destHeadingId);

@@ -125,7 +125,9 @@ GtdMoves::Placed GtdPlacement::toProject(const QString &taskId, const QString &p
     return m_writer.retrying([&]() -> GtdMoves::Placed {
         const EntryWriter::Target task = m_writer.locate(taskId);
         const auto projectRef = task.model->find(projectId);
-        if (!projectRef || !task.model->entry(*projectRef).isProject || !task.model->entry(*projectRef).isOpen())
+        if (!projectRef)
+            m_writer.notFoundUnlessChanging(*task.model, QStringLiteral("Project not found: %1").arg(projectId));
+        if (!task.model->entry(*projectRef).isProject || !task.model->entry(*projectRef).isOpen())
             throw RequestError::notFound(QStringLiteral("Project not found: %1").arg(projectId));
         const TaskEntry &project = task.model->entry(*projectRef);
         const GtdModel::Resolved &res = task.model->resolved(task.ref);
@@ -339,13 +341,15 @@ GtdMoves::Placed GtdPlacement::reorder(const QString &taskId, const QString &aft
         std::optional<GtdModel::Ref> projectRef;
         if (!projectId.isEmpty()) {
             projectRef = task.model->find(projectId);
-            if (!projectRef || !task.model->entry(*projectRef).isProject)
+            if (!projectRef)
+                m_writer.notFoundUnlessChanging(*task.model, QStringLiteral("Project not found: %1").arg(projectId));
+            if (!task.model->entry(*projectRef).isProject)
                 throw RequestError::notFound(QStringLiteral("Project not found: %1").arg(projectId));
         }
         if (!afterId.isEmpty()) {
             const auto after = task.model->find(afterId);
             if (!after)
-                throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(afterId));
+                m_writer.notFoundUnlessChanging(*task.model, QStringLiteral("Task not found: %1").arg(afterId));
             if (projectRef && !(task.model->resolved(*after).project == *projectRef)) {
                 destPath = task.model->file(projectRef->file).path;
                 destId = projectId;

@@ -1,6 +1,7 @@
 #include "halvornd/gtd/GtdReads.h"
 
 #include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/server/Params.h"
@@ -36,6 +37,14 @@ void GtdReads::registerIn(Dispatcher &d)
         const QDateTime now = QDateTime::currentDateTime();
         return QList<QByteArray>{model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
             return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
+        })};
+    });
+    // What the projects view needs of the task list to search projects by
+    // their tasks: one text per project, built once per snapshot.
+    d.addRaw(gtd, QStringLiteral("project_task_titles"), [this](const QJsonObject &) {
+        const auto model = m_store.upToDateModel();
+        return QList<QByteArray>{model->cached(QStringLiteral("project_task_titles"), [&model] {
+            return Dispatcher::successReply(QJsonDocument(ProjectTaskTitles::of(*model)).toJson(QJsonDocument::Compact));
         })};
     });
     d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));

@@ -4,7 +4,14 @@
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
 
+#include "platform/LateWriteGuard.h"
+#include "platform/SafeFileWriter.h"
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
+#include <thread>
 
 OrgDocument SubtreeTransfer::withoutSubtree(const OrgDocument &doc, int h)
 {
@@ -18,26 +25,134 @@ OrgDocument SubtreeTransfer::withoutSubtree(const OrgDocument &doc, int h)
     return out;
 }
 
-void SubtreeTransfer::rollBack(const Move &move, const QByteArray &written, const QByteArray &previous)
+int SubtreeTransfer::tasksIn(const OrgDocument &doc, int h)
 {
-    try {
-        const EntryWriter::FileState now = m_writer.readFile(move.destPath);
-        if (now.exists && now.document.bytes() == written) {
-            m_writer.write(move.destPath, now.fingerprint, previous);
-            return;
+    int n = 0;
+    for (int i = h; i < doc.headingCount() && doc.heading(i).line < doc.heading(h).subtreeEnd; ++i)
+        n += doc.heading(i).keyword.isNull() ? 0 : 1;
+    return n;
+}
+
+SubtreeTransfer::Found SubtreeTransfer::findPlaced(const OrgDocument &doc, const QByteArray &placed, const QString &id)
+{
+    // As written, perhaps with lines another program added after it.
+    for (int h = 0; h < doc.headingCount(); ++h)
+        if (doc.view(doc.subtreeRange(h)).startsWith(placed))
+            return {h, true};
+    // Edited by another program since.
+    if (!id.isEmpty())
+        for (int h = 0; h < doc.headingCount(); ++h)
+            if (doc.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
+                return {h, false};
+    return {};
+}
+
+QString SubtreeTransfer::placedId(const Move &move)
+{
+    return move.edited.propertyValue(move.heading, "ID").value_or(QString()).trimmed();
+}
+
+bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed) const
+{
+    // A file caught in the middle of another program's save in place reads
+    // short: it is only taken as lacking the entry once it reads the same
+    // twice with nobody writing it (within a bound; then as lacking it).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(move.destPath);
+            if (now.exists && findPlaced(now.document, placed, placedId(move)).heading >= 0)
+                return true;
+            const bool writing = SafeFileWriter::isBeingWritten(move.destPath);
+            const OrgFileWriter::ReadResult again = OrgFileWriter::read(move.destPath);
+            if (!writing && again.ok && again.bytes == now.document.bytes())
+                return false;
+        } catch (const RequestError &) {
+            return false;
         }
-    } catch (...) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // Someone changed the destination too: leave the copy (a duplicate, never a loss).
+    return false;
+}
+
+void SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(move.destPath);
+            const Found found = now.exists ? findPlaced(now.document, placed, placedId(move)) : Found{};
+            if (found.heading < 0)
+                return; // not there (any more): the entry is in the source only
+            if (!found.exact)
+                break; // edited there since: both copies stay
+            // Exactly the bytes we wrote; what others added after them stays.
+            const OrgDocument &doc = now.document;
+            const int parent = doc.heading(found.heading).parent;
+            OrgEdit cut;
+            cut.add(doc.lineStart(doc.heading(found.heading).line), placed.size(), QByteArray());
+            OrgDocument out = doc.applied(cut);
+            if (parent >= 0) {
+                EntryEditor ed(out, parent);
+                ed.updateCookies();
+                out = ed.document();
+            }
+            m_writer.write(move.destPath, now.fingerprint, out.bytes());
+            return;
+        } catch (const FileChanged &) {
+            continue;
+        } catch (...) {
+            break;
+        }
+    }
+    // Someone keeps changing the destination, or edited the copy: leave it
+    // (a duplicate, never a loss).
     DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 left in both %2 and %3")
                                                  .arg(move.originalId, QFileInfo(move.destPath).fileName(),
                                                       QFileInfo(move.sourcePath).fileName()));
+}
+
+void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
+{
+    const OrgEditor editor;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(move.destPath);
+            if (now.exists && findPlaced(now.document, placed, placedId(move)).heading >= 0)
+                return;
+            OrgDocument doc = now.document;
+            std::optional<OrgEditor::InsertPoint> point = move.where(doc);
+            if (!point)
+                point = OrgEditor::InsertPoint{};
+            const OrgEdit insert = editor.insertSubtree(doc, *point, OrgEditor::relevel(placed, level));
+            if (insert.isEmpty())
+                break;
+            m_writer.writeState(now, doc.applied(insert).bytes());
+            DaemonLog::warn(QStringLiteral("store"),
+                            QStringLiteral("another program replaced %1 while entry %2 was moved into it; the entry was put back")
+                                .arg(QFileInfo(move.destPath).fileName(), move.originalId));
+            return;
+        } catch (const FileChanged &) {
+            continue;
+        } catch (...) {
+            break;
+        }
+    }
+    // The entry is in neither file and cannot be put back: keep it beside the destination.
+    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
+                               QStringLiteral("another program replaced the file while entry %1 was moved into it")
+                                   .arg(move.originalId));
+}
+
+RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
+{
+    return RequestError(QStringLiteral("conflict"),
+                        QStringLiteral("File changed on disk during the move: %1 (%2)").arg(QFileInfo(path).fileName(), why));
 }
 
 GtdMoves::Placed SubtreeTransfer::run(const Move &move)
 {
     const OrgEditor editor;
     // A move that must not write the source writes nothing at all.
+    m_writer.refuseOutsideRoots(move.sourcePath);
     m_writer.checkEditorLock(move.sourcePath);
     const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
     OrgDocument destDoc = dest.document;
@@ -48,15 +163,26 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     const int line = OrgEditor::insertionLine(destDoc, *point);
     const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, level);
     destDoc = destDoc.applied(editor.insertSubtree(destDoc, *point, subtree));
+    QByteArray placed; // the subtree as it stands in the destination
     for (int h = 0; h < destDoc.headingCount(); ++h) {
         if (destDoc.heading(h).line == line) {
             EntryEditor placedEntry(destDoc, h);
             placedEntry.updateParentCookies();
             destDoc = placedEntry.document();
+            placed = destDoc.text(destDoc.subtreeRange(h));
+            // A file with keyword lines of its own must read the moved
+            // keywords as keywords too.
+            if (tasksIn(destDoc, h) != tasksIn(move.edited, move.heading))
+                throw RequestError(QStringLiteral("unsupported"),
+                                   QStringLiteral("%1 declares its own TODO keywords (%2) without those of the moved entry; "
+                                                  "add them to its #+TODO line to move the entry there")
+                                       .arg(QFileInfo(move.destPath).fileName(), destDoc.keywords().describe()));
             break;
         }
     }
-    const GtdMoves::Placed placed{move.destPath, line + 1};
+    if (placed.isEmpty())
+        throw FileChanged(move.destPath);
+    const GtdMoves::Placed result{move.destPath, line + 1};
 
     // Destination first, and only while the source is what the move was computed on.
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
@@ -64,6 +190,10 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     m_writer.writeState(dest, destDoc.bytes());
     if (m_writer.afterDestinationWritten)
         m_writer.afterDestinationWritten();
+    // A program that saved the destination from an older read may have
+    // replaced what we wrote: the source keeps the entry then.
+    if (!inDestination(move, placed))
+        throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
 
     const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
     OrgDocument source = move.original;
@@ -72,24 +202,37 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             m_writer.write(move.sourcePath, fingerprint, withoutSubtree(source, heading).bytes());
-            return placed;
         } catch (const RequestError &) {
             // The source cannot be written (an editor's lock, an I/O error):
             // the entry stays where it was, and only there.
-            rollBack(move, destDoc.bytes(), dest.document.bytes());
+            takeBack(move, placed);
             throw;
         } catch (const FileChanged &) {
             const EntryWriter::FileState fresh = m_writer.readFile(move.sourcePath);
             const int h = fresh.exists ? m_moves.headingById(fresh.document, move.sourcePath, move.originalId) : -1;
-            if (h < 0)
-                return placed; // gone from the source already
+            if (h < 0) {
+                // Renamed, its drawer moved away from the heading, removed, or
+                // the file read in the middle of a save: what the source holds
+                // cannot be told for sure, so the copy goes and the source
+                // keeps whatever it holds.
+                takeBack(move, placed);
+                throw conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again"));
+            }
             if (fresh.document.text(fresh.document.subtreeRange(h)) != copied)
                 break; // the entry itself was edited: its copy is out of date
             source = fresh.document;
             heading = h;
             fingerprint = fresh.fingerprint;
+            continue;
         }
+        if (m_writer.afterSourceWritten)
+            m_writer.afterSourceWritten();
+        // Removed from the source: it must still be in the destination.
+        if (inDestination(move, placed))
+            return result;
+        putBack(move, placed, level);
+        throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was put back"));
     }
-    rollBack(move, destDoc.bytes(), dest.document.bytes());
+    takeBack(move, placed);
     throw FileChanged(move.sourcePath);
 }

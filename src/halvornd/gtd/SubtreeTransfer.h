@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class RequestError;
+
 #include <functional>
 #include <optional>
 
@@ -14,12 +16,19 @@
 // ArchiveDeleted.org, archive and restore), losing nothing: the destination
 // is written first, then the source. Nothing is written while the source
 // differs from the text the move was computed on, or while an editor's lock
-// refuses either file. Should the source change between the two writes, the
-// entry is removed from the new text when its subtree is still the one that
-// was copied; when the subtree itself was edited, the copy is taken out of
-// the destination again and FileChanged starts the whole change anew
-// (EntryWriter::retrying). The statistics cookies of the entry's old and new
-// parent follow.
+// refuses either file. The entry leaves the source only once it is seen in
+// the destination as written; a program that replaced the destination from
+// an older read makes the move a conflict with the entry still in the source
+// (or, when that happens after the source was written, the entry is put back
+// into the destination). Should the source change between the two writes,
+// the entry is removed from the new text when its subtree is still the one
+// that was copied; when the subtree itself was edited, the copy is taken out
+// of the destination again and FileChanged starts the whole change anew
+// (EntryWriter::retrying); when it cannot be found again by its id (renamed,
+// its drawer cut off from the heading, the file caught in the middle of a
+// save), the copy is taken out and the answer is a conflict, never a success
+// with the entry in both files. The statistics cookies of the entry's old
+// and new parent follow.
 class SubtreeTransfer
 {
 public:
@@ -47,7 +56,26 @@ public:
 private:
     // The document without the subtree, its parent's statistics cookie recomputed.
     static OrgDocument withoutSubtree(const OrgDocument &doc, int h);
-    void rollBack(const Move &move, const QByteArray &written, const QByteArray &previous);
+    // Headings with a keyword in the subtree of `h`.
+    static int tasksIn(const OrgDocument &doc, int h);
+    struct Found
+    {
+        int heading = -1;
+        bool exact = false; // its subtree starts with the bytes we wrote
+    };
+    // The placed entry in a document: the heading whose subtree starts with
+    // `placed`, else the heading with the entry's :ID: `id`.
+    static Found findPlaced(const OrgDocument &doc, const QByteArray &placed, const QString &id);
+    // The :ID: the moved entry carries.
+    static QString placedId(const Move &move);
+    // Whether the destination holds the placed subtree now.
+    bool inDestination(const Move &move, const QByteArray &placed) const;
+    // Takes the placed copy out of the destination again (other changes kept).
+    void takeBack(const Move &move, const QByteArray &placed);
+    // Writes the placed subtree into the destination again after another
+    // program replaced it; kept beside the file when that is impossible.
+    void putBack(const Move &move, const QByteArray &placed, int level);
+    static RequestError conflict(const QString &path, const QString &why);
 
     EntryWriter &m_writer;
     GtdMoves m_moves;

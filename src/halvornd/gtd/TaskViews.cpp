@@ -40,6 +40,8 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     o.insert(QStringLiteral("title"), e.title);
     o.insert(QStringLiteral("state"), e.state);
     o.insert(QStringLiteral("priority"), e.priority);
+    if (e.commented)
+        o.insert(QStringLiteral("commented"), true); // a COMMENT heading (org leaves it out of exports and agendas)
     o.insert(QStringLiteral("level"), e.level);
     o.insert(QStringLiteral("file"), f.path);
     o.insert(QStringLiteral("line"), e.line);
@@ -218,6 +220,8 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
         count("cancelled_count", cancelled);
     key("closed");
     writeInstantOrNull(out, e.closed);
+    if (e.commented)
+        flag("commented", true);
     key("completed_at");
     writeInstantOrNull(out, e.closed);
     if (asProject)
@@ -381,9 +385,13 @@ TaskViews::ProjectTally TaskViews::tally(GtdModel::Ref project) const
         ++c.total;
         if (t.isOpen())
             ++c.open;
-        if (t.state == QLatin1String("DONE"))
-            ++c.done;
-        else if (t.state == QLatin1String("NEXT")) {
+        // Done by the member's own file's done-type keywords, not by the word DONE.
+        if (t.isDone) {
+            if (t.state == QLatin1String("CANCELLED"))
+                ++c.cancelled;
+            else
+                ++c.done;
+        } else if (t.state == QLatin1String("NEXT")) {
             ++c.next;
             if (c.firstNext.isEmpty())
                 c.firstNext = t.title;
@@ -394,8 +402,6 @@ TaskViews::ProjectTally TaskViews::tally(GtdModel::Ref project) const
             ++c.todo;
         else if (t.state == QLatin1String("SOMEDAY"))
             ++c.someday;
-        else if (t.state == QLatin1String("CANCELLED"))
-            ++c.cancelled;
     }
     return c;
 }
@@ -696,47 +702,37 @@ QJsonArray TaskViews::tags() const
 
 QJsonObject TaskViews::metrics() const
 {
+    // Summed from each file's counts (made when the file was loaded), so the
+    // reply after a one-file change costs one record per file, not one visit
+    // per entry. Only the day-dependent counts look at dates, by binary search
+    // in each file's sorted days.
     qint64 inbox = 0, next = 0, waiting = 0, someday = 0, scheduled = 0, projects = 0, overdue = 0, dueToday = 0,
            dueSoon = 0, focus = 0, total = 0, done = 0, todo = 0, cancelled = 0, recurring = 0, reminders = 0;
     const QDate soon = m_today.addDays(7);
-    m_model.forEach([&](GtdModel::Ref ref) {
-        const TaskEntry &e = m_model.entry(ref);
-        const FileSnapshot &f = m_model.file(ref.file);
-        if (isInboxItem(ref))
-            ++inbox;
-        if (e.isOpen() && e.isFocus)
-            ++focus;
-        if (f.isMirror) {
-            if (e.isOpen() && !e.isProject)
-                ++reminders;
-            return;
-        }
-        if (e.state == QLatin1String("NEXT")) ++next;
-        else if (e.state == QLatin1String("WAITING")) ++waiting;
-        else if (e.state == QLatin1String("SOMEDAY")) ++someday;
-        else if (e.state == QLatin1String("TODO")) ++todo;
-        else if (e.state == QLatin1String("CANCELLED")) ++cancelled;
-        else if (e.state == QLatin1String("DONE")) ++done;
-        if (e.isProject)
-            ++projects;
-        if (e.recurring)
-            ++recurring;
-        if (!e.isOpen())
-            return;
-        if (!e.isProject) {
-            ++total;
-            if (e.scheduled.isValid() && e.scheduled.date() > m_today)
-                ++scheduled;
-        }
-        if (e.deadline.isValid()) {
-            if (e.deadline.date() < m_today)
-                ++overdue;
-            else if (e.deadline.date() == m_today)
-                ++dueToday;
-            else if (e.deadline.date() <= soon)
-                ++dueSoon;
-        }
-    });
+    for (const auto &f : m_model.files()) {
+        const FileSnapshot::Counts &c = f->counts;
+        inbox += c.inboxItems;
+        focus += c.openFocus;
+        reminders += c.reminders;
+        next += c.stateNext;
+        waiting += c.stateWaiting;
+        someday += c.stateSomeday;
+        todo += c.stateTodo;
+        cancelled += c.stateCancelled;
+        done += c.stateDone;
+        projects += c.projectHeadings;
+        recurring += c.recurring;
+        total += c.openTasks;
+        const auto &s = c.openTaskScheduled;
+        scheduled += s.end() - std::upper_bound(s.begin(), s.end(), m_today);
+        const auto &d = c.openDeadlines;
+        const auto todayStart = std::lower_bound(d.begin(), d.end(), m_today);
+        const auto todayEnd = std::upper_bound(todayStart, d.end(), m_today);
+        const auto soonEnd = std::upper_bound(todayEnd, d.end(), soon);
+        overdue += todayStart - d.begin();
+        dueToday += todayEnd - todayStart;
+        dueSoon += soonEnd - todayEnd;
+    }
     return QJsonObject{
         {QStringLiteral("inbox"), inbox}, {QStringLiteral("next"), next}, {QStringLiteral("waiting"), waiting},
         {QStringLiteral("someday"), someday}, {QStringLiteral("scheduled"), scheduled},

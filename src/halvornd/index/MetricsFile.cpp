@@ -17,27 +17,61 @@ FileSnapshot::Counts MetricsFile::count(const FileSnapshot &f)
     FileSnapshot::Counts c;
     const bool inboxFile = f.path.endsWith(QLatin1String("/Inbox.org"));
     for (const TaskEntry &e : f.entries) {
-        if (inboxFile && e.isOpen())
+        const bool open = e.isOpen();
+        if (inboxFile && open)
             ++c.inbox;
+        if (f.isInbox && open && !e.isProject)
+            ++c.inboxItems;
+        if (open && e.isFocus)
+            ++c.openFocus;
         if (f.isMirror) {
-            if (e.isOpen() && !e.isProject)
+            if (open && !e.isProject)
                 ++c.reminders;
             continue;
         }
+        // One comparison chain per entry, shared by both sets of counts. Done
+        // is the file's own done-type keywords (FINISHED, the last word of a
+        // sequence without "|"), CANCELLED counted apart when it is one of them.
+        qint64 *openState = nullptr;
+        if (e.isDone) {
+            if (e.state == QLatin1String("CANCELLED"))
+                ++c.stateCancelled;
+            else
+                ++c.stateDone;
+        } else if (e.state == QLatin1String("NEXT")) {
+            ++c.stateNext;
+            openState = &c.next;
+        } else if (e.state == QLatin1String("TODO")) {
+            ++c.stateTodo;
+            openState = &c.todo;
+        } else if (e.state == QLatin1String("WAITING")) {
+            ++c.stateWaiting;
+            openState = &c.waiting;
+        } else if (e.state == QLatin1String("SOMEDAY")) {
+            ++c.stateSomeday;
+            openState = &c.someday;
+        } else if (e.state == QLatin1String("PROJECT")) {
+            openState = &c.projects;
+        }
+        if (e.isProject)
+            ++c.projectHeadings;
         if (e.recurring)
             ++c.recurring;
-        if (!e.isOpen())
+        if (!open)
             continue;
         ++c.open;
-        if (e.state == QLatin1String("NEXT")) ++c.next;
-        else if (e.state == QLatin1String("TODO")) ++c.todo;
-        else if (e.state == QLatin1String("WAITING")) ++c.waiting;
-        else if (e.state == QLatin1String("SOMEDAY")) ++c.someday;
-        else if (e.state == QLatin1String("PROJECT")) ++c.projects;
+        if (openState)
+            ++*openState;
+        if (!e.isProject) {
+            ++c.openTasks;
+            if (e.scheduled.isValid())
+                c.openTaskScheduled.append(e.scheduled.date());
+        }
         if (e.deadline.isValid())
             c.openDeadlines.append(e.deadline.date());
     }
     std::sort(c.openDeadlines.begin(), c.openDeadlines.end());
+    std::sort(c.openTaskScheduled.begin(), c.openTaskScheduled.end());
     return c;
 }
 

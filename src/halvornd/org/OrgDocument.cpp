@@ -10,7 +10,7 @@
 struct OrgDocument::Data
 {
     QByteArray bytes;
-    OrgKeywords configured; // as given; the file's own are added to `keywords`
+    OrgKeywords configured; // as given: the configured words, or those of the file's setup file
     OrgKeywords keywords;
     bool bom = false;
     bool crlf = false;
@@ -206,6 +206,7 @@ struct OrgDocument::Parser
     // `#+KEY: value` lines, and the file's own TODO keywords among them.
     void readFileKeywords()
     {
+        OrgKeywords own = x.configured.isDeclared() ? x.configured : OrgKeywords();
         for (int i = 0; i < lineCount(); ++i) {
             const OrgLine &line = x.lines[size_t(i)];
             const char *s = base + line.start;
@@ -233,8 +234,12 @@ struct OrgDocument::Parser
             const qsizetype keyLen = k - b - 2;
             if (equalsNoCase(key, keyLen, "TODO") || equalsNoCase(key, keyLen, "SEQ_TODO")
                 || equalsNoCase(key, keyLen, "TYP_TODO"))
-                x.keywords.addFileLine(QByteArrayView(s + v, e - v));
+                own.addFileLine(QByteArrayView(s + v, e - v));
         }
+        // A file's own lines replace the configured words (and follow those
+        // of its setup file, which come in already declared).
+        if (own.isDeclared())
+            x.keywords = own;
     }
 
     // Heading lines with their level, parent, body end and subtree end.
@@ -326,8 +331,8 @@ struct OrgDocument::Parser
         return titleLimit;
     }
 
-    // The TODO keyword, the priority cookie and the title; returns where the
-    // title starts.
+    // The TODO keyword, the priority cookie, the COMMENT mark and the title;
+    // returns where the title starts.
     qsizetype readKeywordPriorityAndTitle(OrgHeading &h, const OrgLine &line, qsizetype textStart, qsizetype titleLimit)
     {
         const char *s = base + line.start;
@@ -360,10 +365,19 @@ struct OrgDocument::Parser
                     ++p;
             }
         }
+        // `COMMENT` marks the heading commented and is not part of the title.
+        if (titleLimit - p >= 7 && QByteArrayView(s + p, 7) == "COMMENT" && (p + 7 == n || isBlank(s[p + 7]))) {
+            h.comment = OrgRange{line.start + p, 7};
+            afterPrefix = p + 7;
+            p += 7;
+            while (p < titleLimit && isBlank(s[p]))
+                ++p;
+        }
         if (p < titleLimit) {
             h.title = OrgRange{line.start + p, titleLimit - p};
         } else {
-            const qsizetype at = (h.keyword.isNull() && h.priority.isNull()) ? std::min(p, titleLimit) : afterPrefix;
+            const qsizetype at = (h.keyword.isNull() && h.priority.isNull() && h.comment.isNull()) ? std::min(p, titleLimit)
+                                                                                                   : afterPrefix;
             h.title = OrgRange{line.start + at, 0};
         }
         return p;

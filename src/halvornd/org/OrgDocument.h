@@ -28,7 +28,7 @@ public:
     OrgDocument applied(const OrgEdit &edit) const;
 
     const QByteArray &bytes() const;
-    const OrgKeywords &keywords() const; // configured keywords plus the file's own
+    const OrgKeywords &keywords() const; // the file's own words, else the configured ones
     bool hasBom() const;
     bool usesCrlf() const;               // the first terminated line ends with CRLF
     QByteArray lineTerminator() const;   // "\r\n" or "\n"

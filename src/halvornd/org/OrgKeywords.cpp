@@ -1,5 +1,7 @@
 #include "halvornd/org/OrgKeywords.h"
 
+#include <algorithm>
+
 OrgKeywords OrgKeywords::defaults()
 {
     return OrgKeywords({QStringLiteral("TODO"), QStringLiteral("NEXT"), QStringLiteral("WAITING"),
@@ -11,17 +13,26 @@ OrgKeywords OrgKeywords::defaults()
 OrgKeywords::OrgKeywords(const QStringList &todo, const QStringList &done)
 {
     for (const QString &w : todo)
-        add(w.trimmed().toUtf8(), false);
+        add(w.trimmed().toUtf8(), false, 0);
     for (const QString &w : done)
-        add(w.trimmed().toUtf8(), true);
+        add(w.trimmed().toUtf8(), true, 0);
+    m_sequences = 1;
 }
 
-void OrgKeywords::add(const QByteArray &word, bool done)
+OrgKeywords OrgKeywords::declaredEmpty()
+{
+    OrgKeywords k;
+    k.m_declared = true;
+    return k;
+}
+
+void OrgKeywords::add(const QByteArray &word, bool done, int sequence)
 {
     if (word.isEmpty() || indexOf(word) >= 0)
         return;
     m_words.append(word);
     m_done.append(done);
+    m_sequence.append(sequence);
 }
 
 void OrgKeywords::addFileLine(QByteArrayView value)
@@ -45,12 +56,41 @@ void OrgKeywords::addFileLine(QByteArrayView value)
         if (!w.isEmpty())
             words.append(w);
     }
+    m_declared = true;
     if (words.isEmpty())
         return;
     if (bar < 0)
         bar = int(words.size()) - 1;
+    const int sequence = m_sequences++;
     for (int i = 0; i < words.size(); ++i)
-        add(words[i], i >= bar);
+        add(words[i], i >= bar, sequence);
+}
+
+QByteArray OrgKeywords::doneKeywordFor(QByteArrayView word) const
+{
+    const int at = indexOf(word);
+    if (at >= 0)
+        for (int i = 0; i < m_words.size(); ++i)
+            if (m_done[i] && m_sequence[i] == m_sequence[at])
+                return m_words[i];
+    for (int i = 0; i < m_words.size(); ++i)
+        if (m_done[i])
+            return m_words[i];
+    return {};
+}
+
+QString OrgKeywords::describe() const
+{
+    QStringList sequences;
+    for (int s = 0; s < std::max(m_sequences, 1); ++s) {
+        QStringList todo, done;
+        for (int i = 0; i < m_words.size(); ++i)
+            if (m_sequence[i] == s)
+                (m_done[i] ? done : todo) << QString::fromUtf8(m_words[i]);
+        if (!todo.isEmpty() || !done.isEmpty())
+            sequences << (todo + QStringList{QStringLiteral("|")} + done).join(u' ');
+    }
+    return sequences.join(QStringLiteral("; "));
 }
 
 int OrgKeywords::indexOf(QByteArrayView word) const

@@ -68,6 +68,7 @@ struct OrgHeading
     bool done = false;        // the keyword is a done-type keyword
     OrgRange priority;        // `[#A]`, null when none
     char priorityValue = 0;   // `A`, 0 when none
+    OrgRange comment;         // the `COMMENT` word after keyword and priority, null when none
     OrgRange title;           // trimmed title text (cookies included); may be empty, never null
     OrgRange tags;            // `:a:b:`, null when none
     int firstTag = 0;         // tag names in OrgDocument::tagRanges()

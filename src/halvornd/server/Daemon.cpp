@@ -22,6 +22,8 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
+#include "platform/MallocTunables.h"
+#include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
@@ -62,6 +64,15 @@ void configureLogging(const DaemonOptions &options)
     else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
     else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
     DaemonLog::captureQtMessages();
+    // Notices meant for the system log (another program's save kept beside
+    // a file) go to our own log as well.
+    SystemLog::alsoWriteTo([](SystemLog::Level level, const QString &message) {
+        DaemonLog::write(level == SystemLog::Level::Error     ? DaemonLog::Level::Error
+                         : level == SystemLog::Level::Warning ? DaemonLog::Level::Warn
+                         : level == SystemLog::Level::Debug   ? DaemonLog::Level::Debug
+                                                              : DaemonLog::Level::Info,
+                         QStringLiteral("files"), message);
+    });
     for (const QString &w : options.warnings)
         DaemonLog::warn(component, w);
     if (options.http)
@@ -317,22 +328,20 @@ GtdSettings Daemon::settingsFor(const DaemonOptions &options)
 
 void Daemon::tuneMemory(char *argv[])
 {
-    static const char hugePages[] = "glibc.malloc.hugetlb=1";
-    const char *tunables = ::getenv("GLIBC_TUNABLES");
+    const char *tunables = ::getenv(MallocTunables::variable);
     // Not again after the restart below, and not over a choice of the user's.
-    const bool chosen = tunables && std::strstr(tunables, "glibc.malloc.hugetlb");
+    const bool chosen = tunables && MallocTunables::namesHugePages(QByteArray(tunables));
     QFile thp(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     const bool offered = thp.open(QIODevice::ReadOnly) && !thp.readAll().contains("[never]");
     if (!chosen && offered) {
         const std::string before = tunables ? tunables : "";
-        const std::string with = before.empty() ? hugePages : before + ":" + hugePages;
-        ::setenv("GLIBC_TUNABLES", with.c_str(), 1);
+        ::setenv(MallocTunables::variable, MallocTunables::withHugePages(QByteArray(tunables)).constData(), 1);
         ::execv("/proc/self/exe", argv);
         // Not restarted: go on as started.
         if (tunables)
-            ::setenv("GLIBC_TUNABLES", before.c_str(), 1);
+            ::setenv(MallocTunables::variable, before.c_str(), 1);
         else
-            ::unsetenv("GLIBC_TUNABLES");
+            ::unsetenv(MallocTunables::variable);
     }
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);

@@ -21,11 +21,12 @@ public:
     static GtdSettings settingsFor(const DaemonOptions &options);
     // Keeps freed memory in the process instead of handing it back at once:
     // the model, the index rows and large replies are rebuilt again and
-    // again, and fresh pages from the system cost a fault each. Before that,
-    // the program executes itself again, once, with malloc asking for
-    // transparent huge pages (glibc reads that setting only when a program
-    // starts): a first scan of a large tree takes a few hundred megabytes,
-    // and in 4 KiB pages their faults were a third of the start-up. A
+    // again, and fresh pages from the system cost a fault each. Malloc on
+    // transparent huge pages (MallocTunables) halves a first start of a large
+    // tree; glibc reads that setting only when a program starts. Tarsel
+    // starts halvornd with it. Started without it (by hand, by a service
+    // manager), the program executes itself again, once, with it: even under
+    // load, the second start costs less than the faults it saves. A
     // thread's heap also grows in large steps: by default it grows by the
     // page, one mprotect() each, and the scan's threads then queue on the
     // kernel's lock of the address space (about 30,000 calls at 100,000

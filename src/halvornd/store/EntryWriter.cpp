@@ -1,5 +1,7 @@
 #include "halvornd/store/EntryWriter.h"
 
+#include "halvornd/org/OrgSetupFile.h"
+
 #include "platform/SafeFileWriter.h"
 
 #include "halvornd/org/OrgIds.h"
@@ -24,7 +26,7 @@ EntryWriter::FileState EntryWriter::readFile(const QString &path) const
     state.exists = read.fingerprint.exists;
     state.fingerprint = read.fingerprint;
     const GtdSettings &s = m_store.settings();
-    state.document = OrgDocument(read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords));
+    state.document = OrgDocument(read.bytes, OrgSetupFile::keywordsFor(path, read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords)));
     return state;
 }
 
@@ -80,6 +82,25 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
     throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
 }
 
+void EntryWriter::notFoundUnlessChanging(const GtdModel &model, const QString &message)
+{
+    const QString inFlux = fileInFlux(model);
+    if (!inFlux.isEmpty()) {
+        m_store.reloadFile(inFlux);
+        throw FileChanged(inFlux);
+    }
+    throw RequestError::notFound(message);
+}
+
+void EntryWriter::throwIfChanging(const QString &path, const QByteArray &read) const
+{
+    if (SafeFileWriter::isBeingWritten(path))
+        throw FileChanged(path);
+    const OrgFileWriter::ReadResult now = OrgFileWriter::read(path);
+    if (!now.ok || now.bytes != read)
+        throw FileChanged(path);
+}
+
 QString EntryWriter::fileInFlux(const GtdModel &model)
 {
     for (const auto &snap : model.files()) {
@@ -122,8 +143,27 @@ void EntryWriter::checkEditorLock(const QString &path) const
                     QStringLiteral("%1 is open with unsaved changes in an editor; writing anyway").arg(file.fileName()));
 }
 
+void EntryWriter::refuseOutsideRoots(const QString &path) const
+{
+    // Where the write would land: the file (or, for a new one, its nearest
+    // existing folder) with every symbolic link followed.
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    for (const Workspace &w : m_store.settings().workspaces) {
+        const QString root = QFileInfo(w.root).canonicalFilePath();
+        if (!root.isEmpty() && !resolved.isEmpty() && (resolved == root || resolved.startsWith(root + QLatin1Char('/'))))
+            return;
+    }
+    throw RequestError::invalid(QStringLiteral("%1 is outside the GTD folder (a symbolic link leads there): "
+                                               "it is read, never written")
+                                    .arg(QFileInfo(path).fileName()));
+}
+
 void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes)
 {
+    refuseOutsideRoots(path);
     checkEditorLock(path);
     OrgFileFingerprint written;
     QString error;
@@ -148,6 +188,7 @@ void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
         write(state.path, state.fingerprint, bytes);
         return;
     }
+    refuseOutsideRoots(state.path);
     QDir().mkpath(QFileInfo(state.path).absolutePath());
     OrgFileFingerprint written;
     QString error;

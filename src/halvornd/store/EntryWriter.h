@@ -57,6 +57,15 @@ public:
     // re-reading a file that changed behind our back).
     Target locate(const QString &taskId);
     FileState readFile(const QString &path) const;
+    // For an entry named by a request (a destination project, a neighbour)
+    // that `model` lacks: while one of its files is changing on disk (saved
+    // in place right now), FileChanged for that file (the change starts
+    // again, and ends as a conflict), never a missing entry; otherwise
+    // RequestError(not_found) with `message`.
+    [[noreturn]] void notFoundUnlessChanging(const GtdModel &model, const QString &message);
+    // The same for a file just read whole (`read` bytes): FileChanged when
+    // it holds other bytes now or is being written.
+    void throwIfChanging(const QString &path, const QByteArray &read) const;
 
     // Replaces the file the document was read from. Throws FileChanged or
     // RequestError(io_error). No-op when the bytes are unchanged.
@@ -87,11 +96,17 @@ public:
 
     GtdStore &store() { return m_store; }
 
+    // Throws RequestError(invalid_param) when `path` (symbolic links followed)
+    // lies outside every active root: what a link leads to there is read,
+    // never written.
+    void refuseOutsideRoots(const QString &path) const;
     // An editor's lock beside the file: conflict or a warning, as configured.
     void checkEditorLock(const QString &path) const;
 
     // Called by a move between its destination write and its source write (tests).
     std::function<void()> afterDestinationWritten;
+    // Called by a move right after its source write (tests).
+    std::function<void()> afterSourceWritten;
 
 private:
     [[noreturn]] void throwConflict(const QString &path) const;

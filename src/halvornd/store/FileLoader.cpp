@@ -1,4 +1,6 @@
 #include "halvornd/store/FileLoader.h"
+
+#include "halvornd/org/OrgSetupFile.h"
 #include "halvornd/org/FlagValue.h"
 
 #include "halvornd/index/MetricsFile.h"
@@ -151,7 +153,8 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     snap->fingerprint = src.fingerprint;
     snap->modified = src.modified;
 
-    auto doc = std::make_shared<OrgDocument>(src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords));
+    auto doc = std::make_shared<OrgDocument>(
+        src.bytes, OrgSetupFile::keywordsFor(src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords)));
     snap->document = doc;
     snap->fileTags = fileTagsOf(*doc);
     snap->fileArea = fileAreaOf(*doc);
@@ -224,6 +227,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
         e.isProject = state == QLatin1String("PROJECT");
         e.isDone = hd.done;
+        e.commented = !hd.comment.isNull();
         e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
         e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
         const QString recur = e.property(QStringLiteral("RECUR")).trimmed();

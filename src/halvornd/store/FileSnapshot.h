@@ -16,12 +16,20 @@ class OrgDocument;
 // One parsed org file of a root: immutable once built, shared by snapshots.
 struct FileSnapshot
 {
-    // This file's share of the metrics file, counted once when it is loaded.
+    // This file's share of the metrics file and of the `gtd metrics` reply,
+    // counted once when it is loaded: after a change only the changed file is
+    // counted again, and a reply sums one record per file.
     struct Counts
     {
+        // gtd.json: open entries by state.
         qint64 open = 0, next = 0, todo = 0, waiting = 0, someday = 0, projects = 0, recurring = 0, inbox = 0,
                reminders = 0;
         QList<QDate> openDeadlines; // sorted; the overdue count depends on the day
+        // `gtd metrics`: entries by state whether open or not, open tasks
+        // (projects left out), inbox items, focus, project headings.
+        qint64 stateNext = 0, stateTodo = 0, stateWaiting = 0, stateSomeday = 0, stateCancelled = 0, stateDone = 0,
+               projectHeadings = 0, openTasks = 0, inboxItems = 0, openFocus = 0;
+        QList<QDate> openTaskScheduled; // sorted; open tasks' scheduled days
     };
 
     QString path;              // absolute, as in replies

@@ -112,12 +112,24 @@ TEST(OrgDocument, DoneKeywordsAndFileKeywordSets)
     EXPECT_FALSE(doc.heading(0).done);
     EXPECT_EQ(doc.keyword(1), "BAR");
     EXPECT_TRUE(doc.heading(1).done);
-    EXPECT_TRUE(doc.heading(2).done);
+    // The file's own lines replace the configured words: DONE is no keyword here.
+    EXPECT_EQ(doc.keyword(2), "");
+    EXPECT_EQ(doc.title(2), "DONE c");
+    EXPECT_FALSE(doc.heading(2).done);
     EXPECT_FALSE(doc.heading(3).done);
     EXPECT_TRUE(doc.heading(4).done); // without `|` the last word is done-type
     EXPECT_EQ(doc.keyword(5), "");
     EXPECT_EQ(doc.title(5), "GAMMA f");
     EXPECT_EQ(doc.fileKeyword("todo"), QString("TODO(t) FOO(f!) | BAR(b@/!)"));
+    // Completing ends each sequence with its own done word.
+    EXPECT_EQ(doc.keywords().doneKeywordFor("FOO"), QByteArray("BAR"));
+    EXPECT_EQ(doc.keywords().doneKeywordFor("ALPHA"), QByteArray("BETA"));
+    EXPECT_EQ(doc.keywords().describe(), "TODO FOO | BAR; ALPHA | BETA");
+    // Without lines of its own a file keeps the configured words.
+    const OrgDocument plain(QByteArray("* NEXT a\n* CANCELLED b\n"));
+    EXPECT_EQ(plain.keyword(0), "NEXT");
+    EXPECT_TRUE(plain.heading(1).done);
+    EXPECT_EQ(plain.keywords().doneKeywordFor("NEXT"), QByteArray("DONE"));
 }
 
 TEST(OrgDocument, OutlineRangesParentsAndChildren)

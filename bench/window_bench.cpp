@@ -1,0 +1,229 @@
+// Benchmark of Tarsel's own windows as the application starts them: the
+// start-up of the real program in process (the application delegate, which
+// starts halvornd and halvorn-bridge itself and opens the main window) on a
+// generated tree in a temporary home, timed on a display (run it under Xvfb:
+// scripts/xvfb.sh) until the home page shows task rows; then a click on the
+// Tasks tab until the task list shows rows. For each, the longest the window
+// did not answer (the largest gap between two ticks of a 2 ms timer on the
+// GUI thread), and the process's memory.
+//
+//   window_bench [N[/F]]   default: 10000
+// N headings in files of about 50 headings each, or in F files. One tree a
+// run: the application's daemon manager keeps the home it first saw.
+#include "GtdTreeGenerator.h"
+
+#include "home/HomeContentView.h"
+#include "home/HomeRowsModel.h"
+#include "home/HomeViewModel.h"
+#include "home/MainView.h"
+#include "home/NavigationItem.h"
+#include "home/NavigationTabBar.h"
+#include "home/NavigationTabButton.h"
+#include "platform/Defaults.h"
+#include "platform/UnixSocketClient.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/DaemonManager.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TasksView.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+double memoryMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return double(line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong()) / 1024.0;
+    return 0;
+}
+
+// The longest gap between two ticks of a short timer on the GUI thread since
+// the last reset: how long the window could not answer.
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+    }
+    double longestMs() const { return ms(m_longest); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+MainView *mainView()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *view = w->findChild<MainView *>(); view && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+qsizetype homeTaskRows(MainView *view)
+{
+    auto *page = view ? qobject_cast<HomeContentView *>(view->currentPage()) : nullptr;
+    if (!page || !page->isVisible() || page->viewModel()->loadsPublished() < 1)
+        return 0;
+    qsizetype n = 0;
+    for (const HomeRow &row : page->rowsModel()->rows())
+        n += row.kind == HomeRow::Kind::Task ? 1 : 0;
+    return n;
+}
+
+int taskListRows(MainView *view)
+{
+    auto *page = view ? qobject_cast<TasksView *>(view->currentPage()) : nullptr;
+    if (!page || !page->isVisible() || !page->listView()->model())
+        return 0;
+    return page->listView()->model()->rowCount();
+}
+
+bool clickTab(MainView *view, NavigationItem item)
+{
+    for (NavigationTabBar *bar : view->findChildren<NavigationTabBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        if (NavigationTabButton *button = bar->button(item)) {
+            button->click();
+            return true;
+        }
+    }
+    view->select(item);
+    return false;
+}
+
+int run(int headings, int files)
+{
+    TempHome home;
+    const auto tree = GtdTreeGenerator::generate(home.filePath(QStringLiteral("Documents/GTD")), headings, 1, files);
+    // Onboarding done: the application opens its main window.
+    home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                   R"({"tarsel.onboarding.completedSteps": ["complete"]})");
+    Defaults::resetForTesting(); // read from this home
+    qputenv("TARSEL_RESOURCES", DaemonUnderTest::resourcesDir().toLocal8Bit());
+    std::printf("\n== %d headings in %d files (%.1f MB), load %s", tree.headings, tree.files, double(tree.bytes) / 1e6,
+                [] {
+                    QFile f(QStringLiteral("/proc/loadavg"));
+                    return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').first().toStdString() : std::string("?");
+                }().c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+
+    StallMonitor stalls;
+    QElapsedTimer clock;
+    clock.start();
+    // halvornd's first answer to a model request, watched from beside the
+    // application: the index is written by then.
+    std::atomic<qint64> daemonReady{-1};
+    std::atomic<bool> stop{false};
+    const QString socket = home.cacheDir() + QStringLiteral("/halvorn.sock");
+    std::thread watcher([&] {
+        while (!stop && daemonReady < 0) {
+            const auto r = UnixSocketClient::exchange(socket, "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n",
+                                                      std::chrono::seconds(30));
+            if (r.reply.contains("\"success\":true"))
+                daemonReady = clock.nsecsElapsed();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    int status = 0;
+    {
+        AppDelegate delegate(AppCoordinator::shared(), &DaemonManager::shared());
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+        stalls.reset();
+        const bool homeShown = QTest::qWaitFor([] { return homeTaskRows(mainView()) > 0; }, 300000);
+        const qint64 homeAt = clock.nsecsElapsed();
+        const double homeStall = stalls.longestMs();
+        if (!homeShown) {
+            std::printf("the home page showed no task rows\n");
+            status = 1;
+        } else {
+            const double ready = daemonReady >= 0 ? ms(daemonReady) : -1;
+            std::printf("start to home page with %lld task rows: %8.1f ms (halvornd ready after %.1f ms: %.1f ms "
+                        "after it); longest unanswered %.1f ms; memory peak %.0f MB, now %.0f MB\n",
+                        static_cast<long long>(homeTaskRows(mainView())), ms(homeAt), ready,
+                        ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, memoryMb("VmHWM:"), memoryMb("VmRSS:"));
+            std::fflush(stdout);
+            // Let the start's other loads finish, then the Tasks tab, twice.
+            QTest::qWait(2000);
+            for (int round = 0; round < 2 && status == 0; ++round) {
+                MainView *view = mainView();
+                stalls.reset();
+                QElapsedTimer t;
+                t.start();
+                clickTab(view, NavigationItem::Tasks);
+                const bool shown = QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000);
+                const double shownMs = ms(t.nsecsElapsed());
+                // The rows are on screen once the frame after them is drawn.
+                QTest::qWait(50);
+                if (!shown) {
+                    std::printf("the Tasks page showed no rows\n");
+                    status = 1;
+                    break;
+                }
+                std::printf("click on Tasks to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms; memory peak "
+                            "%.0f MB, now %.0f MB\n",
+                            taskListRows(view), round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
+                            memoryMb("VmHWM:"), memoryMb("VmRSS:"));
+                std::fflush(stdout);
+                clickTab(view, NavigationItem::Home);
+                QTest::qWait(500);
+            }
+        }
+        stop = true;
+        watcher.join();
+        delegate.applicationWillTerminate();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+    }
+    DaemonManager::shared().stopAll();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QByteArray arg = argc > 1 ? QByteArray(argv[1]) : QByteArray("10000");
+    return run(arg.split('/').first().toInt(), arg.contains('/') ? arg.split('/').last().toInt() : 0);
+}

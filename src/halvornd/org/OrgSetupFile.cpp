@@ -1,0 +1,93 @@
+#include "halvornd/org/OrgSetupFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int maxDepth = 8;
+constexpr qint64 maxSetupFileSize = 4 * 1024 * 1024;
+
+bool containsNoCase(const QByteArray &bytes, QByteArrayView word)
+{
+    return std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           }) != bytes.end();
+}
+
+// `#+KEY: value` of one line, or false.
+bool keywordLine(QByteArrayView line, QByteArray *key, QByteArray *value)
+{
+    const QByteArray text = line.trimmed().toByteArray();
+    if (!text.startsWith("#+"))
+        return false;
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 2)
+        return false;
+    *key = text.mid(2, colon - 2).toUpper();
+    if (key->contains(' ') || key->contains('\t'))
+        return false;
+    *value = text.mid(colon + 1).trimmed();
+    return true;
+}
+
+// The file a SETUPFILE value names, seen from the folder `dir`; empty for a
+// remote one.
+QString resolve(QByteArray value, const QString &dir)
+{
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    if (value.startsWith("file:"))
+        value = value.mid(5);
+    if (value.isEmpty() || value.contains("://"))
+        return {};
+    QString name = QFile::decodeName(value);
+    if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+        name = QDir::homePath() + name.mid(1);
+    return QDir::cleanPath(QDir(dir).absoluteFilePath(name));
+}
+
+void collect(const QString &path, const QByteArray &bytes, bool own, int depth, QSet<QString> &seen, OrgKeywords &out)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray key, value;
+        if (keywordLine(QByteArrayView(bytes).sliced(start, end - start), &key, &value)) {
+            if (!own && (key == "TODO" || key == "SEQ_TODO" || key == "TYP_TODO")) {
+                out.addFileLine(value);
+            } else if (key == "SETUPFILE" && depth < maxDepth) {
+                const QString file = resolve(value, dir);
+                const QString canonical = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
+                if (!canonical.isEmpty() && !seen.contains(canonical)) {
+                    seen.insert(canonical);
+                    QFile f(canonical);
+                    if (f.size() <= maxSetupFileSize && f.open(QIODevice::ReadOnly))
+                        collect(canonical, f.readAll(), false, depth + 1, seen, out);
+                }
+            }
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+OrgKeywords OrgSetupFile::keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured)
+{
+    if (!containsNoCase(bytes, "#+SETUPFILE:"))
+        return configured;
+    OrgKeywords declared;
+    QSet<QString> seen;
+    seen.insert(QFileInfo(path).canonicalFilePath());
+    collect(path, bytes, true, 0, seen, declared);
+    return declared.isDeclared() ? declared : configured;
+}

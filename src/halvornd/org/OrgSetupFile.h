@@ -1,0 +1,19 @@
+#pragma once
+
+#include "halvornd/org/OrgKeywords.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A file's `#+SETUPFILE:` lines, followed as org follows them: a local path
+// (absolute, `~/…`, or relative to the folder of the file that names it) is
+// read and its own setup files in turn, each file once and to a bounded
+// depth; a remote one (`https://…`) is not fetched.
+class OrgSetupFile
+{
+public:
+    // The keywords a document of `path` holding `bytes` is parsed with: those
+    // declared by its setup files (declared, so the file's own lines are
+    // added to them), else `configured`.
+    static OrgKeywords keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured);
+};

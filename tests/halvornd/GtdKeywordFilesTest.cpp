@@ -1,0 +1,204 @@
+// Files with keyword lines of their own, read as org reads them: their
+// `#+TODO:`/`#+SEQ_TODO:`/`#+TYP_TODO:` lines (and those of a local setup
+// file) replace the configured keywords, completing writes the file's own
+// done keyword, a state the file does not declare is refused, and COMMENT
+// headings are marked commented with the word out of the title.
+#include "GtdFixture.h"
+
+#include <QJsonArray>
+
+namespace {
+
+class GtdKeywordFilesTest : public GtdFixture
+{
+protected:
+    void SetUp() override
+    {
+        GtdFixture::SetUp();
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/review.org"),
+                        "#+TODO: REVIEW(r) FIXME(f@/!) | DONE(d!)\n"
+                        "* TODO Items\n"
+                        "* REVIEW Check the draft\n:PROPERTIES:\n:ID: k-review\n:END:\n"
+                        "* DONE Checked\n:PROPERTIES:\n:ID: k-checked\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/finished.org"),
+                        "#+TODO: TODO | FINISHED\n"
+                        "* TODO Write report\n:PROPERTIES:\n:ID: k-report\n:END:\n"
+                        "* FINISHED Old report\n:PROPERTIES:\n:ID: k-old\n:END:\n"
+                        "* NEXT Not a keyword here\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/plain-project.org"),
+                        "#+TODO: PROJECT TODO | DONE\n* PROJECT Plain\n:PROPERTIES:\n:ID: k-proj\n:END:\n");
+        // Members of projects (by their PROJECT property) in files whose done
+        // keywords are not DONE.
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/shed.org"),
+                        "#+TODO: TODO | FINISHED\n"
+                        "* TODO Sweep\n:PROPERTIES:\n:ID: k-sweep\n:PROJECT: k-proj\n:END:\n"
+                        "* FINISHED Sort tools\n:PROPERTIES:\n:ID: k-tools\n:PROJECT: k-proj\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/letters.org"),
+                        "#+TODO: PROJECT | DONE\n* PROJECT Letters\n:PROPERTIES:\n:ID: k-letters\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/letters-seq.org"),
+                        "#+SEQ_TODO: A B\n"
+                        "* A Draft\n:PROPERTIES:\n:ID: k-draft\n:PROJECT: k-letters\n:END:\n"
+                        "* B Sent\n:PROPERTIES:\n:ID: k-sent\n:PROJECT: k-letters\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/seq.org"),
+                        "#+SEQ_TODO: TODO1 TODO2\n"
+                        "* TODO1 First\n:PROPERTIES:\n:ID: k-first\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/two.org"),
+                        "#+TODO: TODO | DONE\n#+TYP_TODO: ASK | ANSWERED\n"
+                        "* ASK Who pays\n:PROPERTIES:\n:ID: k-ask\n:END:\n");
+        // A setup file outside the GTD folder that names another one; a
+        // remote one is not fetched.
+        home->writeFile(QStringLiteral("org-setup/keywords.setup"),
+                        "#+TODO: PLAN ACT | ACTED\n#+SETUPFILE: more.setup\n");
+        home->writeFile(QStringLiteral("org-setup/more.setup"), "#+TODO: ASK | ASKED\n#+SETUPFILE: keywords.setup\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/setup.org"),
+                        "#+SETUPFILE: \"../../../org-setup/keywords.setup\"\n"
+                        "#+SETUPFILE: https://example.invalid/remote.setup\n"
+                        "* PLAN Garden\n:PROPERTIES:\n:ID: k-garden\n:END:\n"
+                        "* ASKED Question\n:PROPERTIES:\n:ID: k-question\n:END:\n"
+                        "* TODO Not here either\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/comments.org"),
+                        "* TODO COMMENT commented task\n:PROPERTIES:\n:ID: k-comment\n:END:\n"
+                        "* NEXT [#A] COMMENT\n:PROPERTIES:\n:ID: k-bare\n:END:\n"
+                        "* TODO COMMENTARY on things\n:PROPERTIES:\n:ID: k-commentary\n:END:\n");
+        start();
+    }
+
+    // Title -> state of every task listed from one file.
+    QMap<QString, QString> tasksOf(const QString &fileName)
+    {
+        QMap<QString, QString> out;
+        for (const QJsonValue &v : ok(QStringLiteral("tasks")).toArray()) {
+            const QJsonObject t = v.toObject();
+            if (t.value("file").toString().endsWith(QLatin1Char('/') + fileName))
+                out.insert(t.value("title").toString(), t.value("state").toString());
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(GtdKeywordFilesTest, AFilesOwnKeywordLinesReplaceTheConfiguredOnes)
+{
+    using Map = QMap<QString, QString>;
+    EXPECT_EQ(tasksOf("review.org"), (Map{{"Check the draft", "REVIEW"}, {"Checked", "DONE"}}));
+    EXPECT_EQ(tasksOf("finished.org"), (Map{{"Write report", "TODO"}, {"Old report", "FINISHED"}}));
+    EXPECT_EQ(tasksOf("seq.org"), (Map{{"First", "TODO1"}}));
+    EXPECT_EQ(tasksOf("two.org"), (Map{{"Who pays", "ASK"}}));
+    EXPECT_EQ(tasksOf("setup.org"), (Map{{"Garden", "PLAN"}, {"Question", "ASKED"}}));
+    // Files without keyword lines keep the configured ones.
+    EXPECT_EQ(tasksOf("trip.org"), (Map{{"Plan trip", "PROJECT"}, {"Book hotel", "TODO"}}));
+    // A heading in a done keyword of its file is done: completing it changes nothing.
+    const QByteArray finished = read(QStringLiteral("Projects/finished.org"));
+    const QByteArray setup = read(QStringLiteral("Projects/setup.org"));
+    ok(QStringLiteral("complete"), {{"task_id", "k-old"}});
+    ok(QStringLiteral("complete"), {{"task_id", "k-question"}});
+    EXPECT_EQ(read(QStringLiteral("Projects/finished.org")), finished);
+    EXPECT_EQ(read(QStringLiteral("Projects/setup.org")), setup);
+}
+
+TEST_F(GtdKeywordFilesTest, CompletingWritesTheFilesOwnDoneKeyword)
+{
+    struct Case
+    {
+        const char *id, *file, *before, *after;
+    };
+    for (const Case &c : {Case{"k-report", "finished.org", "* TODO Write report\n", "* FINISHED Write report\nCLOSED: [NOW]\n"},
+                          Case{"k-first", "seq.org", "* TODO1 First\n", "* TODO2 First\nCLOSED: [NOW]\n"},
+                          Case{"k-review", "review.org", "* REVIEW Check the draft\n", "* DONE Check the draft\nCLOSED: [NOW]\n"},
+                          Case{"k-ask", "two.org", "* ASK Who pays\n", "* ANSWERED Who pays\nCLOSED: [NOW]\n"},
+                          Case{"k-garden", "setup.org", "* PLAN Garden\n", "* ACTED Garden\nCLOSED: [NOW]\n"}}) {
+        SCOPED_TRACE(c.id);
+        const QByteArray before = read(QStringLiteral("Projects/") + c.file);
+        ok(QStringLiteral("complete"), {{"task_id", c.id}});
+        EXPECT_EQ(readNormalised(QStringLiteral("Projects/") + c.file), QByteArray(before).replace(c.before, c.after));
+        EXPECT_FALSE(task(c.id).value("completed_at").isNull());
+    }
+}
+
+// A heading in one of its file's done keywords (FINISHED; B, the last of a
+// sequence without "|") counts as done in gtd metrics and in its project's
+// counts, before and after a completion.
+TEST_F(GtdKeywordFilesTest, DoneCountsFollowTheFilesOwnDoneKeywords)
+{
+    auto project = [&](const QString &id) {
+        for (const QJsonValue &v : ok(QStringLiteral("projects")).toArray())
+            if (v.toObject().value("id").toString() == id)
+                return v.toObject();
+        return QJsonObject();
+    };
+    struct Case
+    {
+        const char *project, *task;
+    };
+    for (const Case &c : {Case{"k-proj", "k-sweep"}, Case{"k-letters", "k-draft"}}) {
+        SCOPED_TRACE(c.task);
+        const QJsonObject before = project(c.project);
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_EQ(before.value("task_count").toInt(), 2);
+        EXPECT_EQ(before.value("completed_count").toInt(), 1);
+        const QJsonObject metricsBefore = ok(QStringLiteral("metrics")).toObject();
+        ok(QStringLiteral("complete"), {{"task_id", c.task}});
+        EXPECT_EQ(project(c.project).value("completed_count").toInt(), 2);
+        const QJsonObject metricsAfter = ok(QStringLiteral("metrics")).toObject();
+        EXPECT_EQ(metricsAfter.value("done").toInt(), metricsBefore.value("done").toInt() + 1);
+        EXPECT_EQ(metricsAfter.value("total").toInt(), metricsBefore.value("total").toInt() - 1);
+    }
+}
+
+// NEXT, WAITING or CANCELLED in a file that does not declare them would be a
+// plain word to org: refused with a clear error, nothing written.
+TEST_F(GtdKeywordFilesTest, AStateTheFileDoesNotDeclareIsRefused)
+{
+    const QByteArray before = read(QStringLiteral("Projects/finished.org"));
+    const std::vector<std::pair<const char *, QJsonObject>> requests = {
+        {"update", {{"task_id", "k-report"}, {"state", "NEXT"}}},
+        {"cancel", {{"task_id", "k-report"}}},
+        {"clarify", {{"task_id", "k-report"}, {"state", "WAITING"}}},
+    };
+    for (const auto &[cmd, params] : requests) {
+        SCOPED_TRACE(cmd);
+        const QJsonObject r = reply(QString::fromLatin1(cmd), params);
+        EXPECT_FALSE(r.value("success").toBool());
+        EXPECT_EQ(r.value("code").toString(), "unsupported");
+        EXPECT_TRUE(r.value("error").toString().contains("TODO | FINISHED")) << r.value("error").toString().toStdString();
+    }
+    EXPECT_EQ(read(QStringLiteral("Projects/finished.org")), before);
+    // Nor is an entry moved into such a file with a keyword it does not declare.
+    const QByteArray project = read(QStringLiteral("Projects/plain-project.org"));
+    const QJsonObject moved = reply(QStringLiteral("refile_task"), {{"task_id", "t-paint"}, {"project_id", "k-proj"}});
+    EXPECT_EQ(moved.value("code").toString(), "unsupported");
+    EXPECT_EQ(read(QStringLiteral("Projects/plain-project.org")), project);
+    EXPECT_EQ(task("t-paint").value("state").toString(), "NEXT");
+    ok(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "k-proj"}});
+    EXPECT_TRUE(read(QStringLiteral("Projects/plain-project.org")).contains("** TODO Buy milk\n"));
+    // A declared state is fine.
+    ok(QStringLiteral("update"), {{"task_id", "k-old"}, {"state", "TODO"}});
+    EXPECT_TRUE(read(QStringLiteral("Projects/finished.org")).contains("* TODO Old report\n:PROPERTIES:"));
+}
+
+TEST_F(GtdKeywordFilesTest, CommentHeadingsAreMarkedAndLoseTheWordFromTheirTitle)
+{
+    const QJsonObject commented = task("k-comment");
+    EXPECT_EQ(commented.value("title").toString(), "commented task");
+    EXPECT_EQ(commented.value("state").toString(), "TODO");
+    EXPECT_TRUE(commented.value("commented").toBool());
+    const QJsonObject bare = task("k-bare");
+    EXPECT_EQ(bare.value("title").toString(), "");
+    EXPECT_EQ(bare.value("priority").toString(), "A");
+    EXPECT_TRUE(bare.value("commented").toBool());
+    EXPECT_EQ(task("k-commentary").value("title").toString(), "COMMENTARY on things");
+    EXPECT_FALSE(task("k-commentary").value("commented").toBool());
+    // A new title keeps the mark.
+    ok(QStringLiteral("update"), {{"task_id", "k-comment"}, {"title", "still hidden"}});
+    EXPECT_TRUE(read(QStringLiteral("Projects/comments.org")).startsWith("* TODO COMMENT still hidden\n"));
+    EXPECT_TRUE(task("k-comment").value("commented").toBool());
+}
+
+// Tags keep every character org allows in them (@, #, %), as written.
+TEST_F(GtdKeywordFilesTest, TagsKeepTheirAtHashAndPercent)
+{
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"tags", QJsonArray{"@phone", "#urgent", "50%", "two words"}}});
+    EXPECT_TRUE(read(QStringLiteral("Inbox.org")).startsWith("#+TITLE: Inbox\n* TODO Buy milk :@phone:#urgent:50%:two_words:\n"));
+    EXPECT_EQ(task("t-milk").value("tags").toArray(), (QJsonArray{"@phone", "#urgent", "50%", "two_words"}));
+}

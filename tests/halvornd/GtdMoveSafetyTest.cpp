@@ -1,0 +1,302 @@
+// Moves between files while other programs save either file: the entry is
+// never lost from both files and never answered as moved while it is in both.
+// The daemon's own objects run in this process, so another program's save can
+// be staged at the exact moment between the two writes, or raced from a thread.
+#include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/org/OrgDocument.h"
+#include "halvornd/org/OrgIds.h"
+#include "halvornd/server/Params.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Saves as an editor does: a new file renamed over the old one, or the file
+// truncated and written in place.
+enum class Save { Rename, InPlace };
+
+bool editorSave(const QString &path, const QByteArray &bytes, Save how)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const QByteArray temp = local + ".editor~";
+    const bool rename = how == Save::Rename;
+    const int fd = rename ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                          : ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ::close(fd);
+    return whole && (!rename || ::rename(temp.constData(), local.constData()) == 0);
+}
+
+class GtdMoveSafetyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        ASSERT_TRUE(home.writeFile("GTD/Inbox.org", "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"
+                                                    "* TODO Call Ann\n:PROPERTIES:\n:ID: t-call\n:END:\n"
+                                                    "* TODO Quick capture\n"));
+        ASSERT_TRUE(home.writeFile("GTD/house.org", "* PROJECT Paint fence [0/0]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"));
+        start();
+    }
+
+    void start()
+    {
+        GtdSettings settings;
+        settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath("GTD")});
+        store = std::make_unique<GtdStore>(settings);
+        store->scanAll();
+        changes = std::make_unique<GtdChanges>(*store);
+    }
+
+    // The id a client holds for the heading titled `title` of Inbox.org.
+    QString inboxId(const QString &title) const
+    {
+        const OrgDocument doc(home.readFile("GTD/Inbox.org"));
+        const QStringList ids = OrgIds::ids(doc, QStringLiteral("default"), QStringLiteral("Inbox.org"));
+        for (int h = 0; h < doc.headingCount(); ++h)
+            if (doc.title(h) == title)
+                return ids.value(h);
+        return {};
+    }
+
+    // The error code of a refile into p-fence; "" on success.
+    QString refile(const QString &taskId)
+    {
+        try {
+            changes->refileTask(Params(QJsonObject{{"task_id", taskId}, {"project_id", "p-fence"}}));
+            return {};
+        } catch (const RequestError &e) {
+            return e.code();
+        }
+    }
+
+    int copies(const QByteArray &text) const
+    {
+        return int(home.readFile("GTD/Inbox.org").count(text) + home.readFile("GTD/house.org").count(text));
+    }
+
+    TempHome home;
+    std::unique_ptr<GtdStore> store;
+    std::unique_ptr<GtdChanges> changes;
+};
+
+} // namespace
+
+// An editor that read the destination before the move saves it (with a
+// change of its own) right after the move wrote it: the entry is not taken
+// from the source, and the answer is a conflict.
+TEST_F(GtdMoveSafetyTest, ADestinationSavedFromAnOlderReadKeepsTheEntryInTheSource)
+{
+    for (const Save how : {Save::Rename, Save::InPlace}) {
+        SCOPED_TRACE(how == Save::Rename ? "rename" : "in place");
+        SetUp();
+        const QByteArray older = home.readFile("GTD/house.org");
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        changes->writer().afterDestinationWritten = [&] {
+            editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", how);
+        };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+        EXPECT_EQ(home.readFile("GTD/house.org"), older + "Editor's note.\n");
+        EXPECT_EQ(home.readFile("GTD/Inbox.org"), inbox);
+    }
+}
+
+// The same save landing after the source was written: the entry is written
+// into the destination again, beside the editor's change.
+TEST_F(GtdMoveSafetyTest, ADestinationSavedFromAnOlderReadAfterTheSourceWriteGetsTheEntryBack)
+{
+    const QByteArray older = home.readFile("GTD/house.org");
+    changes->writer().afterSourceWritten = [&] {
+        editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", Save::Rename);
+    };
+    EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+    const QByteArray house = home.readFile("GTD/house.org");
+    EXPECT_TRUE(house.contains("Editor's note.\n"));
+    EXPECT_EQ(house.count("* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), 1) << house.constData();
+    EXPECT_EQ(copies("Buy milk"), 1);
+}
+
+// Edits of the source between the two writes after which the entry cannot be
+// found by its id any more: the move is a conflict, the copy leaves the
+// destination again, and the source keeps the user's edit.
+TEST_F(GtdMoveSafetyTest, AnEntryThatCannotBeFoundAgainInTheSourceIsNeverLeftInBothFiles)
+{
+    struct Case
+    {
+        const char *name;
+        QString title;     // of the moved entry
+        QByteArray from, to; // the edit of Inbox.org between the two writes
+        QByteArray marker;   // text of the moved entry that must stay exactly once
+    };
+    const std::vector<Case> cases = {
+        {"renamed, without an id", QStringLiteral("Quick capture"), "* TODO Quick capture\n",
+         "* TODO Quick capture, renamed\n", "Quick capture"},
+        {"a line between the heading and its drawer", QStringLiteral("Buy milk"), "* TODO Buy milk\n",
+         "* TODO Buy milk\nTwo litres.\n", "Buy milk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QByteArray house = home.readFile("GTD/house.org");
+        const QString id = inboxId(c.title);
+        ASSERT_FALSE(id.isEmpty());
+        int calls = 0;
+        changes->writer().afterDestinationWritten = [&] {
+            if (calls++ == 0)
+                editorSave(home.filePath("GTD/Inbox.org"), home.readFile("GTD/Inbox.org").replace(c.from, c.to),
+                           Save::InPlace);
+        };
+        const QString code = refile(id);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(code == "conflict" || code == "not_found") << code.toStdString();
+        EXPECT_EQ(home.readFile("GTD/house.org"), house);
+        EXPECT_TRUE(home.readFile("GTD/Inbox.org").contains(c.to));
+        EXPECT_EQ(copies(c.marker), 1);
+    }
+}
+
+// Racing editors: a thread saves one of the two files while moves run. A
+// save of the destination is made from a read taken during the move (the
+// editor's buffer is older than the move's write) and lands before the move
+// has looked at the destination a last time (a save after that would replace
+// a finished move, as it replaces any finished change); a save of the source
+// re-reads it and adds a line, in place. After 30 moves each entry is in
+// exactly one file and no editor's line is lost.
+TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
+{
+    struct Race
+    {
+        const char *name;
+        const char *file;
+        Save how;
+        bool stale;
+    };
+    for (const Race &race : {Race{"destination from an older read, by rename", "GTD/house.org", Save::Rename, true},
+                             Race{"destination from an older read, in place", "GTD/house.org", Save::InPlace, true},
+                             Race{"source re-read and saved in place", "GTD/Inbox.org", Save::InPlace, false}}) {
+        SCOPED_TRACE(race.name);
+        QByteArray inbox;
+        for (int n = 0; n < 30; ++n)
+            inbox += "* TODO Capture " + QByteArray::number(n) + " item\n";
+        ASSERT_TRUE(home.writeFile("GTD/Inbox.org", inbox));
+        ASSERT_TRUE(home.writeFile("GTD/house.org", "* PROJECT Paint fence\n:PROPERTIES:\n:ID: p-fence\n:END:\n"));
+        start();
+        const QString path = home.filePath(race.file);
+
+        std::mutex mutex;
+        std::condition_variable moving;
+        bool inMove = false;
+        bool stop = false;
+        changes->writer().afterSourceWritten = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            inMove = false;
+        };
+        int generation = 0;
+        std::atomic<int> saves{0};
+        // One save per move, at a moment that varies from move to move.
+        std::thread editor([&] {
+            int saved = 0;
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex);
+                moving.wait(lock, [&] { return stop || (inMove && generation != saved); });
+                if (stop)
+                    return;
+                const int gen = generation;
+                saved = gen;
+                QByteArray text = home.readFile(race.file);
+                // Let the move run on while the editor holds its text.
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::microseconds(300 * (gen % 10)));
+                lock.lock();
+                if (!inMove || generation != gen)
+                    continue;
+                if (!race.stale)
+                    text = home.readFile(race.file);
+                if (text.isEmpty())
+                    continue;
+                text += "editor " + QByteArray::number(saves.load() + 1) + '\n';
+                if (editorSave(path, text, race.how))
+                    ++saves;
+            }
+        });
+
+        int moved = 0, conflicts = 0;
+        QElapsedTimer took;
+        took.start();
+        for (int n = 0; n < 30; ++n) {
+            const QString title = QStringLiteral("Capture %1 item").arg(n);
+            const QString id = inboxId(title);
+            if (id.isEmpty()) {
+                ADD_FAILURE() << "no " << title.toStdString() << " in the inbox";
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                inMove = true;
+                ++generation;
+            }
+            moving.notify_all();
+            const QString code = refile(id);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                inMove = false;
+            }
+            if (code.isEmpty())
+                ++moved;
+            else if (code == "conflict" || code == "not_found")
+                ++conflicts;
+            else
+                ADD_FAILURE() << code.toStdString();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        moving.notify_all();
+        editor.join();
+
+        int lost = 0, doubled = 0;
+        for (int n = 0; n < 30; ++n) {
+            const int c = copies("Capture " + QByteArray::number(n) + " item");
+            lost += c == 0;
+            doubled += c > 1;
+        }
+        // The editor's lines end up in an entry's body, which may move.
+        const QByteArray saved = home.readFile("GTD/Inbox.org") + home.readFile("GTD/house.org");
+        int editorLost = 0;
+        for (int n = 1; n <= saves.load(); ++n)
+            editorLost += !saved.contains("\neditor " + QByteArray::number(n) + '\n');
+        std::cout << race.name << ": 30 moves, " << moved << " moved, " << conflicts << " conflicts, " << lost
+                  << " entries lost, " << doubled << " in both files; " << saves.load() << " editor saves, "
+                  << editorLost << " lost; " << took.elapsed() << " ms\n";
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(doubled, 0);
+        EXPECT_EQ(editorLost, 0);
+        EXPECT_GT(saves.load(), 0);
+        if (lost || doubled || editorLost)
+            std::cout << "Inbox.org:\n" << home.readFile("GTD/Inbox.org").constData() << "house.org:\n"
+                      << home.readFile("GTD/house.org").constData() << "files: "
+                      << QDir(home.filePath("GTD")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString() << '\n';
+    }
+}

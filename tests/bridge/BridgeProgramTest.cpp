@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -346,4 +347,58 @@ TEST_F(BridgeDaemonTest, RecurrenceBombsLeaveTheDaemonAnsweringAndStoppable)
         EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
     daemon.terminate();
     EXPECT_TRUE(daemon.waitForFinished(20000));
+}
+
+// A connection from another user is refused without an answer, and the
+// refusal is in the bridge's own log (a desktop may keep no system log).
+// Needs root, to connect as another user.
+TEST(BridgeUnderTest, AConnectionFromAnotherUserIsRefusedAndLogged)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    const uid_t other = 65534;   // nobody
+    TempHome home;
+    const auto bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+    // Let the other user reach the socket, so that the bridge's own check of
+    // its peer is what stands in the way.
+    for (const QString &folder : {home.path(), home.filePath(".cache"), home.cacheDir()})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0) << qPrintable(folder);
+    const QByteArray socket = QFile::encodeName(bridge->socketPath());
+    ASSERT_EQ(::chmod(socket.constData(), 0666), 0);
+
+    // The child connects as the other user, sends a ping and reports what came
+    // back: 0 for nothing before the bridge closed, 1 for an answer, 2+ for a
+    // failure. It only makes system calls (the parent may have threads).
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+    const QByteArray request = kPing + '\n';
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgid(other) != 0 || ::setuid(other) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(3);
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) < 0 && errno != EPIPE
+            && errno != ECONNRESET)
+            ::_exit(4);
+        char byte;
+        ::_exit(::read(fd, &byte, 1) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const QByteArray expected = "refused a connection on " + socket + " from uid 65534";
+    QElapsedTimer timer;
+    timer.start();
+    while (!bridge->log().contains(expected) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(bridge->log().contains(expected)) << bridge->log().constData();
+    // The bridge goes on serving its own user.
+    EXPECT_TRUE(bridge->query({{"module", "bridge"}, {"cmd", "ping"}}).value("success").toBool());
 }

@@ -27,6 +27,18 @@ protected:
                         "* NEXT Not a keyword here\n");
         home->writeFile(QStringLiteral("Documents/GTD/Projects/plain-project.org"),
                         "#+TODO: PROJECT TODO | DONE\n* PROJECT Plain\n:PROPERTIES:\n:ID: k-proj\n:END:\n");
+        // Members of projects (by their PROJECT property) in files whose done
+        // keywords are not DONE.
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/shed.org"),
+                        "#+TODO: TODO | FINISHED\n"
+                        "* TODO Sweep\n:PROPERTIES:\n:ID: k-sweep\n:PROJECT: k-proj\n:END:\n"
+                        "* FINISHED Sort tools\n:PROPERTIES:\n:ID: k-tools\n:PROJECT: k-proj\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/letters.org"),
+                        "#+TODO: PROJECT | DONE\n* PROJECT Letters\n:PROPERTIES:\n:ID: k-letters\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/letters-seq.org"),
+                        "#+SEQ_TODO: A B\n"
+                        "* A Draft\n:PROPERTIES:\n:ID: k-draft\n:PROJECT: k-letters\n:END:\n"
+                        "* B Sent\n:PROPERTIES:\n:ID: k-sent\n:PROJECT: k-letters\n:END:\n");
         home->writeFile(QStringLiteral("Documents/GTD/Projects/seq.org"),
                         "#+SEQ_TODO: TODO1 TODO2\n"
                         "* TODO1 First\n:PROPERTIES:\n:ID: k-first\n:END:\n");
@@ -101,6 +113,36 @@ TEST_F(GtdKeywordFilesTest, CompletingWritesTheFilesOwnDoneKeyword)
         ok(QStringLiteral("complete"), {{"task_id", c.id}});
         EXPECT_EQ(readNormalised(QStringLiteral("Projects/") + c.file), QByteArray(before).replace(c.before, c.after));
         EXPECT_FALSE(task(c.id).value("completed_at").isNull());
+    }
+}
+
+// A heading in one of its file's done keywords (FINISHED; B, the last of a
+// sequence without "|") counts as done in gtd metrics and in its project's
+// counts, before and after a completion.
+TEST_F(GtdKeywordFilesTest, DoneCountsFollowTheFilesOwnDoneKeywords)
+{
+    auto project = [&](const QString &id) {
+        for (const QJsonValue &v : ok(QStringLiteral("projects")).toArray())
+            if (v.toObject().value("id").toString() == id)
+                return v.toObject();
+        return QJsonObject();
+    };
+    struct Case
+    {
+        const char *project, *task;
+    };
+    for (const Case &c : {Case{"k-proj", "k-sweep"}, Case{"k-letters", "k-draft"}}) {
+        SCOPED_TRACE(c.task);
+        const QJsonObject before = project(c.project);
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_EQ(before.value("task_count").toInt(), 2);
+        EXPECT_EQ(before.value("completed_count").toInt(), 1);
+        const QJsonObject metricsBefore = ok(QStringLiteral("metrics")).toObject();
+        ok(QStringLiteral("complete"), {{"task_id", c.task}});
+        EXPECT_EQ(project(c.project).value("completed_count").toInt(), 2);
+        const QJsonObject metricsAfter = ok(QStringLiteral("metrics")).toObject();
+        EXPECT_EQ(metricsAfter.value("done").toInt(), metricsBefore.value("done").toInt() + 1);
+        EXPECT_EQ(metricsAfter.value("total").toInt(), metricsBefore.value("total").toInt() - 1);
     }
 }
 

@@ -385,9 +385,13 @@ TaskViews::ProjectTally TaskViews::tally(GtdModel::Ref project) const
         ++c.total;
         if (t.isOpen())
             ++c.open;
-        if (t.state == QLatin1String("DONE"))
-            ++c.done;
-        else if (t.state == QLatin1String("NEXT")) {
+        // Done by the member's own file's done-type keywords, not by the word DONE.
+        if (t.isDone) {
+            if (t.state == QLatin1String("CANCELLED"))
+                ++c.cancelled;
+            else
+                ++c.done;
+        } else if (t.state == QLatin1String("NEXT")) {
             ++c.next;
             if (c.firstNext.isEmpty())
                 c.firstNext = t.title;
@@ -398,8 +402,6 @@ TaskViews::ProjectTally TaskViews::tally(GtdModel::Ref project) const
             ++c.todo;
         else if (t.state == QLatin1String("SOMEDAY"))
             ++c.someday;
-        else if (t.state == QLatin1String("CANCELLED"))
-            ++c.cancelled;
     }
     return c;
 }

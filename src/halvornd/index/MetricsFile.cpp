@@ -29,9 +29,16 @@ FileSnapshot::Counts MetricsFile::count(const FileSnapshot &f)
                 ++c.reminders;
             continue;
         }
-        // One comparison chain per entry, shared by both sets of counts.
+        // One comparison chain per entry, shared by both sets of counts. Done
+        // is the file's own done-type keywords (FINISHED, the last word of a
+        // sequence without "|"), CANCELLED counted apart when it is one of them.
         qint64 *openState = nullptr;
-        if (e.state == QLatin1String("NEXT")) {
+        if (e.isDone) {
+            if (e.state == QLatin1String("CANCELLED"))
+                ++c.stateCancelled;
+            else
+                ++c.stateDone;
+        } else if (e.state == QLatin1String("NEXT")) {
             ++c.stateNext;
             openState = &c.next;
         } else if (e.state == QLatin1String("TODO")) {
@@ -45,10 +52,6 @@ FileSnapshot::Counts MetricsFile::count(const FileSnapshot &f)
             openState = &c.someday;
         } else if (e.state == QLatin1String("PROJECT")) {
             openState = &c.projects;
-        } else if (e.state == QLatin1String("CANCELLED")) {
-            ++c.stateCancelled;
-        } else if (e.state == QLatin1String("DONE")) {
-            ++c.stateDone;
         }
         if (e.isProject)
             ++c.projectHeadings;

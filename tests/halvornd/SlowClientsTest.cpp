@@ -1,0 +1,76 @@
+#include "platform/UnixSocketClient.h"
+#include "support/DaemonUnderTest.h"
+#include "support/HostileClients.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Longest a plain request may take while the hostile clients are busy; the
+// daemon answers it in milliseconds when nothing holds it up, so this only
+// leaves room for a machine with every core busy.
+constexpr qint64 kPromptMs = 5000;
+
+// A GTD tree whose task list is a reply of well over a megabyte.
+QByteArray manyTasks(int count)
+{
+    QByteArray org = "#+TITLE: Work\n";
+    for (int i = 0; i < count; ++i)
+        org += "* TODO Task number " + QByteArray::number(i) + " with a title long enough to weigh something\n"
+               "  :PROPERTIES:\n"
+               "  :ID: task-" + QByteArray::number(i) + "\n"
+               "  :END:\n"
+               "  Some notes for the task, so that its reply carries a body as well.\n";
+    return org;
+}
+}
+
+// Clients that never read a large reply, read it a byte at a time, or send
+// an endless line do not hold up anyone else's requests.
+TEST(HalvorndSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), manyTasks(6000)));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+    const auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+
+    const QByteArray tasksRequest = R"({"module":"gtd","cmd":"tasks"})" "\n";
+    const UnixSocketResult full = UnixSocketClient::exchange(daemon->socketPath(), tasksRequest, 60s);
+    ASSERT_TRUE(full.ok) << qPrintable(full.error);
+    ASSERT_EQ(QJsonDocument::fromJson(full.reply).object().value("data").toArray().size(), 6001);
+    ASSERT_GT(full.reply.size(), 1024 * 1024);
+
+    HostileClients hostile({.socketPath = daemon->socketPath(),
+                            .request = tasksRequest,
+                            .nonReaders = 16,
+                            .slowReaders = 16,
+                            .dribbleHead = R"({"module":"gtd","cmd":"inbox_tasks","params":{"note":")",
+                            .dribbleBytes = 6 * 1024 * 1024});
+    // The hostile requests are all sent; the plain ones start at once, while
+    // the daemon is busy with them.
+
+    const QList<QByteArray> plain = {R"({"module":"gtd","cmd":"metrics"})" "\n",
+                                     R"({"module":"gtd","cmd":"inbox_tasks"})" "\n"};
+    qint64 longest = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const UnixSocketResult result = UnixSocketClient::exchange(daemon->socketPath(), plain[i % 2], 60s);
+        longest = std::max(longest, timer.elapsed());
+        ASSERT_TRUE(result.ok) << "request " << i << ": " << qPrintable(result.error);
+        EXPECT_TRUE(QJsonDocument::fromJson(result.reply).object().value("success").toBool()) << result.reply.left(300).constData();
+    }
+    EXPECT_LT(longest, kPromptMs) << "longest wait " << longest << " ms";
+    // The hostile clients held their connections all along: the daemon has
+    // been writing to every one of them.
+    EXPECT_TRUE(hostile.waitUntilEngaged(60s)) << qPrintable(hostile.failures());
+    EXPECT_TRUE(daemon->process().isRunning());
+}

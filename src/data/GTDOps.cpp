@@ -6,6 +6,7 @@
 #include "data/InfoLog.h"
 #include "data/ReplyShapes.h"
 #include "data/SafeDateParser.h"
+#include "data/SharedTaskItems.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
@@ -459,13 +460,10 @@ bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
 
 QList<TaskItem> GTDOps::listTasks(bool forceRefresh)
 {
-    QList<TaskItem> items;
     const auto rows = CachedHalvornClient::tasks(forceRefresh);
     if (!rows)
-        return items;
-    for (const QJsonValue &row : *rows)
-        items.append(TaskItem::fromJson(row.toObject()));
-    return items;
+        return {};
+    return SharedTaskItems::of(*rows);
 }
 
 QList<ProjectOption> GTDOps::listProjects(bool forceRefresh)

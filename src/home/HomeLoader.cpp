@@ -2,6 +2,7 @@
 
 #include "data/BridgeClient.h"
 #include "data/CachedHalvornClient.h"
+#include "data/SharedTaskItems.h"
 #include "data/mail/IMAPService.h"
 #include "data/sections/GTDRootLocator.h"
 #include "home/HomeCalendarQuery.h"
@@ -89,7 +90,8 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     snapshot.sources = sources;
     // Fresh from halvornd (never an older cached copy), but shared with any
     // page asking for the same list at the same moment.
-    const QList<QJsonObject> taskRows = rows(CachedHalvornClient::tasks(true));
+    const std::optional<QJsonArray> taskReply = CachedHalvornClient::tasks(true);
+    const QList<QJsonObject> taskRows = rows(taskReply);
     const QList<QJsonObject> projectRows = rows(CachedHalvornClient::projects(true));
     snapshot.gtdInboxCount =
         gtdInboxCount(taskRows, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
@@ -107,7 +109,8 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
             snapshot.mailboxCounts.insert(source.id, unreadCount(source));
 
-    const QList<TaskItem> tasks = HomeSelection::taskItems(taskRows);
+    // The records the task list builds from the same reply.
+    const QList<TaskItem> tasks = taskRows.isEmpty() ? QList<TaskItem>() : SharedTaskItems::of(*taskReply);
     snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
     snapshot.stuckProjects = HomeSelection::stuckProjects(tasks, projectRows);
     snapshot.activeProjects = HomeSelection::activeProjects(tasks, projectRows, today);

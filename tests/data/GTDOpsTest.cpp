@@ -412,6 +412,8 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
                     QByteArray(R"({"success":true,"data":[{"id":"b","sort_order":2},{"id":"a","sort_order":1}]})"));
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"), failed);
 
+    // Two reads of the cached list share one list of records.
+    EXPECT_EQ(ops.listTasks().constData(), ops.listTasks().constData());
     const QList<TaskItem> projectTasks = ops.getProjectTasks(QStringLiteral("p1"));
     ASSERT_EQ(projectTasks.size(), 2);
     EXPECT_EQ(projectTasks[0].taskId, QStringLiteral("t1"));

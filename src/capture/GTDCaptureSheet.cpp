@@ -118,10 +118,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : QDialog(par
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     header->addWidget(cancel);
     stack->addLayout(header);
     stack->addWidget(fullCaptureDivider(this));
@@ -779,6 +776,13 @@ void GTDCaptureSheet::createProject()
                 rebuildProjectMenu();
             });
         });
+}
+
+void GTDCaptureSheet::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 #include "moc_GTDCaptureSheet.cpp"

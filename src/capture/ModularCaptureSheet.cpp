@@ -75,10 +75,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     close->setAutoRaise(true);
     close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), NamedColor::secondary(), 18)));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(close, &QToolButton::clicked, this, [this] { reject(); });
     header->addWidget(close);
     stack->addLayout(header);
     stack->addWidget(modularDivider(this));
@@ -152,10 +149,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     footer->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createButton"));
@@ -315,6 +309,13 @@ void ModularCaptureSheet::save()
             self->accept();
         });
     });
+}
+
+void ModularCaptureSheet::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 #include "moc_ModularCaptureSheet.cpp"

@@ -772,4 +772,11 @@ void GTDCaptureSheet::createProject()
         });
 }
 
+void GTDCaptureSheet::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
 #include "moc_GTDCaptureSheet.cpp"

@@ -57,6 +57,9 @@ public:
     QList<QPair<QString, QString>> capturedTasks() const { return m_captured; }
     std::optional<QString> autoCreatedProjectId() const { return m_autoProjectId; }
     bool isBusy() const { return m_busy; }
+    // Cancel, Escape and the window's close button all end here; while a
+    // write is running the sheet stays open, as its Cancel button does.
+    void reject() override;
     static QSize sizeFor(CaptureMode mode);
 
     void save();

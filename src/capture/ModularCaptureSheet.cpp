@@ -149,10 +149,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     footer->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createButton"));
@@ -312,6 +309,13 @@ void ModularCaptureSheet::save()
             self->accept();
         });
     });
+}
+
+void ModularCaptureSheet::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 #include "moc_ModularCaptureSheet.cpp"

@@ -34,6 +34,9 @@ public:
     ModularCaptureModel *model() const { return m_model; }
     static QSize sizeFor(const CaptureContext &context);
     bool isBusy() const { return m_busy; }
+    // Cancel, Escape and the window's close button all end here; while a
+    // write is running the sheet stays open, as its Cancel button does.
+    void reject() override;
 
     void save();
     // The update sent after the item `id` was created; none when nothing is

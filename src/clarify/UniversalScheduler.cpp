@@ -175,10 +175,7 @@ QWidget *UniversalScheduler::buildHeader()
     close->setAccessibleName(L::Common::cancel());
     close->setAutoRaise(true);
     close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(close, &QToolButton::clicked, this, [this] { reject(); });
     row->addWidget(close);
     return header;
 }
@@ -498,10 +495,7 @@ QWidget *UniversalScheduler::buildFooter()
     auto *cancel = new QPushButton(L::Common::cancel(), footer);
     cancel->setObjectName(QStringLiteral("schedulerCancel"));
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     row->addWidget(cancel);
     m_apply = new QPushButton(L::Common::apply(), footer);
     m_apply->setObjectName(QStringLiteral("schedulerApply"));
@@ -800,6 +794,13 @@ void UniversalScheduler::finishWrite(bool ok, const QString &)
     setError(L::Scheduler::applyFailed());
     refresh();
     Q_EMIT finished(false);
+}
+
+void UniversalScheduler::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 #include "moc_UniversalScheduler.cpp"

@@ -45,6 +45,9 @@ public:
 
     const SchedulerState &state() const { return m_state; }
     bool isBusy() const { return m_busy; }
+    // Cancel, Escape and the window's close button all end here; while a
+    // write is running the sheet stays open, as its Cancel button does.
+    void reject() override;
     bool hasLoadedTasks() const { return m_tasksLoaded; }
     bool hasLoadedCalendars() const { return m_calendarsLoaded; }
     QString errorText() const;

@@ -417,6 +417,12 @@ void AppDelegate::openMainWindow()
     TarselWindow *window = buildStandard(WindowSpec::main(), new MainWindowHost);
     store(m_mainWindow, window);
     console(QStringLiteral("[Tarsel] Showing window..."));
+    // Logged each time the main window takes the keyboard, so the log shows
+    // from when on typed keys reach it.
+    connect(qApp, &QApplication::focusChanged, window, [window](QWidget *old, QWidget *now) {
+        if (now && now->window() == window && (!old || old->window() != window))
+            console(QStringLiteral("[Tarsel] Main window has the keyboard"));
+    });
     show(window);
     const QRect f = window->frameGeometry();
     console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")

@@ -324,6 +324,66 @@ TEST_F(CaptureForms, ModularProjectSendsStateHorizonAndFlags)
     EXPECT_EQ(saves, 1);
 }
 
+// Escape is each capture sheet's Cancel: it closes an idle sheet without a
+// write, and leaves a sheet whose write is still running open, as Cancel does.
+TEST_F(CaptureForms, EscapeIsCancelIdleAndRefusedWhileSaving)
+{
+    struct Sheet
+    {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<bool(QDialog *)> busy;
+    };
+    const Sheet sheets[] = {
+        {"modular",
+         [] {
+             auto sheet = std::make_unique<ModularCaptureSheet>(CaptureContext{}, false, nullptr);
+             findNamed<QLineEdit>(sheet.get(), "captureTitle")->setText("Chase invoice");
+             return std::unique_ptr<QDialog>(std::move(sheet));
+         },
+         [](QDialog *sheet) { return static_cast<ModularCaptureSheet *>(sheet)->isBusy(); }},
+        {"full",
+         [] {
+             auto sheet = std::make_unique<GTDCaptureSheet>(GTDCaptureSheet::Options{});
+             findNamed<QLineEdit>(sheet.get(), "captureTitle")->setText("Chase invoice");
+             return std::unique_ptr<QDialog>(std::move(sheet));
+         },
+         [](QDialog *sheet) { return static_cast<GTDCaptureSheet *>(sheet)->isBusy(); }},
+    };
+    for (const Sheet &kind : sheets) {
+        for (const bool saving : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (saving ? " while saving" : " idle"));
+            std::unique_ptr<QDialog> sheet = kind.open();
+            sheet->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+            findNamed<QLineEdit>(sheet.get(), "captureTitle")->setFocus();
+            QSignalSpy rejected(sheet.get(), &QDialog::rejected);
+            halvornd.clearRequests();
+            if (saving) {
+                halvornd.holdReplies(true);
+                QPushButton *create = sheet->findChild<QPushButton *>("createButton");
+                if (!create)
+                    create = findNamed<QPushButton>(sheet.get(), "primaryButton");
+                create->click();
+                ASSERT_TRUE(waitUntil([&] { return !requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty(); }));
+                ASSERT_TRUE(kind.busy(sheet.get()));
+            }
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+            if (!saving) {
+                EXPECT_EQ(rejected.count(), 1);
+                EXPECT_FALSE(sheet->isVisible());
+                EXPECT_TRUE(requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty());
+                continue;
+            }
+            EXPECT_EQ(rejected.count(), 0);
+            EXPECT_TRUE(sheet->isVisible());
+            halvornd.holdReplies(false);
+            ASSERT_TRUE(waitUntil([&] { return !kind.busy(sheet.get()); }));
+            EXPECT_EQ(rejected.count(), 0);
+        }
+    }
+}
+
 TEST(ModularCaptureSheet, HeightFollowsTheFieldsShown)
 {
     CaptureContext none;

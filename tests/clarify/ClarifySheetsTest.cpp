@@ -354,6 +354,40 @@ TEST_F(ClarifySheets, RepetitionChosenWithoutTheTaskInTheListIsSent)
     }
 }
 
+// Escape is the popover's Cancel: it closes an idle popover, and leaves one
+// whose write is still running open, as Cancel does.
+TEST_F(ClarifySheets, PopoverEscapeIsCancelAndRefusedWhileApplying)
+{
+    for (const bool applying : {false, true}) {
+        SCOPED_TRACE(applying ? "while applying" : "idle");
+        UniversalScheduler popover(SchedulerState::Input{"p1", "Launch", SchedulableType::project, "PROJECT",
+                                                         QDateTime(QDate(2026, 3, 2), QTime(0, 0)), {}});
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, kWait));
+        QSignalSpy rejected(&popover, &QDialog::rejected);
+        QSignalSpy finished(&popover, &UniversalScheduler::finished);
+        if (applying) {
+            halvornd.clearRequests();
+            halvornd.holdReplies(true);
+            child<QPushButton>(&popover, "schedulerApply")->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sent(halvornd, "update").isEmpty(); }, kWait));
+            ASSERT_TRUE(popover.isBusy());
+        }
+        QTest::keyClick(popover.windowHandle(), Qt::Key_Escape);
+        if (!applying) {
+            EXPECT_EQ(rejected.count(), 1);
+            EXPECT_FALSE(popover.isVisible());
+            continue;
+        }
+        EXPECT_EQ(rejected.count(), 0);
+        EXPECT_TRUE(popover.isVisible());
+        halvornd.holdReplies(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+        EXPECT_EQ(rejected.count(), 0);
+    }
+}
+
 TEST(CalendarEventFormTest, RulesOfTheForm)
 {
     CalendarEventForm f;

@@ -330,3 +330,53 @@ TEST_F(UnderWindowManager, CtrlWClosesEachWindowAndARelaunchBringsTheMainWindowB
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_NE(framedWindow(tarsel, QStringLiteral("Tarsel")), 0u) << "the main window, not the Inbox window";
 }
+
+// The README's keys for the Tasks page, typed into the real Tarsel with the
+// real daemons from a fresh start: Down through the sidebar to Tasks, Return
+// into its list, j j to the second task, Return for its action menu, Down to
+// Complete and Return. The task is completed in its org file and no title
+// changes. Each step waits for what Tarsel reports or writes.
+TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
+{
+    const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
+    writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
+                      "exec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
+    const QByteArray inbox = "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
+                             "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"
+                             "* TODO Call the plumber\n  :PROPERTIES:\n  :ID: task-plumber\n  :END:\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+
+    QByteArray output;
+    const auto reported = [&](const QByteArray &line) {
+        return QTest::qWaitFor([&] {
+            output += tarsel.readAll();
+            return output.contains(line);
+        }, 30000);
+    };
+    tarsel.setProcessChannelMode(QProcess::MergedChannels);
+    launch(tarsel, home.path());
+    const qulonglong main = framedWindow(tarsel);
+    ASSERT_NE(main, 0u) << tarsel.readAll().constData();
+    // Keys typed before the window has the keyboard would go nowhere.
+    ASSERT_TRUE(reported("[Tarsel] Main window has the keyboard")) << output.constData();
+    const auto type = [&](const QStringList &keys) {
+        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main)});
+        x(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+    };
+
+    // Home, Inbox, Areas, Projects, Tasks: the list is loaded from halvornd.
+    type({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    ASSERT_TRUE(reported("[TasksViewModel] Loaded 3 tasks")) << output.constData();
+    type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return"),
+          QStringLiteral("Down"), QStringLiteral("Return")});
+
+    const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
+    const QByteArray after = file();
+    EXPECT_EQ(after.count("* TODO "), 2);
+    for (const char *title : {"Ask invoice\n", "Buy milk\n", "Call the plumber\n"})
+        EXPECT_TRUE(after.contains(title)) << title << " in\n" << after.constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}

@@ -23,6 +23,7 @@ FakeDaemon::FakeDaemon(const QString &socketPath)
 
 FakeDaemon::~FakeDaemon()
 {
+    holdReplies(false);
     if (m_server)
         m_server->stop();
 }
@@ -56,6 +57,15 @@ void FakeDaemon::setReplyDelay(std::chrono::milliseconds delay)
     m_delay = delay;
 }
 
+void FakeDaemon::holdReplies(bool hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = hold;
+    }
+    m_released.notify_all();
+}
+
 QByteArray FakeDaemon::answer(const QByteArray &request)
 {
     const QJsonObject object = QJsonDocument::fromJson(request).object();
@@ -64,8 +74,9 @@ QByteArray FakeDaemon::answer(const QByteArray &request)
     QByteArray reply;
     std::chrono::milliseconds delay;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_requests.append(request);
+        m_released.wait(lock, [this] { return !m_held; });
         delay = m_delay;
         if (m_replies.contains(key))
             reply = m_replies.value(key);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -34,6 +35,9 @@ public:
     void setDefaultReply(const QByteArray &reply);
     // Holds every answer back this long (for time-limit tests).
     void setReplyDelay(std::chrono::milliseconds delay);
+    // While held, requests are recorded but their answers wait until
+    // holdReplies(false), so a test can act while a client is mid-request.
+    void holdReplies(bool hold);
 
     // Each request exactly as received, line feed included.
     QList<QByteArray> requests() const;
@@ -53,6 +57,8 @@ private:
     QByteArray m_defaultReply;
     bool m_hasDefaultReply = false;
     std::chrono::milliseconds m_delay{0};
+    bool m_held = false;
+    std::condition_variable m_released;
     QList<QByteArray> m_requests;
     std::unique_ptr<UnixSocketServer> m_server;
 };

@@ -146,6 +146,23 @@ TEST_F(GtdKeywordFilesTest, DoneCountsFollowTheFilesOwnDoneKeywords)
     }
 }
 
+// A setup file outside the GTD folder that changes re-reads the files using
+// it: the watcher reports the edit, and the next request sees it.
+TEST_F(GtdKeywordFilesTest, AChangedSetupFileReReadsTheFilesUsingIt)
+{
+    daemon.reset();
+    start({}); // with its file watcher
+    using Map = QMap<QString, QString>;
+    EXPECT_EQ(tasksOf("setup.org"), (Map{{"Garden", "PLAN"}, {"Question", "ASKED"}}));
+    const int doneBefore = ok(QStringLiteral("metrics")).toObject().value("done").toInt();
+    ASSERT_TRUE(home->writeFile(QStringLiteral("org-setup/keywords.setup"),
+                                "#+TODO: TODO | PLAN ACTED\n#+SETUPFILE: more.setup\n"));
+    EXPECT_EQ(tasksOf("setup.org"), (Map{{"Garden", "PLAN"}, {"Question", "ASKED"}, {"Not here either", "TODO"}}));
+    EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("done").toInt(), doneBefore + 1);
+    // A file without setup files is not touched by it.
+    EXPECT_EQ(tasksOf("review.org"), (Map{{"Check the draft", "REVIEW"}, {"Checked", "DONE"}}));
+}
+
 // NEXT, WAITING or CANCELLED in a file that does not declare them would be a
 // plain word to org: refused with a clear error, nothing written.
 TEST_F(GtdKeywordFilesTest, AStateTheFileDoesNotDeclareIsRefused)

@@ -52,7 +52,8 @@ QString resolve(QByteArray value, const QString &dir)
     return QDir::cleanPath(QDir(dir).absoluteFilePath(name));
 }
 
-void collect(const QString &path, const QByteArray &bytes, bool own, int depth, QSet<QString> &seen, OrgKeywords &out)
+void collect(const QString &path, const QByteArray &bytes, bool own, int depth, QSet<QString> &seen, OrgKeywords &out,
+             QStringList *named)
 {
     const QString dir = QFileInfo(path).absolutePath();
     qsizetype start = 0;
@@ -67,11 +68,13 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
             } else if (key == "SETUPFILE" && depth < maxDepth) {
                 const QString file = resolve(value, dir);
                 const QString canonical = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
+                if (named && !file.isEmpty())
+                    *named << (canonical.isEmpty() ? file : canonical);
                 if (!canonical.isEmpty() && !seen.contains(canonical)) {
                     seen.insert(canonical);
                     QFile f(canonical);
                     if (f.size() <= maxSetupFileSize && f.open(QIODevice::ReadOnly))
-                        collect(canonical, f.readAll(), false, depth + 1, seen, out);
+                        collect(canonical, f.readAll(), false, depth + 1, seen, out, named);
                 }
             }
         }
@@ -81,13 +84,16 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
 
 } // namespace
 
-OrgKeywords OrgSetupFile::keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured)
+OrgKeywords OrgSetupFile::keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured,
+                                      QStringList *setupFiles)
 {
     if (!containsNoCase(bytes, "#+SETUPFILE:"))
         return configured;
     OrgKeywords declared;
     QSet<QString> seen;
     seen.insert(QFileInfo(path).canonicalFilePath());
-    collect(path, bytes, true, 0, seen, declared);
+    collect(path, bytes, true, 0, seen, declared, setupFiles);
+    if (setupFiles)
+        setupFiles->removeDuplicates();
     return declared.isDeclared() ? declared : configured;
 }

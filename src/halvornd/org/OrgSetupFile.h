@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // A file's `#+SETUPFILE:` lines, followed as org follows them: a local path
 // (absolute, `~/…`, or relative to the folder of the file that names it) is
@@ -15,5 +16,8 @@ public:
     // The keywords a document of `path` holding `bytes` is parsed with: those
     // declared by its setup files (declared, so the file's own lines are
     // added to them), else `configured`.
-    static OrgKeywords keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured);
+    // `setupFiles`, when given, receives every local setup file named (read
+    // or missing), so a change of one can re-read the files that use it.
+    static OrgKeywords keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured,
+                                   QStringList *setupFiles = nullptr);
 };

@@ -449,6 +449,10 @@ int Daemon::run()
     }
 
     scanAndLog(store);
+    if (watcher) {
+        std::lock_guard writing(dispatcher.writerLock());
+        watcher->watchFolders(store.setupFolders());
+    }
     {
         std::lock_guard writing(dispatcher.writerLock());
         assignMissingIds(idWriter);

@@ -153,8 +153,12 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     snap->fingerprint = src.fingerprint;
     snap->modified = src.modified;
 
+    QStringList setupFiles;
     auto doc = std::make_shared<OrgDocument>(
-        src.bytes, OrgSetupFile::keywordsFor(src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords)));
+        src.bytes, OrgSetupFile::keywordsFor(src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords),
+                                             &setupFiles));
+    for (const QString &setup : std::as_const(setupFiles))
+        snap->setupFiles.append({setup, OrgFileWriter::stat(setup)});
     snap->document = doc;
     snap->fileTags = fileTagsOf(*doc);
     snap->fileArea = fileAreaOf(*doc);

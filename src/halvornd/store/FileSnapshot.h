@@ -45,5 +45,9 @@ struct FileSnapshot
     QString fileArea;          // #+PROPERTY: AREA or a file-level drawer
     QString folderArea;        // configured area whose dir holds the file
     QStringList warnings;      // what could not be read as org: "line N: …"
+    // The local setup files its keywords came from (or that it names and
+    // were missing), as they were when it was read: a change to one of them
+    // re-reads this file.
+    QList<std::pair<QString, OrgFileFingerprint>> setupFiles;
     Counts counts;
 };

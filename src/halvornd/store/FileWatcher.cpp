@@ -81,6 +81,20 @@ void FileWatcher::setRoots(const QStringList &roots)
         addTree(root);
 }
 
+void FileWatcher::watchFolders(const QStringList &folders)
+{
+    if (m_fd < 0)
+        return;
+    for (const QString &folder : folders) {
+        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), watchMask);
+        if (wd < 0)
+            continue;
+        std::lock_guard lock(m_mutex);
+        if (!m_dirs.contains(wd))
+            m_dirs.insert(wd, folder);
+    }
+}
+
 void FileWatcher::addTree(const QString &dir)
 {
     FolderWalk(dir).run([this](const FolderWalk::Item &folder) {

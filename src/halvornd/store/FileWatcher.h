@@ -27,6 +27,9 @@ public:
     // thread, and waits for a report the watcher thread is making: an edit
     // finished before this call is reported when it returns.
     void drain();
+    // Also watches these folders themselves (not their subfolders): where the
+    // setup files the org files name lie, also outside the roots.
+    void watchFolders(const QStringList &folders);
 
 private:
     void addTree(const QString &dir);

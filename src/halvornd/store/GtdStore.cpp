@@ -9,6 +9,8 @@
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,6 +25,14 @@ constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
     return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000, Qt::UTC);
+}
+
+// Whether a setup file the snapshot's keywords came from changed since it was read.
+bool setupChanged(const FileSnapshot &snap)
+{
+    return std::any_of(snap.setupFiles.begin(), snap.setupFiles.end(), [](const auto &setup) {
+        return !setup.second.sameStat(OrgFileWriter::stat(setup.first));
+    });
 }
 
 } // namespace
@@ -275,6 +285,18 @@ std::shared_ptr<const GtdModel> GtdStore::model() const
     return m_model;
 }
 
+QStringList GtdStore::setupFolders() const
+{
+    std::lock_guard lock(m_mutex);
+    QSet<QString> folders;
+    for (const auto &snap : m_files)
+        for (const auto &setup : snap->setupFiles)
+            folders.insert(QFileInfo(setup.first).absolutePath());
+    QStringList out(folders.begin(), folders.end());
+    out.sort();
+    return out;
+}
+
 void GtdStore::markDirty(const QString &path)
 {
     std::lock_guard lock(m_dirtyMutex);
@@ -330,9 +352,14 @@ void GtdStore::processDirtyLocked()
     const TakenReports taken = takeReports(&dirty);
     if (dirty.isEmpty())
         return;
-    // A folder event (created, moved) is handled by a sweep of everything.
+    // A folder event (created, moved) is handled by a sweep of everything,
+    // and so is a change to a setup file, which re-reads the files using it.
+    QSet<QString> setupFiles;
+    for (const auto &[path, snap] : m_files.asKeyValueRange())
+        for (const auto &setup : snap->setupFiles)
+            setupFiles.insert(setup.first);
     for (const QString &p : std::as_const(dirty)) {
-        if (!p.endsWith(QLatin1String(".org"))) {
+        if (!p.endsWith(QLatin1String(".org")) || setupFiles.contains(p)) {
             sweepLocked();
             return;
         }
@@ -381,7 +408,7 @@ void GtdStore::sweepLocked()
         const auto old = m_files.value(f.path);
         if (old) {
             const OrgFileFingerprint st = OrgFileWriter::stat(f.path);
-            if (old->fingerprint.sameStat(st))
+            if (old->fingerprint.sameStat(st) && !setupChanged(*old))
                 continue;
         }
         auto snap = noteLoaded(f.path, loadFile(f, old.get()), old.get());

@@ -45,6 +45,8 @@ public:
     // `sweepAfterMs`, sweeps; then returns the current model.
     std::shared_ptr<const GtdModel> upToDateModel(int sweepAfterMs = 1000);
 
+    // The folders of the local setup files the files' keywords come from.
+    QStringList setupFolders() const;
     // A path under a root changed (file or folder); re-read on the next upToDateModel().
     void markDirty(const QString &path);
     // Whether reported paths wait, or are being read by another thread.

@@ -89,15 +89,36 @@ AreaSave::Result AreaSave::perform(const AreaInfo &area, const Values &values)
         return failed("areas.updateFailed", updated.error);
 
     if (rename) {
+        // A rename is whole or not at all: when the org files (halvornd
+        // renames them all or none) or the delegates cannot follow, the
+        // steps already done are undone, the configuration entry last.
+        const auto restoreEntry = [&] {
+            const QJsonObject back{{QStringLiteral("action"), QStringLiteral("update")},
+                                   {QStringLiteral("id"), result.newId},
+                                   {QStringLiteral("new_id"), area.id},
+                                   {QStringLiteral("name"), area.name},
+                                   {QStringLiteral("description"), area.description},
+                                   {QStringLiteral("icon"), area.icon},
+                                   {QStringLiteral("calendars"), QJsonArray::fromStringList(area.calendars)}};
+            if (!AreaRequest::send(QStringLiteral("config"), QStringLiteral("areas"), back).ok)
+                InfoLog::log(QStringLiteral("[AreaEdit] The area's configuration could not be put back to '%1'").arg(area.id));
+        };
         const QJsonObject ids{{QStringLiteral("old_id"), area.id}, {QStringLiteral("new_id"), result.newId}};
         const auto files = AreaRequest::send(QStringLiteral("gtd"), QStringLiteral("rename_area"), ids);
-        if (!files.ok)
+        if (!files.ok) {
+            restoreEntry();
             return failed("areas.renameFilesFailed", files.error);
+        }
         QJsonObject delegates = ids;
         delegates.insert(QStringLiteral("action"), QStringLiteral("rename_area"));
         const auto moved = AreaRequest::send(QStringLiteral("config"), QStringLiteral("delegates"), delegates);
-        if (!moved.ok)
+        if (!moved.ok) {
+            const QJsonObject backIds{{QStringLiteral("old_id"), result.newId}, {QStringLiteral("new_id"), area.id}};
+            if (!AreaRequest::send(QStringLiteral("gtd"), QStringLiteral("rename_area"), backIds).ok)
+                InfoLog::log(QStringLiteral("[AreaEdit] The org files could not be given the area id '%1' back").arg(area.id));
+            restoreEntry();
             return failed("areas.renameDelegatesFailed", moved.error);
+        }
         DelegateStore::shared().loadFromDaemon();
     }
 

@@ -13,7 +13,9 @@
 // sends, each step waiting for the one before: the area's configuration
 // entry (with "new_id" on a rename), the rename in the org files, the
 // delegates' area and the configuration save, stopping at the first failure
-// with a message that names the step. Every run that sent anything empties
+// with a message that names the step. A rename is all or nothing: when the
+// org files or the delegates cannot follow, the steps already done are undone
+// (the configuration entry gets its old id and values back). Every run that sent anything empties
 // the read cache and announces the change. It blocks: run it off the GUI
 // thread.
 class AreaSave

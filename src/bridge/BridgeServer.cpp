@@ -68,7 +68,12 @@ int BridgeServer::run()
     // Teams may hold a few workers (Router::maxTeamsRequests); the local
     // providers keep the usual eight.
     options.workerThreads = 8 + Router::maxTeamsRequests;
-    options.isComplete = &RequestFraming::isComplete;
+    options.completion = [] {
+        return UnixSocketServer::Options::CompletionTest(
+            [framing = RequestFraming()](const QByteArray &soFar, qsizetype from) mutable {
+                return framing.feed(soFar.constData() + from, soFar.size() - from);
+            });
+    };
     options.oversizeReply = [] {
         return BridgeResponse::failure(QStringLiteral("bridge"),
                                        QStringLiteral("Invalid JSON: request larger than %1 bytes").arg(maxRequestBytes))

@@ -1,36 +1,33 @@
 #include "bridge/RequestFraming.h"
 
-bool RequestFraming::isComplete(const QByteArray &soFar)
+bool RequestFraming::feed(const char *data, qsizetype size)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    bool sawValue = false;
-    for (const char c : soFar) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
+    for (qsizetype i = 0; i < size && !m_complete; ++i) {
+        const char c = data[i];
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
             else if (c == '\\')
-                escaped = true;
+                m_escaped = true;
             else if (c == '"')
-                inString = false;
+                m_inString = false;
             continue;
         }
         switch (c) {
-        case '"': inString = true; sawValue = true; break;
-        case '{': case '[': ++depth; sawValue = true; break;
+        case '"': m_inString = true; m_sawValue = true; break;
+        case '{': case '[': ++m_depth; m_sawValue = true; break;
         case '}': case ']':
             // A whole object or array has arrived: no need to wait for more.
-            if (--depth == 0 && sawValue)
-                return true;
+            if (--m_depth == 0 && m_sawValue)
+                m_complete = true;
             break;
         case '\n':
-            if (sawValue && depth <= 0)
-                return true;
+            if (m_sawValue && m_depth <= 0)
+                m_complete = true;
             break;
         case ' ': case '\t': case '\r': break;
-        default: sawValue = true; break;
+        default: m_sawValue = true; break;
         }
     }
-    return false;
+    return m_complete;
 }

@@ -42,10 +42,25 @@ PersistentCache::PersistentCache(const QString &path, Clock clock)
 
 PersistentCache::~PersistentCache() = default;
 
+namespace {
+
+std::mutex g_sharedLock;
+std::unique_ptr<PersistentCache> g_shared;
+
+} // namespace
+
 PersistentCache &PersistentCache::shared()
 {
-    static PersistentCache instance(dbPath());
-    return instance;
+    std::lock_guard lock(g_sharedLock);
+    if (!g_shared)
+        g_shared = std::make_unique<PersistentCache>(dbPath());
+    return *g_shared;
+}
+
+void PersistentCache::reopenSharedForTesting()
+{
+    std::lock_guard lock(g_sharedLock);
+    g_shared.reset();
 }
 
 QString PersistentCache::dbPath()

@@ -44,6 +44,10 @@ public:
     PersistentCache &operator=(const PersistentCache &) = delete;
 
     static PersistentCache &shared();
+    // Closes the shared database, so that the next shared() opens the one of
+    // the current cache folder (tests that change the home in one process).
+    // No one may hold the shared instance across the call.
+    static void reopenSharedForTesting();
     // <cache folder>/Tarsel/cache.sqlite; creates the folder (a failure is
     // ignored: the open that follows fails and says so).
     static QString dbPath();

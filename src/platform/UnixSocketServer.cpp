@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -27,75 +29,12 @@ using SocketSupport::systemText;
 constexpr qsizetype largeReply = 1024 * 1024;
 constexpr int largeReplyBuffer = 1024 * 1024;
 
-// Writes all of `pieces` in order, waiting at most `stall` for each bit of progress: a
-// slow reader gets the whole reply however long it takes, a reader that has
-// stopped reading is given up. A peer that has gone ends the write silently
-// (MSG_NOSIGNAL: no SIGPIPE).
-void sendAll(int fd, const QList<QByteArray> &pieces, std::chrono::milliseconds stall)
+// Bytes written to `fd` that its reader has not taken yet; -1 when the
+// system does not say.
+int unreadBytes(int fd)
 {
-    // Up to this many pieces go out in one call; what a call leaves over is
-    // sent by the next one.
-    constexpr qsizetype batch = 64;
-    // A large reply goes out through a larger socket buffer (as far as the
-    // system allows): each wait for the reader to take more then moves
-    // megabytes instead of a few hundred kilobytes.
-    qsizetype total = 0;
-    for (const QByteArray &p : pieces)
-        total += p.size();
-    if (total > largeReply) {
-        const int size = largeReplyBuffer;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    }
-    qsizetype piece = 0;     // first piece not wholly sent
-    qsizetype offset = 0;    // bytes of it already sent
-    auto deadline = Clock::now() + stall;
-    for (;;) {
-        while (piece < pieces.size() && offset == pieces.at(piece).size()) {
-            ++piece;
-            offset = 0;
-        }
-        if (piece == pieces.size())
-            return;
-        iovec parts[batch];
-        int count = 0;
-        for (qsizetype i = piece; i < pieces.size() && count < batch; ++i) {
-            const QByteArray &p = pieces.at(i);
-            const qsizetype skip = i == piece ? offset : 0;
-            if (p.size() == skip)
-                continue;
-            parts[count].iov_base = const_cast<char *>(p.constData() + skip);
-            parts[count].iov_len = size_t(p.size() - skip);
-            ++count;
-        }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = size_t(count);
-        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-        if (n > 0) {
-            qsizetype left = n;
-            while (left > 0) {
-                const qsizetype rest = pieces.at(piece).size() - offset;
-                if (left < rest) {
-                    offset += left;
-                    break;
-                }
-                left -= rest;
-                ++piece;
-                offset = 0;
-            }
-            deadline = Clock::now() + stall;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            const int r = ::poll(&p, 1, remainingMs(deadline));
-            if (r > 0 || (r < 0 && errno == EINTR))
-                continue;
-        }
-        return;
-    }
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 bool connectsTo(const QString &path)
@@ -245,10 +184,15 @@ bool UnixSocketServer::start(QString *error)
         ::unlink(path.constData());
         return fail(StartFailure::Listen, QStringLiteral("Failed to listen on %1: %2").arg(m_socketPath, systemText(err)), error);
     }
-    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.constData());
+        for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
+            if (*end >= 0)
+                ::close(*end);
+            *end = -1;
+        }
         return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
     }
     m_listenFd = fd;
@@ -268,6 +212,16 @@ void UnixSocketServer::stop()
     ::close(m_listenFd);
     m_listenFd = -1;
     m_pool.waitForDone();
+    // Replies made after the acceptor stopped: what the socket takes at once
+    // goes out, the rest is abandoned.
+    QList<Outgoing> left;
+    {
+        std::lock_guard ready(m_readyMutex);
+        left.swap(m_ready);
+    }
+    for (Outgoing &reply : left)
+        if (sendSome(reply))
+            ::close(reply.fd);
 
     // Remove the socket only when it is still ours: a newer server may have
     // replaced it meanwhile.
@@ -277,26 +231,36 @@ void UnixSocketServer::stop()
         && st.st_dev == m_socketDev && st.st_ino == m_socketIno)
         ::unlink(path.constData());
 
-    ::close(m_stopPipe[0]);
-    ::close(m_stopPipe[1]);
-    m_stopPipe[0] = m_stopPipe[1] = -1;
+    for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
+        ::close(*end);
+        *end = -1;
+    }
 }
 
 void UnixSocketServer::acceptLoop()
 {
-    // Connections whose request is still arriving. They hold no worker: the
-    // acceptor reads them as bytes arrive and hands each complete request to
-    // the pool, so silent clients never delay anybody else.
+    // Connections whose request is still arriving, and replies still being
+    // taken by their readers. Neither holds a worker: this thread reads the
+    // requests and writes the replies as the sockets allow, and the workers
+    // only run the handler, so neither a silent client nor one that does not
+    // read delays anybody else.
     std::vector<Incoming> incoming;
+    std::vector<Outgoing> outgoing;
     std::vector<pollfd> fds;
     for (;;) {
         fds.clear();
         fds.push_back({m_listenFd, POLLIN, 0});
         fds.push_back({m_stopPipe[0], POLLIN, 0});
+        fds.push_back({m_wakePipe[0], POLLIN, 0});
+        constexpr size_t first = 3;
         auto wake = Clock::time_point::max();
         for (const Incoming &c : incoming) {
             fds.push_back({c.fd, POLLIN, 0});
             wake = std::min(wake, c.deadline());
+        }
+        for (const Outgoing &o : outgoing) {
+            fds.push_back({o.fd, POLLOUT, 0});
+            wake = std::min(wake, o.deadline);
         }
         const int timeout = wake == Clock::time_point::max() ? -1 : std::max(remainingMs(wake), 0);
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
@@ -307,30 +271,53 @@ void UnixSocketServer::acceptLoop()
             break;
         }
         if (fds[1].revents)
-            break;   // stopping: requests still being read are abandoned
+            break;   // stopping: requests still being read and replies still being sent are abandoned
+
+        const auto now = Clock::now();
+        std::vector<Outgoing> sending;
+        sending.reserve(outgoing.size());
+        for (size_t i = 0; i < outgoing.size(); ++i) {
+            Outgoing &o = outgoing[i];
+            if (fds[first + incoming.size() + i].revents && !sendSome(o))
+                continue;   // done, or the reader has gone
+            if (now >= o.deadline && !readerTookSome(o))
+                continue;
+            sending.push_back(std::move(o));
+        }
+        outgoing = std::move(sending);
 
         std::vector<Incoming> still;
         still.reserve(incoming.size() + 1);
-        const auto now = Clock::now();
         for (size_t i = 0; i < incoming.size(); ++i) {
             Incoming &c = incoming[i];
-            if (fds[i + 2].revents && !readSome(c)) {
+            if (fds[first + i].revents && !readSome(c)) {
                 continue;    // handed on or closed
             }
             if (now >= c.deadline()) {
-                const std::function<QByteArray()> reply = m_options.timeoutReply;
-                const int fd = c.fd;
-                const auto stall = m_options.readTimeout;
-                m_pool.start([fd, reply, stall] {
-                    if (reply)
-                        sendAll(fd, {reply()}, stall);
-                    ::close(fd);
-                });
+                if (m_options.timeoutReply)
+                    queueReply(c.fd, {m_options.timeoutReply()});
+                else
+                    ::close(c.fd);
                 continue;
             }
             still.push_back(std::move(c));
         }
         incoming = std::move(still);
+
+        if (fds[2].revents & POLLIN) {
+            char drain[256];
+            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {}
+        }
+        // The replies the workers made (and our own refusals) since the last
+        // turn: what the socket takes at once goes now, the rest waits here.
+        QList<Outgoing> ready;
+        {
+            std::lock_guard lock(m_readyMutex);
+            ready.swap(m_ready);
+        }
+        for (Outgoing &o : ready)
+            if (sendSome(o))
+                outgoing.push_back(std::move(o));
 
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -349,11 +336,15 @@ void UnixSocketServer::acceptLoop()
             c.lastChunk = c.started;
             c.readTimeout = m_options.readTimeout;
             c.requestTimeout = m_options.requestTimeout;
+            if (m_options.completion)
+                c.complete = m_options.completion();
             incoming.push_back(std::move(c));
         }
     }
     for (const Incoming &c : incoming)
         ::close(c.fd);
+    for (const Outgoing &o : outgoing)
+        ::close(o.fd);
 }
 
 bool UnixSocketServer::readSome(Incoming &c)
@@ -382,18 +373,15 @@ bool UnixSocketServer::readSome(Incoming &c)
         const qsizetype before = c.request.size();
         c.request.append(buffer, got);
         if (c.request.size() > m_options.maxRequestBytes) {
-            const std::function<QByteArray()> reply = m_options.oversizeReply;
-            const int fd = c.fd;
-            const auto stall = m_options.readTimeout;
-            m_pool.start([fd, reply, stall] {
-                if (reply)
-                    sendAll(fd, {reply()}, stall);
-                ::close(fd);
-            });
+            if (m_options.oversizeReply)
+                queueReply(c.fd, {m_options.oversizeReply()});
+            else
+                ::close(c.fd);
             return false;
         }
-        const bool complete = m_options.isComplete ? m_options.isComplete(c.request)
-                                                   : c.request.indexOf('\n', before) >= 0;
+        // Each chunk is looked at once: an unfinished request costs nothing
+        // more per arrival however long it has grown.
+        const bool complete = c.complete ? c.complete(c.request, before) : c.request.indexOf('\n', before) >= 0;
         if (complete) {
             handOn(c.fd, std::move(c.request));
             return false;
@@ -403,9 +391,101 @@ bool UnixSocketServer::readSome(Incoming &c)
 
 void UnixSocketServer::handOn(int fd, QByteArray request)
 {
-    m_pool.start([this, fd, request = std::move(request)] {
-        const QList<QByteArray> reply = m_handler(request);
-        sendAll(fd, reply, m_options.readTimeout);
-        ::close(fd);
-    });
+    m_pool.start([this, fd, request = std::move(request)] { queueReply(fd, m_handler(request)); });
+}
+
+void UnixSocketServer::queueReply(int fd, QList<QByteArray> pieces)
+{
+    Outgoing reply;
+    reply.fd = fd;
+    reply.pieces = std::move(pieces);
+    reply.deadline = Clock::now() + m_options.readTimeout;
+    qsizetype total = 0;
+    for (const QByteArray &p : std::as_const(reply.pieces))
+        total += p.size();
+    if (total > largeReply) {
+        // A larger socket buffer (as far as the system allows): each turn
+        // then moves more of a large reply.
+        const int size = largeReplyBuffer;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
+    {
+        std::lock_guard lock(m_readyMutex);
+        m_ready.append(std::move(reply));
+    }
+    const char byte = 1;
+    while (::write(m_wakePipe[1], &byte, 1) < 0 && errno == EINTR) {}
+}
+
+bool UnixSocketServer::sendSome(Outgoing &o)
+{
+    // Up to this many pieces go out in one call; what a call leaves over is
+    // sent by the next one.
+    constexpr qsizetype batch = 64;
+    bool progressed = false;
+    for (;;) {
+        while (o.piece < o.pieces.size() && o.offset == o.pieces.at(o.piece).size()) {
+            ++o.piece;
+            o.offset = 0;
+        }
+        if (o.piece == o.pieces.size()) {
+            // All of it is queued: the reader takes the rest after we close.
+            ::close(o.fd);
+            return false;
+        }
+        iovec parts[batch];
+        int count = 0;
+        for (qsizetype i = o.piece; i < o.pieces.size() && count < batch; ++i) {
+            const QByteArray &p = o.pieces.at(i);
+            const qsizetype skip = i == o.piece ? o.offset : 0;
+            if (p.size() == skip)
+                continue;
+            parts[count].iov_base = const_cast<char *>(p.constData() + skip);
+            parts[count].iov_len = size_t(p.size() - skip);
+            ++count;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = size_t(count);
+        // MSG_NOSIGNAL: a peer that has gone ends the reply, not the process.
+        const ssize_t n = ::sendmsg(o.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            qsizetype left = n;
+            while (left > 0) {
+                const qsizetype rest = o.pieces.at(o.piece).size() - o.offset;
+                if (left < rest) {
+                    o.offset += left;
+                    break;
+                }
+                left -= rest;
+                ++o.piece;
+                o.offset = 0;
+            }
+            progressed = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (progressed) {
+                o.deadline = Clock::now() + m_options.readTimeout;
+                o.queued = unreadBytes(o.fd);
+            }
+            return true;
+        }
+        ::close(o.fd);
+        return false;
+    }
+}
+
+bool UnixSocketServer::readerTookSome(Outgoing &o)
+{
+    const int queued = unreadBytes(o.fd);
+    if (queued >= 0 && (o.queued < 0 || queued < o.queued)) {
+        o.queued = queued;
+        o.deadline = Clock::now() + m_options.readTimeout;
+        return true;
+    }
+    ::close(o.fd);
+    return false;
 }

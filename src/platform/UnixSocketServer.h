@@ -20,9 +20,14 @@ struct UnixSocketServerOptions
     // readTimeout also bounds each wait for a reader to take more of a reply.
     std::chrono::milliseconds readTimeout{10000};
     std::chrono::milliseconds requestTimeout{30000};
-    // Whether the bytes received so far form a whole request; by default
-    // a request ends at its first line feed (or at end of stream).
-    std::function<bool(const QByteArray &soFar)> isComplete;
+    // Whether a request is whole, decided as its bytes arrive: `completion`
+    // makes one test per connection, which is given every chunk once, as it
+    // arrives (`soFar` holds all bytes so far, the new chunk starts at
+    // `from`), so it can keep its own state and look at each byte once. By
+    // default a request ends at its first line feed. End of stream ends any
+    // request.
+    using CompletionTest = std::function<bool(const QByteArray &soFar, qsizetype from)>;
+    std::function<CompletionTest()> completion;
     // Sent when a request exceeds the cap / a time limit; empty: just close.
     std::function<QByteArray()> oversizeReply;
     std::function<QByteArray()> timeoutReply;
@@ -34,10 +39,14 @@ struct UnixSocketServerOptions
 };
 
 // The daemons' request socket: one request per connection, one reply, close.
-// An acceptor thread takes connections, checks the peer's uid and reads every
+// An acceptor thread takes connections, checks the peer's uid, reads every
 // connection's request as its bytes arrive (a connection that sends nothing
-// costs no worker); each complete request goes to a worker pool, where the
-// handler is called and its reply written.
+// costs no worker) and writes every reply as its reader takes it (a client
+// that reads slowly or not at all costs no worker either); each complete
+// request goes to a worker pool, where only the handler runs. A reply is
+// given up when its reader has taken nothing of it for `readTimeout`:
+// progress is what leaves the socket's queue, not whether the socket is
+// writable again (which, on a Unix socket, needs most of its buffer drained).
 class UnixSocketServer
 {
 public:
@@ -81,6 +90,7 @@ private:
     {
         int fd = -1;
         QByteArray request;
+        Options::CompletionTest complete;
         std::chrono::steady_clock::time_point started;
         std::chrono::steady_clock::time_point lastChunk;
         std::chrono::milliseconds readTimeout{0};
@@ -91,11 +101,30 @@ private:
         }
     };
 
+    // A reply on its way to its reader.
+    struct Outgoing
+    {
+        int fd = -1;
+        QList<QByteArray> pieces;
+        qsizetype piece = 0;   // first piece not wholly sent
+        qsizetype offset = 0;  // bytes of it already sent
+        int queued = -1;       // bytes the reader had not taken at the last look
+        std::chrono::steady_clock::time_point deadline;
+    };
+
     void acceptLoop();
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
     void handOn(int fd, QByteArray request);
+    // Hands a reply to the acceptor thread, which writes it (any thread).
+    void queueReply(int fd, QList<QByteArray> pieces);
+    // Writes what the socket takes now; false when the reply is done or
+    // given up (the connection is then closed).
+    bool sendSome(Outgoing &reply);
+    // At a reply's deadline: true (and a new deadline) when its reader took
+    // some of it since the last look.
+    bool readerTookSome(Outgoing &reply);
     void warn(const QString &message) const;
 
     QString m_socketPath;
@@ -104,6 +133,9 @@ private:
     StartFailure m_startFailure = StartFailure::None;
     int m_listenFd = -1;
     int m_stopPipe[2] = {-1, -1};
+    int m_wakePipe[2] = {-1, -1};
+    std::mutex m_readyMutex;
+    QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor
     dev_t m_socketDev = 0;
     ino_t m_socketIno = 0;
     std::thread m_acceptor;

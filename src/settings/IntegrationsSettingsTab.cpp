@@ -143,16 +143,22 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     m_remindersSwitch = addSwitch(L::Settings::reminders(), QStringLiteral("remindersEnabled"));
     m_mailSwitch = addSwitch(L::Settings::mail(), QStringLiteral("mailEnabled"));
     connect(m_calendarSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_config.value().calendarEnabled != on)
-            m_config.edit([on](ConfigData &c) { c.calendarEnabled = on; });
+        if (m_config.value().calendarEnabled == on)
+            return;
+        m_config.edit([on](ConfigData &c) { c.calendarEnabled = on; });
+        storeSwitch(QStringLiteral("calendar"), on);
     });
     connect(m_remindersSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_config.value().remindersEnabled != on)
-            m_config.edit([on](ConfigData &c) { c.remindersEnabled = on; });
+        if (m_config.value().remindersEnabled == on)
+            return;
+        m_config.edit([on](ConfigData &c) { c.remindersEnabled = on; });
+        storeSwitch(QStringLiteral("reminders"), on);
     });
     connect(m_mailSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_config.value().mailEnabled != on)
-            m_config.edit([on](ConfigData &c) { c.mailEnabled = on; });
+        if (m_config.value().mailEnabled == on)
+            return;
+        m_config.edit([on](ConfigData &c) { c.mailEnabled = on; });
+        storeSwitch(QStringLiteral("mail"), on);
     });
     QFormLayout *daemon = SettingsForm::section(left, L::Settings::halvornDaemon());
     m_halvorndStatus = statusLine(daemon, QStringLiteral("halvornd"), QStringLiteral("halvorndStatus"));
@@ -405,6 +411,29 @@ void IntegrationsSettingsTab::storeSelection(bool calendars, const QStringList &
             if (!self)
                 return;
             self->m_error->setText(stored ? QString() : L::Settings::saveFailed());
+            self->m_error->setVisible(!stored);
+            Q_EMIT self->selectionStored(stored);
+        });
+    });
+}
+
+void IntegrationsSettingsTab::storeSwitch(const QString &integration, bool on)
+{
+    QPointer<IntegrationsSettingsTab> self(this);
+    integrationWrites().async([self, integration, on] {
+        const std::optional<QJsonObject> reply =
+            HalvornConfig::query(QStringLiteral("set"), {{QStringLiteral("section"), QStringLiteral("integrations")},
+                                                        {QStringLiteral("key"), integration + QStringLiteral(".enabled")},
+                                                        {QStringLiteral("value"), on}});
+        const bool set = reply && reply->value(QStringLiteral("success")).toBool();
+        const bool saved = set && HalvornConfig::save();
+        const QString reason = reply && !set ? reply->value(QStringLiteral("error")).toString() : QString();
+        runOnMain(self, [self, stored = set && saved, reason] {
+            if (!self)
+                return;
+            self->m_error->setText(stored ? QString()
+                                          : reason.isEmpty() ? L::Settings::saveFailed()
+                                                             : L::Settings::saveFailed() + QLatin1Char(' ') + reason);
             self->m_error->setVisible(!stored);
             Q_EMIT self->selectionStored(stored);
         });

@@ -60,6 +60,9 @@ private:
     void updateEnabledCalendars();
     void updateEnabledReminderLists();
     void storeSelection(bool calendars, const QStringList &titles);
+    // One of the three switches ("calendar", "reminders", "mail"), through
+    // halvornd (config/set, then config/save).
+    void storeSwitch(const QString &integration, bool on);
     void checkStatus();
 
     ConfigBinding &m_config;

@@ -3,6 +3,7 @@
 #include "areas/AreaEditSheet.h"
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectsPane.h"
+#include "areas/AreaSave.h"
 #include "areas/AreaListModel.h"
 #include "areas/AreaTabButton.h"
 #include "areas/AreasView.h"
@@ -291,6 +292,31 @@ TEST_F(AreasEndToEnd, RenamingAnAreaRewritesConfigurationAndOrgFiles)
     EXPECT_EQ(view->dashboard()->area().name, QStringLiteral("Day Job"));
     EXPECT_EQ(view->dashboard()->viewModel()->data().projects.size(), 2);
     EXPECT_EQ(DelegateStore::shared().delegateForArea(QStringLiteral("day-job"))->name, QStringLiteral("Sam"));
+}
+
+// A rename the org files cannot follow (one file halvornd cannot replace:
+// its name leaves no room for the temporary file beside it) changes nothing:
+// not the files renamed before it, not the configuration.
+TEST_F(AreasEndToEnd, ARenameTheOrgFilesCannotFollowChangesNothing)
+{
+    const QString stuck = QString(240, u'z') + QStringLiteral(".org");
+    const QByteArray stuckBytes = "* TODO Long named\n  :PROPERTIES:\n  :ID: task-long\n  :AREA: work\n  :END:\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + stuck, stuckBytes));
+    const QByteArray configBefore = config();
+    AreaInfo work;
+    for (const AreaInfo &area : view->viewModel()->areas())
+        if (area.id == QLatin1String("work"))
+            work = area;
+    ASSERT_EQ(work.id, QStringLiteral("work"));
+
+    const AreaSave::Result result =
+        AreaSave::perform(work, {QStringLiteral("Day Job"), work.description, work.icon, work.calendars});
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(file(QStringLiteral("Inbox.org")).toStdString(), inbox.toStdString());
+    EXPECT_EQ(file(stuck), stuckBytes);
+    EXPECT_EQ(config().toStdString(), configBefore.toStdString());
+    EXPECT_EQ(DelegateStore::shared().delegateForArea(QStringLiteral("work"))->name, QStringLiteral("Sam"));
 }
 
 TEST_F(AreasEndToEnd, EditingOnlyTheDescriptionSendsNoRename)

@@ -1,6 +1,5 @@
 #include "LogCapture.h"
 #include "data/HalvornClient.h"
-#include "data/inboxsources/EnabledListsRewrite.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/InboxSourcesStore.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
@@ -61,23 +60,6 @@ IMAPAccount account(const QString &server, const QString &user)
     a.username = user;
     return a;
 }
-
-const char configYaml[] = "paths:\n"
-                          "    gtd_root: ~/Documents/GTD\n"
-                          "integrations:\n"
-                          "    reminders:\n"
-                          "        enabled: true\n"
-                          "        enabled_lists:\n"
-                          "            - Old list\n"
-                          "             - thirteen blanks\n"
-                          "        sync_interval: 300\n";
-
-const char daemonYaml[] = "integrations:\n"
-                          "    reminders:\n"
-                          "        enabled: true\n"
-                          "        enabled_lists:\n"
-                          "            - Old list\n"
-                          "        sync_interval: 300\n";
 
 class InboxSourcesStoreTest : public ::testing::Test
 {
@@ -238,37 +220,6 @@ TEST_F(InboxSourcesStoreTest, RediscoveryKeepsOrderAndFlagsAndAFailedPartKeepsIt
     EXPECT_EQ(storedSources(), after);
 }
 
-TEST_F(InboxSourcesStoreTest, EnabledListsRewriteQuotesWhatYamlNeedsAndKeepsTheRest)
-{
-    const QStringList names{"Plain list", "Work: Team", "# hash", "a #b", "\"quoted\"", "- dash", "true", "42",
-                            "back\\slash", "line\nbreak", " padded "};
-    const auto rewritten = EnabledListsRewrite::rewrite(QString::fromUtf8(configYaml), names);
-    ASSERT_TRUE(rewritten);
-    const QString expected = QStringLiteral("paths:\n"
-                                            "    gtd_root: ~/Documents/GTD\n"
-                                            "integrations:\n"
-                                            "    reminders:\n"
-                                            "        enabled: true\n"
-                                            "        enabled_lists:\n"
-                                            "            - Plain list\n"
-                                            "            - \"Work: Team\"\n"
-                                            "            - \"# hash\"\n"
-                                            "            - \"a #b\"\n"
-                                            "            - \"\\\"quoted\\\"\"\n"
-                                            "            - \"- dash\"\n"
-                                            "            - \"true\"\n"
-                                            "            - \"42\"\n"
-                                            "            - \"back\\\\slash\"\n"
-                                            "            - \"line\\nbreak\"\n"
-                                            "            - \" padded \"\n"
-                                            "             - thirteen blanks\n"
-                                            "        sync_interval: 300\n");
-    EXPECT_EQ(*rewritten, expected);
-    EXPECT_EQ(EnabledListsRewrite::rewrite(QStringLiteral("a:\n  enabled_lists: []\n"), names), std::nullopt);
-    EXPECT_EQ(*EnabledListsRewrite::rewrite(QString::fromUtf8(configYaml), {}),
-              QString::fromUtf8(configYaml).replace(QStringLiteral("            - Old list\n"), QString()));
-}
-
 TEST_F(InboxSourcesStoreTest, MirrorFilesBelongToListsByHalvorndsNameRule)
 {
     struct Case
@@ -289,49 +240,118 @@ TEST_F(InboxSourcesStoreTest, MirrorFilesBelongToListsByHalvorndsNameRule)
         ASSERT_TRUE(home.writeFile(folder + QLatin1String(name), mirror));
     ASSERT_TRUE(home.writeFile(folder + "Mine.org", "* TODO my own notes\n#+HALVORN_MIRROR: reminders\n"));
     ASSERT_TRUE(home.writeFile(folder + "Orphan.txt", mirror));
-    const auto result = ReminderMirrorFiles::removeOrphans(home.filePath(folder), {"work tasks", "a/b", ".hidden"});
-    EXPECT_EQ(result.deleted, QStringList{"Orphan.org"});
-    for (const char *kept : {"Work_Tasks.org", "a-b.org", "_hidden.org", "Mine.org", "Orphan.txt"})
+    // Only the mirror of the list turned off goes; the user's own file of
+    // that name stays.
+    auto result = ReminderMirrorFiles::removeMirror(home.filePath(folder), "work tasks");
+    EXPECT_EQ(result.deleted, QStringList{"Work_Tasks.org"});
+    result = ReminderMirrorFiles::removeMirror(home.filePath(folder), "mine");
+    EXPECT_TRUE(result.deleted.isEmpty());
+    for (const char *kept : {"a-b.org", "_hidden.org", "Orphan.org", "Mine.org", "Orphan.txt"})
         EXPECT_TRUE(QFile::exists(home.filePath(folder + QLatin1String(kept)))) << kept;
 }
 
-// With the real halvornd: the store's rewrite is read back by the daemon,
-// and the orphaned mirror is removed from halvornd's root.
-TEST_F(InboxSourcesStoreTest, HalvorndReadsTheRewrittenListsBack)
+// With the real halvornd: halvornd's list of mirrored Reminders lists has
+// one writer. Saves, reorders and discoveries of the store leave it and the
+// mirror files alone (the store's flags follow it); turning a list on or off
+// changes that one list through halvornd, keeping the file's comments, and
+// only the list turned off loses its mirror.
+TEST_F(InboxSourcesStoreTest, RemindersListsChangeOnlyThroughHalvorndWhenTheUserTurnsThemOnOrOff)
 {
-    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), daemonYaml));
+    const QByteArray config = "# lists chosen in Integrations\n"
+                              "integrations:\n"
+                              "    reminders:\n"
+                              "        enabled: true\n"
+                              "        enabled_lists:\n"
+                              "            - Groceries\n"
+                              "        sync_interval: 300   # five minutes\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), config));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO x\n"));
     auto daemon = DaemonUnderTest::halvornd(home);
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
-    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Old list.org"),
-                               "#+HALVORN_MIRROR: reminders\n* PROJECT Old list\n"));
-
-    const QStringList odd{"Work: Team #1", "- Errands", "Bob's \"list\""};
-    QList<InboxSource> sources{InboxSourceFactories::gtdInbox()};
-    for (const QString &name : odd) {
-        InboxSource s = InboxSourceFactories::reminders(name);
-        s.enabled = true;
-        sources << s;
-    }
-    writeSources(sources);
-    InboxSourcesStore store;
-    store.reorderSources({}); // a save
-    store.waitForSaves();
-
-    EXPECT_TRUE(waitUntil([] {
+    const QByteArray mirror = "#+HALVORN_MIRROR: reminders\n* PROJECT list\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Groceries.org"), mirror));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Errands.org"), mirror));
+    const auto halvorndLists = [] {
+        QStringList names;
         const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"),
                                                QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")}});
-        if (!data)
-            return false;
-        const QJsonArray lists =
-            data->toObject().value("reminders").toObject().value("enabled_lists").toArray();
-        QStringList names;
-        for (const QJsonValue &v : lists)
-            names << v.toString();
-        return names == QStringList{"Work: Team #1", "- Errands", "Bob's \"list\""};
-    }));
-    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/GTD/Reminders/Old list.org"))));
+        if (data)
+            for (const QJsonValue &v : data->toObject().value("reminders").toObject().value("enabled_lists").toArray())
+                names << v.toString();
+        return names;
+    };
+    const auto exists = [&](const char *name) {
+        return QFile::exists(home.filePath(QStringLiteral("Documents/GTD/Reminders/") + QLatin1String(name)));
+    };
+
+    // The store has the lists the other way round, as after a choice made in Integrations.
+    InboxSource groceries = InboxSourceFactories::reminders("Groceries");
+    groceries.enabled = false;
+    InboxSource errands = InboxSourceFactories::reminders("Errands");
+    errands.enabled = true;
+    writeSources({InboxSourceFactories::gtdInbox(), groceries, errands});
+    InboxSourcesStore store;
+    store.reorderSources({errands.id, groceries.id});
+    store.waitForSaves();
+    EXPECT_EQ(home.readFile(QStringLiteral(".config/halvorn/config.yaml")), config);
+    EXPECT_EQ(halvorndLists(), QStringList{"Groceries"});
+    EXPECT_TRUE(exists("Groceries.org"));
+    EXPECT_TRUE(exists("Errands.org"));
+
+    // A discovery takes the flags from halvornd and writes nothing of its.
+    const InboxSourceDiscovery::Result found = InboxSourceDiscovery::discover();
+    ASSERT_TRUE(found.enabledLists.has_value());
+    InboxSourceDiscovery::Result answered;
+    answered.sources = {InboxSourceFactories::gtdInbox(), InboxSourceFactories::reminders("Groceries"),
+                        InboxSourceFactories::reminders("Errands")};
+    answered.remindersAnswered = true;
+    answered.accountsAnswered = true;
+    answered.enabledLists = found.enabledLists;
+    store.applyDiscovery(answered);
+    store.waitForSaves();
+    const auto flagOf = [&](const QString &id) {
+        for (const InboxSource &s : store.sources())
+            if (s.id == id)
+                return s.enabled;
+        return false;
+    };
+    EXPECT_TRUE(flagOf(groceries.id));
+    EXPECT_FALSE(flagOf(errands.id));
+    EXPECT_EQ(home.readFile(QStringLiteral(".config/halvorn/config.yaml")), config);
+    EXPECT_TRUE(exists("Errands.org"));
+
+    // The user turns Errands on, then Groceries off.
+    store.toggleSource(errands);
+    store.waitForSaves();
+    EXPECT_EQ(halvorndLists(), (QStringList{"Groceries", "Errands"}));
+    store.toggleSource(groceries);
+    store.waitForSaves();
+    EXPECT_EQ(halvorndLists(), QStringList{"Errands"});
+    const QByteArray after = home.readFile(QStringLiteral(".config/halvorn/config.yaml"));
+    EXPECT_TRUE(after.startsWith("# lists chosen in Integrations\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("        sync_interval: 300   # five minutes\n")) << after.toStdString();
+    EXPECT_FALSE(exists("Groceries.org"));
+    EXPECT_TRUE(exists("Errands.org"));
+    EXPECT_FALSE(flagOf(groceries.id));
+    EXPECT_TRUE(flagOf(errands.id));
     EXPECT_EQ(daemon->stop(), 0);
+}
+
+// Without halvornd a list cannot be turned on: the switch goes back.
+TEST_F(InboxSourcesStoreTest, ListSwitchGoesBackWhenHalvorndDoesNotTakeIt)
+{
+    InboxSource errands = InboxSourceFactories::reminders("Errands");
+    errands.enabled = false;
+    writeSources({InboxSourceFactories::gtdInbox(), errands});
+    InboxSourcesStore store;
+    store.toggleSource(errands);
+    store.waitForSaves();
+    for (const InboxSource &s : store.sources())
+        if (s.id == errands.id)
+            EXPECT_FALSE(s.enabled);
+    for (const InboxSource &s : storedSources())
+        if (s.id == errands.id)
+            EXPECT_FALSE(s.enabled);
 }
 
 // With no daemons at all, a first start lists the GTD inbox, discovers in

@@ -90,6 +90,56 @@ TEST_F(GtdChangeTest, UpdateChangesEachFieldInPlace)
                                              ":PROPERTIES:\n:ID: t-milk\n:END:\n* Plain note\n"));
 }
 
+// Values outside what a request may carry are refused as invalid_param and
+// change no file: a number where a flag belongs, more tags than a heading
+// may carry, a tag longer than allowed, an area order beyond the screens'
+// whole numbers.
+TEST_F(GtdChangeTest, ValuesOutsideTheContractAreRefusedAndWriteNothing)
+{
+    start();
+    const QByteArray inbox = read("Inbox.org");
+    const QByteArray config = home->readFile(QStringLiteral(".config/halvorn/config.yaml"));
+    QJsonArray manyTags;
+    for (int i = 0; i < 100000; ++i)
+        manyTags.append(QStringLiteral("t%1").arg(i));
+    QJsonArray justOverTags;
+    for (int i = 0; i < 101; ++i)
+        justOverTags.append(QStringLiteral("t%1").arg(i));
+    struct Case
+    {
+        const char *module;
+        const char *cmd;
+        QJsonObject params;
+    };
+    const Case cases[] = {
+        {"gtd", "update", {{"task_id", "t-milk"}, {"focus", 2}}},
+        {"gtd", "update", {{"task_id", "t-milk"}, {"focus", 1}}},
+        {"gtd", "update", {{"task_id", "t-milk"}, {"props", QJsonObject{{"FOCUS", 2}}}}},
+        {"gtd", "update", {{"task_id", "t-milk"}, {"tags", manyTags}}},
+        {"gtd", "update", {{"task_id", "t-milk"}, {"tags", justOverTags}}},
+        {"gtd", "update", {{"task_id", "t-milk"}, {"tags", QJsonArray{QString(201, u'x')}}}},
+        {"gtd", "create", {{"title", "Tagged"}, {"tags", justOverTags}}},
+        {"gtd", "set_property", {{"task_id", "t-milk"}, {"focus", 2}}},
+        {"gtd", "set_property", {{"task_id", "t-milk"}, {"property", "FOCUS"}, {"value", 2}}},
+        {"config", "update_area", {{"area_id", "personal"}, {"focus", 2}}},
+        {"config", "areas", {{"action", "update"}, {"id", "personal"}, {"sort_order", 1e12}}},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject r = reply(QString::fromLatin1(c.cmd), c.params, QString::fromLatin1(c.module));
+        EXPECT_FALSE(r.value("success").toBool()) << c.module << "/" << c.cmd;
+        EXPECT_EQ(r.value("code").toString(), "invalid_param") << c.module << "/" << c.cmd << " "
+                                                               << r.value("error").toString().toStdString();
+    }
+    EXPECT_EQ(read("Inbox.org"), inbox);
+    EXPECT_EQ(home->readFile(QStringLiteral(".config/halvorn/config.yaml")), config);
+    // The largest request that is allowed still works.
+    QJsonArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(QStringLiteral("t%1").arg(i));
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"tags", hundred}, {"focus", "t"}});
+    EXPECT_TRUE(read("Inbox.org").contains(":t0:t1:"));
+}
+
 TEST_F(GtdChangeTest, UpdateWithOnlyTheIdChangesNothing)
 {
     start();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -191,7 +192,10 @@ TEST_F(UnixSocketServerTest, JoinsRequestSentInTwoSegments)
 TEST_F(UnixSocketServerTest, CustomCompletenessRule)
 {
     UnixSocketServer::Options options;
-    options.isComplete = [](const QByteArray &soFar) { return soFar.endsWith("END"); };
+    options.completion = [] {
+        return UnixSocketServer::Options::CompletionTest(
+            [](const QByteArray &soFar, qsizetype) { return soFar.endsWith("END"); });
+    };
     UnixSocketServer server(socketPath, echo(), options);
     ASSERT_TRUE(server.start());
     const int fd = connectTo(socketPath);
@@ -357,6 +361,93 @@ TEST_F(UnixSocketServerTest, SlowReaderGetsTheWholeReply)
     ::close(fd);
     EXPECT_GT(std::chrono::steady_clock::now() - started, 4s); // longer than one stall allows
     EXPECT_EQ(got.size(), big.size());
+}
+
+// A reader that takes a little at a time is not cut off: the socket becomes
+// writable again only when most of its buffer has drained, which here takes
+// far longer than the time allowed for a stall, yet the reader keeps taking.
+TEST_F(UnixSocketServerTest, ReaderTakingLittleAtATimeIsNotCutOff)
+{
+    UnixSocketServer::Options options;
+    options.readTimeout = 500ms;
+    const QByteArray big(640 * 1024, 'y'); // sent through the socket's usual buffer
+    UnixSocketServer server(socketPath, [&](const QByteArray &) { return big; }, options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+    QByteArray got;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+        std::this_thread::sleep_for(50ms); // about 160 KB/s
+    }
+    ::close(fd);
+    EXPECT_EQ(got.size(), big.size());
+}
+
+// Clients that ask for a large reply and never read it hold no worker: with
+// two workers and eight such clients, a timed client beside them is answered
+// at once, long before their replies would be given up.
+TEST_F(UnixSocketServerTest, ClientsThatDoNotReadHoldNoWorker)
+{
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    options.readTimeout = 30s;
+    const QByteArray big(4 * 1024 * 1024, 'z');
+    UnixSocketServer server(socketPath, [&](const QByteArray &request) {
+        return request.startsWith("big") ? big : QByteArray("pong\n");
+    }, options);
+    ASSERT_TRUE(server.start());
+    std::vector<int> stuck;
+    for (int i = 0; i < 8; ++i) {
+        stuck.push_back(connectTo(socketPath));
+        ASSERT_GE(stuck.back(), 0);
+        ASSERT_EQ(::write(stuck.back(), "big\n", 4), 4);
+    }
+    // Each of them has some of its reply waiting unread before the timed client asks.
+    for (int fd : stuck) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20000), 1);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "ping\n", 20s);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.reply, "pong\n");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s); // the stuck replies wait 30 s
+    // The stuck replies are still whole for a reader that comes back.
+    EXPECT_EQ(readToEnd(stuck.front()).size(), big.size());
+    for (int fd : stuck)
+        ::close(fd);
+}
+
+// A request dribbled in small pieces is looked at once per piece, not read
+// again from its start on every arrival.
+TEST_F(UnixSocketServerTest, AnUnfinishedRequestIsLookedAtOncePerChunk)
+{
+    std::atomic<qsizetype> looked{0};
+    UnixSocketServer::Options options;
+    options.completion = [&looked] {
+        return UnixSocketServer::Options::CompletionTest([&looked](const QByteArray &soFar, qsizetype from) {
+            looked += soFar.size() - from;
+            return soFar.indexOf('\n', from) >= 0;
+        });
+    };
+    UnixSocketServer server(socketPath, echo(), options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    const QByteArray line = QByteArray(200 * 1024, 'a') + '\n';
+    for (qsizetype at = 0; at < line.size(); at += 1000) {
+        const QByteArray chunk = line.mid(at, 1000);
+        ASSERT_EQ(::write(fd, chunk.constData(), size_t(chunk.size())), chunk.size());
+    }
+    EXPECT_EQ(readToEnd(fd).size(), line.size() + 4);
+    ::close(fd);
+    EXPECT_EQ(looked.load(), line.size());
 }
 
 // A reply handed over in pieces arrives whole and in order, with empty pieces

@@ -17,6 +17,7 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,52 @@ TEST_F(SettingsEndToEnd, EnablingAReminderListCreatesItsMirror)
     EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Groceries\n"));
 }
 
+// The Calendar and Mail switches are saved through halvornd: config.yaml
+// changes on their lines only, and both stay off in a new window after
+// halvornd (the application's daemon) starts again.
+TEST_F(SettingsEndToEnd, SwitchedOffIntegrationsStayOffAfterReopening)
+{
+    const auto openTab = [&](SettingsView &view) {
+        view.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.config().value().name == "Ann Example"; }, 20000));
+        EXPECT_TRUE(view.selectTab(SettingsTab::Integrations));
+        auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+        EXPECT_TRUE(tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tab && !tab->isLoading(); }, 20000));
+        return tab;
+    };
+    const QByteArray before = home.readFile(".config/halvorn/config.yaml");
+    {
+        SettingsView view;
+        IntegrationsSettingsTab *tab = openTab(view);
+        ASSERT_TRUE(tab);
+        auto *calendar = tab->findChild<QCheckBox *>("calendarEnabled");
+        auto *mail = tab->findChild<QCheckBox *>("mailEnabled");
+        ASSERT_TRUE(calendar && mail);
+        ASSERT_TRUE(calendar->isChecked() && mail->isChecked());
+        int stored = 0;
+        QObject::connect(tab, &IntegrationsSettingsTab::selectionStored, [&](bool ok) { stored += ok ? 1 : 100; });
+        calendar->click();
+        mail->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored >= 2; }, 20000));
+        EXPECT_EQ(stored, 2);
+    }
+    QByteArray expected = before;
+    expected.replace("    calendar:\n        enabled: true\n", "    calendar:\n        enabled: false\n");
+    expected.replace("    mail:\n        enabled: true\n", "    mail:\n        enabled: false\n");
+    EXPECT_EQ(home.readFile(".config/halvorn/config.yaml").toStdString(), expected.toStdString());
+
+    ASSERT_EQ(halvornd->stop(), 0);
+    halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--reminders")});
+    ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    SettingsView again;
+    IntegrationsSettingsTab *tab = openTab(again);
+    ASSERT_TRUE(tab);
+    EXPECT_FALSE(tab->findChild<QCheckBox *>("calendarEnabled")->isChecked());
+    EXPECT_FALSE(tab->findChild<QCheckBox *>("mailEnabled")->isChecked());
+    EXPECT_TRUE(tab->findChild<QCheckBox *>("remindersEnabled")->isChecked());
+}
+
 // The General tab's fields are saved when the user leaves them: config.yaml
 // changes on exactly that line; a root halvornd refuses shows its reason and
 // leaves the file alone.
@@ -201,6 +248,10 @@ TEST_F(SettingsEndToEnd, GeneralTabFieldsAreSavedWhenLeft)
     auto *notes = view.findChild<QLineEdit *>("notesRoot");
     ASSERT_TRUE(name && notes);
 
+    // Focus moves (and leaving a field is seen) only in the active window;
+    // without a window manager nobody activates it for us.
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, 20000));
     int finished = 0;
     QObject::connect(&view, &SettingsView::saveFinished, [&](bool) { ++finished; });
     name->setFocus();

@@ -169,10 +169,23 @@ TEST_F(AppData, InboxAndCaptureWindowsReceiveTheStore)
     EXPECT_EQ(delegate->captureWindow()->rootView()->property("store").value<QObject *>(), store);
 }
 
-// A suite of its own, so a process of its own: the snapshot database is
-// opened once per process, in the cache folder of the first home that uses
-// it, and this test reads it in its own home.
-using AppDataQuit = AppData;
+// The snapshot database is opened once per process, in the cache folder of
+// the first home that uses it; this test reads it in its own home, so it has
+// the shared database opened again there.
+class AppDataQuit : public AppData
+{
+protected:
+    void SetUp() override
+    {
+        AppData::SetUp();
+        PersistentCache::reopenSharedForTesting();
+    }
+    void TearDown() override
+    {
+        AppData::TearDown();
+        PersistentCache::reopenSharedForTesting();
+    }
+};
 
 // With replies of our real halvornd in the read cache, quitting leaves them
 // in cache.sqlite, and no supervised child runs afterwards.

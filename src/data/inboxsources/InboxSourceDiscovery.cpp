@@ -1,6 +1,7 @@
 #include "data/inboxsources/InboxSourceDiscovery.h"
 
 #include "data/BridgeClient.h"
+#include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/mail/IMAPService.h"
 
@@ -34,6 +35,12 @@ bool notAskedFor(const InboxSource &source, const InboxSourceDiscovery::Result &
     return false;
 }
 
+// A Reminders source whose flag is halvornd's list setting.
+bool followsHalvornd(const InboxSource &source, const InboxSourceDiscovery::Result &found)
+{
+    return source.type == InboxSource::SourceType::reminders && source.listName && found.enabledLists;
+}
+
 } // namespace
 
 InboxSourceDiscovery::Result InboxSourceDiscovery::discover()
@@ -51,6 +58,19 @@ InboxSourceDiscovery::Result InboxSourceDiscovery::discover()
                     result.sources << InboxSourceFactories::reminders(title.toString());
             }
         }
+    }
+
+    const auto integrations = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"),
+                                                   QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")}});
+    if (integrations && integrations->isObject()) {
+        QStringList lists;
+        for (const QJsonValue &name : integrations->toObject()
+                                          .value(QStringLiteral("reminders"))
+                                          .toObject()
+                                          .value(QStringLiteral("enabled_lists"))
+                                          .toArray())
+            lists << name.toString();
+        result.enabledLists = lists;
     }
 
     if (const auto accounts = IMAPService::fetchAccounts()) {
@@ -83,7 +103,7 @@ QList<InboxSource> InboxSourceDiscovery::merge(const QList<InboxSource> &current
             merged << source;
         } else if (const auto it = discovered.constFind(source.id); it != discovered.constEnd() && !placed.contains(source.id)) {
             InboxSource fresh = *it;
-            fresh.enabled = source.enabled;
+            fresh.enabled = followsHalvornd(fresh, found) ? found.enabledLists->contains(*fresh.listName) : source.enabled;
             fresh.sortOrder = source.sortOrder;
             merged << fresh;
         } else {
@@ -96,6 +116,8 @@ QList<InboxSource> InboxSourceDiscovery::merge(const QList<InboxSource> &current
         if (placed.contains(source.id))
             continue;
         InboxSource fresh = source;
+        if (followsHalvornd(fresh, found))
+            fresh.enabled = found.enabledLists->contains(*fresh.listName);
         fresh.sortOrder = ++highestOrder;
         merged << fresh;
         placed.insert(source.id);

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // What the system offers as inbox sources: the GTD inbox, the Reminders lists
 // of halvorn-bridge and the mailboxes of halvornd's IMAP accounts. Each part
@@ -20,6 +23,9 @@ public:
         bool accountsAnswered = false;  // halvornd listed the IMAP accounts
         // "server:username" of accounts whose mailboxes could not be read.
         QSet<QString> accountsFailed;
+        // The Reminders lists halvornd mirrors, when it answered: the
+        // Reminders sources' flags follow them.
+        std::optional<QStringList> enabledLists;
 
         bool complete() const { return remindersAnswered && accountsAnswered && accountsFailed.isEmpty(); }
     };
@@ -31,7 +37,9 @@ public:
     // The new list from a discovery and the current one: every source found
     // keeps the enabled flag and sort order it has now, in its current place;
     // new sources follow in discovery order, with their own flag and sort
-    // orders after the highest in use. Sources of a part that could not be
-    // asked are kept as they are; sources no longer found are dropped.
+    // orders after the highest in use; a Reminders source is enabled exactly
+    // when halvornd mirrors its list (when halvornd answered). Sources of a
+    // part that could not be asked are kept as they are; sources no longer
+    // found are dropped.
     static QList<InboxSource> merge(const QList<InboxSource> &current, const Result &found);
 };

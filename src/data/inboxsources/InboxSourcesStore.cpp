@@ -1,14 +1,17 @@
 #include "data/inboxsources/InboxSourcesStore.h"
 
-#include "data/inboxsources/EnabledListsRewrite.h"
+#include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
 #include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -21,39 +24,58 @@ void sourcesConsole(const QString &line)
     qInfo().noquote() << line;
 }
 
-QStringList enabledReminderLists(const QList<InboxSource> &sources)
-{
-    QStringList names;
-    for (const InboxSource &s : sources)
-        if (s.type == InboxSource::SourceType::reminders && s.enabled && s.listName)
-            names << *s.listName;
-    return names;
-}
-
-// The save steps on the writer thread.
-void writeEverything(const QByteArray &bytes, const QStringList &lists, bool cleanup)
+// The save on the writer thread: the sources file only. The Reminders lists
+// to mirror are halvornd's setting (integrations.reminders.enabled_lists),
+// changed only through halvornd and only when the user turns a list on or off.
+void writeSources(const QByteArray &bytes)
 {
     const QString path = InboxSourcesStore::configPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         sourcesConsole(QStringLiteral("Failed to save inbox sources: ") + file.errorString());
-        return;
+}
+
+// Adds `list` to halvornd's enabled lists or takes it out, keeping every
+// other list as halvornd has it. A list turned off loses its mirror file.
+// False when halvornd did not take the change.
+bool setListEnabled(const QString &list, bool enabled)
+{
+    const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"),
+                                           QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")}});
+    if (!data || !data->isObject()) {
+        sourcesConsole(QStringLiteral("⚠️ Reminders list \"%1\" not changed: halvornd did not answer").arg(list));
+        return false;
     }
-    QString message;
-    EnabledListsRewrite::apply(InboxSourcesStore::daemonConfigPath(), lists, &message);
-    sourcesConsole(message);
-    if (!cleanup)
-        return;
+    QStringList lists;
+    for (const QJsonValue &name :
+         data->toObject().value(QStringLiteral("reminders")).toObject().value(QStringLiteral("enabled_lists")).toArray())
+        lists << name.toString();
+    if (enabled && !lists.contains(list))
+        lists << list;
+    if (!enabled)
+        lists.removeAll(list);
+    const auto reply = HalvornClient::query(QStringLiteral("config"), QStringLiteral("set"),
+                                            QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")},
+                                                        {QStringLiteral("key"), QStringLiteral("reminders.enabled_lists")},
+                                                        {QStringLiteral("value"), QJsonArray::fromStringList(lists)}});
+    if (!reply) {
+        sourcesConsole(QStringLiteral("⚠️ Reminders list \"%1\" not changed: halvornd refused the change").arg(list));
+        return false;
+    }
+    sourcesConsole(QStringLiteral("Reminders lists mirrored by halvornd: %1").arg(lists.size()));
+    if (enabled)
+        return true;
     // The mirror folder is halvornd's: without its answer the folder is not
     // known, and nothing is deleted on a guess.
     const auto root = GTDRootLocator::configured();
     if (!root) {
-        sourcesConsole(QStringLiteral("⚠️ Reminders files not cleaned up: halvornd did not name the GTD root"));
-        return;
+        sourcesConsole(QStringLiteral("⚠️ Reminders file not cleaned up: halvornd did not name the GTD root"));
+        return true;
     }
-    for (const QString &line : ReminderMirrorFiles::removeOrphans(*root + QStringLiteral("/Reminders"), lists).messages)
+    for (const QString &line : ReminderMirrorFiles::removeMirror(*root + QStringLiteral("/Reminders"), list).messages)
         sourcesConsole(line);
+    return true;
 }
 
 } // namespace
@@ -173,6 +195,27 @@ void InboxSourcesStore::toggleSource(const InboxSource &source)
     it->enabled = !it->enabled;
     Q_EMIT sourcesChanged();
     save();
+    if (it->type != InboxSource::SourceType::reminders || !it->listName)
+        return;
+    // halvornd's list follows; when it refuses, the switch goes back.
+    const QString id = it->id;
+    const QString list = *it->listName;
+    const bool enabled = it->enabled;
+    ++m_listChanges;
+    m_writer.start([this, self = QPointer(this), id, list, enabled] {
+        const bool taken = setListEnabled(list, enabled);
+        runOnMain(self, [this, id, enabled, taken] {
+            --m_listChanges;
+            if (taken)
+                return;
+            const auto at = std::find_if(m_sources.begin(), m_sources.end(), [&](const InboxSource &s) { return s.id == id; });
+            if (at == m_sources.end() || at->enabled != enabled)
+                return;
+            at->enabled = !enabled;
+            Q_EMIT sourcesChanged();
+            save();
+        });
+    });
 }
 
 void InboxSourcesStore::discoverSources()
@@ -198,18 +241,23 @@ void InboxSourcesStore::applyDiscovery(const InboxSourceDiscovery::Result &found
     if (!found.complete())
         sourcesConsole(QStringLiteral("Inbox sources: discovery incomplete; sources that could not be asked for are kept"));
     setSources(InboxSourceDiscovery::merge(m_sources, found));
-    save(found.complete());
+    save();
 }
 
-void InboxSourcesStore::save(bool cleanup)
+void InboxSourcesStore::save()
 {
     const QByteArray bytes = InboxSource::encodeList(m_sources);
-    const QStringList lists = enabledReminderLists(m_sources);
-    m_writer.start([bytes, lists, cleanup] { writeEverything(bytes, lists, cleanup); });
+    m_writer.start([bytes] { writeSources(bytes); });
 }
 
 void InboxSourcesStore::waitForSaves()
 {
+    m_writer.waitForDone();
+    // A list change answers on the main thread and may save once more.
+    while (m_listChanges > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_writer.waitForDone();
+    }
     m_writer.waitForDone();
 }
 

@@ -11,11 +11,14 @@
 
 // The user's inbox sources: which places collect unprocessed input, which of
 // them are enabled and in which order the home page shows them. Kept in
-// ~/.config/halvorn/inbox-sources.json. After every change the file is
-// replaced atomically, the enabled Reminders lists are written into
-// halvornd's config.yaml and the mirror files of lists no longer enabled are
-// removed. The list lives on the main thread; the file work runs in order on
-// a worker thread of the store's own.
+// ~/.config/halvorn/inbox-sources.json, replaced atomically after every
+// change. Which Reminders lists halvornd mirrors is halvornd's own setting
+// (integrations.reminders.enabled_lists, which the Integrations tab edits
+// too): turning a Reminders source on or off adds or removes that one list
+// through halvornd, and a list turned off loses its mirror file; a
+// discovery takes the lists' flags from halvornd. The list lives on the main
+// thread; the file and daemon work runs in order on a worker thread of the
+// store's own.
 class InboxSourcesStore : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,8 @@ public:
     // order; unknown ids are skipped, unlisted sources keep theirs.
     void reorderSources(const QStringList &ids);
     // Flips the stored flag of the source with this id; nothing for an
-    // unknown id.
+    // unknown id. A Reminders list is turned on or off in halvornd as well;
+    // when halvornd does not take it, the flag goes back.
     void toggleSource(const InboxSource &source);
     // Asks the daemons for the sources in the background and merges the
     // result into the list (see InboxSourceDiscovery::merge).
@@ -60,11 +64,12 @@ private:
     static QList<InboxSource> defaultSources();
     bool migrateImapNames();
     void setSources(const QList<InboxSource> &sources);
-    // The file, then halvornd's config and the mirror folder (the last
-    // only when `cleanup` is true).
-    void save(bool cleanup = true);
+    // The sources file.
+    void save();
 
     QList<InboxSource> m_sources;
     QThreadPool m_writer;
     int m_discovering = 0;
+    int m_listChanges = 0; // list changes whose answer has not reached the main thread
+
 };

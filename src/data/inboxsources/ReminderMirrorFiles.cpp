@@ -51,19 +51,17 @@ bool ReminderMirrorFiles::isMirrorFile(const QString &path)
     return false;
 }
 
-ReminderMirrorFiles::Cleanup ReminderMirrorFiles::removeOrphans(const QString &folder, const QStringList &enabledLists)
+ReminderMirrorFiles::Cleanup ReminderMirrorFiles::removeMirror(const QString &folder, const QString &list)
 {
     Cleanup result;
     QDir dir(folder);
     if (!dir.exists())
         return result;
-    QSet<QString> keep;
-    for (const QString &list : enabledLists)
-        keep.insert(matchKey(fileName(list)));
+    const QString key = matchKey(fileName(list));
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (!name.endsWith(QLatin1String(".org")) || keep.contains(matchKey(name)))
+        if (!name.endsWith(QLatin1String(".org")) || matchKey(name) != key)
             continue;
         if (!isMirrorFile(entry.filePath()))
             continue;
@@ -72,7 +70,7 @@ ReminderMirrorFiles::Cleanup ReminderMirrorFiles::removeOrphans(const QString &f
             continue;
         }
         result.deleted << name;
-        result.messages << QStringLiteral("🗑️  Deleted orphaned Reminders file: ") + name;
+        result.messages << QStringLiteral("🗑️  Deleted Reminders file of a list turned off: ") + name;
     }
     return result;
 }

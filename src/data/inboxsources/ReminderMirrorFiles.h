@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The Reminders mirror files halvornd writes into `<GTD root>/Reminders`:
-// which file belongs to which list, and the removal of the files of lists
-// that are no longer enabled.
+// which file belongs to which list, and the removal of the file of a list
+// the user turned off.
 class ReminderMirrorFiles
 {
 public:
@@ -26,8 +26,8 @@ public:
         QStringList deleted;   // file names
         QStringList messages;  // console lines, one per deletion or failure
     };
-    // Deletes every mirror file of `folder` (not recursive) that belongs to
-    // none of `enabledLists`. Files without the mirror mark are the user's own
-    // and are never deleted. A missing folder is no error.
-    static Cleanup removeOrphans(const QString &folder, const QStringList &enabledLists);
+    // Deletes the mirror files of `folder` (not recursive) that belong to
+    // `list`. Files without the mirror mark are the user's own and are never
+    // deleted. A missing folder is no error.
+    static Cleanup removeMirror(const QString &folder, const QString &list);
 };

@@ -80,8 +80,13 @@ QJsonObject areaValues(const ConfigParams &params)
     for (const char *key : {"calendars", "responsibilities", "standards", "review_questions"})
         if (auto list = params.optionalTextList(QLatin1String(key)))
             values.insert(QLatin1String(key), QJsonArray::fromStringList(*list));
-    if (auto order = params.optionalInteger(QStringLiteral("sort_order")))
+    if (auto order = params.optionalInteger(QStringLiteral("sort_order"))) {
+        // The order is a whole number of the screens' int: beyond that range
+        // it would come back as another number.
+        if (*order < -1000000000 || *order > 1000000000)
+            throw ConfigError::invalid(QStringLiteral("Invalid parameter: sort_order %1 is out of range").arg(*order));
         values.insert(QStringLiteral("sort_order"), *order);
+    }
     if (auto focus = params.optionalFlag(QStringLiteral("focus")))
         values.insert(QStringLiteral("focus"), *focus);
     return values;

@@ -113,8 +113,23 @@ QJsonValue ConfigModule::set(const ConfigParams &params)
     const QString key = params.requiredText(QStringLiteral("key"));
     if (section == u"identity" || section == u"paths")
         return setText(section, key, params);
-    const QStringList value = params.requiredTextList(QStringLiteral("value"));
     const QStringList parts = key.split(u'.');
+    // The Integrations switches: calendar.enabled, reminders.enabled, mail.enabled.
+    if (section == u"integrations" && parts.size() == 2 && parts[1] == u"enabled"
+        && (parts[0] == u"calendar" || parts[0] == u"reminders" || parts[0] == u"mail")) {
+        const bool on = params.requiredFlag(QStringLiteral("value"));
+        if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+                QJsonObject integrations = config.value(section).toObject();
+                QJsonObject group = integrations.value(parts[0]).toObject();
+                group.insert(parts[1], on);
+                integrations.insert(parts[0], group);
+                config.insert(section, integrations);
+                return std::nullopt;
+            }))
+            throw *error;
+        return QJsonObject{{QStringLiteral("section"), section}, {QStringLiteral("key"), key}, {QStringLiteral("value"), on}};
+    }
+    const QStringList value = params.requiredTextList(QStringLiteral("value"));
     if (section != u"integrations" || parts.size() != 2
         || !(key == u"calendar.enabled_calendars" || key == u"reminders.enabled_lists"))
         throw ConfigError::invalid(QStringLiteral("Unknown setting: %1.%2").arg(section, key));

@@ -2,6 +2,7 @@
 
 #include "halvornd/config/ConfigPaths.h"
 #include "halvornd/config/ConfigSchema.h"
+#include "halvornd/config/ConfigYamlPatcher.h"
 #include "halvornd/config/ConfigYamlReader.h"
 #include "halvornd/config/ConfigYamlWriter.h"
 
@@ -260,6 +261,25 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, boo
     return std::nullopt;
 }
 
+QByteArray ConfigStore::textFor(const QJsonObject &config) const
+{
+    const QByteArray canonical = ConfigYamlWriter::write(config);
+    if (!m_diskExists || m_diskBytes.trimmed().isEmpty())
+        return canonical;
+    // The file as it is, with only the lines of the changed values rewritten;
+    // used when it reads back as exactly what the canonical text would.
+    QJsonObject wanted;
+    QJsonObject got;
+    QString error;
+    ConfigYamlReader::read(canonical, &wanted, &error);
+    const std::optional<QByteArray> edited = ConfigYamlPatcher::patch(m_diskBytes, m_config, config);
+    if (edited && ConfigYamlReader::read(*edited, &got, &error) && got == wanted)
+        return *edited;
+    qWarning().noquote() << "[config] cannot edit" << m_path
+                         << "in place; writing it in the canonical layout (its comments are not kept)";
+    return canonical;
+}
+
 std::optional<ConfigError> ConfigStore::modify(const Mutation &mutation)
 {
     return change(mutation, false);
@@ -292,7 +312,7 @@ std::optional<ConfigError> ConfigStore::change(const Mutation &mutation, bool re
                 done = true; // nothing changed: the file keeps its form (and comments)
                 break;
             }
-            const QByteArray bytes = ConfigYamlWriter::write(config);
+            const QByteArray bytes = textFor(config);
             if (m_diskExists && bytes == m_diskBytes) {
                 done = true;
                 break;

@@ -17,8 +17,10 @@
 
 // halvornd's configuration file, config.yaml: loaded at start (created with
 // defaults when missing), re-read when it changed on disk (Tarsel rewrites
-// its enabled_lists block as text), and written in the canonical layout,
-// atomically and at once, on every change.
+// its enabled_lists block as text), and written atomically and at once on
+// every change. A change rewrites only the lines of the values it changes
+// (comments, order, spacing and unknown keys stay as the user wrote them); a
+// new file is written in the canonical layout.
 //
 // A file that cannot be parsed is reported and never overwritten: the last
 // good configuration (the defaults at start) stays in effect and every write
@@ -102,7 +104,8 @@ public:
     // throw ConfigError.
     std::optional<ConfigError> modify(const Mutation &mutation);
 
-    // Rewrites the file in the canonical layout (nothing when identical).
+    // Writes the configuration in memory to the file (nothing when the file
+    // already holds it; a missing file is created in the canonical layout).
     std::optional<ConfigError> save();
 
 private:
@@ -113,6 +116,8 @@ private:
     // Called with m_writeMutex held.
     bool reloadLocked(ConfigChange *change);
     std::optional<ConfigError> writeLocked(const QByteArray &bytes, bool *raced);
+    // The new file text for `config`: the file on disk edited in place.
+    QByteArray textFor(const QJsonObject &config) const;
     ConfigChange diff(const QJsonObject &before, const QJsonObject &after, bool external) const;
     void notify(const ConfigChange &change);
 

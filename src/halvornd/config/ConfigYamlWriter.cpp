@@ -26,7 +26,7 @@ QByteArray keyText(const QString &key)
     return YamlScalar::doubleQuoted(key).toUtf8();
 }
 
-QByteArray scalar(const QJsonValue &value)
+QByteArray scalarText(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Bool:
@@ -44,7 +44,7 @@ QByteArray scalar(const QJsonValue &value)
     }
 }
 
-QByteArray flowList(const QJsonArray &array)
+QByteArray flowText(const QJsonArray &array)
 {
     QByteArray out = "[";
     for (qsizetype i = 0; i < array.size(); ++i) {
@@ -52,16 +52,17 @@ QByteArray flowList(const QJsonArray &array)
             out += ", ";
         const QJsonValue item = array.at(i);
         if (item.isArray())
-            out += flowList(item.toArray());
+            out += flowText(item.toArray());
         else if (item.isObject())
             out += "{}"; // a mapping inside a flow list: not part of our layout
         else
-            out += scalar(item);
+            out += scalarText(item);
     }
     return out + "]";
 }
 
 void writeMapping(QByteArray &out, const QJsonObject &object, int indent, const QList<ConfigField> *fields);
+QByteArray sequenceItem(const QJsonValue &item, int dash, const QList<ConfigField> *fields);
 
 // "key: value" or "key:" + LF + the nested block, at `indent`.
 void writeEntry(QByteArray &out, const QString &key, const QJsonValue &value, int indent,
@@ -73,31 +74,18 @@ void writeEntry(QByteArray &out, const QString &key, const QJsonValue &value, in
     if (kind == Kind::ListBlock) {
         out += head + '\n';
         for (const QJsonValue &item : value.toArray())
-            out += EnabledListsBlock::itemLine(item.toString());
+            out += EnabledListsBlock::itemLine(item.toString(), indent + Step);
         return;
     }
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
         if (array.isEmpty() || kind == Kind::FlowTextList) {
-            out += head + ' ' + flowList(array) + '\n';
+            out += head + ' ' + flowText(array) + '\n';
             return;
         }
         out += head + '\n';
         for (const QJsonValue &item : array) {
-            if (item.isObject() && !item.toObject().isEmpty()) {
-                // "-   first: …" with the record's keys at indent + 2 steps.
-                QByteArray record;
-                writeMapping(record, item.toObject(), indent + 2 * Step,
-                             kind == Kind::Records ? &field->fields : nullptr);
-                record.replace(indent + Step, Step, "-   ");
-                out += record;
-            } else if (item.isArray()) {
-                out += spaces(indent + Step) + "- " + flowList(item.toArray()) + '\n';
-            } else if (item.isObject()) {
-                out += spaces(indent + Step) + "- {}\n";
-            } else {
-                out += spaces(indent + Step) + "- " + scalar(item) + '\n';
-            }
+            out += sequenceItem(item, indent + Step, kind == Kind::Records ? &field->fields : nullptr);
         }
         return;
     }
@@ -111,7 +99,24 @@ void writeEntry(QByteArray &out, const QString &key, const QJsonValue &value, in
         writeMapping(out, object, indent + Step, kind == Kind::Section ? &field->fields : nullptr);
         return;
     }
-    out += head + ' ' + scalar(value) + '\n';
+    out += head + ' ' + scalarText(value) + '\n';
+}
+
+// One item of a block sequence with its dash at `dash`: "-   first: …" with
+// a record's keys at dash + 1 step, or "- value".
+QByteArray sequenceItem(const QJsonValue &item, int dash, const QList<ConfigField> *fields)
+{
+    if (item.isObject() && !item.toObject().isEmpty()) {
+        QByteArray record;
+        writeMapping(record, item.toObject(), dash + Step, fields);
+        record.replace(dash, Step, "-   ");
+        return record;
+    }
+    if (item.isArray())
+        return spaces(dash) + "- " + flowText(item.toArray()) + '\n';
+    if (item.isObject())
+        return spaces(dash) + "- {}\n";
+    return spaces(dash) + "- " + scalarText(item) + '\n';
 }
 
 void writeMapping(QByteArray &out, const QJsonObject &object, int indent, const QList<ConfigField> *fields)
@@ -133,7 +138,29 @@ void writeMapping(QByteArray &out, const QJsonObject &object, int indent, const 
 
 QByteArray ConfigYamlWriter::write(const QJsonObject &config)
 {
-    QByteArray out = "# halvornd configuration. Written by halvornd; comments are not kept.\n";
+    QByteArray out = "# halvornd configuration. Comments and hand edits are kept.\n";
     writeMapping(out, config, 0, &ConfigSchema::root().fields);
     return out;
+}
+
+QByteArray ConfigYamlWriter::entry(const QString &key, const QJsonValue &value, int indent, const ConfigField *field)
+{
+    QByteArray out;
+    writeEntry(out, key, value, indent, field);
+    return out;
+}
+
+QByteArray ConfigYamlWriter::item(const QJsonValue &value, int dash, const ConfigField *field)
+{
+    return sequenceItem(value, dash, field && field->kind == Kind::Records ? &field->fields : nullptr);
+}
+
+QByteArray ConfigYamlWriter::scalar(const QJsonValue &value)
+{
+    return scalarText(value);
+}
+
+QByteArray ConfigYamlWriter::flowList(const QJsonArray &array)
+{
+    return flowText(array);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "halvornd/config/ConfigField.h"
+
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 
 // Writes the configuration in the canonical layout of config.yaml: a header
@@ -13,4 +16,16 @@ class ConfigYamlWriter
 {
 public:
     static QByteArray write(const QJsonObject &config);
+
+    // Pieces of that layout, for edits of an existing file. `field` may be
+    // null for a key the schema does not know.
+    // "key: value" or "key:" and its block, the key at column `indent`.
+    static QByteArray entry(const QString &key, const QJsonValue &value, int indent, const ConfigField *field);
+    // One item of a list whose dashes stand at column `dash`; `field` is the
+    // list's own field (its record keys give the order).
+    static QByteArray item(const QJsonValue &value, int dash, const ConfigField *field);
+    // A scalar as the layout writes it (strings double-quoted).
+    static QByteArray scalar(const QJsonValue &value);
+    // ["a", "b"]
+    static QByteArray flowList(const QJsonArray &array);
 };

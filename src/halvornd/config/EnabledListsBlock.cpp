@@ -8,7 +8,8 @@ namespace {
 
 const QRegularExpression &blockPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("enabled_lists:\\r?\\n((?:            - [^\\n]+\\n)*)"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(enabled_lists:\\r?\\n)((?:            - [^\\n]+\\n)*)"));
     return pattern;
 }
 
@@ -36,8 +37,12 @@ EnabledListsBlock::Extract EnabledListsBlock::extract(const QByteArray &text)
         result.remainder = text;
         return result;
     }
+    if (match.capturedLength(2) == 0) {
+        result.remainder = text;
+        return result;
+    }
     result.found = true;
-    const QStringList lines = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = match.captured(2).split(u'\n', Qt::SkipEmptyParts);
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -45,9 +50,10 @@ EnabledListsBlock::Extract EnabledListsBlock::extract(const QByteArray &text)
         if (!item.isEmpty())
             result.names.append(unquoted(item));
     }
-    QString remainder = source;
-    remainder.replace(match.capturedStart(0), match.capturedLength(0), QStringLiteral("enabled_lists:\n"));
-    result.remainder = remainder.toUtf8();
+    const QString before = source.left(match.capturedEnd(1));
+    result.itemsAt = before.toUtf8().size();
+    result.items = match.captured(2).toUtf8();
+    result.remainder = before.toUtf8() + source.mid(match.capturedEnd(2)).toUtf8();
     return result;
 }
 
@@ -64,8 +70,8 @@ bool EnabledListsBlock::canBePlain(const QString &name)
     return YamlScalar::isPlainString(name);
 }
 
-QByteArray EnabledListsBlock::itemLine(const QString &name)
+QByteArray EnabledListsBlock::itemLine(const QString &name, int indent)
 {
     const QString value = canBePlain(name) ? name : YamlScalar::doubleQuoted(name);
-    return QByteArrayLiteral("            - ") + value.toUtf8() + '\n';
+    return QByteArray(indent, ' ') + "- " + value.toUtf8() + '\n';
 }

@@ -46,8 +46,8 @@ std::optional<bool> ParamCoercion::flag(const QJsonValue &value)
         return value.toBool();
     if (value.isNull())
         return false;
-    if (value.isDouble())
-        return value.toDouble() != 0;
+    // A number is none of the forms a flag takes ("1" and "0" are texts):
+    // focus: 2 is refused, not read as true.
     if (value.isString()) {
         const QString word = value.toString();
         if (FlagValue::isTrue(word))

@@ -81,7 +81,26 @@ bool ParamReader::requiredFlag(const QString &name) const
 
 std::optional<QStringList> ParamReader::optionalTextList(const QString &name) const
 {
-    return member(name, &ParamCoercion::textList, "a list of texts", false);
+    std::optional<QStringList> list = member(name, &ParamCoercion::textList, "a list of texts", false);
+    if (list && list->size() > MaxListItems)
+        refuse(QStringLiteral("invalid_param"),
+               QStringLiteral("Invalid parameter: %1 has %2 items (at most %3)").arg(name).arg(list->size()).arg(MaxListItems));
+    return list;
+}
+
+std::optional<QStringList> ParamReader::optionalTags(const QString &name) const
+{
+    std::optional<QStringList> tags = optionalTextList(name);
+    if (!tags)
+        return tags;
+    if (tags->size() > MaxTags)
+        refuse(QStringLiteral("invalid_param"),
+               QStringLiteral("Invalid parameter: %1 has %2 tags (at most %3)").arg(name).arg(tags->size()).arg(MaxTags));
+    for (const QString &tag : std::as_const(*tags))
+        if (tag.size() > MaxTagLength)
+            refuse(QStringLiteral("invalid_param"),
+                   QStringLiteral("Invalid parameter: a tag in %1 is longer than %2 characters").arg(name).arg(MaxTagLength));
+    return tags;
 }
 
 QStringList ParamReader::requiredTextList(const QString &name) const

@@ -44,9 +44,16 @@ public:
     bool requiredFlag(const QString &name) const;
 
     // Lists of texts: an array of strings, one string (a one-element list),
-    // or null (empty).
+    // or null (empty); at most MaxListItems items.
     std::optional<QStringList> optionalTextList(const QString &name) const;
     QStringList requiredTextList(const QString &name) const;
+    // A heading's tags: a list of texts of at most MaxTags tags, each at
+    // most MaxTagLength characters.
+    std::optional<QStringList> optionalTags(const QString &name) const;
+
+    static constexpr qsizetype MaxListItems = 10000;
+    static constexpr qsizetype MaxTags = 100;
+    static constexpr qsizetype MaxTagLength = 200;
 
     // Whole numbers: a JSON number without fraction, or a decimal string.
     std::optional<qint64> optionalInteger(const QString &name) const;

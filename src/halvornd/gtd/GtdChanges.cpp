@@ -13,6 +13,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/org/OrgCookies.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ QJsonObject GtdChanges::create(const Params &p)
     const QString state = checkedState(given.isEmpty() ? QStringLiteral("TODO") : given);
     const NewEntry entry{OrgIds::newUuid(), p.optionalText(QStringLiteral("outcome")),
                          p.optionalObject(QStringLiteral("props")),
-                         p.optionalTextList(QStringLiteral("tags")).value_or(QStringList()),
+                         p.optionalTags(QStringLiteral("tags")).value_or(QStringList()),
                          p.date(QStringLiteral("scheduled")), p.date(QStringLiteral("deadline"))};
     if (state == QLatin1String("PROJECT"))
         return createProject(p, title, entry);
@@ -235,7 +236,7 @@ QJsonObject GtdChanges::update(const Params &p)
     const std::optional<QString> title = p.optionalTitle(QStringLiteral("title"));
     const std::optional<QString> description = p.optionalText(QStringLiteral("description"));
     const std::optional<bool> focus = p.optionalFlag(QStringLiteral("focus"));
-    const std::optional<QStringList> tags = p.optionalTextList(QStringLiteral("tags"));
+    const std::optional<QStringList> tags = p.optionalTags(QStringLiteral("tags"));
     const DateInput scheduled = p.date(QStringLiteral("scheduled"));
     const DateInput deadline = p.date(QStringLiteral("deadline"));
     const std::optional<QJsonObject> props = p.optionalObject(QStringLiteral("props"));
@@ -508,57 +509,74 @@ QJsonObject GtdChanges::renameArea(const Params &p)
     const QString newId = p.requiredId(QStringLiteral("new_id"));
     if (newId.isEmpty() || newId.contains(QLatin1Char('\n')))
         throw RequestError::invalid(QStringLiteral("Invalid area id: empty"));
-    int entries = 0, files = 0;
+    int entries = 0;
+    QStringList changed;
     if (oldId != newId && !oldId.isEmpty()) {
-        const QByteArray oldBytes = oldId.toUtf8();
-        const QByteArray newBytes = newId.toUtf8();
+        QStringList paths;
         for (const Workspace &w : m_store.settings().workspaces) {
-            QStringList paths;
             // Archive files included (ARCHIVE_AREA); nothing a link leads to outside the root.
             FolderWalk(w.root).run({}, [&paths](const FolderWalk::Item &file) {
                 if (!file.outsideRoot && file.rel.endsWith(QLatin1String(".org")))
                     paths << file.path;
             });
-            for (const QString &path : paths) {
-                int changedHere = 0;
-                m_writer.retrying([&] {
-                    changedHere = 0;
-                    const EntryWriter::FileState file = m_writer.readFile(path);
-                    const OrgDocument &doc = file.document;
-                    OrgEdit edit;
-                    auto consider = [&](const OrgProperty &prop) {
-                        const QByteArray key = doc.text(prop.key).toUpper();
-                        if ((key == "AREA" || key == "ARCHIVE_AREA") && doc.view(prop.value) == oldBytes) {
-                            edit.add(prop.value.start, prop.value.length, newBytes);
-                            ++changedHere;
-                        }
-                    };
-                    for (const OrgProperty &prop : doc.fileProperties())
-                        consider(prop);
-                    for (int h = 0; h < doc.headingCount(); ++h)
-                        for (const OrgProperty &prop : doc.properties(h))
-                            consider(prop);
-                    for (const OrgFileKeyword &k : doc.fileKeywords()) {
-                        if (doc.text(k.key).toUpper() != "PROPERTY")
-                            continue;
-                        const QByteArray value = doc.text(k.value);
-                        const QList<QByteArray> words = value.simplified().split(' ');
-                        if (words.size() == 2 && words.at(0).toUpper() == "AREA" && words.at(1) == oldBytes) {
-                            const qsizetype at = value.lastIndexOf(oldBytes);
-                            edit.add(k.value.start + at, oldBytes.size(), newBytes);
-                            ++changedHere;
-                        }
-                    }
-                    if (!edit.isEmpty())
-                        m_writer.write(path, file.fingerprint, edit.apply(doc.bytes()));
-                });
-                if (changedHere) {
-                    entries += changedHere;
-                    ++files;
+        }
+        // All files or none: when one cannot be written, the files already
+        // changed get the old id back before the failure is answered.
+        try {
+            for (const QString &path : std::as_const(paths)) {
+                if (const int here = renameAreaIn(path, oldId.toUtf8(), newId.toUtf8())) {
+                    entries += here;
+                    changed << path;
                 }
             }
+        } catch (...) {
+            for (const QString &path : std::as_const(changed)) {
+                try {
+                    renameAreaIn(path, newId.toUtf8(), oldId.toUtf8());
+                } catch (...) {
+                    qWarning().noquote() << "[gtd] area rename: cannot give" << path << "its old area id back";
+                }
+            }
+            throw;
         }
     }
     return QJsonObject{{QStringLiteral("old_id"), oldId}, {QStringLiteral("new_id"), newId},
-                       {QStringLiteral("entries_changed"), entries}, {QStringLiteral("files_changed"), files}};
+                       {QStringLiteral("entries_changed"), entries}, {QStringLiteral("files_changed"), int(changed.size())}};
+}
+
+int GtdChanges::renameAreaIn(const QString &path, const QByteArray &oldBytes, const QByteArray &newBytes)
+{
+    int changedHere = 0;
+    m_writer.retrying([&] {
+        changedHere = 0;
+        const EntryWriter::FileState file = m_writer.readFile(path);
+        const OrgDocument &doc = file.document;
+        OrgEdit edit;
+        auto consider = [&](const OrgProperty &prop) {
+            const QByteArray key = doc.text(prop.key).toUpper();
+            if ((key == "AREA" || key == "ARCHIVE_AREA") && doc.view(prop.value) == oldBytes) {
+                edit.add(prop.value.start, prop.value.length, newBytes);
+                ++changedHere;
+            }
+        };
+        for (const OrgProperty &prop : doc.fileProperties())
+            consider(prop);
+        for (int h = 0; h < doc.headingCount(); ++h)
+            for (const OrgProperty &prop : doc.properties(h))
+                consider(prop);
+        for (const OrgFileKeyword &k : doc.fileKeywords()) {
+            if (doc.text(k.key).toUpper() != "PROPERTY")
+                continue;
+            const QByteArray value = doc.text(k.value);
+            const QList<QByteArray> words = value.simplified().split(' ');
+            if (words.size() == 2 && words.at(0).toUpper() == "AREA" && words.at(1) == oldBytes) {
+                const qsizetype at = value.lastIndexOf(oldBytes);
+                edit.add(k.value.start + at, oldBytes.size(), newBytes);
+                ++changedHere;
+            }
+        }
+        if (!edit.isEmpty())
+            m_writer.write(path, file.fingerprint, edit.apply(doc.bytes()));
+    });
+    return changedHere;
 }

@@ -34,6 +34,9 @@ public:
     QJsonObject clarify(const Params &p);
     QJsonObject reorder(const Params &p);
     QJsonObject renameArea(const Params &p);
+    // Gives every AREA / ARCHIVE_AREA / "#+PROPERTY: AREA" of `oldId` in one
+    // file the id `newId`; the number of values changed.
+    int renameAreaIn(const QString &path, const QByteArray &oldId, const QByteArray &newId);
 
     // What a change does to an entry that is mirrored from elsewhere (a
     // reminder): the write-back is called with the entry as it is on disk

@@ -143,7 +143,7 @@ QJsonObject ReferenceChanges::create(const Params &p)
     const QString areaId = linkId(p, QStringLiteral("area_id")).value_or(QString());
     const QString projectId = linkId(p, QStringLiteral("project_id")).value_or(QString());
     const QStringList taskIds = linkIds(p, QStringLiteral("task_ids")).value_or(QStringList());
-    const QStringList tags = p.optionalTextList(QStringLiteral("tags")).value_or(QStringList());
+    const QStringList tags = p.optionalTags(QStringLiteral("tags")).value_or(QStringList());
     const QJsonValue metadataValue = p.object().value(QStringLiteral("metadata"));
     if (!metadataValue.isUndefined() && !metadataValue.isNull() && !metadataValue.isObject())
         throw RequestError::invalid(QStringLiteral("Invalid parameter: metadata must be an object"));
@@ -190,7 +190,7 @@ QJsonObject ReferenceChanges::update(const Params &p)
     const std::optional<QString> areaId = linkId(p, QStringLiteral("area_id"));
     const std::optional<QString> projectId = linkId(p, QStringLiteral("project_id"));
     const std::optional<QStringList> taskIds = linkIds(p, QStringLiteral("task_ids"));
-    const std::optional<QStringList> tags = p.optionalTextList(QStringLiteral("tags"));
+    const std::optional<QStringList> tags = p.optionalTags(QStringLiteral("tags"));
     std::optional<QString> status;
     if (const auto s = p.optionalText(QStringLiteral("status"))) {
         status = s->trimmed().toLower();

@@ -166,13 +166,22 @@ void assignMissingIds(EntryWriter &writer)
 UnixSocketServer::Options requestFraming()
 {
     UnixSocketServer::Options options;
-    options.isComplete = [](const QByteArray &soFar) {
-        const qsizetype nl = soFar.indexOf('\n');
-        if (nl < 0)
-            return false;
-        QJsonParseError error{};
-        QJsonDocument::fromJson(soFar.left(nl), &error);
-        return error.error == QJsonParseError::NoError;
+    // A request ends at its first line feed when the line before it is one
+    // JSON value, else at end of stream (a request typed over several lines).
+    // The line is parsed once, when it ends, not again on every arrival.
+    options.completion = [] {
+        return UnixSocketServer::Options::CompletionTest(
+            [checked = false](const QByteArray &soFar, qsizetype from) mutable {
+                if (checked)
+                    return false;
+                const qsizetype nl = soFar.indexOf('\n', from);
+                if (nl < 0)
+                    return false;
+                checked = true;
+                QJsonParseError error{};
+                QJsonDocument::fromJson(soFar.left(nl), &error);
+                return error.error == QJsonParseError::NoError;
+            });
     };
     options.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
     options.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };

@@ -177,7 +177,7 @@ TEST_F(ConfigEndToEnd, TarselBlockRewriteIsNotLost)
     EXPECT_EQ(configOk(QStringLiteral("get"), {{"section", "integrations"}}).toObject().value("reminders").toObject()
                   .value("enabled_lists").toArray(), expected);
     QByteArray text = disk();
-    EXPECT_TRUE(text.contains("            - Inbox\n            - \"Work: Team\"\n            - \"[Old]\"\n            - \"#hash\"\n"))
+    EXPECT_TRUE(text.contains("            - Inbox\n            - Work: Team\n            - [Old]\n            - #hash\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("        focus: true\n"));
 

@@ -109,7 +109,7 @@ TEST_F(ConfigModuleTest, TarselRewriteBetweenTwoRequestsIsKept)
     ok("areas", {{"action", "update_description"}, {"id", "work"}, {"description", "Day job"}});
 
     const QByteArray text = disk();
-    EXPECT_TRUE(text.contains("        enabled_lists:\n            - Errands\n            - \"[Old]\"\n    mail:"))
+    EXPECT_TRUE(text.contains("        enabled_lists:\n            - Errands\n            - [Old]\n    mail:"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("id: \"bo-berg\""));
     EXPECT_TRUE(text.contains("description: \"Day job\""));

@@ -137,7 +137,8 @@ TEST(ConfigStore, OutsideRewriteIsReadBeforeOurNextWrite)
     ASSERT_FALSE(error.has_value());
     EXPECT_EQ(store.enabledReminderLists(), (QStringList{"Groceries", "Work: Team"}));
     const QByteArray text = home.readConfig();
-    EXPECT_TRUE(text.contains("            - Groceries\n            - \"Work: Team\"\n")) << text.toStdString();
+    // The block stays as the other writer left it (the names read back the same).
+    EXPECT_TRUE(text.contains("            - Groceries\n            - Work: Team\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("    name: \"Ann\"\n"));
     EXPECT_EQ(calls, 2); // the outside edit, then ours
     EXPECT_FALSE(last.external);

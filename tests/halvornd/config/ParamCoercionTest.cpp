@@ -24,7 +24,7 @@ TEST(ParamCoercion, FormsOfEachKind)
     const std::pair<QJsonValue, F> flags[] = {
         {true, F(true)}, {false, F(false)}, {"t", F(true)}, {" YES ", F(true)}, {"On", F(true)}, {"1", F(true)},
         {"", F(false)}, {"nil", F(false)}, {"Off", F(false)}, {"0", F(false)}, {QJsonValue::Null, F(false)},
-        {1, F(true)}, {0, F(false)}, {"maybe", std::nullopt}, {QJsonArray{}, std::nullopt},
+        {1, std::nullopt}, {0, std::nullopt}, {2, std::nullopt}, {"maybe", std::nullopt}, {QJsonArray{}, std::nullopt},
     };
     for (const auto &[value, expected] : flags)
         EXPECT_EQ(ParamCoercion::flag(value), expected) << value.toVariant().toString().toStdString();

@@ -350,6 +350,7 @@ TEST_F(DelegatesEndToEnd, EditSheetNamesAMemberChangedElsewhereAndKeepsTheOthers
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->reloadButton()->isVisible(); }, 20000));
     EXPECT_TRUE(edit->errorText().contains("Name")) << edit->errorText().toStdString();
     EXPECT_FALSE(edit->errorText().contains("Notes")) << edit->errorText().toStdString();
+    saveShot(edit, "delegates-edit-changed-elsewhere");
     EXPECT_EQ(storedDelegates().value("anna_berg").value("name").toString(), "Anna Berg-Holm");
     EXPECT_EQ(storedDelegates().value("anna_berg").value("project_ids").toArray(),
               (QJsonArray{"proj-web", "proj-report"}));

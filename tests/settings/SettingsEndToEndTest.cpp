@@ -206,7 +206,10 @@ TEST_F(SettingsEndToEnd, ReminderListSwitchKeepsAListTurnedOnElsewhere)
                 return i;
         return -1;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading() && rowOf("Groceries") >= 0; }, 20000));
+    // The window's configuration is in before the lists are switched.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view.config().value().name == "Ann Example" && !tab->isLoading() && rowOf("Groceries") >= 0;
+    }, 20000));
     const auto enabledLists = [] {
         QStringList lists;
         const auto data = HalvornConfig::get("integrations");

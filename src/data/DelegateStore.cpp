@@ -308,3 +308,58 @@ void DelegateStore::waitForQueue()
 {
     m_queue.waitForDone();
 }
+
+std::optional<Delegate> DelegateStore::reread(const QString &id)
+{
+    if (!loadFromDaemon())
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    if (const auto it = m_stored.constFind(id); it != m_stored.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+namespace {
+
+// Each member of a delegate, compared as halvornd stores it (an absent area
+// or note is an empty text).
+template <typename Visit>
+void forEachMember(Delegate &a, const Delegate &b, const Delegate &c, Visit visit)
+{
+    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    visit("name", a.name == b.name, b.name == c.name, a.name == c.name, [&] { a.name = c.name; });
+    visit("area_id", text(a.areaId) == text(b.areaId), text(b.areaId) == text(c.areaId),
+          text(a.areaId) == text(c.areaId), [&] { a.areaId = c.areaId; });
+    visit("project_ids", a.projectIds == b.projectIds, b.projectIds == c.projectIds, a.projectIds == c.projectIds,
+          [&] { a.projectIds = c.projectIds; });
+    visit("email_folder_ids", a.emailFolderIds == b.emailFolderIds, b.emailFolderIds == c.emailFolderIds,
+          a.emailFolderIds == c.emailFolderIds, [&] { a.emailFolderIds = c.emailFolderIds; });
+    visit("imap_folder_ids", a.imapFolderIds == b.imapFolderIds, b.imapFolderIds == c.imapFolderIds,
+          a.imapFolderIds == c.imapFolderIds, [&] { a.imapFolderIds = c.imapFolderIds; });
+    visit("notes", text(a.notes) == text(b.notes), text(b.notes) == text(c.notes), text(a.notes) == text(c.notes),
+          [&] { a.notes = c.notes; });
+}
+
+} // namespace
+
+QStringList DelegateStore::conflicts(const Delegate &loaded, const Delegate &current, const Delegate &edited)
+{
+    QStringList clashes;
+    Delegate now = current;
+    // For each member: (current vs loaded, loaded vs edited, current vs edited).
+    forEachMember(now, loaded, edited,
+                  [&clashes](const char *member, bool theirsSame, bool mineSame, bool sameValue, const auto &) {
+                      if (!theirsSame && !mineSame && !sameValue)
+                          clashes.append(QString::fromLatin1(member));
+                  });
+    return clashes;
+}
+
+Delegate DelegateStore::withChanges(Delegate current, const Delegate &loaded, const Delegate &edited)
+{
+    forEachMember(current, loaded, edited, [](const char *, bool, bool mineSame, bool, const auto &apply) {
+        if (!mineSame)
+            apply();
+    });
+    return current;
+}

@@ -86,6 +86,18 @@ public:
     // Blocks until every write queued so far has run.
     void waitForQueue();
 
+    // Reads halvornd's list again (blocks): the delegate as halvornd holds it
+    // now; none when the read failed or the delegate is gone.
+    std::optional<Delegate> reread(const QString &id);
+    // The members ("name", "area_id", "project_ids", "email_folder_ids",
+    // "imap_folder_ids", "notes") the user changed from `loaded` to `edited`
+    // that were changed elsewhere too (`current` is halvornd's record now),
+    // each to another value.
+    static QStringList conflicts(const Delegate &loaded, const Delegate &current, const Delegate &edited);
+    // `current` with the members the user changed from `loaded` to `edited`
+    // set to the user's values; the other members stay as `current` has them.
+    static Delegate withChanges(Delegate current, const Delegate &loaded, const Delegate &edited);
+
 private:
     // The update request for `after`: the members that differ from `before`,
     // every member when there is no `before`.

@@ -1,6 +1,7 @@
 #include "delegates/DelegateEditSheet.h"
 
 #include "base/L.h"
+#include "data/DelegateStore.h"
 #include "delegates/DelegateRules.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
@@ -9,8 +10,11 @@
 #include "kit/TextStyle.h"
 #include "kit/UserText.h"
 #include "kit/sections/IMAPFolderPicker.h"
+#include "platform/Dispatch.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +25,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -182,6 +188,15 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     m_error->setPalette(red);
     m_error->hide();
     outer->addWidget(m_error);
+    m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
+    m_reload->setObjectName(QStringLiteral("editSheetReload"));
+    m_reload->setAutoDefault(false);
+    m_reload->hide();
+    auto *reloadRow = new QHBoxLayout;
+    reloadRow->setContentsMargins(16, 4, 16, 0);
+    reloadRow->addWidget(m_reload, 0, Qt::AlignLeft);
+    outer->addLayout(reloadRow);
+    connect(m_reload, &QPushButton::clicked, this, &DelegateEditSheet::reload);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 10, 16, 14);
@@ -331,8 +346,86 @@ void DelegateEditSheet::save()
     m_saving = true;
     m_save->setEnabled(false);
     m_error->hide();
+    m_reload->hide();
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool check = !std::exchange(m_overwriteAllowed, false);
     QPointer<DelegateEditSheet> self(this);
-    m_onSave(edited, [self](const HalvornOutcome &outcome) {
+    const QString id = m_delegate.id;
+    runInBackground([self, id, edited, check] {
+        // The record as halvornd holds it now: another window or a hand edit
+        // of config.yaml may have changed it since the sheet opened.
+        const std::optional<Delegate> current = DelegateStore::shared().reread(id);
+        runOnMain(self, [self, current, edited, check] {
+            if (self)
+                self->finishCheck(current, edited, check);
+        });
+    });
+}
+
+void DelegateEditSheet::finishCheck(const std::optional<Delegate> &current, const Delegate &edited, bool checked)
+{
+    if (!current) {
+        // Unread or gone: halvornd answers the write itself.
+        send(edited);
+        return;
+    }
+    const QStringList clashes = checked ? DelegateStore::conflicts(m_delegate, *current, edited) : QStringList();
+    if (clashes.isEmpty()) {
+        send(DelegateStore::withChanges(*current, m_delegate, edited));
+        return;
+    }
+    static const QHash<QString, QString> names{
+        {QStringLiteral("name"), L::Common::name()},
+        {QStringLiteral("area_id"), L::Common::area()},
+        {QStringLiteral("project_ids"), L::Delegates::linkedProjects()},
+        {QStringLiteral("email_folder_ids"), L::Delegates::emailFolders()},
+        {QStringLiteral("imap_folder_ids"), L::Delegates::emailFolders()},
+        {QStringLiteral("notes"), L::Delegates::notes()},
+    };
+    QStringList shown;
+    for (const QString &member : clashes) {
+        const QString name = names.value(member, member);
+        if (!shown.contains(name))
+            shown.append(name);
+    }
+    m_saving = false;
+    m_save->setEnabled(true);
+    m_overwriteAllowed = true;
+    m_current = current;
+    showError(L::format(QStringLiteral("common.changedElsewhere"), {shown.join(QStringLiteral(", "))}));
+    m_reload->show();
+}
+
+void DelegateEditSheet::reload()
+{
+    if (m_saving || !m_current)
+        return;
+    m_overwriteAllowed = false;
+    m_reload->hide();
+    m_error->hide();
+    m_delegate = *std::exchange(m_current, std::nullopt);
+    m_name->setText(m_delegate.name);
+    const QString area = m_delegate.areaId.value_or(QString());
+    int index = m_area->findData(area);
+    if (index < 0) {
+        m_area->addItem(area, area);
+        index = m_area->count() - 1;
+    }
+    m_area->setCurrentIndex(index);
+    m_selectedProjectIds = QSet<QString>(m_delegate.projectIds.cbegin(), m_delegate.projectIds.cend());
+    for (auto it = m_projectSwitches.cbegin(); it != m_projectSwitches.cend(); ++it) {
+        const QSignalBlocker quiet(it.value());
+        it.value()->setChecked(m_selectedProjectIds.contains(it.key()));
+    }
+    m_linkedFolderIds = QSet<QString>(m_delegate.imapFolderIds.cbegin(), m_delegate.imapFolderIds.cend());
+    rebuildFolders();
+    m_notes->setPlainText(m_delegate.notes.value_or(QString()));
+}
+
+void DelegateEditSheet::send(const Delegate &toSave)
+{
+    QPointer<DelegateEditSheet> self(this);
+    m_onSave(toSave, [self](const HalvornOutcome &outcome) {
         if (!self)
             return;
         self->m_saving = false;

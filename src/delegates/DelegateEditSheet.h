@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,10 +24,14 @@ class QPushButton;
 class QVBoxLayout;
 
 // The sheet in which the user changes one delegate: name, primary area,
-// assigned projects (grouped by area), linked mailboxes and notes. Save hands
-// the changed delegate to onSave and closes once it is stored; when it is
-// not, the sheet stays open with the user's input and the reason. An empty
-// name is refused. Cancel changes nothing.
+// assigned projects (grouped by area), linked mailboxes and notes. Save reads
+// the delegate from halvornd again in the background and hands onSave that
+// record with only the members the user changed set to the user's values;
+// the sheet closes once it is stored, and when it is not, stays open with the
+// user's input and the reason. When a member the user changed was changed
+// elsewhere too since the sheet opened, nothing is handed on: the sheet names
+// the members and offers Reload (a second Save writes the user's values over
+// them). An empty name is refused. Cancel changes nothing.
 class DelegateEditSheet : public Sheet
 {
     Q_OBJECT
@@ -42,6 +47,7 @@ public:
     QPlainTextEdit *notesField() const { return m_notes; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *reloadButton() const { return m_reload; }
     QCheckBox *projectSwitch(const QString &projectId) const { return m_projectSwitches.value(projectId); }
     // The group headings of the projects section, in order.
     QStringList groupHeadings() const { return m_groupHeadings; }
@@ -60,6 +66,11 @@ public:
 private:
     void rebuildFolders();
     void showError(const QString &message);
+    void finishCheck(const std::optional<Delegate> &current, const Delegate &edited, bool checked);
+    void send(const Delegate &toSave);
+    // Fills the form from the delegate as halvornd holds it now; the user's
+    // unsaved input goes.
+    void reload();
 
     Delegate m_delegate;
     QList<AreaEntry> m_areas;
@@ -71,6 +82,8 @@ private:
     QHash<QString, QCheckBox *> m_projectSwitches;
     QStringList m_groupHeadings;
     bool m_saving = false;
+    bool m_overwriteAllowed = false;
+    std::optional<Delegate> m_current;   // halvornd's record at the last clash
 
     QLineEdit *m_name = nullptr;
     QComboBox *m_area = nullptr;
@@ -80,4 +93,5 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_reload = nullptr;
 };

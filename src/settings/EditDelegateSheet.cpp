@@ -8,6 +8,7 @@
 #include "kit/TextStyle.h"
 #include "kit/sections/IMAPFolderPicker.h"
 #include "platform/Dispatch.h"
+#include "settings/ConfigData.h"
 #include "settings/ConfigWrite.h"
 #include "settings/DelegateContactFields.h"
 #include "settings/HalvornConfig.h"
@@ -25,10 +26,43 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace {
 void editDelegateLog(const QString &line)
 {
     InfoLog::log(QStringLiteral("[EditDelegate] ") + line);
+}
+
+// The person as halvornd's configuration holds them now; none when it cannot
+// be read or they are gone. Blocks.
+std::optional<DelegateItem> currentRecord(const QString &personId)
+{
+    const auto data = HalvornConfig::get();
+    if (!data)
+        return std::nullopt;
+    for (const DelegateItem &item : ConfigData::fromJson(*data).delegates) {
+        if (item.personId == personId)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// The labels of the contact fields the user changed from `loaded` that were
+// changed elsewhere too (`current`), each to another value.
+QStringList contactConflicts(const DelegateItem &loaded, const DelegateItem &current, const DelegateItem &mine)
+{
+    QStringList clashes;
+    const auto check = [&clashes](const QString &label, const QString &was, const QString &theirs, const QString &ours) {
+        if (ours != was && theirs != was && theirs != ours)
+            clashes.append(label);
+    };
+    check(L::Common::name(), loaded.name, current.name, mine.name);
+    check(L::Common::email(), loaded.email, current.email, mine.email);
+    check(L::Settings::phone(), loaded.phone, current.phone, mine.phone);
+    check(L::Settings::organization(), loaded.organization, current.organization, mine.organization);
+    return clashes;
 }
 } // namespace
 
@@ -96,6 +130,12 @@ EditDelegateSheet::EditDelegateSheet(const DelegateItem &delegate, QWidget *pare
     column->addStretch(1);
 
     addErrorLine(QStringLiteral("editDelegateError"));
+    m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
+    m_reload->setObjectName(QStringLiteral("reloadDelegate"));
+    m_reload->setAutoDefault(false);
+    m_reload->hide();
+    column->addWidget(m_reload, 0, Qt::AlignLeft);
+    connect(m_reload, &QPushButton::clicked, this, &EditDelegateSheet::reload);
     m_save = addButtons(QStringLiteral("cancelEditDelegate"), L::Common::save(), QStringLiteral("saveDelegate"));
     for (QLineEdit *edit : fields.all())
         connect(edit, &QLineEdit::textChanged, this, [this] {
@@ -278,6 +318,24 @@ void EditDelegateSheet::useResult(int row)
     showResults();
 }
 
+void EditDelegateSheet::reload()
+{
+    if (isBusy() || !m_current)
+        return;
+    m_overwriteAllowed = false;
+    m_reload->hide();
+    errorLabel()->hide();
+    const DelegateItem current = *std::exchange(m_current, std::nullopt);
+    m_delegate.name = current.name;
+    m_delegate.email = current.email;
+    m_delegate.phone = current.phone;
+    m_delegate.organization = current.organization;
+    m_name->setText(current.name);
+    m_email->setText(current.email);
+    m_phone->setText(current.phone);
+    m_organization->setText(current.organization);
+}
+
 void EditDelegateSheet::updateState()
 {
     m_searchButton->setEnabled(!m_search->text().isEmpty());
@@ -317,15 +375,32 @@ void EditDelegateSheet::save()
     const QStringList unlinked = m_unlinkedByUser;
     const bool foldersChanged = !linked.isEmpty() || !unlinked.isEmpty();
     const QString personId = m_delegate.personId;
+    // Once told of a clash, a second Save writes the user's values over it.
+    const bool check = contactChanged && !std::exchange(m_overwriteAllowed, false);
+    const DelegateItem loaded = m_delegate;
+    auto clash = std::make_shared<std::pair<QStringList, DelegateItem>>();
+    m_reload->hide();
     editDelegateLog(QStringLiteral("Syncing delegate to daemon: %1 (%2 folders linked, %3 unlinked)")
                         .arg(personId)
                         .arg(linked.size())
                         .arg(unlinked.size()));
     sendConfigWrite(
-        [contact, contactChanged, foldersChanged, personId, linked, unlinked] {
+        [contact, contactChanged, foldersChanged, personId, linked, unlinked, check, loaded, updated, clash] {
             DelegateStore &store = DelegateStore::shared();
             ConfigWrite result;
             result.ok = true;
+            if (check) {
+                // The person as halvornd holds them now: another window or a
+                // hand edit of config.yaml may have changed them meanwhile.
+                if (const auto current = currentRecord(personId)) {
+                    const QStringList clashes = contactConflicts(loaded, *current, updated);
+                    if (!clashes.isEmpty()) {
+                        *clash = {clashes, *current};
+                        result.ok = false;
+                        return result;
+                    }
+                }
+            }
             std::optional<QStringList> folders;
             if (foldersChanged) {
                 const bool read = store.loadFromDaemon();
@@ -350,7 +425,15 @@ void EditDelegateSheet::save()
                 store.loadFromDaemon();
             return result;
         },
-        [this, updated](const ConfigWrite &result) {
+        [this, updated, clash](const ConfigWrite &result) {
+            if (!clash->first.isEmpty()) {
+                m_overwriteAllowed = true;
+                m_current = clash->second;
+                showError(L::format(QStringLiteral("common.changedElsewhere"),
+                                    {clash->first.join(QStringLiteral(", "))}));
+                m_reload->show();
+                return;
+            }
             if (!result.ok) {
                 Q_EMIT saveFailed(result.message());
                 return;

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +21,10 @@ class QPushButton;
 // it closes only when halvornd accepted both, and otherwise keeps the input
 // and shows the reason. The folders are sent only once the stored ones were
 // read, so a failed read never unlinks them; the person's projects are left
-// as they are.
+// as they are. Only the contact fields the user changed are sent; when one of
+// them was changed elsewhere too since the sheet opened, nothing is written,
+// the sheet names the fields and offers Reload (a second Save writes the
+// user's values over them).
 class EditDelegateSheet : public SettingsSheet
 {
     Q_OBJECT
@@ -37,6 +42,7 @@ public:
     QLineEdit *organizationField() const { return m_organization; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *reloadButton() const { return m_reload; }
     QStringList linkedFolderIds() const { return m_linkedFolderIds; }
     const QList<ContactResult> &searchResults() const { return m_results; }
     bool foldersLoaded() const { return m_foldersLoaded; }
@@ -64,6 +70,9 @@ private:
     void loadLinkedFolders();
     void showFolders();
     void showResults();
+    // Fills the contact fields from the person as halvornd held them at the
+    // last clash; the user's unsaved input there goes.
+    void reload();
 
     DelegateItem m_delegate;
     QList<IMAPLinkedFolder> m_folders;
@@ -72,6 +81,8 @@ private:
     QStringList m_unlinkedByUser;
     QList<ContactResult> m_results;
     bool m_foldersLoaded = false;
+    bool m_overwriteAllowed = false;
+    std::optional<DelegateItem> m_current;   // halvornd's record at the last clash
     QLineEdit *m_search = nullptr;
     QPushButton *m_searchButton = nullptr;
     QListWidget *m_resultList = nullptr;
@@ -83,4 +94,5 @@ private:
     QListWidget *m_folderList = nullptr;
     QLabel *m_noFolders = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_reload = nullptr;
 };

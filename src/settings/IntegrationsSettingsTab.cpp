@@ -4,6 +4,7 @@
 #include "base/SerialQueue.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -375,7 +376,7 @@ bool IntegrationsSettingsTab::setReminderListEnabled(int row, bool enabled)
         m_reminderLists[row].enabled = enabled;
         showReminderLists();
         m_reminderList->setCurrentRow(row);
-        updateEnabledReminderLists();
+        storeReminderList(m_reminderLists.at(row).title, enabled);
     }
     return true;
 }
@@ -390,14 +391,29 @@ void IntegrationsSettingsTab::updateEnabledCalendars()
     storeSelection(true, titles);
 }
 
-void IntegrationsSettingsTab::updateEnabledReminderLists()
+void IntegrationsSettingsTab::storeReminderList(const QString &title, bool enabled)
 {
-    QStringList titles;
-    for (const ReminderListItem &list : m_reminderLists)
-        if (list.enabled)
-            titles.append(list.title);
-    m_config.edit([&](ConfigData &c) { c.enabledReminderLists = titles; });
-    storeSelection(false, titles);
+    m_config.edit([&](ConfigData &c) {
+        c.enabledReminderLists.removeAll(title);
+        if (enabled)
+            c.enabledReminderLists.append(title);
+    });
+    QPointer<IntegrationsSettingsTab> self(this);
+    integrationWrites().async([self, title, enabled] {
+        // Only this list changes: the inbox sources turn lists on and off in
+        // the same setting.
+        const ReminderListSetting::Change change = ReminderListSetting::setEnabled(title, enabled);
+        const bool stored = change.ok && HalvornConfig::save();
+        runOnMain(self, [self, stored, lists = change.lists] {
+            if (!self)
+                return;
+            if (stored)
+                self->m_config.edit([&](ConfigData &c) { c.enabledReminderLists = lists; });
+            self->m_error->setText(stored ? QString() : L::Settings::saveFailed());
+            self->m_error->setVisible(!stored);
+            Q_EMIT self->selectionStored(stored);
+        });
+    });
 }
 
 void IntegrationsSettingsTab::storeSelection(bool calendars, const QStringList &titles)

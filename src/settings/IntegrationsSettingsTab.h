@@ -58,7 +58,9 @@ private:
     void showCalendars();
     void showReminderLists();
     void updateEnabledCalendars();
-    void updateEnabledReminderLists();
+    // Turns one Reminders list on or off in halvornd's enabled lists alone
+    // (ReminderListSetting), then config/save.
+    void storeReminderList(const QString &title, bool enabled);
     void storeSelection(bool calendars, const QStringList &titles);
     // One of the three switches ("calendar", "reminders", "mail"), through
     // halvornd (config/set, then config/save).

@@ -139,7 +139,8 @@ TEST(DelegateEditSheetTest, SavesTheEditsKeepsWhatItCannotShowAndRefusesAnEmptyN
     sheet.removeFolder("mx:me@example.org:INBOX");
     sheet.notesField()->setPlainText("  ");
     sheet.saveButton()->click();
-    ASSERT_EQ(saved.size(), 1);
+    // The save reads the delegate again first (no halvornd here: it goes as edited).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }, 20000));
     const Delegate &edited = saved[0];
     EXPECT_EQ(edited.id, "anna");
     EXPECT_EQ(edited.name, "Anna B");
@@ -154,6 +155,7 @@ TEST(DelegateEditSheetTest, SavesTheEditsKeepsWhatItCannotShowAndRefusesAnEmptyN
     EXPECT_EQ(sheet.nameField()->text(), "Anna B");
     EXPECT_TRUE(sheet.errorText().contains("Delegate not found")) << sheet.errorText().toStdString();
     sheet.saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 2; }, 20000));
     pending(succeeded());
     EXPECT_FALSE(sheet.isVisible());
 }

@@ -21,7 +21,9 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -316,6 +318,71 @@ TEST_F(DelegatesEndToEnd, ScreenShowsWaitingForWorkAndWritesThroughHalvornd)
     view->confirmDelete(second);
     EXPECT_EQ(view->listModel()->rowOf("anna_berg_2"), -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !storedDelegates().contains("anna_berg_2"); }, 20000));
+}
+
+// The edit sheet writes only what the user changed onto halvornd's record as
+// it is at the save; a member changed elsewhere since the sheet opened that
+// the user changed too is named, nothing is written, and Reload shows it.
+TEST_F(DelegatesEndToEnd, EditSheetNamesAMemberChangedElsewhereAndKeepsTheOthers)
+{
+    startDaemons();
+    auto *view = new DelegatesView;
+    ThemeAwareView window(view);
+    window.resize(1200, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->listModel()->rowCount() == 2 && view->viewModel()->hasLoadedProjects();
+    }, 20000));
+    view->selectDelegate(view->listModel()->delegateAt(view->listModel()->rowOf("anna_berg")));
+    const auto outside = [](const QJsonObject &members) {
+        QJsonObject params = members;
+        params.insert("action", "update");
+        params.insert("id", "anna_berg");
+        ASSERT_TRUE(HalvornClient::query("config", "delegates", params));
+    };
+
+    DelegateEditSheet *edit = view->detailView()->openEditSheet();
+    outside({{"name", "Anna Berg-Holm"}, {"notes", "Away in July."}});
+    edit->nameField()->setText("Anna B.");
+    edit->projectSwitch("proj-report")->setChecked(false);
+    edit->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->reloadButton()->isVisible(); }, 20000));
+    EXPECT_TRUE(edit->errorText().contains("Name")) << edit->errorText().toStdString();
+    EXPECT_FALSE(edit->errorText().contains("Notes")) << edit->errorText().toStdString();
+    saveShot(edit, "delegates-edit-changed-elsewhere");
+    EXPECT_EQ(storedDelegates().value("anna_berg").value("name").toString(), "Anna Berg-Holm");
+    EXPECT_EQ(storedDelegates().value("anna_berg").value("project_ids").toArray(),
+              (QJsonArray{"proj-web", "proj-report"}));
+
+    // Reload shows halvornd's record; a change of another member keeps theirs.
+    edit->reloadButton()->click();
+    EXPECT_EQ(edit->nameField()->text(), "Anna Berg-Holm");
+    EXPECT_EQ(edit->notesField()->toPlainText(), "Away in July.");
+    EXPECT_TRUE(edit->projectSwitch("proj-report")->isChecked());
+    EXPECT_TRUE(edit->errorText().isEmpty());
+    outside({{"notes", "Away in August."}});
+    edit->projectSwitch("proj-report")->setChecked(false);
+    edit->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->isVisible(); }, 20000)) << edit->errorText().toStdString();
+    QJsonObject stored = storedDelegates().value("anna_berg");
+    EXPECT_EQ(stored.value("project_ids").toArray(), QJsonArray{"proj-web"});
+    EXPECT_EQ(stored.value("name").toString(), "Anna Berg-Holm");
+    EXPECT_EQ(stored.value("notes").toString(), "Away in August.");
+
+    // Told of the clash, a second Save writes the user's value over theirs.
+    view->selectDelegate(view->listModel()->delegateAt(view->listModel()->rowOf("anna_berg")));
+    edit = view->detailView()->openEditSheet();
+    outside({{"notes", "Back in September."}});
+    edit->notesField()->setPlainText("Prefers a call.");
+    edit->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->reloadButton()->isVisible(); }, 20000));
+    EXPECT_TRUE(edit->errorText().contains("Notes")) << edit->errorText().toStdString();
+    edit->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->isVisible(); }, 20000)) << edit->errorText().toStdString();
+    stored = storedDelegates().value("anna_berg");
+    EXPECT_EQ(stored.value("notes").toString(), "Prefers a call.");
+    EXPECT_EQ(stored.value("name").toString(), "Anna Berg-Holm");
 }
 
 } // namespace delegates_end_to_end_test

@@ -4,6 +4,7 @@
 #include "delegates/ContactsPickerViewController.h"
 #include "settings/AddDelegateSheet.h"
 #include "settings/ConfigBinding.h"
+#include "settings/ConfigData.h"
 #include "settings/DelegatesSettingsTab.h"
 #include "settings/EditDelegateSheet.h"
 #include "settings/HalvornConfig.h"
@@ -196,6 +197,64 @@ TEST_F(DelegatesTab, FoldersLinkedBeforeTheLinksWereReadAreSaved)
     QByteArray changed = block;
     changed.replace("imap_folder_ids: []", "imap_folder_ids:\n            - \"imap.example.org:sam:INBOX\"");
     EXPECT_EQ(config(), configWith(block, changed)) << config().toStdString();
+}
+
+// A contact field changed elsewhere since the sheet opened that the user
+// changed too is named and nothing is written; Reload shows halvornd's values,
+// a field changed elsewhere that the user left alone keeps them, and a second
+// Save after the clash writes the user's value over theirs.
+TEST_F(DelegatesTab, EditNamesAFieldChangedElsewhere)
+{
+    ConfigBinding binding;
+    load(binding);
+    DelegatesSettingsTab tab(binding, [] {});
+    const auto outside = [](const QJsonObject &members) {
+        QJsonObject params = members;
+        params.insert("action", "update");
+        params.insert("id", "sam");
+        ASSERT_TRUE(HalvornConfig::query("delegates", params).has_value());
+    };
+    const auto stored = [] {
+        const auto data = HalvornConfig::get();
+        return data ? ConfigData::fromJson(*data).delegates.value(0) : DelegateItem{};
+    };
+    EditDelegateSheet *sheet = tab.openEditSheet(binding.value().delegates.first());
+    outside({{"name", "Samuel"}, {"phone", "555 0101"}});
+    sheet->nameField()->setText("Sam Jones");
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->reloadButton()->isVisibleTo(sheet); }, 20000));
+    const QString told = sheet->errorLabel()->text();
+    EXPECT_TRUE(told.contains("Name")) << told.toStdString();
+    EXPECT_FALSE(told.contains("Phone")) << told.toStdString();
+    EXPECT_EQ(stored().name, "Samuel");
+
+    sheet->reloadButton()->click();
+    EXPECT_EQ(sheet->nameField()->text(), "Samuel");
+    EXPECT_EQ(sheet->phoneField()->text(), "555 0101");
+    outside({{"organization", "Jones & Co"}});
+    sheet->emailField()->setText("sam@example.org");
+    bool saved = false;
+    QObject::connect(sheet, &EditDelegateSheet::saved, [&] { saved = true; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 20000)) << sheet->errorLabel()->text().toStdString();
+    DelegateItem now = stored();
+    EXPECT_EQ(now.name, "Samuel");
+    EXPECT_EQ(now.email, "sam@example.org");
+    EXPECT_EQ(now.organization, "Jones & Co");
+
+    sheet = tab.openEditSheet(now);
+    outside({{"phone", "555 0199"}});
+    sheet->phoneField()->setText("555 0123");
+    saved = false;
+    QObject::connect(sheet, &EditDelegateSheet::saved, [&] { saved = true; });
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->reloadButton()->isVisibleTo(sheet); }, 20000));
+    EXPECT_TRUE(sheet->errorLabel()->text().contains("Phone")) << sheet->errorLabel()->text().toStdString();
+    EXPECT_EQ(stored().phone, "555 0199");
+    sheet->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 20000)) << sheet->errorLabel()->text().toStdString();
+    EXPECT_EQ(stored().phone, "555 0123");
+    EXPECT_EQ(stored().organization, "Jones & Co");
 }
 
 // A refused edit (a blank name is not offered; an unknown person is

@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigBinding.h"
+#include "settings/HalvornConfig.h"
 #include "settings/IntegrationsSettingsTab.h"
 #include "settings/ProfilesSettingsTab.h"
 #include "settings/SettingsTabRegistry.h"
@@ -187,6 +188,50 @@ TEST_F(SettingsEndToEnd, EnablingAReminderListCreatesItsMirror)
     EXPECT_TRUE(home.readFile("Documents/GTD/Reminders/Groceries.org").contains("Oat milk"));
     EXPECT_FALSE(QFile::exists(home.filePath("Documents/GTD/Reminders/Errands.org")));
     EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Groceries\n"));
+}
+
+// A list turned on elsewhere (the inbox sources) after the tab read the
+// configuration stays on when the tab turns another list on or off: the tab
+// sends its one change, not the lists it read.
+TEST_F(SettingsEndToEnd, ReminderListSwitchKeepsAListTurnedOnElsewhere)
+{
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
+    auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+    ASSERT_TRUE(tab);
+    const auto rowOf = [&](const QString &title) {
+        for (int i = 0; i < tab->availableReminderLists().size(); ++i)
+            if (tab->availableReminderLists().at(i).title == title)
+                return i;
+        return -1;
+    };
+    // The window's configuration is in before the lists are switched.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view.config().value().name == "Ann Example" && !tab->isLoading() && rowOf("Groceries") >= 0;
+    }, 20000));
+    const auto enabledLists = [] {
+        QStringList lists;
+        const auto data = HalvornConfig::get("integrations");
+        for (const QJsonValue &name : data.value_or(QJsonObject())
+                                          .value("reminders").toObject().value("enabled_lists").toArray())
+            lists << name.toString();
+        return lists;
+    };
+    ASSERT_TRUE(HalvornConfig::query("set", {{"section", "integrations"},
+                                             {"key", "reminders.enabled_lists"},
+                                             {"value", QJsonArray{"Errands"}}}));
+    ASSERT_EQ(enabledLists(), QStringList{"Errands"});
+
+    int stored = 0;
+    QObject::connect(tab, &IntegrationsSettingsTab::selectionStored, [&](bool ok) { stored += ok ? 1 : 0; });
+    tab->setReminderListEnabled(rowOf("Groceries"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored == 1; }, 20000));
+    EXPECT_EQ(enabledLists(), (QStringList{"Errands", "Groceries"}));
+    tab->setReminderListEnabled(rowOf("Groceries"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored == 2; }, 20000));
+    EXPECT_EQ(enabledLists(), QStringList{"Errands"});
+    EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Errands\n"));
 }
 
 // The Calendar and Mail switches are saved through halvornd: config.yaml

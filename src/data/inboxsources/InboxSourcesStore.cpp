@@ -2,6 +2,7 @@
 
 #include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceFactories.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
 #include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
@@ -41,28 +42,12 @@ void writeSources(const QByteArray &bytes)
 // False when halvornd did not take the change.
 bool setListEnabled(const QString &list, bool enabled)
 {
-    const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"),
-                                           QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")}});
-    if (!data || !data->isObject()) {
-        sourcesConsole(QStringLiteral("⚠️ Reminders list \"%1\" not changed: halvornd did not answer").arg(list));
+    const ReminderListSetting::Change change = ReminderListSetting::setEnabled(list, enabled);
+    if (!change.ok) {
+        sourcesConsole(QStringLiteral("⚠️ Reminders list \"%1\" not changed: halvornd did not take the change").arg(list));
         return false;
     }
-    QStringList lists;
-    for (const QJsonValue &name :
-         data->toObject().value(QStringLiteral("reminders")).toObject().value(QStringLiteral("enabled_lists")).toArray())
-        lists << name.toString();
-    if (enabled && !lists.contains(list))
-        lists << list;
-    if (!enabled)
-        lists.removeAll(list);
-    const auto reply = HalvornClient::query(QStringLiteral("config"), QStringLiteral("set"),
-                                            QJsonObject{{QStringLiteral("section"), QStringLiteral("integrations")},
-                                                        {QStringLiteral("key"), QStringLiteral("reminders.enabled_lists")},
-                                                        {QStringLiteral("value"), QJsonArray::fromStringList(lists)}});
-    if (!reply) {
-        sourcesConsole(QStringLiteral("⚠️ Reminders list \"%1\" not changed: halvornd refused the change").arg(list));
-        return false;
-    }
+    const QStringList &lists = change.lists;
     sourcesConsole(QStringLiteral("Reminders lists mirrored by halvornd: %1").arg(lists.size()));
     if (enabled)
         return true;

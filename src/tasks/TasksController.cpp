@@ -1,6 +1,7 @@
 #include "tasks/TasksController.h"
 
 #include "data/GTDOps.h"
+#include "data/InfoLog.h"
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
@@ -562,6 +563,8 @@ void TasksController::showActionMenu()
     };
     callbacks.onOpenInEditor = [opened] { GTDOps::shared().openInEditor(opened.file, opened.line); };
     ActionMenuController::shared().showTaskMenu(opened, callbacks);
+    // The log shows from when on typed keys reach the menu.
+    InfoLog::log(QStringLiteral("[TasksController] Action menu opened"));
 }
 
 void TasksController::editSelected()

@@ -369,8 +369,11 @@ TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
     // Home, Inbox, Areas, Projects, Tasks: the list is loaded from halvornd.
     type({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
     ASSERT_TRUE(reported("[TasksViewModel] Loaded 3 tasks")) << output.constData();
-    type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return"),
-          QStringLiteral("Down"), QStringLiteral("Return")});
+    type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
+    // The menu opens as the event loop gets to it; on a busy machine keys
+    // typed at once could arrive before it.
+    ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
+    type({QStringLiteral("Down"), QStringLiteral("Return")});
 
     const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();

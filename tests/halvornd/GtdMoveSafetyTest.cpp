@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -45,6 +46,55 @@ bool editorSave(const QString &path, const QByteArray &bytes, Save how)
     const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
     ::close(fd);
     return whole && (!rename || ::rename(temp.constData(), local.constData()) == 0);
+}
+
+// An editor that re-reads the file before it saves in place, and notices
+// when the file it read was replaced before its save opened it (as an editor
+// warns "changed on disk"): it then reads again rather than write an older
+// read over another program's save. `file` identifies the file `bytes` were
+// read from.
+struct EditorRead
+{
+    QByteArray bytes;
+    ino_t file = 0;
+};
+
+EditorRead readBeforeSave(const QString &path)
+{
+    EditorRead read;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return read;
+    struct stat st {};
+    char buf[65536];
+    ssize_t n = 0;
+    if (::fstat(fd, &st) == 0) {
+        read.file = st.st_ino;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            read.bytes.append(buf, int(n));
+    }
+    ::close(fd);
+    if (n < 0)
+        read = EditorRead{};
+    return read;
+}
+
+enum class Saved { Yes, No, ReplacedSinceRead };
+
+Saved saveOverRead(const QString &path, const EditorRead &read, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Saved::No;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_ino != read.file) {
+        ::close(fd);
+        return Saved::ReplacedSinceRead;
+    }
+    const bool whole = ::ftruncate(fd, 0) == 0
+                       && ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ::close(fd);
+    return whole ? Saved::Yes : Saved::No;
 }
 
 class GtdMoveSafetyTest : public ::testing::Test
@@ -181,8 +231,10 @@ TEST_F(GtdMoveSafetyTest, AnEntryThatCannotBeFoundAgainInTheSourceIsNeverLeftInB
 // editor's buffer is older than the move's write) and lands before the move
 // has looked at the destination a last time (a save after that would replace
 // a finished move, as it replaces any finished change); a save of the source
-// re-reads it and adds a line, in place. After 30 moves each entry is in
-// exactly one file and no editor's line is lost.
+// re-reads it and adds a line, in place, reading again when the move replaced
+// the file after that read (written anyway, the older read would put the
+// moved entry back after the move finished, which no move can see). After 30
+// moves each entry is in exactly one file and no editor's line is lost.
 TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
 {
     struct Race
@@ -214,6 +266,7 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
         };
         int generation = 0;
         std::atomic<int> saves{0};
+        std::atomic<int> rereads{0};
         // One save per move, at a moment that varies from move to move.
         std::thread editor([&] {
             int saved = 0;
@@ -231,13 +284,27 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
                 lock.lock();
                 if (!inMove || generation != gen)
                     continue;
-                if (!race.stale)
-                    text = home.readFile(race.file);
-                if (text.isEmpty())
+                const QByteArray line = "editor " + QByteArray::number(saves.load() + 1) + '\n';
+                if (race.stale) {
+                    if (!text.isEmpty() && editorSave(path, text + line, race.how))
+                        ++saves;
                     continue;
-                text += "editor " + QByteArray::number(saves.load() + 1) + '\n';
-                if (editorSave(path, text, race.how))
-                    ++saves;
+                }
+                // A save of an older read after the move replaced the file
+                // would bring the moved entry back by itself: the editor reads
+                // again then, as the move's write is not its own to undo.
+                for (int attempt = 0; attempt < 20; ++attempt) {
+                    const EditorRead read = readBeforeSave(path);
+                    if (read.bytes.isEmpty())
+                        break;
+                    const Saved saved = saveOverRead(path, read, read.bytes + line);
+                    if (saved == Saved::Yes)
+                        ++saves;
+                    else if (saved == Saved::ReplacedSinceRead)
+                        ++rereads;
+                    if (saved != Saved::ReplacedSinceRead)
+                        break;
+                }
             }
         });
 
@@ -289,7 +356,7 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
             editorLost += !saved.contains("\neditor " + QByteArray::number(n) + '\n');
         std::cout << race.name << ": 30 moves, " << moved << " moved, " << conflicts << " conflicts, " << lost
                   << " entries lost, " << doubled << " in both files; " << saves.load() << " editor saves, "
-                  << editorLost << " lost; " << took.elapsed() << " ms\n";
+                  << editorLost << " lost, " << rereads.load() << " read again; " << took.elapsed() << " ms\n";
         EXPECT_EQ(lost, 0);
         EXPECT_EQ(doubled, 0);
         EXPECT_EQ(editorLost, 0);

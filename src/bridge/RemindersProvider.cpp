@@ -43,14 +43,18 @@ QList<IcsFileSnapshot::Stamp> folderStamps(const IcsFolderStore &store, bool *be
 // `find` once, and again while it finds nothing and a file of the lists
 // keeps changing: a file read in the middle of another program's save in
 // place reads short (or unreadable) for a moment, and its reminder is not
-// missing.
+// missing. The wait is bounded by time, not by a count of tries: on a busy
+// machine the other program may sit between its truncate and its write for
+// longer than a few quick tries.
 QList<IcsFolderStore::Item> findSettled(const IcsFolderStore &store,
                                         const std::function<QList<IcsFolderStore::Item>()> &find)
 {
+    constexpr int settleTimeoutMs = 3000;
+    const QDeadlineTimer deadline(settleTimeoutMs);
     bool writing = false;
     QList<IcsFileSnapshot::Stamp> before = folderStamps(store, &writing);
     QList<IcsFolderStore::Item> found = find();
-    for (int attempt = 0; found.isEmpty() && attempt < 20; ++attempt) {
+    while (found.isEmpty() && !deadline.hasExpired()) {
         const QList<IcsFileSnapshot::Stamp> now = folderStamps(store, &writing);
         if (now == before && !writing)
             break; // nothing changed while we looked: it is missing

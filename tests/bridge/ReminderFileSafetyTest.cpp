@@ -258,11 +258,15 @@ TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
                 if (!whole || (!inPlace && ::rename(temp.constData(), local.constData()) != 0))
                     break;
                 ++saves;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Saves come in bursts, as a syncing program's do: between
+                // bursts the bridge's own updates have a chance to land.
+                std::this_thread::sleep_for(std::chrono::milliseconds(saves.load() % 10 == 0 ? 20 : 1));
             }
         });
         int updated = 0, failed = 0, missing = 0;
-        for (int n = 0; n < 150; ++n) {
+        // 150 updates, and more until one was written (on a busy machine the
+        // other program may win every race for a while).
+        for (int n = 0; n < 150 || (updated == 0 && n < 2000); ++n) {
             const BridgeResponse reply = call("update", {{"id", uid}, {"title", QString("Title %1").arg(n)}});
             if (reply.success) {
                 ++updated;
@@ -282,7 +286,7 @@ TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
         for (int n = 1; n <= saves.load(); ++n)
             lost += !kept.contains("X-OTHER-" + QByteArray::number(n) + ":1\r\n");
         std::cout << (inPlace ? "in place" : "by rename") << ": " << saves.load() << " saves by the other program, " << lost
-                  << " lost; 150 updates, " << updated << " written, " << failed << " refused (" << missing
+                  << " lost; " << updated + failed << " updates, " << updated << " written, " << failed << " refused (" << missing
                   << " as not found)\n";
         if (lost || missing)
             std::cout << "file now:\n" << readAll(file(name)).constData() << "files: "

@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 // Longest a plain request may take while the hostile clients are busy. The
-// bridge answers it in milliseconds when nothing holds it up; the first one
-// may wait for workers still building the hostile clients' replies (32 of
-// several megabytes), which on a machine with every core busy takes seconds.
+// bridge answers it in milliseconds when nothing holds it up; a client that
+// held a worker would hold it until the reader timeout (10 s), so this leaves
+// room for a machine with every core busy and still catches that.
 constexpr qint64 kPromptMs = 5000;
 
 // A calendar of `count` events tomorrow, each with a long description, so
@@ -57,8 +57,12 @@ TEST(BridgeSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
                             .slowReaders = 16,
                             .dribbleHead = R"({"module":"bridge","cmd":"ping","params":{"note":")",
                             .dribbleBytes = 900 * 1024});
-    // The hostile requests are all sent; the plain ones start at once, while
-    // the daemon is busy with them.
+    // The plain requests start once the daemon is writing to every hostile
+    // client (their replies built, the non-readers' buffers full, the slow
+    // readers taking a byte at a time, the endless line coming in): what is
+    // timed is whether those clients hold anyone up, not how long a busy
+    // machine takes to build their replies.
+    ASSERT_TRUE(hostile.waitUntilEngaged(60s)) << qPrintable(hostile.failures());
 
     const QList<QByteArray> plain = {R"({"module":"bridge","cmd":"ping"})" "\n",
                                      R"({"module":"calendar","cmd":"calendars"})" "\n"};
@@ -72,8 +76,5 @@ TEST(BridgeSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
         EXPECT_TRUE(QJsonDocument::fromJson(result.reply).object().value("success").toBool()) << result.reply.left(300).constData();
     }
     EXPECT_LT(longest, kPromptMs) << "longest wait " << longest << " ms";
-    // The hostile clients held their connections all along: the daemon has
-    // been writing to every one of them.
-    EXPECT_TRUE(hostile.waitUntilEngaged(60s)) << qPrintable(hostile.failures());
     EXPECT_TRUE(bridge->process().isRunning());
 }

@@ -54,8 +54,12 @@ TEST(HalvorndSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
                             .slowReaders = 16,
                             .dribbleHead = R"({"module":"gtd","cmd":"inbox_tasks","params":{"note":")",
                             .dribbleBytes = 6 * 1024 * 1024});
-    // The hostile requests are all sent; the plain ones start at once, while
-    // the daemon is busy with them.
+    // The plain requests start once the daemon is writing to every hostile
+    // client (their replies built, the non-readers' buffers full, the slow
+    // readers taking a byte at a time, the endless line coming in): what is
+    // timed is whether those clients hold anyone up, not how long a busy
+    // machine takes to build their replies.
+    ASSERT_TRUE(hostile.waitUntilEngaged(60s)) << qPrintable(hostile.failures());
 
     const QList<QByteArray> plain = {R"({"module":"gtd","cmd":"metrics"})" "\n",
                                      R"({"module":"gtd","cmd":"inbox_tasks"})" "\n"};
@@ -69,8 +73,5 @@ TEST(HalvorndSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
         EXPECT_TRUE(QJsonDocument::fromJson(result.reply).object().value("success").toBool()) << result.reply.left(300).constData();
     }
     EXPECT_LT(longest, kPromptMs) << "longest wait " << longest << " ms";
-    // The hostile clients held their connections all along: the daemon has
-    // been writing to every one of them.
-    EXPECT_TRUE(hostile.waitUntilEngaged(60s)) << qPrintable(hostile.failures());
     EXPECT_TRUE(daemon->process().isRunning());
 }

@@ -74,12 +74,15 @@ QByteArray utcNow()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
+// STATUS says whether a task is completed; a COMPLETED time counts only
+// where there is no STATUS. Some clients reopen a task by setting
+// STATUS:NEEDS-ACTION and leave its old COMPLETED time behind.
 bool isCompleted(const IcsDocument &document, int todo)
 {
-    if (document.firstProperty(todo, "COMPLETED") >= 0)
-        return true;
     const int status = document.firstProperty(todo, "STATUS");
-    return status >= 0 && document.property(status).value.trimmed().toUpper() == "COMPLETED";
+    if (status >= 0 && !document.property(status).value.trimmed().isEmpty())
+        return document.property(status).value.trimmed().toUpper() == "COMPLETED";
+    return document.firstProperty(todo, "COMPLETED") >= 0;
 }
 
 void insertDate(QJsonObject &record, const QString &key, const IcsDocument &document, int todo,

@@ -265,6 +265,31 @@ QJsonObject DelegateStore::updateParams(const std::optional<Delegate> &before, c
     return params;
 }
 
+void DelegateStore::setDelegateArea(const QString &id, const QString &areaId, WriteCompletion completion)
+{
+    const std::optional<QString> area = areaId.isEmpty() ? std::nullopt : std::optional<QString>(areaId);
+    {
+        std::lock_guard guard(m_lock);
+        for (Delegate &cached : m_cachedDelegates) {
+            if (cached.id == id)
+                cached.areaId = area;
+        }
+    }
+    m_queue.start([this, id, areaId, area, completion] {
+        const HalvornOutcome outcome = sendWrite(QJsonObject{{QStringLiteral("action"), QStringLiteral("update")},
+                                                             {QStringLiteral("id"), id},
+                                                             {QStringLiteral("area_id"), areaId}});
+        if (outcome.success) {
+            std::lock_guard guard(m_lock);
+            if (const auto it = m_stored.find(id); it != m_stored.end())
+                it->areaId = area;
+        } else {
+            loadFromDaemon();
+        }
+        complete(completion, outcome);
+    });
+}
+
 void DelegateStore::deleteDelegate(const QString &id, WriteCompletion completion)
 {
     {

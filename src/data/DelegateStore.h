@@ -71,6 +71,11 @@ public:
     void addDelegate(const Delegate &delegate, WriteCompletion completion);
     void updateDelegate(const Delegate &delegate, WriteCompletion completion);
     void deleteDelegate(const QString &id, WriteCompletion completion);
+    // Moves one delegate to another area ("" for none): sends the area and
+    // nothing else (halvornd merges), whatever else the cache holds for the
+    // delegate, so no other member is written from a copy that may be out
+    // of date. Patches the cache at once.
+    void setDelegateArea(const QString &id, const QString &areaId, WriteCompletion completion = {});
     // Asks halvornd to move every delegate of one area id to another, then
     // patches the cache on the main thread.
     void updateAreaId(const QString &from, const QString &to);

@@ -11,7 +11,7 @@ class DeletionCleanupService
 public:
     // Every cached delegate whose area is `oldId`, in name order, gets
     // `newId` through the store (which patches its cache at once and sends
-    // the change to halvornd on its own queue); nothing here waits for
+    // only the area to halvornd on its own queue); nothing here waits for
     // halvornd. Always "Area rename cleanup complete".
     static QString cleanupAreaRename(const QString &oldId, const QString &newId);
     static QString cleanupAreaRename(const QString &oldId, const QString &newId, DelegateStore &store);

@@ -257,6 +257,28 @@ TEST_F(DelegateStoreTest, AreaRenameCleanupUpdatesTheAreasDelegatesInNameOrder)
                                          "[Cleanup] \u2705 Area rename cleanup complete: work \u2192 job"}));
 }
 
+// The clean-up sends the area alone, also while a change of another member
+// is still on its way to halvornd: a copy that halvornd may refuse, or that
+// another writer changes meanwhile, is never written again by the clean-up.
+TEST_F(DelegateStoreTest, AreaRenameCleanupSendsOnlyTheAreaBesideAPendingChange)
+{
+    load(QJsonArray{row("a", "Anna", "work")});
+    daemon.holdReplies(true);
+    Delegate edited = *store.getDelegate("a");
+    edited.notes = "edited";
+    store.updateDelegate(edited);
+    ASSERT_TRUE(daemon.waitForRequests(1));
+    DeletionCleanupService::cleanupAreaRename("work", "job", store);
+    EXPECT_EQ(store.getDelegate("a")->areaId, "job");
+    EXPECT_EQ(store.getDelegate("a")->notes, "edited");
+    daemon.holdReplies(false);
+    const QList<QJsonObject> requests = sent();
+    ASSERT_EQ(requests.size(), 4);
+    EXPECT_EQ(requests[0], delegates({{"action", "update"}, {"id", "a"}, {"notes", "edited"}}));
+    EXPECT_EQ(requests[2], delegates({{"action", "update"}, {"id", "a"}, {"area_id", "job"}}));
+    EXPECT_EQ(requests[3], save());
+}
+
 TEST_F(DelegateStoreTest, AreaRenameCleanupOfAnUnknownAreaSendsNothing)
 {
     load(QJsonArray{row("a", "Anna", "work")});
@@ -280,6 +302,14 @@ TEST(DelegateStoreEndToEnd, AreaRenameCleanupMovesTheDelegatesInHalvornd)
     store.waitForQueue();
     ASSERT_EQ(store.getAllDelegates().size(), 3);
 
+    // Another writer (the settings window, another program) changes Anna
+    // after the store's last read.
+    const QJsonObject other = halvornd->query({{"module", "config"}, {"cmd", "delegates"},
+                                               {"params", QJsonObject{{"action", "update"}, {"id", "anna"},
+                                                                      {"notes", "set elsewhere"},
+                                                                      {"project_ids", QJsonArray{"p1", "p2"}}}}});
+    ASSERT_TRUE(other.value("success").toBool());
+
     DeletionCleanupService::cleanupAreaRename("work", "job");
     store.waitForQueue();
 
@@ -290,9 +320,9 @@ TEST(DelegateStoreEndToEnd, AreaRenameCleanupMovesTheDelegatesInHalvornd)
     EXPECT_TRUE(fresh.delegatesInArea("work").isEmpty());
     const auto anna = fresh.getDelegate("anna");
     ASSERT_TRUE(anna);
-    EXPECT_EQ(anna->projectIds, QStringList{"p1"});
+    EXPECT_EQ(anna->projectIds, (QStringList{"p1", "p2"}));
     EXPECT_EQ(anna->imapFolderIds, QStringList{"mx:anna:INBOX"});
-    EXPECT_EQ(anna->notes, "first");
+    EXPECT_EQ(anna->notes, "set elsewhere");
 }
 
 } // namespace

@@ -222,3 +222,40 @@ TEST(IndexWriterTest, ATreeOfSeveralSlicesGetsEveryRowOnce)
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM task_tags").getInt(), 3 * perFile);
     EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
+
+// is_done records whether an entry's keyword is done-type in its own file.
+// An index written before the column existed gets it on opening, filled from
+// the keywords that were done then, and a rebuild writes it for every row.
+TEST(IndexWriterTest, DoneColumnFollowsEachFilesKeywordsAndIsAddedToAnOlderIndex)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("GTD/a.org"),
+                   "#+TODO: TODO | FINISHED\n* TODO Open\n* FINISHED Shipped\n");
+    home.writeFile(QStringLiteral("GTD/b.org"), "#+SEQ_TODO: ONE TWO\n* ONE First\n* TWO Last\n");
+    home.writeFile(QStringLiteral("GTD/c.org"), "* DONE Plain done\n* CANCELLED Dropped\n* NEXT Going\n");
+    const auto model = indexWriterTestModel(home);
+    const char *const doneSql = "SELECT title, is_done FROM tasks ORDER BY title";
+
+    const std::string oldPath = home.filePath(QStringLiteral("old.db")).toStdString();
+    IndexWriter(QString::fromStdString(oldPath)).rebuild(*model);
+    {
+        SQLite::Database old(oldPath, SQLite::OPEN_READWRITE);
+        old.exec("ALTER TABLE tasks DROP COLUMN is_done");
+        old.exec("DELETE FROM tasks");
+        old.exec("INSERT INTO tasks (task_id, state, title, file, line, level) VALUES ('1', 'DONE', 'Was done', 'x', 1, 1), "
+                 "('2', 'NEXT', 'Was open', 'x', 2, 1), ('3', 'CANCELLED', 'Was cancelled', 'x', 3, 1)");
+    }
+    {
+        IndexWriter writer(QString::fromStdString(oldPath));
+        SQLite::Database db(oldPath, SQLite::OPEN_READONLY);
+        EXPECT_EQ(indexWriterTestRows(db, doneSql),
+                  (std::vector<std::string>{"Was cancelled|1|", "Was done|1|", "Was open|0|"}));
+    }
+
+    const std::string path = home.filePath(QStringLiteral("index.db")).toStdString();
+    IndexWriter(QString::fromStdString(path)).rebuild(*model);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(indexWriterTestRows(db, doneSql),
+              (std::vector<std::string>{"Dropped|1|", "First|0|", "Going|0|", "Last|1|", "Open|0|", "Plain done|1|",
+                                        "Shipped|1|"}));
+}

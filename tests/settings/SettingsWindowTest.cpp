@@ -300,16 +300,15 @@ TEST_F(SettingsWindow, IntegrationsTabSendsTitles)
     EXPECT_EQ(values, (QStringList{R"(["Work","Family","Work"])", R"(["Family","Work"])", R"(["Family"])"}));
     EXPECT_EQ(config.value().enabledCalendars, QStringList{"Family"});
 
-    // A Reminders list switch sends halvornd's lists as read just before,
-    // with only that list added or taken out.
-    halvornd.setReply("config", "get",
-                      replyLine(R"({"success":true,"data":{"reminders":{"enabled_lists":["Groceries","Shopping"]}}})"));
-    halvornd.setReply("config", "set", replyLine(R"({"success":false,"error":"no"})"));
+    // A Reminders list switch sends only that list; halvornd adds it to its
+    // lists or takes it out itself. No whole list goes out.
+    halvornd.clearRequests();
+    halvornd.setReply("config", "reminder_lists", replyLine(R"({"success":false,"error":"no"})"));
     tab.setReminderListEnabled(1, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored == 4; }, 20000));
-    EXPECT_EQ(requestsFor(halvornd.requestObjects(), "set").last().value("params").toObject(),
-              (QJsonObject{{"section", "integrations"}, {"key", "reminders.enabled_lists"},
-                           {"value", QJsonArray{"Groceries", "Shopping", "Errands"}}}));
+    EXPECT_EQ(commandsOf(halvornd.requestObjects()), QStringList{"config/reminder_lists"});
+    EXPECT_EQ(requestsFor(halvornd.requestObjects(), "reminder_lists").last().value("params").toObject(),
+              (QJsonObject{{"action", "add"}, {"name", "Errands"}}));
     EXPECT_TRUE(tab.findChild<QLabel *>("integrationsError")->isVisible());
 
     // A click on a row switches it.

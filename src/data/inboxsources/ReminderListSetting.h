@@ -13,10 +13,9 @@ public:
         QStringList lists;   // halvornd's enabled lists after the change
     };
 
-    // Turns `list` on or off: reads halvornd's lists right before the change
-    // and sends them with only this list added or taken out, so a list turned
-    // on or off elsewhere in between stays as it is. Changes asked for in this
-    // process run one at a time, so two switches never send lists built from
-    // the same read. Blocks.
+    // Turns `list` on or off with halvornd's config/reminder_lists: halvornd
+    // adds or removes that one list under its own configuration lock, so a
+    // list turned on or off by any other writer (another screen, another
+    // program) at the same time stays as it is. Blocks.
     static Change setEnabled(const QString &list, bool enabled);
 };

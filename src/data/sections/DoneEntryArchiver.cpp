@@ -3,6 +3,7 @@
 #include "data/sections/ArchivedEntryText.h"
 #include "data/sections/OrgEntryLocator.h"
 #include "data/sections/OrgFileSnapshot.h"
+#include "data/sections/ParentCookieRecount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,6 +165,7 @@ QList<int> DoneEntryArchiver::removeFromSource(const Source &source, const QList
         const OrgEntryLocator locator(file.bytes());
         QSet<qsizetype> taken;
         QList<std::pair<qsizetype, qsizetype>> cuts;   // byte offset, length
+        QList<qsizetype> parents;                      // byte offsets of the cut entries' parents
         QList<int> missing;
         for (const Entry &entry : source.entries) {
             const GTDTask &task = records[entry.record];
@@ -175,11 +177,24 @@ QList<int> DoneEntryArchiver::removeFromSource(const Source &source, const QList
             taken.insert(*line);
             const qsizetype start = locator.byteStart(*line);
             cuts.append({start, locator.byteStart(locator.subtreeEnd(*line)) - start});
+            if (const qsizetype parent = locator.parentHeading(*line); parent >= 0)
+                parents.append(locator.byteStart(parent));
         }
         std::sort(cuts.begin(), cuts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QByteArray bytes = file.bytes();
         for (const auto &[offset, length] : cuts)
             bytes.remove(offset, length);
+        // The parents (a project's `[1/3]`) are recounted without the
+        // entries that left, as halvornd's own archive does. A parent never
+        // stands inside a cut entry; the cuts before it move it up.
+        for (qsizetype &parent : parents) {
+            qsizetype shift = 0;
+            for (const auto &[offset, length] : cuts)
+                if (offset < parent)
+                    shift += length;
+            parent -= shift;
+        }
+        bytes = ParentCookieRecount::recount(bytes, parents);
 
         QString error;
         switch (file.write(bytes, &error)) {

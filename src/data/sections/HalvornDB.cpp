@@ -19,40 +19,42 @@ namespace {
 
 const char tasksByStateSql[] = "    SELECT * FROM tasks \n"
                                "    WHERE state = ? \n"
+                               "    AND {open}\n"
                                "    AND file NOT LIKE '%/Reminders/%'\n"
                                "    ORDER BY COALESCE(scheduled, deadline, indexed_at) ASC\n"
                                "    LIMIT ?";
 const char overdueSql[] = "    SELECT * FROM tasks \n"
                           "    WHERE deadline < ? \n"
-                          "    AND state NOT IN ('DONE', 'CANCELLED')\n"
+                          "    AND {open}\n"
                           "    AND file NOT LIKE '%/Reminders/%'\n"
                           "    ORDER BY deadline ASC";
 const char inboxSql[] = "    SELECT * FROM tasks \n"
                         "    WHERE file LIKE '%/Inbox.org'\n"
-                        "    AND state NOT IN ('DONE', 'CANCELLED')\n"
+                        "    AND {open}\n"
                         "    ORDER BY line ASC";
 const char projectsSql[] = "    SELECT * FROM tasks \n"
                            "    WHERE state = 'PROJECT'\n"
+                           "    AND {open}\n"
                            "    AND file NOT LIKE '%/Reminders/%'\n"
                            "    ORDER BY title ASC\n"
                            "    LIMIT 15";
 const char doneSql[] = "    SELECT * FROM tasks \n"
-                       "    WHERE state = 'DONE'\n"
+                       "    WHERE {done}\n"
                        "    AND file NOT LIKE '%/Reminders/%'\n"
                        "    AND file NOT LIKE '%/Archive.org'\n"
                        "    ORDER BY closed DESC\n"
                        "    LIMIT 20";
 const char countsByStateSql[] = "    SELECT state, COUNT(*) as count FROM tasks \n"
-                                "    WHERE state NOT IN ('DONE', 'CANCELLED')\n"
+                                "    WHERE {open}\n"
                                 "    AND file NOT LIKE '%/Reminders/%'\n"
                                 "    GROUP BY state";
 const char overdueCountSql[] = "    SELECT COUNT(*) FROM tasks \n"
                                "    WHERE deadline < ? \n"
-                               "    AND state NOT IN ('DONE', 'CANCELLED')\n"
+                               "    AND {open}\n"
                                "    AND file NOT LIKE '%/Reminders/%'";
 const char inboxCountSql[] = "    SELECT COUNT(*) FROM tasks \n"
                              "    WHERE file LIKE '%/Inbox.org'\n"
-                             "    AND state NOT IN ('DONE', 'CANCELLED')";
+                             "    AND {open}";
 const char recurringCountSql[] = "    SELECT COUNT(*) FROM tasks \n"
                                  "    WHERE recurring = 1\n"
                                  "    AND file NOT LIKE '%/Reminders/%'";
@@ -63,6 +65,35 @@ const char searchSql[] = "    SELECT * FROM tasks \n"
                          "    LIMIT ?";
 
 using InfoLog::log;
+
+// Done-ness as halvornd records it: is_done says whether the entry's keyword
+// is done-type in its own file (`#+TODO: TODO | FINISHED`, the last word of
+// a `#+SEQ_TODO:` without "|"). An index written before that column existed
+// knows only the default done keywords. The done list keeps to finished
+// entries: a cancelled one is done-type but not finished.
+constexpr char openByFlag[] = "is_done = 0";
+constexpr char doneByFlag[] = "is_done = 1 AND state <> 'CANCELLED'";
+constexpr char openByKeyword[] = "state NOT IN ('DONE', 'CANCELLED')";
+constexpr char doneByKeyword[] = "state = 'DONE'";
+
+// `sql` with {open} and {done} replaced by the conditions for this index.
+std::string withDoneness(const char *sql, bool doneColumn)
+{
+    std::string text(sql);
+    const auto replace = [&](const std::string &from, const char *to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
+    };
+    replace("{open}", doneColumn ? openByFlag : openByKeyword);
+    replace("{done}", doneColumn ? doneByFlag : doneByKeyword);
+    return text;
+}
+
+bool hasDoneColumn(SQLite::Database &db)
+{
+    SQLite::Statement statement(db, "SELECT count(*) FROM pragma_table_info('tasks') WHERE name = 'is_done'");
+    return statement.executeStep() && statement.getColumn(0).getInt() > 0;
+}
 
 QString errorText(const std::exception &error)
 {
@@ -79,7 +110,7 @@ std::string localToday()
 
 qint64 singleCount(SQLite::Database &db, const char *sql, const std::string &argument = {})
 {
-    SQLite::Statement statement(db, sql);
+    SQLite::Statement statement(db, withDoneness(sql, hasDoneColumn(db)));
     if (!argument.empty())
         statement.bind(1, argument);
     if (!statement.executeStep())
@@ -175,7 +206,7 @@ std::optional<GTDMetrics> HalvornDB::getMetrics()
         return std::nullopt;
     try {
         GTDMetrics metrics;
-        SQLite::Statement byState(*m_db, countsByStateSql);
+        SQLite::Statement byState(*m_db, withDoneness(countsByStateSql, hasDoneColumn(*m_db)));
         while (byState.executeStep()) {
             const QString state = QString::fromUtf8(byState.getColumn("state").getText());
             const qint64 count = byState.getColumn("count").getInt64();
@@ -261,7 +292,7 @@ QList<GTDTask> HalvornDB::fetchTasks(const char *sql, const Binder &bind, const 
         return {};
     QList<DBTask> rows;
     try {
-        SQLite::Statement statement(*m_db, sql);
+        SQLite::Statement statement(*m_db, withDoneness(sql, hasDoneColumn(*m_db)));
         if (bind)
             bind(statement);
         while (statement.executeStep())

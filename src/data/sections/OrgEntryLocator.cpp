@@ -66,6 +66,17 @@ qsizetype OrgEntryLocator::subtreeEnd(qsizetype index) const
     return lineCount();
 }
 
+qsizetype OrgEntryLocator::parentHeading(qsizetype index) const
+{
+    const int level = headingLevel(index);
+    for (qsizetype i = index - 1; level > 1 && i >= 0; --i) {
+        const int other = headingLevel(i);
+        if (other > 0 && other < level)
+            return i;
+    }
+    return -1;
+}
+
 QByteArray OrgEntryLocator::slice(qsizetype first, qsizetype end) const
 {
     const qsizetype start = byteStart(first);

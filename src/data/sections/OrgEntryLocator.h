@@ -24,6 +24,8 @@ public:
     std::optional<qsizetype> findDoneHeading(const QString &title, qsizetype hint, const QSet<qsizetype> &taken) const;
     // The line after the subtree of the heading at `line`.
     qsizetype subtreeEnd(qsizetype line) const;
+    // The heading the heading at `line` stands under, -1 for a top one.
+    qsizetype parentHeading(qsizetype line) const;
     // Offset of the start of `line`; the file's size for lineCount().
     qsizetype byteStart(qsizetype line) const;
     // The bytes of lines [first, end), terminators included.

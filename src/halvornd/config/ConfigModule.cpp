@@ -74,7 +74,7 @@ QStringList ConfigModule::commands()
     return {QStringLiteral("get"),      QStringLiteral("save"),           QStringLiteral("set"),
             QStringLiteral("areas"),    QStringLiteral("update_area"),    QStringLiteral("contexts"),
             QStringLiteral("delegates"), QStringLiteral("profiles"),      QStringLiteral("switch_profile"),
-            QStringLiteral("workspaces"), QStringLiteral("set_active_workspaces")};
+            QStringLiteral("workspaces"), QStringLiteral("set_active_workspaces"), QStringLiteral("reminder_lists")};
 }
 
 QJsonObject ConfigModule::handle(const QString &cmd, const QJsonObject &params)
@@ -104,6 +104,8 @@ QJsonValue ConfigModule::dispatch(const QString &cmd, const ConfigParams &params
         return ConfigAreaCommands::updateArea(m_store, params);
     if (cmd == u"contexts")
         return contexts(params);
+    if (cmd == u"reminder_lists")
+        return reminderLists(params);
     if (cmd == u"delegates")
         return ConfigDelegateCommands::delegates(m_store, params);
     if (cmd == u"profiles")
@@ -259,4 +261,44 @@ QJsonValue ConfigModule::contexts(const ConfigParams &params)
         }))
         throw *error;
     return QJsonObject{{Tag, tag}};
+}
+
+// One Reminders list turned on or off. The list is added to or taken out of
+// enabled_lists inside the store's write, on what the file holds at that
+// moment, so lists changed by other writers in between stay as they are
+// (config/set replaces the whole list with what its sender read earlier).
+QJsonValue ConfigModule::reminderLists(const ConfigParams &params)
+{
+    const QString action = params.optionalText(QStringLiteral("action")).value_or(QString());
+    if (action.isEmpty() || action == u"list")
+        return QJsonObject{{QStringLiteral("enabled_lists"), QJsonArray::fromStringList(m_store.enabledReminderLists())}};
+    if (action != u"add" && action != u"remove")
+        throw ConfigError(QStringLiteral("unknown_command"),
+                          QStringLiteral("Unknown command: config/reminder_lists %1").arg(action));
+    const QString name = params.requiredText(QStringLiteral("name"));
+    if (name.trimmed().isEmpty())
+        throw ConfigError::invalid(QStringLiteral("Invalid parameter name: empty"));
+    if (name.contains(u'\n') || name.contains(u'\r') || name.contains(QChar(0)))
+        throw ConfigError::invalid(QStringLiteral("Invalid parameter name: must be one line"));
+    const bool add = action == u"add";
+    QStringList lists;
+    if (auto error = m_store.modify([&](QJsonObject &config) -> std::optional<ConfigError> {
+            QJsonObject integrations = config.value(QStringLiteral("integrations")).toObject();
+            QJsonObject reminders = integrations.value(QStringLiteral("reminders")).toObject();
+            lists.clear();
+            for (const QJsonValue &value : reminders.value(QStringLiteral("enabled_lists")).toArray())
+                lists.append(value.toString());
+            if (add && !lists.contains(name))
+                lists.append(name);
+            if (!add)
+                lists.removeAll(name);
+            reminders.insert(QStringLiteral("enabled_lists"), QJsonArray::fromStringList(lists));
+            integrations.insert(QStringLiteral("reminders"), reminders);
+            config.insert(QStringLiteral("integrations"), integrations);
+            return std::nullopt;
+        }))
+        throw *error;
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("enabled"), add},
+                       {QStringLiteral("enabled_lists"), QJsonArray::fromStringList(lists)}};
 }

@@ -43,6 +43,7 @@ private:
     QJsonValue set(const ConfigParams &params);
     QJsonValue setText(const QString &section, const QString &key, const ConfigParams &params);
     QJsonValue contexts(const ConfigParams &params);
+    QJsonValue reminderLists(const ConfigParams &params);
 
     ConfigStore &m_store;
     Hooks m_hooks;

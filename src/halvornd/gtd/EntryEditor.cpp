@@ -4,6 +4,7 @@
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/org/OrgCookies.h"
 #include "halvornd/server/RequestError.h"
+#include "platform/StatisticsCookie.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -241,12 +242,8 @@ void EntryEditor::updateCookies()
             ++done;
     }
     for (int i = 0; i < int(cookies.size()); ++i) {
-        const QString text = m_doc.string(cookies[size_t(i)]);
-        QString updated;
-        if (text.contains(QLatin1Char('%')))
-            updated = QStringLiteral("[%1%]").arg(total ? done * 100 / total : 0);
-        else
-            updated = QStringLiteral("[%1/%2]").arg(done).arg(total);
+        const QString updated =
+            QString::fromLatin1(StatisticsCookie::text(m_doc.view(cookies[size_t(i)]), done, total));
         apply(m_editor.setCookie(m_doc, m_heading, i, updated));
     }
 }

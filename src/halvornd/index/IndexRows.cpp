@@ -38,6 +38,7 @@ struct PreparedRows
         int level = 0;
         bool recurring = false;
         bool focus = false;
+        bool done = false;
         quint32 firstTag = 0;
         quint32 tagCount = 0;
     };
@@ -151,6 +152,7 @@ PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         row.level = e.level;
         row.recurring = e.recurring;
         row.focus = e.isFocus;
+        row.done = e.isDone;
         int i = 0;
         // A copy of an id (a heading copied by hand, a move cut short) shows
         // the id it is reported by, <id>~n, not the id of the first one.
@@ -194,7 +196,7 @@ void insertRows(const IndexRows::Statements &statements, const PreparedRows &row
     sqlite3_stmt *const ins = statements.insertTask;
     sqlite3_stmt *const tag = statements.insertTag;
     // Statement columns: task_id, then the text columns with line, level,
-    // recurring and is_focus at their places.
+    // recurring and is_focus at their places, and is_done last.
     const char *const base = rows.bytes.data();
     for (const PreparedRows::Row &row : rows.rows) {
         int column = 1;
@@ -217,6 +219,7 @@ void insertRows(const IndexRows::Statements &statements, const PreparedRows &row
             bindText(row.text[text++]);   // frequency, properties, workspace, priority
         sqlite3_bind_int(ins, column++, row.focus ? 1 : 0);
         bindText(row.text[text++]);       // content_hash
+        sqlite3_bind_int(ins, column++, row.done ? 1 : 0);
         statements.step(ins);
         for (quint32 k = 0; k < row.tagCount; ++k) {
             const PreparedRows::Text t = rows.tags.at(row.firstTag + k);

@@ -33,7 +33,7 @@ public:
             insertTask = prepare("INSERT OR REPLACE INTO tasks (task_id, id, state, title, body, file, line, level, project, area, "
                                  "project_id, area_id, parent_task_id, scheduled, deadline, created_at, updated_at, closed_at, closed, "
                                  "reviewed_at, archived_at, added_to_project_at, indexed_at, recurring, frequency, properties, "
-                                 "workspace, priority, is_focus, content_hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?,?,?)");
+                                 "workspace, priority, is_focus, content_hash, is_done) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?,?,?,?)");
             try {
                 insertTag = prepare("INSERT OR IGNORE INTO task_tags (task_id, tag) VALUES (?, ?)");
             } catch (...) {

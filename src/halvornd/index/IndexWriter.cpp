@@ -58,7 +58,8 @@ CREATE TABLE IF NOT EXISTS tasks (
     workspace           TEXT,
     priority            TEXT,
     is_focus            INTEGER NOT NULL DEFAULT 0,
-    content_hash        TEXT
+    content_hash        TEXT,
+    is_done             INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS task_tags (
     task_id TEXT NOT NULL,
@@ -114,6 +115,22 @@ std::optional<std::pair<QDate, QTime>> parseIndexTime(QByteArrayView text)
     return std::pair{date, time};
 }
 
+// is_done: whether the entry's keyword is done-type in its own file (a
+// file's `#+TODO:` lines decide, FINISHED or the last word of a sequence
+// without "|" included), for readers that have only the index. An index
+// written before the column existed gets it, filled from the keywords that
+// were done then, until the next build writes every row again.
+void addDoneColumn(SQLite::Database &db)
+{
+    SQLite::Statement has(db, "SELECT count(*) FROM pragma_table_info('tasks') WHERE name = 'is_done'");
+    if (has.executeStep() && has.getColumn(0).getInt() > 0)
+        return;
+    SQLite::Transaction tx(db);
+    db.exec("ALTER TABLE tasks ADD COLUMN is_done INTEGER NOT NULL DEFAULT 0");
+    db.exec("UPDATE tasks SET is_done = 1 WHERE state IN ('DONE', 'CANCELLED')");
+    tx.commit();
+}
+
 } // namespace
 
 IndexWriter::IndexWriter(const QString &path)
@@ -147,6 +164,7 @@ IndexWriter::IndexWriter(const QString &path)
     // indexes are built by reading the whole table once each.
     m_db->exec("PRAGMA cache_size=-65536");
     m_db->exec(schemaSql);
+    addDoneColumn(*m_db);
     m_db->exec(secondaryIndexSql);
     m_db->exec("INSERT OR REPLACE INTO index_meta (key, value) VALUES ('schema_version', '1')");
     m_stmts = std::make_unique<IndexRows::Statements>(*m_db);

@@ -2,6 +2,7 @@
 
 #include "halvornd/org/OrgChars.h"
 #include "halvornd/org/OrgSanitizer.h"
+#include "platform/StatisticsCookie.h"
 
 #include <algorithm>
 #include <atomic>
@@ -301,9 +302,7 @@ OrgEdit OrgEditor::setCookie(const OrgDocument &doc, int h, int cookie, const QS
 
 QByteArray OrgEditor::cookieText(QByteArrayView cookie, int done, int total)
 {
-    if (cookie.contains('%'))
-        return '[' + QByteArray::number(total > 0 ? (100 * done) / total : 0) + "%]";
-    return '[' + QByteArray::number(done) + '/' + QByteArray::number(total) + ']';
+    return StatisticsCookie::text(cookie, done, total);
 }
 
 OrgEdit OrgEditor::refreshCookies(const OrgDocument &doc, int h) const

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QSet>
 #include <QThread>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,55 @@ TEST_F(HalvornDBTest, CountsFromAnIndexBuiltByHalvornd)
     EXPECT_EQ(metrics->recurring, 0);
     EXPECT_EQ(metrics->reminders, 0);
     EXPECT_GE(metrics->updatedAt, before);
+}
+
+// A file's own done keywords (FINISHED after "|", the last word of a
+// sequence without one) are done as halvornd records them in its index: not
+// open, not overdue, not in the inbox or the counts, and in the done list.
+// An index from before halvornd recorded it reads the default keywords.
+TEST_F(HalvornDBTest, AFilesOwnDoneKeywordsAreDoneAsHalvorndRecordsThem)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                               "#+TODO: TODO NEXT | FINISHED\n"
+                               "* TODO Still open\n"
+                               "* FINISHED Shipped\n"
+                               "  CLOSED: [2024-05-01 Wed 10:00]\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/Writing.org"),
+                               "#+SEQ_TODO: NEXT DRAFT REVIEWED\n"
+                               "* NEXT Outline\n"
+                               "* REVIEWED Essay\n"
+                               "  DEADLINE: <2020-01-01 Wed>\n"
+                               "* DRAFT Letter\n"
+                               "  DEADLINE: <2020-01-01 Wed>\n"
+                               "* DONE Not a keyword here\n"));
+    auto daemon = startDaemon();
+    ASSERT_EQ(daemon->stop(), 0);
+    HalvornDB db(indexPath());
+    ASSERT_TRUE(db.isConnected());
+    EXPECT_EQ(indexTitles(db.getInboxTasks()), QStringList{"Still open"});
+    EXPECT_EQ(indexTitles(db.getOverdueTasks()), QStringList{"Letter"});
+    EXPECT_EQ(indexTitles(db.getTasksByState(TaskState::next, 15)), QStringList{"Outline"});
+    const QStringList done = indexTitles(db.getDoneTasks());
+    EXPECT_EQ(QSet<QString>(done.begin(), done.end()), (QSet<QString>{"Shipped", "Essay"}));
+    const auto metrics = db.getMetrics();
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->inbox, 1);
+    EXPECT_EQ(metrics->overdue, 1);
+    EXPECT_EQ(metrics->total, 3);   // Still open, Outline, Letter
+    EXPECT_TRUE(linesWith(QStringLiteral("Tarsel: Failed")).isEmpty()) << LogCapture::lines().join('\n').toStdString();
+
+    // The same index without the column, as halvornd wrote it before.
+    const QString oldPath = home.filePath(QStringLiteral("old.db"));
+    ASSERT_TRUE(QFile::copy(indexPath(), oldPath));
+    {
+        SQLite::Database old(oldPath.toStdString(), SQLite::OPEN_READWRITE);
+        old.exec("ALTER TABLE tasks DROP COLUMN is_done");
+    }
+    HalvornDB legacy(oldPath);
+    ASSERT_TRUE(legacy.isConnected());
+    EXPECT_EQ(indexTitles(legacy.getInboxTasks()), (QStringList{"Still open", "Shipped"}));
+    EXPECT_EQ(legacy.getMetrics()->inbox, 2);
+    EXPECT_TRUE(linesWith(QStringLiteral("Tarsel: Failed")).isEmpty()) << LogCapture::lines().join('\n').toStdString();
 }
 
 TEST_F(HalvornDBTest, MissingIndexGivesNothingWithOneLineAndIsOpenedOnceItAppears)

@@ -260,3 +260,100 @@ TEST_F(OrgWrites, ArchiveTakesTheFirstEntryOfAFileWithAByteOrderMark)
 }
 
 } // namespace
+
+// The headings the archived entries stood under have their statistics
+// cookies recounted, as halvornd's archive does: direct children with a
+// keyword of the file (its own keyword lines, else the defaults), the
+// done-type ones done. Only the cookies' bytes change.
+TEST_F(OrgWrites, ArchiveRecountsTheCookiesOfTheHeadingsTheEntriesLeave)
+{
+    struct Record { const char *title; int line; };
+    struct Case
+    {
+        const char *name;
+        QByteArray before;
+        QList<Record> records;
+        QByteArray after;
+    };
+    const QList<Case> cases{
+        {"project with tags",
+         "#+TITLE: Home\n"
+         "* PROJECT Garage [1/3]   :home:\n"
+         "** DONE Sort the tools\n"
+         "   CLOSED: [2024-04-02 Tue 09:00]\n"
+         "** TODO Sweep the floor\n"
+         "** TODO Paint the door\n",
+         {{"Sort the tools", 3}},
+         "#+TITLE: Home\n"
+         "* PROJECT Garage [0/2]   :home:\n"
+         "** TODO Sweep the floor\n"
+         "** TODO Paint the door\n"},
+        {"both forms; done-type, plain and deeper children",
+         "* PROJECT Move [2/4] [50%]\n"
+         "** DONE Book van\n"
+         "** CANCELLED Rent trailer\n"
+         "** Notes\n"
+         "*** TODO Not a direct child\n"
+         "** TODO Pack\n",
+         {{"Book van", 2}},
+         "* PROJECT Move [1/2] [50%]\n"
+         "** CANCELLED Rent trailer\n"
+         "** Notes\n"
+         "*** TODO Not a direct child\n"
+         "** TODO Pack\n"},
+        {"the file's own keywords",
+         "#+SEQ_TODO: TODO WAIT(w@) | DONE FINISHED\n"
+         "* Site [2/4]\n"
+         "** DONE Draft\n"
+         "** FINISHED Review\n"
+         "** WAIT Hosting\n"
+         "** NEXT Not a keyword here\n",
+         {{"Draft", 3}},
+         "#+SEQ_TODO: TODO WAIT(w@) | DONE FINISHED\n"
+         "* Site [1/2]\n"
+         "** FINISHED Review\n"
+         "** WAIT Hosting\n"
+         "** NEXT Not a keyword here\n"},
+        {"two parents, an entry cut above them",
+         "* DONE Loose end\n"
+         "* PROJECT A [1/2]\n"
+         "** DONE a1\n"
+         "** TODO a2\n"
+         "* PROJECT B [5/5] no cookie [x] here\n"
+         "** TODO b1\n"
+         "** DONE b2\n"
+         "* PROJECT C [0/1]\n"
+         "** TODO c1\n",
+         {{"Loose end", 1}, {"a1", 3}, {"b2", 7}},
+         "* PROJECT A [0/1]\n"
+         "** TODO a2\n"
+         "* PROJECT B [0/1] no cookie [x] here\n"
+         "** TODO b1\n"
+         "* PROJECT C [0/1]\n"
+         "** TODO c1\n"},
+        {"levels skipped; a parent without a cookie",
+         "* PROJECT P [%]\n"
+         "*** DONE Deep\n"
+         "** TODO Mid\n"
+         "** DONE Gone\n"
+         "* Plain\n"
+         "** DONE Also gone\n"
+         "** TODO [1/2] Kept as written\n",
+         {{"Deep", 2}, {"Gone", 4}, {"Also gone", 6}},
+         "* PROJECT P [0%]\n"
+         "** TODO Mid\n"
+         "* Plain\n"
+         "** TODO [1/2] Kept as written\n"},
+    };
+    for (const Case &c : cases) {
+        write(QStringLiteral("p.org"), c.before);
+        write(QStringLiteral("Archive.org"), "");
+        QList<GTDTask> records;
+        for (const Record &r : c.records)
+            records << done(QString::fromUtf8(r.title), path(QStringLiteral("p.org")), r.line, {});
+        const GTDWriteResult result = archive(records);
+        EXPECT_TRUE(result.success()) << c.name << ": " << result.errors.join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(result.archived, c.records.size()) << c.name;
+        EXPECT_EQ(bytes(QStringLiteral("p.org")), c.after) << c.name;
+    }
+}

@@ -362,6 +362,51 @@ TEST_F(ConfigModuleTest, ContextsAreSanitisedAddedAndRemoved)
     EXPECT_EQ(ok("get").toObject()["contexts"].toArray().size(), 1);
 }
 
+// One Reminders list on or off: only that list changes, on what the file
+// holds at that moment (an outside edit of the block included), and only its
+// item line is written.
+TEST_F(ConfigModuleTest, ReminderListsAddAndRemoveOneListOnTheFileAsItIs)
+{
+    const QByteArray original = disk();
+    ASSERT_TRUE(home.tarselRewrite({"Inbox", "Groceries", "Work: Team"}));
+    const auto lists = [](const QJsonValue &data) {
+        QStringList names;
+        for (const QJsonValue &name : data.toObject().value("enabled_lists").toArray())
+            names << name.toString();
+        return names;
+    };
+    struct Step { const char *action; const char *name; QStringList after; };
+    const Step steps[] = {
+        {"add", "Errands", {"Inbox", "Groceries", "Work: Team", "Errands"}},
+        {"add", "Errands", {"Inbox", "Groceries", "Work: Team", "Errands"}},
+        {"remove", "Groceries", {"Inbox", "Work: Team", "Errands"}},
+        {"remove", "Never there", {"Inbox", "Work: Team", "Errands"}},
+        {"add", "[Old] # x", {"Inbox", "Work: Team", "Errands", "[Old] # x"}},
+    };
+    for (const Step &step : steps) {
+        const QJsonValue data = ok("reminder_lists", {{"action", step.action}, {"name", step.name}});
+        EXPECT_EQ(lists(data), step.after) << step.action << " " << step.name;
+        EXPECT_EQ(data.toObject().value("enabled").toBool(), QByteArray(step.action) == "add");
+        EXPECT_EQ(lists(ok("reminder_lists", {{"action", "list"}})), step.after);
+    }
+    EXPECT_TRUE(changes.last().enabledListsChanged);
+    // Everything but the block is as it was; the names read back as sent.
+    ConfigStore again(home.configPath());
+    ASSERT_EQ(again.load(), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(again.enabledReminderLists(), (QStringList{"Inbox", "Work: Team", "Errands", "[Old] # x"}));
+    const qsizetype blockEnd = original.indexOf("    mail:");
+    ASSERT_GT(blockEnd, 0);
+    EXPECT_EQ(disk().mid(disk().indexOf("    mail:")), original.mid(blockEnd));
+    EXPECT_EQ(disk().left(disk().indexOf("enabled_lists:")), original.left(original.indexOf("enabled_lists:")));
+
+    const QByteArray before = disk();
+    EXPECT_EQ(failCode("reminder_lists", {{"action", "add"}, {"name", " "}}), QStringLiteral("invalid_param"));
+    EXPECT_EQ(failCode("reminder_lists", {{"action", "add"}, {"name", "a\nb"}}), QStringLiteral("invalid_param"));
+    EXPECT_EQ(failCode("reminder_lists", {{"action", "remove"}}), QStringLiteral("missing_param"));
+    EXPECT_EQ(failCode("reminder_lists", {{"action", "toggle"}, {"name", "x"}}), QStringLiteral("unknown_command"));
+    EXPECT_EQ(disk(), before);
+}
+
 TEST_F(ConfigModuleTest, BadParametersGiveClearErrorsAndWriteNothing)
 {
     struct Case { const char *cmd; QJsonObject params; const char *code; };

@@ -1,0 +1,165 @@
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+// `reminders list` and `contacts all` over folders of files written in the
+// styles of other programs (todoman through vdirsyncer, Thunderbird, Apple,
+// Nextcloud, Google, old phones), compared field for field with independent
+// readers: python3-icalendar for the VTODOs, python3-vobject for the cards.
+namespace pim_oracle_test {
+
+namespace {
+const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
+const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+QProcessEnvironment environment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", "Europe/Berlin");
+    return env;
+}
+
+QByteArray run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(120000)) << qPrintable(program);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return process.readAllStandardOutput();
+}
+
+// Why the reference reader cannot run here, or nothing when it can.
+QString missingModule(const QString &module)
+{
+    QProcess process;
+    process.start(kPython, {"-c", "import " + module});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return kPython + " did not run";
+    return process.exitCode() == 0 ? QString() : "the Python module " + module + " is not installed";
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + '/' + QDir(from).relativeFilePath(file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        ASSERT_TRUE(QFile::copy(file, target)) << qPrintable(target);
+    }
+}
+
+QString line(const QJsonArray &row)
+{
+    return QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+}
+
+// The reference reader's rows, one JSON array a line, in our own spelling.
+QStringList oracleRows(const QString &script, const QString &folder)
+{
+    QStringList rows;
+    for (const QByteArray &text : run(kPython, {kOracle + '/' + script, folder}).split('\n'))
+        if (!text.trimmed().isEmpty())
+            rows << line(QJsonDocument::fromJson(text).array());
+    rows.sort();
+    return rows;
+}
+
+QJsonObject bridge(const QByteArray &request)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(run(kProgram, {"query", QString::fromUtf8(request)})).object();
+    EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
+    return reply.value("data").toObject();
+}
+
+QJsonArray values(const QJsonValue &labelled)
+{
+    QJsonArray out;
+    for (const QJsonValue &item : labelled.toArray())
+        out.append(item.toObject().value("value"));
+    return out;
+}
+
+QStringList without(const QStringList &rows, const QStringList &other)
+{
+    QStringList out;
+    for (const QString &row : rows)
+        if (!other.contains(row))
+            out << row;
+    return out;
+}
+}
+
+TEST(PimOracleTest, RemindersAgreeWithAnRfc5545Reader)
+{
+    if (const QString why = missingModule("icalendar"); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    TempHome home;
+    const QString folder = home.filePath(".local/share/halvorn/reminders");
+    copyTree(kOracle + "/reminders", folder);
+
+    const QJsonObject data = bridge(R"({"module":"reminders","cmd":"list","params":{"include_completed":true}})");
+    EXPECT_FALSE(data.contains("skipped_files"));
+    QStringList ours;
+    for (const QJsonValue &value : data.value("reminders").toArray()) {
+        const QJsonObject r = value.toObject();
+        ours << line({r.value("list"), r.value("title"), r.value("due_date").toString(), r.value("is_completed"),
+                      r.value("priority"), r.value("notes").toString()});
+    }
+    ours.sort();
+    const QStringList theirs = oracleRows("reminders.py", folder);
+    ASSERT_EQ(theirs.size(), 19);
+    // Where the reference reader departs from the RFC: it decodes each
+    // physical line before unfolding, so a fold that splits a character's
+    // UTF-8 bytes (folding counts octets, RFC 5545 3.1) garbles it.
+    const QStringList rfcOnly{
+        line({"Shopping", "Kaffee für das Büro und die Küche, bitte nicht vergessen, Ölkännchen auch",
+              "2024-04-20T22:00:00Z", false, 0, ""})};
+    EXPECT_EQ(without(ours, theirs), rfcOnly);
+    const QStringList onlyTheirs = without(theirs, ours);
+    ASSERT_EQ(onlyTheirs.size(), 1) << qPrintable(onlyTheirs.join('\n'));
+    EXPECT_TRUE(onlyTheirs.first().contains(QChar(0xFFFD))) << qPrintable(onlyTheirs.first());
+}
+
+TEST(PimOracleTest, ContactsAgreeWithAVCardReader)
+{
+    if (const QString why = missingModule("vobject"); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    TempHome home;
+    const QString folder = home.filePath(".local/share/halvorn/contacts");
+    copyTree(kOracle + "/contacts", folder);
+
+    const QJsonObject data = bridge(R"({"module":"contacts","cmd":"all","params":{"limit":1000}})");
+    EXPECT_FALSE(data.contains("skipped_files"));
+    const QStringList theirs = oracleRows("contacts.py", folder);
+    ASSERT_EQ(theirs.size(), 11);
+    QStringList uids;
+    for (const QString &row : theirs)
+        uids << QJsonDocument::fromJson(row.toUtf8()).array().at(0).toString();
+    QStringList ours;
+    QStringList ids;
+    for (const QJsonValue &value : data.value("contacts").toArray()) {
+        const QJsonObject c = value.toObject();
+        const QString id = c.value("id").toString();
+        ids << id;
+        // A card without a UID has an id of our making; the reference reader has none.
+        ours << line({uids.contains(id) ? id : QString(), c.value("given_name"), c.value("family_name"),
+                      c.value("nickname").toString(), c.value("organization").toString(), values(c.value("emails")),
+                      values(c.value("phones")), c.value("has_image")});
+    }
+    ours.sort();
+    EXPECT_EQ(ours, theirs);
+    // Every card can be told apart by its id, those without a UID included.
+    EXPECT_EQ(ids.removeDuplicates(), 0);
+}
+
+} // namespace pim_oracle_test

@@ -1,12 +1,21 @@
+#include "areas/ProjectEditSheet.h"
 #include "home/HomeContentView.h"
 #include "home/MainPageRegistry.h"
 #include "kit/PageHeader.h"
+#include "kit/ProjectForm.h"
+#include "projects/CreateProjectSheet.h"
+#include "projects/EditProjectSheet.h"
 #include "review/AgendaView.h"
 #include "shell/RootViews.h"
 #include "support/TempHome.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,5 +93,57 @@ TEST(PageHeaders, EveryPageStartsWithTheOneHeader)
                 EXPECT_FALSE(titles.contains(label->text())) << label->objectName().toStdString();
         }
     }
+}
+
+// The three project sheets (new project and edit project on the projects
+// screen, edit project on an area's dashboard) show one form: the same
+// groups in the same order, and no field of their own beside it.
+TEST(ProjectSheets, ShareOneProjectForm)
+{
+    TempHome home;
+    AreaOption work;
+    work.id = QStringLiteral("work");
+    work.name = QStringLiteral("Work");
+    ProjectItem item;
+    item.id = item.taskId = QStringLiteral("proj-1");
+    item.title = QStringLiteral("Launch site");
+    item.areaId = QStringLiteral("work");
+    item.properties.insert(QStringLiteral("OUTCOME"), QStringLiteral("The site is live"));
+    DashboardProject dashboard;
+    dashboard.id = QStringLiteral("proj-1");
+    dashboard.title = QStringLiteral("Launch site");
+    dashboard.areaId = QStringLiteral("work");
+
+    CreateProjectSheet create({work});
+    EditProjectSheet edit(item, {work});
+    ProjectEditSheet areaEdit(dashboard);
+    std::optional<QStringList> firstGroups;
+    for (QDialog *sheet : std::initializer_list<QDialog *>{&create, &edit, &areaEdit}) {
+        SCOPED_TRACE(sheet->objectName().toStdString());
+        const QList<ProjectForm *> forms = sheet->findChildren<ProjectForm *>();
+        ASSERT_EQ(forms.size(), 1);
+        ProjectForm *form = forms.first();
+        // Every text field and area picker of the sheet is the form's.
+        for (QWidget *field : sheet->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QPlainTextEdit *>(field)
+                && !qobject_cast<QComboBox *>(field))
+                continue;
+            if (qobject_cast<QLineEdit *>(field) && qobject_cast<QAbstractSpinBox *>(field->parentWidget()))
+                continue;
+            EXPECT_TRUE(form->isAncestorOf(field)) << field->objectName().toStdString();
+        }
+        // The form's first two groups (details, then the area) read alike.
+        QStringList groups;
+        for (QGroupBox *group : form->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+            groups.append(group->title());
+        ASSERT_GE(groups.size(), 2);
+        groups = groups.mid(0, 2);
+        if (!firstGroups)
+            firstGroups = groups;
+        EXPECT_EQ(groups, *firstGroups);
+    }
+    EXPECT_EQ(edit.titleField()->text(), QStringLiteral("Launch site"));
+    EXPECT_EQ(edit.outcomeField()->toPlainText(), QStringLiteral("The site is live"));
+    EXPECT_EQ(edit.areaPicker()->currentData().toString(), QStringLiteral("work"));
 }
 

@@ -6,9 +6,13 @@
 #include "projects/CreateProjectSheet.h"
 #include "projects/EditProjectSheet.h"
 #include "review/AgendaView.h"
+#include "settings/SettingsView.h"
+#include "shell/WindowSpec.h"
 #include "shell/RootViews.h"
 #include "support/TempHome.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +33,46 @@ struct PageCase
     const char *name;
     std::function<QWidget *()> build;
 };
+
+// The controls of `root` that a user cannot read or reach whole: text cut
+// (narrower than the text needs, the widget's minimum size hint) or a
+// control that reaches past the area that shows it. Content of a scroll
+// area is measured against the scrolled widget, not the viewport.
+QStringList cutControls(QWidget *root)
+{
+    QStringList cut;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || !w->isVisible())
+            continue;
+        const bool control = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+                             || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w);
+        if (!control || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            continue;
+        const auto *label = qobject_cast<QLabel *>(w);
+        if (label && label->text().isEmpty())
+            continue;
+        const QString name = w->metaObject()->className() + QStringLiteral(" '")
+                             + (label ? label->text().left(40) : w->objectName()) + QStringLiteral("'");
+        if (w->width() + 1 < w->minimumSizeHint().width() || w->height() + 1 < w->minimumSizeHint().height())
+            cut.append(name + QStringLiteral(" squashed"));
+        // The nearest ancestor that bounds what shows: a scrolled widget,
+        // or the root.
+        QWidget *bound = w->parentWidget();
+        while (bound && bound != root) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(bound->parentWidget() ? bound->parentWidget()->parentWidget()
+                                                                                   : nullptr);
+            if (area && bound->parentWidget() == area->viewport())
+                break;
+            bound = bound->parentWidget();
+        }
+        if (!bound)
+            bound = root;
+        const QRect inBound(w->mapTo(bound, QPoint(0, 0)), w->size());
+        if (!bound->rect().contains(inBound))
+            cut.append(name + QStringLiteral(" outside its area"));
+    }
+    return cut;
+}
 
 QWidget *registered(NavigationItem item)
 {
@@ -145,5 +189,25 @@ TEST(ProjectSheets, ShareOneProjectForm)
     EXPECT_EQ(edit.titleField()->text(), QStringLiteral("Launch site"));
     EXPECT_EQ(edit.outcomeField()->toPlainText(), QStringLiteral("The site is live"));
     EXPECT_EQ(edit.areaPicker()->currentData().toString(), QStringLiteral("work"));
+}
+
+// At the settings window's default size every tab shows its controls whole:
+// none squashed below what its text needs, none reaching past the window.
+TEST(SettingsWindow, EveryTabFitsTheDefaultSize)
+{
+    TempHome home;
+    RootViews::registerSettingsTabs();
+    SettingsView view;
+    view.resize(WindowSpec::settings().contentSize);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (SettingsTab tab : view.tabs()) {
+        SCOPED_TRACE(SettingsTabs::id(tab).toStdString());
+        ASSERT_TRUE(view.selectTab(tab));
+        QCoreApplication::processEvents();
+        QWidget *page = view.tabWidget(tab);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(cutControls(&view), QStringList());
+    }
 }
 

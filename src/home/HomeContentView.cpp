@@ -55,7 +55,7 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
     layout->addWidget(m_list, 1);
 
     m_list->setObjectName(QStringLiteral("homeList"));
-    m_list->setAccessibleName(QStringLiteral("Home"));
+    m_list->setAccessibleName(L::Nav::home());
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new HomeRowDelegate(
         m_rows, [this](int row, int width) { return widgetRowHeight(row, width); }, m_list));

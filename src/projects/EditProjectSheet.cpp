@@ -224,14 +224,18 @@ void EditProjectSheet::save()
 void EditProjectSheet::showConflict(const QStringList &fields)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("title"), QStringLiteral("Title")},     {QStringLiteral("focus"), QStringLiteral("Focus")},
-        {QStringLiteral("notes"), QStringLiteral("Notes")},     {QStringLiteral("deadline"), QStringLiteral("Due")},
-        {QStringLiteral("scheduled"), QStringLiteral("Defer")}, {QStringLiteral("OUTCOME"), QStringLiteral("Outcome")},
-        {QStringLiteral("HORIZON"), QStringLiteral("Horizon")}, {QStringLiteral("area"), QStringLiteral("Area")},
+        {QStringLiteral("title"), QStringLiteral("projects.titleLabel")},
+        {QStringLiteral("focus"), QStringLiteral("areas.focusSetting")},
+        {QStringLiteral("notes"), QStringLiteral("projects.notes")},
+        {QStringLiteral("deadline"), QStringLiteral("projects.due")},
+        {QStringLiteral("scheduled"), QStringLiteral("projects.defer")},
+        {QStringLiteral("OUTCOME"), QStringLiteral("projects.outcome")},
+        {QStringLiteral("HORIZON"), QStringLiteral("projects.horizon")},
+        {QStringLiteral("area"), QStringLiteral("common.area")},
     };
     QStringList shown;
     for (const QString &field : fields)
-        shown.append(L::literal(names.value(field, field)));
+        shown.append(names.contains(field) ? L::text(names.value(field)) : field);
     m_busy = false;
     m_overwriteAllowed = true;
     updateEnabled();

@@ -1,6 +1,7 @@
 #include "settings/AreaDetailPane.h"
 
 #include "base/L.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -196,13 +197,13 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
     m_column->addWidget(box(L::Settings::statistics(), 8, &stats));
     auto *statRow = new QHBoxLayout;
     statRow->setSpacing(16);
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Projects")), detail.projectCount,
+    statRow->addWidget(new AreaStatBox(L::text(QStringLiteral("areas.cardProjects")), detail.projectCount,
                                        QStringLiteral("folder.fill"), NamedColor::pink()));
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Active")), detail.activeProjectCount,
+    statRow->addWidget(new AreaStatBox(L::text(QStringLiteral("settings.active")), detail.activeProjectCount,
                                        QStringLiteral("play.circle.fill"), NamedColor::green()));
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Tasks")), detail.taskCount,
+    statRow->addWidget(new AreaStatBox(L::text(QStringLiteral("areas.cardTasks")), detail.taskCount,
                                        QStringLiteral("checklist"), NamedColor::blue()));
-    statRow->addWidget(new AreaStatBox(QStringLiteral("NEXT"), detail.nextActionCount, QStringLiteral("bolt.fill"),
+    statRow->addWidget(new AreaStatBox(GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), detail.nextActionCount, QStringLiteral("bolt.fill"),
                                        NamedColor::orange()));
     statRow->addStretch(1);
     stats->addLayout(statRow);
@@ -211,7 +212,7 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
     m_column->addWidget(box(L::Settings::configuration(), 10, &configuration));
     addConfigurationRow(configuration, QStringLiteral("folder.fill"), NamedColor::blue(), L::Settings::directory(),
                         detail.directory.isEmpty() ? QStringList() : QStringList{detail.directory},
-                        L::literal(QStringLiteral("Not set")), true);
+                        L::text(QStringLiteral("settings.notSet")), true);
     addConfigurationRow(configuration, QStringLiteral("calendar"), NamedColor::red(), L::Settings::calendarsForGTD(),
                         detail.calendars, L::Settings::noneAssigned(), false);
     addConfigurationRow(configuration, QStringLiteral("person.2.fill"), NamedColor::purple(),

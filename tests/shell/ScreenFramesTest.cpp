@@ -1,4 +1,7 @@
 #include "areas/ProjectEditSheet.h"
+#include "base/EnglishStrings.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 #include "home/HomeContentView.h"
 #include "home/MainPageRegistry.h"
 #include "kit/PageHeader.h"
@@ -17,11 +20,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -211,3 +218,98 @@ TEST(SettingsWindow, EveryTabFitsTheDefaultSize)
     }
 }
 
+namespace {
+
+// The texts a user reads on `root`: labels, buttons, group titles, menu
+// choices, placeholders, tabs and list rows.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts.append(label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts.append(button->text());
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            texts.append(group->title());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts.append(edit->placeholderText());
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts.append(combo->itemText(i));
+        }
+        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts.append(tabs->tabText(i));
+        }
+        if (auto *list = qobject_cast<QListWidget *>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts.append(list->item(i)->text());
+        }
+    }
+    return texts;
+}
+
+// The English texts of the string table whose Danish reads otherwise (and
+// that are no Danish text of another key).
+QSet<QString> englishOnly(const StringTable &danish)
+{
+    QSet<QString> danishTexts;
+    for (const QString &key : danish.keys())
+        danishTexts.insert(*danish.value(key));
+    QSet<QString> english;
+    for (const QString &key : EnglishStrings::keys()) {
+        const QString text = EnglishStrings::text(key);
+        if (text.contains(u'%') || danishTexts.contains(text) || danish.value(key) == text)
+            continue;
+        english.insert(text);
+    }
+    return english;
+}
+
+} // namespace
+
+// In Danish the pages of the main window and every settings tab show no
+// English text the string table has in Danish.
+TEST(DanishScreens, NoEnglishTextOnThePagesOrTheSettingsTabs)
+{
+    TempHome home;
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    const QSet<QString> english = englishOnly(*danish);
+    RootViews::registerMainPages();
+    RootViews::registerSettingsTabs();
+    auto check = [&english](QWidget *root, const char *name) {
+        for (const QString &text : shownTexts(root))
+            EXPECT_FALSE(english.contains(text)) << name << ": " << text.toStdString();
+    };
+    for (NavigationItem item : {NavigationItem::Inbox, NavigationItem::Areas, NavigationItem::Projects,
+                                NavigationItem::Tasks, NavigationItem::Delegates, NavigationItem::Lists,
+                                NavigationItem::References, NavigationItem::Archive, NavigationItem::Focus}) {
+        std::unique_ptr<QWidget> page(registered(item));
+        page->resize(1000, 700);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        check(page.get(), Navigation::id(item).toUtf8().constData());
+    }
+    {
+        HomeContentView page(nullptr, {});
+        page.resize(1000, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        check(&page, "Home");
+    }
+    SettingsView settings;
+    settings.resize(WindowSpec::settings().contentSize);
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    for (SettingsTab tab : settings.tabs()) {
+        settings.selectTab(tab);
+        QCoreApplication::processEvents();
+        check(&settings, SettingsTabs::id(tab).toUtf8().constData());
+    }
+    LanguageManager::setActiveTable(StringTable());
+}

@@ -48,7 +48,7 @@ QWidget *projectFormWithSymbol(const QString &symbol, const QColor &color, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new QLabel(row);
     glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 14, parent->devicePixelRatioF()));
-    layout->addWidget(glyph, 0, Qt::AlignTop);
+    layout->addWidget(glyph, 0, Qt::AlignVCenter);
     layout->addWidget(field, 1);
     return row;
 }

@@ -96,10 +96,10 @@ QWidget *AreasView::buildHeader()
     m_weeks->setAutoRaise(true);
     m_weeks->setPopupMode(QToolButton::InstantPopup);
     m_weeks->setFont(TextStyle::scaled(12));
-    m_weeks->setText(QStringLiteral("4w"));
+    m_weeks->setText(L::format(QStringLiteral("areas.weeksShort"), {4}));
     auto *menu = new QMenu(m_weeks);
     for (int weeks : {1, 2, 4, 8, 12}) {
-        QAction *action = menu->addAction(QString::number(weeks) + u'w');
+        QAction *action = menu->addAction(L::format(QStringLiteral("areas.weeksShort"), {weeks}));
         connect(action, &QAction::triggered, this, [this, weeks] { setStatsWeeks(weeks); });
     }
     m_weeks->setMenu(menu);
@@ -229,7 +229,7 @@ void AreasView::showDetail()
 void AreasView::setStatsWeeks(int weeks)
 {
     m_statsWeeks = weeks;
-    m_weeks->setText(QString::number(weeks) + u'w');
+    m_weeks->setText(L::format(QStringLiteral("areas.weeksShort"), {weeks}));
     if (m_dashboard)
         m_dashboard->setStatsWeeks(weeks);
 }

@@ -175,6 +175,8 @@ const Entry kEntries[] = {
     {"areas.standaloneTasksCount", "Standalone Tasks (%d)"},
     {"areas.updateFailed", "The area could not be updated: %@"},
     {"areas.velocity", "Velocity (last %d weeks)"},
+    {"areas.velocityNow", "Now"},
+    {"areas.weeksShort", "%dw"},
     {"calendarEvent.addNotes", "Add notes..."},
     {"calendarEvent.allDay", "All day"},
     {"calendarEvent.calendar", "Calendar"},

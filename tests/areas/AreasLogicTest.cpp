@@ -4,6 +4,8 @@
 #include "areas/AreaTab.h"
 #include "areas/AreasViewModel.h"
 #include "areas/ProjectEditForm.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -321,6 +323,16 @@ TEST(AreaDashboardData, WeeklyVelocity)
     ASSERT_EQ(one.weeklyStats.size(), 1);
     EXPECT_EQ(one.weeklyStats.first().label, QStringLiteral("Now"));
     EXPECT_DOUBLE_EQ(one.avgPerWeek, double(one.completedTotal));
+
+    // The bars' labels are in the interface language.
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    const DashboardData inDanish = AreaDashboardAssembly::assemble(in, QStringLiteral("work"), 2, fixedNow, Qt::Monday);
+    LanguageManager::setActiveTable(StringTable());
+    ASSERT_EQ(inDanish.weeklyStats.size(), 2);
+    EXPECT_EQ(inDanish.weeklyStats.first().label, QStringLiteral("1u"));
+    EXPECT_EQ(inDanish.weeklyStats.last().label, QStringLiteral("Nu"));
 
     const DashboardData none = AreaDashboardAssembly::assemble({}, QStringLiteral("work"), 4, fixedNow, Qt::Monday);
     EXPECT_EQ(none.completedTotal, 0);

@@ -50,7 +50,7 @@ AreasView::AreasView(QWidget *parent)
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     QWidget *sidebar = buildSidebar();
-    sidebar->setMinimumWidth(200);
+    sidebar->setMinimumWidth(170);
     sidebar->setMaximumWidth(280);
     m_splitter->addWidget(sidebar);
     m_detail = new QStackedWidget(m_splitter);
@@ -58,7 +58,7 @@ AreasView::AreasView(QWidget *parent)
     m_detail->addWidget(m_placeholder);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({240, 900});
+    m_splitter->setSizes({190, 1000});
     layout->addWidget(m_splitter, 1);
 
     connect(m_viewModel, &AreasViewModel::changed, this, &AreasView::areasChanged);

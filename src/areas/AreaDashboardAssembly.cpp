@@ -1,5 +1,6 @@
 #include "areas/AreaDashboardAssembly.h"
 
+#include "base/L.h"
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
 #include "platform/ReplyReader.h"
@@ -275,8 +276,9 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
     }
     data.completedThisWeek = counts.value(0);
     for (int i = statsWeeks - 1; i >= 0; --i)
-        data.weeklyStats.append(WeekStat{i == 0 ? QStringLiteral("Now") : QString::number(i) + u'w', counts.value(i),
-                                         i == 0});
+        data.weeklyStats.append(WeekStat{i == 0 ? L::text(QStringLiteral("areas.velocityNow"))
+                                                : L::format(QStringLiteral("areas.weeksShort"), {i}),
+                                         counts.value(i), i == 0});
     data.avgPerWeek = double(data.completedTotal) / double(statsWeeks);
     return data;
 }

@@ -2,15 +2,22 @@
 
 #include "kit/SymbolIcon.h"
 
+#include <algorithm>
+
 AreaTabButton::AreaTabButton(AreaTab tab, DraggedTab *draggedTab, QWidget *parent)
     : DraggableTabButton(AreaTabs::rawValue(tab), AreaTabs::title(tab), mimeType, Look{12, false}, parent)
     , m_tab(tab)
     , m_draggedTab(draggedTab)
 {
     setObjectName(QStringLiteral("areaTab") + AreaTabs::rawValue(tab));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The glyph, its gap and 12 points of padding on each side.
-    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(text()) + 12 + 4 + 24);
+    m_wholeWidth = QFontMetrics(font()).horizontalAdvance(text()) + 12 + 4 + 24;
+}
+
+QSize AreaTabButton::sizeHint() const
+{
+    return QSize(std::max(m_wholeWidth, minimumWidth()), DraggableTabButton::sizeHint().height());
 }
 
 void AreaTabButton::takeFromSlot()

@@ -17,6 +17,9 @@ public:
     AreaTabButton(AreaTab tab, DraggedTab *draggedTab, QWidget *parent = nullptr);
 
     AreaTab tab() const { return m_tab; }
+    // Wide enough for the whole name; a narrower row shrinks the tab, which
+    // then shows its name elided and whole in its tooltip.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void moveRequested(AreaTab source, AreaTab target);
@@ -30,4 +33,5 @@ protected:
 private:
     AreaTab m_tab;
     DraggedTab *m_draggedTab;
+    int m_wholeWidth = 0;
 };

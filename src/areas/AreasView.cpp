@@ -8,6 +8,7 @@
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
 #include "kit/NamedColor.h"
+#include "kit/PageHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/WorkspacePicker.h"
@@ -42,12 +43,14 @@ AreasView::AreasView(QWidget *parent)
     , m_model(new AreaListModel(this))
 {
     setObjectName(QStringLiteral("areasView"));
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     QWidget *sidebar = buildSidebar();
-    sidebar->setMinimumWidth(200);
+    sidebar->setMinimumWidth(170);
     sidebar->setMaximumWidth(280);
     m_splitter->addWidget(sidebar);
     m_detail = new QStackedWidget(m_splitter);
@@ -55,8 +58,8 @@ AreasView::AreasView(QWidget *parent)
     m_detail->addWidget(m_placeholder);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({240, 900});
-    layout->addWidget(m_splitter);
+    m_splitter->setSizes({190, 1000});
+    layout->addWidget(m_splitter, 1);
 
     connect(m_viewModel, &AreasViewModel::changed, this, &AreasView::areasChanged);
     connect(m_viewModel, &AreasViewModel::reorderFailed, this, [this](const QString &error) {
@@ -80,47 +83,29 @@ AreasView::AreasView(QWidget *parent)
     });
 }
 
-QWidget *AreasView::buildSidebar()
+QWidget *AreasView::buildHeader()
 {
-    auto *sidebar = new QWidget(this);
-    sidebar->setObjectName(QStringLiteral("areasSidebar"));
-    auto *column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The page's title, and at its right the workspace, the weeks the
+    // statistics cover and Refresh.
+    auto *header = new PageHeader(L::Nav::areas(), this);
+    header->titleLabel()->setObjectName(QStringLiteral("areasTitle"));
+    header->addTrailing(new WorkspacePicker(header));
 
-    auto *pickerRow = new QHBoxLayout;
-    pickerRow->setContentsMargins(12, 8, 12, 0);
-    pickerRow->addWidget(new WorkspacePicker(sidebar));
-    pickerRow->addStretch(1);
-    column->addLayout(pickerRow);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(12, 8, 12, 8);
-    titleRow->setSpacing(8);
-    auto *glyph = new QLabel(sidebar);
-    glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("square.stack.3d.up.fill"), NamedColor::purple(), 18,
-                                        devicePixelRatioF()));
-    titleRow->addWidget(glyph);
-    auto *title = new QLabel(L::text(QStringLiteral("nav.areas")), sidebar);
-    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
-
-    m_weeks = new QToolButton(sidebar);
+    m_weeks = new QToolButton(header);
     m_weeks->setObjectName(QStringLiteral("areasWeeksMenu"));
     m_weeks->setAutoRaise(true);
     m_weeks->setPopupMode(QToolButton::InstantPopup);
     m_weeks->setFont(TextStyle::scaled(12));
-    m_weeks->setText(QStringLiteral("4w"));
+    m_weeks->setText(L::format(QStringLiteral("areas.weeksShort"), {4}));
     auto *menu = new QMenu(m_weeks);
     for (int weeks : {1, 2, 4, 8, 12}) {
-        QAction *action = menu->addAction(QString::number(weeks) + u'w');
+        QAction *action = menu->addAction(L::format(QStringLiteral("areas.weeksShort"), {weeks}));
         connect(action, &QAction::triggered, this, [this, weeks] { setStatsWeeks(weeks); });
     }
     m_weeks->setMenu(menu);
-    titleRow->addWidget(m_weeks);
+    header->addTrailing(m_weeks);
 
-    auto *refresh = new QToolButton(sidebar);
+    auto *refresh = new QToolButton(header);
     refresh->setObjectName(QStringLiteral("areasRefresh"));
     refresh->setAccessibleName(L::text(QStringLiteral("common.refresh")));
     refresh->setToolTip(L::text(QStringLiteral("common.refresh")));
@@ -128,14 +113,17 @@ QWidget *AreasView::buildSidebar()
     refresh->setIcon(
         QIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), NamedColor::secondary(), 14, devicePixelRatioF())));
     connect(refresh, &QToolButton::clicked, this, [this] { m_viewModel->loadAreas(false); });
-    titleRow->addWidget(refresh);
-    column->addLayout(titleRow);
+    header->addTrailing(refresh);
+    return header;
+}
 
-    auto *rule = new QFrame(sidebar);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setForegroundRole(QPalette::Mid);
-    column->addWidget(rule);
+QWidget *AreasView::buildSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("areasSidebar"));
+    auto *column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
     m_list = new AreaSidebarList(sidebar);
     m_list->setObjectName(QStringLiteral("areasList"));
@@ -241,7 +229,7 @@ void AreasView::showDetail()
 void AreasView::setStatsWeeks(int weeks)
 {
     m_statsWeeks = weeks;
-    m_weeks->setText(QString::number(weeks) + u'w');
+    m_weeks->setText(L::format(QStringLiteral("areas.weeksShort"), {weeks}));
     if (m_dashboard)
         m_dashboard->setStatsWeeks(weeks);
 }

@@ -42,6 +42,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildHeader();
     QWidget *buildSidebar();
     QWidget *buildPlaceholder();
     void areasChanged();

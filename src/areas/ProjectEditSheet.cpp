@@ -3,16 +3,12 @@
 #include "areas/AreaRequest.h"
 #include "base/L.h"
 #include "data/CachedHalvornClient.h"
-#include "kit/NamedColor.h"
-#include "kit/SymbolIcon.h"
+#include "kit/ProjectForm.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,43 +19,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
-namespace {
-
-// A text box two lines high that grows with its text up to four lines.
-QPlainTextEdit *projectEditTextBox(QWidget *parent)
-{
-    auto *box = new QPlainTextEdit(parent);
-    box->setTabChangesFocus(true);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto fit = [box] {
-        const int line = box->fontMetrics().lineSpacing();
-        const int lines = std::clamp(int(box->document()->size().height()), 2, 4);
-        box->setFixedHeight(line * lines + 2 * int(box->document()->documentMargin()) + 2 * box->frameWidth());
-    };
-    QObject::connect(box->document(), &QTextDocument::contentsChanged, box, fit);
-    fit();
-    return box;
-}
-
-QWidget *projectEditLabelled(const QString &symbol, const QColor &color, QWidget *field, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *glyph = new QLabel(row);
-    glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 14, parent->devicePixelRatioF()));
-    layout->addWidget(glyph);
-    layout->addWidget(field, 1);
-    return row;
-}
-
-} // namespace
 
 ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *parent)
     : EditSheetFrame(L::text(QStringLiteral("areas.editProject")), QStringLiteral("projectEdit"), parent)
@@ -92,55 +55,10 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     QScrollArea *scroll = scrollingForm(m_stack, form);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget *body = scroll->widget();
-
-    auto *details = new QGroupBox(L::text(QStringLiteral("areas.projectDetails")), body);
-    auto *detailsForm = new QFormLayout(details);
-    m_title = new QLineEdit(details);
-    m_title->setObjectName(QStringLiteral("projectEditTitle"));
-    m_title->setAccessibleName(L::text(QStringLiteral("projects.titleLabel")));
-    detailsForm->addRow(L::text(QStringLiteral("projects.titleLabel")), m_title);
-    m_outcome = projectEditTextBox(details);
-    m_outcome->setObjectName(QStringLiteral("projectEditOutcome"));
-    m_outcome->setAccessibleName(L::text(QStringLiteral("projects.desiredOutcome")));
-    detailsForm->addRow(L::text(QStringLiteral("projects.desiredOutcome")), m_outcome);
-    m_description = projectEditTextBox(details);
-    m_description->setObjectName(QStringLiteral("projectEditDescription"));
-    m_description->setAccessibleName(L::text(QStringLiteral("capture.description")));
-    detailsForm->addRow(L::text(QStringLiteral("capture.description")), m_description);
-    form->addWidget(details);
-
-    auto *location = new QGroupBox(L::text(QStringLiteral("areas.location")), body);
-    auto *locationLayout = new QVBoxLayout(location);
-    auto *areaForm = new QFormLayout;
-    m_area = new QComboBox(location);
-    m_area->setObjectName(QStringLiteral("projectEditArea"));
-    m_area->setAccessibleName(L::text(QStringLiteral("capture.areaOfFocus")));
-    m_area->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    areaForm->addRow(L::text(QStringLiteral("capture.areaOfFocus")), m_area);
-    locationLayout->addLayout(areaForm);
-    m_moveWarning = new QLabel(L::text(QStringLiteral("areas.projectWillBeMoved")), location);
-    m_moveWarning->setObjectName(QStringLiteral("projectEditMoveWarning"));
-    m_moveWarning->setFont(TextStyle::scaled(12));
-    m_moveWarning->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::orange().name()));
-    locationLayout->addWidget(projectEditLabelled(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(),
-                                                  m_moveWarning, location));
-    m_moveWarning->parentWidget()->hide();
-    form->addWidget(location);
-
-    auto *settings = new QGroupBox(L::text(QStringLiteral("areas.settings")), body);
-    auto *settingsLayout = new QVBoxLayout(settings);
-    m_focus = new QCheckBox(L::text(QStringLiteral("areas.focusSetting")), settings);
-    m_focus->setObjectName(QStringLiteral("projectEditFocus"));
-    settingsLayout->addWidget(projectEditLabelled(QStringLiteral("star.fill"), NamedColor::yellow(), m_focus, settings));
-    m_evergreen = new QCheckBox(L::text(QStringLiteral("areas.evergreenSetting")), settings);
-    m_evergreen->setObjectName(QStringLiteral("projectEditEvergreen"));
-    m_evergreen->setToolTip(L::text(QStringLiteral("projects.evergreenHelp")));
-    settingsLayout->addWidget(projectEditLabelled(QStringLiteral("infinity"), NamedColor::green(), m_evergreen, settings));
-    auto *help = new QLabel(L::text(QStringLiteral("projects.evergreenHelp")), settings);
-    help->setFont(TextStyle::scaled(11));
-    help->setForegroundRole(QPalette::PlaceholderText);
-    settingsLayout->addWidget(help);
-    form->addWidget(settings);
+    m_form = new ProjectForm(ProjectForm::Part::notes | ProjectForm::Part::focus | ProjectForm::Part::evergreen
+                                 | ProjectForm::Part::moveWarning,
+                             body);
+    form->addWidget(m_form);
 
     auto *file = new QLabel(L::text(QStringLiteral("projects.file")) + QLatin1Char(' ') + project.file, body);
     file->setObjectName(QStringLiteral("projectEditFile"));
@@ -149,7 +67,8 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     file->setWordWrap(true);
     file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addWidget(projectEditLabelled(QStringLiteral("info.circle"), palette().color(QPalette::PlaceholderText), file, body));
+    file->setToolTip(project.file);
+    form->addWidget(file);
     form->addStretch(1);
     m_stack->addWidget(scroll);
 
@@ -160,8 +79,8 @@ ProjectEditSheet::ProjectEditSheet(const DashboardProject &project, QWidget *par
     m_stack->addWidget(m_loadError);
     setBody(m_stack);
 
-    connect(m_title, &QLineEdit::textChanged, this, &ProjectEditSheet::updateEnabled);
-    connect(m_area, &QComboBox::currentIndexChanged, this, &ProjectEditSheet::updateEnabled);
+    connect(m_form->titleField(), &QLineEdit::textChanged, this, &ProjectEditSheet::updateEnabled);
+    connect(m_form->areaPicker(), &QComboBox::currentIndexChanged, this, &ProjectEditSheet::updateEnabled);
 
     updateEnabled();
     load();
@@ -201,18 +120,19 @@ void ProjectEditSheet::finishLoad(const std::optional<ProjectEditForm> &form,
         Q_EMIT loadedChanged();
         return;
     }
-    m_area->blockSignals(true);
+    QList<ProjectForm::AreaChoice> choices;
     for (const auto &choice : areas)
-        m_area->addItem(choice.icon + QLatin1Char(' ') + choice.name, choice.id);
-    if (m_area->findData(form->areaId) < 0 && !form->areaId.isEmpty())
-        m_area->addItem(form->areaId, form->areaId);
-    m_area->setCurrentIndex(m_area->findData(form->areaId));
-    m_area->blockSignals(false);
-    m_title->setText(form->title);
-    m_outcome->setPlainText(form->outcome);
-    m_description->setPlainText(form->description);
-    m_focus->setChecked(form->isFocus);
-    m_evergreen->setChecked(form->isEvergreen);
+        choices.append({choice.id, choice.name, choice.icon});
+    {
+        const QSignalBlocker block(m_form->areaPicker());
+        m_form->setAreas(choices);
+        m_form->selectArea(form->areaId);
+    }
+    m_form->titleField()->setText(form->title);
+    m_form->outcomeField()->setPlainText(form->outcome);
+    m_form->notesField()->setPlainText(form->description);
+    m_form->focusToggle()->setChecked(form->isFocus);
+    m_form->evergreenToggle()->setChecked(form->isEvergreen);
     m_stack->setCurrentIndex(1);
     updateEnabled();
     Q_EMIT loadedChanged();
@@ -221,20 +141,19 @@ void ProjectEditSheet::finishLoad(const std::optional<ProjectEditForm> &form,
 ProjectEditForm ProjectEditSheet::edited() const
 {
     ProjectEditForm form = m_loaded.value_or(ProjectEditForm());
-    form.title = m_title->text();
-    form.outcome = m_outcome->toPlainText();
-    form.description = m_description->toPlainText();
-    form.areaId = m_area->currentData().toString();
-    form.isFocus = m_focus->isChecked();
-    form.isEvergreen = m_evergreen->isChecked();
+    form.title = m_form->titleField()->text();
+    form.outcome = m_form->outcomeField()->toPlainText();
+    form.description = m_form->notesField()->toPlainText();
+    form.areaId = m_form->areaPicker()->currentData().toString();
+    form.isFocus = m_form->focusToggle()->isChecked();
+    form.isEvergreen = m_form->evergreenToggle()->isChecked();
     return form;
 }
 
 void ProjectEditSheet::updateEnabled()
 {
-    m_save->setEnabled(!m_loading && !m_busy && m_loaded && !m_title->text().isEmpty());
-    const bool moves = m_loaded && ProjectEditForm::movesArea(*m_loaded, edited());
-    m_moveWarning->parentWidget()->setVisible(moves);
+    m_save->setEnabled(!m_loading && !m_busy && m_loaded && !m_form->titleField()->text().isEmpty());
+    m_form->setMoveWarningShown(m_loaded && ProjectEditForm::movesArea(*m_loaded, edited()));
 }
 
 void ProjectEditSheet::requestSave()
@@ -242,11 +161,7 @@ void ProjectEditSheet::requestSave()
     if (!m_save->isEnabled())
         return;
     if (ProjectEditForm::movesArea(*m_loaded, edited())) {
-        QString name = m_area->currentData().toString();
-        const QString shown = m_area->currentText();
-        if (const qsizetype space = shown.indexOf(QLatin1Char(' ')); space >= 0)
-            name = shown.mid(space + 1);
-        if (!confirmMove || !confirmMove(name))
+        if (!confirmMove || !confirmMove(m_form->chosenAreaName()))
             return;
     }
     save();
@@ -314,7 +229,7 @@ void ProjectEditSheet::reload()
     m_overwriteAllowed = false;
     m_loading = true;
     m_loaded.reset();
-    m_area->clear();
+    m_form->areaPicker()->clear();
     m_stack->setCurrentIndex(0);
     updateEnabled();
     load();
@@ -324,11 +239,11 @@ QString ProjectEditSheet::memberName(ProjectEditForm::Member member)
 {
     switch (member) {
     case ProjectEditForm::Member::title: return L::text(QStringLiteral("projects.titleLabel"));
-    case ProjectEditForm::Member::area: return L::text(QStringLiteral("capture.areaOfFocus"));
+    case ProjectEditForm::Member::area: return L::text(QStringLiteral("projects.areaOfFocus"));
     case ProjectEditForm::Member::focus: return L::text(QStringLiteral("areas.focusSetting"));
     case ProjectEditForm::Member::evergreen: return L::text(QStringLiteral("areas.evergreenSetting"));
     case ProjectEditForm::Member::outcome: return L::text(QStringLiteral("projects.desiredOutcome"));
-    case ProjectEditForm::Member::description: return L::text(QStringLiteral("capture.description"));
+    case ProjectEditForm::Member::description: return L::text(QStringLiteral("projects.notes"));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "areas/DashboardProject.h"
 #include "areas/EditSheetFrame.h"
 #include "areas/ProjectEditForm.h"
+#include "kit/ProjectForm.h"
 
 #include <functional>
 
@@ -15,8 +16,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QStackedWidget;
 
-// The "Edit Project" sheet of an area's dashboard: title, desired outcome,
-// description, area (a move asks first), focus and evergreen. It reads the
+// The "Edit Project" sheet of an area's dashboard: the project form with
+// title, desired outcome, notes, area (a move asks first), focus and
+// evergreen. It reads the
 // project's properties from halvornd when it opens; when that fails it shows
 // the error and offers no save. Save reads the project again first: when
 // another program changed a member the user changed too, nothing is written,
@@ -33,13 +35,14 @@ public:
     const std::optional<ProjectEditForm> &loaded() const { return m_loaded; }
     ProjectEditForm edited() const;
 
-    QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *outcomeField() const { return m_outcome; }
-    QPlainTextEdit *descriptionField() const { return m_description; }
-    QComboBox *areaPicker() const { return m_area; }
-    QCheckBox *focusToggle() const { return m_focus; }
-    QCheckBox *evergreenToggle() const { return m_evergreen; }
-    QLabel *moveWarning() const { return m_moveWarning; }
+    ProjectForm *form() const { return m_form; }
+    QLineEdit *titleField() const { return m_form->titleField(); }
+    QPlainTextEdit *outcomeField() const { return m_form->outcomeField(); }
+    QPlainTextEdit *descriptionField() const { return m_form->notesField(); }
+    QComboBox *areaPicker() const { return m_form->areaPicker(); }
+    QCheckBox *focusToggle() const { return m_form->focusToggle(); }
+    QCheckBox *evergreenToggle() const { return m_form->evergreenToggle(); }
+    QLabel *moveWarning() const { return m_form->moveWarning(); }
 
     // The Save button: asks before a move, then saves.
     void requestSave();
@@ -71,12 +74,6 @@ private:
     bool m_busy = false;
     bool m_overwriteAllowed = false;
     QStackedWidget *m_stack = nullptr;
-    QLineEdit *m_title = nullptr;
-    QPlainTextEdit *m_outcome = nullptr;
-    QPlainTextEdit *m_description = nullptr;
-    QComboBox *m_area = nullptr;
-    QLabel *m_moveWarning = nullptr;
-    QCheckBox *m_focus = nullptr;
-    QCheckBox *m_evergreen = nullptr;
+    ProjectForm *m_form = nullptr;
     QLabel *m_loadError = nullptr;
 };

@@ -434,7 +434,7 @@ void DelegateEditSheet::send(const Delegate &toSave)
             self->accept();
             return;
         }
-        self->showError(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
+        self->showError(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
     });
 }
 

@@ -11,6 +11,7 @@
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "kit/PageHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeManager.h"
 
@@ -31,11 +32,22 @@ DelegatesView::DelegatesView(QWidget *parent)
     , m_model(new DelegateListModel(this))
 {
     setObjectName(QStringLiteral("DelegatesView"));
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new PageHeader(L::Nav::delegates(), this);
+    m_title = header->titleLabel();
+    m_title->setObjectName(QStringLiteral("delegatesTitle"));
+    m_add = new QToolButton(header);
+    m_add->setObjectName(QStringLiteral("addDelegate"));
+    m_add->setAutoRaise(true);
+    m_add->setAccessibleName(L::Delegates::newDelegate());
+    m_add->setToolTip(L::Delegates::newDelegate());
+    header->addTrailing(m_add);
+    layout->addWidget(header);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    layout->addWidget(m_splitter);
+    layout->addWidget(m_splitter, 1);
 
     auto *sidebar = new QWidget(m_splitter);
     sidebar->setObjectName(QStringLiteral("delegatesSidebar"));
@@ -44,19 +56,6 @@ DelegatesView::DelegatesView(QWidget *parent)
     auto *side = new QVBoxLayout(sidebar);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 14, 10, 10);
-    m_title = new QLabel(L::Nav::delegates(), sidebar);
-    m_title->setObjectName(QStringLiteral("delegatesTitle"));
-    header->addWidget(m_title, 1);
-    m_add = new QToolButton(sidebar);
-    m_add->setObjectName(QStringLiteral("addDelegate"));
-    m_add->setAutoRaise(true);
-    m_add->setAccessibleName(L::Delegates::newDelegate());
-    m_add->setToolTip(L::Delegates::newDelegate());
-    header->addWidget(m_add);
-    side->addLayout(header);
-
     m_list = new QListView(sidebar);
     m_list->setObjectName(QStringLiteral("delegatesList"));
     m_list->setAccessibleName(L::Nav::delegates());
@@ -290,7 +289,6 @@ bool DelegatesView::eventFilter(QObject *watched, QEvent *event)
 
 void DelegatesView::restyle()
 {
-    m_title->setFont(HomeStyle::font(18, QFont::Bold));
     const QColor secondary = HomeStyle::secondary(this);
     m_add->setIcon(QIcon(DelegateSymbols::pixmap(QStringLiteral("plus"), HomeStyle::primary(this),
                                            qRound(FontScaleManager::shared().scaled(16)), this)));

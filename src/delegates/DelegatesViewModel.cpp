@@ -78,7 +78,7 @@ MailRead readMailFolders()
 
 QString failureText(const HalvornOutcome &outcome)
 {
-    return outcome.error.value_or(QStringLiteral("Unknown error"));
+    return outcome.error.value_or(L::text(QStringLiteral("common.unknownError")));
 }
 
 } // namespace

@@ -128,7 +128,7 @@ void NewDelegateSheet::create()
             self->accept();
             return;
         }
-        self->m_error->setText(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
+        self->m_error->setText(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
         self->m_error->show();
     });
 }

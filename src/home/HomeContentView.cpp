@@ -1,17 +1,21 @@
 #include "home/HomeContentView.h"
 
 #include "data/GTDOps.h"
-#include "home/HomeGreetingView.h"
+#include "home/HomeGreeting.h"
 #include "home/HomeInboxSectionView.h"
 #include "home/HomePageActions.h"
 #include "home/HomeRowDelegate.h"
 #include "home/HomeRowsModel.h"
 #include "home/HomeSectionHeader.h"
 #include "home/HomeViewModel.h"
+#include "base/L.h"
+#include "kit/NamedColor.h"
+#include "kit/PageHeader.h"
 #include "kit/Theme.h"
 #include "kit/ThemeManager.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -38,15 +42,20 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
     , m_onNavigate(std::move(onNavigate))
     , m_model(new HomeViewModel(this))
     , m_rows(new HomeRowsModel(this))
+    , m_header(new PageHeader(HomeGreeting::now(), this, PageHeader::Subtitle::shown))
     , m_list(new HomeListView(this))
 {
     setObjectName(QStringLiteral("HomeContentView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
+    layout->setSpacing(0);
+    m_header->titleLabel()->setObjectName(QStringLiteral("greeting"));
+    m_header->subtitleLabel()->setObjectName(QStringLiteral("inboxStatus"));
+    layout->addWidget(m_header);
+    layout->addWidget(m_list, 1);
 
     m_list->setObjectName(QStringLiteral("homeList"));
-    m_list->setAccessibleName(QStringLiteral("Home"));
+    m_list->setAccessibleName(L::Nav::home());
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new HomeRowDelegate(
         m_rows, [this](int row, int width) { return widgetRowHeight(row, width); }, m_list));
@@ -88,8 +97,30 @@ int HomeContentView::widgetRowHeight(int row, int width) const
     return widget->sizeHint().height();
 }
 
+void HomeContentView::refreshHeader()
+{
+    m_header->titleLabel()->setText(HomeGreeting::now());
+    const qint64 needing = m_model->snapshot().inboxesNeedingAttention();
+    QString status;
+    QColor color = NamedColor::orange();
+    if (needing < 1) {
+        status = L::text(QStringLiteral("home.allInboxesClear"));
+        color = NamedColor::green();
+    } else if (needing == 1) {
+        status = L::text(QStringLiteral("home.oneInboxNeedsAttention"));
+    } else {
+        status = L::format(QStringLiteral("home.inboxesNeedAttention"), {needing});
+    }
+    QLabel *line = m_header->subtitleLabel();
+    line->setText(status);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+}
+
 void HomeContentView::rebuild()
 {
+    refreshHeader();
     const int scroll = m_list->verticalScrollBar()->value();
     m_rows->setRows(HomeRowsModel::build(*m_model));
     m_rowWidgets.clear();
@@ -97,9 +128,6 @@ void HomeContentView::rebuild()
         const HomeRow &row = m_rows->row(i);
         QWidget *widget = nullptr;
         switch (row.kind) {
-        case HomeRow::Kind::Greeting:
-            widget = new HomeGreetingView(*m_model, m_list->viewport());
-            break;
         case HomeRow::Kind::Inbox:
             widget = new HomeInboxSectionView(
                 m_model, [this](const QString &id) { openSource(id); }, m_list->viewport());

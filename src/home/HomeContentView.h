@@ -11,6 +11,7 @@
 class AppState;
 class HomeRowsModel;
 class HomeViewModel;
+class PageHeader;
 
 // The list that shows the home page's rows: hover highlight, Return acts
 // like a click.
@@ -29,7 +30,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-// The home page of the main window: greeting, inbox squares, the calendar,
+// The home page of the main window: a header with the greeting and the
+// inboxes' state, then the inbox squares, the calendar,
 // the work due soon, the active and the stuck projects, as one scrolling
 // list. The page loads when it first comes on screen and reloads after data
 // changes.
@@ -42,7 +44,8 @@ public:
     HomeViewModel *viewModel() const { return m_model; }
     HomeRowsModel *rowsModel() const { return m_rows; }
     HomeListView *listView() const { return m_list; }
-    // The widget over a row (greeting, inbox, section headers), or nullptr.
+    PageHeader *header() const { return m_header; }
+    // The widget over a row (inbox, section headers), or nullptr.
     QWidget *rowWidget(int row) const { return m_rowWidgets.value(row); }
 
     // Acts on a row as a click does.
@@ -54,12 +57,15 @@ protected:
 
 private:
     void rebuild();
+    // The greeting and how many inboxes need attention.
+    void refreshHeader();
     int widgetRowHeight(int row, int width) const;
 
     AppState *m_appState;
     std::function<void(NavigationItem)> m_onNavigate;
     HomeViewModel *m_model;
     HomeRowsModel *m_rows;
+    PageHeader *m_header;
     HomeListView *m_list;
     QHash<int, QWidget *> m_rowWidgets;
     bool m_started = false;

@@ -10,12 +10,11 @@
 
 #include <optional>
 
-// One row of the home page's list. Rows that hold controls (the greeting,
-// the inbox squares, the section headers) are widgets placed over their row;
+// One row of the home page's list. Rows that hold controls (the inbox
+// squares, the section headers) are widgets placed over their row;
 // the others are painted.
 struct HomeRow {
     enum class Kind {
-        Greeting,
         Inbox,
         Divider,
         SectionHeader,

@@ -147,7 +147,6 @@ QSize HomeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
                                                                 : 600;
     using K = HomeRow::Kind;
     switch (row.kind) {
-    case K::Greeting:
     case K::Inbox:
     case K::SectionHeader:
         return QSize(width, m_widgetHeight ? m_widgetHeight(index.row(), width) : 40);
@@ -215,7 +214,6 @@ void HomeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     case K::StuckProject:
         paintStuck(p, rect.adjusted(0, 0, 0, -6), row, hovered, w);
         break;
-    case K::Greeting:
     case K::Inbox:
     case K::SectionHeader:
     case K::Spacer:

@@ -75,7 +75,6 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
     using K = HomeRow::Kind;
     using S = HomeSection;
     QList<HomeRow> rows;
-    rows.append(rowOfKind(K::Greeting));
     rows.append(rowOfKind(K::Inbox));
     rows.append(divider(8));
 

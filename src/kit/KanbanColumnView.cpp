@@ -49,11 +49,15 @@ KanbanCardList::KanbanCardList(QWidget *parent)
     setSpacing(0);
     setContentsMargins(0, 0, 0, 0);
     setViewportMargins(8, 8, 8, 0);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(200);
+    // One pass: laid out in batches, a column of hundreds of cards that is
+    // laid out again while scrolled (a new width, a new text size) placed
+    // the cards of the first batch over one another.
+    setLayoutMode(QListView::SinglePass);
     // A card's height follows its width: lay the cards out again when the
-    // column's width changes.
+    // column's width changes, and when the text size does.
     setResizeMode(QListView::Adjust);
+    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this,
+            [this] { scheduleDelayedItemsLayout(); });
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }

@@ -2,13 +2,12 @@
 
 #include "base/L.h"
 #include "kit/NamedColor.h"
+#include "kit/ProjectForm.h"
 #include "kit/TextStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +30,8 @@ CreateProjectSheet::CreateProjectSheet(const QList<AreaOption> &areas, QWidget *
     setObjectName(QStringLiteral("createProjectSheet"));
     setWindowTitle(L::text(QStringLiteral("projects.createProject")));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(450, 470);
+    setMinimumSize(420, 440);
+    resize(480, 520);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(16);
@@ -39,56 +39,13 @@ CreateProjectSheet::CreateProjectSheet(const QList<AreaOption> &areas, QWidget *
     heading->setFont(TextStyle::scaled(17, QFont::DemiBold));
     layout->addWidget(heading);
 
-    auto *details = new QGroupBox(L::text(QStringLiteral("projects.projectDetails")), this);
-    auto *form = new QFormLayout(details);
-    m_title = new QLineEdit(details);
-    m_title->setObjectName(QStringLiteral("projectTitle"));
-    m_title->setAccessibleName(L::text(QStringLiteral("projects.titleLabel")));
-    form->addRow(L::text(QStringLiteral("projects.titleLabel")), m_title);
-    m_description = new QPlainTextEdit(details);
-    m_description->setObjectName(QStringLiteral("projectDescription"));
-    m_description->setAccessibleName(L::text(QStringLiteral("projects.descriptionOptional")));
-    m_description->setTabChangesFocus(true);
-    const int line = QFontMetrics(m_description->font()).lineSpacing();
-    m_description->setMinimumHeight(3 * line + 12);
-    m_description->setMaximumHeight(6 * line + 12);
-    form->addRow(L::text(QStringLiteral("projects.descriptionOptional")), m_description);
-    m_area = new QComboBox(details);
-    m_area->setObjectName(QStringLiteral("projectArea"));
-    m_area->setAccessibleName(L::text(QStringLiteral("projects.areaOfFocus")));
-    m_area->addItem(L::text(QStringLiteral("projects.noneProjectsRoot")), QString());
+    m_form = new ProjectForm(ProjectForm::Part::dates, this);
+    QList<ProjectForm::AreaChoice> choices;
     for (const AreaOption &area : areas)
-        m_area->addItem(area.icon + QLatin1Char(' ') + area.name, area.id);
-    form->addRow(L::text(QStringLiteral("projects.areaOfFocus")), m_area);
-    layout->addWidget(details);
-
-    auto *dates = new QGroupBox(L::text(QStringLiteral("projects.dates")), this);
-    auto *dateForm = new QFormLayout(dates);
-    const QDate today = QDate::currentDate();
-    m_useScheduled = new QCheckBox(L::text(QStringLiteral("projects.scheduledDefer")), dates);
-    m_useScheduled->setObjectName(QStringLiteral("useScheduled"));
-    m_scheduled = new QDateEdit(today, dates);
-    m_scheduled->setObjectName(QStringLiteral("scheduledDate"));
-    m_scheduled->setCalendarPopup(true);
-    m_scheduled->setAccessibleName(L::text(QStringLiteral("projects.startDate")));
-    m_useDeadline = new QCheckBox(L::text(QStringLiteral("projects.deadlineDue")), dates);
-    m_useDeadline->setObjectName(QStringLiteral("useDeadline"));
-    m_deadline = new QDateEdit(today.addDays(7), dates);
-    m_deadline->setObjectName(QStringLiteral("deadlineDate"));
-    m_deadline->setCalendarPopup(true);
-    m_deadline->setAccessibleName(L::text(QStringLiteral("projects.dueDate")));
-    dateForm->addRow(m_useScheduled);
-    dateForm->addRow(L::text(QStringLiteral("projects.startDate")), m_scheduled);
-    dateForm->addRow(m_useDeadline);
-    dateForm->addRow(L::text(QStringLiteral("projects.dueDate")), m_deadline);
-    layout->addWidget(dates);
-    auto showPickers = [this, dateForm] {
-        dateForm->setRowVisible(m_scheduled, m_useScheduled->isChecked());
-        dateForm->setRowVisible(m_deadline, m_useDeadline->isChecked());
-    };
-    showPickers();
-    connect(m_useScheduled, &QCheckBox::toggled, this, showPickers);
-    connect(m_useDeadline, &QCheckBox::toggled, this, showPickers);
+        choices.append({area.id, area.name, area.icon});
+    m_form->setAreas(choices, L::text(QStringLiteral("projects.noneProjectsRoot")));
+    m_form->selectArea(QString());
+    layout->addWidget(m_form);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("createError"));
@@ -113,29 +70,29 @@ CreateProjectSheet::CreateProjectSheet(const QList<AreaOption> &areas, QWidget *
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateProjectSheet::create);
-    connect(m_title, &QLineEdit::textChanged, this, &CreateProjectSheet::updateEnabled);
-    connect(m_title, &QLineEdit::returnPressed, this, &CreateProjectSheet::create);
+    connect(m_form->titleField(), &QLineEdit::textChanged, this, &CreateProjectSheet::updateEnabled);
+    connect(m_form->titleField(), &QLineEdit::returnPressed, this, &CreateProjectSheet::create);
     updateEnabled();
-    m_title->setFocus();
+    m_form->titleField()->setFocus();
 }
 
 NewProject CreateProjectSheet::newProject() const
 {
     const QDateTime now = QDateTime::currentDateTime();
     NewProject project;
-    project.title = m_title->text();
-    project.description = m_description->toPlainText();
-    project.areaId = m_area->currentData().toString();
-    if (m_useScheduled->isChecked())
-        project.scheduled = pickedDay(m_scheduled->date(), now);
-    if (m_useDeadline->isChecked())
-        project.deadline = pickedDay(m_deadline->date(), now);
+    project.title = m_form->titleField()->text();
+    project.description = m_form->outcomeField()->toPlainText();
+    project.areaId = m_form->areaPicker()->currentData().toString();
+    if (m_form->scheduledToggle()->isChecked())
+        project.scheduled = pickedDay(m_form->scheduledPicker()->date(), now);
+    if (m_form->deadlineToggle()->isChecked())
+        project.deadline = pickedDay(m_form->deadlinePicker()->date(), now);
     return project;
 }
 
 void CreateProjectSheet::create()
 {
-    if (m_busy || m_title->text().isEmpty())
+    if (m_busy || m_form->titleField()->text().isEmpty())
         return;
     m_busy = true;
     m_error->hide();
@@ -157,7 +114,7 @@ void CreateProjectSheet::finishCreate(bool ok, const QString &error)
 
 void CreateProjectSheet::updateEnabled()
 {
-    m_create->setEnabled(!m_busy && !m_title->text().isEmpty());
+    m_create->setEnabled(!m_busy && !m_form->titleField()->text().isEmpty());
 }
 
 #include "moc_CreateProjectSheet.cpp"

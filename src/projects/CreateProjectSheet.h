@@ -3,6 +3,7 @@
 #include "data/AreaOption.h"
 #include "projects/NewProject.h"
 
+#include "kit/ProjectForm.h"
 #include "kit/Sheet.h"
 
 #include <QDialog>
@@ -16,8 +17,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The "Create Project" sheet: title, an optional description (kept as the
-// project's outcome), an area and two optional dates. It sends nothing
+// The "Create Project" sheet: the project form with its title, the desired
+// outcome, an area and two optional dates. It sends nothing
 // itself: Create reports the new project, and the presenter answers with
 // finishCreate(), which closes the sheet after a success and otherwise
 // shows the error and keeps everything the user typed.
@@ -31,13 +32,15 @@ public:
     NewProject newProject() const;
     void finishCreate(bool ok, const QString &error);
 
-    QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *descriptionField() const { return m_description; }
-    QComboBox *areaPicker() const { return m_area; }
-    QCheckBox *scheduledToggle() const { return m_useScheduled; }
-    QCheckBox *deadlineToggle() const { return m_useDeadline; }
-    QDateEdit *scheduledPicker() const { return m_scheduled; }
-    QDateEdit *deadlinePicker() const { return m_deadline; }
+    ProjectForm *form() const { return m_form; }
+    QLineEdit *titleField() const { return m_form->titleField(); }
+    // The description the project is created with, kept as its outcome.
+    QPlainTextEdit *outcomeField() const { return m_form->outcomeField(); }
+    QComboBox *areaPicker() const { return m_form->areaPicker(); }
+    QCheckBox *scheduledToggle() const { return m_form->scheduledToggle(); }
+    QCheckBox *deadlineToggle() const { return m_form->deadlineToggle(); }
+    QDateEdit *scheduledPicker() const { return m_form->scheduledPicker(); }
+    QDateEdit *deadlinePicker() const { return m_form->deadlinePicker(); }
     QPushButton *createButton() const { return m_create; }
     QLabel *errorLabel() const { return m_error; }
 
@@ -48,13 +51,7 @@ private:
     void create();
     void updateEnabled();
 
-    QLineEdit *m_title;
-    QPlainTextEdit *m_description;
-    QComboBox *m_area;
-    QCheckBox *m_useScheduled;
-    QDateEdit *m_scheduled;
-    QCheckBox *m_useDeadline;
-    QDateEdit *m_deadline;
+    ProjectForm *m_form;
     QLabel *m_error;
     QPushButton *m_cancel;
     QPushButton *m_create;

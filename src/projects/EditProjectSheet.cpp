@@ -3,8 +3,8 @@
 #include "base/L.h"
 #include "capture/CaptureHorizonPicker.h"
 #include "data/GTDOps.h"
-#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/ProjectForm.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "projects/ProjectListOrder.h"
@@ -14,48 +14,19 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <utility>
 
 namespace {
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(TextStyle::scaled(12));
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-QWidget *captionWithSymbol(const QString &symbol, const QColor &color, const QString &text, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *glyph = new QLabel(row);
-    glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 12, row->devicePixelRatioF()));
-    layout->addWidget(glyph);
-    layout->addWidget(caption(text, row));
-    layout->addStretch(1);
-    return row;
-}
-
-QFrame *editDivider(QWidget *parent, QFrame::Shape shape = QFrame::HLine)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 // A calendar day from a picker as a moment at the time of day of `base`.
 QDateTime dayAt(const QDate &day, const QDateTime &base)
 {
@@ -67,66 +38,54 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
     : Sheet(parent)
     , m_project(project)
     , m_created(QDateTime::currentDateTime())
-    , m_isFocus(project.isFocus)
 {
     setObjectName(QStringLiteral("editProjectSheet"));
     setWindowTitle(L::text(QStringLiteral("projects.editProject")));
     setWindowModality(Qt::WindowModal);
-    setMinimumSize(850, 600);
-    setMaximumHeight(800);
-    resize(900, 640);
+    setMinimumSize(440, 480);
+    resize(560, 680);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    // Header: title, focus pill, close button.
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("editProjectHeader"));
-    header->setAutoFillBackground(true);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 16, 12);
-    auto *folder = new QLabel(header);
-    folder->setPixmap(SymbolIcon::pixmap(QStringLiteral("folder.fill"), NamedColor::pink(), 18, devicePixelRatioF()));
-    headerRow->addWidget(folder);
-    auto *heading = new QLabel(L::text(QStringLiteral("projects.editProject")), header);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(L::text(QStringLiteral("projects.editProject")), this);
+    heading->setObjectName(QStringLiteral("editProjectHeading"));
     heading->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    headerRow->addWidget(heading);
-    headerRow->addStretch(1);
-    m_focus = new QToolButton(header);
-    m_focus->setObjectName(QStringLiteral("focusPill"));
-    m_focus->setFocusPolicy(Qt::NoFocus);
-    m_focus->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_focus->setAutoRaise(true);
-    headerRow->addWidget(m_focus);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeEditSheet"));
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-    close->setAutoRaise(true);
-    close->setAccessibleName(L::text(QStringLiteral("common.cancel")));
-    headerRow->addWidget(close);
-    layout->addWidget(header);
+    layout->addWidget(heading);
 
-    // Body: the text fields on the left, area, horizon, dates, links and
-    // properties on the right.
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(20, 20, 20, 20);
-    body->setSpacing(24);
-    body->addWidget(buildLeftColumn(), 1);
-    body->addWidget(editDivider(this, QFrame::VLine));
-    body->addWidget(buildRightColumn(areas));
-    layout->addLayout(body, 1);
+    // The project form, then the horizon and what the sheet only shows:
+    // the project's links and other properties.
+    m_form = new ProjectForm(ProjectForm::Part::notes | ProjectForm::Part::focus | ProjectForm::Part::dates, this);
+    m_form->titleField()->setText(m_project.title);
+    m_form->outcomeField()->setPlainText(m_project.properties.value(QStringLiteral("OUTCOME")));
+    m_form->notesField()->setPlainText(m_project.description);
+    QList<ProjectForm::AreaChoice> choices;
+    for (const AreaOption &area : areas)
+        choices.append({area.id, area.name, area.icon});
+    m_form->setAreas(choices, L::text(QStringLiteral("projects.noneProjectsRoot")));
+    m_form->selectArea(m_project.areaId, m_project.area);
+    m_form->focusToggle()->setChecked(m_project.isFocus);
+    m_form->scheduledToggle()->setChecked(m_project.scheduled.has_value());
+    m_form->scheduledPicker()->setDate(m_project.scheduled.value_or(m_created).toLocalTime().date());
+    m_form->deadlineToggle()->setChecked(m_project.deadline.has_value());
+    m_form->deadlinePicker()->setDate(m_project.deadline.value_or(m_created).toLocalTime().date());
+    m_form->addSection(buildHorizonSection());
+    buildShownSections();
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_form);
+    layout->addWidget(scroll, 1);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("editError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 0 20px 8px 20px").arg(NamedColor::red().name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1").arg(NamedColor::red().name()));
     m_error->hide();
     layout->addWidget(m_error);
-    layout->addWidget(editDivider(this));
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 12, 16, 12);
     if (!project.file.isEmpty()) {
         m_openInEditor = new QPushButton(SymbolIcon::icon(QStringLiteral("doc.text")),
                                          L::text(QStringLiteral("projects.openInEditor")), this);
@@ -151,178 +110,68 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
     cancel->setAutoDefault(false);
     m_save = new QPushButton(L::text(QStringLiteral("common.save")), this);
     m_save->setObjectName(QStringLiteral("saveProject"));
-    m_save->setMinimumWidth(80);
     m_save->setDefault(true);
-    m_save->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { background: %1; color: %2; border-radius: 5px; padding: 4px 12px; }")
-            .arg(NamedColor::orange().name(), Contrast::textOn(NamedColor::orange()).name()));
     footer->addWidget(cancel);
     footer->addWidget(m_save);
     layout->addLayout(footer);
 
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &EditProjectSheet::save);
-    connect(m_focus, &QToolButton::clicked, this, [this] {
-        m_isFocus = !m_isFocus;
-        updateFocusPill();
-    });
-    connect(m_title, &QLineEdit::textChanged, this, &EditProjectSheet::updateEnabled);
-    connect(m_title, &QLineEdit::returnPressed, this, &EditProjectSheet::save);
-    updateFocusPill();
+    connect(m_form->titleField(), &QLineEdit::textChanged, this, &EditProjectSheet::updateEnabled);
+    connect(m_form->titleField(), &QLineEdit::returnPressed, this, &EditProjectSheet::save);
     updateEnabled();
 }
 
-QWidget *EditProjectSheet::buildLeftColumn()
+QWidget *EditProjectSheet::buildHorizonSection()
 {
-    auto *column = new QWidget(this);
-    column->setMinimumWidth(350);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    layout->addWidget(caption(L::text(QStringLiteral("projects.titleLabel")), column));
-    m_title = new QLineEdit(m_project.title, column);
-    m_title->setObjectName(QStringLiteral("editTitle"));
-    m_title->setPlaceholderText(L::text(QStringLiteral("projects.projectTitle")));
-    m_title->setAccessibleName(L::text(QStringLiteral("projects.titleLabel")));
-    m_title->setFont(TextStyle::title3());
-    layout->addWidget(m_title);
-    layout->addSpacing(12);
-
-    auto *outcomeCaption = captionWithSymbol(QStringLiteral("target"), NamedColor::green(),
-                                             L::text(QStringLiteral("projects.outcome")) + QStringLiteral("  ·  ")
-                                                 + L::text(QStringLiteral("projects.outcomeHint")),
-                                             column);
-    layout->addWidget(outcomeCaption);
-    m_outcome = new QPlainTextEdit(m_project.properties.value(QStringLiteral("OUTCOME")), column);
-    m_outcome->setObjectName(QStringLiteral("editOutcome"));
-    m_outcome->setPlaceholderText(L::text(QStringLiteral("projects.successfulOutcome")));
-    m_outcome->setAccessibleName(L::text(QStringLiteral("projects.outcome")));
-    m_outcome->setTabChangesFocus(true);
-    const int line = QFontMetrics(m_outcome->font()).lineSpacing();
-    m_outcome->setFixedHeight(3 * line + 14);
-    layout->addWidget(m_outcome);
-    layout->addStretch(1);
-
-    layout->addWidget(caption(L::text(QStringLiteral("projects.notes")), column));
-    m_notes = new QPlainTextEdit(m_project.description, column);
-    m_notes->setObjectName(QStringLiteral("editNotes"));
-    m_notes->setAccessibleName(L::text(QStringLiteral("projects.notes")));
-    m_notes->setFont(TextStyle::scaled(15));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setMinimumHeight(80);
-    layout->addWidget(m_notes, 1);
-    return column;
-}
-
-QWidget *EditProjectSheet::buildRightColumn(const QList<AreaOption> &areas)
-{
-    auto *column = new QWidget(this);
-    column->setFixedWidth(280);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-
-    layout->addWidget(captionWithSymbol(QStringLiteral("tray.2.fill"), NamedColor::purple(),
-                                        L::text(QStringLiteral("projects.areaOfFocus")), column));
-    m_area = new QComboBox(column);
-    m_area->setObjectName(QStringLiteral("editArea"));
-    m_area->setAccessibleName(L::text(QStringLiteral("projects.areaOfFocus")));
-    m_area->addItem(L::text(QStringLiteral("projects.noneProjectsRoot")), QString());
-    for (const AreaOption &area : areas)
-        m_area->addItem(area.icon + QLatin1Char(' ') + area.name, area.id);
-    const int areaIndex = m_area->findData(m_project.areaId);
-    if (areaIndex >= 0) {
-        m_area->setCurrentIndex(areaIndex);
-    } else {
-        // An area that is not configured stays chosen as it is.
-        m_area->addItem(m_project.area.isEmpty() ? m_project.areaId : m_project.area, m_project.areaId);
-        m_area->setCurrentIndex(m_area->count() - 1);
-    }
-    layout->addWidget(m_area);
-    layout->addWidget(editDivider(column));
-
-    m_horizon = new CaptureHorizonPicker(column);
+    auto *box = new QGroupBox(this);
+    auto *layout = new QVBoxLayout(box);
+    m_horizon = new CaptureHorizonPicker(box);
     m_horizon->setObjectName(QStringLiteral("editHorizon"));
     m_horizon->setHorizon(m_project.horizon ? std::optional<int>(int(*m_project.horizon)) : std::nullopt);
     layout->addWidget(m_horizon);
-    layout->addWidget(editDivider(column));
+    return box;
+}
 
-    layout->addWidget(caption(L::text(QStringLiteral("projects.dates")), column));
-    auto *dates = new QGridLayout;
-    m_hasScheduled = new QCheckBox(L::text(QStringLiteral("projects.defer")), column);
-    m_hasScheduled->setObjectName(QStringLiteral("editHasScheduled"));
-    m_hasScheduled->setIcon(SymbolIcon::icon(QStringLiteral("calendar")));
-    m_hasScheduled->setChecked(m_project.scheduled.has_value());
-    m_scheduled = new QDateEdit(m_project.scheduled.value_or(m_created).toLocalTime().date(), column);
-    m_scheduled->setObjectName(QStringLiteral("editScheduled"));
-    m_scheduled->setCalendarPopup(true);
-    m_hasDeadline = new QCheckBox(L::text(QStringLiteral("projects.due")), column);
-    m_hasDeadline->setObjectName(QStringLiteral("editHasDeadline"));
-    m_hasDeadline->setIcon(SymbolIcon::icon(QStringLiteral("flag.fill")));
-    m_hasDeadline->setChecked(m_project.deadline.has_value());
-    m_deadline = new QDateEdit(m_project.deadline.value_or(m_created).toLocalTime().date(), column);
-    m_deadline->setObjectName(QStringLiteral("editDeadline"));
-    m_deadline->setCalendarPopup(true);
-    dates->addWidget(m_hasScheduled, 0, 0);
-    dates->addWidget(m_scheduled, 0, 1);
-    dates->addWidget(m_hasDeadline, 1, 0);
-    dates->addWidget(m_deadline, 1, 1);
-    layout->addLayout(dates);
-    auto showPickers = [this] {
-        m_scheduled->setVisible(m_hasScheduled->isChecked());
-        m_deadline->setVisible(m_hasDeadline->isChecked());
-    };
-    showPickers();
-    connect(m_hasScheduled, &QCheckBox::toggled, this, showPickers);
-    connect(m_hasDeadline, &QCheckBox::toggled, this, showPickers);
-
+void EditProjectSheet::buildShownSections()
+{
     if (!m_project.links.isEmpty()) {
-        m_linksBlock = new QWidget(column);
+        auto *box = new QGroupBox(L::text(QStringLiteral("projects.links")), this);
+        m_linksBlock = box;
         m_linksBlock->setObjectName(QStringLiteral("editLinks"));
-        auto *links = new QVBoxLayout(m_linksBlock);
-        links->setContentsMargins(0, 0, 0, 0);
-        links->addWidget(editDivider(m_linksBlock));
-        links->addWidget(captionWithSymbol(QStringLiteral("link"), NamedColor::blue(), L::text(QStringLiteral("projects.links")),
-                                           m_linksBlock));
-        auto *text = new QLabel(m_project.links, m_linksBlock);
+        auto *links = new QVBoxLayout(box);
+        auto *text = new QLabel(m_project.links, box);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(QStringLiteral("color: %1").arg(NamedColor::blue().name()));
         links->addWidget(text);
-        layout->addWidget(m_linksBlock);
+        m_form->addSection(m_linksBlock);
     }
     const auto properties = ProjectListOrder::editSheetProperties(m_project.properties);
     if (!properties.isEmpty()) {
-        m_propertiesBlock = new QWidget(column);
+        auto *box = new QGroupBox(L::text(QStringLiteral("projects.properties")), this);
+        m_propertiesBlock = box;
         m_propertiesBlock->setObjectName(QStringLiteral("editProperties"));
-        auto *block = new QVBoxLayout(m_propertiesBlock);
-        block->setContentsMargins(0, 0, 0, 0);
-        block->addWidget(editDivider(m_propertiesBlock));
-        block->addWidget(captionWithSymbol(QStringLiteral("list.bullet.rectangle.fill"), NamedColor::secondary(),
-                                           L::text(QStringLiteral("projects.properties")), m_propertiesBlock));
-        auto *grid = new QGridLayout;
+        auto *grid = new QGridLayout(box);
         grid->setVerticalSpacing(4);
+        grid->setColumnStretch(1, 1);
         int row = 0;
         for (const auto &[key, value] : properties) {
-            auto *k = new QLabel(key, m_propertiesBlock);
+            auto *k = new QLabel(key, box);
             k->setFont(TextStyle::scaled(11, QFont::Medium));
             k->setForegroundRole(QPalette::PlaceholderText);
-            k->setFixedWidth(80);
-            auto *v = new QLabel(value, m_propertiesBlock);
+            auto *v = new QLabel(value, box);
             v->setFont(TextStyle::scaled(12));
             v->setWordWrap(true);
+            v->setToolTip(value);
+            v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             v->setMaximumHeight(2 * QFontMetrics(v->font()).lineSpacing() + 2);
             grid->addWidget(k, row, 0, Qt::AlignTop);
             grid->addWidget(v, row, 1, Qt::AlignTop);
             ++row;
         }
-        block->addLayout(grid);
-        layout->addWidget(m_propertiesBlock);
+        m_form->addSection(m_propertiesBlock);
     }
-    layout->addStretch(1);
-    return column;
 }
 
 ProjectEdit EditProjectSheet::edit() const
@@ -330,24 +179,24 @@ ProjectEdit EditProjectSheet::edit() const
     ProjectEdit edit;
     ProjectItem &copy = edit.project;
     copy = m_project;
-    copy.title = m_title->text();
-    copy.description = m_notes->toPlainText();
+    copy.title = m_form->titleField()->text();
+    copy.description = m_form->notesField()->toPlainText();
     edit.descriptionChanged = copy.description != m_project.description;
-    copy.areaId = m_area->currentData().toString();
-    copy.isFocus = m_isFocus;
+    copy.areaId = m_form->areaPicker()->currentData().toString();
+    copy.isFocus = m_form->focusToggle()->isChecked();
     // The picker keeps a horizon it does not offer until another is chosen.
     const std::optional<int> horizon = m_horizon->horizon();
     if (horizon)
         copy.horizon = *horizon;
     else
         copy.horizon.reset();
-    copy.scheduled = m_hasScheduled->isChecked()
-        ? std::optional<QDateTime>(dayAt(m_scheduled->date(), m_project.scheduled.value_or(m_created)))
+    copy.scheduled = m_form->scheduledToggle()->isChecked()
+        ? std::optional<QDateTime>(dayAt(m_form->scheduledPicker()->date(), m_project.scheduled.value_or(m_created)))
         : std::nullopt;
-    copy.deadline = m_hasDeadline->isChecked()
-        ? std::optional<QDateTime>(dayAt(m_deadline->date(), m_project.deadline.value_or(m_created)))
+    copy.deadline = m_form->deadlineToggle()->isChecked()
+        ? std::optional<QDateTime>(dayAt(m_form->deadlinePicker()->date(), m_project.deadline.value_or(m_created)))
         : std::nullopt;
-    const QString outcome = m_outcome->toPlainText();
+    const QString outcome = m_form->outcomeField()->toPlainText();
     if (outcome.isEmpty())
         copy.properties.remove(QStringLiteral("OUTCOME"));
     else
@@ -361,7 +210,7 @@ ProjectEdit EditProjectSheet::edit() const
 
 void EditProjectSheet::save()
 {
-    if (m_busy || m_title->text().isEmpty())
+    if (m_busy || m_form->titleField()->text().isEmpty())
         return;
     m_busy = true;
     m_error->hide();
@@ -375,14 +224,18 @@ void EditProjectSheet::save()
 void EditProjectSheet::showConflict(const QStringList &fields)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("title"), QStringLiteral("Title")},     {QStringLiteral("focus"), QStringLiteral("Focus")},
-        {QStringLiteral("notes"), QStringLiteral("Notes")},     {QStringLiteral("deadline"), QStringLiteral("Due")},
-        {QStringLiteral("scheduled"), QStringLiteral("Defer")}, {QStringLiteral("OUTCOME"), QStringLiteral("Outcome")},
-        {QStringLiteral("HORIZON"), QStringLiteral("Horizon")}, {QStringLiteral("area"), QStringLiteral("Area")},
+        {QStringLiteral("title"), QStringLiteral("projects.titleLabel")},
+        {QStringLiteral("focus"), QStringLiteral("areas.focusSetting")},
+        {QStringLiteral("notes"), QStringLiteral("projects.notes")},
+        {QStringLiteral("deadline"), QStringLiteral("projects.due")},
+        {QStringLiteral("scheduled"), QStringLiteral("projects.defer")},
+        {QStringLiteral("OUTCOME"), QStringLiteral("projects.outcome")},
+        {QStringLiteral("HORIZON"), QStringLiteral("projects.horizon")},
+        {QStringLiteral("area"), QStringLiteral("common.area")},
     };
     QStringList shown;
     for (const QString &field : fields)
-        shown.append(L::literal(names.value(field, field)));
+        shown.append(names.contains(field) ? L::text(names.value(field)) : field);
     m_busy = false;
     m_overwriteAllowed = true;
     updateEnabled();
@@ -403,19 +256,9 @@ void EditProjectSheet::finishSave(bool ok, const QString &error)
     m_error->show();
 }
 
-void EditProjectSheet::updateFocusPill()
-{
-    const QString text = L::text(m_isFocus ? QStringLiteral("projects.focused") : QStringLiteral("projects.focus"));
-    m_focus->setText(text);
-    m_focus->setAccessibleName(text);
-    m_focus->setIcon(SymbolIcon::icon(m_isFocus ? QStringLiteral("star.fill") : QStringLiteral("star")));
-    m_focus->setCheckable(true);
-    m_focus->setChecked(m_isFocus);
-}
-
 void EditProjectSheet::updateEnabled()
 {
-    m_save->setEnabled(!m_busy && !m_title->text().isEmpty());
+    m_save->setEnabled(!m_busy && !m_form->titleField()->text().isEmpty());
 }
 
 #include "moc_EditProjectSheet.cpp"

@@ -4,6 +4,7 @@
 #include "data/ProjectItem.h"
 #include "projects/ProjectEdit.h"
 
+#include "kit/ProjectForm.h"
 #include "kit/Sheet.h"
 
 #include <QDialog>
@@ -20,11 +21,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
-// The "Edit Project" sheet: title, outcome, notes, area, focus, horizon and
-// the defer and due dates, with the project's links and other properties
-// shown read-only, and Open in Editor. Save reports the edited copy (OUTCOME
+// The "Edit Project" sheet of the projects screen: the project form (title,
+// outcome, notes, area, focus, the defer and due dates), the horizon, the
+// project's links and other properties shown read-only, and Open in Editor. Save reports the edited copy (OUTCOME
 // and HORIZON written into its properties); the presenter answers with
 // finishSave(), which closes the sheet after a success and otherwise shows
 // the error with the user's edits kept. When another program changed a
@@ -44,16 +44,17 @@ public:
     void showConflict(const QStringList &fields);
     QPushButton *reloadButton() const { return m_reload; }
 
-    QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *outcomeField() const { return m_outcome; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QComboBox *areaPicker() const { return m_area; }
-    QToolButton *focusPill() const { return m_focus; }
+    ProjectForm *form() const { return m_form; }
+    QLineEdit *titleField() const { return m_form->titleField(); }
+    QPlainTextEdit *outcomeField() const { return m_form->outcomeField(); }
+    QPlainTextEdit *notesField() const { return m_form->notesField(); }
+    QComboBox *areaPicker() const { return m_form->areaPicker(); }
+    QCheckBox *focusToggle() const { return m_form->focusToggle(); }
     CaptureHorizonPicker *horizonPicker() const { return m_horizon; }
-    QCheckBox *deferToggle() const { return m_hasScheduled; }
-    QCheckBox *dueToggle() const { return m_hasDeadline; }
-    QDateEdit *deferPicker() const { return m_scheduled; }
-    QDateEdit *duePicker() const { return m_deadline; }
+    QCheckBox *deferToggle() const { return m_form->scheduledToggle(); }
+    QCheckBox *dueToggle() const { return m_form->deadlineToggle(); }
+    QDateEdit *deferPicker() const { return m_form->scheduledPicker(); }
+    QDateEdit *duePicker() const { return m_form->deadlinePicker(); }
     QPushButton *saveButton() const { return m_save; }
     QLabel *errorLabel() const { return m_error; }
     QWidget *propertiesBlock() const { return m_propertiesBlock; }
@@ -67,27 +68,18 @@ Q_SIGNALS:
     void reloadRequested();
 
 private:
-    QWidget *buildLeftColumn();
-    QWidget *buildRightColumn(const QList<AreaOption> &areas);
+    QWidget *buildHorizonSection();
+    // The project's links and other properties, shown read-only.
+    void buildShownSections();
     void save();
-    void updateFocusPill();
     void updateEnabled();
 
     ProjectItem m_project;
     QDateTime m_created;
-    bool m_isFocus = false;
     bool m_busy = false;
     bool m_overwriteAllowed = false;
-    QLineEdit *m_title = nullptr;
-    QPlainTextEdit *m_outcome = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    QComboBox *m_area = nullptr;
-    QToolButton *m_focus = nullptr;
+    ProjectForm *m_form = nullptr;
     CaptureHorizonPicker *m_horizon = nullptr;
-    QCheckBox *m_hasScheduled = nullptr;
-    QDateEdit *m_scheduled = nullptr;
-    QCheckBox *m_hasDeadline = nullptr;
-    QDateEdit *m_deadline = nullptr;
     QWidget *m_linksBlock = nullptr;
     QWidget *m_propertiesBlock = nullptr;
     QLabel *m_error = nullptr;

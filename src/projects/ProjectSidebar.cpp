@@ -179,6 +179,8 @@ void ProjectSidebar::updateExpandButton()
     const QString text = L::text(collapse ? QStringLiteral("tasks.collapseAllGroups") : QStringLiteral("tasks.expandAllGroups"));
     m_expandAll->setText(text);
     m_expandAll->setAccessibleName(text);
+    // Whole in the tooltip where a narrow sidebar cuts the text.
+    m_expandAll->setToolTip(text);
     m_expandAll->setIcon(SymbolIcon::icon(collapse ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
 }
 

@@ -6,6 +6,7 @@
 #include "data/HalvornClient.h"
 #include "kit/FontScaleManager.h"
 #include "kit/OrgInlineText.h"
+#include "kit/PageHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -102,18 +103,21 @@ void ReferencesView::build()
     layout->setSpacing(0);
 
     // The page's title, where the screen is a page of its own.
+    PageHeader *header = nullptr;
     if (!m_options.filterByProjectId && !m_options.filterByAreaId) {
-        m_title = new QLabel(L::Nav::references(), this);
+        header = new PageHeader(L::Nav::references(), this);
+        m_title = header->titleLabel();
         m_title->setObjectName(QStringLiteral("referencesTitle"));
-        m_title->setContentsMargins(24, 20, 24, 0);
-        layout->addWidget(m_title);
+        layout->addWidget(header);
     }
 
-    // Search bar: the field and the type menu, centred.
+    // Search bar: the field and the type menu, at the right of the page's
+    // header, or centred above the list where the screen is part of another.
     auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
+    bar->setContentsMargins(header ? 0 : 16, header ? 0 : 10, header ? 0 : 16, header ? 0 : 10);
     bar->setSpacing(8);
-    bar->addStretch(1);
+    if (!header)
+        bar->addStretch(1);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("referencesSearch"));
     m_search->setAccessibleName(L::References::searchReferences());
@@ -141,9 +145,13 @@ void ReferencesView::build()
                             int(type));
     connect(m_typeMenu, &QComboBox::currentIndexChanged, this, [this] { refreshContent(); });
     bar->addWidget(m_typeMenu);
-    bar->addStretch(1);
-    layout->addLayout(bar);
-    layout->addWidget(refsDivider(this));
+    if (header) {
+        header->trailingLayout()->addLayout(bar);
+    } else {
+        bar->addStretch(1);
+        layout->addLayout(bar);
+        layout->addWidget(refsDivider(this));
+    }
 
     m_stack = new QStackedWidget(this);
     m_stack->setContentsMargins(12, 8, 12, 8);
@@ -376,12 +384,6 @@ void ReferencesView::restyle()
 {
     const Theme &theme = ThemeAwareView::themeFor(this);
     const qreal ratio = devicePixelRatioF();
-    if (m_title) {
-        QFont font = m_title->font();
-        font.setPixelSize(qRound(FontScaleManager::shared().scaled(20)));
-        font.setWeight(QFont::Bold);
-        m_title->setFont(font);
-    }
     for (QLabel *icon : m_iconLabels)
         icon->setPixmap(SymbolIcon::pixmap(icon->property("symbol").toString(), theme.textSecondary(), 40, ratio));
     if (m_notice) {

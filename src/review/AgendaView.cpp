@@ -6,6 +6,7 @@
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "kit/PageHeader.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "review/AgendaRowDelegate.h"
@@ -36,9 +37,14 @@ AgendaView::AgendaView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(10);
+    // The page header: its title, the shown day below it, and the day's
+    // controls at the right.
+    auto *header = new PageHeader(L::Lists::agenda(), this, PageHeader::Subtitle::shown);
+    header->titleLabel()->setObjectName(QStringLiteral("agendaTitle"));
+    m_date = header->subtitleLabel();
+    m_date->setObjectName(QStringLiteral("agendaDate"));
+    m_todayCaption = new QLabel(L::Datetime::today(), this);
+    m_todayCaption->setObjectName(QStringLiteral("agendaTodayCaption"));
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("agendaPreviousDay"));
     m_previous->setAccessibleName(L::Agenda::previousDay());
@@ -47,16 +53,6 @@ AgendaView::AgendaView(QWidget *parent)
     m_next->setObjectName(QStringLiteral("agendaNextDay"));
     m_next->setAccessibleName(L::Agenda::nextDay());
     m_next->setToolTip(L::Agenda::nextDay());
-    auto *dates = new QVBoxLayout;
-    dates->setSpacing(2);
-    m_date = new QLabel(this);
-    m_date->setObjectName(QStringLiteral("agendaDate"));
-    m_date->setAlignment(Qt::AlignCenter);
-    m_todayCaption = new QLabel(L::Datetime::today(), this);
-    m_todayCaption->setObjectName(QStringLiteral("agendaTodayCaption"));
-    m_todayCaption->setAlignment(Qt::AlignCenter);
-    dates->addWidget(m_date);
-    dates->addWidget(m_todayCaption);
     m_today = new QPushButton(L::Datetime::today(), this);
     m_today->setObjectName(QStringLiteral("agendaToday"));
     m_today->setAccessibleName(L::Datetime::today());
@@ -65,19 +61,12 @@ AgendaView::AgendaView(QWidget *parent)
     rule->setFrameShadow(QFrame::Plain);
     rule->setForegroundRole(QPalette::Mid);
     rule->setFixedHeight(20);
-    header->addWidget(m_previous);
-    header->addStretch(1);
-    header->addLayout(dates);
-    header->addStretch(1);
-    header->addWidget(m_next);
-    header->addWidget(rule);
-    header->addWidget(m_today);
-    layout->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    header->addTrailing(m_todayCaption);
+    header->addTrailing(m_previous);
+    header->addTrailing(m_next);
+    header->addTrailing(rule);
+    header->addTrailing(m_today);
+    layout->addWidget(header);
 
     m_failures = new QLabel(this);
     m_failures->setObjectName(QStringLiteral("agendaFailures"));
@@ -170,8 +159,6 @@ void AgendaView::restyle()
     const int glyph = qRound(FontScaleManager::shared().scaled(18));
     ReviewPaint::styleSymbolButton(m_previous, QStringLiteral("chevron.left"), secondary, glyph);
     ReviewPaint::styleSymbolButton(m_next, QStringLiteral("chevron.right"), secondary, glyph);
-    m_date->setFont(HomeStyle::font(15, QFont::DemiBold));
-    ReviewPaint::setLabelColor(m_date, HomeStyle::primary(this));
     m_todayCaption->setFont(HomeStyle::font(11));
     ReviewPaint::setLabelColor(m_todayCaption, ReviewPaint::teal());
     m_today->setFont(HomeStyle::font(11));

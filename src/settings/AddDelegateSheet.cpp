@@ -24,7 +24,7 @@ AddDelegateSheet::AddDelegateSheet(QWidget *parent)
     QVBoxLayout *column = this->column();
     column->addWidget(new SecondaryLabel(L::Settings::searchContacts(), this));
     auto *fromContacts = new QPushButton(SymbolIcon::icon(QStringLiteral("person.crop.circle")),
-                                         L::literal(QStringLiteral("Select from Contacts")), this);
+                                         L::text(QStringLiteral("settings.selectFromContacts")), this);
     fromContacts->setObjectName(QStringLiteral("selectFromContacts"));
     m_manual = new QPushButton(SymbolIcon::icon(QStringLiteral("pencil")), L::Settings::enterManually(), this);
     m_manual->setObjectName(QStringLiteral("enterManually"));
@@ -185,8 +185,8 @@ void AddDelegateSheet::showDetails()
     if (!m_delegate.organization.isEmpty())
         row(L::Settings::organization(), {m_delegate.organization});
     if (!m_delegate.jobTitle.isEmpty())
-        row(L::literal(QStringLiteral("Job Title")), {m_delegate.jobTitle});
-    row(L::literal(QStringLiteral("Address")), m_delegate.addresses);
+        row(L::text(QStringLiteral("settings.jobTitle")), {m_delegate.jobTitle});
+    row(L::text(QStringLiteral("settings.address")), m_delegate.addresses);
 }
 
 void AddDelegateSheet::updateState()

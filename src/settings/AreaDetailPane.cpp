@@ -1,6 +1,7 @@
 #include "settings/AreaDetailPane.h"
 
 #include "base/L.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -12,6 +13,7 @@
 
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +65,8 @@ AreaDetailPane::AreaDetailPane(QWidget *parent) : QWidget(parent)
     auto *scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The detail follows the pane's width; its texts wrap.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget(scroll);
     m_column = new QVBoxLayout(m_content);
     m_column->setSpacing(16);
@@ -180,6 +184,9 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
         folder->addWidget(new SecondaryLabel(L::Settings::directory(), m_content));
         auto *dir = new QLabel(area->dir, m_content);
         dir->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // A long folder is cut at the pane's edge; the tooltip has it whole.
+        dir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        dir->setToolTip(area->dir);
         folder->addWidget(dir, 1);
         m_column->addLayout(folder);
     } else {
@@ -194,24 +201,36 @@ void AreaDetailPane::showDetail(const std::optional<ConfigAreaItem> &area, const
 
     QVBoxLayout *stats = nullptr;
     m_column->addWidget(box(L::Settings::statistics(), 8, &stats));
-    auto *statRow = new QHBoxLayout;
-    statRow->setSpacing(16);
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Projects")), detail.projectCount,
-                                       QStringLiteral("folder.fill"), NamedColor::pink()));
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Active")), detail.activeProjectCount,
-                                       QStringLiteral("play.circle.fill"), NamedColor::green()));
-    statRow->addWidget(new AreaStatBox(L::literal(QStringLiteral("Tasks")), detail.taskCount,
-                                       QStringLiteral("checklist"), NamedColor::blue()));
-    statRow->addWidget(new AreaStatBox(QStringLiteral("NEXT"), detail.nextActionCount, QStringLiteral("bolt.fill"),
-                                       NamedColor::orange()));
-    statRow->addStretch(1);
-    stats->addLayout(statRow);
+    // Two by two, so that a narrow settings window shows all four.
+    auto *statGrid = new QGridLayout;
+    statGrid->setHorizontalSpacing(16);
+    statGrid->setVerticalSpacing(8);
+    const struct {
+        QString title;
+        qint64 count;
+        const char *symbol;
+        QColor color;
+    } statBoxes[] = {
+        {L::text(QStringLiteral("areas.cardProjects")), detail.projectCount, "folder.fill", NamedColor::pink()},
+        {L::text(QStringLiteral("settings.active")), detail.activeProjectCount, "play.circle.fill", NamedColor::green()},
+        {L::text(QStringLiteral("areas.cardTasks")), detail.taskCount, "checklist", NamedColor::blue()},
+        {GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), detail.nextActionCount, "bolt.fill",
+         NamedColor::orange()},
+    };
+    int cell = 0;
+    for (const auto &stat : statBoxes) {
+        statGrid->addWidget(new AreaStatBox(stat.title, stat.count, QString::fromLatin1(stat.symbol), stat.color),
+                            cell / 2, cell % 2);
+        ++cell;
+    }
+    statGrid->setColumnStretch(2, 1);
+    stats->addLayout(statGrid);
 
     QVBoxLayout *configuration = nullptr;
     m_column->addWidget(box(L::Settings::configuration(), 10, &configuration));
     addConfigurationRow(configuration, QStringLiteral("folder.fill"), NamedColor::blue(), L::Settings::directory(),
                         detail.directory.isEmpty() ? QStringList() : QStringList{detail.directory},
-                        L::literal(QStringLiteral("Not set")), true);
+                        L::text(QStringLiteral("settings.notSet")), true);
     addConfigurationRow(configuration, QStringLiteral("calendar"), NamedColor::red(), L::Settings::calendarsForGTD(),
                         detail.calendars, L::Settings::noneAssigned(), false);
     addConfigurationRow(configuration, QStringLiteral("person.2.fill"), NamedColor::purple(),

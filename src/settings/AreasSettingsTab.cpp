@@ -47,8 +47,8 @@ AreasSettingsTab::AreasSettingsTab(QWidget *parent) : QWidget(parent)
     outer->addWidget(splitter);
 
     auto *left = new QWidget(splitter);
-    left->setMinimumWidth(200);
-    left->setMaximumWidth(260);
+    left->setMinimumWidth(170);
+    left->setMaximumWidth(240);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);

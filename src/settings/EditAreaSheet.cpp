@@ -304,7 +304,7 @@ ConfigAreaItem EditAreaSheet::updatedRecord() const
 
 void EditAreaSheet::selectDirectory()
 {
-    const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("Select directory for this Area"), m_root);
+    const QString path = QFileDialog::getExistingDirectory(this, L::text(QStringLiteral("settings.selectAreaDirectory")), m_root);
     if (path.isEmpty())
         return;
     m_dir->setText(AreaInput::folderFromChosenPath(path, m_root));

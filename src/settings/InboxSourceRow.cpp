@@ -1,5 +1,6 @@
 #include "settings/InboxSourceRow.h"
 
+#include "base/L.h"
 #include "kit/Color.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -17,7 +18,12 @@ InboxSourceRow::InboxSourceRow(const InboxSource &source, std::function<void()> 
     : QFrame(parent), m_source(source), m_onToggle(std::move(onToggle))
 {
     setObjectName(QStringLiteral("inboxSourceRow"));
-    setAccessibleName(source.name);
+    // The GTD inbox keeps its stored English name; it shows in the
+    // interface language unless the user renamed it.
+    const bool standardName =
+        source.type == InboxSource::SourceType::gtdInbox && source.name == QLatin1String("Inbox");
+    const QString shownName = standardName ? L::Nav::inbox() : source.name;
+    setAccessibleName(shownName);
     setCursor(Qt::PointingHandCursor);
     const Theme &theme = ThemeAwareView::themeFor(parent);
     QColor tint = Color::fromHex(source.colorHex);
@@ -28,12 +34,12 @@ InboxSourceRow::InboxSourceRow(const InboxSource &source, std::function<void()> 
     row->setContentsMargins(8, 6, 8, 6);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("inboxSourceCheck"));
-    m_check->setAccessibleName(source.name);
+    m_check->setAccessibleName(shownName);
     m_check->setChecked(source.enabled);
     row->addWidget(m_check);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = new QLabel(source.name, this);
+    auto *name = new QLabel(shownName, this);
     name->setFont(TextStyle::scaled(13));
     if (!source.enabled) {
         QPalette palette = name->palette();

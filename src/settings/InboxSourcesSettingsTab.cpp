@@ -189,11 +189,11 @@ void InboxSourcesSettingsTab::rebuild()
     const QList<InboxSource> gtd = ofType(InboxSource::SourceType::gtdInbox);
     const QList<InboxSource> reminders = ofType(InboxSource::SourceType::reminders);
     const QList<InboxSource> email = ofType(InboxSource::SourceType::email);
-    m_sections->addWidget(section(Section::Gtd, L::literal(QStringLiteral("GTD")), QStringLiteral("tray.fill"),
+    m_sections->addWidget(section(Section::Gtd, QStringLiteral("GTD"), QStringLiteral("tray.fill"),
                                   NamedColor::yellow(), int(gtd.size()), rows(gtd)));
-    m_sections->addWidget(section(Section::Reminders, L::literal(QStringLiteral("Reminders")), QStringLiteral("bell.fill"),
+    m_sections->addWidget(section(Section::Reminders, L::text(QStringLiteral("inboxSources.reminders")), QStringLiteral("bell.fill"),
                                   NamedColor::orange(), int(reminders.size()), rows(reminders)));
-    m_sections->addWidget(section(Section::Email, L::literal(QStringLiteral("Email")), QStringLiteral("envelope.fill"),
+    m_sections->addWidget(section(Section::Email, L::text(QStringLiteral("settings.email")), QStringLiteral("envelope.fill"),
                                   NamedColor::blue(), int(email.size()), [this, sources](QVBoxLayout *content) {
                                       for (const auto &group : emailGroups(sources)) {
                                           auto *heading = new QLabel(group.first, m_content);
@@ -206,7 +206,7 @@ void InboxSourcesSettingsTab::rebuild()
                                       }
                                   }));
     m_sections->addWidget(section(
-        Section::ComingSoon, L::literal(QStringLiteral("Coming Soon")), QStringLiteral("sparkles"),
+        Section::ComingSoon, L::text(QStringLiteral("inboxSources.comingSoon")), QStringLiteral("sparkles"),
         ThemeAwareView::themeFor(this).textSecondary(), 0, [this](QVBoxLayout *content) {
             const Theme &theme = ThemeAwareView::themeFor(this);
             for (const auto &[symbol, name] : {std::pair{QStringLiteral("bubble.left.fill"), L::Settings::slack()},

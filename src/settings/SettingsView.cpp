@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -93,7 +94,16 @@ void SettingsView::addTab(SettingsTab tab, QWidget *content)
     auto *item = new QListWidgetItem(SymbolIcon::icon(SettingsTabs::icon(tab)), SettingsTabs::title(tab), m_tabList);
     item->setData(Qt::UserRole, SettingsTabs::id(tab));
     item->setSizeHint(QSize(0, 30));
-    m_pages->addWidget(content);
+    // A tab taller than the window scrolls instead of being squashed; its
+    // width follows the window's.
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(SettingsTabs::id(tab) + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    m_pages->addWidget(scroll);
     m_tabs.append(tab);
     m_tabWidgets.insert(tab, content);
 }

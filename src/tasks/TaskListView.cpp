@@ -1,5 +1,6 @@
 #include "tasks/TaskListView.h"
 
+#include "base/L.h"
 #include "clarify/GTDActions.h"
 #include "data/GTDOps.h"
 #include "kit/BuildProjectPresenter.h"
@@ -24,7 +25,7 @@ TaskListView::TaskListView(TasksController *controller, QWidget *parent)
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("taskList"));
-    setAccessibleName(QStringLiteral("Tasks"));
+    setAccessibleName(L::Nav::tasks());
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "tasks/TasksFilterBar.h"
 
 #include "base/L.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -274,7 +275,9 @@ FilterBarControl *TasksFilterBar::makeControl(FilterToolbarItem item)
         m_stateMenu->setMinimumWidth(90);
         for (const QString &state : {QStringLiteral("All"), QStringLiteral("NEXT"), QStringLiteral("TODO"),
                                      QStringLiteral("WAITING"), QStringLiteral("SOMEDAY"), QStringLiteral("DONE")})
-            m_stateMenu->addItem(state == QLatin1String("All") ? L::text(QStringLiteral("tasks.filter.all")) : state, state);
+            m_stateMenu->addItem(state == QLatin1String("All") ? L::text(QStringLiteral("tasks.filter.all"))
+                                                               : GTDStateStyle::localizedStateName(state),
+                                 state);
         control->addWidget(m_stateMenu);
         connect(m_stateMenu, &QComboBox::activated, this,
                 [this, c](int index) { c->setStateFilter(m_stateMenu->itemData(index).toString()); });

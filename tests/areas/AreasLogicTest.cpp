@@ -2,12 +2,17 @@
 #include "areas/AreaSave.h"
 #include "areas/AreaSlug.h"
 #include "areas/AreaTab.h"
+#include "areas/AreaTabButton.h"
 #include "areas/AreasViewModel.h"
 #include "areas/ProjectEditForm.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHBoxLayout>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -163,6 +168,38 @@ TEST(AreaTabs, DraggingATabStoresTheNewOrder)
     EXPECT_EQ(*AreaTabs::moved(AreaTabs::defaultOrder(), AreaTab::delegates, AreaTab::calendar),
               QStringLiteral("overview,delegates,calendar,projects,tasks,references"));
     EXPECT_FALSE(AreaTabs::moved(AreaTabs::defaultOrder(), AreaTab::tasks, AreaTab::tasks));
+}
+
+// In a narrow dashboard the tab bar's tabs share its width: each shows
+// within the row (its name elided, whole in its tooltip) instead of the row
+// running past the dashboard's edge.
+TEST(AreaTabs, ANarrowRowShrinksItsTabsInsteadOfCuttingThem)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    AreaTabButton::DraggedTab dragged;
+    QList<AreaTabButton *> buttons;
+    for (AreaTab tab : AreaTabs::all()) {
+        buttons.append(new AreaTabButton(tab, &dragged, &row));
+        layout->addWidget(buttons.last());
+    }
+    layout->addStretch(1);
+    row.resize(340, 50);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    for (AreaTabButton *button : buttons) {
+        EXPECT_TRUE(row.rect().contains(button->geometry())) << button->objectName().toStdString();
+        EXPECT_LT(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+        button->grab();
+        EXPECT_EQ(button->toolTip(), AreaTabs::title(button->tab()));
+    }
+    // With room, each shows its whole name.
+    row.resize(1200, 50);
+    QCoreApplication::processEvents();
+    for (AreaTabButton *button : buttons)
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
 }
 
 // A Wednesday noon; weeks start on Monday.
@@ -321,6 +358,16 @@ TEST(AreaDashboardData, WeeklyVelocity)
     ASSERT_EQ(one.weeklyStats.size(), 1);
     EXPECT_EQ(one.weeklyStats.first().label, QStringLiteral("Now"));
     EXPECT_DOUBLE_EQ(one.avgPerWeek, double(one.completedTotal));
+
+    // The bars' labels are in the interface language.
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    const DashboardData inDanish = AreaDashboardAssembly::assemble(in, QStringLiteral("work"), 2, fixedNow, Qt::Monday);
+    LanguageManager::setActiveTable(StringTable());
+    ASSERT_EQ(inDanish.weeklyStats.size(), 2);
+    EXPECT_EQ(inDanish.weeklyStats.first().label, QStringLiteral("1u"));
+    EXPECT_EQ(inDanish.weeklyStats.last().label, QStringLiteral("Nu"));
 
     const DashboardData none = AreaDashboardAssembly::assemble({}, QStringLiteral("work"), 4, fixedNow, Qt::Monday);
     EXPECT_EQ(none.completedTotal, 0);

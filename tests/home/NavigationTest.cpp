@@ -8,8 +8,11 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +167,63 @@ TEST(NavigationBadges, OnlyInboxReferencesAndFocusCarryCounts)
         const bool hasBadge = item == NavigationItem::Inbox || item == NavigationItem::References
             || item == NavigationItem::Focus;
         EXPECT_EQ(NavigationBadges::badgeFor(item, state).has_value(), hasBadge) << Navigation::id(item).toStdString();
+    }
+}
+
+// In the top and compact tab layouts every page stays reachable whatever
+// the window's width: a tab shows whole in the row or is listed in the "»"
+// menu, the menu is there exactly when a tab is cut, and its entries open
+// their pages.
+TEST(NavigationTabBarOverflow, EveryTabShowsWholeOrIsInTheMoreMenu)
+{
+    TempHome home;
+    TabOrderStore store(home.filePath(".config/halvorn/tab-order.json"));
+    AppState state;
+    struct Case {
+        NavigationTabButton::Style style;
+        int width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {NavigationTabButton::Style::Top, 1000, true},    {NavigationTabButton::Style::Top, 800, true},
+        {NavigationTabButton::Style::Top, 2600, false},   {NavigationTabButton::Style::Compact, 600, true},
+        {NavigationTabButton::Style::Compact, 2600, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new NavigationTabBar(c.style, &store, &state, &window);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        window.resize(c.width, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *more = bar->findChild<QToolButton *>(QStringLiteral("tabOverflow"));
+        ASSERT_TRUE(more);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return more->isVisible() == c.cut; }, 5000));
+        const QList<NavigationItem> listed = bar->overflowItems();
+        EXPECT_EQ(!listed.isEmpty(), c.cut);
+        for (NavigationTabButton *button : bar->buttons()) {
+            const QRect shown(button->mapTo(bar, QPoint(0, 0)), button->size());
+            const bool whole = bar->rect().contains(shown) && !(more->isVisible() && more->geometry().intersects(shown));
+            EXPECT_NE(whole, listed.contains(button->item()))
+                << Navigation::id(button->item()).toStdString() << " at " << shown.x() << "+" << shown.width()
+                << " in " << bar->width();
+        }
+        if (!c.cut)
+            continue;
+        // The menu lists the cut tabs and its entries select them.
+        QMenu *menu = more->menu();
+        ASSERT_TRUE(menu);
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction *> actions = menu->actions();
+        ASSERT_EQ(actions.size(), listed.size());
+        QList<NavigationItem> chosen;
+        QObject::connect(bar, &NavigationTabBar::selected, bar, [&chosen](NavigationItem item) { chosen.append(item); });
+        actions.last()->trigger();
+        EXPECT_EQ(chosen, QList<NavigationItem>{listed.last()});
     }
 }
 

@@ -1,9 +1,11 @@
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanColumn.h"
 #include "kit/KanbanColumnView.h"
+#include "kit/FontScaleManager.h"
 #include "kit/TextStyle.h"
 
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,11 @@ void expectCardsApart(KanbanCardList *list, int count)
     for (int row = 0; row < count; ++row) {
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         ASSERT_FALSE(rect.isEmpty()) << row;
+        // The place is as tall as the card is painted now.
+        QStyleOptionViewItem option;
+        option.widget = list;
+        option.rect = rect;
+        EXPECT_EQ(rect.height(), list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).height()) << row;
         if (row > 0) {
             EXPECT_GE(rect.top(), previous.bottom() + 1) << "card " << row << " overlaps card " << row - 1;
             EXPECT_GE(rect.height(), KanbanCardDelegate::spacing + 20) << row;
@@ -103,6 +110,77 @@ TEST(KanbanColumn, CardHeightFollowsTheListsWidth)
     const int twoLines = list->visualRect(list->model()->index(0, 0)).height();
     const int oneLine = list->visualRect(list->model()->index(1, 0)).height();
     EXPECT_EQ(twoLines - oneLine, metrics.height()) << "title " << title.toStdString();
+}
+
+// A board column of the whole tree holds hundreds of cards, with links in
+// their titles; the cards keep their own places through everything a user
+// does with it shown: scrolling to the end, the window resized, a larger
+// text size, and a card added by another program at the top.
+TEST(KanbanColumn, ManyCardsStayApartThroughScrollResizeTextSizeAndReload)
+{
+    QList<KanbanTask> many = cards(450);
+    for (int i = 0; i < many.size(); i += 4)
+        many[i].title = QStringLiteral("Fix [[https://example.org/issue/%1][#%1]] before the release of the site").arg(i);
+    QWidget window;
+    window.resize(360, 600);
+    auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
+    column->setGeometry(20, 0, 280, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    column->setCards(many);
+    KanbanCardList *list = column->list();
+    auto laidOut = [&](int count) {
+        return QTest::qWaitFor([&] { return list->visualRect(list->model()->index(count - 1, 0)).isValid(); });
+    };
+    ASSERT_TRUE(laidOut(450));
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("shown");
+        expectCardsApart(list, 450);
+    }
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("scrolled to the end");
+        expectCardsApart(list, 450);
+    }
+
+    window.resize(420, 700);
+    column->setGeometry(20, 0, 340, 700);
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("resized");
+        expectCardsApart(list, 450);
+    }
+
+    const double scale = FontScaleManager::shared().scale();
+    FontScaleManager::shared().setScale(scale * 1.3);
+    // Laid out again at the new size: the first card's place is as tall as
+    // the card now is.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QStyleOptionViewItem option;
+        option.widget = list;
+        const QModelIndex first = list->model()->index(0, 0);
+        return list->visualRect(first).height() == list->itemDelegate()->sizeHint(option, first).height();
+    }));
+    {
+        SCOPED_TRACE("larger text");
+        expectCardsApart(list, 450);
+    }
+    FontScaleManager::shared().setScale(scale);
+    QCoreApplication::processEvents();
+
+    KanbanTask added = many.first();
+    added.id = added.taskId = QStringLiteral("added");
+    added.title = QStringLiteral("Added elsewhere with a title long enough to need the second line of the card");
+    many.prepend(added);
+    column->setCards(many);
+    ASSERT_TRUE(laidOut(451));
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("card added elsewhere");
+        expectCardsApart(list, 451);
+    }
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(ProjectsEndToEnd, ProjectLifeChangesTheOrgFilesExactly)
     ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->createButton()->isEnabled());
     create->titleField()->setText(QStringLiteral("Garden shed"));
-    create->descriptionField()->setPlainText(QStringLiteral("A dry place for tools"));
+    create->outcomeField()->setPlainText(QStringLiteral("A dry place for tools"));
     ASSERT_TRUE(create->createButton()->isEnabled());
     create->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return projectTitled(QStringLiteral("Garden shed")).has_value(); }, 20000));

@@ -49,7 +49,7 @@ QList<SectionsPanelRow> SectionsPanelModel::buildRows(const GTDStore &store)
         if (store.metrics().inbox >= 1)
             source(SectionsPanelRow::Source::gtdInbox, L::text(QStringLiteral("nav.inbox")), store.metrics().inbox);
         if (store.reminderStats().incomplete >= 1)
-            source(SectionsPanelRow::Source::reminders, QStringLiteral("Reminders"), store.reminderStats().incomplete);
+            source(SectionsPanelRow::Source::reminders, L::text(QStringLiteral("inboxSources.reminders")), store.reminderStats().incomplete);
         for (const MailAccount &account : store.mailStats().accounts)
             source(SectionsPanelRow::Source::mail, account.name, account.inboxUnread);
     }

@@ -25,6 +25,7 @@ public:
     static void setOpenMail(OpenApplication open);
 
     static void editTask(QWidget *parent, const TaskItem &task, std::function<void()> onSaved);
-    static void openReminders(QWidget *parent);
+    // `list`: the list the square stands for (opened alone when mirrored).
+    static void openReminders(QWidget *parent, const QString &list = {});
     static void openMail(QWidget *parent);
 };

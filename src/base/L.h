@@ -279,6 +279,10 @@ inline QString contextKey() { return text(QStringLiteral("checklist.contextKey")
 inline QString contextValue() { return text(QStringLiteral("checklist.contextValue")); }
 inline QString continueLater() { return text(QStringLiteral("checklist.continueLater")); }
 inline QString createFailed() { return text(QStringLiteral("checklist.createFailed")); }
+inline QString createRefused(const QString &reason)
+{
+    return text(QStringLiteral("checklist.createRefused")).arg(reason);
+}
 inline QString createInstructions() { return text(QStringLiteral("checklist.createInstructions")); }
 inline QString createProject() { return text(QStringLiteral("checklist.createProject")); }
 inline QString createProjectTitle() { return text(QStringLiteral("checklist.createProjectTitle")); }
@@ -767,6 +771,20 @@ inline QString folderNotUsed() { return text(QStringLiteral("onboarding.folderNo
 inline QString folderNotUsedMessage(const QString &folder, const QString &reason)
 {
     return text(QStringLiteral("onboarding.folderNotUsedMessage")).arg(folder, reason);
+}
+inline QString folderNotFullPath() { return text(QStringLiteral("onboarding.folderNotFullPath")); }
+inline QString folderIsAFile(const QString &path) { return text(QStringLiteral("onboarding.folderIsAFile")).arg(path); }
+inline QString folderNotWritable(const QString &path)
+{
+    return text(QStringLiteral("onboarding.folderNotWritable")).arg(path);
+}
+inline QString folderParentIsAFile(const QString &path, const QString &parent)
+{
+    return text(QStringLiteral("onboarding.folderParentIsAFile")).arg(path, parent);
+}
+inline QString folderParentNotWritable(const QString &path, const QString &parent)
+{
+    return text(QStringLiteral("onboarding.folderParentNotWritable")).arg(path, parent);
 }
 inline QString getStarted() { return text(QStringLiteral("onboarding.getStarted")); }
 inline QString gtdDirectory() { return text(QStringLiteral("onboarding.gtdDirectory")); }

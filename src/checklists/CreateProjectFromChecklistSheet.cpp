@@ -230,6 +230,7 @@ void CreateProjectFromChecklistSheet::run(Step step)
         else {
             result.projectId = model->createProject();
             result.created = result.projectId.has_value();
+            result.createError = model->createError();
         }
         result.title = model->projectTitle;
         result.branches = model->availableBranches();
@@ -257,8 +258,10 @@ void CreateProjectFromChecklistSheet::apply(Step step, const Result &result)
     m_preview = result.preview;
     showPreview();
     if (step == Step::Create && !result.created) {
-        // halvornd refused or did not answer: the form keeps its input.
-        m_error->setText(L::Checklist::createFailed());
+        // halvornd refused (with its reason) or did not answer: the form
+        // keeps its input.
+        m_error->setText(result.createError.isEmpty() ? L::Checklist::createFailed()
+                                                      : L::Checklist::createRefused(result.createError));
         m_error->show();
     }
     updateControls();

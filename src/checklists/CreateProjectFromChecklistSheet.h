@@ -77,6 +77,7 @@ private:
         std::optional<ProjectPreview> preview;
         std::optional<QString> projectId;
         bool created = false;
+        QString createError;
     };
     enum class Step { Load, Preview, Create };
     void run(Step step);

@@ -86,7 +86,7 @@ std::optional<QString> CreateProjectFromChecklistViewModel::createProject()
             context.insert(field.key, field.value);
     if (!context.isEmpty())
         params.insert(QStringLiteral("context"), context);
-    const auto reply = GTDOps::shared().createProjectFromChecklist(params);
+    const auto reply = GTDOps::shared().createProjectFromChecklist(params, &m_createError);
     if (!reply)
         return std::nullopt;
     return ChecklistJson::optionalText(*reply, QStringLiteral("project_id"));

@@ -57,6 +57,9 @@ public:
     void addContextField();
     // The new project's id, or none.
     std::optional<QString> createProject();
+    // Why halvornd refused the last createProject; empty after a success or
+    // when halvornd did not answer.
+    QString createError() const { return m_createError; }
 
 Q_SIGNALS:
     void changed();
@@ -70,4 +73,5 @@ private:
     QList<Area> m_areas;
     std::optional<ProjectPreview> m_preview;
     bool m_isLoadingPreview = false;
+    QString m_createError;
 };

@@ -541,15 +541,23 @@ bool GTDOps::sendTaskRequest(const QString &cmd, const QJsonObject &params, cons
     return true;
 }
 
-std::optional<QJsonObject> GTDOps::createProjectFromChecklist(const QJsonObject &params)
+std::optional<QJsonObject> GTDOps::createProjectFromChecklist(const QJsonObject &params, QString *reason)
 {
     const QString detail = QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
-    const auto data = HalvornClient::query(QStringLiteral("checklist"), QStringLiteral("to_project"), params);
-    if (!data || !data->isObject()) {
-        log(tag("createProjectFromChecklist failed: ") + detail);
+    const HalvornOutcome outcome =
+        HalvornClient::typed(HalvornRequest{QStringLiteral("checklist"), QStringLiteral("to_project"), params});
+    if (reason)
+        reason->clear();
+    if (!outcome.success || !outcome.data.isObject()) {
+        // Only a refusal halvornd answered with has a reason of its own.
+        const QString why = outcome.answered && !outcome.success ? outcome.error.value_or(QString()) : QString();
+        if (reason)
+            *reason = why;
+        log(tag("createProjectFromChecklist failed: ") + detail
+            + (why.isEmpty() ? QString() : QStringLiteral(" - ") + why));
         return std::nullopt;
     }
-    const QJsonObject reply = data->toObject();
+    const QJsonObject reply = outcome.data.toObject();
     const QJsonValue projectId = reply.value(QStringLiteral("project_id"));
     log(tag("createProjectFromChecklist success: ") + detail);
     notifyChange(GTDChangeInfo{GTDChangeType::projectCreated, std::nullopt,

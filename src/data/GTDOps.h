@@ -98,8 +98,9 @@ public:
     // Asks halvornd to build a project from a checklist (checklist/to_project
     // with the parameters as given) and, after a success, announces the new
     // project like every operation above. The reply's data object, or nothing
-    // when halvornd refused, did not answer or gave no object.
-    std::optional<QJsonObject> createProjectFromChecklist(const QJsonObject &params);
+    // when halvornd refused, did not answer or gave no object. When halvornd
+    // refused, its reason goes to *reason (left empty otherwise).
+    std::optional<QJsonObject> createProjectFromChecklist(const QJsonObject &params, QString *reason = nullptr);
 
     QList<TaskItem> listTasks(bool forceRefresh = false);
     QList<ProjectOption> listProjects(bool forceRefresh = false);

@@ -81,10 +81,12 @@ HalvornOutcome HalvornClient::typed(const HalvornRequest &request)
         outcome.error = QStringLiteral("Failed to get response");
         return outcome;
     }
+    outcome.answered = true;
     const QJsonValue success = reply->value(QStringLiteral("success"));
     if (success.isBool() && success.toBool()) {
         outcome.success = true;
-        const QJsonObject data = reply->value(QStringLiteral("data")).toObject();
+        outcome.data = reply->value(QStringLiteral("data"));
+        const QJsonObject data = outcome.data.toObject();
         const QJsonValue refId = data.value(QStringLiteral("ref_id"));
         if (refId.isString())
             outcome.refId = refId.toString();

@@ -187,7 +187,8 @@ void HomeContentView::openSource(const QString &sourceId)
                 m_onNavigate(NavigationItem::Inbox);
             break;
         case HomeInboxSource::Type::Reminders:
-            HomePageActions::openReminders(this);
+            // The square counts this list (halvorn-bridge's "Inbox" when none is named).
+            HomePageActions::openReminders(this, source.listName.value_or(QStringLiteral("Inbox")));
             break;
         case HomeInboxSource::Type::Email:
             HomePageActions::openMail(this);

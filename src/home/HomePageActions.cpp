@@ -57,14 +57,14 @@ void showOpenFailure(QWidget *parent, const QString &message)
 }
 } // namespace
 
-void HomePageActions::openReminders(QWidget *parent)
+void HomePageActions::openReminders(QWidget *parent, const QString &list)
 {
     if (actionSlots().openReminders) {
         actionSlots().openReminders();
         return;
     }
     QPointer<QWidget> guard(parent);
-    TaskActions::openReminders(parent, [guard](const QString &message) { showOpenFailure(guard, message); });
+    TaskActions::openReminders(parent, [guard](const QString &message) { showOpenFailure(guard, message); }, list);
 }
 
 void HomePageActions::openMail(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "projects/ProjectKanbanBoard.h"
 
 #include "base/L.h"
+#include "capture/CaptureFlowLayout.h"
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDOps.h"
@@ -82,8 +83,18 @@ ProjectKanbanBoard::ProjectKanbanBoard(const QString &projectId, const QString &
     caption->setFont(TextStyle::scaled(12));
     caption->setForegroundRole(QPalette::PlaceholderText);
     m_toggleRow->addWidget(caption);
+    // The column switches wrap onto a second line in a narrow detail pane
+    // instead of being squeezed to their icons.
+    auto *toggles = new QWidget(bar);
+    toggles->setObjectName(QStringLiteral("kanbanColumnToggles"));
+    auto *flow = new CaptureFlowLayout(8, toggles);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QSizePolicy togglesPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    togglesPolicy.setHeightForWidth(true);
+    toggles->setSizePolicy(togglesPolicy);
+    m_toggleRow->addWidget(toggles, 1);
     for (KanbanColumn column : KanbanColumns::allCases()) {
-        auto *toggle = new QToolButton(bar);
+        auto *toggle = new QToolButton(toggles);
         toggle->setObjectName(QStringLiteral("kanbanToggle") + KanbanColumns::rawValue(column));
         toggle->setCheckable(true);
         toggle->setAutoRaise(true);
@@ -92,9 +103,8 @@ ProjectKanbanBoard::ProjectKanbanBoard(const QString &projectId, const QString &
         toggle->setIcon(SymbolIcon::icon(KanbanColumns::symbolName(column)));
         connect(toggle, &QToolButton::clicked, this, [this, column] { toggleColumnVisibility(column); });
         m_toggles.append(toggle);
-        m_toggleRow->addWidget(toggle);
+        flow->addWidget(toggle);
     }
-    m_toggleRow->addStretch(1);
     m_reset = new QToolButton(bar);
     m_reset->setObjectName(QStringLiteral("kanbanReset"));
     m_reset->setAutoRaise(true);

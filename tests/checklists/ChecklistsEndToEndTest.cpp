@@ -515,6 +515,29 @@ TEST_F(ChecklistsEndToEnd, ProjectFormKeepsItsInputWhenHalvorndDoesNotAnswer)
     form->close();
 }
 
+TEST_F(ChecklistsEndToEnd, ProjectFormShowsHalvorndsReasonWhenItRefuses)
+{
+    QWidget host;
+    host.show();
+    CreateProjectFromChecklistSheet *form = CreateProjectFromChecklistSheet::present("weekly-review", &host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
+    form->titleField()->setText("Review after all");
+    // Another window deletes the checklist while the form is open.
+    ASSERT_TRUE(checklists().deleteChecklist("weekly-review"));
+    const QHash<QString, QString> before = orgFiles();
+    QSignalSpy finished(form, &CreateProjectFromChecklistSheet::operationFinished);
+    QSignalSpy created(form, &CreateProjectFromChecklistSheet::projectCreated);
+    form->createButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
+    EXPECT_EQ(created.count(), 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("Review after all"));
+    EXPECT_TRUE(form->errorText().contains("Checklist not found: weekly-review")) << form->errorText().toStdString();
+    EXPECT_EQ(orgFiles(), before);
+    EXPECT_TRUE(form->createButton()->isEnabled()); // the user can try again
+    form->close();
+}
+
 TEST_F(ChecklistsEndToEnd, ScreenshotsInBothThemes)
 {
     // One finished run, so the history has a row.

@@ -95,3 +95,42 @@ TEST(OpenRemindersAndMail, SquaresOpenTheListsAndTheMailProgramOrSayWhatToSetUp)
     GTDOps::setEditorOpener({});
     daemon->stop();
 }
+
+// A square stands for one list: that list's mirror opens in the editor even
+// when other lists are mirrored beside it (found by the title halvornd gives
+// the file, whatever the file's name).
+TEST(OpenRemindersAndMail, AListsSquareOpensThatListAmongSeveral)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call Ann\n"));
+    const QByteArray mirror = "#+TITLE: %1\n#+HALVORN_MIRROR: reminders\n* PROJECT %1\n** TODO Something\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Errands.org"),
+                               QByteArray(mirror).replace("%1", "Errands")));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Work-Office.org"),
+                               QByteArray(mirror).replace("%1", "Work/Office")));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Reminders/Home.org"),
+                               QByteArray(mirror).replace("%1", "Home")));
+    auto daemon = DaemonUnderTest::halvornd(home);
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    const QString reminders = home.filePath(QStringLiteral("Documents/GTD/Reminders"));
+    QObject context;
+    QStringList reports;
+    QStringList edited;
+    GTDOps::setEditorOpener([&](const QString &file, qint64 line) { edited << file + ":" + QString::number(line); });
+    const auto report = [&](const QString &message) { reports << message; };
+
+    const struct
+    {
+        const char *list;
+        const char *file;
+    } cases[] = {{"Work/Office", "Work-Office.org"}, {"Home", "Home.org"}, {"Errands", "Errands.org"}};
+    for (const auto &c : cases) {
+        edited.clear();
+        TaskActions::openReminders(&context, report, QString::fromUtf8(c.list));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edited.isEmpty(); }, kWait)) << c.list;
+        EXPECT_EQ(edited, QStringList{reminders + "/" + c.file + ":1"}) << c.list;
+    }
+    EXPECT_TRUE(reports.isEmpty());
+    GTDOps::setEditorOpener({});
+    daemon->stop();
+}

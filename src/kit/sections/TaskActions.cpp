@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 
 void TaskActions::openInEditor(const QString &file, int line)
@@ -35,13 +36,44 @@ void TaskActions::openGTDInbox(QObject *context)
 }
 
 
-void TaskActions::openReminders(QObject *context, Report report)
+namespace {
+
+// The title a mirror file gives its list ("#+TITLE:" above the first
+// heading); empty when it gives none.
+QString mirrorTitle(const QString &path)
 {
-    runInBackground([guard = QPointer<QObject>(context), report = std::move(report)] {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QByteArray key("#+title:");
+    for (int i = 0; i < 50 && !file.atEnd(); ++i) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith('*'))
+            break;
+        if (line.toLower().startsWith(key))
+            return QString::fromUtf8(line.mid(key.size())).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+void TaskActions::openReminders(QObject *context, Report report, const QString &list)
+{
+    runInBackground([guard = QPointer<QObject>(context), report = std::move(report), list] {
         const auto root = GTDRootLocator::configured();
         const QString folder = root ? *root + QStringLiteral("/Reminders") : QString();
-        const QStringList lists = root ? QDir(folder).entryList({QStringLiteral("*.org")}, QDir::Files, QDir::Name)
-                                       : QStringList();
+        QStringList lists = root ? QDir(folder).entryList({QStringLiteral("*.org")}, QDir::Files, QDir::Name)
+                                 : QStringList();
+        // The one list asked for, when it is mirrored.
+        if (!list.isEmpty()) {
+            for (const QString &name : std::as_const(lists)) {
+                if (mirrorTitle(folder + QLatin1Char('/') + name) == list) {
+                    lists = QStringList{name};
+                    break;
+                }
+            }
+        }
         runOnMain(guard, [root, folder, lists, report] {
             if (!root) {
                 report(L::Inbox::remindersNoRoot());

@@ -26,8 +26,10 @@ public:
     // in the terminal editor, several lists' folder with the desktop's
     // default file manager. Reports when halvornd names no GTD root, when no
     // list is mirrored yet, or when no program opens the folder. The folder
-    // is read in the background; dropped when `context` goes first.
-    static void openReminders(QObject *context, Report report);
+    // is read in the background; dropped when `context` goes first. Given a
+    // list's name (a home square stands for one list), that list's file
+    // opens when it is mirrored, whatever the other lists.
+    static void openReminders(QObject *context, Report report, const QString &list = {});
     // Starts the desktop's default mail program; reports when none is set
     // or it does not start.
     static void openMail(const Report &report);

@@ -1,5 +1,6 @@
 #include "onboarding/views/GTDSetupStepView.h"
 
+#include "onboarding/GTDFolderCheck.h"
 #include "onboarding/views/OnboardingStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -81,6 +82,18 @@ GTDSetupStepView::GTDSetupStepView(QWidget *parent)
     row->addWidget(m_choose);
     m_folderRow->setVisible(false);
     controls->addWidget(m_folderRow);
+    // Under the field, also when the demo switch hides it: the demo folder
+    // can be refused too.
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("gtdDirectoryError"));
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setFont(OnboardingStyle::font(12));
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, NamedColor::red());
+    m_error->setPalette(errorPalette);
+    m_error->hide();
+    controls->addWidget(m_error);
     column->addLayout(controls);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) { store(text); });
@@ -117,8 +130,25 @@ void GTDSetupStepView::showEvent(QShowEvent *event)
         store(m_field->text());
 }
 
+bool GTDSetupStepView::checkFolder()
+{
+    const QString reason = GTDFolderCheck::refusal(m_field->text());
+    if (reason.isEmpty()) {
+        m_error->hide();
+        return true;
+    }
+    m_error->setText(reason);
+    m_error->show();
+    m_field->setAccessibleDescription(reason);
+    if (!m_demo->isChecked())
+        m_field->setFocus();
+    return false;
+}
+
 void GTDSetupStepView::store(const QString &text)
 {
+    m_error->hide();
+    m_field->setAccessibleDescription(QString());
     Defaults &defaults = Defaults::standard();
     defaults.setValue(QLatin1String(gtdDirectoryKey), text);
     defaults.sync();

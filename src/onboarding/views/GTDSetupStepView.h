@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -28,6 +29,12 @@ public:
     bool useDemo() const;
     QCheckBox *demoSwitch() const { return m_demo; }
     QLineEdit *directoryField() const { return m_field; }
+    QLabel *folderError() const { return m_error; }
+
+    // Checks that the folder can be the GTD folder; when it cannot, shows the
+    // reason under the field and returns false (the step stays). The message
+    // goes when the folder changes.
+    bool checkFolder();
 
     // How the folder button asks for a folder: returns the chosen folder's
     // path, or an empty text when the user cancels. A folder dialog unless
@@ -46,5 +53,6 @@ private:
     QLineEdit *m_field = nullptr;
     QToolButton *m_choose = nullptr;
     QWidget *m_folderRow = nullptr;
+    QLabel *m_error = nullptr;
     bool m_storedOnShow = false;
 };

@@ -125,8 +125,16 @@ void OnboardingHostView::advanceStep()
     const OnboardingStep step = m_state.currentStep();
     if (step == OnboardingStep::Integrations)
         Logger::log(QStringLiteral("Editor preferences saved"), LogLevel::Info, LogCategory::Onboarding);
-    if (step == OnboardingStep::GtdSetup)
+    if (step == OnboardingStep::GtdSetup) {
+        // A folder that cannot be the GTD folder keeps the step, its reason
+        // under the field.
+        if (auto *gtd = qobject_cast<GTDSetupStepView *>(m_stepView); gtd && !gtd->checkFolder()) {
+            Logger::log(QStringLiteral("GTD folder refused on the step: ") + gtd->gtdDirectory(), LogLevel::Info,
+                        LogCategory::Onboarding);
+            return;
+        }
         Logger::log(QStringLiteral("GTD configuration saved"), LogLevel::Info, LogCategory::Onboarding);
+    }
     m_state.advance();
     if (m_state.isComplete())
         finish();

@@ -190,7 +190,7 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
         simdjson::dom::array row;
         if (rowValue.get_array().get(row))
             return std::nullopt;
-        TaskItem t;
+        TaskItem &t = items.emplaceBack(); // built in place: 100,000 records are not moved again
         RowExtras extras;
         qsizetype at = 0;
         for (simdjson::dom::element value : row) {
@@ -204,7 +204,6 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
             t.links = textOf(extras.linksProperty);
         if (t.projectId.isEmpty())
             t.projectId = shared.of(extras.projectProperty);
-        items.append(std::move(t));
     }
     return items;
 }

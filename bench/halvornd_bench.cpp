@@ -17,6 +17,7 @@
 
 #include "data/DaemonExchange.h"
 #include "data/SocketReplyText.h"
+#include "data/TaskListReader.h"
 
 #include "halvornd/server/Daemon.h"
 #include "halvornd/store/GtdStore.h"
@@ -304,6 +305,26 @@ void run(int headings, int fileCount, const StartOptions &startOptions)
         }
         std::sort(times.begin(), times.end());
         std::printf("gtd tasks through Tarsel's client (read, check, parse): p50 %8.1f ms\n", times[times.size() / 2]);
+    }
+    // The compact form Tarsel's task records are read from (only their
+    // members), through the reader Tarsel uses (TaskListReader, simdjson).
+    {
+        const QByteArray compactRequest = TaskListReader::request().toJson() + '\n';
+        const Latency compact = measure(socket, compactRequest, rounds);
+        std::printf("gtd tasks, compact form: p50 %8.1f ms, p95 %8.1f ms (reply %.1f MB)\n", compact.p50, compact.p95,
+                    double(compact.bytes) / 1e6);
+        std::vector<double> times;
+        for (int i = 0; i < std::min(rounds, 5); ++i) {
+            QElapsedTimer c;
+            c.start();
+            const auto reply = DaemonExchange::send(socket, compactRequest.chopped(1), std::chrono::seconds(60), {});
+            const auto items = reply ? TaskListReader::read(*reply) : std::nullopt;
+            times.push_back(ms(c.nsecsElapsed()));
+            if (!items)
+                std::printf("gtd tasks, compact form: no list\n");
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("gtd tasks, compact form into Tarsel's task records: p50 %8.1f ms\n", times[times.size() / 2]);
     }
     const Latency metrics = measure(socket, metricsRequest, 50);
     std::printf("gtd metrics: p50 %8.1f ms, p95 %8.1f ms\n", metrics.p50, metrics.p95);

@@ -1,5 +1,6 @@
 #include "data/CachedHalvornClient.h"
 
+#include "data/CompactRows.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
@@ -32,7 +33,7 @@ QHash<QString, InFlightRead> g_readsInFlight;
 quint64 g_readSerial = 0;
 
 CachedReply cachedRead(const QString &key, const HalvornRequest &request, double ttl, bool forceRefresh,
-                 bool (*shapeOk)(const QJsonValue &))
+                 bool (*shapeOk)(const QJsonValue &), CachedReply (*normalise)(const QJsonValue &) = nullptr)
 {
     GTDCache &cache = GTDCache::shared();
     if (!forceRefresh) {
@@ -56,6 +57,8 @@ CachedReply cachedRead(const QString &key, const HalvornRequest &request, double
     if (joined.valid())
         return joined.get();
     auto value = HalvornClient::query(request);
+    if (value && normalise)
+        value = normalise(*value);
     if (value && !shapeOk(*value))
         value.reset();
     if (value)
@@ -68,6 +71,14 @@ CachedReply cachedRead(const QString &key, const HalvornRequest &request, double
     }
     promise.set_value(value);
     return value;
+}
+
+CachedReply compactObjects(const QJsonValue &value)
+{
+    const auto objects = CompactRows::objects(value);
+    if (!objects)
+        return std::nullopt;
+    return QJsonValue(*objects);
 }
 
 std::optional<QJsonArray> asList(const std::optional<QJsonValue> &value)
@@ -89,6 +100,18 @@ std::optional<QJsonArray> CachedHalvornClient::projects(bool forceRefresh)
 {
     return asList(cachedRead(QStringLiteral("gtd:projects"), HalvornRequest::projects(), 15.0,
                              forceRefresh, &ReplyShapes::isListOfObjects));
+}
+
+std::optional<QJsonArray> CachedHalvornClient::projectSummaries(bool forceRefresh)
+{
+    static const QStringList fields{QStringLiteral("task_id"), QStringLiteral("id"), QStringLiteral("title"),
+                                    QStringLiteral("state"), QStringLiteral("area"), QStringLiteral("area_id"),
+                                    QStringLiteral("file"), QStringLiteral("line"), QStringLiteral("project"),
+                                    QStringLiteral("properties.EVERGREEN")};
+    const HalvornRequest request =
+        HalvornRequest::gtd(QStringLiteral("projects"), QJsonObject{{QStringLiteral("fields"), QJsonArray::fromStringList(fields)}});
+    return asList(cachedRead(QStringLiteral("gtd:projects:summaries"), request, 15.0, forceRefresh,
+                             &ReplyShapes::isListOfObjects, &compactObjects));
 }
 
 std::optional<QJsonObject> CachedHalvornClient::config(bool forceRefresh)

@@ -21,6 +21,11 @@ class CachedHalvornClient
 public:
     static std::optional<QJsonArray> tasks(bool forceRefresh = false);
     static std::optional<QJsonArray> projects(bool forceRefresh = false);
+    // The projects with only the members the home page and the task list's
+    // project choices read (ids, title, state, area, file, line, enclosing
+    // project, properties.EVERGREEN), asked for in halvornd's compact form
+    // (CompactRows) and kept as objects with those members; 15 s.
+    static std::optional<QJsonArray> projectSummaries(bool forceRefresh = false);
     static std::optional<QJsonObject> config(bool forceRefresh = false);
     static std::optional<QJsonArray> archived(bool forceRefresh = false);
     static std::optional<QJsonArray> configAreas(bool forceRefresh = false);

@@ -460,16 +460,13 @@ bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
 
 QList<TaskItem> GTDOps::listTasks(bool forceRefresh)
 {
-    const auto rows = CachedHalvornClient::tasks(forceRefresh);
-    if (!rows)
-        return {};
-    return SharedTaskItems::of(*rows);
+    return SharedTaskItems::load(forceRefresh).value_or(QList<TaskItem>());
 }
 
 QList<ProjectOption> GTDOps::listProjects(bool forceRefresh)
 {
     QList<ProjectOption> options;
-    const auto rows = CachedHalvornClient::projects(forceRefresh);
+    const auto rows = CachedHalvornClient::projectSummaries(forceRefresh);
     if (!rows)
         return options;
     for (const QJsonValue &row : *rows)

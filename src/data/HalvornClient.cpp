@@ -40,6 +40,11 @@ std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
                                 {QStringLiteral("[HalvornClient] "), QStringLiteral("Failed to connect to socket: ")});
 }
 
+std::optional<QByteArray> HalvornClient::exchange(const HalvornRequest &request)
+{
+    return sendToSocket(request.toJson());
+}
+
 std::optional<QJsonObject> HalvornClient::exchangeObject(const HalvornRequest &request)
 {
     const auto reply = sendToSocket(request.toJson());

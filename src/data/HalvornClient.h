@@ -55,6 +55,11 @@ public:
     static HalvornOutcome archiveReference(const QString &refId);
     static HalvornOutcome deleteReference(const QString &refId);
 
+    // The whole reply line of a request, for readers that read the bytes
+    // themselves; nothing on a transport failure (logged) or a reply that is
+    // not valid UTF-8.
+    static std::optional<QByteArray> exchange(const HalvornRequest &request);
+
     // Any request as a success flag and, on failure, halvornd's error text
     // ("Failed to get response" when no reply object arrived).
     static HalvornOutcome typed(const HalvornRequest &request);

@@ -61,3 +61,44 @@ std::optional<QDateTime> ReplyDates::parseInternetDateTime(const QString &text)
     }
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
+
+std::optional<QDateTime> ReplyDates::parseInternetDateTime(QByteArrayView text)
+{
+    // yyyy-MM-ddTHH:mm:ss then Z or +HH:mm / -HH:mm.
+    if (text.size() != 20 && text.size() != 25)
+        return std::nullopt;
+    auto digits = [&text](qsizetype at, qsizetype count) -> int {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char c = text.at(i);
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    if (text.at(4) != '-' || text.at(7) != '-' || text.at(10) != 'T' || text.at(13) != ':' || text.at(16) != ':')
+        return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (text.size() == 20) {
+        if (text.at(19) != 'Z')
+            return std::nullopt;
+    } else {
+        const char sign = text.at(19);
+        if ((sign != '+' && sign != '-') || text.at(22) != ':')
+            return std::nullopt;
+        const int hours = digits(20, 2), minutes = digits(23, 2);
+        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (sign == '-' ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}

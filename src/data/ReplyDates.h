@@ -20,4 +20,7 @@ public:
     // a plain date included, is no date.
     static std::optional<QDateTime> internet(const QJsonObject &object, const QString &key);
     static std::optional<QDateTime> parseInternetDateTime(const QString &text);
+    // The same rule on UTF-8 bytes, without a regular expression (the task
+    // list reads three dates per row).
+    static std::optional<QDateTime> parseInternetDateTime(QByteArrayView text);
 };

@@ -39,6 +39,10 @@ struct TaskItem {
     bool operator==(const TaskItem &other) const { return id == other.id; }
 };
 
+// Every member may be moved in memory as it is (Qt's shared types and plain
+// values), so lists of records grow by moving bytes, not by copying records.
+Q_DECLARE_TYPEINFO(TaskItem, Q_RELOCATABLE_TYPE);
+
 inline size_t qHash(const TaskItem &task, size_t seed = 0)
 {
     return qHash(task.id, seed);

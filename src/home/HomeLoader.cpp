@@ -27,20 +27,23 @@ QList<QJsonObject> HomeLoader::rows(const std::optional<QJsonArray> &data)
     return result;
 }
 
-qint64 HomeLoader::gtdInboxCount(const QList<QJsonObject> &taskRows, const QString &gtdRoot)
+qint64 HomeLoader::gtdInboxCount(const QList<TaskItem> &tasks, const QString &gtdRoot)
 {
     const QString inboxPath = QDir::cleanPath(gtdRoot + QStringLiteral("/Inbox.org"));
     qint64 count = 0;
-    for (const QJsonObject &row : taskRows) {
-        const QJsonValue file = row.value(QStringLiteral("file"));
-        if (!file.isString() || QDir::cleanPath(file.toString()) != inboxPath)
-            continue;
-        const QJsonValue state = row.value(QStringLiteral("state"));
-        if (state.isString()) {
-            const QString s = state.toString();
-            if (s == QLatin1String("DONE") || s == QLatin1String("CANCELLED") || s == QLatin1String("PROJECT"))
-                continue;
+    QString lastFile;
+    bool lastIsInbox = false;
+    for (const TaskItem &task : tasks) {
+        // The rows of one file share one path text: compared once per file.
+        if (!task.file.isSharedWith(lastFile)) {
+            lastFile = task.file;
+            lastIsInbox = QDir::cleanPath(task.file) == inboxPath;
         }
+        if (!lastIsInbox)
+            continue;
+        const QString &s = task.state;
+        if (s == QLatin1String("DONE") || s == QLatin1String("CANCELLED") || s == QLatin1String("PROJECT"))
+            continue;
         ++count;
     }
     return count;
@@ -90,11 +93,10 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     snapshot.sources = sources;
     // Fresh from halvornd (never an older cached copy), but shared with any
     // page asking for the same list at the same moment.
-    const std::optional<QJsonArray> taskReply = CachedHalvornClient::tasks(true);
-    const QList<QJsonObject> taskRows = rows(taskReply);
-    const QList<QJsonObject> projectRows = rows(CachedHalvornClient::projects(true));
-    snapshot.gtdInboxCount =
-        gtdInboxCount(taskRows, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
+    // The task records are those the task list shares.
+    const QList<TaskItem> tasks = SharedTaskItems::load(true).value_or(QList<TaskItem>());
+    const QList<QJsonObject> projectRows = rows(CachedHalvornClient::projectSummaries(true));
+    snapshot.gtdInboxCount = gtdInboxCount(tasks, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
 
     for (const HomeInboxSource &source : sources) {
         if (source.type != HomeInboxSource::Type::Reminders)
@@ -109,8 +111,6 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
             snapshot.mailboxCounts.insert(source.id, unreadCount(source));
 
-    // The records the task list builds from the same reply.
-    const QList<TaskItem> tasks = taskRows.isEmpty() ? QList<TaskItem>() : SharedTaskItems::of(*taskReply);
     snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
     snapshot.stuckProjects = HomeSelection::stuckProjects(tasks, projectRows);
     snapshot.activeProjects = HomeSelection::activeProjects(tasks, projectRows, today);

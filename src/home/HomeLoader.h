@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/TaskItem.h"
 #include "data/filters/CalendarFilterSettings.h"
 #include "home/HomeSnapshot.h"
 
@@ -21,8 +22,8 @@ public:
                              QDate today);
 
     // The open entries of the Inbox.org in the GTD root (the root halvornd
-    // is configured with) among the task rows.
-    static qint64 gtdInboxCount(const QList<QJsonObject> &taskRows, const QString &gtdRoot);
+    // is configured with) among the tasks.
+    static qint64 gtdInboxCount(const QList<TaskItem> &tasks, const QString &gtdRoot);
     // The open reminders of a "reminders"/"list" reply; nothing when the
     // reply does not have the expected shape.
     static std::optional<qint64> openReminders(const std::optional<QJsonObject> &reply);

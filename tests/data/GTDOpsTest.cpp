@@ -5,6 +5,7 @@
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "data/SafeDateParser.h"
+#include "data/TaskListReader.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
@@ -443,8 +444,11 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
     }
     EXPECT_EQ(taskReads, 1);
     EXPECT_TRUE(sawAreasList);
-    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"tasks"})")));
-    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"projects"})")));
+    // The task list and the projects in the compact form, with the members the records read.
+    EXPECT_TRUE(sent().contains(jsonObject(TaskListReader::request().toJson())));
+    EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"projects","params":{"fields":)"
+                                           R"(["task_id","id","title","state","area","area_id","file","line","project",)"
+                                           R"("properties.EVERGREEN"]}})")));
     EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"inbox_tasks"})")));
 
     // halvornd's own inbox list, when it answers, is taken as it is.

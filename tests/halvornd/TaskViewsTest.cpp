@@ -1,9 +1,11 @@
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/index/IndexWriter.h"
+#include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"
 #include "halvornd/store/JsonText.h"
 
@@ -45,6 +47,44 @@ TEST(TaskViewsTest, TheParallelTaskListHasTheBytesOfTheSerialOne)
     EXPECT_EQ(TaskViews(*none.model()).tasksJson(), QByteArray("[]"));
 }
 
+namespace {
+
+// Every member the compact task list offers.
+const QStringList compactFieldNames = {
+    "task_id", "id", "title", "state", "priority", "level", "file", "line", "description", "body", "outcome",
+    "waiting_for", "links", "effort", "tags", "all_tags", "focus", "is_focus", "project_id", "project",
+    "project_name", "area_id", "area", "area_name", "parent_id", "scheduled", "deadline", "scheduled_date",
+    "deadline_date", "scheduled_has_time", "deadline_has_time", "created_at", "completed_at", "closed",
+    "updated_at", "recurring", "workspace", "reminder"};
+
+// The compact reply's data as the task objects give it: per task, the asked
+// members in the asked order, null for a member the object leaves out.
+QJsonObject compactFromObjects(const QJsonArray &tasks, const QStringList &fields)
+{
+    QJsonArray rows;
+    for (const QJsonValue &task : tasks) {
+        QJsonArray row;
+        for (const QString &field : fields) {
+            QJsonObject object = task.toObject();
+            QString key = field;
+            if (field.startsWith("properties.")) {
+                object = object.value("properties").toObject();
+                key = field.mid(11);
+            }
+            row.append(object.contains(key) ? object.value(key) : QJsonValue(QJsonValue::Null));
+        }
+        rows.append(row);
+    }
+    return QJsonObject{{"fields", QJsonArray::fromStringList(fields)}, {"rows", rows}};
+}
+
+QJsonObject compactData(const QList<QByteArray> &pieces)
+{
+    return QJsonDocument::fromJson(pieces.join()).object().value("data").toObject();
+}
+
+} // namespace
+
 // Rows kept per file are reused only while they are still right: after each
 // change the cached reply has the bytes of one built from nothing, also for
 // a file that did not change but whose rows read another file or the areas.
@@ -57,7 +97,11 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
                    "* PROJECT Launch [0/1]\n:PROPERTIES:\n:ID: p-launch\n:END:\n** NEXT Draft\n");
     home.writeFile(QStringLiteral("GTD/Projects/b.org"),
-                   "* TODO Linked\n:PROPERTIES:\n:ID: t-linked\n:PROJECT: p-launch\n:END:\n* TODO Alone\n"
+                   "* TODO Linked\n:PROPERTIES:\n:ID: t-linked\n:PROJECT: p-launch\n:END:\n"
+                   "* TODO [#A] Alone \u00e6\u00f8 :home:call:\nSCHEDULED: <2030-01-02 Wed 09:30> DEADLINE: <2030-01-05 Sat>\n"
+                   ":PROPERTIES:\n:DESCRIPTION: Say \"hi\"\n:FOCUS: yes\n:CREATED: [2029-12-30 Sun 10:00]\n:Effort: 0:30\n:END:\n"
+                   "Some body text\n"
+                   "* TODO Water plants\nSCHEDULED: <2030-01-03 Thu +2w>\n"
                    "* NEXT Linked next\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n");
     GtdSettings settings;
     settings.workspaces.append(Workspace{QStringLiteral("default"), root});
@@ -75,6 +119,19 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
         EXPECT_EQ(cache.reply(*model), Dispatcher::successReply(TaskViews(*model).tasksJson()));
         EXPECT_EQ(cache.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix).join(), projects);
         EXPECT_TRUE(projects.contains("Linked next")) << "a next action from another file";
+        // The compact form holds the task objects' members, kept per file as the whole rows are.
+        const QJsonArray tasks = TaskViews(*model).tasks();
+        EXPECT_EQ(compactData(cache.compactPieces(model, CompactTaskRows::fieldsOf(QJsonArray::fromStringList(compactFieldNames)))),
+                  compactFromObjects(tasks, compactFieldNames));
+        const QStringList some{"title", "project", "task_id", "properties.FOCUS", "properties.DESCRIPTION",
+                               "properties.RECUR", "properties.RECUR_FROM", "properties.ID", "properties.NONE"};
+        EXPECT_EQ(compactData(cache.compactPieces(model, CompactTaskRows::fieldsOf(QJsonArray::fromStringList(some)))),
+                  compactFromObjects(tasks, some));
+        // The projects list in the same form holds the project headings only.
+        const QJsonArray projectRows = TaskViews(*model).projects();
+        ASSERT_FALSE(projectRows.isEmpty());
+        EXPECT_EQ(compactData(cache.compactPieces(model, CompactTaskRows::fieldsOf(QJsonArray::fromStringList(some)), true)),
+                  compactFromObjects(projectRows, some));
     };
     auto rewrite = [&](const QString &rel, const QByteArray &from, const QByteArray &to) {
         home.writeFile("GTD/" + rel, home.readFile("GTD/" + rel).replace(from, to));
@@ -370,4 +427,39 @@ TEST(TaskViewsTest, ProjectTaskTitlesJoinTheTaskListsTitlesPerProject)
     EXPECT_EQ(ProjectTaskTitles::of(*model), fromRows);
     EXPECT_EQ(ProjectTaskTitles::of(*model),
               (QJsonObject{{"p-launch", "Draft Ship it Linked \"quoted\""}}));
+}
+
+// The compact task list takes a non-empty list of known member names, in any
+// order; anything else is refused as a bad parameter, not answered in part.
+TEST(TaskViewsTest, CompactFieldListsAreCheckedBeforeAnyRowIsWritten)
+{
+    struct Case {
+        const char *name;
+        QJsonValue fields;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"every member", QJsonArray::fromStringList(compactFieldNames), true},
+        {"a few, in the caller's order", QJsonArray{"title", "task_id"}, true},
+        {"empty list", QJsonArray{}, false},
+        {"not a list", QJsonValue("title"), false},
+        {"unknown member", QJsonArray{"title", "password"}, false},
+        {"the properties object is not offered", QJsonArray{"properties"}, false},
+        {"a number among the names", QJsonArray{"title", 3}, false},
+        {"case matters", QJsonArray{"Title"}, false},
+        {"a property", QJsonArray{"properties.EVERGREEN", "id"}, true},
+        {"a property without a name", QJsonArray{"properties."}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool accepted = true;
+        try {
+            const auto fields = CompactTaskRows::fieldsOf(c.fields);
+            EXPECT_EQ(QJsonDocument::fromJson(CompactTaskRows::fieldsJson(fields)).array(), c.fields.toArray());
+        } catch (const RequestError &error) {
+            accepted = false;
+            EXPECT_EQ(error.code(), QStringLiteral("invalid_param"));
+        }
+        EXPECT_EQ(accepted, c.accepted);
+    }
 }

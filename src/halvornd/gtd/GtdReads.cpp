@@ -1,5 +1,6 @@
 #include "halvornd/gtd/GtdReads.h"
 
+#include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/DateInput.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskViews.h"
@@ -22,11 +23,23 @@ void GtdReads::registerIn(Dispatcher &d)
     };
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
-    d.addRaw(gtd, QStringLiteral("tasks"),
-             [this](const QJsonObject &) { return m_taskRows.replyPieces(m_store.upToDateModel()); });
+    // With a `fields` list, the compact form: only those members, one array
+    // per task (CompactTaskRows).
+    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &params) {
+        if (params.contains(QStringLiteral("fields"))) {
+            const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
+            return m_taskRows.compactPieces(m_store.upToDateModel(), fields);
+        }
+        return m_taskRows.replyPieces(m_store.upToDateModel());
+    });
     // Built file by file in parallel, in the envelope's own key order.
     // Their next actions are the kept task rows where those are current.
-    d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
+    // With a `fields` list, the compact form as for the task list.
+    d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &params) {
+        if (params.contains(QStringLiteral("fields"))) {
+            const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
+            return m_taskRows.compactPieces(m_store.upToDateModel(), fields, true);
+        }
         return m_taskRows.projectsPieces(m_store.upToDateModel(), Dispatcher::sortedSuccessPrefix,
                                          Dispatcher::sortedSuccessSuffix);
     });

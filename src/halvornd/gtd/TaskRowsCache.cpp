@@ -69,6 +69,41 @@ QList<QByteArray> TaskRowsCache::replyPieces(const std::shared_ptr<const GtdMode
     return TaskViews::rowPieces(chunksOf(rows), Dispatcher::successPrefix, Dispatcher::successSuffix);
 }
 
+QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdModel> &model,
+                                               const QList<CompactTaskRows::Column> &fields, bool projects)
+{
+    const QByteArray fieldsJson = CompactTaskRows::fieldsJson(fields);
+    CompactKept &compact = m_compact[projects ? 1 : 0];
+    const TaskViews views(*model);
+    const CompactTaskRows writer(*model, fields, projects);
+    QList<int> files(model->files().size());
+    std::iota(files.begin(), files.end(), 0);
+    const QList<Rows> rows = QtConcurrent::blockingMapped(files, [&](int fi) {
+        const std::shared_ptr<const FileSnapshot> &snapshot = model->files().at(fi);
+        Rows kept;
+        {
+            std::lock_guard lock(m_mutex);
+            if (compact.fields == fieldsJson)
+                kept = compact.rows.value(snapshot->path);
+        }
+        if (kept.snapshot == snapshot && views.hasRowsKey(fi, kept.key))
+            return kept;
+        return Rows{snapshot, views.fileRowsKey(fi), writer.fileRows(fi), {}};
+    });
+    QHash<QString, Rows> kept;
+    kept.reserve(rows.size());
+    for (const Rows &r : rows)
+        kept.insert(r.snapshot->path, r);
+    {
+        std::lock_guard lock(m_mutex);
+        compact.fields = fieldsJson;
+        compact.rows.swap(kept);
+    }
+    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":" + fieldsJson + ",\"rows\":";
+    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
+    return TaskViews::rowPieces(chunksOf(rows), prefix, suffix);
+}
+
 QList<TaskRowsCache::Rows> TaskRowsCache::currentRows(const std::shared_ptr<const GtdModel> &model)
 {
     {

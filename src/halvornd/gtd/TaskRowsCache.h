@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/store/GtdModel.h"
 
@@ -23,6 +24,11 @@ public:
     QList<QByteArray> replyPieces(const std::shared_ptr<const GtdModel> &model);
     // The `gtd projects` reply in pieces: the next actions inside project
     // rows are the kept task rows where those are current for the model.
+    // The `gtd tasks` reply (or with `projects`, the `gtd projects` reply)
+    // in the compact form for `fields`. The rows of the last field list asked
+    // for are kept per file, as the full rows are.
+    QList<QByteArray> compactPieces(const std::shared_ptr<const GtdModel> &model,
+                                    const QList<CompactTaskRows::Column> &fields, bool projects = false);
     QList<QByteArray> projectsPieces(const std::shared_ptr<const GtdModel> &model, QByteArrayView prefix,
                                      QByteArrayView suffix);
 
@@ -40,6 +46,12 @@ private:
 
     std::mutex m_mutex;
     QHash<QString, Rows> m_rows; // by path
+    struct CompactKept
+    {
+        QByteArray fields;       // the field list the rows hold
+        QHash<QString, Rows> rows; // by path
+    };
+    CompactKept m_compact[2]; // the task list's, the projects list's
     std::weak_ptr<const GtdModel> m_lastModel;
     QList<Rows> m_lastRows;
 };

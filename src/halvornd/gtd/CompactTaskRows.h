@@ -1,0 +1,55 @@
+#pragma once
+
+#include "halvornd/store/GtdModel.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+// The task list in its compact form, for readers that need only some members
+// of each task object and the list at full size:
+//   {"fields":["task_id","title",...],"rows":[["id-1","Call Bob",...],...]}
+// Each row holds the asked members of one task object, in the asked order,
+// with the values the task object has; `description` is null where the task
+// object leaves it out. A field "properties.NAME" is that member of the
+// object's `properties` (null when the drawer has none). The projects list
+// takes the same fields for its project headings.
+class CompactTaskRows
+{
+public:
+    enum class Field {
+        TaskId, Id, Title, State, Priority, Level, File, Line, Description, Body, Outcome, WaitingFor,
+        Links, Effort, Tags, AllTags, Focus, IsFocus, ProjectId, Project, ProjectName, AreaId, Area,
+        AreaName, ParentId, Scheduled, Deadline, ScheduledDate, DeadlineDate, ScheduledHasTime,
+        DeadlineHasTime, CreatedAt, CompletedAt, Closed, UpdatedAt, Recurring, Workspace, Reminder, Property
+    };
+    struct Column
+    {
+        Field field;
+        QString property; // the drawer key of a Property column
+        bool operator==(const Column &other) const = default;
+    };
+
+    // The field list of a request's `fields` parameter: a non-empty array of
+    // member names of the task object (the `properties` object is not offered).
+    // Throws RequestError for anything else.
+    static QList<Column> fieldsOf(const QJsonValue &param);
+    // The fields as the reply's "fields" array, also the key under which
+    // rows written for them are kept.
+    static QByteArray fieldsJson(const QList<Column> &fields);
+
+    CompactTaskRows(const GtdModel &model, QList<Column> fields, bool projectsOnly = false);
+
+    // The rows of one file (of its project headings only, for the projects
+    // list), comma-separated, without brackets ("" for none).
+    QByteArray fileRows(int fileIndex) const;
+    void writeRow(QByteArray &out, GtdModel::Ref ref) const;
+
+private:
+    void writeField(QByteArray &out, const Column &column, GtdModel::Ref ref) const;
+
+    const GtdModel &m_model;
+    QList<Column> m_fields;
+    bool m_projectsOnly = false;
+};

@@ -1,0 +1,286 @@
+#include "support/QtPrinters.h"
+#include "TimeZoneScope.h"
+#include "data/CachedHalvornClient.h"
+#include "data/CompactRows.h"
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "data/ReplyDates.h"
+#include "data/SharedTaskItems.h"
+#include "data/TaskListReader.h"
+#include "support/DaemonUnderTest.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Members that go wrong in a hand-written reader: escapes and characters
+// beyond ASCII in titles and descriptions, tags, dates with and without a
+// time, focus, a project in another file, an area, a plain inbox heading.
+const char readerInbox[] = "* Buy milk\n"
+                           "* TODO Call \"Bo\" \\ back \xc3\xa6\xc3\xb8 \xf0\x9f\x93\x9e :phone:call:\n"
+                           "  SCHEDULED: <2026-03-05 Thu 14:30>\n"
+                           "  :PROPERTIES:\n"
+                           "  :DESCRIPTION: Line one\\nline \"two\"\n"
+                           "  :CREATED: [2026-02-01 Sun 08:15]\n"
+                           "  :FOCUS: yes\n"
+                           "  :LINKS: https://example.org/a?b=c\n"
+                           "  :END:\n";
+
+const char readerProject[] = "* PROJECT Launch site [1/2]\n"
+                             "  :PROPERTIES:\n"
+                             "  :ID: proj-1\n"
+                             "  :END:\n"
+                             "** NEXT Write copy :web:\n"
+                             "   DEADLINE: <2026-03-05 Thu>\n"
+                             "   :PROPERTIES:\n"
+                             "   :ID: task-1\n"
+                             "   :END:\n"
+                             "** DONE Pick host\n"
+                             "   CLOSED: [2026-02-02 Mon 10:00]\n";
+
+const char readerLinked[] = "* WAITING Reply from printer\n"
+                            "  :PROPERTIES:\n"
+                            "  :PROJECT: proj-1\n"
+                            "  :END:\n"
+                            "* TODO Left behind\n"
+                            "  :PROPERTIES:\n"
+                            "  :PROJECT: gone-1\n"
+                            "  :END:\n";
+
+void expectSameRecord(const TaskItem &read, const TaskItem &expected)
+{
+    SCOPED_TRACE(expected.title.toStdString());
+    EXPECT_EQ(read.id, expected.id);
+    EXPECT_EQ(read.taskId, expected.taskId);
+    EXPECT_EQ(read.title, expected.title);
+    EXPECT_EQ(read.description, expected.description);
+    EXPECT_EQ(read.links, expected.links);
+    EXPECT_EQ(read.state, expected.state);
+    EXPECT_EQ(read.file, expected.file);
+    EXPECT_EQ(read.line, expected.line);
+    EXPECT_EQ(read.project, expected.project);
+    EXPECT_EQ(read.projectId, expected.projectId);
+    EXPECT_EQ(read.area, expected.area);
+    EXPECT_EQ(read.areaId, expected.areaId);
+    EXPECT_EQ(read.scheduled, expected.scheduled);
+    EXPECT_EQ(read.deadline, expected.deadline);
+    EXPECT_EQ(read.createdAt, expected.createdAt);
+    EXPECT_EQ(read.isFocus, expected.isFocus);
+    EXPECT_EQ(read.tags, expected.tags);
+}
+
+QList<TaskItem> fromObjects(const QJsonArray &rows)
+{
+    QList<TaskItem> items;
+    for (const QJsonValue &row : rows)
+        items.append(TaskItem::fromJson(row.toObject()));
+    return items;
+}
+
+class TaskListReaderTest : public ::testing::Test
+{
+protected:
+    TimeZoneScope zone{"Europe/Copenhagen"}; // the daemon inherits it
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> daemon;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), readerInbox));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/launch.org"), readerProject));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/linked.org"), readerLinked));
+        daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        GTDCache::shared().clear();
+        SharedTaskItems::clear();
+    }
+    void TearDown() override
+    {
+        GTDCache::shared().clear();
+        SharedTaskItems::clear();
+    }
+};
+
+// The records read from halvornd's compact task list are those built from
+// its whole task objects, member by member; the texts that repeat over the
+// rows are one shared string.
+TEST_F(TaskListReaderTest, CompactRowsGiveTheRecordsOfTheWholeObjects)
+{
+    const auto whole = CachedHalvornClient::tasks(true);
+    ASSERT_TRUE(whole);
+    const QList<TaskItem> expected = fromObjects(*whole);
+    ASSERT_EQ(expected.size(), 7);
+
+    const auto reply = HalvornClient::exchange(TaskListReader::request());
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->contains("\"rows\":[[")) << "the compact form was answered";
+    EXPECT_LT(reply->size() * 2, QJsonDocument(*whole).toJson(QJsonDocument::Compact).size());
+    const auto read = TaskListReader::read(*reply);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        expectSameRecord(read->at(i), expected.at(i));
+
+    const TaskItem &copy = read->at(3);
+    const TaskItem &pick = read->at(4);
+    ASSERT_EQ(copy.title, QStringLiteral("Write copy"));
+    ASSERT_EQ(pick.title, QStringLiteral("Pick host"));
+    EXPECT_TRUE(copy.file.isSharedWith(pick.file));
+    EXPECT_TRUE(copy.projectId.isSharedWith(read->at(5).projectId)) << "the same project from another file";
+    EXPECT_TRUE(copy.id.isSharedWith(copy.taskId));
+    EXPECT_TRUE(read->at(1).isFocus);
+    EXPECT_EQ(read->at(1).tags, (QStringList{"phone", "call"}));
+    EXPECT_EQ(read->at(6).projectId, QStringLiteral("gone-1")) << "a link to no project, as the property has it";
+}
+
+// The project summaries asked for in the compact form hold, for every
+// project, the members of its whole object that the home page and the
+// project choices read.
+TEST_F(TaskListReaderTest, ProjectSummariesHoldTheMembersOfTheWholeProjects)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/garden.org"),
+                               "* PROJECT Garden\n  :PROPERTIES:\n  :EVERGREEN: yes\n  :END:\n"));
+    daemon.reset();
+    daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    const auto whole = CachedHalvornClient::projects(true);
+    const auto summaries = CachedHalvornClient::projectSummaries(true);
+    ASSERT_TRUE(whole && summaries);
+    ASSERT_EQ(whole->size(), 2);
+    ASSERT_EQ(summaries->size(), whole->size());
+    for (qsizetype i = 0; i < whole->size(); ++i) {
+        const QJsonObject w = whole->at(i).toObject();
+        const QJsonObject s = summaries->at(i).toObject();
+        SCOPED_TRACE(w.value("title").toString().toStdString());
+        for (const char *key : {"task_id", "id", "title", "state", "area", "area_id", "file", "line", "project"})
+            EXPECT_EQ(s.value(key), w.value(key)) << key;
+        EXPECT_EQ(s.value("properties").toObject().value("EVERGREEN"), w.value("properties").toObject().value("EVERGREEN"));
+        EXPECT_FALSE(s.contains("next_actions"));
+    }
+    EXPECT_EQ(summaries->at(1).toObject().value("properties").toObject().value("EVERGREEN"), QJsonValue("t"));
+}
+
+// The compact rows become objects with the asked members; a list of whole
+// objects stays as it is; other shapes give nothing.
+TEST(TaskListReaderReplies, CompactRowsBecomeObjectsWithTheAskedMembers)
+{
+    const auto objects = CompactRows::objects(QJsonDocument::fromJson(
+        R"({"fields":["id","properties.EVERGREEN","title","properties.FOCUS"],"rows":[["p1","t","One",null],["p2",null,"Two",null]]})").object());
+    ASSERT_TRUE(objects);
+    EXPECT_EQ(*objects, QJsonDocument::fromJson(
+        R"([{"id":"p1","title":"One","properties":{"EVERGREEN":"t"}},{"id":"p2","title":"Two","properties":{}}])").array());
+    const QJsonArray whole = QJsonDocument::fromJson(R"([{"id":"p1","next_actions":[]}])").array();
+    EXPECT_EQ(CompactRows::objects(whole), whole);
+    EXPECT_FALSE(CompactRows::objects(QJsonValue("rows")));
+    EXPECT_FALSE(CompactRows::objects(QJsonDocument::fromJson(R"({"fields":["id"]})").object()));
+    EXPECT_FALSE(CompactRows::objects(QJsonDocument::fromJson(R"({"fields":["id"],"rows":[["a"],{"id":"b"}]})").object()));
+}
+
+// A halvornd that answers the whole task objects (it ignores the field
+// list) gives the same records; failures and other shapes give nothing.
+TEST(TaskListReaderReplies, WholeObjectsAreReadAndOtherRepliesGiveNothing)
+{
+    const QByteArray whole = R"({"success":true,"data":[{"task_id":"a","title":"One","state":"NEXT",)"
+                             R"("file":"/g/Inbox.org","line":3,"tags":["x"],"properties":{"FOCUS":"t"},)"
+                             R"("scheduled":"2026-03-05T13:30:00Z"}],"error":null})";
+    const auto read = TaskListReader::read(whole);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1);
+    expectSameRecord(read->first(),
+                     TaskItem::fromJson(QJsonDocument::fromJson(whole).object().value("data").toArray().at(0).toObject()));
+
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case nothing[] = {
+        {"failure", R"({"success":false,"error":"not_ready"})"},
+        {"no data", R"({"success":true})"},
+        {"data is text", R"({"success":true,"data":"tasks"})"},
+        {"compact without rows", R"({"success":true,"data":{"fields":["title"]}})"},
+        {"a row that is no list", R"({"success":true,"data":{"fields":["title"],"rows":[["a"],"b"]}})"},
+        {"an object row that is no object", R"({"success":true,"data":[{"task_id":"a"},3]})"},
+        {"cut off", R"({"success":true,"data":{"fields":["title"],"rows":[["a"],)"},
+        {"not JSON", "Tasks: 3"},
+        {"empty", ""},
+    };
+    for (const Case &c : nothing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(TaskListReader::read(c.reply).has_value());
+    }
+
+    // Fields it does not know are passed over; a row without an id gets a new one.
+    const auto extra = TaskListReader::read(
+        R"({"success":true,"data":{"fields":["colour","title","task_id"],"rows":[["red","Two",null]]}})");
+    ASSERT_TRUE(extra);
+    ASSERT_EQ(extra->size(), 1);
+    EXPECT_EQ(extra->first().title, QStringLiteral("Two"));
+    EXPECT_TRUE(extra->first().taskId.isEmpty());
+    EXPECT_FALSE(extra->first().id.isEmpty());
+    EXPECT_EQ(extra->first().state, QStringLiteral("TODO"));
+}
+
+// The byte reader of internet date-times keeps the rule of the text reader.
+TEST(TaskListReaderReplies, DateBytesFollowTheTextRule)
+{
+    const char *cases[] = {
+        "2026-03-05T13:30:00Z", "2026-03-05T13:30:00+01:00", "2026-03-05T13:30:00-05:30",
+        "2026-12-31T23:59:59+14:00", "2024-02-29T00:00:00Z",
+        "2025-02-29T00:00:00Z",     // no such day
+        "2026-03-05T24:00:00Z",     // no such hour
+        "2026-03-05T13:30:00+24:00", "2026-03-05T13:30:00+01:60", "2026-03-05",
+        "2026-03-05T13:30:00",      // no zone
+        "2026-03-05T13:30:00.5Z",   // a fraction
+        "2026-03-05 13:30:00Z", "2026-3-05T13:30:00Z", "2026-03-05T13:30:00z", "2026-03-05T13:30:00+0100",
+        "20a6-03-05T13:30:00Z", "", "2026-03-05T13:30:00Z ",
+    };
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ReplyDates::parseInternetDateTime(QByteArrayView(text)),
+                  ReplyDates::parseInternetDateTime(QString::fromLatin1(text)));
+    }
+}
+
+// Pages that load the task records at the same moment share one request, in
+// the compact form; the records are kept for the next page until a write
+// empties the cache.
+TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
+{
+    TempHome home;
+    FakeDaemon halvornd(HalvornClient::socketPath());
+    ASSERT_TRUE(halvornd.isListening());
+    GTDCache::shared().clear();
+    SharedTaskItems::clear();
+    halvornd.setDefaultReply(QByteArray(R"({"success":true,"data":{"fields":["task_id","title"],"rows":[["a","One"]]}})"));
+    halvornd.setReplyDelay(std::chrono::milliseconds(1500));
+
+    std::optional<QList<TaskItem>> first;
+    std::unique_ptr<QThread> reader(QThread::create([&first] { first = SharedTaskItems::load(true); }));
+    reader->start();
+    ASSERT_TRUE(halvornd.waitForRequests(1));
+    const auto second = SharedTaskItems::load(true);
+    reader->wait();
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(second->size(), 1);
+    EXPECT_EQ(second->first().title, QStringLiteral("One"));
+    EXPECT_TRUE(first->first().title.isSharedWith(second->first().title)) << "one read, one list";
+    ASSERT_EQ(halvornd.requests().size(), 1);
+    const QJsonObject request = halvornd.requestObjects().first();
+    EXPECT_EQ(request.value("cmd").toString(), QStringLiteral("tasks"));
+    EXPECT_EQ(request.value("params").toObject().value("fields").toArray(), QJsonArray::fromStringList(TaskListReader::fields()));
+
+    halvornd.setReplyDelay(std::chrono::milliseconds(0));
+    EXPECT_TRUE(SharedTaskItems::load(false));
+    EXPECT_EQ(halvornd.requests().size(), 1) << "kept for the next page";
+    GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
+    EXPECT_TRUE(SharedTaskItems::load(false));
+    EXPECT_EQ(halvornd.requests().size(), 2) << "a write drops the kept records";
+    SharedTaskItems::clear();
+}
+
+} // namespace

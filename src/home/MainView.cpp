@@ -1,6 +1,7 @@
 #include "home/MainView.h"
 
 #include "data/GTDChangeInfo.h"
+#include "data/InfoLog.h"
 #include "home/AppState.h"
 #include "home/HomeStyle.h"
 #include "home/MainPageRegistry.h"
@@ -134,6 +135,7 @@ void MainView::focusPage()
 {
     if (!m_page)
         return;
+    InfoLog::log(QStringLiteral("[MainView] Entering %1").arg(m_page->objectName()));
     if (m_page->focusProxy()) {
         m_page->setFocus(Qt::OtherFocusReason);
         return;
@@ -144,6 +146,7 @@ void MainView::focusPage()
             return;
         }
     }
+    InfoLog::log(QStringLiteral("[MainView] %1 has no list to take the keys").arg(m_page->objectName()));
 }
 
 void MainView::applyLayoutMode()

@@ -419,9 +419,18 @@ void AppDelegate::openMainWindow()
     console(QStringLiteral("[Tarsel] Showing window..."));
     // Logged each time the main window takes the keyboard, so the log shows
     // from when on typed keys reach it.
+    // Each move of the keys inside it is logged too, so a key that lands in
+    // the wrong place can be traced.
     connect(qApp, &QApplication::focusChanged, window, [window](QWidget *old, QWidget *now) {
-        if (now && now->window() == window && (!old || old->window() != window))
+        const bool wasHere = old && old->window() == window;
+        const bool isHere = now && now->window() == window;
+        if (isHere && !wasHere)
             console(QStringLiteral("[Tarsel] Main window has the keyboard"));
+        else if (wasHere && !isHere)
+            console(QStringLiteral("[Tarsel] Main window lost the keyboard"));
+        if (isHere)
+            console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
+                        .arg(QString::fromLatin1(now->metaObject()->className()), now->objectName()));
     });
     show(window);
     const QRect f = window->frameGeometry();

@@ -331,8 +331,10 @@ void TasksController::handleKeybindingAction(const KeybindingAction &action)
 void TasksController::moveSelection(qint64 delta)
 {
     const QList<TaskItem> &list = displayedTasks();
-    if (list.isEmpty())
+    if (list.isEmpty()) {
+        InfoLog::log(QStringLiteral("[TasksController] No task shown to move the cursor to"));
         return;
+    }
     const int index = cursorIndex();
     const int slot = index < 0 ? foldedCursorSlot() : -1;
     qint64 target;
@@ -520,8 +522,10 @@ void TasksController::toggleFocusSelected()
 void TasksController::showActionMenu()
 {
     const auto task = selectedTask();
-    if (!task)
+    if (!task) {
+        InfoLog::log(QStringLiteral("[TasksController] No task under the cursor: no action menu"));
         return;
+    }
     QPointer<TasksController> self(this);
     const TaskItem opened = *task;
     TaskMenuCallbacks callbacks;

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
+#include "data/InfoLog.h"
 #include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
@@ -87,6 +88,8 @@ TasksView::TasksView(QWidget *parent)
     connect(m_viewModel, &TasksViewModel::loadingChanged, this, [this](bool loading) {
         if (!loading) {
             ++m_loadsFinished;
+            // From here on the list's keys act on these tasks.
+            InfoLog::log(QStringLiteral("[TasksView] Showing %1 tasks").arg(m_controller->displayedTasks().size()));
             settleReveal();
         }
     });

@@ -8,7 +8,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -156,8 +158,30 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    // The two seconds run from the moment the manager sees the child end to
+    // the moment it begins the relaunch by marking the log. Starting the
+    // children and waiting for the new one to run are not part of them: on a
+    // busy machine each can take a second. The mark is watched from another
+    // thread, as the launch holds the main thread until the child runs.
     QElapsedTimer clock;
     clock.start();
+    std::atomic<qint64> endedAt{-1};
+    std::atomic<qint64> markedAt{-1};
+    std::atomic<bool> stopWatching{false};
+    QObject::connect(manager.get(), &DaemonManager::runningChanged, manager.get(), [&](Daemon d, bool running) {
+        if (d == Daemon::Halvornd && !running && endedAt < 0)
+            endedAt = clock.elapsed();
+    });
+    const QString logPath = manager->logPath(Daemon::Halvornd);
+    std::thread watcher([&] {
+        while (!stopWatching && !read(logPath).contains("----- relaunched by Tarsel at "))
+            std::this_thread::sleep_for(2ms);
+        markedAt = clock.elapsed();
+    });
+    const auto joinWatcher = qScopeGuard([&] {
+        stopWatching = true;
+        watcher.join();
+    });
     const qint64 firstPid = [&] {
         manager->startAll();
         return manager->pid(Daemon::Halvornd);
@@ -165,7 +189,9 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 3000));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 5000));
-    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markedAt >= 0; }, 3000));
+    ASSERT_GE(endedAt, 0);
+    const qint64 elapsed = markedAt - endedAt;
     EXPECT_GE(elapsed, 1900);
     EXPECT_LT(elapsed, 4000);
     EXPECT_EQ(launched.last().at(0).value<Daemon>(), Daemon::Halvornd);

@@ -367,8 +367,11 @@ TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
     };
 
     // Home, Inbox, Areas, Projects, Tasks: the list is loaded from halvornd.
+    // The keys act on the tasks the page shows, so they are typed once the
+    // page shows them; halvornd's answer alone (read on another thread, and
+    // dropped when a change announced meanwhile asks again) is not enough.
     type({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
-    ASSERT_TRUE(reported("[TasksViewModel] Loaded 3 tasks")) << output.constData();
+    ASSERT_TRUE(reported("[TasksView] Showing 3 tasks")) << output.constData();
     type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
     // The menu opens as the event loop gets to it; on a busy machine keys
     // typed at once could arrive before it.

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -62,16 +63,28 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
     EXPECT_GE(waitFor(2, 5000), 0);
 
     // Several writes back to back, then quiet: they are taken together, not
-    // one call per write. (No pause between them; on a busy machine the
-    // writer can still be held up past the settling time once, so two calls
-    // are allowed, five are not.)
+    // one call per write. No pause between them, but a busy machine can hold
+    // the writer up past the settling time: each write that ended that long
+    // after the one before it began may be taken apart, and no other.
     QThread::msleep(200);
     const int before = calls.load();
-    for (int i = 0; i < 5; ++i)
+    QElapsedTimer writer;
+    writer.start();
+    QList<qint64> began;
+    QList<qint64> ended;
+    for (int i = 0; i < 5; ++i) {
+        began.append(writer.elapsed());
         home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), QByteArray("version: ") + QByteArray::number(i) + '\n');
+        ended.append(writer.elapsed());
+    }
+    int heldUp = 0;
+    for (int i = 1; i < 5; ++i) {
+        if (ended.at(i) - began.at(i - 1) >= ConfigWatcher::settle.count())
+            ++heldUp;
+    }
     EXPECT_GE(waitFor(before + 1, 5000), 0);
     QThread::msleep(300);
-    EXPECT_LE(calls.load(), before + 2);
+    EXPECT_LE(calls.load(), before + 1 + heldUp) << heldUp << " writes held up";
     const int afterBurst = calls.load();
 
     // Other files in the folder (our own temporary files) call nothing.

@@ -6,10 +6,14 @@
 
 int main(int argc, char *argv[])
 {
-    Daemon::tuneMemory(argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const DaemonOptions options = DaemonOptions::parse(args, QDir::currentPath());
+    // --version and --help answer at once: no restart for the memory setting.
+    if (!options.help && !options.version)
+        Daemon::tuneMemory(argv);
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    Daemon daemon(DaemonOptions::parse(args, QDir::currentPath()));
+    Daemon daemon(options);
     return daemon.run();
 }

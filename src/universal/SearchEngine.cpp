@@ -7,34 +7,26 @@
 
 namespace {
 
-SearchResult taskResult(const GTDTaskModel &task, const MatchResult &match, const QString *tag)
+SearchResult taskResult(const GTDTaskModel &task, const SearchIndex::Entry &entry, MatchResult &&match,
+                        const QString *tag)
 {
     SearchResult result;
     result.id = task.id;
     result.type = SearchResultType::task;
     result.title = task.title;
-    QString subtitle;
-    if (task.projectName && !task.projectName->isEmpty())
-        subtitle = *task.projectName;
-    else if (task.areaName && !task.areaName->isEmpty())
-        subtitle = *task.areaName;
     if (tag)
-        subtitle = subtitle.isEmpty() ? *tag : subtitle + QStringLiteral(" • ") + *tag;
-    result.subtitle = subtitle;
+        result.subtitle = entry.subtitle.isEmpty() ? *tag : entry.subtitle + QStringLiteral(" • ") + *tag;
+    else
+        result.subtitle = entry.subtitle;
     result.score = match.score;
-    const int titleLength = MatchText::characterCount(task.title);
     result.matchedRanges.reserve(qsizetype(match.positions.size()));
     for (const int position : match.positions) {
-        if (position < titleLength)
+        if (position < entry.titleLength)
             result.matchedRanges.append({position, 1});
     }
-    result.metadata = {
-        {QStringLiteral("state"), task.state},
-        {QStringLiteral("area"), task.areaId},
-        {QStringLiteral("project"), task.projectId},
-        {QStringLiteral("tags"), task.tags},
-        {QStringLiteral("matchLocation"), tag ? QStringLiteral("tag:") + *tag : QStringLiteral("title")},
-    };
+    result.metadata = entry.metadata;
+    if (tag)
+        result.metadata.insert(QStringLiteral("matchLocation"), QString(QStringLiteral("tag:") + *tag));
     return result;
 }
 
@@ -42,28 +34,43 @@ SearchResult taskResult(const GTDTaskModel &task, const MatchResult &match, cons
 
 SearchEngine::Outcome SearchEngine::run(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks)
 {
+    return run(query, scope, SearchIndex(tasks));
+}
+
+SearchEngine::Outcome SearchEngine::run(const QString &query, SearchScope scope, const SearchIndex &index)
+{
     Outcome outcome;
-    outcome.results = executeSearch(query, scope, tasks);
+    switch (scope) {
+    case SearchScope::all:
+    case SearchScope::tasks:
+    case SearchScope::actions: outcome.results = searchTasks(query, index); break;
+    case SearchScope::projects:
+    case SearchScope::areas:
+    case SearchScope::checklists:
+    case SearchScope::delegates: break;
+    }
     outcome.counts = calculateCounts(outcome.results);
     return outcome;
 }
 
 QList<SearchResult> SearchEngine::executeSearch(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks)
 {
-    switch (scope) {
-    case SearchScope::all:
-    case SearchScope::tasks:
-    case SearchScope::actions: return searchTasks(query, tasks);
-    case SearchScope::projects:
-    case SearchScope::areas:
-    case SearchScope::checklists:
-    case SearchScope::delegates: break;
-    }
-    return {};
+    return run(query, scope, tasks).results;
 }
 
 QList<SearchResult> SearchEngine::searchTasks(const QString &query, const QList<GTDTaskModel> &tasks)
 {
+    return searchTasks(query, SearchIndex(tasks));
+}
+
+QList<SearchResult> SearchEngine::searchTasks(const QString &query, const SearchIndex &index)
+{
+    if (query.isEmpty())
+        return {};
+    const FuzzyMatcher::Prepared prepared = FuzzyMatcher::prepare(query);
+    const SearchIndex::Candidates candidates = index.candidatesFor(query);
+    const QList<GTDTaskModel> &tasks = index.tasks();
+
     // The matches are ranked first (best score first; equal scores keep the
     // list's order) and the results built after, in that order.
     struct Hit
@@ -73,20 +80,24 @@ QList<SearchResult> SearchEngine::searchTasks(const QString &query, const QList<
         MatchResult match;
     };
     std::vector<Hit> hits;
-    hits.reserve(size_t(tasks.size()));
-    for (qsizetype t = 0; t < tasks.size(); ++t) {
-        const GTDTaskModel &task = tasks.at(t);
-        std::optional<MatchResult> titleMatch = FuzzyMatcher::match(query, task.title, false);
+    std::vector<qsizetype> matched; // any match, whatever its score
+    const qsizetype count = candidates.all ? tasks.size() : qsizetype(candidates.tasks->size());
+    for (qsizetype c = 0; c < count; ++c) {
+        const qsizetype t = candidates.all ? c : (*candidates.tasks)[size_t(c)];
+        const SearchIndex::Entry &entry = index.entry(t);
+        std::optional<MatchResult> titleMatch = FuzzyMatcher::match(prepared, entry.title);
         std::optional<MatchResult> tagMatch;
         qsizetype matchedTag = -1;
-        for (qsizetype g = 0; g < task.tags.size(); ++g) {
-            std::optional<MatchResult> match = FuzzyMatcher::match(query, task.tags.at(g), false);
+        for (size_t g = 0; g < entry.tags.size(); ++g) {
+            std::optional<MatchResult> match = FuzzyMatcher::match(prepared, entry.tags[g]);
             // On equal scores the earlier tag keeps its place.
             if (match && (!tagMatch || match->score > tagMatch->score)) {
                 tagMatch = std::move(match);
-                matchedTag = g;
+                matchedTag = qsizetype(g);
             }
         }
+        if (titleMatch || tagMatch)
+            matched.push_back(t);
         // A tag wins only with a strictly higher score than the title.
         const bool useTag = tagMatch && (!titleMatch || tagMatch->score > titleMatch->score);
         std::optional<MatchResult> &chosen = useTag ? tagMatch : titleMatch;
@@ -94,12 +105,14 @@ QList<SearchResult> SearchEngine::searchTasks(const QString &query, const QList<
             continue;
         hits.push_back({t, useTag ? matchedTag : -1, std::move(*chosen)});
     }
+    index.remember(query, std::move(matched));
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.match.score > b.match.score; });
     QList<SearchResult> results;
     results.reserve(qsizetype(hits.size()));
-    for (const Hit &hit : hits) {
+    for (Hit &hit : hits) {
         const GTDTaskModel &task = tasks.at(hit.task);
-        results.append(taskResult(task, hit.match, hit.tag >= 0 ? &task.tags.at(hit.tag) : nullptr));
+        results.append(taskResult(task, index.entry(hit.task), std::move(hit.match),
+                                  hit.tag >= 0 ? &task.tags.at(hit.tag) : nullptr));
     }
     return results;
 }

@@ -5,6 +5,7 @@
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
+#include "platform/Dispatch.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QClipboard>
@@ -18,11 +19,44 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_viewMode(TasksViewModes::stored())
+    , m_runner([](std::function<void()> job) { runInBackground(std::move(job)); })
 {
     connect(m_viewModel, &TasksViewModel::dataChanged, this, [this] {
         invalidate();
-        Q_EMIT listChanged();
+        startListWork();
     });
+}
+
+void TasksController::startListWork()
+{
+    const quint64 generation = ++m_listGeneration;
+    QPointer<TasksController> self(this);
+    m_runner([self, generation, tasks = m_viewModel->tasks(), projects = m_viewModel->projects(), filter = m_filter,
+              now = QDateTime::currentDateTime()] {
+        QList<TaskItem> visible = TaskListQuery::filteredAndSorted(tasks, filter, now);
+        QList<TaskGroup> groups = TaskListQuery::grouped(visible, projects);
+        runOnMain(self, [self, generation, visible = std::move(visible), groups = std::move(groups)]() mutable {
+            if (self)
+                self->installLists(generation, std::move(visible), std::move(groups));
+        });
+    });
+}
+
+void TasksController::installLists(quint64 generation, QList<TaskItem> visible, QList<TaskGroup> groups)
+{
+    // A later change has its own work on the way.
+    if (generation != m_listGeneration)
+        return;
+    // Worked out from the same data and filters as a list asked for
+    // meanwhile, so they replace it unchanged.
+    m_visible = std::move(visible);
+    m_groups = std::move(groups);
+    m_dirty = false;
+    m_groupsDirty = false;
+    m_displayDirty = true;
+    ++m_listsInstalled;
+    pruneSelection();
+    Q_EMIT listChanged();
 }
 
 void TasksController::invalidate()
@@ -85,9 +119,11 @@ const QList<TaskItem> &TasksController::displayedTasks() const
 void TasksController::filterDidChange()
 {
     invalidate();
+    // A multi-selection loses its hidden tasks at once (the lists are
+    // worked out here then); without one, nothing waits for them.
     pruneSelection();
     Q_EMIT filterChanged();
-    Q_EMIT listChanged();
+    startListWork();
 }
 
 void TasksController::pruneSelection()
@@ -159,7 +195,7 @@ void TasksController::setSortBy(TaskSortOption option)
     m_filter.sortBy = option;
     invalidate();
     Q_EMIT filterChanged();
-    Q_EMIT listChanged();
+    startListWork();
 }
 
 void TasksController::setEnabledReminderLists(const QSet<QString> &lists)

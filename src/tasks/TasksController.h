@@ -34,6 +34,11 @@ class TasksViewModel;
 // always taken among the visible ones. Every deletion asks `confirmDelete`
 // first (the screen shows a dialog); without an answer of true nothing is
 // deleted. Main thread only.
+//
+// The visible tasks and their groups are worked out in the background after
+// every change of the data, a filter or the sort, and put in place on the
+// GUI thread when they are still current; listChanged follows then. Asked
+// for before that, they are worked out at once.
 class TasksController : public QObject
 {
     Q_OBJECT
@@ -77,6 +82,12 @@ public:
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.
     QList<TaskItem> selectedTasks() const;
+
+    // Where the lists are worked out (the global pool unless set).
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
+    void setBackgroundRunner(BackgroundRunner runner) { m_runner = std::move(runner); }
+    // Lists worked out in the background and put in place (tests wait on it).
+    quint64 listsInstalled() const { return m_listsInstalled; }
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
@@ -124,6 +135,9 @@ Q_SIGNALS:
 
 private:
     void invalidate();
+    // Works the lists out in the background for the current data and filters.
+    void startListWork();
+    void installLists(quint64 generation, QList<TaskItem> visible, QList<TaskGroup> groups);
     void filterDidChange();
     void pruneSelection();
     // The cursor's index in `displayedTasks`, -1 when it shows no task.
@@ -146,4 +160,7 @@ private:
     mutable QList<TaskItem> m_visible;
     mutable QList<TaskGroup> m_groups;
     mutable QList<TaskItem> m_displayed;
+    quint64 m_listGeneration = 0;
+    quint64 m_listsInstalled = 0;
+    BackgroundRunner m_runner;
 };

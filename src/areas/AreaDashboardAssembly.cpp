@@ -2,6 +2,7 @@
 
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
+#include "data/HalvornClient.h"
 #include "platform/ReplyReader.h"
 
 #include <QHash>
@@ -284,8 +285,18 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
 DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks, bool forceRefresh)
 {
     Inputs in;
-    in.tasks = CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray());
-    in.projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+    // halvornd sends the area's rows only (its entries and its projects'
+    // tasks); a daemon that answers otherwise gets the whole lists read.
+    const QJsonObject area{{QStringLiteral("area_id"), areaId}};
+    const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"), area);
+    const auto projects = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), area);
+    if (tasks && tasks->isArray() && projects && projects->isArray()) {
+        in.tasks = tasks->toArray();
+        in.projects = projects->toArray();
+    } else {
+        in.tasks = CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray());
+        in.projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+    }
     in.config = CachedHalvornClient::config(forceRefresh).value_or(QJsonObject());
     if (!linkedCalendars(in.config, areaId).isEmpty())
         in.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());

@@ -1,5 +1,6 @@
 #include "halvornd/gtd/GtdReads.h"
 
+#include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/DateInput.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskViews.h"
@@ -20,15 +21,24 @@ void GtdReads::registerIn(Dispatcher &d)
             return build(TaskViews(*model));
         };
     };
+    // With `area_id`, only that area's rows (AreaRows): a screen of one
+    // area reads its part of the list.
+    auto areaOf = [](const QJsonObject &params) { return Params(params).optionalId(QStringLiteral("area_id")); };
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
-    d.addRaw(gtd, QStringLiteral("tasks"),
-             [this](const QJsonObject &) { return m_taskRows.replyPieces(m_store.upToDateModel()); });
+    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaOf](const QJsonObject &params) {
+        const auto model = m_store.upToDateModel();
+        if (const auto area = areaOf(params); area && !area->isEmpty())
+            return QList<QByteArray>{AreaRows(*model, *area).tasksReply(TaskViews(*model))};
+        return m_taskRows.replyPieces(model);
+    });
     // Built file by file in parallel, in the envelope's own key order.
     // Their next actions are the kept task rows where those are current.
-    d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &) {
-        return m_taskRows.projectsPieces(m_store.upToDateModel(), Dispatcher::sortedSuccessPrefix,
-                                         Dispatcher::sortedSuccessSuffix);
+    d.addRaw(gtd, QStringLiteral("projects"), [this, areaOf](const QJsonObject &params) {
+        const auto model = m_store.upToDateModel();
+        if (const auto area = areaOf(params); area && !area->isEmpty())
+            return QList<QByteArray>{AreaRows(*model, *area).projectsReply(TaskViews(*model))};
+        return m_taskRows.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.

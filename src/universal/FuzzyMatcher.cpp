@@ -114,7 +114,7 @@ bool walkCharacters(const MatchText &query, const MatchText &target, std::vector
 
 } // namespace
 
-FuzzyMatcher::Prepared FuzzyMatcher::prepare(const QString &text)
+FuzzyMatcher::Prepared FuzzyMatcher::prepare(const QString &text, bool isQuery)
 {
     Prepared prepared;
     prepared.text = text;
@@ -125,6 +125,8 @@ FuzzyMatcher::Prepared FuzzyMatcher::prepare(const QString &text)
         QChar *data = prepared.folded.data();
         for (qsizetype i = 0; i < prepared.folded.size(); ++i)
             data[i] = QChar(comparedUnit(data[i], false));
+        if (isQuery)
+            prepared.characters = std::make_shared<const MatchText>(text.toLower());
     } else {
         prepared.folded = text.toLower();
         prepared.characters = std::make_shared<const MatchText>(prepared.folded);
@@ -132,20 +134,19 @@ FuzzyMatcher::Prepared FuzzyMatcher::prepare(const QString &text)
     return prepared;
 }
 
-std::optional<MatchResult> FuzzyMatcher::match(const Prepared &query, const Prepared &target)
+bool FuzzyMatcher::matchInto(const Prepared &query, const Prepared &target, std::vector<int> &positions,
+                             double &score)
 {
+    positions.clear();
     if (query.text.isEmpty())
-        return std::nullopt;
-    std::vector<int> positions;
+        return false;
     if (query.units && target.units) {
         if (!walkFoldedUnits(query.folded, target.folded, nullptr))
-            return std::nullopt;
-        positions.reserve(size_t(query.folded.size()));
+            return false;
         walkFoldedUnits(query.folded, target.folded, &positions);
         const QString &folded = target.folded;
-        const double score = scoreOf(positions, int(folded.size()), int(query.folded.size()),
-                                     [&](int p) { return folded[p]; });
-        return MatchResult{score, std::move(positions), target.text};
+        score = scoreOf(positions, int(folded.size()), int(query.folded.size()), [&](int p) { return folded[p]; });
+        return true;
     }
     std::optional<MatchText> ownQuery;
     std::optional<MatchText> ownTarget;
@@ -153,8 +154,17 @@ std::optional<MatchResult> FuzzyMatcher::match(const Prepared &query, const Prep
     const MatchText &targetCharacters =
         target.characters ? *target.characters : ownTarget.emplace(target.text.toLower());
     if (!walkCharacters(queryCharacters, targetCharacters, &positions))
+        return false;
+    score = calculateScore(positions, targetCharacters, queryCharacters.size());
+    return true;
+}
+
+std::optional<MatchResult> FuzzyMatcher::match(const Prepared &query, const Prepared &target)
+{
+    std::vector<int> positions;
+    double score = 0.0;
+    if (!matchInto(query, target, positions, score))
         return std::nullopt;
-    const double score = calculateScore(positions, targetCharacters, queryCharacters.size());
     return MatchResult{score, std::move(positions), target.text};
 }
 

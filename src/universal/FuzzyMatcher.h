@@ -27,9 +27,13 @@ public:
         bool units = false; // every code unit of `text` is a character of its own
         std::shared_ptr<const MatchText> characters; // of `folded`, when not `units`
     };
-    static Prepared prepare(const QString &text);
+    // A query is split into characters in any case (it is matched many times).
+    static Prepared prepare(const QString &text, bool isQuery = false);
     // The same result as match(query.text, target.text) with case ignored.
     static std::optional<MatchResult> match(const Prepared &query, const Prepared &target);
+    // The same match without building its result: true when it matches,
+    // with its score and positions (the vector's room is reused).
+    static bool matchInto(const Prepared &query, const Prepared &target, std::vector<int> &positions, double &score);
 
 private:
     static double calculateScore(const std::vector<int> &positions, const MatchText &target, int queryLength);

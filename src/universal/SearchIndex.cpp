@@ -33,11 +33,17 @@ SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
         for (const QString &tag : task.tags)
             entry.tags.push_back(FuzzyMatcher::prepare(tag));
         entry.titleLength = MatchText::characterCount(task.title);
+        SearchResult &hit = entry.hit;
+        hit.id = task.id;
+        hit.type = SearchResultType::task;
+        hit.title = task.title;
         if (task.projectName && !task.projectName->isEmpty())
-            entry.subtitle = *task.projectName;
+            hit.subtitle = *task.projectName;
         else if (task.areaName && !task.areaName->isEmpty())
-            entry.subtitle = *task.areaName;
-        entry.metadata = {
+            hit.subtitle = *task.areaName;
+        else
+            hit.subtitle = QString();
+        hit.metadata = {
             {QStringLiteral("state"), task.state},
             {QStringLiteral("area"), task.areaId},
             {QStringLiteral("project"), task.projectId},

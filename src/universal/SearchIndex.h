@@ -2,7 +2,7 @@
 
 #include "data/GTDTaskModel.h"
 #include "universal/FuzzyMatcher.h"
-#include "universal/SearchMetadata.h"
+#include "universal/SearchResult.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +28,9 @@ public:
         FuzzyMatcher::Prepared title;
         std::vector<FuzzyMatcher::Prepared> tags;
         int titleLength = 0; // in characters
-        QString subtitle;    // project name, else area name, else empty
-        SearchMetadata metadata; // of a title match
+        // The task's hit for a title match, but for its score and ranges;
+        // the subtitle is the project name, else the area name, else empty.
+        SearchResult hit;
     };
 
     explicit SearchIndex(QList<GTDTaskModel> tasks);

@@ -1,3 +1,4 @@
+#include "universal/FuzzyMatcher.h"
 #include "universal/SearchEngine.h"
 #include "universal/SearchIndex.h"
 
@@ -201,6 +202,35 @@ TEST(SearchEngine, AQueryThatExtendsAnEarlierOneLooksOnlyAtItsMatches)
     EXPECT_TRUE(index.candidatesFor(QStringLiteral("x")).all);
     EXPECT_TRUE(index.candidatesFor(QStringLiteral("ca\u0301")).all);
     EXPECT_EQ(ids(SearchEngine::run(QStringLiteral("car"), SearchScope::all, index).results), QStringList({"2"}));
+}
+
+TEST(SearchEngine, AListLongEnoughForSeveralThreadsRanksAsOneThreadWould)
+{
+    const QStringList titles = {"Call Ann", "Clean the car", "Café run", QStringLiteral("cafe\u0301 tab"), "Sweep",
+                                "A car to the café", "Cancel gym"};
+    QList<GTDTaskModel> tasks;
+    for (int i = 0; i < 20000; ++i)
+        tasks << task(QString::number(i), titles[i % titles.size()] + QStringLiteral(" %1").arg(i % 13), "TODO",
+                      i % 3 ? QStringList{QStringLiteral("car")} : QStringList{});
+    for (const QString &query : {QStringLiteral("ca"), QStringLiteral("car"), QStringLiteral("caf\u00e9")}) {
+        // Each task on its own, in list order, then a stable sort by score.
+        QList<QPair<double, QString>> expected;
+        for (const GTDTaskModel &t : tasks) {
+            std::optional<MatchResult> best = FuzzyMatcher::match(query, t.title);
+            for (const QString &tag : t.tags) {
+                const std::optional<MatchResult> match = FuzzyMatcher::match(query, tag);
+                if (match && (!best || match->score > best->score))
+                    best = match;
+            }
+            if (best && best->score > 0.0)
+                expected << qMakePair(best->score, t.id);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList expectedIds;
+        for (const auto &e : expected)
+            expectedIds << e.second;
+        EXPECT_EQ(ids(SearchEngine::searchTasks(query, tasks)), expectedIds) << query.toStdString();
+    }
 }
 
 } // namespace SearchEngineTest

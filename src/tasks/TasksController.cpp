@@ -30,6 +30,7 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
 void TasksController::startListWork()
 {
     const quint64 generation = ++m_listGeneration;
+    m_listWorkPending = true;
     QPointer<TasksController> self(this);
     m_runner([self, generation, tasks = m_viewModel->tasks(), projects = m_viewModel->projects(), filter = m_filter,
               now = QDateTime::currentDateTime()] {
@@ -47,6 +48,7 @@ void TasksController::installLists(quint64 generation, QList<TaskItem> visible, 
     // A later change has its own work on the way.
     if (generation != m_listGeneration)
         return;
+    m_listWorkPending = false;
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
     m_visible = std::move(visible);
@@ -242,6 +244,8 @@ void TasksController::toggleGroup(const QString &key)
 
 bool TasksController::allGroupsCollapsed() const
 {
+    if (m_listWorkPending && (m_dirty || m_groupsDirty))
+        return TaskListQuery::allGroupsCollapsed(m_groups, m_collapsedGroups);
     return TaskListQuery::allGroupsCollapsed(groupedTasks(), m_collapsedGroups);
 }
 

@@ -68,6 +68,8 @@ public:
 
     const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
     void toggleGroup(const QString &key);
+    // Of the groups on screen: while new lists are being worked out, those
+    // shown until they come (asked on every filter change, it never waits).
     bool allGroupsCollapsed() const;
     void toggleAllGroups();
 
@@ -88,6 +90,8 @@ public:
     void setBackgroundRunner(BackgroundRunner runner) { m_runner = std::move(runner); }
     // Lists worked out in the background and put in place (tests wait on it).
     quint64 listsInstalled() const { return m_listsInstalled; }
+    // New lists are being worked out; listChanged follows once they are in place.
+    bool isWorkingOutLists() const { return m_listWorkPending; }
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
@@ -161,6 +165,7 @@ private:
     mutable QList<TaskGroup> m_groups;
     mutable QList<TaskItem> m_displayed;
     quint64 m_listGeneration = 0;
+    bool m_listWorkPending = false;
     quint64 m_listsInstalled = 0;
     BackgroundRunner m_runner;
 };

@@ -240,8 +240,8 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
             if (!start)
                 continue;
             AreaCalendarEvent event;
-            event.id = ReplyReader::optionalText(row, QStringLiteral("id"))
-                           .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            const std::optional<QString> id = ReplyReader::optionalText(row, QStringLiteral("id"));
+            event.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
             event.title = title.toString();
             event.calendar = calendar.toString();
             event.startDate = *start;

@@ -5,7 +5,6 @@
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
-#include "platform/Dispatch.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QClipboard>
@@ -19,7 +18,6 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_viewMode(TasksViewModes::stored())
-    , m_runner([](std::function<void()> job) { runInBackground(std::move(job)); })
 {
     connect(m_viewModel, &TasksViewModel::dataChanged, this, [this] {
         invalidate();
@@ -29,26 +27,14 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
 
 void TasksController::startListWork()
 {
-    const quint64 generation = ++m_listGeneration;
-    m_listWorkPending = true;
-    QPointer<TasksController> self(this);
-    m_runner([self, generation, tasks = m_viewModel->tasks(), projects = m_viewModel->projects(), filter = m_filter,
-              now = QDateTime::currentDateTime()] {
-        QList<TaskItem> visible = TaskListQuery::filteredAndSorted(tasks, filter, now);
-        QList<TaskGroup> groups = TaskListQuery::grouped(visible, projects);
-        runOnMain(self, [self, generation, visible = std::move(visible), groups = std::move(groups)]() mutable {
-            if (self)
-                self->installLists(generation, std::move(visible), std::move(groups));
-        });
-    });
+    m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,
+                   [this](QList<TaskItem> visible, QList<TaskGroup> groups) {
+                       installLists(std::move(visible), std::move(groups));
+                   });
 }
 
-void TasksController::installLists(quint64 generation, QList<TaskItem> visible, QList<TaskGroup> groups)
+void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> groups)
 {
-    // A later change has its own work on the way.
-    if (generation != m_listGeneration)
-        return;
-    m_listWorkPending = false;
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
     m_visible = std::move(visible);
@@ -244,7 +230,7 @@ void TasksController::toggleGroup(const QString &key)
 
 bool TasksController::allGroupsCollapsed() const
 {
-    if (m_listWorkPending && (m_dirty || m_groupsDirty))
+    if (m_worker.isPending() && (m_dirty || m_groupsDirty))
         return TaskListQuery::allGroupsCollapsed(m_groups, m_collapsedGroups);
     return TaskListQuery::allGroupsCollapsed(groupedTasks(), m_collapsedGroups);
 }

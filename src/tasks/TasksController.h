@@ -6,6 +6,7 @@
 #include "kit/KeybindingAction.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskListQuery.h"
+#include "tasks/TaskListWorker.h"
 
 #include <QList>
 #include <QObject>
@@ -86,12 +87,11 @@ public:
     QList<TaskItem> selectedTasks() const;
 
     // Where the lists are worked out (the global pool unless set).
-    using BackgroundRunner = std::function<void(std::function<void()>)>;
-    void setBackgroundRunner(BackgroundRunner runner) { m_runner = std::move(runner); }
+    void setBackgroundRunner(TaskListWorker::BackgroundRunner runner) { m_worker.setBackgroundRunner(std::move(runner)); }
     // Lists worked out in the background and put in place (tests wait on it).
     quint64 listsInstalled() const { return m_listsInstalled; }
     // New lists are being worked out; listChanged follows once they are in place.
-    bool isWorkingOutLists() const { return m_listWorkPending; }
+    bool isWorkingOutLists() const { return m_worker.isPending(); }
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
@@ -141,7 +141,7 @@ private:
     void invalidate();
     // Works the lists out in the background for the current data and filters.
     void startListWork();
-    void installLists(quint64 generation, QList<TaskItem> visible, QList<TaskGroup> groups);
+    void installLists(QList<TaskItem> visible, QList<TaskGroup> groups);
     void filterDidChange();
     void pruneSelection();
     // The cursor's index in `displayedTasks`, -1 when it shows no task.
@@ -164,8 +164,6 @@ private:
     mutable QList<TaskItem> m_visible;
     mutable QList<TaskGroup> m_groups;
     mutable QList<TaskItem> m_displayed;
-    quint64 m_listGeneration = 0;
-    bool m_listWorkPending = false;
+    TaskListWorker m_worker{this};
     quint64 m_listsInstalled = 0;
-    BackgroundRunner m_runner;
 };

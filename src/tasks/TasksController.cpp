@@ -110,8 +110,10 @@ void TasksController::filterDidChange()
     // A multi-selection loses its hidden tasks at once (the lists are
     // worked out here then); without one, nothing waits for them.
     pruneSelection();
-    Q_EMIT filterChanged();
+    // Started first: what the filter's listeners ask of the lists meanwhile
+    // is answered from those on screen.
     startListWork();
+    Q_EMIT filterChanged();
 }
 
 void TasksController::pruneSelection()
@@ -182,8 +184,8 @@ void TasksController::setSortBy(TaskSortOption option)
         return;
     m_filter.sortBy = option;
     invalidate();
-    Q_EMIT filterChanged();
     startListWork();
+    Q_EMIT filterChanged();
 }
 
 void TasksController::setEnabledReminderLists(const QSet<QString> &lists)

@@ -496,6 +496,10 @@ TEST_F(TasksControllerTest, TheListsAreWorkedOutInTheBackgroundAndOnlyTheNewestI
     controller.setBackgroundRunner([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
     int listChanges = 0;
     QObject::connect(&controller, &TasksController::listChanged, [&] { ++listChanges; });
+    // The filter bar hears of each change while the new lists are on their way.
+    int changesWhileWorking = 0;
+    QObject::connect(&controller, &TasksController::filterChanged,
+                     [&] { changesWhileWorking += controller.isWorkingOutLists(); });
     const quint64 installedBefore = controller.listsInstalled();
 
     // Typing in the filter: the screen hears of the new list only once it
@@ -505,6 +509,7 @@ TEST_F(TasksControllerTest, TheListsAreWorkedOutInTheBackgroundAndOnlyTheNewestI
     controller.setSortBy(TaskSortOption::title);
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(listChanges, 0);
+    EXPECT_EQ(changesWhileWorking, 3);
     for (auto &job : jobs)
         job();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listChanges > 0; }, 10000));

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -287,9 +288,13 @@ DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks
     Inputs in;
     // halvornd sends the area's rows only (its entries and its projects'
     // tasks); a daemon that answers otherwise gets the whole lists read.
+    // The two go to halvornd at once.
     const QJsonObject area{{QStringLiteral("area_id"), areaId}};
+    auto projectsReply = std::async(std::launch::async, [area] {
+        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), area);
+    });
     const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"), area);
-    const auto projects = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), area);
+    const auto projects = projectsReply.get();
     if (tasks && tasks->isArray() && projects && projects->isArray()) {
         in.tasks = tasks->toArray();
         in.projects = projects->toArray();

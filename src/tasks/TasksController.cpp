@@ -5,6 +5,7 @@
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
+#include "platform/Dispatch.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QClipboard>
@@ -37,8 +38,9 @@ void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> gro
 {
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
-    m_visible = std::move(visible);
-    m_groups = std::move(groups);
+    // The old lists are let go in the background (freeing them holds the window).
+    runInBackground([oldVisible = std::exchange(m_visible, std::move(visible)),
+                     oldGroups = std::exchange(m_groups, std::move(groups)), oldDisplayed = std::exchange(m_displayed, {})] {});
     m_dirty = false;
     m_groupsDirty = false;
     m_displayDirty = true;

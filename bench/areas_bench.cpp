@@ -1,6 +1,7 @@
 // Benchmark of an area's project list over many projects served by the real
-// halvornd: the dashboard's assembly (halvornd's task, project, config and
-// archive lists read and matched to the area), the list's rows for the
+// halvornd: the dashboard's assembly (halvornd's task and project rows of
+// the area, its config and archive lists, matched to the area; the same
+// from the whole lists for comparison), the list's rows for the
 // projects, a key move through every task, opening every project, and the
 // slowest frame while scrolling, closed and open.
 //
@@ -141,6 +142,33 @@ int main(int argc, char **argv)
     }
     std::printf("  of which the assembly alone (%lld task rows, %lld project rows): median %.1f ms\n",
                 qlonglong(in.tasks.size()), qlonglong(in.projects.size()), areasMedian(assemblies));
+    // What the load asks for now: the area's rows only.
+    auto areaData = [&](const char *cmd) {
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonValue value = daemon->query(QJsonObject{{QStringLiteral("module"), QStringLiteral("gtd")},
+                                                           {QStringLiteral("cmd"), QLatin1String(cmd)},
+                                                           {QStringLiteral("params"),
+                                                            QJsonObject{{QStringLiteral("area_id"), QStringLiteral("work")}}}},
+                                               std::chrono::seconds(300))
+                                     .value(QStringLiteral("data"));
+        std::printf("  gtd %s of the area: %.1f ms\n", cmd, areasMs(clock.nsecsElapsed()));
+        return value;
+    };
+    AreaDashboardAssembly::Inputs area = in;
+    area.tasks = areaData("tasks").toArray();
+    area.projects = areaData("projects").toArray();
+    std::vector<double> areaAssemblies;
+    for (int run = 0; run < 5; ++run) {
+        timer.restart();
+        const DashboardData data =
+            AreaDashboardAssembly::assemble(area, QStringLiteral("work"), 4, QDateTime::currentDateTime(), Qt::Monday);
+        areaAssemblies.push_back(areasMs(timer.nsecsElapsed()));
+        if (data.projects.size() != model.data().projects.size())
+            std::fprintf(stderr, "the assembly of the area's rows differs from the load\n");
+    }
+    std::printf("  the assembly over the area's rows (%lld task rows, %lld project rows): median %.1f ms\n",
+                qlonglong(area.tasks.size()), qlonglong(area.projects.size()), areasMedian(areaAssemblies));
 
     auto *pane = new AreaProjectsPane(QStringLiteral("work"));
     ThemeAwareView host(pane);

@@ -112,8 +112,10 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     for (int round = 0; round < 6; ++round) {
         GTDCache::shared().clear();
+        // Shown once the controller has put the worked-out lists in place.
         bool shown = false;
-        QMetaObject::Connection done = QObject::connect(model, &TasksViewModel::dataChanged, [&] { shown = true; });
+        QMetaObject::Connection done =
+            QObject::connect(controller, &TasksController::listChanged, [&] { shown = true; });
         timer.start();
         if (round == 0)
             window.show(); // the first load starts when the screen comes on screen
@@ -136,12 +138,25 @@ int main(int argc, char **argv)
     std::printf("load until the list shows: first %.1f ms, median of the next five %.1f ms\n", loads.front(),
                 quantile(std::vector<double>(loads.begin() + 1, loads.end()), 0.5));
 
-    timer.start();
-    controller->setSortBy(TaskSortOption::title);
-    QApplication::processEvents();
-    std::printf("sort by title and regroup: %.1f ms\n", elapsedMs(timer.nsecsElapsed()));
-    controller->setSortBy(TaskSortOption::state);
-    QApplication::processEvents();
+    // The sort and a filter keystroke: the time on the GUI thread for the
+    // call itself, and until the new list is in place.
+    auto untilListed = [&](const std::function<void()> &change, const char *what) {
+        bool listed = false;
+        QMetaObject::Connection done =
+            QObject::connect(controller, &TasksController::listChanged, [&] { listed = true; });
+        timer.start();
+        change();
+        const double call = elapsedMs(timer.nsecsElapsed());
+        QTest::qWaitFor([&] { return listed; }, 120000);
+        QApplication::processEvents();
+        std::printf("%s: %.1f ms on the GUI thread for the call, %.1f ms until the list shows\n", what, call,
+                    elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(done);
+    };
+    untilListed([&] { controller->setSortBy(TaskSortOption::title); }, "sort by title and regroup");
+    untilListed([&] { controller->setSortBy(TaskSortOption::state); }, "sort by state again");
+    untilListed([&] { controller->setSearchText(QStringLiteral("e")); }, "filter keystroke \"e\"");
+    untilListed([&] { controller->setSearchText(QString()); }, "filter cleared");
 
     settleLayout(list);
     report("list scrolling", scrollFrames(list), list->verticalScrollBar()->maximum());

@@ -2,11 +2,15 @@
 // task title and tag on each keystroke of a typed query, over a generated
 // list of tasks (titles in English and Danish, some with emoji and
 // combining marks, two to three tags each). Prints the time of each
-// keystroke's search and the slowest; one frame is 16.7 ms.
+// keystroke's search and the slowest; one frame is 16.7 ms. The search
+// runs twice: from the bare list (every text prepared on each keystroke)
+// and as the window runs it, over the list prepared once, each keystroke
+// after the one before it.
 //
 //   universal_bench [tasks]   default: 10000
 #include "universal/FuzzyMatcher.h"
 #include "universal/SearchEngine.h"
+#include "universal/SearchIndex.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,5 +113,39 @@ int main(int argc, char **argv)
     }
     std::printf("slowest keystroke (median): whole search %.2f ms, matching alone %.2f ms (one frame: 16.7 ms)\n",
                 slowest, matchingSlowest);
+
+    // As the window searches: the list prepared once, then the keystrokes
+    // in the order typed, each run on a fresh index, so every keystroke
+    // narrows from the one before exactly as when typing.
+    QElapsedTimer build;
+    build.start();
+    { const SearchIndex once(tasks); }
+    std::printf("preparing the list (once per data change, in the background): %.1f ms\n",
+                universalBenchMs(build.nsecsElapsed()));
+    double typedSlowest = 0.0;
+    for (const QString &typed : {QStringLiteral("weekly review"), QStringLiteral("søren"), QStringLiteral("café")}) {
+        std::vector<std::vector<double>> perLength(size_t(typed.size()));
+        std::vector<qsizetype> hits(size_t(typed.size()));
+        for (int run = 0; run < runs; ++run) {
+            const SearchIndex index(tasks);
+            for (qsizetype length = 1; length <= typed.size(); ++length) {
+                QElapsedTimer timer;
+                timer.start();
+                const SearchEngine::Outcome outcome = SearchEngine::run(typed.left(length), SearchScope::all, index);
+                perLength[size_t(length - 1)].push_back(universalBenchMs(timer.nsecsElapsed()));
+                hits[size_t(length - 1)] = outcome.results.size();
+            }
+        }
+        std::printf("typing \"%s\" over the prepared list:  median  fastest\n", qPrintable(typed));
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            std::vector<double> &times = perLength[size_t(length - 1)];
+            std::sort(times.begin(), times.end());
+            typedSlowest = std::max(typedSlowest, times[times.size() / 2]);
+            std::printf("  %-16s %7.2f ms %7.2f ms  %6lld hits\n",
+                        qPrintable(QLatin1Char('"') + typed.left(length) + QLatin1Char('"')), times[times.size() / 2],
+                        times.front(), qlonglong(hits[size_t(length - 1)]));
+        }
+    }
+    std::printf("slowest keystroke over the prepared list (median): %.2f ms (one frame: 16.7 ms)\n", typedSlowest);
     return 0;
 }

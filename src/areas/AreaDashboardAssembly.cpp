@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
+#include "data/HalvornClient.h"
 #include "platform/ReplyReader.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -240,8 +242,8 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
             if (!start)
                 continue;
             AreaCalendarEvent event;
-            event.id = ReplyReader::optionalText(row, QStringLiteral("id"))
-                           .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            const std::optional<QString> id = ReplyReader::optionalText(row, QStringLiteral("id"));
+            event.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
             event.title = title.toString();
             event.calendar = calendar.toString();
             event.startDate = *start;
@@ -286,8 +288,22 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
 DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks, bool forceRefresh)
 {
     Inputs in;
-    in.tasks = CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray());
-    in.projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+    // halvornd sends the area's rows only (its entries and its projects'
+    // tasks); a daemon that answers otherwise gets the whole lists read.
+    // The two go to halvornd at once.
+    const QJsonObject area{{QStringLiteral("area_id"), areaId}};
+    auto projectsReply = std::async(std::launch::async, [area] {
+        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), area);
+    });
+    const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"), area);
+    const auto projects = projectsReply.get();
+    if (tasks && tasks->isArray() && projects && projects->isArray()) {
+        in.tasks = tasks->toArray();
+        in.projects = projects->toArray();
+    } else {
+        in.tasks = CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray());
+        in.projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+    }
     in.config = CachedHalvornClient::config(forceRefresh).value_or(QJsonObject());
     if (!linkedCalendars(in.config, areaId).isEmpty())
         in.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());

@@ -12,8 +12,9 @@
 // Builds an area's dashboard from halvornd's task, project, configuration
 // and archive lists and halvorn-bridge's calendar events. assemble() is the
 // pure part (the current instant and the first weekday are given, so tests
-// can fix them); fetch() makes the reads through the read cache and blocks,
-// so it runs off the GUI thread.
+// can fix them); fetch() makes the reads and blocks, so it runs off the GUI
+// thread: the area's task and project rows only, asked of halvornd, and the
+// rest through the read cache.
 class AreaDashboardAssembly
 {
 public:

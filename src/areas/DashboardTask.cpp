@@ -22,7 +22,10 @@ DashboardTask DashboardTask::fromRow(const QJsonObject &row)
 {
     using R = ReplyReader;
     DashboardTask task;
-    task.id = R::optionalText(row, QStringLiteral("task_id")).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // A fresh id only for a row without one (made for every row, it cost more
+    // than reading the row).
+    const std::optional<QString> id = R::optionalText(row, QStringLiteral("task_id"));
+    task.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     task.title = R::text(row, QStringLiteral("title"));
     task.state = R::text(row, QStringLiteral("state"), QStringLiteral("TODO"));
     task.file = R::text(row, QStringLiteral("file"));

@@ -10,11 +10,16 @@
 namespace {
 // The user's locale's order; under the bare C locale, English order, so
 // "alpha" still comes before "Beta".
-int localizedCompare(const QString &a, const QString &b)
+QCollator &titleCollator()
 {
     static thread_local QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English)
                                                                                : QLocale()};
-    return collator.compare(a, b);
+    return collator;
+}
+
+int localizedCompare(const QString &a, const QString &b)
+{
+    return titleCollator().compare(a, b);
 }
 
 bool containsText(const QString &haystack, const QString &needle)
@@ -129,6 +134,22 @@ QList<ProjectItem> sortedByTitle(const QList<ProjectItem> &projects)
         return localizedCompare(a.title, b.title) < 0;
     });
     return sorted;
+}
+
+QList<qsizetype> titleOrder(const QList<ProjectItem> &projects)
+{
+    // Each title's sort key is made once; comparing two keys is a plain
+    // byte comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(projects.size()));
+    for (const ProjectItem &p : projects)
+        keys.push_back(titleCollator().sortKey(p.title));
+    QList<qsizetype> order(projects.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    return order;
 }
 
 QString areaDisplayName(const QString &key, const QList<AreaOption> &areas)

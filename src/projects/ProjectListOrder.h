@@ -28,6 +28,8 @@ struct Filter {
     QSet<QString> enabledReminderLists;
     bool onlyStuck = false;   // only projects without a next action
     QString searchText;       // empty: no search; blanks count as text
+
+    bool operator==(const Filter &) const = default;
 };
 QList<ProjectItem> filtered(const QList<ProjectItem> &projects, const Filter &filter,
                             const QHash<QString, QString> &taskTitles);
@@ -40,6 +42,8 @@ QHash<QString, QList<ProjectItem>> grouped(const QList<ProjectItem> &projects);
 QStringList sortedAreaKeys(const QList<QString> &keys, const QList<AreaOption> &areas);
 // A section's projects by title (localized comparison, stable).
 QList<ProjectItem> sortedByTitle(const QList<ProjectItem> &projects);
+// The indexes of the projects in that order.
+QList<qsizetype> titleOrder(const QList<ProjectItem> &projects);
 
 // The name and icon of a group key (the first area whose id equals the key
 // or the key lower-cased).

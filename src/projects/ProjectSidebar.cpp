@@ -6,6 +6,7 @@
 #include "kit/SymbolIcon.h"
 #include "kit/WorkspacePicker.h"
 #include "platform/Defaults.h"
+#include "projects/ProjectSearchIndex.h"
 #include "projects/ProjectSidebarDelegate.h"
 #include "projects/ProjectSidebarModel.h"
 #include "projects/ProjectsViewModel.h"
@@ -93,6 +94,10 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
     m_list->setMouseTracking(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(false);
+    // Thousands of rows lay out in batches, so a keystroke does not wait
+    // for the rows out of sight.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -121,14 +126,50 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
 
 QList<ProjectItem> ProjectSidebar::filteredProjects() const
 {
-    return ProjectListOrder::filtered(m_viewModel->projects(), m_filter, m_viewModel->projectTaskTitles());
+    const QList<ProjectItem> &projects = m_viewModel->projects();
+    QList<ProjectItem> shown;
+    for (const qsizetype i : m_viewModel->searchIndex().matching(projects, m_filter))
+        shown.append(projects.at(i));
+    return shown;
+}
+
+QList<qsizetype> ProjectSidebar::shownIndexes()
+{
+    const ProjectSearchIndex &index = m_viewModel->searchIndex();
+    const QList<ProjectItem> &projects = m_viewModel->projects();
+    const QString folded = ProjectSearchIndex::fold(m_filter.searchText);
+    ProjectListOrder::Filter others = m_filter;
+    others.searchText.clear();
+    const LastSearch &last = m_lastSearch;
+    const bool narrows = last.load == m_viewModel->loads() && last.filter == others
+                         && !last.folded.isEmpty() && folded.startsWith(last.folded);
+    QList<qsizetype> matched = index.matching(projects, m_filter, narrows ? &last.matched : nullptr);
+    m_lastSearch = {m_viewModel->loads(), others, folded, matched};
+    return matched;
 }
 
 void ProjectSidebar::rebuild()
 {
-    const QList<ProjectItem> shown = filteredProjects();
+    const QList<qsizetype> shown = shownIndexes();
     m_count->setText(L::format(QStringLiteral("projects.projectCount"), {qint64(shown.size())}));
-    m_model->rebuild(shown, m_viewModel->areas(), m_expanded);
+    // The shown projects in title order, from the order made with the load.
+    const QList<ProjectItem> &projects = m_viewModel->projects();
+    const ProjectSearchIndex &index = m_viewModel->searchIndex();
+    QList<ProjectItem> byTitle;
+    if (index.size() == projects.size()) {
+        std::vector<bool> isShown(size_t(projects.size()), false);
+        for (const qsizetype i : shown)
+            isShown[size_t(i)] = true;
+        byTitle.reserve(shown.size());
+        for (const qsizetype i : index.titleOrder())
+            if (isShown[size_t(i)])
+                byTitle.append(projects.at(i));
+    } else {
+        for (const qsizetype i : shown)
+            byTitle.append(projects.at(i));
+        byTitle = ProjectListOrder::sortedByTitle(byTitle);
+    }
+    m_model->rebuildInTitleOrder(byTitle, m_viewModel->areas(), m_expanded);
     updateExpandButton();
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QWidget>
 
+class ProjectSearchIndex;
 class ProjectSidebarModel;
 class ProjectsViewModel;
 class QLabel;
@@ -56,6 +57,18 @@ private:
 
     ProjectsViewModel *m_viewModel;
     ProjectListOrder::Filter m_filter;
+    // The last search: its folded query and the projects it kept, for the
+    // index and the other filters it ran with.
+    struct LastSearch {
+        quint64 load = 0;
+        ProjectListOrder::Filter filter;
+        QString folded;
+        QList<qsizetype> matched;
+    };
+    LastSearch m_lastSearch;
+    // The indexes of the shown projects, narrowing from the last search
+    // where the query extends it.
+    QList<qsizetype> shownIndexes();
     QSet<QString> m_expanded;
     QString m_selectedId;
     ProjectSidebarModel *m_model;

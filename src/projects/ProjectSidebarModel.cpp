@@ -5,9 +5,16 @@
 void ProjectSidebarModel::rebuild(const QList<ProjectItem> &shown, const QList<AreaOption> &areas,
                                   const QSet<QString> &expanded)
 {
+    // Grouping keeps the order, so each group comes out by title.
+    rebuildInTitleOrder(ProjectListOrder::sortedByTitle(shown), areas, expanded);
+}
+
+void ProjectSidebarModel::rebuildInTitleOrder(const QList<ProjectItem> &shownByTitle, const QList<AreaOption> &areas,
+                                              const QSet<QString> &expanded)
+{
     beginResetModel();
     m_rows.clear();
-    const auto groups = ProjectListOrder::grouped(shown);
+    const auto groups = ProjectListOrder::grouped(shownByTitle);
     for (const QString &key : ProjectListOrder::sortedAreaKeys(groups.keys(), areas)) {
         const QList<ProjectItem> projects = groups.value(key);
         Row header;
@@ -20,7 +27,7 @@ void ProjectSidebarModel::rebuild(const QList<ProjectItem> &shown, const QList<A
         m_rows.append(header);
         if (!header.expanded)
             continue;
-        for (const ProjectItem &project : ProjectListOrder::sortedByTitle(projects)) {
+        for (const ProjectItem &project : projects) {
             Row row;
             row.areaKey = key;
             row.project = project;

@@ -28,6 +28,9 @@ public:
     // Rebuilds the rows from the shown projects (already filtered), the
     // configured areas and the open groups.
     void rebuild(const QList<ProjectItem> &shown, const QList<AreaOption> &areas, const QSet<QString> &expanded);
+    // The same from shown projects already in title order.
+    void rebuildInTitleOrder(const QList<ProjectItem> &shownByTitle, const QList<AreaOption> &areas,
+                             const QSet<QString> &expanded);
     const QList<Row> &rows() const { return m_rows; }
     const Row &row(int index) const { return m_rows.at(index); }
     // The row of a project id, -1 when it is not shown.

@@ -7,12 +7,14 @@
 #include "data/HalvornClient.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "projects/ProjectSearchIndex.h"
 
 #include <QJsonObject>
 #include <QPointer>
 #include <QThread>
 
 #include <cstdio>
+#include <future>
 
 namespace {
 void diagnostic(const QString &line)
@@ -103,15 +105,26 @@ QHash<QString, QString> ProjectsViewModel::fetchTaskTitles()
     return rows ? taskTitles(*rows) : QHash<QString, QString>();
 }
 
+const ProjectSearchIndex &ProjectsViewModel::searchIndex() const
+{
+    static const ProjectSearchIndex none;
+    return m_searchIndex ? *m_searchIndex : none;
+}
+
 QList<ProjectItem> ProjectsViewModel::fetchProjects()
 {
+    // The review is asked for while the projects are read.
+    auto reviewReply = std::async(std::launch::async, [] {
+        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("review_projects"));
+    });
     const auto rows = CachedHalvornClient::projects(false);
+    const auto review = reviewReply.get();
     if (!rows)
         return {};
     QList<ProjectItem> items;
+    items.reserve(rows->size());
     for (const QJsonValue &row : *rows)
         items.append(ProjectItem::fromJson(row.toObject()));
-    const auto review = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("review_projects"));
     if (!review)
         return items;
     const QHash<QString, ProjectHealth> table = healthTable(*review);
@@ -135,20 +148,26 @@ void ProjectsViewModel::loadProjects()
     QPointer<ProjectsViewModel> self(this);
     runInBackground([self, generation] {
         diagnostic(QStringLiteral("[ProjectsView] Loading from daemon..."));
+        // The three reads go to halvornd at once.
+        auto areasReply = std::async(std::launch::async, [] { return GTDOps::shared().listAreas(false); });
+        auto titlesReply = std::async(std::launch::async, [] { return fetchTaskTitles(); });
         QList<ProjectItem> projects = fetchProjects();
-        QList<AreaOption> areas = GTDOps::shared().listAreas(false);
-        QHash<QString, QString> titles = fetchTaskTitles();
+        QList<AreaOption> areas = areasReply.get();
+        QHash<QString, QString> titles = titlesReply.get();
+        auto index = std::make_shared<const ProjectSearchIndex>(projects, titles);
         diagnostic(QStringLiteral("[ProjectsView] Got %1 projects, %2 areas, %3 project task maps")
                        .arg(projects.size())
                        .arg(areas.size())
                        .arg(titles.size()));
         runOnMain(self, [self, generation, projects = std::move(projects), areas = std::move(areas),
-                         titles = std::move(titles)] {
+                         titles = std::move(titles), index = std::move(index)] {
             if (!self || generation != self->m_generation)
                 return;
             self->m_projects = projects;
             self->m_areas = areas;
             self->m_taskTitles = titles;
+            self->m_searchIndex = index;
+            ++self->m_loads;
             self->m_loaded = true;
             self->m_loading = false;
             Q_EMIT self->changed();

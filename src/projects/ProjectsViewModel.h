@@ -13,7 +13,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ProjectSearchIndex;
 
 // The projects screen's model: the projects (with halvornd's review health),
 // the configured areas and each project's task titles (for the search), and
@@ -31,7 +34,11 @@ public:
 
     const QList<ProjectItem> &projects() const { return m_projects; }
     const QList<AreaOption> &areas() const { return m_areas; }
+    // Counts the loads published, so a screen knows its lists are another.
+    quint64 loads() const { return m_loads; }
     const QHash<QString, QString> &projectTaskTitles() const { return m_taskTitles; }
+    // The projects' search keys and title order, made with each load.
+    const ProjectSearchIndex &searchIndex() const;
     bool isLoading() const { return m_loading; }
     bool hasLoaded() const { return m_loaded; }
 
@@ -74,6 +81,8 @@ private:
     QList<ProjectItem> m_projects;
     QList<AreaOption> m_areas;
     QHash<QString, QString> m_taskTitles;
+    std::shared_ptr<const ProjectSearchIndex> m_searchIndex;
+    quint64 m_loads = 0;
     bool m_loading = false;
     bool m_loaded = false;
     quint64 m_generation = 0;

@@ -2,13 +2,16 @@
 
 #include "kit/OrgInlineText.h"
 #include "kit/TaskDragText.h"
+#include "platform/Dispatch.h"
 
 #include <QMimeData>
 
 void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
     beginResetModel();
-    m_groups = groups;
+    // The old rows are let go in the background: freeing many thousands of
+    // tasks would hold the window.
+    runInBackground([old = std::exchange(m_groups, groups)] {});
     m_collapsed = collapsed;
     m_rows.clear();
     for (int g = 0; g < m_groups.size(); ++g) {

@@ -5,6 +5,7 @@
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
+#include "platform/Dispatch.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QClipboard>
@@ -21,8 +22,31 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
 {
     connect(m_viewModel, &TasksViewModel::dataChanged, this, [this] {
         invalidate();
-        Q_EMIT listChanged();
+        startListWork();
     });
+}
+
+void TasksController::startListWork()
+{
+    m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,
+                   [this](QList<TaskItem> visible, QList<TaskGroup> groups) {
+                       installLists(std::move(visible), std::move(groups));
+                   });
+}
+
+void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> groups)
+{
+    // Worked out from the same data and filters as a list asked for
+    // meanwhile, so they replace it unchanged.
+    // The old lists are let go in the background (freeing them holds the window).
+    runInBackground([oldVisible = std::exchange(m_visible, std::move(visible)),
+                     oldGroups = std::exchange(m_groups, std::move(groups)), oldDisplayed = std::exchange(m_displayed, {})] {});
+    m_dirty = false;
+    m_groupsDirty = false;
+    m_displayDirty = true;
+    ++m_listsInstalled;
+    pruneSelection();
+    Q_EMIT listChanged();
 }
 
 void TasksController::invalidate()
@@ -85,9 +109,13 @@ const QList<TaskItem> &TasksController::displayedTasks() const
 void TasksController::filterDidChange()
 {
     invalidate();
+    // A multi-selection loses its hidden tasks at once (the lists are
+    // worked out here then); without one, nothing waits for them.
     pruneSelection();
+    // Started first: what the filter's listeners ask of the lists meanwhile
+    // is answered from those on screen.
+    startListWork();
     Q_EMIT filterChanged();
-    Q_EMIT listChanged();
 }
 
 void TasksController::pruneSelection()
@@ -158,8 +186,8 @@ void TasksController::setSortBy(TaskSortOption option)
         return;
     m_filter.sortBy = option;
     invalidate();
+    startListWork();
     Q_EMIT filterChanged();
-    Q_EMIT listChanged();
 }
 
 void TasksController::setEnabledReminderLists(const QSet<QString> &lists)
@@ -206,6 +234,8 @@ void TasksController::toggleGroup(const QString &key)
 
 bool TasksController::allGroupsCollapsed() const
 {
+    if (m_worker.isPending() && (m_dirty || m_groupsDirty))
+        return TaskListQuery::allGroupsCollapsed(m_groups, m_collapsedGroups);
     return TaskListQuery::allGroupsCollapsed(groupedTasks(), m_collapsedGroups);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/KeybindingAction.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskListQuery.h"
+#include "tasks/TaskListWorker.h"
 
 #include <QList>
 #include <QObject>
@@ -34,6 +35,11 @@ class TasksViewModel;
 // always taken among the visible ones. Every deletion asks `confirmDelete`
 // first (the screen shows a dialog); without an answer of true nothing is
 // deleted. Main thread only.
+//
+// The visible tasks and their groups are worked out in the background after
+// every change of the data, a filter or the sort, and put in place on the
+// GUI thread when they are still current; listChanged follows then. Asked
+// for before that, they are worked out at once.
 class TasksController : public QObject
 {
     Q_OBJECT
@@ -63,6 +69,8 @@ public:
 
     const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
     void toggleGroup(const QString &key);
+    // Of the groups on screen: while new lists are being worked out, those
+    // shown until they come (asked on every filter change, it never waits).
     bool allGroupsCollapsed() const;
     void toggleAllGroups();
 
@@ -77,6 +85,13 @@ public:
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.
     QList<TaskItem> selectedTasks() const;
+
+    // Where the lists are worked out (the global pool unless set).
+    void setBackgroundRunner(TaskListWorker::BackgroundRunner runner) { m_worker.setBackgroundRunner(std::move(runner)); }
+    // Lists worked out in the background and put in place (tests wait on it).
+    quint64 listsInstalled() const { return m_listsInstalled; }
+    // New lists are being worked out; listChanged follows once they are in place.
+    bool isWorkingOutLists() const { return m_worker.isPending(); }
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
@@ -124,6 +139,9 @@ Q_SIGNALS:
 
 private:
     void invalidate();
+    // Works the lists out in the background for the current data and filters.
+    void startListWork();
+    void installLists(QList<TaskItem> visible, QList<TaskGroup> groups);
     void filterDidChange();
     void pruneSelection();
     // The cursor's index in `displayedTasks`, -1 when it shows no task.
@@ -146,4 +164,6 @@ private:
     mutable QList<TaskItem> m_visible;
     mutable QList<TaskGroup> m_groups;
     mutable QList<TaskItem> m_displayed;
+    TaskListWorker m_worker{this};
+    quint64 m_listsInstalled = 0;
 };

@@ -250,7 +250,9 @@ void TasksView::revealTask(const QString &taskId)
 
 void TasksView::settleReveal()
 {
-    if (!m_pendingReveal || m_viewModel->isLoading())
+    // The rows on screen must be those of the loaded list: until its lists
+    // are in place (listChanged comes then), nothing can be revealed.
+    if (!m_pendingReveal || m_viewModel->isLoading() || m_controller->isWorkingOutLists())
         return;
     const QString taskId = *m_pendingReveal;
     // Another task chosen meanwhile: nothing left to show.

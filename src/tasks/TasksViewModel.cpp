@@ -37,7 +37,8 @@ void TasksViewModel::loadData()
                          areas = std::move(areas)]() mutable {
             if (!self || generation != self->m_generation)
                 return;
-            self->m_tasks = std::move(tasks);
+            // The old list is let go in the background (freeing it holds the window).
+            runInBackground([old = std::exchange(self->m_tasks, std::move(tasks))] {});
             self->m_projects = std::move(projects);
             self->m_areas = std::move(areas);
             self->m_loading = false;

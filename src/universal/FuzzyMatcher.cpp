@@ -76,7 +76,97 @@ std::optional<MatchResult> matchUnits(const QString &query, const QString &targe
     return MatchResult{score, std::move(positions), target};
 }
 
+// The greedy walk over folded code units; positions only when asked for.
+bool walkFoldedUnits(QStringView query, QStringView target, std::vector<int> *positions)
+{
+    const qsizetype targetLength = target.size();
+    const char16_t *t = target.utf16();
+    qsizetype cursor = 0;
+    for (const QChar q : query) {
+        const char16_t wanted = q.unicode();
+        while (cursor < targetLength && t[cursor] != wanted)
+            ++cursor;
+        if (cursor >= targetLength)
+            return false;
+        if (positions)
+            positions->push_back(int(cursor));
+        ++cursor;
+    }
+    return true;
+}
+
+bool walkCharacters(const MatchText &query, const MatchText &target, std::vector<int> *positions)
+{
+    int cursor = 0;
+    const int targetLength = target.size();
+    for (int q = 0; q < query.size(); ++q) {
+        const QStringView wanted = query.at(q);
+        while (cursor < targetLength && !MatchText::equal(target.at(cursor), wanted))
+            ++cursor;
+        if (cursor >= targetLength)
+            return false;
+        if (positions)
+            positions->push_back(cursor);
+        ++cursor;
+    }
+    return true;
+}
+
 } // namespace
+
+FuzzyMatcher::Prepared FuzzyMatcher::prepare(const QString &text, bool isQuery)
+{
+    Prepared prepared;
+    prepared.text = text;
+    prepared.units = isUnitText(text);
+    if (prepared.units) {
+        // Unit by unit, as the unit walk compares them.
+        prepared.folded = text;
+        QChar *data = prepared.folded.data();
+        for (qsizetype i = 0; i < prepared.folded.size(); ++i)
+            data[i] = QChar(comparedUnit(data[i], false));
+        if (isQuery)
+            prepared.characters = std::make_shared<const MatchText>(text.toLower());
+    } else {
+        prepared.folded = text.toLower();
+        prepared.characters = std::make_shared<const MatchText>(prepared.folded);
+    }
+    return prepared;
+}
+
+bool FuzzyMatcher::matchInto(const Prepared &query, const Prepared &target, std::vector<int> &positions,
+                             double &score)
+{
+    positions.clear();
+    if (query.text.isEmpty())
+        return false;
+    if (query.units && target.units) {
+        if (!walkFoldedUnits(query.folded, target.folded, nullptr))
+            return false;
+        walkFoldedUnits(query.folded, target.folded, &positions);
+        const QString &folded = target.folded;
+        score = scoreOf(positions, int(folded.size()), int(query.folded.size()), [&](int p) { return folded[p]; });
+        return true;
+    }
+    std::optional<MatchText> ownQuery;
+    std::optional<MatchText> ownTarget;
+    const MatchText &queryCharacters = query.characters ? *query.characters : ownQuery.emplace(query.text.toLower());
+    const MatchText &targetCharacters =
+        target.characters ? *target.characters : ownTarget.emplace(target.text.toLower());
+    if (!walkCharacters(queryCharacters, targetCharacters, &positions))
+        return false;
+    score = calculateScore(positions, targetCharacters, queryCharacters.size());
+    return true;
+}
+
+std::optional<MatchResult> FuzzyMatcher::match(const Prepared &query, const Prepared &target)
+{
+    std::vector<int> positions;
+    double score = 0.0;
+    if (!matchInto(query, target, positions, score))
+        return std::nullopt;
+    return MatchResult{score, std::move(positions), target.text};
+}
 
 std::optional<MatchResult> FuzzyMatcher::match(const QString &query, const QString &target, bool caseSensitive)
 {

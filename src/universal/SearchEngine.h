@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/GTDTaskModel.h"
+#include "universal/SearchIndex.h"
 #include "universal/SearchResult.h"
 #include "universal/SearchScope.h"
 
@@ -21,9 +22,13 @@ public:
     // The hits of the scope, best score first (equal scores keep the list's
     // order), and the count of each scope taken from them.
     static Outcome run(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks);
+    // The same over a prepared list; a query that extends an earlier one
+    // looks only at the tasks that one matched.
+    static Outcome run(const QString &query, SearchScope scope, const SearchIndex &index);
 
     static QList<SearchResult> executeSearch(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks);
     // One hit per task whose title or a tag matches with a score above 0.
     static QList<SearchResult> searchTasks(const QString &query, const QList<GTDTaskModel> &tasks);
+    static QList<SearchResult> searchTasks(const QString &query, const SearchIndex &index);
     static QHash<SearchScope, int> calculateCounts(const QList<SearchResult> &results);
 };

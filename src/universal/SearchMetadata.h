@@ -22,6 +22,8 @@ public:
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const;
     void insert(const QString &key, const QVariant &value);
+    // The "state" entry when it is a text (no variant made).
+    const std::optional<QString> &state() const { return m_state; }
 
 private:
     std::optional<QString> *textField(const QString &key);

@@ -6,11 +6,30 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "universal/SearchEngine.h"
+#include "universal/SearchIndex.h"
+
+#include <mutex>
+
+struct SearchModeViewModel::IndexSlot
+{
+    std::mutex mutex;
+    std::shared_ptr<const SearchIndex> index;
+
+    // The index of this list: the kept one when it was built from it.
+    std::shared_ptr<const SearchIndex> indexFor(const QList<GTDTaskModel> &tasks)
+    {
+        std::lock_guard lock(mutex);
+        if (!index || !index->isFor(tasks))
+            index = std::make_shared<const SearchIndex>(tasks);
+        return index;
+    }
+};
 
 SearchModeViewModel::SearchModeViewModel(QObject *parent)
     : QObject(parent)
     , m_taskSource([] { return GTDDataService::shared().tasks(); })
     , m_runner([](std::function<void()> job) { runInBackground(std::move(job)); })
+    , m_index(std::make_shared<IndexSlot>())
 {
 }
 
@@ -60,14 +79,19 @@ void SearchModeViewModel::performSearch()
     // The background works on its own copies of the query, the scope and
     // the task list as they stand now.
     m_runner([guard = QPointer<SearchModeViewModel>(this), generation, query = m_query, scope = m_selectedScope,
-              tasks = m_taskSource()] {
+              tasks = m_taskSource(), slot = m_index] {
         if (!guard)
             return;
-        SearchEngine::Outcome outcome = SearchEngine::run(query, scope, tasks);
+        SearchEngine::Outcome outcome = SearchEngine::run(query, scope, *slot->indexFor(tasks));
         runOnMain(guard, [guard, generation, outcome = std::move(outcome)]() mutable {
             guard->publish(generation, std::move(outcome.results), std::move(outcome.counts));
         });
     });
+}
+
+void SearchModeViewModel::prepareIndex()
+{
+    m_runner([slot = m_index, tasks = m_taskSource()] { slot->indexFor(tasks); });
 }
 
 void SearchModeViewModel::publish(quint64 generation, QList<SearchResult> results, QHash<SearchScope, int> counts)

@@ -10,7 +10,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SearchIndex;
 
 // The state of the universal window's search: the query, the scope, the hits
 // with their counts per scope and the selected hit. Searches run in the
@@ -46,6 +49,9 @@ public:
     // Starts a search with the current query and scope; an empty query (or
     // no store yet) clears the hits and counts at once.
     void performSearch();
+    // Prepares the task list for searching in the background, so the first
+    // keystroke does not wait for it.
+    void prepareIndex();
     void selectNext();
     void selectPrevious();
     // Opens the selected hit's task (logs "Open: " and its title, then posts
@@ -86,4 +92,8 @@ private:
     quint64 m_published = 0;
     TaskSource m_taskSource;
     BackgroundRunner m_runner;
+    // The prepared task list the searches share, built again (in the
+    // background) when the data service's list is another one.
+    struct IndexSlot;
+    std::shared_ptr<IndexSlot> m_index;
 };

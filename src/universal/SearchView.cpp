@@ -104,6 +104,10 @@ SearchView::SearchView(QObject *store, QWidget *parent)
     });
     // New data: the same query searches again.
     connect(&GTDDataService::shared(), &GTDDataService::tasksChanged, m_viewModel, &SearchModeViewModel::performSearch);
+    connect(&GTDDataService::shared(), &GTDDataService::tasksChanged, m_viewModel, [this] {
+        if (m_started)
+            m_viewModel->prepareIndex();
+    });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &SearchView::restyle);
     restyle();
     showSelection();
@@ -303,6 +307,7 @@ void SearchView::showEvent(QShowEvent *event)
     m_started = true;
     m_viewModel->setStore(m_store);
     m_viewModel->performSearch();
+    m_viewModel->prepareIndex();
     m_field->setFocus(Qt::OtherFocusReason);
 }
 

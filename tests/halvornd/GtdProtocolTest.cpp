@@ -53,6 +53,36 @@ TEST_F(GtdReadTest, TasksCarryTheKeysTarselReads)
     EXPECT_EQ(task("t-call").value("tags").toArray(), QJsonArray{"phone"});
 }
 
+TEST_F(GtdReadTest, AnAreaIdKeepsTheAreasRowsAndItsProjectsMembers)
+{
+    // A task filed in the inbox that joins the area's project by property.
+    home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                    "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"
+                    "* TODO Order brushes\n:PROPERTIES:\n:ID: t-brush\n:PROJECT: p-fence\n:END:\n");
+    start();
+    auto titles = [](const QJsonArray &rows) {
+        QStringList out;
+        for (const QJsonValue &row : rows)
+            out << row.toObject().value("title").toString();
+        return out;
+    };
+    const QJsonArray all = ok(QStringLiteral("tasks")).toArray();
+    const QJsonArray personal = ok(QStringLiteral("tasks"), {{"area_id", "personal"}}).toArray();
+    EXPECT_EQ(titles(personal),
+              (QStringList{"Order brushes", "Paint fence [1/2]", "Buy paint", "Sand boards", "Fix door"}));
+    // The rows are those of the whole list.
+    for (const QJsonValue &row : personal)
+        EXPECT_TRUE(all.contains(row)) << row.toObject().value("title").toString().toStdString();
+    EXPECT_EQ(titles(ok(QStringLiteral("projects"), {{"area_id", "personal"}}).toArray()),
+              QStringList{"Paint fence [1/2]"});
+    // An area without entries has none; an empty id asks for everything.
+    EXPECT_TRUE(ok(QStringLiteral("tasks"), {{"area_id", "garden"}}).toArray().isEmpty());
+    EXPECT_TRUE(ok(QStringLiteral("projects"), {{"area_id", "garden"}}).toArray().isEmpty());
+    EXPECT_EQ(ok(QStringLiteral("tasks"), {{"area_id", ""}}).toArray(), all);
+    EXPECT_EQ(ok(QStringLiteral("projects"), {{"area_id", ""}}).toArray().size(),
+              ok(QStringLiteral("projects")).toArray().size());
+}
+
 TEST_F(GtdReadTest, ProjectsMetricsInboxAndAgenda)
 {
     start();

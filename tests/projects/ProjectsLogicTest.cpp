@@ -3,6 +3,7 @@
 #include "projects/KanbanLayout.h"
 #include "projects/ProjectEdit.h"
 #include "projects/ProjectListOrder.h"
+#include "projects/ProjectSearchIndex.h"
 #include "projects/ProjectTab.h"
 #include "projects/ProjectTask.h"
 #include "projects/ProjectTimeline.h"
@@ -171,6 +172,53 @@ TEST(ProjectListOrder, FilterByReminderListsStuckAndSearch)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ids(ProjectListOrder::filtered(all, c.filter, titles)), c.expected) << c.filter.searchText.toStdString();
+}
+
+// The prepared search finds what the plain filter finds, narrowing or not,
+// and keeps the title order of the sections.
+TEST(ProjectSearchIndex, FindsWhatTheFilterFindsAndKeepsTheTitleOrder)
+{
+    ProjectItem cafe = project("c", QStringLiteral("Caf\u00e9 \u00c9T\u00c9"), "work");
+    cafe.description = QStringLiteral("Stra\u00dfe and Istanbul");
+    ProjectItem site = project("s", "Launch site", "work");
+    site.properties.insert(QStringLiteral("OUTCOME"), QStringLiteral("Live on the web"));
+    site.properties.insert(QStringLiteral("TAGS"), QStringLiteral(":web:"));
+    ProjectItem tax = project("t", "tax", "home");
+    tax.properties.insert(QStringLiteral("WAITING_FOR"), QStringLiteral("\U00010400 answer"));
+    ProjectItem reminders = project("r", "Groceries", "Reminders");
+    ProjectItem alpha = project("a", "Alpha", "home");
+    alpha.nextCount = 1;
+    const QList<ProjectItem> all{cafe, site, tax, reminders, alpha};
+    const QHash<QString, QString> titles{{QStringLiteral("t"), QStringLiteral("Gather receipts")},
+                                         {QStringLiteral("a"), QStringLiteral("\u00c6bler")}};
+    const ProjectSearchIndex index(all, titles);
+    for (const QString &typed : {QStringLiteral("caf\u00c9 \u00e9t"), QStringLiteral("STRASSE"), QStringLiteral("stra\u00df"),
+                                 QStringLiteral("web"), QStringLiteral("\U00010428 ANS"), QStringLiteral("\u00e6B"),
+                                 QStringLiteral("receipts"), QStringLiteral(" "), QStringLiteral("e\u0001s")}) {
+        for (const bool onlyStuck : {false, true}) {
+            ProjectListOrder::Filter filter{{}, onlyStuck, {}};
+            QList<qsizetype> last;
+            for (qsizetype length = 1; length <= typed.size(); ++length) {
+                filter.searchText = typed.left(length);
+                const QStringList expected = ids(ProjectListOrder::filtered(all, filter, titles));
+                auto idsAt = [&](const QList<qsizetype> &indexes) {
+                    QStringList out;
+                    for (const qsizetype i : indexes)
+                        out << all.at(i).id;
+                    return out;
+                };
+                const QList<qsizetype> fresh = index.matching(all, filter);
+                EXPECT_EQ(idsAt(fresh), expected) << filter.searchText.toStdString();
+                if (length > 1)
+                    EXPECT_EQ(idsAt(index.matching(all, filter, &last)), expected) << filter.searchText.toStdString();
+                last = fresh;
+            }
+        }
+    }
+    QList<ProjectItem> byTitle;
+    for (const qsizetype i : index.titleOrder())
+        byTitle << all.at(i);
+    EXPECT_EQ(ids(byTitle), ids(ProjectListOrder::sortedByTitle(all)));
 }
 
 TEST(ProjectListOrder, SheetAndDetailsPropertyLists)

@@ -488,3 +488,46 @@ TEST_F(TasksControllerTest, CountsFoldsAndRangesCountRowsOnScreen)
     EXPECT_EQ(controller.selectedTaskIds().size(), 7);
     controller.setViewMode(TasksViewMode::list);
 }
+
+TEST_F(TasksControllerTest, TheListsAreWorkedOutInTheBackgroundAndOnlyTheNewestIsPutInPlace)
+{
+    // The work is held back here, to run when the test says.
+    std::vector<std::function<void()>> jobs;
+    controller.setBackgroundRunner([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    int listChanges = 0;
+    QObject::connect(&controller, &TasksController::listChanged, [&] { ++listChanges; });
+    // The filter bar hears of each change while the new lists are on their way.
+    int changesWhileWorking = 0;
+    QObject::connect(&controller, &TasksController::filterChanged,
+                     [&] { changesWhileWorking += controller.isWorkingOutLists(); });
+    const quint64 installedBefore = controller.listsInstalled();
+
+    // Typing in the filter: the screen hears of the new list only once it
+    // is worked out, and an older keystroke's list never replaces a newer.
+    controller.setSearchText(QStringLiteral("r"));
+    controller.setSearchText(QStringLiteral("ra"));
+    controller.setSortBy(TaskSortOption::title);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(listChanges, 0);
+    EXPECT_EQ(changesWhileWorking, 3);
+    for (auto &job : jobs)
+        job();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listChanges > 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(controller.listsInstalled(), installedBefore + 1);
+    EXPECT_EQ(idsOf(controller.filteredAndSortedTasks()), QStringList({"t2"}));
+
+    // New data: the same, and a list asked for before the work is done is
+    // worked out at once from the same state.
+    jobs.clear();
+    listChanges = 0;
+    ASSERT_TRUE(serve(QJsonArray{row("b2", "Rake leaves", "TODO"), row("b1", "Brace the shelf", "NEXT"),
+                                 row("x1", "Sweep", "TODO")}));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(listChanges, 0);
+    EXPECT_EQ(idsOf(controller.filteredAndSortedTasks()), QStringList({"b1", "b2"}));
+    jobs.front()();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listChanges == 1; }, 10000));
+    EXPECT_EQ(idsOf(controller.filteredAndSortedTasks()), QStringList({"b1", "b2"}));
+}

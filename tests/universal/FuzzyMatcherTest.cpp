@@ -141,4 +141,27 @@ TEST(FuzzyMatcher, LongTargetsScoreZeroOrBelowButStillMatch)
     EXPECT_LT(match->score, 0.0);
 }
 
+TEST(FuzzyMatcher, APreparedTextMatchesAsThePlainText)
+{
+    const QStringList targets = {"Café receipts", QStringLiteral("cafe\u0301 tab"), QStringLiteral("\u0130stanbul"),
+                                 QStringLiteral("\u023Apple"), "present 🎁 box", "CamelCase Words", "a\r\nb", ""};
+    const QStringList queries = {"c", "caf", QStringLiteral("cafe\u0301"), "café", "ist", QStringLiteral("\u0130"),
+                                 QStringLiteral("\u2C65"), "🎁", "cw", "ab", QStringLiteral("a\r\nb"), ""};
+    for (const QString &target : targets) {
+        const FuzzyMatcher::Prepared preparedTarget = FuzzyMatcher::prepare(target);
+        for (const QString &query : queries) {
+            const FuzzyMatcher::Prepared preparedQuery = FuzzyMatcher::prepare(query);
+            const std::optional<MatchResult> plain = FuzzyMatcher::match(query, target);
+            const std::optional<MatchResult> prepared = FuzzyMatcher::match(preparedQuery, preparedTarget);
+            const std::string what = query.toStdString() + " in " + target.toStdString();
+            ASSERT_EQ(prepared.has_value(), plain.has_value()) << what;
+            if (plain) {
+                EXPECT_EQ(prepared->score, plain->score) << what;
+                EXPECT_EQ(prepared->positions, plain->positions) << what;
+                EXPECT_EQ(prepared->target, plain->target) << what;
+            }
+        }
+    }
+}
+
 } // namespace FuzzyMatcherTest

@@ -1,4 +1,6 @@
+#include "universal/FuzzyMatcher.h"
 #include "universal/SearchEngine.h"
+#include "universal/SearchIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,81 @@ TEST(SearchEngine, ResultLooksByKindAndState)
     EXPECT_EQ(project.preview(), QString());
     project.metadata.insert("outcome", QStringLiteral("Shipped"));
     EXPECT_EQ(project.preview(), QStringLiteral("Shipped"));
+}
+
+TEST(SearchEngine, TypingOverThePreparedListFindsWhatAFreshSearchFinds)
+{
+    const QList<GTDTaskModel> tasks = {
+        task("1", "Café receipts", "NEXT", {"kontor"}),
+        task("2", QStringLiteral("cafe\u0301 tab"), "TODO", {"errands"}),
+        task("3", QStringLiteral("\u0130stanbul trip"), "TODO", {"travel"}),
+        task("4", QStringLiteral("\u023Apple pie"), "TODO"),
+        task("5", QStringLiteral("birthday present 🎁"), "TODO", {"family", "Café"}),
+        task("6", "CALL THE CAFE", "NEXT", {"phone"}, QStringLiteral("House")),
+        task("7", "Sweep", "TODO"),
+    };
+    const SearchIndex typing(tasks);
+    for (const QString &typed : {QStringLiteral("cafe\u0301"), QStringLiteral("café r"), QStringLiteral("istan"),
+                                 QStringLiteral("\u0130st"), QStringLiteral("\u2C65pp"), QStringLiteral("pr 🎁"),
+                                 QStringLiteral("call"), QStringLiteral("cafe"), QStringLiteral("ca")}) {
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            const QString query = typed.left(length);
+            const QList<SearchResult> narrowed = SearchEngine::run(query, SearchScope::all, typing).results;
+            const QList<SearchResult> fresh = SearchEngine::run(query, SearchScope::all, SearchIndex(tasks)).results;
+            ASSERT_EQ(ids(narrowed), ids(fresh)) << query.toStdString();
+            for (qsizetype i = 0; i < fresh.size(); ++i) {
+                EXPECT_EQ(narrowed[i].score, fresh[i].score) << query.toStdString();
+                EXPECT_EQ(narrowed[i].matchedRanges, fresh[i].matchedRanges) << query.toStdString();
+                EXPECT_EQ(narrowed[i].subtitle, fresh[i].subtitle) << query.toStdString();
+            }
+        }
+    }
+}
+
+TEST(SearchEngine, AQueryThatExtendsAnEarlierOneLooksOnlyAtItsMatches)
+{
+    const QList<GTDTaskModel> tasks = {task("1", "Call Ann"), task("2", "Clean car"), task("3", "Sweep", "TODO", {"cafe"}),
+                                       task("4", "Buy milk")};
+    const SearchIndex index(tasks);
+    EXPECT_TRUE(index.candidatesFor(QStringLiteral("ca")).all);
+    SearchEngine::run(QStringLiteral("ca"), SearchScope::all, index);
+    const SearchIndex::Candidates extended = index.candidatesFor(QStringLiteral("car"));
+    ASSERT_FALSE(extended.all);
+    EXPECT_EQ(*extended.tasks, (std::vector<qsizetype>{0, 1, 2}));
+    // Another query, or one whose added character may join the last one
+    // (a combining mark), looks at every task.
+    EXPECT_TRUE(index.candidatesFor(QStringLiteral("x")).all);
+    EXPECT_TRUE(index.candidatesFor(QStringLiteral("ca\u0301")).all);
+    EXPECT_EQ(ids(SearchEngine::run(QStringLiteral("car"), SearchScope::all, index).results), QStringList({"2"}));
+}
+
+TEST(SearchEngine, AListLongEnoughForSeveralThreadsRanksAsOneThreadWould)
+{
+    const QStringList titles = {"Call Ann", "Clean the car", "Café run", QStringLiteral("cafe\u0301 tab"), "Sweep",
+                                "A car to the café", "Cancel gym"};
+    QList<GTDTaskModel> tasks;
+    for (int i = 0; i < 20000; ++i)
+        tasks << task(QString::number(i), titles[i % titles.size()] + QStringLiteral(" %1").arg(i % 13), "TODO",
+                      i % 3 ? QStringList{QStringLiteral("car")} : QStringList{});
+    for (const QString &query : {QStringLiteral("ca"), QStringLiteral("car"), QStringLiteral("caf\u00e9")}) {
+        // Each task on its own, in list order, then a stable sort by score.
+        QList<QPair<double, QString>> expected;
+        for (const GTDTaskModel &t : tasks) {
+            std::optional<MatchResult> best = FuzzyMatcher::match(query, t.title);
+            for (const QString &tag : t.tags) {
+                const std::optional<MatchResult> match = FuzzyMatcher::match(query, tag);
+                if (match && (!best || match->score > best->score))
+                    best = match;
+            }
+            if (best && best->score > 0.0)
+                expected << qMakePair(best->score, t.id);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList expectedIds;
+        for (const auto &e : expected)
+            expectedIds << e.second;
+        EXPECT_EQ(ids(SearchEngine::searchTasks(query, tasks)), expectedIds) << query.toStdString();
+    }
 }
 
 } // namespace SearchEngineTest

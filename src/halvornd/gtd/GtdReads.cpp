@@ -1,5 +1,6 @@
 #include "halvornd/gtd/GtdReads.h"
 
+#include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/DateInput.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
@@ -21,27 +22,36 @@ void GtdReads::registerIn(Dispatcher &d)
             return build(TaskViews(*model));
         };
     };
+    // With `area_id`, only that area's rows (AreaRows): a screen of one
+    // area reads its part of the list.
+    auto areaOf = [](const QJsonObject &params) { return Params(params).optionalId(QStringLiteral("area_id")); };
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
     // With a `fields` list, the compact form: only those members, one array
-    // per task (CompactTaskRows).
-    d.addRaw(gtd, QStringLiteral("tasks"), [this](const QJsonObject &params) {
+    // per task (CompactTaskRows). `area_id` and `fields` are two forms of the
+    // reply and are not combined.
+    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaOf](const QJsonObject &params) {
+        const auto model = m_store.upToDateModel();
+        if (const auto area = areaOf(params); area && !area->isEmpty())
+            return QList<QByteArray>{AreaRows(*model, *area).tasksReply(TaskViews(*model))};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
-            return m_taskRows.compactPieces(m_store.upToDateModel(), fields);
+            return m_taskRows.compactPieces(model, fields);
         }
-        return m_taskRows.replyPieces(m_store.upToDateModel());
+        return m_taskRows.replyPieces(model);
     });
     // Built file by file in parallel, in the envelope's own key order.
     // Their next actions are the kept task rows where those are current.
     // With a `fields` list, the compact form as for the task list.
-    d.addRaw(gtd, QStringLiteral("projects"), [this](const QJsonObject &params) {
+    d.addRaw(gtd, QStringLiteral("projects"), [this, areaOf](const QJsonObject &params) {
+        const auto model = m_store.upToDateModel();
+        if (const auto area = areaOf(params); area && !area->isEmpty())
+            return QList<QByteArray>{AreaRows(*model, *area).projectsReply(TaskViews(*model))};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
-            return m_taskRows.compactPieces(m_store.upToDateModel(), fields, true);
+            return m_taskRows.compactPieces(model, fields, true);
         }
-        return m_taskRows.projectsPieces(m_store.upToDateModel(), Dispatcher::sortedSuccessPrefix,
-                                         Dispatcher::sortedSuccessSuffix);
+        return m_taskRows.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/ProjectOption.h"
+#include "data/TaskItem.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskListQuery.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+// Works out the tasks screen's visible tasks and their groups in the
+// background, for one state of the data and the filters at a time. Only the
+// newest state's lists are handed back, on the GUI thread, while the owner
+// lives: a slow older state never replaces a newer one. Main thread only.
+class TaskListWorker
+{
+public:
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
+    using Done = std::function<void(QList<TaskItem> visible, QList<TaskGroup> groups)>;
+
+    explicit TaskListWorker(QObject *owner);
+
+    // Where the work runs (the global pool unless set).
+    void setBackgroundRunner(BackgroundRunner runner) { m_runner = std::move(runner); }
+    // Starts the work on copies of the lists (shared, not copied).
+    void start(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects, const TaskFilterState &filter,
+               Done done);
+    // The newest work has not been handed back yet.
+    bool isPending() const { return m_pending; }
+
+private:
+    QPointer<QObject> m_owner;
+    BackgroundRunner m_runner;
+    quint64 m_generation = 0;
+    bool m_pending = false;
+};

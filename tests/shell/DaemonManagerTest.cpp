@@ -156,18 +156,24 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
-    QElapsedTimer clock;
-    clock.start();
+    // The delay counts from the crash, not from the start: on a busy machine
+    // the first run alone can take seconds.
+    QElapsedTimer sinceCrash;
+    QObject::connect(manager.get(), &DaemonManager::runningChanged, manager.get(), [&](Daemon daemon, bool running) {
+        if (daemon == Daemon::Halvornd && !running && !sinceCrash.isValid())
+            sinceCrash.start();
+    });
     const qint64 firstPid = [&] {
         manager->startAll();
         return manager->pid(Daemon::Halvornd);
     }();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 30000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 5000));
-    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 30000));
+    ASSERT_TRUE(sinceCrash.isValid());
+    const qint64 elapsed = sinceCrash.elapsed();
     EXPECT_GE(elapsed, 1900);
-    EXPECT_LT(elapsed, 4000);
+    EXPECT_LT(elapsed, 4000); // not the next step of the back-off
     EXPECT_EQ(launched.last().at(0).value<Daemon>(), Daemon::Halvornd);
     const qint64 secondPid = manager->pid(Daemon::Halvornd);
     EXPECT_NE(secondPid, firstPid);

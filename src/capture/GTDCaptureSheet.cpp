@@ -4,6 +4,7 @@
 #include "capture/CaptureChoices.h"
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
+#include "capture/GTDCaptureSections.h"
 #include "capture/GTDStateChip.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
@@ -11,7 +12,6 @@
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
-#include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -34,29 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *fullCaptureDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
-    return line;
-}
-
-QVBoxLayout *fullCaptureSection(QVBoxLayout *form, QWidget *owner, const QString &label, int spacing,
-                                QWidget **sectionOut = nullptr)
-{
-    auto *section = new QWidget(owner);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    if (!label.isEmpty())
-        layout->addWidget(CaptureStyle::caption(label, section));
-    form->addWidget(section);
-    if (sectionOut)
-        *sectionOut = section;
-    return layout;
-}
 
 std::optional<QString> fullCaptureText(const QString &text)
 {
@@ -124,11 +101,11 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     auto *form = new QVBoxLayout(m_formWidget);
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(20);
-    buildSections(form);
+    GTDCaptureSections::build(this, form);
     form->addStretch(1);
     scroll->setWidget(m_formWidget);
     stack->addWidget(scroll, 1);
-    stack->addWidget(fullCaptureDivider(this));
+    stack->addWidget(GTDCaptureSections::divider(this));
 
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(14, 10, 14, 10);
@@ -214,176 +191,6 @@ QSize GTDCaptureSheet::sizeFor(CaptureMode mode)
 bool GTDCaptureSheet::isEditing() const
 {
     return m_options.initialData && m_options.initialData->taskId.has_value();
-}
-
-void GTDCaptureSheet::buildSections(QVBoxLayout *form)
-{
-    const Theme &theme = ThemeAwareView::themeFor(parentWidget() ? parentWidget() : this);
-    const bool project = m_options.itemType == CaptureItemType::project;
-    const CaptureMode mode = m_options.mode;
-    const bool withTagsAndFocus = mode == CaptureMode::full || mode == CaptureMode::edit;
-
-    auto *title = fullCaptureSection(form, m_formWidget,
-                                     L::literal(project ? QStringLiteral("Project name") : QStringLiteral("What needs to be done?")), 6);
-    m_title = new QLineEdit(m_data.title, m_formWidget);
-    m_title->setObjectName(QStringLiteral("captureTitle"));
-    m_title->setAccessibleName(L::Common::title());
-    m_title->setPlaceholderText(project ? L::Placeholder::projectTitle() : L::Placeholder::taskTitle());
-    m_title->setFont(TextStyle::title3());
-    m_title->setFrame(false);
-    connect(m_title, &QLineEdit::textChanged, this, &GTDCaptureSheet::refresh);
-    title->addWidget(m_title);
-
-    if (mode != CaptureMode::quickAdd) {
-        auto *outcome = fullCaptureSection(form, m_formWidget, L::Capture::outcomeLabel(), 6);
-        m_outcome = new QLineEdit(m_data.outcome, m_formWidget);
-        m_outcome->setObjectName(QStringLiteral("captureOutcome"));
-        m_outcome->setAccessibleName(L::Capture::outcomeLabel());
-        m_outcome->setPlaceholderText(L::Placeholder::whatDoesDoneLookLike());
-        m_outcome->setFrame(false);
-        connect(m_outcome, &QLineEdit::textChanged, this, &GTDCaptureSheet::refresh);
-        outcome->addWidget(m_outcome);
-    }
-    if (project) {
-        auto *description = fullCaptureSection(form, m_formWidget, L::Common::description(), 6);
-        m_description = new QPlainTextEdit(m_formWidget);
-        m_description->setObjectName(QStringLiteral("captureDescription"));
-        m_description->setAccessibleName(L::Common::description());
-        m_description->setPlaceholderText(L::Placeholder::briefDescription());
-        m_description->setTabChangesFocus(true);
-        m_description->setFixedHeight(QFontMetrics(font()).lineSpacing() * 4 + 12);
-        description->addWidget(m_description);
-    }
-
-    form->addWidget(fullCaptureDivider(m_formWidget));
-    auto *state = fullCaptureSection(form, m_formWidget, L::Common::state(), 8);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    const QStringList states = project ? QStringList{QStringLiteral("PROJECT")}
-                                       : QStringList{QStringLiteral("NEXT"), QStringLiteral("TODO"),
-                                                     QStringLiteral("WAITING"), QStringLiteral("SOMEDAY")};
-    for (const QString &keyword : states) {
-        auto *chip = new GTDStateChip(keyword, theme, m_formWidget);
-        connect(chip, &GTDStateChip::clicked, this, [this, keyword] {
-            m_data.state = keyword;
-            refresh();
-        });
-        m_chips.append(chip);
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    state->addLayout(chips);
-
-    auto *waiting = fullCaptureSection(form, m_formWidget, L::Common::waitingFor(), 6, &m_waitingSection);
-    auto *waitingRow = new QHBoxLayout;
-    m_waitingFor = new QLineEdit(m_data.waitingFor, m_formWidget);
-    m_waitingFor->setObjectName(QStringLiteral("waitingFor"));
-    m_waitingFor->setAccessibleName(L::Common::waitingFor());
-    m_waitingFor->setPlaceholderText(L::Placeholder::whoOrWhatWaiting());
-    connect(m_waitingFor, &QLineEdit::textChanged, this, &GTDCaptureSheet::refresh);
-    waitingRow->addWidget(m_waitingFor, 1);
-    m_delegateMenu = new QToolButton(m_formWidget);
-    m_delegateMenu->setObjectName(QStringLiteral("delegateMenu"));
-    m_delegateMenu->setAccessibleName(L::Common::waitingFor());
-    m_delegateMenu->setAutoRaise(true);
-    m_delegateMenu->setPopupMode(QToolButton::InstantPopup);
-    m_delegateMenu->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("person.crop.circle"), NamedColor::secondary(), 16)));
-    m_delegateMenu->setMenu(new QMenu(m_delegateMenu));
-    waitingRow->addWidget(m_delegateMenu);
-    waiting->addLayout(waitingRow);
-
-    if (mode != CaptureMode::quickAdd && !project) {
-        form->addWidget(fullCaptureDivider(m_formWidget));
-        auto *location = fullCaptureSection(form, m_formWidget, L::Common::location(), 12);
-        auto *areaRow = new QHBoxLayout;
-        auto *areaLabel = new QLabel(L::Common::area(), m_formWidget);
-        areaLabel->setFixedWidth(60);
-        areaRow->addWidget(areaLabel);
-        m_areaMenu = new QComboBox(m_formWidget);
-        m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
-        m_areaMenu->setAccessibleName(L::Common::area());
-        connect(m_areaMenu, &QComboBox::activated, this, [this](int index) {
-            m_data.areaId = m_areaMenu->itemData(index).toString();
-            onAreaChanged();
-        });
-        areaRow->addWidget(m_areaMenu, 1);
-        location->addLayout(areaRow);
-        auto *projectRow = new QHBoxLayout;
-        auto *projectLabel = new QLabel(L::Common::project(), m_formWidget);
-        projectLabel->setFixedWidth(60);
-        projectRow->addWidget(projectLabel);
-        m_projectMenu = new QComboBox(m_formWidget);
-        m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
-        m_projectMenu->setAccessibleName(L::Common::project());
-        connect(m_projectMenu, &QComboBox::activated, this,
-                [this](int index) { m_data.projectId = m_projectMenu->itemData(index).toString(); });
-        projectRow->addWidget(m_projectMenu, 1);
-        m_newProjectButton = new QToolButton(m_formWidget);
-        m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-        m_newProjectButton->setToolTip(L::literal(QStringLiteral("Create new project")));
-        m_newProjectButton->setAccessibleName(m_newProjectButton->toolTip());
-        m_newProjectButton->setAutoRaise(true);
-        m_newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), theme.accent(), 16)));
-        connect(m_newProjectButton, &QToolButton::clicked, this, [this] {
-            m_creatingProject = true;
-            refresh();
-            m_newProjectTitle->setFocus();
-        });
-        projectRow->addWidget(m_newProjectButton);
-        m_newProjectRow = new QWidget(m_formWidget);
-        auto *naming = new QHBoxLayout(m_newProjectRow);
-        naming->setContentsMargins(0, 0, 0, 0);
-        m_newProjectTitle = new QLineEdit(m_newProjectRow);
-        m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
-        m_newProjectTitle->setAccessibleName(L::Placeholder::newProjectName());
-        m_newProjectTitle->setPlaceholderText(L::Placeholder::newProjectName());
-        connect(m_newProjectTitle, &QLineEdit::textChanged, this, &GTDCaptureSheet::refresh);
-        naming->addWidget(m_newProjectTitle, 1);
-        m_newProjectCreate = new QPushButton(L::Common::create(), m_newProjectRow);
-        m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
-        m_newProjectCreate->setAutoDefault(false);
-        connect(m_newProjectCreate, &QPushButton::clicked, this, &GTDCaptureSheet::createProject);
-        naming->addWidget(m_newProjectCreate);
-        auto *cancelNaming = new QPushButton(L::Common::cancel(), m_newProjectRow);
-        cancelNaming->setObjectName(QStringLiteral("newProjectCancel"));
-        cancelNaming->setAutoDefault(false);
-        connect(cancelNaming, &QPushButton::clicked, this, [this] {
-            m_creatingProject = false;
-            m_newProjectTitle->clear();
-            refresh();
-        });
-        naming->addWidget(cancelNaming);
-        projectRow->addWidget(m_newProjectRow, 1);
-        location->addLayout(projectRow);
-    }
-    if (withTagsAndFocus) {
-        form->addWidget(fullCaptureDivider(m_formWidget));
-        auto *tags = fullCaptureSection(form, m_formWidget, L::Capture::tagsCommaSeparated(), 6);
-        m_tags = new QLineEdit(m_data.tags.join(QStringLiteral(", ")), m_formWidget);
-        m_tags->setObjectName(QStringLiteral("captureTags"));
-        m_tags->setAccessibleName(L::Capture::tagsCommaSeparated());
-        m_tags->setPlaceholderText(L::Placeholder::tagsExample());
-        tags->addWidget(m_tags);
-    }
-    if (withTagsAndFocus || project) {
-        form->addWidget(fullCaptureDivider(m_formWidget));
-        auto *focus = fullCaptureSection(form, m_formWidget, QString(), 12);
-        m_focus = new QCheckBox(L::Common::focus(), m_formWidget);
-        m_focus->setObjectName(QStringLiteral("focusCheck"));
-        m_focus->setChecked(m_data.isFocus);
-        m_focus->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("star.fill"), theme.statusFocus(), 14)));
-        focus->addWidget(m_focus);
-        if (project) {
-            m_evergreen = new QCheckBox(L::Capture::evergreenProject() + QStringLiteral("\n")
-                                            + L::Capture::ongoingNeverCompletes(),
-                                        m_formWidget);
-            m_evergreen->setObjectName(QStringLiteral("evergreenCheck"));
-            m_evergreen->setAccessibleName(L::Capture::evergreenProject());
-            m_evergreen->setChecked(m_data.isEvergreen);
-            m_evergreen->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("infinity"), theme.statusSuccess(), 14)));
-            focus->addWidget(m_evergreen);
-        }
-    }
 }
 
 void GTDCaptureSheet::showEvent(QShowEvent *event)

@@ -76,7 +76,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildSections(QVBoxLayout *form);
+    // The form's sections are built by GTDCaptureSections.
+    friend class GTDCaptureSections;
+
     void loadReferenceData(std::function<void()> then = {});
     void rebuildAreaMenu();
     void rebuildProjectMenu();

@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +32,7 @@ ChecklistRunSheet::ChecklistRunSheet(const QString &checklistId, QWidget *parent
 }
 
 ChecklistRunSheet::ChecklistRunSheet(ChecklistService &service, const QString &checklistId, QWidget *parent)
-    : Sheet(parent)
+    : ChecklistOperationSheet(parent)
     , m_checklistId(checklistId)
     // The model outlives the sheet while an operation still runs on it; it
     // is then let go on the main thread.
@@ -129,12 +128,8 @@ ChecklistRunSheet *ChecklistRunSheet::present(const QString &checklistId, QWidge
     return sheet;
 }
 
-void ChecklistRunSheet::showEvent(QShowEvent *event)
+void ChecklistRunSheet::startLoading()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_loadStarted)
-        return;
-    m_loadStarted = true;
     const QString id = m_checklistId;
     run([id](ChecklistSessionViewModel &model) {
         model.load(id);
@@ -256,7 +251,7 @@ void ChecklistRunSheet::showState()
     m_refresh->setEnabled(loaded && !m_busy);
     m_complete->setEnabled(loaded && !m_busy);
 
-    if (!m_error && !m_busy && !loaded && m_loadStarted)
+    if (!m_error && !m_busy && !loaded && loadStarted())
         m_error = L::Checklist::failedToLoad();
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());

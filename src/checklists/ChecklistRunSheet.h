@@ -1,9 +1,9 @@
 #pragma once
 
 #include "checklists/Checklist.h"
+#include "checklists/ChecklistOperationSheet.h"
 #include "checklists/ChecklistSession.h"
 
-#include "kit/Sheet.h"
 #include <QString>
 
 #include <functional>
@@ -27,7 +27,7 @@ class QStackedWidget;
 // the GUI thread, one at a time; the sheet draws copies of the model's state
 // taken when an operation ends. A tick that halvornd does not confirm leaves
 // the line as it was and shows the reason.
-class ChecklistRunSheet : public Sheet
+class ChecklistRunSheet : public ChecklistOperationSheet
 {
     Q_OBJECT
 public:
@@ -43,9 +43,6 @@ public:
     const std::optional<Checklist> &checklist() const { return m_checklist; }
     const std::optional<ChecklistSession> &session() const { return m_session; }
     const std::optional<QString> &error() const { return m_error; }
-    bool isBusy() const { return m_busy; }
-    // Operations finished so far (tests wait on it).
-    int operationCount() const { return m_operations; }
     QListWidget *list() const { return m_list; }
     QPushButton *completeButton() const { return m_complete; }
     QPushButton *refreshButton() const { return m_refresh; }
@@ -57,12 +54,11 @@ public:
     void complete();
 
 Q_SIGNALS:
-    void operationFinished();
     // halvornd confirmed the completion; the sheet closes.
     void runCompleted();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void startLoading() override;
 
 private:
     struct State {
@@ -80,10 +76,7 @@ private:
     std::optional<Checklist> m_checklist;
     std::optional<ChecklistSession> m_session;
     std::optional<QString> m_error;
-    bool m_busy = false;
-    bool m_loadStarted = false;
     bool m_filling = false;
-    int m_operations = 0;
     QLabel *m_title = nullptr;
     QLabel *m_started = nullptr;
     QLabel *m_progressText = nullptr;

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -31,7 +30,7 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(const QString &
 
 CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistService &service, const QString &checklistId,
                                                                  QWidget *parent)
-    : Sheet(parent)
+    : ChecklistOperationSheet(parent)
     // The model outlives the sheet while an operation still runs on it; it
     // is then let go on the main thread.
     , m_model(new CreateProjectFromChecklistViewModel(service, checklistId),
@@ -151,12 +150,8 @@ QString CreateProjectFromChecklistSheet::errorText() const
     return m_error->isHidden() ? QString() : m_error->text();
 }
 
-void CreateProjectFromChecklistSheet::showEvent(QShowEvent *event)
+void CreateProjectFromChecklistSheet::startLoading()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_loadStarted)
-        return;
-    m_loadStarted = true;
     run(Step::Load);
 }
 

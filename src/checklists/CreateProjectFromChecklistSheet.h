@@ -1,10 +1,10 @@
 #pragma once
 
 #include "checklists/ChecklistBranch.h"
+#include "checklists/ChecklistOperationSheet.h"
 #include "checklists/CreateProjectFromChecklistViewModel.h"
 #include "checklists/ProjectPreview.h"
 
-#include "kit/Sheet.h"
 #include <QList>
 #include <QString>
 
@@ -31,7 +31,7 @@ class QVBoxLayout;
 // fields into the model when it hands an operation out and draws the
 // model's results when it ends. A refused creation keeps the form open with
 // its input and says so.
-class CreateProjectFromChecklistSheet : public Sheet
+class CreateProjectFromChecklistSheet : public ChecklistOperationSheet
 {
     Q_OBJECT
 public:
@@ -41,9 +41,6 @@ public:
 
     static CreateProjectFromChecklistSheet *present(const QString &checklistId, QWidget *parent);
 
-    bool isBusy() const { return m_busy; }
-    // Operations finished so far (tests wait on it).
-    int operationCount() const { return m_operations; }
     const QList<ChecklistBranch> &branches() const { return m_branches; }
     const std::optional<ProjectPreview> &preview() const { return m_preview; }
     QString errorText() const;
@@ -62,12 +59,11 @@ public:
     void createProject();
 
 Q_SIGNALS:
-    void operationFinished();
     // halvornd created the project; the sheet closes.
     void projectCreated(const QString &projectId);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void startLoading() override;
 
 private:
     struct Result {
@@ -91,11 +87,8 @@ private:
     QList<ChecklistBranch> m_branches;
     QList<CreateProjectFromChecklistViewModel::Area> m_areas;
     std::optional<ProjectPreview> m_preview;
-    bool m_busy = false;
     bool m_loaded = false;
-    bool m_loadStarted = false;
     bool m_previewAgain = false;
-    int m_operations = 0;
     QLineEdit *m_title = nullptr;
     QComboBox *m_area = nullptr;
     QRadioButton *m_initialOnly = nullptr;

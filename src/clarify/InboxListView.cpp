@@ -303,15 +303,7 @@ void InboxListView::showContextMenu(const QPoint &at)
     if (!index.isValid())
         return;
     const TaskItem &task = m_model->task(index.row());
-    TaskMenuData data;
-    data.id = task.id;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.projectId = task.projectId;
-    data.file = task.file;
-    data.line = task.line;
-    data.isFocus = task.isFocus;
+    const TaskMenuData data = TaskMenuData::forTask(task);
     // The menu's own writes announce themselves; the list reloads on that.
     TaskContextMenuCallbacks callbacks;
     callbacks.onBuildProject = BuildProjectPresenter::actionFor(data, m_list, {});

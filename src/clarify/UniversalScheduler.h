@@ -62,12 +62,9 @@ Q_SIGNALS:
     void finished(bool ok);
 
 private:
-    QWidget *buildHeader();
-    QWidget *buildStateRow();
-    QWidget *buildProjectSummary();
-    QWidget *buildDateColumn(bool defer);
-    QWidget *buildOptionsRow();
-    QWidget *buildFooter();
+    // The popover's parts are built by UniversalSchedulerForm.
+    friend class UniversalSchedulerForm;
+
     void loadInBackground();
     void refresh();
     void setError(const QString &text);

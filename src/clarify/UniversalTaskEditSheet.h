@@ -72,19 +72,13 @@ Q_SIGNALS:
     void saveFinished(bool ok);
 
 private:
+    // The form's widgets are built by UniversalTaskEditForm.
+    friend class UniversalTaskEditForm;
+
     // The task's state as loaded (before this editor's changes).
     QString loadedState() const;
     void startLoading();
     void applyLoaded(const TaskEditorData &data);
-    QWidget *buildForm();
-    QWidget *buildHeader();
-    QWidget *buildLeftColumn();
-    QWidget *buildRightColumn();
-    QWidget *buildFooter();
-    QWidget *buildProjectSection();
-    QWidget *buildDatesSection();
-    QWidget *buildCalendarSection();
-    QWidget *buildTagsSection();
     void showFieldsInForm();
     void refresh();
     void refreshProjects();
@@ -96,7 +90,6 @@ private:
     void showConflict(const QStringList &fields);
     static QString fieldNames(const QStringList &fields);
     void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
-    QWidget *buildRepeatSection();
     void repeatEdited(const RepeatSettings &settings);
 
     // The task's repetition as loaded: the picker's value is compared with

@@ -77,15 +77,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The sections are built by DelegateDetailSections.
+    friend class DelegateDetailSections;
+
     void rebuild();
     void scheduleRebuild();
     void showError(const QString &message);
-    QWidget *buildHeader();
-    QWidget *buildCounters();
-    QWidget *buildProjects(const QList<ProjectEntry> &assigned);
-    QWidget *buildFolders(const QList<IMAPLinkedFolder> &folders, qint64 unread);
-    QWidget *buildArea();
-    QWidget *buildNotes();
 
     Delegate m_delegate;
     QList<AreaEntry> m_areas;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+struct TaskItem;
+
 // Everything the task context menu shows and sends for one task, built by
 // the row that attaches the menu. The menu loads nothing itself.
 struct TaskMenuData {
@@ -19,4 +21,8 @@ struct TaskMenuData {
     bool isFocus = false;
     QList<TaskMenuProject> availableProjects;
     QList<TaskMenuArea> availableAreas;
+
+    // A task's id, title, state, area, project, place and focus; no lists to
+    // move it to.
+    static TaskMenuData forTask(const TaskItem &task);
 };

@@ -2,7 +2,6 @@
 
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
-#include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "review/StateBadge.h"
@@ -29,8 +28,7 @@ QColor GTDTaskListRowDelegate::stateColor(const QString &state)
 
 QSize GTDTaskListRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), 12 + QFontMetrics(TextStyle::body()).height() + 4
-                                          + QFontMetrics(TextStyle::caption()).height());
+    return twoLineSizeHint(option, 12);
 }
 
 void GTDTaskListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -43,33 +41,19 @@ void GTDTaskListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect inner = option.rect.adjusted(8, 6, -8, -6);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->save();
-    painter->drawPixmap(QRect(inner.left(), inner.center().y() - 8, 16, 16),
-                        SymbolIcon::pixmap(stateIcon(task->state), stateColor(task->state), 16, dpr));
+    const int left = paintLeadingSymbol(painter, inner, stateIcon(task->state), stateColor(task->state));
     int right = StateBadge::paint(painter, inner.right(), inner.center().y(), task->state).left() - 12;
     if (task->isFocus) {
         painter->drawPixmap(QRect(right - 12, inner.center().y() - 6, 12, 12),
                             SymbolIcon::pixmap(QStringLiteral("star.fill"), NamedColor::yellow(), 12, dpr));
         right -= 12 + 12;
     }
-    const int left = inner.left() + 16 + 12;
-    const QFontMetrics body(TextStyle::body());
-    painter->setFont(TextStyle::body());
-    painter->setPen(theme.text());
-    painter->drawText(QRect(left, inner.top(), right - left, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      body.elidedText(task->title, Qt::ElideRight, right - left));
-    const QFontMetrics caption(TextStyle::caption());
-    painter->setFont(TextStyle::caption());
+    const int y = paintTitle(painter, theme, left, inner.top(), right, task->title);
     int x = left;
-    const int y = inner.top() + body.height() + 4;
-    if (!task->project.isEmpty()) {
-        painter->setPen(NamedColor::purple());
-        painter->drawText(QRect(x, y, right - x, caption.height()), Qt::AlignLeft | Qt::AlignVCenter, task->project);
-        x += caption.horizontalAdvance(task->project) + 8;
-    }
-    if (!task->area.isEmpty() && x < right) {
-        painter->setPen(theme.textSecondary());
-        painter->drawText(QRect(x, y, right - x, caption.height()), Qt::AlignLeft | Qt::AlignVCenter, task->area);
-    }
+    if (!task->project.isEmpty())
+        x = paintCaptionPart(painter, x, y, right, task->project, NamedColor::purple());
+    if (!task->area.isEmpty() && x < right)
+        paintCaptionPart(painter, x, y, right, task->area, theme.textSecondary());
     painter->restore();
 }
 

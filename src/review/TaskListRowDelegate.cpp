@@ -2,7 +2,10 @@
 
 #include "kit/BuildProjectPresenter.h"
 #include "kit/NamedColor.h"
+#include "kit/SymbolIcon.h"
 #include "kit/TaskContextMenu.h"
+#include "kit/TextStyle.h"
+#include "kit/Theme.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -23,15 +26,7 @@ std::optional<TaskItem> TaskListRowDelegate::taskAt(const QModelIndex &index) co
 
 QMenu *TaskListRowDelegate::menuFor(const TaskItem &task, QWidget *owner) const
 {
-    TaskMenuData data;
-    data.id = task.id;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.projectId = task.projectId;
-    data.file = task.file;
-    data.line = task.line;
-    data.isFocus = task.isFocus;
+    const TaskMenuData data = TaskMenuData::forTask(task);
     TaskContextMenuCallbacks callbacks;
     callbacks.onRefresh = m_onRefresh;
     if (offersBuildProject())
@@ -66,6 +61,41 @@ void TaskListRowDelegate::paintHover(QPainter *painter, const QStyleOptionViewIt
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(option.rect), radius, radius);
     painter->restore();
+}
+
+QSize TaskListRowDelegate::twoLineSizeHint(const QStyleOptionViewItem &option, int margins)
+{
+    return QSize(option.rect.width(), margins + QFontMetrics(TextStyle::body()).height() + 4
+                                          + QFontMetrics(TextStyle::caption()).height());
+}
+
+int TaskListRowDelegate::paintLeadingSymbol(QPainter *painter, const QRect &inner, const QString &symbol,
+                                            const QColor &color)
+{
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(QRect(inner.left(), inner.center().y() - 8, 16, 16), SymbolIcon::pixmap(symbol, color, 16, dpr));
+    return inner.left() + 16 + 12;
+}
+
+int TaskListRowDelegate::paintTitle(QPainter *painter, const Theme &theme, int left, int top, int right,
+                                    const QString &title)
+{
+    const QFontMetrics body(TextStyle::body());
+    painter->setFont(TextStyle::body());
+    painter->setPen(theme.text());
+    painter->drawText(QRect(left, top, right - left, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      body.elidedText(title, Qt::ElideRight, right - left));
+    return top + body.height() + 4;
+}
+
+int TaskListRowDelegate::paintCaptionPart(QPainter *painter, int x, int top, int right, const QString &text,
+                                          const QColor &color)
+{
+    const QFontMetrics caption(TextStyle::caption());
+    painter->setFont(TextStyle::caption());
+    painter->setPen(color);
+    painter->drawText(QRect(x, top, right - x, caption.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return x + caption.horizontalAdvance(text) + 8;
 }
 
 #include "moc_TaskListRowDelegate.cpp"

@@ -4,10 +4,13 @@
 
 #include <QStyledItemDelegate>
 
+#include <QColor>
+
 #include <functional>
 #include <optional>
 
 class QMenu;
+class Theme;
 
 // What the task rows of the lists share: the row's task from a source the
 // view gives, a hover background, and the shared task context menu on a
@@ -32,6 +35,19 @@ protected:
     std::optional<TaskItem> taskAt(const QModelIndex &index) const;
     // The rounded hover background.
     static void paintHover(QPainter *painter, const QStyleOptionViewItem &option, int radius);
+    // A row of a title line over a caption line, 4 pixels apart, with
+    // `margins` pixels above and below them together; as wide as the view.
+    static QSize twoLineSizeHint(const QStyleOptionViewItem &option, int margins);
+    // The 16-pixel symbol at the left of `inner`, centred on its height;
+    // returns where the text after it starts.
+    static int paintLeadingSymbol(QPainter *painter, const QRect &inner, const QString &symbol, const QColor &color);
+    // The title in the body font and the theme's text colour at `top`, elided
+    // to fit from `left` to `right`; returns the top of the caption line
+    // below it.
+    static int paintTitle(QPainter *painter, const Theme &theme, int left, int top, int right, const QString &title);
+    // One part of the caption line in the caption font and `color`, from `x`
+    // and clipped at `right`; returns where the next part starts, 8 pixels on.
+    static int paintCaptionPart(QPainter *painter, int x, int top, int right, const QString &text, const QColor &color);
 
 private:
     Source m_source;

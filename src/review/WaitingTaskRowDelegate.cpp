@@ -11,8 +11,7 @@
 
 QSize WaitingTaskRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), 8 + QFontMetrics(TextStyle::body()).height() + 4
-                                          + QFontMetrics(TextStyle::caption()).height());
+    return twoLineSizeHint(option, 8);
 }
 
 void WaitingTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -24,24 +23,13 @@ void WaitingTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect inner = option.rect.adjusted(0, 4, 0, -4);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->save();
-    painter->drawPixmap(QRect(inner.left(), inner.center().y() - 8, 16, 16),
-                        SymbolIcon::pixmap(QStringLiteral("clock.fill"), NamedColor::orange(), 16, dpr));
-    const int left = inner.left() + 16 + 12;
-    const QFontMetrics body(TextStyle::body());
-    painter->setFont(TextStyle::body());
-    painter->setPen(theme.text());
-    painter->drawText(QRect(left, inner.top(), inner.right() - left, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      body.elidedText(task->title, Qt::ElideRight, inner.right() - left));
+    const int left = paintLeadingSymbol(painter, inner, QStringLiteral("clock.fill"), NamedColor::orange());
+    const int y = paintTitle(painter, theme, left, inner.top(), inner.right(), task->title);
     const QFontMetrics caption(TextStyle::caption());
     painter->setFont(TextStyle::caption());
     int x = left;
-    const int y = inner.top() + body.height() + 4;
-    if (!task->project.isEmpty()) {
-        painter->setPen(NamedColor::purple());
-        painter->drawText(QRect(x, y, inner.right() - x, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          task->project);
-        x += caption.horizontalAdvance(task->project) + 8;
-    }
+    if (!task->project.isEmpty())
+        x = paintCaptionPart(painter, x, y, inner.right(), task->project, NamedColor::purple());
     if (task->deadline) {
         const QColor color = *task->deadline < QDateTime::currentDateTime() ? NamedColor::red() : theme.textSecondary();
         const int size = caption.height() - 2;

@@ -79,6 +79,22 @@ protected:
         return result;
     }
 
+    // Apply on the popover: it closes as accepted having sent one update,
+    // whose parameters come back as compact JSON ("" when it did not).
+    std::string applyAndSentUpdate(UniversalScheduler &popover)
+    {
+        halvornd.clearRequests();
+        QSignalSpy accepted(&popover, &QDialog::accepted);
+        child<QPushButton>(&popover, "schedulerApply")->click();
+        if (!QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait)) {
+            ADD_FAILURE() << "the popover was not accepted";
+            return {};
+        }
+        const QList<QJsonObject> updates = sent(halvornd, "update");
+        EXPECT_EQ(updates.size(), 1);
+        return updates.size() == 1 ? compactJson(updates[0]["params"].toObject()) : std::string();
+    }
+
     template <typename T>
     T *child(QWidget *parent, const char *name)
     {
@@ -280,13 +296,7 @@ TEST_F(ClarifySheets, PopoverOpensWithoutSwitchingDatesOnAndAppliesThroughGTDOps
     Q_EMIT state->activated(state->currentIndex());
     child<QCalendarWidget>(&popover, "schedulerDeferCalendar")->setSelectedDate(QDate(2026, 3, 5));
     EXPECT_TRUE(child<QLabel>(&popover, "schedulerDeferRequired")->isVisible());
-    halvornd.clearRequests();
-    QSignalSpy accepted(&popover, &QDialog::accepted);
-    child<QPushButton>(&popover, "schedulerApply")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
-    const QList<QJsonObject> updates = sent(halvornd, "update");
-    ASSERT_EQ(updates.size(), 1);
-    EXPECT_EQ(compactJson(updates[0]["params"].toObject()), R"({"scheduled":"2026-03-05","state":"NEXT","task_id":"t1"})");
+    EXPECT_EQ(applyAndSentUpdate(popover), R"({"scheduled":"2026-03-05","state":"NEXT","task_id":"t1"})");
     EXPECT_TRUE(sent(bridge, "create").isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return announcements > 0; }, kWait));
 
@@ -343,13 +353,7 @@ TEST_F(ClarifySheets, RepetitionChosenWithoutTheTaskInTheListIsSent)
         frequency->setCurrentIndex(frequency->findData(int(RecurrenceFrequency::daily)));
         Q_EMIT frequency->activated(frequency->currentIndex());
         ASSERT_TRUE(child<QPushButton>(&popover, "schedulerApply")->isEnabled());
-        halvornd.clearRequests();
-        QSignalSpy accepted(&popover, &QDialog::accepted);
-        child<QPushButton>(&popover, "schedulerApply")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, kWait));
-        const QList<QJsonObject> updates = sent(halvornd, "update");
-        ASSERT_EQ(updates.size(), 1);
-        EXPECT_EQ(compactJson(updates[0]["params"].toObject()),
+        EXPECT_EQ(applyAndSentUpdate(popover),
                   R"({"props":{"RECUR":"daily","RECUR_DAY":"","RECUR_FROM":"scheduled","RECUR_INTERVAL":""},"task_id":"t9"})");
     }
 }

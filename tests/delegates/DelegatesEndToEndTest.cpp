@@ -119,6 +119,17 @@ protected:
         ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
     }
 
+    // Shows the screen in `window` and waits until it lists both delegates
+    // and has loaded the projects.
+    [[nodiscard]] bool showLoaded(ThemeAwareView &window, DelegatesView *view)
+    {
+        window.resize(1200, 860);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([&] {
+            return view->listModel()->rowCount() == 2 && view->viewModel()->hasLoadedProjects();
+        }, 20000);
+    }
+
     void TearDown() override
     {
         DelegateDetailExpandedView::setTasksOpener({});
@@ -232,12 +243,7 @@ TEST_F(DelegatesEndToEnd, ScreenShowsWaitingForWorkAndWritesThroughHalvornd)
     auto *view = new DelegatesView;
     view->setConfirmationAnswer(false);
     ThemeAwareView window(view);
-    window.resize(1200, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view->listModel()->rowCount() == 2 && view->viewModel()->hasLoadedProjects();
-    }, 20000));
+    ASSERT_TRUE(showLoaded(window, view));
     EXPECT_EQ(view->listModel()->delegateAt(0).name, "Anna Berg");
     saveShot(&window, "delegates-list");
 
@@ -328,12 +334,7 @@ TEST_F(DelegatesEndToEnd, EditSheetNamesAMemberChangedElsewhereAndKeepsTheOthers
     startDaemons();
     auto *view = new DelegatesView;
     ThemeAwareView window(view);
-    window.resize(1200, 860);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view->listModel()->rowCount() == 2 && view->viewModel()->hasLoadedProjects();
-    }, 20000));
+    ASSERT_TRUE(showLoaded(window, view));
     view->selectDelegate(view->listModel()->delegateAt(view->listModel()->rowOf("anna_berg")));
     const auto outside = [](const QJsonObject &members) {
         QJsonObject params = members;

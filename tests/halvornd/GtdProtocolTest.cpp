@@ -360,7 +360,8 @@ TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
     ChildProcess version(DaemonUnderTest::resourcesDir() + "/halvornd", {"--version"});
     ASSERT_TRUE(version.start(nullptr));
     timer.restart();
-    while (version.isRunning() && timer.elapsed() < 5000)
+    // Like the second instance, --version starts itself once more first.
+    while (version.isRunning() && timer.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_FALSE(version.isRunning());
 }

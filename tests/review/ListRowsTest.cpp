@@ -2,6 +2,8 @@
 #include "kit/BuildProjectPresenter.h"
 #include "kit/NamedColor.h"
 #include "kit/TaskContextMenu.h"
+#include "kit/TaskMenuData.h"
+#include "kit/TextStyle.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "review/GTDTaskListRowDelegate.h"
@@ -159,6 +161,39 @@ TEST(ListRows, TaskRowsOfferTheSharedMenuAndOnlyTheWaitingRowBuildsAProject)
     EXPECT_TRUE(generalEntries.contains("Change State"));
     EXPECT_TRUE(generalEntries.contains("Archive"));
     BuildProjectPresenter::setFactory({});
+}
+
+// The task rows are a title line over a caption line: the waiting and overdue
+// rows with 8 pixels around the lines, the general row with 12; as wide as
+// the view. The menu of a row carries the task's id, place and focus.
+TEST(ListRows, TaskRowsShareTheirHeightAndMenuData)
+{
+    const auto source = [](const QModelIndex &) { return std::optional(task("NEXT")); };
+    GTDTaskListRowDelegate general(source, {});
+    WaitingTaskRowDelegate waiting(source, {});
+    OverdueTaskRowDelegate overdue(source, {});
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 333, 10);
+    const int lines = QFontMetrics(TextStyle::body()).height() + 4 + QFontMetrics(TextStyle::caption()).height();
+    EXPECT_EQ(waiting.sizeHint(option, {}), QSize(333, 8 + lines));
+    EXPECT_EQ(overdue.sizeHint(option, {}), QSize(333, 8 + lines));
+    EXPECT_EQ(general.sizeHint(option, {}), QSize(333, 12 + lines));
+
+    TaskItem t = task("WAITING");
+    t.areaId = QStringLiteral("a1");
+    t.projectId = QStringLiteral("p1");
+    t.isFocus = true;
+    const TaskMenuData data = TaskMenuData::forTask(t);
+    EXPECT_EQ(data.id, t.id);
+    EXPECT_EQ(data.title, t.title);
+    EXPECT_EQ(data.state, t.state);
+    EXPECT_EQ(data.areaId, t.areaId);
+    EXPECT_EQ(data.projectId, t.projectId);
+    EXPECT_EQ(data.file, t.file);
+    EXPECT_EQ(data.line, t.line);
+    EXPECT_TRUE(data.isFocus);
+    EXPECT_TRUE(data.availableProjects.isEmpty());
+    EXPECT_TRUE(data.availableAreas.isEmpty());
 }
 
 // The four rows in both themes, for people to look at.

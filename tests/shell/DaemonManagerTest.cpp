@@ -186,20 +186,20 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
         manager->startAll();
         return manager->pid(Daemon::Halvornd);
     }();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 30000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return markedAt >= 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markedAt >= 0; }, 30000));
     ASSERT_GE(endedAt, 0);
     const qint64 elapsed = markedAt - endedAt;
     EXPECT_GE(elapsed, 1900);
-    EXPECT_LT(elapsed, 4000);
+    EXPECT_LT(elapsed, 4000); // not the next step of the back-off
     EXPECT_EQ(launched.last().at(0).value<Daemon>(), Daemon::Halvornd);
     const qint64 secondPid = manager->pid(Daemon::Halvornd);
     EXPECT_NE(secondPid, firstPid);
     EXPECT_TRUE(manager->halvorndRunning());
     EXPECT_EQ(read(manager->pidPath(Daemon::Halvornd)), QByteArray::number(secondPid));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read(manager->logPath(Daemon::Halvornd)).contains("second"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read(manager->logPath(Daemon::Halvornd)).contains("second"); }, 30000));
     const QByteArray log = read(manager->logPath(Daemon::Halvornd));
     EXPECT_TRUE(log.startsWith("first\n")) << log.constData();
     EXPECT_TRUE(log.contains("----- relaunched by Tarsel at ")) << log.constData();

@@ -143,7 +143,10 @@ TEST_F(TarselDeath, DaemonsStopWhenTheXDisplayGoesAway)
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
+    // Xvfb names its display once it is ready, which on a busy machine takes
+    // many seconds: wait for that line or for Xvfb to end, whichever comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xvfb.canReadLine() || xvfb.state() == QProcess::NotRunning; }, 120000));
+    ASSERT_TRUE(xvfb.canReadLine()) << "Xvfb named no display: " << xvfb.readAllStandardError().constData();
     const QByteArray display = xvfb.readLine().trimmed();
     ASSERT_FALSE(display.isEmpty());
     const QByteArray previousDisplay = qgetenv("DISPLAY");

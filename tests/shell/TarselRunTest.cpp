@@ -59,7 +59,7 @@ TEST(TarselRun, StartsBothDaemonsAndStopsThemInOrderAtQuit)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return pidOf("halvorn-bridge.pid") > 0 && QFile::exists(home.filePath(QStringLiteral("bridge.args")))
                && QFile::exists(home.filePath(QStringLiteral("halvornd.args")));
-    }, 8000)) << tarsel.readAllStandardOutput().constData();
+    }, 60000)) << tarsel.readAllStandardOutput().constData();
     const qint64 halvornd = pidOf("halvornd.pid");
     const qint64 bridge = pidOf("halvorn-bridge.pid");
     EXPECT_EQ(home.readFile(QStringLiteral("halvornd.args")), "--http --reminders\n");

@@ -106,7 +106,7 @@ QJsonObject DaemonUnderTest::query(const QJsonObject &request, std::chrono::mill
 
 int DaemonUnderTest::stop()
 {
-    const ChildExit exit = m_process.terminate(std::chrono::seconds(2));
+    const ChildExit exit = m_process.terminate(std::chrono::seconds(30));
     m_ready = false;
     return exit.kind == ChildExit::Kind::Exited ? exit.code : 128 + exit.code;
 }

@@ -43,8 +43,9 @@ public:
     // Sends bytes as they are; the raw reply (empty on failure).
     QByteArray exchange(const QByteArray &request, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // SIGTERM, then SIGKILL after two seconds. The exit status, or 128 plus
-    // the signal's number when a signal ended it.
+    // SIGTERM, then SIGKILL when the daemon has not ended within 30 seconds
+    // (a clean shutdown takes seconds on a busy machine). The exit status, or
+    // 128 plus the signal's number when a signal ended it.
     int stop();
 
 private:

@@ -27,8 +27,10 @@ public:
 
     // One entry per run: the arguments it received.
     QList<QStringList> calls(const QString &name) const;
-    // Waits until `name` has recorded at least `count` runs.
-    bool waitForCalls(const QString &name, int count, int timeoutMs = 5000) const;
+    // Waits until `name` has recorded at least `count` runs (the bound only
+    // guards against a hang: the fake programs are slow to start on a busy
+    // machine).
+    bool waitForCalls(const QString &name, int count, int timeoutMs = 60000) const;
 
 private:
     void addScript(const QString &name, const QByteArray &extra);

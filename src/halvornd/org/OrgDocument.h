@@ -13,6 +13,7 @@
 #include <vector>
 
 class OrgEdit;
+struct OrgDocumentData;
 
 // An immutable parsed view over the exact bytes of one org file: an index of
 // lines and headings with byte ranges for everything a change may touch.
@@ -85,7 +86,5 @@ public:
     QString string(OrgRange range) const;
 
 private:
-    struct Data;
-    struct Parser;
-    std::shared_ptr<const Data> d;
+    std::shared_ptr<const OrgDocumentData> d;
 };

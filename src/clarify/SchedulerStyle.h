@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The scheduling popover's own state colours and symbols (for the
+// upper-cased keyword), its coloured text runs and its scaled sizes.
+class SchedulerStyle
+{
+public:
+    // An invalid colour stands for the theme's text colour.
+    static QColor stateColor(const QString &state);
+    static QString stateIcon(const QString &state);
+    // `text`, escaped, in a span of `color` for a rich-text label.
+    static QString colorSpan(const QString &text, const QColor &color);
+    // `points` at the user's font scale, rounded.
+    static int scaled(double points);
+};

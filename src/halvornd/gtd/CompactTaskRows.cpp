@@ -42,31 +42,6 @@ const char *compactFieldName(Field field)
     return "";
 }
 
-void writeCompactInstant(QByteArray &out, const QDateTime &time)
-{
-    if (!time.isValid()) {
-        JsonText::null(out);
-        return;
-    }
-    out += '"';
-    DateText::appendReplyInstant(out, time);
-    out += '"';
-}
-
-void writeCompactStamp(QByteArray &out, const OrgTimestamp &stamp, bool dateOnly)
-{
-    if (!stamp.isValid()) {
-        JsonText::null(out);
-        return;
-    }
-    out += '"';
-    if (dateOnly)
-        DateText::appendIsoDate(out, stamp.date());
-    else
-        DateText::appendReplyInstant(out, DateText::localDateTime(stamp));
-    out += '"';
-}
-
 // A member of the task object's `properties`: the drawer's value under that
 // exact key (the last one when repeated), a flag property as `t` when set,
 // the RECUR keys the object adds for a repeater cookie, null when there is none.
@@ -236,24 +211,24 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
     case Field::ParentId:
         return JsonText::string(out, r.parentId);
     case Field::Scheduled:
-        return writeCompactStamp(out, e.scheduled, false);
+        return DateText::appendJsonStampOrNull(out, e.scheduled, false);
     case Field::Deadline:
-        return writeCompactStamp(out, e.deadline, false);
+        return DateText::appendJsonStampOrNull(out, e.deadline, false);
     case Field::ScheduledDate:
-        return writeCompactStamp(out, e.scheduled, true);
+        return DateText::appendJsonStampOrNull(out, e.scheduled, true);
     case Field::DeadlineDate:
-        return writeCompactStamp(out, e.deadline, true);
+        return DateText::appendJsonStampOrNull(out, e.deadline, true);
     case Field::ScheduledHasTime:
         return JsonText::boolean(out, e.scheduled.time().has_value());
     case Field::DeadlineHasTime:
         return JsonText::boolean(out, e.deadline.time().has_value());
     case Field::CreatedAt:
-        return writeCompactInstant(out, e.created);
+        return DateText::appendJsonInstantOrNull(out, e.created);
     case Field::CompletedAt:
     case Field::Closed:
-        return writeCompactInstant(out, e.closed);
+        return DateText::appendJsonInstantOrNull(out, e.closed);
     case Field::UpdatedAt:
-        return writeCompactInstant(out, e.updatedAt.isValid() ? e.updatedAt : m_model.file(ref.file).modified);
+        return DateText::appendJsonInstantOrNull(out, e.updatedAt.isValid() ? e.updatedAt : m_model.file(ref.file).modified);
     case Field::Recurring:
         return JsonText::boolean(out, e.recurring);
     case Field::Workspace:

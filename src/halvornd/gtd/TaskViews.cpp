@@ -110,36 +110,6 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     return o;
 }
 
-namespace {
-
-// A reply instant of a timestamp, or null.
-void writeInstantOrNull(QByteArray &out, const QDateTime &time)
-{
-    if (!time.isValid()) {
-        JsonText::null(out);
-        return;
-    }
-    out += '"';
-    DateText::appendReplyInstant(out, time);
-    out += '"';
-}
-
-void writeDateOrNull(QByteArray &out, const OrgTimestamp &stamp, bool dateOnly)
-{
-    if (!stamp.isValid()) {
-        JsonText::null(out);
-        return;
-    }
-    out += '"';
-    if (dateOnly)
-        DateText::appendIsoDate(out, stamp.date());
-    else
-        DateText::appendReplyInstant(out, DateText::localDateTime(stamp));
-    out += '"';
-}
-
-} // namespace
-
 // The members of task() and, for a project, those project() adds, in the
 // order QJsonObject keeps them (sorted keys): the bytes of
 // QJsonDocument(task(ref) or project(ref)).toJson(Compact).
@@ -219,19 +189,19 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
     if (asProject)
         count("cancelled_count", cancelled);
     key("closed");
-    writeInstantOrNull(out, e.closed);
+    DateText::appendJsonInstantOrNull(out, e.closed);
     if (e.commented)
         flag("commented", true);
     key("completed_at");
-    writeInstantOrNull(out, e.closed);
+    DateText::appendJsonInstantOrNull(out, e.closed);
     if (asProject)
         count("completed_count", done);
     key("created_at");
-    writeInstantOrNull(out, e.created);
+    DateText::appendJsonInstantOrNull(out, e.created);
     key("deadline");
-    writeDateOrNull(out, e.deadline, false);
+    DateText::appendJsonStampOrNull(out, e.deadline, false);
     key("deadline_date");
-    writeDateOrNull(out, e.deadline, true);
+    DateText::appendJsonStampOrNull(out, e.deadline, true);
     flag("deadline_has_time", e.deadline.time().has_value());
     if (hasDescription)
         text("description", description);
@@ -285,9 +255,9 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
     flag("recurring", e.recurring);
     flag("reminder", f.isMirror);
     key("scheduled");
-    writeDateOrNull(out, e.scheduled, false);
+    DateText::appendJsonStampOrNull(out, e.scheduled, false);
     key("scheduled_date");
-    writeDateOrNull(out, e.scheduled, true);
+    DateText::appendJsonStampOrNull(out, e.scheduled, true);
     flag("scheduled_has_time", e.scheduled.time().has_value());
     if (asProject) {
         count("someday_count", someday);

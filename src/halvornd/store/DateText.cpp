@@ -72,6 +72,31 @@ void appendDigits(char *at, int value, int width)
 
 } // namespace
 
+void DateText::appendJsonInstantOrNull(QByteArray &out, const QDateTime &time)
+{
+    if (!time.isValid()) {
+        out += QByteArrayView("null");
+        return;
+    }
+    out += '"';
+    appendReplyInstant(out, time);
+    out += '"';
+}
+
+void DateText::appendJsonStampOrNull(QByteArray &out, const OrgTimestamp &stamp, bool dateOnly)
+{
+    if (!stamp.isValid()) {
+        out += QByteArrayView("null");
+        return;
+    }
+    out += '"';
+    if (dateOnly)
+        appendIsoDate(out, stamp.date());
+    else
+        appendReplyInstant(out, localDateTime(stamp));
+    out += '"';
+}
+
 void DateText::appendIsoDate(QByteArray &out, const QDate &date)
 {
     if (!date.isValid() || date.year() < 1 || date.year() > 9999) {

@@ -16,6 +16,10 @@ public:
     // going through QDateTime's formatter (the same text).
     static void appendReplyInstant(QByteArray &out, const QDateTime &time);
     static void appendIsoDate(QByteArray &out, const QDate &date);
+    // The same as JSON: the text in quotes, or null when invalid; a stamp as
+    // its date alone when `dateOnly`.
+    static void appendJsonInstantOrNull(QByteArray &out, const QDateTime &time);
+    static void appendJsonStampOrNull(QByteArray &out, const OrgTimestamp &stamp, bool dateOnly);
     static QJsonValue replyOrNull(const OrgTimestamp &stamp);
     static QJsonValue replyOrNull(const QDateTime &time);
 

@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/ZonedProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -20,22 +21,6 @@ namespace {
 const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
 const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
 
-QProcessEnvironment environment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", "Europe/Berlin");
-    return env;
-}
-
-QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(program, args);
-    EXPECT_TRUE(process.waitForFinished(120000)) << qPrintable(program);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return process.readAllStandardOutput();
-}
 }
 
 TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
@@ -47,7 +32,7 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
     const QDir fixtures(kOracle + "/calendars");
     for (const QString &name : fixtures.entryList({"*.ics"}, QDir::Files, QDir::Name))
         ASSERT_TRUE(QFile::copy(fixtures.filePath(name), folder + '/' + name));
-    run("/usr/bin/python3", {kOracle + "/make-calendars.py", folder, "100", "300", "54"});
+    ZonedProcess::run("/usr/bin/python3", {kOracle + "/make-calendars.py", folder, "100", "300", "54"});
     ASSERT_GE(QDir(folder).entryList({"*.ics"}, QDir::Files).size(), 340);
 
     // From the start of 2024 to the middle of 2027.
@@ -55,7 +40,7 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
     const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
         + QByteArray::number(QDate(2024, 1, 1).daysTo(today)) + R"(,"days_ahead":)"
         + QByteArray::number(today.daysTo(QDate(2027, 6, 30))) + "}}";
-    const QJsonObject reply = QJsonDocument::fromJson(run(kProgram, {"query", QString::fromUtf8(request)})).object();
+    const QJsonObject reply = QJsonDocument::fromJson(ZonedProcess::run(kProgram, {"query", QString::fromUtf8(request)})).object();
     ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
     const QJsonObject data = reply.value("data").toObject();
     EXPECT_FALSE(data.contains("skipped_events"));
@@ -70,7 +55,7 @@ TEST(CalendarOracleTest, EventsAgreeWithAnRfc5545ReaderOccurrenceForOccurrence)
     EXPECT_EQ(ours.removeDuplicates(), 0);
 
     const QJsonObject range = data.value("range").toObject();
-    QStringList theirs = QString::fromUtf8(run("/usr/bin/python3", {kOracle + "/occurrences.py", folder,
+    QStringList theirs = QString::fromUtf8(ZonedProcess::run("/usr/bin/python3", {kOracle + "/occurrences.py", folder,
                                                                       range.value("start").toString(),
                                                                       range.value("end").toString()}))
                              .split('\n', Qt::SkipEmptyParts);

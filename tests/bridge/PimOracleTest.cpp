@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/ZonedProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,22 +21,6 @@ const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
 const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-QProcessEnvironment environment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", "Europe/Berlin");
-    return env;
-}
-
-QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(program, args);
-    EXPECT_TRUE(process.waitForFinished(120000)) << qPrintable(program);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return process.readAllStandardOutput();
-}
 
 // Why the reference reader cannot run here, or nothing when it can.
 QString missingModule(const QString &module)
@@ -67,7 +52,7 @@ QString line(const QJsonArray &row)
 QStringList oracleRows(const QString &script, const QString &folder)
 {
     QStringList rows;
-    for (const QByteArray &text : run(kPython, {kOracle + '/' + script, folder}).split('\n'))
+    for (const QByteArray &text : ZonedProcess::run(kPython, {kOracle + '/' + script, folder}).split('\n'))
         if (!text.trimmed().isEmpty())
             rows << line(QJsonDocument::fromJson(text).array());
     rows.sort();
@@ -76,7 +61,7 @@ QStringList oracleRows(const QString &script, const QString &folder)
 
 QJsonObject bridge(const QByteArray &request)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(run(kProgram, {"query", QString::fromUtf8(request)})).object();
+    const QJsonObject reply = QJsonDocument::fromJson(ZonedProcess::run(kProgram, {"query", QString::fromUtf8(request)})).object();
     EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
     return reply.value("data").toObject();
 }

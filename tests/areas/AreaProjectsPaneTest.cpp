@@ -264,10 +264,13 @@ TEST_F(AreaProjectsPaneTest, AProjectsRowsUnfoldAndFoldAway)
     EXPECT_TRUE(list()->isAnimating());
     EXPECT_EQ(pane->visibleTaskIds(), (QStringList{"t1", "t2", "t3"}));
     EXPECT_EQ(list()->taskRect(QStringLiteral("t1")).height(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->isAnimating(); }, 10000));
-    const int whole = list()->taskRect(QStringLiteral("t1")).height();
-    EXPECT_GE(whole, 30);
-    EXPECT_EQ(list()->taskRect(QStringLiteral("t3")).height(), whole);
+    // The tree lays its rows out at the next turn of the event loop after
+    // the last step: wait for that too, not only for the animation's end.
+    const auto height = [&](const char *task) { return list()->taskRect(QString::fromLatin1(task)).height(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list()->isAnimating() && height("t1") >= 30 && height("t3") == height("t1"); },
+                                10000))
+        << height("t1") << " " << height("t3");
+    const int whole = height("t1");
 
     // Closing by the header: the selection loses the tasks at once, the
     // rows fold away and then the project is closed in the tree.

@@ -202,6 +202,7 @@ inline QString start() { return text(QStringLiteral("calendarEvent.start")); }
 
 namespace Capture {
 inline QString addAnother() { return text(QStringLiteral("capture.addAnother")); }
+inline QString addMoreTooltip() { return text(QStringLiteral("capture.addMoreTooltip")); }
 inline QString addNextActionHint() { return text(QStringLiteral("capture.addNextActionHint")); }
 inline QString addTag() { return text(QStringLiteral("capture.addTag")); }
 inline QString addToFocus() { return text(QStringLiteral("capture.addToFocus")); }
@@ -234,7 +235,9 @@ inline QString focus() { return text(QStringLiteral("capture.focus")); }
 inline QString horizonAlignment() { return text(QStringLiteral("capture.horizonAlignment")); }
 inline QString inboxQuickCapture() { return text(QStringLiteral("capture.inboxQuickCapture")); }
 inline QString newProject() { return text(QStringLiteral("capture.newProject")); }
+inline QString newProjectTooltip() { return text(QStringLiteral("capture.newProjectTooltip")); }
 inline QString newTag() { return text(QStringLiteral("capture.newTag")); }
+inline QString oneTaskCaptured() { return text(QStringLiteral("capture.oneTaskCaptured")); }
 inline QString ongoingNeverCompletes() { return text(QStringLiteral("capture.ongoingNeverCompletes")); }
 inline QString outcomeLabel() { return text(QStringLiteral("capture.outcomeLabel")); }
 inline QString project() { return text(QStringLiteral("capture.project")); }
@@ -243,6 +246,7 @@ inline QString projectNotCreated() { return text(QStringLiteral("capture.project
 inline QString projectTitle() { return text(QStringLiteral("capture.projectTitle")); }
 inline QString repeat() { return text(QStringLiteral("capture.repeat")); }
 inline QString save() { return text(QStringLiteral("capture.save")); }
+inline QString scheduledField() { return text(QStringLiteral("capture.scheduledField")); }
 inline QString select() { return text(QStringLiteral("capture.select")); }
 inline QString selectProject() { return text(QStringLiteral("capture.selectProject")); }
 inline QString state() { return text(QStringLiteral("capture.state")); }
@@ -251,6 +255,7 @@ inline QString tags() { return text(QStringLiteral("capture.tags")); }
 inline QString tagsCommaSeparated() { return text(QStringLiteral("capture.tagsCommaSeparated")); }
 inline QString taskNotCreated() { return text(QStringLiteral("capture.taskNotCreated")); }
 inline QString taskTitle() { return text(QStringLiteral("capture.taskTitle")); }
+inline QString tasksCaptured(qint64 count) { return format(QStringLiteral("capture.tasksCaptured"), {count}); }
 inline QString time() { return text(QStringLiteral("capture.time")); }
 inline QString title() { return text(QStringLiteral("capture.title")); }
 inline QString typeNewTagBelow() { return text(QStringLiteral("capture.typeNewTagBelow")); }

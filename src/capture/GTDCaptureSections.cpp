@@ -52,7 +52,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
     const bool withTagsAndFocus = mode == CaptureMode::full || mode == CaptureMode::edit;
 
     auto *title = addSection(form, sheet->m_formWidget,
-                             L::literal(project ? QStringLiteral("Project name") : QStringLiteral("What needs to be done?")), 6);
+                             project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), 6);
     sheet->m_title = new QLineEdit(sheet->m_data.title, sheet->m_formWidget);
     sheet->m_title->setObjectName(QStringLiteral("captureTitle"));
     sheet->m_title->setAccessibleName(L::Common::title());
@@ -148,7 +148,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
         projectRow->addWidget(sheet->m_projectMenu, 1);
         sheet->m_newProjectButton = new QToolButton(sheet->m_formWidget);
         sheet->m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-        sheet->m_newProjectButton->setToolTip(L::literal(QStringLiteral("Create new project")));
+        sheet->m_newProjectButton->setToolTip(L::Capture::newProjectTooltip());
         sheet->m_newProjectButton->setAccessibleName(sheet->m_newProjectButton->toolTip());
         sheet->m_newProjectButton->setAutoRaise(true);
         sheet->m_newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), theme.accent(), 16)));

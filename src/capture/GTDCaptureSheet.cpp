@@ -335,7 +335,7 @@ void GTDCaptureSheet::refresh()
         m_addMore->show();
         // A button reads "&" as a shortcut marker; the text means the sign.
         m_addMore->setText(L::Capture::captureAndAddMore().replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_addMore->setToolTip(L::literal(QStringLiteral("Creates a project and adds multiple tasks to it")));
+        m_addMore->setToolTip(L::Capture::addMoreTooltip());
         m_addMore->setEnabled(valid && !m_data.outcome.isEmpty());
         m_primary->setText(L::Capture::capture());
         m_primary->setEnabled(valid);
@@ -355,7 +355,7 @@ void GTDCaptureSheet::refresh()
     m_capturedList->setVisible(m_multiTask && !m_captured.isEmpty());
     m_capturedHeader->setText(m_autoProjectName.value_or(QStringLiteral("Project")));
     const qsizetype count = m_captured.size();
-    m_capturedCount->setText(L::literal(QStringLiteral("%1 task%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"))));
+    m_capturedCount->setText(count == 1 ? L::Capture::oneTaskCaptured() : L::Capture::tasksCaptured(count));
     while (m_capturedRows->count() < count) {
         const auto &entry = m_captured.at(m_capturedRows->count());
         const Theme &theme = ThemeAwareView::themeFor(this);

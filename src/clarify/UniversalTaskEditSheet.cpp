@@ -382,22 +382,22 @@ void UniversalTaskEditSheet::saveTask()
 QString UniversalTaskEditSheet::fieldNames(const QStringList &fields)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("title"), QStringLiteral("Title")},
-        {QStringLiteral("description"), QStringLiteral("Notes")},
-        {QStringLiteral("state"), QStringLiteral("State")},
-        {QStringLiteral("focus"), QStringLiteral("Focus")},
-        {QStringLiteral("tags"), QStringLiteral("Tags")},
-        {QStringLiteral("effort"), QStringLiteral("Effort")},
-        {QStringLiteral("waitingFor"), QStringLiteral("Waiting For")},
-        {QStringLiteral("scheduled"), QStringLiteral("Scheduled")},
-        {QStringLiteral("deadline"), QStringLiteral("Deadline")},
-        {QStringLiteral("project"), QStringLiteral("Project")},
-        {QStringLiteral("area"), QStringLiteral("Area")},
-        {QStringLiteral("repeat"), QStringLiteral("Repeat")},
+        {QStringLiteral("title"), L::Common::title()},
+        {QStringLiteral("description"), L::Projects::notes()},
+        {QStringLiteral("state"), L::Common::state()},
+        {QStringLiteral("focus"), L::Common::focus()},
+        {QStringLiteral("tags"), L::Capture::tags()},
+        {QStringLiteral("effort"), L::Capture::effort()},
+        {QStringLiteral("waitingFor"), L::Common::waitingFor()},
+        {QStringLiteral("scheduled"), L::Capture::scheduledField()},
+        {QStringLiteral("deadline"), L::ActionMenu::deadline()},
+        {QStringLiteral("project"), L::Common::project()},
+        {QStringLiteral("area"), L::Common::area()},
+        {QStringLiteral("repeat"), L::Capture::repeat()},
     };
     QStringList shown;
     for (const QString &field : fields)
-        shown.append(L::literal(names.value(field, field)));
+        shown.append(names.value(field, field));
     return shown.join(QStringLiteral(", "));
 }
 

@@ -338,8 +338,12 @@ TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootVi
          [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
          [] { FontScaleManager::shared().reset(); }},
         window));
-    WindowFrameStore::shared().restore(window, spec.autosaveName);
     window->setRootView(rootView, Theming::wrap(rootView));
+    // The window never shrinks below what its content needs to show whole
+    // (the welcome view asks for more than the window's own minimum), nor
+    // is its minimum above its default size.
+    window->setMinimumSize(spec.minimumSize.expandedTo(window->minimumSizeHint().boundedTo(spec.contentSize)));
+    WindowFrameStore::shared().restore(window, spec.autosaveName);
     connect(window, &TarselWindow::frameChanged, this,
             [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });
     connect(window, &TarselWindow::willClose, this, [this](TarselWindow *w) { windowWillClose(w); });

@@ -122,6 +122,31 @@ TEST_F(AppWindows, EachNotificationOpensItsWindowOnce)
     }
 }
 
+// No window can be made smaller than its content needs to show whole (up
+// to its default size): the welcome view asks for more than the welcome
+// window's own minimum.
+TEST_F(AppWindows, NoWindowShrinksBelowWhatItsContentNeeds)
+{
+    for (const WindowCase &c : windowCases()) {
+        SCOPED_TRACE(c.notification.toStdString());
+        NotificationCenter::instance().post(c.notification);
+        QCoreApplication::processEvents();
+        TarselWindow *window = (delegate.*c.slot)();
+        ASSERT_NE(window, nullptr);
+        const QSize needs = window->minimumSizeHint();
+        const QSize least = window->minimumSize();
+        EXPECT_TRUE(least.width() >= needs.width() || least.width() >= window->width())
+            << least.width() << " < " << needs.width();
+        EXPECT_TRUE(least.height() >= needs.height() || least.height() >= window->height())
+            << least.height() << " < " << needs.height();
+        delegate.closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+    delegate.openWelcomeWindow();
+    EXPECT_GE(delegate.welcomeWindow()->minimumSize().width(), 600);
+    EXPECT_GE(delegate.welcomeWindow()->minimumSize().height(), 500);
+}
+
 // Every window command of the menu bar opens its window; the checklist items
 // post their notifications (what answers them is tested below).
 TEST_F(AppWindows, MenuCommandsPostTheirRequests)

@@ -213,7 +213,7 @@ const Entry kEntries[] = {
     {"capture.newProjectTooltip", "Create new project"},
     {"capture.oneTaskCaptured", "1 task"},
     {"capture.scheduledField", "Scheduled"},
-    {"capture.tasksCaptured", "%1 tasks"},
+    {"capture.tasksCaptured", "%d tasks"},
     {"capture.due", "Due"},
     {"capture.duration", "Duration"},
     {"capture.duration1h", "1h"},

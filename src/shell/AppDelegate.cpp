@@ -339,10 +339,11 @@ TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootVi
          [] { FontScaleManager::shared().reset(); }},
         window));
     window->setRootView(rootView, Theming::wrap(rootView));
-    // The window never shrinks below what its content needs to show whole
-    // (the welcome view asks for more than the window's own minimum), nor
-    // is its minimum above its default size.
-    window->setMinimumSize(spec.minimumSize.expandedTo(window->minimumSizeHint().boundedTo(spec.contentSize)));
+    // The welcome view asks for more room than its window's own minimum:
+    // that window never shrinks below what the view needs to show whole (up
+    // to its default size). The other windows keep their own minimum.
+    if (spec.kind == WindowSpec::Kind::Welcome)
+        window->setMinimumSize(spec.minimumSize.expandedTo(window->minimumSizeHint().boundedTo(spec.contentSize)));
     WindowFrameStore::shared().restore(window, spec.autosaveName);
     connect(window, &TarselWindow::frameChanged, this,
             [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });

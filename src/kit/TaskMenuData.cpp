@@ -1,17 +1,23 @@
 #include "kit/TaskMenuData.h"
 
+#include "data/KanbanTask.h"
 #include "data/TaskItem.h"
 
 TaskMenuData TaskMenuData::forTask(const TaskItem &task)
 {
+    return forCard(task.kanbanTask());
+}
+
+TaskMenuData TaskMenuData::forCard(const KanbanTask &card)
+{
     TaskMenuData data;
-    data.id = task.id;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.projectId = task.projectId;
-    data.file = task.file;
-    data.line = task.line;
-    data.isFocus = task.isFocus;
+    data.id = card.taskId;
+    data.title = card.title;
+    data.state = card.state;
+    data.areaId = card.areaId;
+    data.projectId = card.projectId;
+    data.file = card.file;
+    data.line = card.line;
+    data.isFocus = card.isFocus;
     return data;
 }

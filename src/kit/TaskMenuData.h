@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+struct KanbanTask;
 struct TaskItem;
 
 // Everything the task context menu shows and sends for one task, built by
@@ -23,6 +24,10 @@ struct TaskMenuData {
     QList<TaskMenuArea> availableAreas;
 
     // A task's id, title, state, area, project, place and focus; no lists to
-    // move it to.
+    // move it to. The id is halvornd's (`taskId`), never the record's own
+    // identity, which is made up for a row that came without one: the
+    // menu's requests name the task to halvornd.
     static TaskMenuData forTask(const TaskItem &task);
+    // The same for a board card.
+    static TaskMenuData forCard(const KanbanTask &card);
 };

@@ -132,15 +132,7 @@ void TaskListView::contextMenuEvent(QContextMenuEvent *event)
     const TaskItem *task = index.isValid() ? m_model->task(index.row()) : nullptr;
     if (!task)
         return;
-    TaskMenuData data;
-    data.id = task->taskId;
-    data.title = task->title;
-    data.state = task->state;
-    data.areaId = task->areaId;
-    data.projectId = task->projectId;
-    data.file = task->file;
-    data.line = task->line;
-    data.isFocus = task->isFocus;
+    const TaskMenuData data = TaskMenuData::forTask(*task);
     const TaskItem copy = *task;
     TaskContextMenuCallbacks callbacks;
     TasksController *controller = m_controller;

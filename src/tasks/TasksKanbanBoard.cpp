@@ -45,15 +45,7 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
         }
     });
     connect(m_board, &KanbanBoardView::cardContextMenu, this, [this](const KanbanTask &card, const QPoint &pos) {
-        TaskMenuData data;
-        data.id = card.taskId;
-        data.title = card.title;
-        data.state = card.state;
-        data.areaId = card.areaId;
-        data.projectId = card.projectId;
-        data.file = card.file;
-        data.line = card.line;
-        data.isFocus = card.isFocus;
+        const TaskMenuData data = TaskMenuData::forCard(card);
         TaskContextMenuCallbacks callbacks;
         TasksController *controller = m_controller;
         const QString taskId = card.taskId;

@@ -385,15 +385,7 @@ void TasksView::openMoveChoice(const TaskItem &task)
 void TasksView::showMoveChoice(const TaskItem &task, const QList<GTDProjectModel> &projects,
                                const QList<GTDAreaModel> &areas)
 {
-    TaskMenuData data;
-    data.id = task.taskId;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.projectId = task.projectId;
-    data.file = task.file;
-    data.line = task.line;
-    data.isFocus = task.isFocus;
+    TaskMenuData data = TaskMenuData::forTask(task);
     for (const GTDProjectModel &project : projects) {
         if (project.id != task.taskId)
             data.availableProjects.append({project.id, project.title, project.areaId});

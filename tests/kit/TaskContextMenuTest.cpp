@@ -4,6 +4,7 @@
 #include "data/TimeZoneScope.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/TaskItem.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
@@ -170,6 +171,55 @@ TEST_F(TaskContextMenuTest, FocusOfATaskInFocusSendsNull)
     EXPECT_EQ(requestLine(daemon.requests().at(0)),
               requestLine(R"({"module":"gtd","cmd":"update","params":{"task_id":"t1","props":{"FOCUS":null}}})"));
     delete menu;
+}
+
+// Every screen builds the menu of a task through the same helper, from the
+// task record or from its board card, and the menu names the task to halvornd
+// by halvornd's own id. A row that came without one has a record id made up
+// on this side; that one is never sent.
+TEST_F(TaskContextMenuTest, TheMenuOfATaskSendsHalvorndsIdFromTheRecordAndFromItsCard)
+{
+    struct Case {
+        const char *what;
+        QJsonObject row;
+        QString sentId;
+    };
+    const QJsonObject common{{"title", "Call Anna"}, {"state", "NEXT"},     {"file", "/gtd/Work.org"},
+                             {"line", 42},         {"area_id", "work"},    {"project_id", "p2"},
+                             {"properties", QJsonObject{{"FOCUS", "t"}}}};
+    QJsonObject withId = common;
+    withId.insert("task_id", "t-7");
+    const Case cases[] = {
+        {"row with halvornd's id", withId, QStringLiteral("t-7")},
+        {"row without an id", common, QString()},
+    };
+    for (const Case &c : cases) {
+        const TaskItem task = TaskItem::fromJson(c.row);
+        // The record has an identity of its own in both cases.
+        ASSERT_FALSE(task.id.isEmpty());
+        const std::pair<const char *, TaskMenuData> built[] = {{"record", TaskMenuData::forTask(task)},
+                                                               {"card", TaskMenuData::forCard(task.kanbanTask())}};
+        for (const auto &[from, data] : built) {
+            SCOPED_TRACE(std::string(c.what) + ", from the " + from);
+            EXPECT_EQ(data.id, c.sentId);
+            EXPECT_EQ(data.title, "Call Anna");
+            EXPECT_EQ(data.state, "NEXT");
+            EXPECT_EQ(data.areaId, "work");
+            EXPECT_EQ(data.projectId, "p2");
+            EXPECT_EQ(data.file, "/gtd/Work.org");
+            EXPECT_EQ(data.line, 42);
+            EXPECT_TRUE(data.isFocus);
+            EXPECT_TRUE(data.availableProjects.isEmpty());
+            EXPECT_TRUE(data.availableAreas.isEmpty());
+            daemon.clearRequests();
+            QMenu *menu = TaskContextMenu::build(data, callbacks(), &row);
+            choose(menu, "taskMenu.archive");
+            ASSERT_EQ(daemon.requests().size(), 1);
+            EXPECT_EQ(requestLine(daemon.requests().at(0)).value("params").toObject(),
+                      (QJsonObject{{"task_id", c.sentId}}));
+            delete menu;
+        }
+    }
 }
 
 TEST_F(TaskContextMenuTest, DeleteAsksFirstAndSendsAHardDeleteOnlyWhenConfirmed)

@@ -3,9 +3,10 @@
 // starts halvornd and halvorn-bridge itself and opens the main window) on a
 // generated tree in a temporary home, timed on a display (run it under Xvfb:
 // scripts/xvfb.sh) until the home page shows task rows; then a click on the
-// Tasks tab until the task list shows rows. For each, the longest the window
-// did not answer (the largest gap between two ticks of a 2 ms timer on the
-// GUI thread), and the process's memory.
+// Tasks tab until the task list shows rows; then typing in the Tasks filter,
+// a keystroke at a time until the narrowed list is in place. For each, the
+// longest the window did not answer (the largest gap between two ticks of a
+// 2 ms timer on the GUI thread), and the process's memory.
 //
 //   window_bench [N[/F]]   default: 10000
 // N headings in files of about 50 headings each, or in F files. One tree a
@@ -27,12 +28,15 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "tasks/TaskListView.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksFilterBar.h"
 #include "tasks/TasksView.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -127,6 +131,43 @@ bool clickTab(MainView *view, NavigationItem item)
     return false;
 }
 
+// Types a word into the Tasks page's filter, one keystroke at a time, then
+// clears it: for each, the time until the narrowed list is in place and the
+// longest the window did not answer until its rows are laid out.
+int typeInTasksFilter(MainView *view)
+{
+    clickTab(view, NavigationItem::Tasks);
+    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+        return 1;
+    auto *page = qobject_cast<TasksView *>(view->currentPage());
+    TasksController *controller = page->controller();
+    QLineEdit *search = page->filterBar()->searchField();
+    QTest::qWait(500);
+    StallMonitor stalls;
+    const QString word = QStringLiteral("review");
+    for (qsizetype n = 0; n <= word.size(); ++n) {
+        const quint64 installed = controller->listsInstalled();
+        stalls.reset();
+        QElapsedTimer t;
+        t.start();
+        if (n < word.size())
+            QTest::keyClick(search, word.at(n).toLatin1());
+        else
+            search->clear();
+        if (!QTest::qWaitFor([&] { return controller->listsInstalled() > installed; }, 300000))
+            return 1;
+        const double shownMs = ms(t.nsecsElapsed());
+        // The list lays its rows out in the turns of the event loop after.
+        QTest::qWait(300);
+        std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms\n",
+                    n < word.size() ? qPrintable(QLatin1Char('"') + word.left(n + 1) + QLatin1Char('"')) : "cleared",
+                    taskListRows(view), shownMs, stalls.longestMs());
+        std::fflush(stdout);
+    }
+    clickTab(view, NavigationItem::Home);
+    return 0;
+}
+
 int run(int headings, int files)
 {
     TempHome home;
@@ -206,6 +247,8 @@ int run(int headings, int files)
                 clickTab(view, NavigationItem::Home);
                 QTest::qWait(500);
             }
+            if (status == 0)
+                status = typeInTasksFilter(mainView());
         }
         stop = true;
         watcher.join();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 // One group of the task list: the tasks of one project ("project:" and its
 // id) or of one org file without a project ("file:" and the file's base
 // name, "file:Unknown" for neither).
@@ -13,6 +15,9 @@ struct TaskGroup {
     QString name;
     QString icon;
     QList<TaskItem> tasks;
+    // How many of its tasks are NEXT, TODO, WAITING and SOMEDAY (the
+    // header's small counts), worked out with the group.
+    std::array<int, 4> openCounts{};
 
     bool isProject() const { return key.startsWith(QLatin1String("project:")); }
 };

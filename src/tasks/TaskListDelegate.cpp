@@ -2,6 +2,7 @@
 
 #include "data/TaskItem.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/FontScaleManager.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateBadge.h"
 #include "kit/GTDStateStyle.h"
@@ -12,7 +13,9 @@
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "tasks/TaskListModel.h"
+#include "tasks/TaskListQuery.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace {
@@ -94,13 +97,20 @@ QRect TaskListDelegate::stateIconRect(const QRect &rowRect)
 
 QSize TaskListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-    if (m_model->row(index.row()).kind == TaskListModel::Kind::header) {
-        const int line = qMax(QFontMetrics(TextStyle::scaled(14, QFont::DemiBold)).height(), 16);
-        return QSize(width, (index.row() == 0 ? 0 : groupGap) + headerPadV * 2 + line + 4);
+    // Asked for every row the list lays out: the line heights are measured
+    // once for the font and its scale, not once a row.
+    const double scale = FontScaleManager::shared().scale();
+    const QFont font = QApplication::font();
+    if (scale != m_metricsScale || font != m_metricsFont) {
+        m_metricsScale = scale;
+        m_metricsFont = font;
+        m_headerLine = qMax(QFontMetrics(TextStyle::scaled(14, QFont::DemiBold)).height(), 16);
+        m_taskLine = qMax(QFontMetrics(TextStyle::scaled(14)).height(), stateIconSize + 2);
     }
-    const int line = qMax(QFontMetrics(TextStyle::scaled(14)).height(), stateIconSize + 2);
-    return QSize(width, rowPadV * 2 + line + rowGap);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    if (m_model->row(index.row()).kind == TaskListModel::Kind::header)
+        return QSize(width, (index.row() == 0 ? 0 : groupGap) + headerPadV * 2 + m_headerLine + 4);
+    return QSize(width, rowPadV * 2 + m_taskLine + rowGap);
 }
 
 void TaskListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -134,22 +144,17 @@ void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &opti
     x += 12 + 10;
     x = drawGlyph(p, x, line, group.icon, group.isProject() ? NamedColor::purple() : NamedColor::blue(), 14) + 10;
 
-    // The state counts at the right edge, NEXT to SOMEDAY.
-    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
-                                    QStringLiteral("SOMEDAY")};
-    int counts[4] = {0, 0, 0, 0};
-    for (const TaskItem &task : group.tasks) {
-        const int i = int(states.indexOf(task.state));
-        if (i >= 0)
-            ++counts[i];
-    }
+    // The state counts at the right edge, NEXT to SOMEDAY (counted with
+    // the groups, not on every paint).
+    const QStringList &states = TaskListQuery::openStates();
+    const std::array<int, 4> &counts = group.openCounts;
     const QFont miniFont = TextStyle::scaled(11, QFont::Medium);
     const QFontMetrics miniMetrics(miniFont);
     int right = line.right();
     for (int i = 3; i >= 0; --i) {
-        if (counts[i] == 0)
+        if (counts[size_t(i)] == 0)
             continue;
-        const QString text = QString::number(counts[i]);
+        const QString text = QString::number(counts[size_t(i)]);
         const int w = 6 + 2 + miniMetrics.horizontalAdvance(text);
         const int left = right - w;
         const QColor color = miniStateColor(states.at(i));

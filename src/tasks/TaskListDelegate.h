@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -39,4 +40,9 @@ private:
 
     const TaskListModel *m_model;
     Selection m_selection;
+    // The line heights for this font and scale.
+    mutable double m_metricsScale = -1;
+    mutable QFont m_metricsFont;
+    mutable int m_headerLine = 0;
+    mutable int m_taskLine = 0;
 };

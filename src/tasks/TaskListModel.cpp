@@ -14,6 +14,10 @@ void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString
     runInBackground([old = std::exchange(m_groups, groups)] {});
     m_collapsed = collapsed;
     m_rows.clear();
+    qsizetype rows = m_groups.size();
+    for (const TaskGroup &group : m_groups)
+        rows += m_collapsed.contains(group.key) ? 0 : group.tasks.size();
+    m_rows.reserve(rows);
     for (int g = 0; g < m_groups.size(); ++g) {
         m_rows.append(Row{Kind::header, g, -1});
         if (m_collapsed.contains(m_groups.at(g).key))

@@ -11,7 +11,8 @@ bool TaskListQuery::passes(const TaskItem &task, const TaskFilterState &f, const
 {
     if (task.state == QLatin1String("PROJECT"))
         return false;
-    if (task.areaId.toLower() == QLatin1String("reminders") && !f.enabledReminderLists.contains(task.project))
+    if (task.areaId.compare(QLatin1String("reminders"), Qt::CaseInsensitive) == 0
+        && !f.enabledReminderLists.contains(task.project))
         return false;
     if (!f.searchText.isEmpty() && !task.title.contains(f.searchText, Qt::CaseInsensitive)
         && !task.project.contains(f.searchText, Qt::CaseInsensitive)
@@ -45,13 +46,18 @@ QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, c
     const QDate today = now.toLocalTime().date();
     const QDateTime startOfToday = today.startOfDay();
     const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
-    QList<TaskItem> kept;
-    kept.reserve(tasks.size());
+    // Sorted as pointers, then copied once in order.
+    QList<const TaskItem *> order;
+    order.reserve(tasks.size());
     for (const TaskItem &task : tasks) {
         if (passes(task, filter, startOfToday, startOfTomorrow))
-            kept.append(task);
+            order.append(&task);
     }
-    TaskSortOptions::sort(kept, filter.sortBy);
+    TaskSortOptions::sort(order, filter.sortBy);
+    QList<TaskItem> kept;
+    kept.reserve(order.size());
+    for (const TaskItem *task : order)
+        kept.append(*task);
     return kept;
 }
 
@@ -67,9 +73,19 @@ QString TaskListQuery::groupKey(const TaskItem &task)
 QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects)
 {
     QHash<QString, qsizetype> indexOfKey;
+    // The key of a file's tasks without a project, worked out once a file.
+    QHash<QString, QString> fileKeys;
     QList<TaskGroup> groups;
     for (const TaskItem &task : sortedTasks) {
-        const QString key = groupKey(task);
+        QString key;
+        if (!task.projectId.isEmpty()) {
+            key = QStringLiteral("project:") + task.projectId;
+        } else {
+            auto file = fileKeys.constFind(task.file);
+            if (file == fileKeys.constEnd())
+                file = fileKeys.insert(task.file, groupKey(task));
+            key = *file;
+        }
         auto found = indexOfKey.constFind(key);
         if (found == indexOfKey.constEnd()) {
             TaskGroup group;
@@ -77,7 +93,11 @@ QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, cons
             found = indexOfKey.insert(key, groups.size());
             groups.append(group);
         }
-        groups[*found].tasks.append(task);
+        TaskGroup &group = groups[*found];
+        group.tasks.append(task);
+        const qsizetype state = openStates().indexOf(task.state);
+        if (state >= 0)
+            ++group.openCounts[size_t(state)];
     }
     QHash<QString, QString> projectTitles;
     for (const ProjectOption &project : projects) {
@@ -137,4 +157,24 @@ bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSe
     if (keys.isEmpty())
         return false;
     return collapsed == keys;
+}
+
+const QStringList &TaskListQuery::openStates()
+{
+    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
+                                    QStringLiteral("SOMEDAY")};
+    return states;
+}
+
+TaskListCounts TaskListQuery::counts(const QList<TaskItem> &tasks, qsizetype shown)
+{
+    TaskListCounts counts;
+    counts.shown = shown;
+    counts.total = tasks.size();
+    for (const TaskItem &task : tasks) {
+        counts.focus += task.isFocus ? 1 : 0;
+        counts.next += task.state == QLatin1String("NEXT") ? 1 : 0;
+        counts.waiting += task.state == QLatin1String("WAITING") ? 1 : 0;
+    }
+    return counts;
 }

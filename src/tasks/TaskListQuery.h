@@ -25,6 +25,18 @@ struct TaskFilterState {
     bool operator==(const TaskFilterState &) const = default;
 };
 
+// The figures the tasks screen shows beside its list: how many tasks pass
+// the filters out of all, and how many of all are in focus, NEXT or WAITING.
+struct TaskListCounts {
+    qsizetype shown = 0;
+    qsizetype total = 0;
+    int focus = 0;
+    int next = 0;
+    int waiting = 0;
+
+    bool operator==(const TaskListCounts &) const = default;
+};
+
 // The tasks screen's derived lists: the visible tasks in sorted order, and
 // those tasks grouped by project or file.
 class TaskListQuery
@@ -47,6 +59,10 @@ public:
     // (a column holds the tasks whose state is its keyword exactly), each in
     // the sorted order. Tasks of no column are not on the board.
     static QList<TaskItem> boardOrder(const QList<TaskItem> &sortedTasks, const QStringList &columnStates);
+    // The states a group header counts, in the order of TaskGroup::openCounts.
+    static const QStringList &openStates();
+    // The counts of all tasks with `shown` of them passing the filters.
+    static TaskListCounts counts(const QList<TaskItem> &tasks, qsizetype shown);
     // True when there is a group and exactly the current groups are folded.
     static bool allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
 };

@@ -13,18 +13,28 @@ TaskListWorker::TaskListWorker(QObject *owner)
 void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
                            const TaskFilterState &filter, Done done)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = ++*m_generation;
     m_pending = true;
     // The owner keeps this worker: while it lives, so does the worker.
-    m_runner([owner = m_owner, worker = this, generation, tasks, projects, filter, done = std::move(done),
-              now = QDateTime::currentDateTime()] {
+    m_runner([owner = m_owner, worker = this, latest = m_generation, generation, tasks, projects, filter,
+              done = std::move(done), now = QDateTime::currentDateTime()] {
+        const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
+        if (stale())
+            return;
         QList<TaskItem> visible = TaskListQuery::filteredAndSorted(tasks, filter, now);
+        if (stale())
+            return;
         QList<TaskGroup> groups = TaskListQuery::grouped(visible, projects);
-        runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups)]() mutable {
-            if (generation != worker->m_generation)
+        const TaskListCounts counts = TaskListQuery::counts(tasks, visible.size());
+        runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups),
+                          counts]() mutable {
+            if (generation != worker->m_generation->load()) {
+                // Let go in the background, as the screen lets its old lists go.
+                runInBackground([visible = std::move(visible), groups = std::move(groups)] {});
                 return;
+            }
             worker->m_pending = false;
-            done(std::move(visible), std::move(groups));
+            done(std::move(visible), std::move(groups), counts);
         });
     });
 }

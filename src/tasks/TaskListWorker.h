@@ -9,17 +9,21 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
-// Works out the tasks screen's visible tasks and their groups in the
-// background, for one state of the data and the filters at a time. Only the
-// newest state's lists are handed back, on the GUI thread, while the owner
-// lives: a slow older state never replaces a newer one. Main thread only.
+// Works out the tasks screen's visible tasks, their groups and the counts
+// beside them in the background, for one state of the data and the filters
+// at a time. Only the newest state's lists are handed back, on the GUI
+// thread, while the owner lives: a slow older state never replaces a newer
+// one, and work for a state that is no longer the newest stops early (a
+// fast typist starts one piece of work per keystroke). Main thread only.
 class TaskListWorker
 {
 public:
     using BackgroundRunner = std::function<void(std::function<void()>)>;
-    using Done = std::function<void(QList<TaskItem> visible, QList<TaskGroup> groups)>;
+    using Done = std::function<void(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts)>;
 
     explicit TaskListWorker(QObject *owner);
 
@@ -34,6 +38,7 @@ public:
 private:
     QPointer<QObject> m_owner;
     BackgroundRunner m_runner;
-    quint64 m_generation = 0;
+    // The newest state's number, read by the running work to stop early.
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     bool m_pending = false;
 };

@@ -66,32 +66,36 @@ int TaskSortOptions::stateRank(const QString &state)
 
 namespace {
 // Sorts by a text key with the current locale's collation.
-void sortByText(QList<TaskItem> &tasks, QString TaskItem::*field)
+void sortByText(QList<const TaskItem *> &tasks, QString TaskItem::*field)
 {
     QCollator collator;
     // Sort keys once per task: ten thousand tasks compare many times.
-    QList<std::pair<QCollatorSortKey, qsizetype>> keys;
+    QList<std::pair<QCollatorSortKey, const TaskItem *>> keys;
     keys.reserve(tasks.size());
-    for (qsizetype i = 0; i < tasks.size(); ++i)
-        keys.append({collator.sortKey(tasks.at(i).*field), i});
+    for (const TaskItem *task : tasks)
+        keys.append({collator.sortKey(task->*field), task});
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-    QList<TaskItem> sorted;
-    sorted.reserve(tasks.size());
-    for (const auto &key : keys)
-        sorted.append(std::move(tasks[key.second]));
-    tasks = std::move(sorted);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        tasks[i] = keys.at(i).second;
 }
 } // namespace
 
-void TaskSortOptions::sort(QList<TaskItem> &tasks, TaskSortOption option)
+void TaskSortOptions::sort(QList<const TaskItem *> &tasks, TaskSortOption option)
 {
     switch (option) {
-    case TaskSortOption::state:
-        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
-            return stateRank(a.state) < stateRank(b.state);
-        });
+    case TaskSortOption::state: {
+        // A rank per task, worked out once.
+        QList<std::pair<int, const TaskItem *>> ranked;
+        ranked.reserve(tasks.size());
+        for (const TaskItem *task : tasks)
+            ranked.append({stateRank(task->state), task});
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < ranked.size(); ++i)
+            tasks[i] = ranked.at(i).second;
         return;
+    }
     case TaskSortOption::title:
         sortByText(tasks, &TaskItem::title);
         return;
@@ -103,23 +107,37 @@ void TaskSortOptions::sort(QList<TaskItem> &tasks, TaskSortOption option)
         return;
     case TaskSortOption::deadline:
         // No deadline counts as the distant future.
-        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
-            if (!a.deadline || !b.deadline)
-                return a.deadline.has_value() && !b.deadline.has_value();
-            return *a.deadline < *b.deadline;
+        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem *a, const TaskItem *b) {
+            if (!a->deadline || !b->deadline)
+                return a->deadline.has_value() && !b->deadline.has_value();
+            return *a->deadline < *b->deadline;
         });
         return;
     case TaskSortOption::created:
         // Newest first; no creation time counts as the distant past.
-        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem &a, const TaskItem &b) {
-            if (!a.createdAt || !b.createdAt)
-                return a.createdAt.has_value() && !b.createdAt.has_value();
-            return *a.createdAt > *b.createdAt;
+        std::stable_sort(tasks.begin(), tasks.end(), [](const TaskItem *a, const TaskItem *b) {
+            if (!a->createdAt || !b->createdAt)
+                return a->createdAt.has_value() && !b->createdAt.has_value();
+            return *a->createdAt > *b->createdAt;
         });
         return;
     case TaskSortOption::focus:
         std::stable_sort(tasks.begin(), tasks.end(),
-                         [](const TaskItem &a, const TaskItem &b) { return a.isFocus && !b.isFocus; });
+                         [](const TaskItem *a, const TaskItem *b) { return a->isFocus && !b->isFocus; });
         return;
     }
+}
+
+void TaskSortOptions::sort(QList<TaskItem> &tasks, TaskSortOption option)
+{
+    QList<const TaskItem *> order;
+    order.reserve(tasks.size());
+    for (const TaskItem &task : tasks)
+        order.append(&task);
+    sort(order, option);
+    QList<TaskItem> sorted;
+    sorted.reserve(tasks.size());
+    for (const TaskItem *task : order)
+        sorted.append(std::move(*const_cast<TaskItem *>(task)));
+    tasks = std::move(sorted);
 }

@@ -21,4 +21,7 @@ QString label(TaskSortOption option);
 int stateRank(const QString &state);
 // Sorts stably in the option's order; texts compare locale-aware.
 void sort(QList<TaskItem> &tasks, TaskSortOption option);
+// The same order over pointers to the tasks: a large list is sorted without
+// moving its records.
+void sort(QList<const TaskItem *> &tasks, TaskSortOption option);
 } // namespace TaskSortOptions

@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "tasks/TasksViewModel.h"
 
+#include <algorithm>
 #include <utility>
 
 TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
@@ -22,18 +23,19 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
 void TasksController::startListWork()
 {
     m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,
-                   [this](QList<TaskItem> visible, QList<TaskGroup> groups) {
-                       installLists(std::move(visible), std::move(groups));
+                   [this](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
+                       installLists(std::move(visible), std::move(groups), counts);
                    });
 }
 
-void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> groups)
+void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts)
 {
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
     // The old lists are let go in the background (freeing them holds the window).
     runInBackground([oldVisible = std::exchange(m_visible, std::move(visible)),
                      oldGroups = std::exchange(m_groups, std::move(groups)), oldDisplayed = std::exchange(m_displayed, {})] {});
+    m_counts = counts;
     m_dirty = false;
     m_groupsDirty = false;
     m_displayDirty = true;
@@ -60,6 +62,7 @@ const QList<TaskItem> &TasksController::filteredAndSortedTasks() const
 {
     if (m_dirty) {
         m_visible = TaskListQuery::filteredAndSorted(m_viewModel->tasks(), m_filter);
+        m_counts = TaskListQuery::counts(m_viewModel->tasks(), m_visible.size());
         m_dirty = false;
         m_groupsDirty = true;
         m_displayDirty = true;
@@ -99,11 +102,40 @@ const QList<TaskItem> &TasksController::displayedTasks() const
     return m_displayed;
 }
 
+qsizetype TasksController::displayedCount() const
+{
+    // While new lists are on their way, of those on screen (asked on every
+    // load, it never waits).
+    const bool waiting = m_worker.isPending() && (m_dirty || m_groupsDirty);
+    if (m_viewMode == TasksViewMode::kanban) {
+        if (!waiting)
+            return displayedTasks().size();
+        QStringList states;
+        for (KanbanColumn column : boardColumns())
+            states.append(KanbanColumns::rawValue(column));
+        return std::count_if(m_visible.cbegin(), m_visible.cend(),
+                             [&states](const TaskItem &task) { return states.contains(task.state); });
+    }
+    qsizetype count = 0;
+    for (const TaskGroup &group : waiting ? m_groups : groupedTasks()) {
+        if (!m_collapsedGroups.contains(group.key))
+            count += group.tasks.size();
+    }
+    return count;
+}
+
+const TaskListCounts &TasksController::listCounts() const
+{
+    if (m_dirty && !m_worker.isPending())
+        filteredAndSortedTasks();
+    return m_counts;
+}
+
 void TasksController::filterDidChange()
 {
     invalidate();
-    // A multi-selection loses its hidden tasks at once (the lists are
-    // worked out here then); without one, nothing waits for them.
+    // A multi-selection loses its hidden tasks at once (its tasks are
+    // tested against the filters here); the lists are not waited for.
     pruneSelection();
     // Started first: what the filter's listeners ask of the lists meanwhile
     // is answered from those on screen.
@@ -115,10 +147,7 @@ void TasksController::pruneSelection()
 {
     if (m_selectedTaskIds.isEmpty())
         return;
-    QSet<QString> visibleIds;
-    for (const TaskItem &task : filteredAndSortedTasks())
-        visibleIds.insert(task.taskId);
-    const QSet<QString> kept = m_selectedTaskIds & visibleIds;
+    const QSet<QString> kept = visibleAmong(m_selectedTaskIds);
     if (kept != m_selectedTaskIds) {
         m_selectedTaskIds = kept;
         Q_EMIT selectionChanged();
@@ -284,11 +313,23 @@ std::optional<TaskItem> TasksController::selectedTask() const
     return displayedTasks().at(index);
 }
 
+QSet<QString> TasksController::visibleAmong(const QSet<QString> &ids) const
+{
+    // The filters alone decide which tasks the list holds; the sort only orders them.
+    const QDate today = QDate::currentDate();
+    const QDateTime startOfToday = today.startOfDay();
+    const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
+    QSet<QString> visible;
+    for (const TaskItem &task : m_viewModel->tasks()) {
+        if (ids.contains(task.taskId) && TaskListQuery::passes(task, m_filter, startOfToday, startOfTomorrow))
+            visible.insert(task.taskId);
+    }
+    return visible;
+}
+
 QList<TaskItem> TasksController::selectedTasks() const
 {
-    QSet<QString> visibleIds;
-    for (const TaskItem &task : filteredAndSortedTasks())
-        visibleIds.insert(task.taskId);
+    const QSet<QString> visibleIds = visibleAmong(m_selectedTaskIds);
     QList<TaskItem> result;
     for (const TaskItem &task : m_viewModel->tasks()) {
         if (m_selectedTaskIds.contains(task.taskId) && visibleIds.contains(task.taskId))

@@ -36,10 +36,13 @@ class TasksViewModel;
 // first (the screen shows a dialog); without an answer of true nothing is
 // deleted. Main thread only.
 //
-// The visible tasks and their groups are worked out in the background after
-// every change of the data, a filter or the sort, and put in place on the
-// GUI thread when they are still current; listChanged follows then. Asked
-// for before that, they are worked out at once.
+// The visible tasks, their groups and the counts beside them are worked out
+// in the background after every change of the data, a filter or the sort,
+// and put in place on the GUI thread when they are still current;
+// listChanged follows then. Asked for before that, the lists are worked out
+// at once; what the screen shows on its own (the counts, how many tasks are
+// displayed, the multi-selection's pruning) never waits for them, so a large
+// list never holds the window.
 class TasksController : public QObject
 {
     Q_OBJECT
@@ -81,6 +84,12 @@ public:
     const QList<TaskGroup> &groupedTasks() const;
     // The visible tasks in on-screen order for the current view mode.
     const QList<TaskItem> &displayedTasks() const;
+    // How many tasks `displayedTasks` holds, without building it; while new
+    // lists are being worked out, of those shown until they come.
+    qsizetype displayedCount() const;
+    // The counts of the lists on screen; while new lists are being worked
+    // out, those shown until they come.
+    const TaskListCounts &listCounts() const;
     // The displayed task under the cursor.
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.
@@ -141,7 +150,10 @@ private:
     void invalidate();
     // Works the lists out in the background for the current data and filters.
     void startListWork();
-    void installLists(QList<TaskItem> visible, QList<TaskGroup> groups);
+    void installLists(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts);
+    // Of the tasks with these ids, those the filters let through (without
+    // working out the lists).
+    QSet<QString> visibleAmong(const QSet<QString> &ids) const;
     void filterDidChange();
     void pruneSelection();
     // The cursor's index in `displayedTasks`, -1 when it shows no task.
@@ -164,6 +176,7 @@ private:
     mutable QList<TaskItem> m_visible;
     mutable QList<TaskGroup> m_groups;
     mutable QList<TaskItem> m_displayed;
+    mutable TaskListCounts m_counts;
     TaskListWorker m_worker{this};
     quint64 m_listsInstalled = 0;
 };

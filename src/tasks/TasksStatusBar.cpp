@@ -64,18 +64,12 @@ void TasksStatusBar::refresh()
         m_stats->setVisible(false);
         return;
     }
-    m_text->setText(L::tasksOfTotal(m_controller->filteredAndSortedTasks().size(), vm->tasks().size()));
-    int focus = 0;
-    int next = 0;
-    int waiting = 0;
-    for (const TaskItem &task : vm->tasks()) {
-        focus += task.isFocus ? 1 : 0;
-        next += task.state == QLatin1String("NEXT") ? 1 : 0;
-        waiting += task.state == QLatin1String("WAITING") ? 1 : 0;
-    }
-    m_countLabels.at(0)->setText(QString::number(focus));
-    m_countLabels.at(1)->setText(QString::number(next));
-    m_countLabels.at(2)->setText(QString::number(waiting));
+    // Counted with the lists in the background: the figures of the list on screen.
+    const TaskListCounts &counts = m_controller->listCounts();
+    m_text->setText(L::tasksOfTotal(counts.shown, counts.total));
+    m_countLabels.at(0)->setText(QString::number(counts.focus));
+    m_countLabels.at(1)->setText(QString::number(counts.next));
+    m_countLabels.at(2)->setText(QString::number(counts.waiting));
     m_stats->setVisible(true);
 }
 

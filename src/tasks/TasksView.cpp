@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TasksView::TasksView(QWidget *parent)
     : QWidget(parent)
@@ -88,8 +89,12 @@ TasksView::TasksView(QWidget *parent)
     connect(m_viewModel, &TasksViewModel::loadingChanged, this, [this](bool loading) {
         if (!loading) {
             ++m_loadsFinished;
-            // From here on the list's keys act on these tasks.
-            InfoLog::log(QStringLiteral("[TasksView] Showing %1 tasks").arg(m_controller->displayedTasks().size()));
+            // Said once the loaded tasks are on screen: the lists are
+            // worked out in the background, never here.
+            if (m_controller->isWorkingOutLists())
+                m_logShownOnList = true;
+            else
+                logShown();
             settleReveal();
         }
     });
@@ -230,8 +235,16 @@ void TasksView::loadEnabledReminderLists()
     });
 }
 
+void TasksView::logShown()
+{
+    // From here on the list's keys act on these tasks.
+    InfoLog::log(QStringLiteral("[TasksView] Showing %1 tasks").arg(m_controller->displayedCount()));
+}
+
 void TasksView::onListChanged()
 {
+    if (std::exchange(m_logShownOnList, false))
+        logShown();
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->reload();
     else

@@ -64,6 +64,7 @@ protected:
 private:
     void appear();
     void onListChanged();
+    void logShown();
     void onSelectionChanged();
     void showMode();
     // Where the editor's keyboard focus starts: in the title (opened by a
@@ -95,6 +96,7 @@ private:
     std::optional<QString> m_pendingReveal;
     int m_loadsFinished = 0;
     int m_revealRequestedAtLoad = 0;
+    bool m_logShownOnList = false;
 
     std::optional<QString> m_initialTaskId;
     bool m_initialFocusFilter = false;

@@ -414,3 +414,27 @@ TEST(WorkspaceChoice, TheActiveSetIsNeverEmpty)
     EXPECT_EQ(none.labelText(), QStringLiteral("No workspace"));
     EXPECT_EQ(none.labelIcon(), QStringLiteral("square.stack"));
 }
+
+// The counts beside the list and on each group header are worked out with
+// the lists: a header counts its open states (exact keywords), the status
+// bar counts focus, NEXT and WAITING among all tasks.
+TEST(TaskGrouping, GroupsAndTheListCarryTheirCounts)
+{
+    QList<TaskItem> tasks;
+    for (const char *state : {"NEXT", "NEXT", "TODO", "WAITING", "SOMEDAY", "DONE", "next", "CANCELLED"}) {
+        TaskItem t = task(QStringLiteral("t%1").arg(tasks.size()), QLatin1String(state));
+        t.projectId = tasks.size() % 2 == 0 ? QStringLiteral("p1") : QString();
+        t.file = QStringLiteral("/g/Work.org");
+        t.isFocus = tasks.size() < 3;
+        tasks.append(t);
+    }
+    const QList<TaskGroup> groups = TaskListQuery::grouped(tasks, {});
+    ASSERT_EQ(groups.size(), 2);
+    // p1 holds NEXT, TODO, SOMEDAY, "next"; the file NEXT, WAITING, DONE, CANCELLED.
+    EXPECT_EQ(groups.at(0).key, QStringLiteral("project:p1"));
+    EXPECT_EQ(groups.at(0).openCounts, (std::array<int, 4>{1, 1, 0, 1}));
+    EXPECT_EQ(groups.at(1).key, QStringLiteral("file:Work"));
+    EXPECT_EQ(groups.at(1).openCounts, (std::array<int, 4>{1, 0, 1, 0}));
+    const TaskListCounts counts = TaskListQuery::counts(tasks, 5);
+    EXPECT_EQ(counts, (TaskListCounts{5, 8, 3, 2, 1}));
+}

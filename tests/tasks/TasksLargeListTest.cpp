@@ -1,0 +1,233 @@
+// The tasks screen over a large tree served by the real halvornd: the window
+// keeps answering while the list loads, reloads and narrows as the user
+// types. The longest gap between two ticks of a short timer on the GUI thread
+// is compared with the time the same machine, at the same moment, takes to
+// filter, sort and group that list once on the GUI thread: a screen that did
+// that work (or any as long) on the GUI thread could not stay under half of
+// it, whatever the machine's load.
+#include "data/GTDCache.h"
+#include "kit/ThemeAwareView.h"
+#include "platform/Defaults.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "tasks/TaskListDelegate.h"
+#include "tasks/TaskListModel.h"
+#include "tasks/TaskListQuery.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksFilterBar.h"
+#include "tasks/TasksStatusBar.h"
+#include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace TasksLargeListTest {
+
+constexpr int fileCount = 40;
+constexpr int projectsPerFile = 10;
+constexpr int tasksPerProject = 148;
+constexpr int taskCount = fileCount * projectsPerFile * tasksPerProject;
+
+// One file of projects, each with its tasks in the four open states.
+QByteArray orgFile(int file)
+{
+    static const char *const states[] = {"NEXT", "TODO", "WAITING", "SOMEDAY"};
+    QByteArray text = "#+TITLE: File " + QByteArray::number(file) + "\n";
+    for (int p = 0; p < projectsPerFile; ++p) {
+        const QByteArray project = QByteArray::number(file) + "-" + QByteArray::number(p);
+        text += "* PROJECT Project " + project + "\n  :PROPERTIES:\n  :ID: p-" + project + "\n  :END:\n";
+        for (int t = 0; t < tasksPerProject; ++t) {
+            const QByteArray task = project + "-" + QByteArray::number(t);
+            text += QByteArray("** ") + states[t % 4] + " Task " + task + "\n   :PROPERTIES:\n   :ID: t-" + task
+                + "\n   :END:\n";
+        }
+    }
+    return text;
+}
+
+// The longest time the GUI thread went without running a 1 ms timer since
+// the last reset.
+class GapMonitor
+{
+public:
+    GapMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+        reset();
+    }
+    void reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds (checked on every turn of
+// the loop, so the loop never sleeps between checks as QTest::qWaitFor does).
+bool runUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(0);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    limit.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+class TasksLargeList : public ::testing::Test
+{
+protected:
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    TasksView *view = nullptr;
+    std::unique_ptr<ThemeAwareView> window;
+
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        for (int f = 0; f < fileCount; ++f)
+            ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/file%1.org").arg(f), orgFile(f)));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        view = new TasksView;
+        window = std::make_unique<ThemeAwareView>(view);
+        window->resize(1200, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        halvornd.reset();
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+
+    // The list holds the controller's newest lists and has laid out every
+    // row: the last row has its place (the list view gives a row none until
+    // its layout reaches it) and the scroll range covers them all (a header,
+    // then its group's rows of one height each).
+    bool listSettled() const
+    {
+        TasksController *c = view->controller();
+        TaskListView *list = view->listView();
+        if (view->viewModel()->isLoading() || c->isWorkingOutLists())
+            return false;
+        const TaskListModel *model = list->listModel();
+        const QList<TaskGroup> &groups = c->groupedTasks();
+        if (model->groups().size() != groups.size() || groups.isEmpty() || model->rowCount() < 2
+            || !list->visualRect(model->index(model->rowCount() - 1, 0)).isValid())
+            return false;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        const int firstHeader = list->itemDelegate()->sizeHint(option, model->index(0, 0)).height();
+        const int row = list->itemDelegate()->sizeHint(option, model->index(1, 0)).height();
+        int height = int(groups.size()) * (firstHeader + TaskListDelegate::groupGap) - TaskListDelegate::groupGap;
+        for (const TaskGroup &group : groups)
+            height += c->collapsedGroups().contains(group.key) ? 0 : int(group.tasks.size()) * row;
+        return list->verticalScrollBar()->maximum() == height - list->viewport()->height();
+    }
+
+    // What the screen once did on the GUI thread after every load: all the
+    // loaded tasks filtered, sorted and grouped.
+    double workingOutOnceMs() const
+    {
+        TaskFilterState all;
+        all.enabledReminderLists = view->controller()->filter().enabledReminderLists;
+        QElapsedTimer clock;
+        clock.start();
+        const QList<TaskItem> visible = TaskListQuery::filteredAndSorted(view->viewModel()->tasks(), all);
+        const QList<TaskGroup> groups = TaskListQuery::grouped(visible, view->viewModel()->projects());
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        EXPECT_EQ(groups.size(), fileCount * projectsPerFile);
+        return ms;
+    }
+
+    QString statusText(qsizetype shown) const
+    {
+        return QStringLiteral("%1 of %2 tasks").arg(shown).arg(view->viewModel()->tasks().size());
+    }
+};
+
+TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
+{
+    TasksController *c = view->controller();
+    ASSERT_TRUE(runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+    EXPECT_EQ(c->filteredAndSortedTasks().size(), taskCount);
+    EXPECT_EQ(view->statusBar()->text(), statusText(taskCount));
+    EXPECT_EQ(view->statusBar()->counts(), (QList<int>{0, taskCount / 4, taskCount / 4}));
+    // A few tasks in the multi-selection: each keystroke drops those the
+    // filter hides.
+    c->setSelectedTaskIds({QStringLiteral("t-7-0-0"), QStringLiteral("t-8-0-0"), QStringLiteral("t-9-0-0")});
+
+    GapMonitor gaps;
+    struct Step {
+        QString what;
+        std::function<void()> run;
+        qsizetype shown;
+    };
+    QLineEdit *search = view->filterBar()->searchField();
+    QList<Step> steps{{QStringLiteral("reload"), [&] { view->viewModel()->loadData(); }, taskCount}};
+    // "Task 7-" narrows to the tasks of file 7, one keystroke at a time.
+    const QString typed = QStringLiteral("Task 7-");
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        steps.append({QStringLiteral("typing \"%1\"").arg(typed.left(n)),
+                      [&, key = typed.at(n - 1)] { QTest::keyClick(search, key.toLatin1()); },
+                      n < typed.size() - 1 ? taskCount : taskCount / fileCount});
+    }
+    steps.append({QStringLiteral("clearing"), [&] { search->clear(); }, taskCount});
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        const quint64 installed = c->listsInstalled();
+        gaps.reset();
+        step.run();
+        ASSERT_TRUE(runUntil([&] { return c->listsInstalled() > installed && listSettled(); }));
+        const double longest = gaps.longestMs();
+        EXPECT_EQ(c->filteredAndSortedTasks().size(), step.shown);
+        EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
+        const double baseline = workingOutOnceMs();
+        std::printf("%s: longest gap %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
+                    qPrintable(step.what), longest, baseline);
+        EXPECT_LT(longest, baseline / 2);
+    }
+    EXPECT_EQ(c->selectedTaskIds(), QSet<QString>{QStringLiteral("t-7-0-0")});
+}
+
+} // namespace TasksLargeListTest

@@ -6,6 +6,12 @@
 
 #include <QMimeData>
 
+TaskListModel::~TaskListModel()
+{
+    // As in setGroups: many thousands of tasks are let go in the background.
+    runInBackground([groups = std::move(m_groups)] {});
+}
+
 void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
     beginResetModel();

@@ -22,6 +22,7 @@ public:
     enum Roles { KindRole = Qt::UserRole + 1, TaskIdRole, GroupKeyRole };
 
     using QAbstractListModel::QAbstractListModel;
+    ~TaskListModel() override;
 
     void setGroups(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
     const QList<TaskGroup> &groups() const { return m_groups; }

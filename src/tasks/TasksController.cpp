@@ -20,6 +20,12 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
     });
 }
 
+TasksController::~TasksController()
+{
+    // A page closed over a large list: its lists are let go in the background.
+    runInBackground([visible = std::move(m_visible), groups = std::move(m_groups), displayed = std::move(m_displayed)] {});
+}
+
 void TasksController::startListWork()
 {
     m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,

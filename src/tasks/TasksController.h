@@ -48,6 +48,7 @@ class TasksController : public QObject
     Q_OBJECT
 public:
     explicit TasksController(TasksViewModel *viewModel, QObject *parent = nullptr);
+    ~TasksController() override;
 
     TasksViewModel *viewModel() const { return m_viewModel; }
 

@@ -20,6 +20,12 @@ TasksViewModel::TasksViewModel(QObject *parent)
     });
 }
 
+TasksViewModel::~TasksViewModel()
+{
+    // The loaded list is let go in the background, as on a reload.
+    runInBackground([tasks = std::move(m_tasks)] {});
+}
+
 void TasksViewModel::loadData()
 {
     if (!m_loading) {

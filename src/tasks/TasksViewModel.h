@@ -22,6 +22,7 @@ class TasksViewModel : public QObject
     Q_OBJECT
 public:
     explicit TasksViewModel(QObject *parent = nullptr);
+    ~TasksViewModel() override;
 
     const QList<TaskItem> &tasks() const { return m_tasks; }
     const QList<ProjectOption> &projects() const { return m_projects; }

@@ -228,6 +228,16 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
         EXPECT_LT(longest, baseline / 2);
     }
     EXPECT_EQ(c->selectedTaskIds(), QSet<QString>{QStringLiteral("t-7-0-0")});
+
+    // Leaving the page: it goes without holding the window while its lists
+    // are let go.
+    const double baseline = workingOutOnceMs();
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    const double closing = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("closing the page: %.1f ms; filtering, sorting and grouping all once %.1f ms\n", closing, baseline);
+    EXPECT_LT(closing, baseline / 2);
 }
 
 } // namespace TasksLargeListTest

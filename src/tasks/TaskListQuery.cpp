@@ -40,13 +40,12 @@ bool TaskListQuery::passes(const TaskItem &task, const TaskFilterState &f, const
     return true;
 }
 
-QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, const TaskFilterState &filter,
-                                                 const QDateTime &now)
+QList<const TaskItem *> TaskListQuery::filteredAndSortedOrder(const QList<TaskItem> &tasks,
+                                                             const TaskFilterState &filter, const QDateTime &now)
 {
     const QDate today = now.toLocalTime().date();
     const QDateTime startOfToday = today.startOfDay();
     const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
-    // Sorted as pointers, then copied once in order.
     QList<const TaskItem *> order;
     order.reserve(tasks.size());
     for (const TaskItem &task : tasks) {
@@ -54,6 +53,14 @@ QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, c
             order.append(&task);
     }
     TaskSortOptions::sort(order, filter.sortBy);
+    return order;
+}
+
+QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                                 const QDateTime &now)
+{
+    // Sorted as pointers, then copied once in order.
+    const QList<const TaskItem *> order = filteredAndSortedOrder(tasks, filter, now);
     QList<TaskItem> kept;
     kept.reserve(order.size());
     for (const TaskItem *task : order)
@@ -72,11 +79,22 @@ QString TaskListQuery::groupKey(const TaskItem &task)
 
 QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects)
 {
+    QList<const TaskItem *> order;
+    order.reserve(sortedTasks.size());
+    for (const TaskItem &task : sortedTasks)
+        order.append(&task);
+    return groupedOrder(order, projects);
+}
+
+QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sortedTasks,
+                                             const QList<ProjectOption> &projects)
+{
     QHash<QString, qsizetype> indexOfKey;
     // The key of a file's tasks without a project, worked out once a file.
     QHash<QString, QString> fileKeys;
     QList<TaskGroup> groups;
-    for (const TaskItem &task : sortedTasks) {
+    for (const TaskItem *taskPointer : sortedTasks) {
+        const TaskItem &task = *taskPointer;
         QString key;
         if (!task.projectId.isEmpty()) {
             key = QStringLiteral("project:") + task.projectId;

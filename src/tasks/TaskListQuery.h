@@ -47,11 +47,17 @@ public:
     // The tasks that pass every filter, sorted stably by the sort option.
     static QList<TaskItem> filteredAndSorted(const QList<TaskItem> &tasks, const TaskFilterState &filter,
                                              const QDateTime &now = QDateTime::currentDateTime());
+    // The same, as pointers into `tasks`.
+    static QList<const TaskItem *> filteredAndSortedOrder(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                                          const QDateTime &now);
     static QString groupKey(const TaskItem &task);
     // Project groups (by name, locale-aware) before file groups (by name);
     // inside a group the tasks keep the given order. Equal names fall back
     // to the key.
     static QList<TaskGroup> grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects);
+    // The same over pointers to the sorted tasks.
+    static QList<TaskGroup> groupedOrder(const QList<const TaskItem *> &sortedTasks,
+                                         const QList<ProjectOption> &projects);
     // The visible tasks in the order the list shows them: group by group, in
     // each group's order; a folded group shows none of its tasks.
     static QList<TaskItem> listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);

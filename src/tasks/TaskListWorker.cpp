@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <future>
+
 TaskListWorker::TaskListWorker(QObject *owner)
     : m_owner(owner)
     , m_runner([](std::function<void()> job) { runInBackground(std::move(job)); })
@@ -21,11 +23,18 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
         const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
         if (stale())
             return;
-        QList<TaskItem> visible = TaskListQuery::filteredAndSorted(tasks, filter, now);
+        const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
         if (stale())
             return;
-        QList<TaskGroup> groups = TaskListQuery::grouped(visible, projects);
+        // The groups and the flat list each copy every shown record: the two
+        // copies are made side by side.
+        auto grouping = std::async(std::launch::async, [&] { return TaskListQuery::groupedOrder(order, projects); });
+        QList<TaskItem> visible;
+        visible.reserve(order.size());
+        for (const TaskItem *task : order)
+            visible.append(*task);
         const TaskListCounts counts = TaskListQuery::counts(tasks, visible.size());
+        QList<TaskGroup> groups = grouping.get();
         runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups),
                           counts]() mutable {
             if (generation != worker->m_generation->load()) {

@@ -87,15 +87,17 @@ private:
     qint64 m_longest = 0;
 };
 
-// Runs the event loop until the condition holds (checked on every turn of
-// the loop, so the loop never sleeps between checks as QTest::qWaitFor does).
+// Runs the event loop until the condition holds, checked every millisecond
+// (QTest::qWaitFor sleeps between its checks, and the timer above would not
+// tick while it sleeps).
 bool runUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
 {
     if (condition())
         return true;
     QEventLoop loop;
     QTimer check;
-    check.setInterval(0);
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(1);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         if (condition())
             loop.quit();

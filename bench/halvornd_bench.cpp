@@ -3,16 +3,22 @@
 // real daemon: start to ready with the index written (a first start with no
 // index, and a second start on the index it left), the latency of
 // `gtd tasks`, `gtd metrics` and `gtd projects`, `gtd tasks` right after an
-// outside edit, and peak memory.
+// outside edit, and peak memory; beside them Emacs's org-element parsing the
+// same tree (`emacs --batch`), and at the end a summary of the figures users
+// wait for, with the machine's load.
 //
-//   halvornd_bench [--no-daemon | --starts-only] [--by-hand] [--starts K] [--daemon PATH] [N[/F] ...]
-// N defaults to 10000 100000 100000/200: N headings in files of about 50
-// headings each, or in F files (N/F: a few large files). --no-daemon measures the in-process build and
+//   halvornd_bench [--no-daemon | --starts-only] [--by-hand] [--starts K] [--daemon PATH]
+//                  [--emacs | --no-emacs] [N[/F] ...]
+// N defaults to 10000 10000/20 100000 100000/200: N headings in files of
+// about 50 headings each, or in F files (N/F: a few large files, where one
+// file of about 500 headings is edited at 10,000 and at 100,000 headings).
+// Emacs parses trees of up to 20,000 headings by default (about 40 s a run
+// at 100,000): --emacs for every tree, --no-emacs for none. --no-daemon measures the in-process build and
 // re-index only, --starts-only the daemon's starts only; --starts K times K first and K second starts (default 5,
 // median reported); --daemon runs another halvornd binary (e.g. an older
 // build, for a before/after comparison on the same trees). The daemon gets
-// the environment Tarsel starts it with; --by-hand leaves the environment as
-// it is (halvornd then starts itself again once for malloc on huge pages).
+// the environment Tarsel starts it with; --by-hand starts it without the
+// malloc setting Tarsel gives it.
 #include "GtdTreeGenerator.h"
 
 #include "data/DaemonExchange.h"
@@ -36,6 +42,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <cstdio>
@@ -44,6 +51,15 @@
 namespace {
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+QString loadText()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return QStringLiteral("load unknown");
+    return QStringLiteral("load %1 %2 %3 on %4 cores")
+        .arg(load[0], 0, 'f', 1).arg(load[1], 0, 'f', 1).arg(load[2], 0, 'f', 1).arg(QThread::idealThreadCount());
+}
 
 struct Latency
 {
@@ -100,6 +116,7 @@ struct StartOptions
     bool withDaemon = true;
     bool startsOnly = false;
     bool byHand = false; // without the malloc setting Tarsel starts it with
+    enum class Emacs { Small, All, None } emacs = Emacs::Small;
     int starts = 5;
     QString binary = QStringLiteral(HALVORND_BINARY);
 };
@@ -163,7 +180,61 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void printStarts(const char *what, const std::vector<Started> &starts)
+// What the summary reports of one tree.
+struct TreeFigures
+{
+    QString tree;
+    int headings = 0;
+    int files = 0;
+    double firstStart = 0;  // median ms, no index
+    double secondStart = 0; // median ms, index kept
+    QString startLoad;
+    double emacs = 0; // median ms of Emacs's org-element over the same tree; 0: not run
+    QString emacsLoad;
+    double editP50 = 0, editMax = 0; // a one-state edit seen by the next `gtd metrics`
+    qint64 editsOver20 = 0;
+    size_t edits = 0;
+    QString editLoad;
+};
+std::vector<TreeFigures> summary;
+
+// Emacs from its start to every file of the tree parsed by org-element, as
+// someone who opens their org files in Emacs waits for them: each file read
+// into a buffer in org-mode and parsed whole. Prints the count of headings
+// it found so that a run that read nothing shows.
+double timeEmacs(const QString &root, int runs)
+{
+    const QString script = QStringLiteral(
+        "(progn (require 'org) (require 'org-element)"
+        " (let ((files 0) (headings 0))"
+        "  (dolist (f (directory-files-recursively (car command-line-args-left) \"\\\\.org\\\\'\"))"
+        "   (setq files (1+ files))"
+        "   (with-temp-buffer (insert-file-contents f) (delay-mode-hooks (org-mode))"
+        "    (setq headings (+ headings (length (org-element-map (org-element-parse-buffer) 'headline #'identity))))))"
+        "  (princ (format \"%d %d\" files headings)) (kill-emacs 0)))");
+    std::vector<double> times;
+    QByteArray found;
+    for (int i = 0; i < runs; ++i) {
+        QProcess emacs;
+        QElapsedTimer t;
+        t.start();
+        emacs.start(QStringLiteral("emacs"), {QStringLiteral("--batch"), QStringLiteral("-Q"), QStringLiteral("--eval"), script, root});
+        if (!emacs.waitForFinished(600000) || emacs.exitCode() != 0) {
+            std::printf("Emacs org-element: not run (%s)\n", qPrintable(emacs.errorString()));
+            return 0;
+        }
+        times.push_back(ms(t.nsecsElapsed()));
+        found = emacs.readAllStandardOutput().trimmed();
+    }
+    std::sort(times.begin(), times.end());
+    const QList<QByteArray> counts = found.split(' ');
+    std::printf("Emacs org-element parse of the tree: median %8.1f ms over %d (%s files, %s headings; %s)\n",
+                times[times.size() / 2], runs, counts.value(0).constData(), counts.value(1).constData(),
+                qPrintable(loadText()));
+    return times[times.size() / 2];
+}
+
+double printStarts(const char *what, const std::vector<Started> &starts)
 {
     std::vector<double> serving, ready;
     bool metrics = true;
@@ -173,9 +244,11 @@ void printStarts(const char *what, const std::vector<Started> &starts)
         metrics = metrics && s.metricsFile;
     }
     std::printf("%s to ready, index written: median %8.1f ms (min %.1f, max %.1f over %zu; serving after %.1f ms; "
-                "gtd.json written by then: %s)\n",
+                "gtd.json written by then: %s; %s)\n",
                 what, median(ready), *std::min_element(ready.begin(), ready.end()),
-                *std::max_element(ready.begin(), ready.end()), ready.size(), median(serving), metrics ? "yes" : "no");
+                *std::max_element(ready.begin(), ready.end()), ready.size(), median(serving), metrics ? "yes" : "no",
+                qPrintable(loadText()));
+    return median(ready);
 }
 
 // In process: the cold build and the one-file re-index. Returns the file
@@ -245,11 +318,22 @@ void run(int headings, int fileCount, const StartOptions &startOptions)
     const QString cache = dir.path() + QStringLiteral("/cache");
     QDir().mkpath(cache);
     const auto gen = GtdTreeGenerator::generate(root, headings, 1, fileCount);
-    std::printf("\n== %d headings in %d files (%.1f MB)\n", gen.headings, gen.files, double(gen.bytes) / 1e6);
+    std::printf("\n== %d headings in %d files (%.1f MB; %s)\n", gen.headings, gen.files, double(gen.bytes) / 1e6,
+                qPrintable(loadText()));
+    TreeFigures figures;
+    figures.tree = QStringLiteral("%1 headings in %2 files").arg(gen.headings).arg(gen.files);
+    figures.headings = gen.headings;
+    figures.files = gen.files;
+    const bool withEmacs = startOptions.emacs == StartOptions::Emacs::All
+        || (startOptions.emacs == StartOptions::Emacs::Small && headings <= 20000);
 
     const QString path = startOptions.startsOnly ? QString() : buildInProcess(root, cache);
     if (!startOptions.withDaemon)
         return;
+    if (withEmacs) {
+        figures.emacs = timeEmacs(root, headings <= 20000 ? 3 : 1);
+        figures.emacsLoad = loadText();
+    }
     // The real daemon on the same tree. First starts: each with a cache of
     // its own, the index built from nothing. Second starts: on the index the
     // previous run left. The ready latch holds model requests until the
@@ -263,17 +347,21 @@ void run(int headings, int fileCount, const StartOptions &startOptions)
         firstStarts.push_back(startDaemon(first, startOptions, root, daemonCache, config));
         stopDaemon(first);
     }
-    printStarts("first start (no index)", firstStarts);
+    figures.firstStart = printStarts("first start (no index)", firstStarts);
+    figures.startLoad = loadText();
+    if (figures.emacs > 0)
+        std::printf("first start to ready against Emacs's parse: %.1fx faster\n", figures.emacs / figures.firstStart);
     QProcess daemon;
     for (int k = 0; k < std::max(1, startOptions.starts); ++k) {
         secondStarts.push_back(startDaemon(daemon, startOptions, root, daemonCache, config));
         if (k + 1 < std::max(1, startOptions.starts))
             stopDaemon(daemon);
     }
-    printStarts("second start (index kept)", secondStarts);
+    figures.secondStart = printStarts("second start (index kept)", secondStarts);
     if (startOptions.startsOnly) {
         std::printf("daemon memory after start: peak %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"));
         stopDaemon(daemon);
+        summary.push_back(figures);
         return;
     }
     // Requests are measured on the daemon of the last second start.
@@ -398,13 +486,49 @@ void run(int headings, int fileCount, const StartOptions &startOptions)
             const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 20.0; });
             std::sort(times.begin(), times.end());
             std::printf("gtd metrics right after a one-state outside edit: p50 %8.1f ms, max %8.1f ms, over 20 ms in "
-                        "%lld of %zu; %d replies held the edit\n",
-                        times[times.size() / 2], times.back(), static_cast<long long>(over), times.size(), held);
+                        "%lld of %zu; %d replies held the edit (%s)\n",
+                        times[times.size() / 2], times.back(), static_cast<long long>(over), times.size(), held,
+                        qPrintable(loadText()));
+            figures.editP50 = times[times.size() / 2];
+            figures.editMax = times.back();
+            figures.editsOver20 = over;
+            figures.edits = times.size();
+            figures.editLoad = loadText();
         }
     }
     std::printf("daemon memory: peak %.0f MB, now %.0f MB\n", memoryMb(daemon.processId(), "VmHWM:"),
                 memoryMb(daemon.processId(), "VmRSS:"));
     stopDaemon(daemon);
+    summary.push_back(figures);
+}
+
+// The figures users wait for, one line each, with the load beside them.
+void printSummary()
+{
+    std::printf("\n== summary (%s)\n", qPrintable(loadText()));
+    for (const TreeFigures &f : summary) {
+        std::printf("%s:\n", qPrintable(f.tree));
+        std::printf("  first start -> ready (no index):  median %8.1f ms (%s)\n", f.firstStart, qPrintable(f.startLoad));
+        std::printf("  second start -> ready (index):    median %8.1f ms\n", f.secondStart);
+        if (f.emacs > 0)
+            std::printf("  Emacs org-element on the tree:    median %8.1f ms (%s): halvornd's first start %.1fx faster\n",
+                        f.emacs, qPrintable(f.emacsLoad), f.emacs / f.firstStart);
+        if (f.edits > 0)
+            std::printf("  one-file edit seen by the next request: p50 %.1f ms, max %.1f ms, over 20 ms in %lld of %zu (%s)\n",
+                        f.editP50, f.editMax, static_cast<long long>(f.editsOver20), f.edits, qPrintable(f.editLoad));
+    }
+    // The same edit (one state in a file of about 500 headings) at 10,000 and
+    // at 100,000 headings: flat when the two are about equal.
+    const auto fewLarge = [](int headings) -> const TreeFigures * {
+        for (const TreeFigures &f : summary)
+            if (f.headings >= headings && f.headings < headings + headings / 10 && f.edits > 0 && f.files > 0
+                && f.headings / f.files >= 400)
+                return &f;
+        return nullptr;
+    };
+    if (const TreeFigures *small = fewLarge(10000), *large = fewLarge(100000); small && large)
+        std::printf("the same one-file edit at 100,000 against 10,000 headings: %.1f ms against %.1f ms (%.2fx)\n",
+                    large->editP50, small->editP50, large->editP50 / small->editP50);
 }
 
 } // namespace
@@ -425,14 +549,19 @@ int main(int argc, char *argv[])
             options.byHand = true;
         else if (arg == "--starts" && i + 1 < argc)
             options.starts = QByteArray(argv[++i]).toInt();
+        else if (arg == "--emacs")
+            options.emacs = StartOptions::Emacs::All;
+        else if (arg == "--no-emacs")
+            options.emacs = StartOptions::Emacs::None;
         else if (arg == "--daemon" && i + 1 < argc)
             options.binary = QString::fromLocal8Bit(argv[++i]);
         else
             sizes << qMakePair(arg.split('/').first().toInt(), arg.contains('/') ? arg.split('/').last().toInt() : 0);
     }
     if (sizes.isEmpty())
-        sizes = {{10000, 0}, {100000, 0}, {100000, 200}};
+        sizes = {{10000, 0}, {10000, 20}, {100000, 0}, {100000, 200}};
     for (const auto &[headings, files] : sizes)
         run(headings, files, options);
+    printSummary();
     return 0;
 }

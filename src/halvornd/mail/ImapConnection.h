@@ -3,19 +3,20 @@
 #include "halvornd/mail/ImapResponse.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
 #include <chrono>
-#include <optional>
+#include <memory>
 
-typedef void CURL;
+class ImapTransport;
 
-// One logged-in IMAP session. libcurl connects (TLS, or STARTTLS on a plain
-// port), verifies the server's certificate and logs in; the commands after
-// that are written and read here, so literals in FETCH replies arrive whole.
-// The password goes to libcurl only: it is never kept, logged or shown.
+// One logged-in IMAP session. The transport (CurlImapTransport: libcurl
+// connects with TLS, or STARTTLS on a plain port, verifies the server's
+// certificate and logs in; the commands after that are written and read
+// there, so literals in FETCH replies arrive whole) lives in the mail
+// library (MailLibrary), loaded when mail is first read. The password goes
+// to libcurl only: it is never kept, logged or shown.
 class ImapConnection
 {
 public:
@@ -50,25 +51,12 @@ public:
     // A transport failure gives ok false and an empty status, with error().
     Result command(const QByteArray &command);
 
-    QString error() const { return m_error; }
+    QString error() const;
 
     // The last line the server sent during connect and login (tag removed).
-    const QByteArray &lastServerLine() const { return m_lastServerLine; }
+    const QByteArray &lastServerLine() const;
 
 private:
-    static int debugCallback(CURL *, int type, char *data, size_t size, void *self);
-    bool sendAll(const QByteArray &bytes);
-    bool fill();
-    bool waitSocket(bool forWrite);
-    std::optional<QByteArray> takeResponse();
-    qint64 remainingMs() const;
-
-    CURL *m_curl = nullptr;
-    QByteArray m_buffer;
-    QByteArray m_lastServerLine;
-    QString m_error;
-    QElapsedTimer m_clock;
-    qint64 m_totalMs = 30000;
-    int m_tag = 0;
-    bool m_loggedIn = false;
+    std::unique_ptr<ImapTransport> m_transport; // null when the mail library cannot be loaded
+    QString m_loadError;
 };

@@ -5,7 +5,8 @@
 
 // The fields of a message's header block that the unread list shows,
 // decoded: MIME encoded-words in the subject and the sender's name turned
-// into text, the date into seconds since 1970. Uses GMime.
+// into text, the date into seconds since 1970. GMime does the work, in the
+// mail library (MailLibrary); empty fields when that cannot be loaded.
 class MailHeaderDecoder
 {
 public:

@@ -26,7 +26,8 @@ std::tm toTm(QDate date, QTime time)
 
 qint64 OrgDates::localToEpoch(QDate date, QTime time)
 {
-    tzset();
+    // mktime() reads the zone as tzset() does: no call of our own (each
+    // takes the C library's lock and looks at the zone file again).
     std::tm tm = toTm(date, time);
     return qint64(mktime(&tm));
 }

@@ -1,6 +1,9 @@
 #include "halvornd/org/OrgEditor.h"
 
 #include "halvornd/org/OrgChars.h"
+#include "halvornd/org/OrgLines.h"
+#include "halvornd/org/OrgPlanningLine.h"
+#include "halvornd/org/OrgPropertyDrawer.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "platform/StatisticsCookie.h"
 
@@ -11,96 +14,6 @@ namespace {
 
 using OrgChars::isBlank;
 
-// Offset just after the stars and the blanks that follow them.
-qsizetype headingTextStart(const OrgDocument &doc, const OrgHeading &h)
-{
-    const OrgLine &line = doc.lines()[size_t(h.line)];
-    const char *s = doc.bytes().constData();
-    qsizetype p = line.start + h.level;
-    while (p < line.contentEnd() && isBlank(s[p]))
-        ++p;
-    return p;
-}
-
-// End of a line's text with trailing blanks left out.
-qsizetype trimmedEnd(const OrgDocument &doc, int line, qsizetype notBefore)
-{
-    const OrgLine &l = doc.lines()[size_t(line)];
-    const char *s = doc.bytes().constData();
-    qsizetype e = l.contentEnd();
-    while (e > notBefore && isBlank(s[e - 1]))
-        --e;
-    return e;
-}
-
-QByteArray leadingBlanks(const OrgDocument &doc, int line)
-{
-    const QByteArrayView text = doc.lineText(line);
-    qsizetype n = 0;
-    while (n < text.size() && isBlank(text[n]))
-        ++n;
-    return text.first(n).toByteArray();
-}
-
-// Inserts whole lines before line `before` (lineCount(): at the end). A file
-// whose last line has no terminator keeps that convention.
-void insertLines(OrgEdit &edit, const OrgDocument &doc, int before, const QList<QByteArray> &lines)
-{
-    if (lines.isEmpty())
-        return;
-    const QByteArray eol = doc.lineTerminator();
-    QByteArray text;
-    if (before < doc.lineCount() || doc.endsWithTerminator()) {
-        for (const QByteArray &l : lines) {
-            text += l;
-            text += eol;
-        }
-        edit.add(doc.lineStart(before), 0, text);
-        return;
-    }
-    for (const QByteArray &l : lines) {
-        text += eol;
-        text += l;
-    }
-    edit.add(doc.bytes().size(), 0, text);
-}
-
-// Removes lines [first, end). When they are the last lines of a file without
-// a final terminator, the terminator before them goes instead, so the file
-// keeps ending without one.
-void removeLines(OrgEdit &edit, const OrgDocument &doc, int first, int end)
-{
-    if (first >= end)
-        return;
-    if (end >= doc.lineCount() && !doc.endsWithTerminator() && first > 0) {
-        const qsizetype from = doc.lines()[size_t(first - 1)].contentEnd();
-        edit.add(from, doc.bytes().size() - from, QByteArray());
-        return;
-    }
-    const qsizetype from = doc.lineStart(first);
-    edit.add(from, doc.lineStart(end) - from, QByteArray());
-}
-
-// Splits a text into lines without terminators (a final terminator ends the last line).
-QList<QByteArray> splitLines(const QByteArray &text)
-{
-    QList<QByteArray> out;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        qsizetype nl = text.indexOf('\n', pos);
-        if (nl < 0) {
-            out << text.mid(pos);
-            break;
-        }
-        qsizetype end = nl;
-        if (end > pos && text[end - 1] == '\r')
-            --end;
-        out << text.mid(pos, end - pos);
-        pos = nl + 1;
-    }
-    return out;
-}
-
 int headingLevelOf(const QByteArray &line)
 {
     qsizetype n = 0;
@@ -109,19 +22,6 @@ int headingLevelOf(const QByteArray &line)
     if (n == 0 || n >= line.size() || !isBlank(line[n]))
         return 0;
     return int(n);
-}
-
-const char *planningWord(OrgPlanningKind kind)
-{
-    switch (kind) {
-    case OrgPlanningKind::Closed:
-        return "CLOSED:";
-    case OrgPlanningKind::Deadline:
-        return "DEADLINE:";
-    case OrgPlanningKind::Scheduled:
-        return "SCHEDULED:";
-    }
-    return "";
 }
 
 } // namespace
@@ -187,7 +87,7 @@ OrgEdit OrgEditor::setKeyword(const OrgDocument &doc, int h, const QString &keyw
     }
     if (kw.isEmpty())
         return edit;
-    const qsizetype at = headingTextStart(doc, hd);
+    const qsizetype at = OrgLines::headingTextStart(doc, hd);
     const bool rest = at < doc.lines()[size_t(hd.line)].contentEnd();
     edit.add(at, 0, rest ? kw + ' ' : kw);
     return edit;
@@ -254,7 +154,7 @@ OrgEdit OrgEditor::setPriority(const OrgDocument &doc, int h, char priority) con
     } else if (!hd.keyword.isNull()) {
         edit.add(hd.keyword.end(), 0, ' ' + cookie);
     } else {
-        const qsizetype at = headingTextStart(doc, hd);
+        const qsizetype at = OrgLines::headingTextStart(doc, hd);
         edit.add(at, 0, at < contentEnd ? cookie + ' ' : cookie);
     }
     return edit;
@@ -282,7 +182,7 @@ OrgEdit OrgEditor::setTags(const OrgDocument &doc, int h, const QStringList &tag
     }
     if (joined.isEmpty())
         return edit;
-    const qsizetype at = trimmedEnd(doc, hd.line, floor);
+    const qsizetype at = OrgLines::trimmedEnd(doc, hd.line, floor);
     edit.add(at, 0, ' ' + joined);
     return edit;
 }
@@ -337,122 +237,7 @@ OrgEdit OrgEditor::setPlanning(const OrgDocument &doc, int h, OrgPlanningKind ki
 OrgEdit OrgEditor::setPlanning(const OrgDocument &doc, int h,
                                const QList<QPair<OrgPlanningKind, QByteArray>> &items) const
 {
-    OrgEdit edit;
-    const OrgHeading &hd = doc.heading(h);
-    // The last request for a kind wins.
-    std::optional<QByteArray> wanted[3];
-    QList<OrgPlanningKind> order;
-    for (const auto &item : items) {
-        if (!wanted[int(item.first)])
-            order << item.first;
-        wanted[int(item.first)] = item.second;
-    }
-
-    if (hd.planningLine < 0) {
-        QByteArray line = structureIndent(doc, h);
-        bool any = false;
-        for (OrgPlanningKind kind : {OrgPlanningKind::Closed, OrgPlanningKind::Deadline, OrgPlanningKind::Scheduled}) {
-            const auto &w = wanted[int(kind)];
-            if (!w || w->isEmpty())
-                continue;
-            if (any)
-                line += ' ';
-            line += planningWord(kind);
-            line += ' ';
-            line += *w;
-            any = true;
-        }
-        if (any)
-            insertLines(edit, doc, hd.line + 1, {line});
-        return edit;
-    }
-
-    const OrgLine &pl = doc.lines()[size_t(hd.planningLine)];
-    const char *s = doc.bytes().constData();
-    // Does anything stay on the line?
-    bool keepsSomething = false;
-    for (int k = 0; k < 3; ++k) {
-        const bool present = !hd.planning[k].item.isNull();
-        if ((present && !(wanted[k] && wanted[k]->isEmpty())) || (!present && wanted[k] && !wanted[k]->isEmpty()))
-            keepsSomething = true;
-    }
-    if (!keepsSomething) {
-        // Only remove the line when nothing but the items and blanks is on it.
-        std::vector<bool> covered(size_t(pl.length), false);
-        for (const auto &it : hd.planning)
-            if (!it.item.isNull())
-                for (qsizetype i = it.item.start; i < it.item.end(); ++i)
-                    covered[size_t(i - pl.start)] = true;
-        bool onlyItems = true;
-        for (qsizetype i = 0; i < pl.length; ++i)
-            if (!covered[size_t(i)] && !isBlank(s[pl.start + i]))
-                onlyItems = false;
-        if (onlyItems) {
-            removeLines(edit, doc, hd.planningLine, hd.planningLine + 1);
-            return edit;
-        }
-    }
-
-    const qsizetype lineEnd = trimmedEnd(doc, hd.planningLine, pl.start);
-    // Every existing item goes and new ones come: they take the place of the old ones.
-    bool keepsOld = false;
-    qsizetype firstItem = -1;
-    qsizetype lastItem = -1;
-    for (int k = 0; k < 3; ++k) {
-        const OrgPlanningItem &it = hd.planning[k];
-        if (it.item.isNull())
-            continue;
-        if (!(wanted[k] && wanted[k]->isEmpty()))
-            keepsOld = true;
-        if (firstItem < 0 || it.item.start < firstItem)
-            firstItem = it.item.start;
-        lastItem = std::max(lastItem, it.item.end());
-    }
-    if (!keepsOld && firstItem >= 0 && lastItem == lineEnd) {
-        QByteArray items;
-        for (OrgPlanningKind kind : order) {
-            const int k = int(kind);
-            if (!wanted[k] || wanted[k]->isEmpty())
-                continue;
-            if (!items.isEmpty())
-                items += ' ';
-            items += QByteArray(planningWord(kind)) + ' ' + *wanted[k];
-        }
-        edit.add(firstItem, lineEnd - firstItem, items);
-        return edit;
-    }
-    for (int k = 0; k < 3; ++k) {
-        const OrgPlanningItem &it = hd.planning[k];
-        if (it.item.isNull() || !wanted[k])
-            continue;
-        if (!wanted[k]->isEmpty()) {
-            if (doc.view(it.timestamp) != *wanted[k])
-                edit.add(it.timestamp.start, it.timestamp.length, *wanted[k]);
-            continue;
-        }
-        // Remove the item with the blanks after it; the last item on the
-        // line takes the blanks before it instead.
-        qsizetype from = it.item.start;
-        qsizetype to = it.item.end();
-        while (to < pl.contentEnd() && isBlank(s[to]))
-            ++to;
-        if (to >= lineEnd) {
-            to = it.item.end();
-            while (from > pl.start && isBlank(s[from - 1]))
-                --from;
-            if (from == pl.start) // the only text: keep the indentation
-                while (from < it.item.start && isBlank(s[from]))
-                    ++from;
-        }
-        edit.add(from, to - from, QByteArray());
-    }
-    for (OrgPlanningKind kind : order) {
-        const int k = int(kind);
-        if (!hd.planning[k].item.isNull() || !wanted[k] || wanted[k]->isEmpty())
-            continue;
-        edit.add(lineEnd, 0, QByteArray(" ") + planningWord(kind) + ' ' + *wanted[k]);
-    }
-    return edit;
+    return OrgPlanningLine::set(doc, h, items, structureIndent(doc, h));
 }
 
 OrgEdit OrgEditor::setProperty(const OrgDocument &doc, int h, const QByteArray &key, const QByteArray &value) const
@@ -468,119 +253,7 @@ OrgEdit OrgEditor::removeProperty(const OrgDocument &doc, int h, const QByteArra
 OrgEdit OrgEditor::setProperties(const OrgDocument &doc, int h,
                                  const QList<QPair<QByteArray, QByteArray>> &properties) const
 {
-    OrgEdit edit;
-    const OrgHeading &hd = doc.heading(h);
-    const auto props = doc.properties(h);
-
-    if (hd.drawerBegin < 0) {
-        QList<QByteArray> keys;
-        QList<QByteArray> lines;
-        const QByteArray indent = structureIndent(doc, h);
-        for (const auto &[key, value] : properties) {
-            // A later entry for the same key replaces an earlier one.
-            for (qsizetype i = keys.size() - 1; i >= 0; --i)
-                if (keys[i].compare(key, Qt::CaseInsensitive) == 0) {
-                    keys.removeAt(i);
-                    lines.removeAt(i);
-                }
-            if (value.isEmpty())
-                continue;
-            keys << key;
-            lines << indent + ':' + key + ": " + value;
-        }
-        if (lines.isEmpty())
-            return edit;
-        lines.prepend(indent + ":PROPERTIES:");
-        lines.append(indent + ":END:");
-        insertLines(edit, doc, hd.planningLine >= 0 ? hd.planningLine + 1 : hd.line + 1, lines);
-        return edit;
-    }
-
-    // The column values are aligned to, if they are.
-    int column = -1;
-    {
-        bool aligned = true;
-        bool padded = false;
-        int count = 0;
-        for (const OrgProperty &p : props) {
-            if (p.value.isEmpty())
-                continue;
-            const QByteArrayView gap = doc.view(OrgRange{p.keyEnd, p.value.start - p.keyEnd});
-            if (gap.contains('\t'))
-                aligned = false;
-            if (gap.size() > 1)
-                padded = true;
-            const int col = int(p.value.start - doc.lineStart(p.line));
-            if (column < 0)
-                column = col;
-            else if (column != col)
-                aligned = false;
-            ++count;
-        }
-        if (!aligned || count == 0 || (count == 1 && !padded))
-            column = -1;
-    }
-
-    const char *s = doc.bytes().constData();
-    std::vector<bool> removed(props.size(), false);
-    QList<QPair<QByteArray, QByteArray>> added; // key, line
-    QByteArray indent = props.empty() ? leadingBlanks(doc, hd.drawerEnd) : leadingBlanks(doc, props.back().line);
-    for (const auto &[key, value] : properties) {
-        // A later entry for a key added here replaces the earlier one.
-        added.removeIf([&](const auto &a) { return a.first.compare(key, Qt::CaseInsensitive) == 0; });
-        bool found = false;
-        for (size_t i = 0; i < props.size(); ++i) {
-            const OrgProperty &p = props[i];
-            if (removed[i] || doc.view(p.key).compare(key, Qt::CaseInsensitive) != 0)
-                continue;
-            if (value.isEmpty()) {
-                removed[i] = true; // every line of that key goes
-                found = true;
-                continue;
-            }
-            if (found)
-                continue;
-            found = true;
-            if (doc.view(p.value) == value)
-                continue;
-            if (!p.value.isEmpty()) {
-                edit.add(p.value.start, p.value.length, value);
-            } else {
-                const qsizetype end = doc.lines()[size_t(p.line)].contentEnd();
-                const bool blank = p.keyEnd < end && isBlank(s[p.keyEnd]);
-                edit.add(p.keyEnd, end - p.keyEnd, blank ? doc.view(OrgRange{p.keyEnd, end - p.keyEnd}).toByteArray() + value
-                                                         : ' ' + value);
-            }
-        }
-        if (found || value.isEmpty())
-            continue;
-        QByteArray line = indent + ':' + key + ':';
-        if (column > line.size())
-            line += QByteArray(column - line.size(), ' ');
-        else
-            line += ' ';
-        line += value;
-        added.append(qMakePair(key, line));
-    }
-
-    const bool anyRemoved = std::find(removed.begin(), removed.end(), true) != removed.end();
-    if (anyRemoved && added.isEmpty()) {
-        const bool allRemoved = std::find(removed.begin(), removed.end(), false) == removed.end();
-        const bool onlyProperties = int(props.size()) == hd.drawerEnd - hd.drawerBegin - 1;
-        if (allRemoved && onlyProperties) {
-            OrgEdit whole;
-            removeLines(whole, doc, hd.drawerBegin, hd.drawerEnd + 1);
-            return whole;
-        }
-    }
-    for (size_t i = 0; i < props.size(); ++i)
-        if (removed[i])
-            removeLines(edit, doc, props[i].line, props[i].line + 1);
-    QList<QByteArray> addedLines;
-    for (const auto &a : added)
-        addedLines << a.second;
-    insertLines(edit, doc, hd.drawerEnd, addedLines);
-    return edit;
+    return OrgPropertyDrawer::set(doc, h, properties, structureIndent(doc, h));
 }
 
 OrgEdit OrgEditor::appendBody(const OrgDocument &doc, int h, const QString &text) const
@@ -590,17 +263,17 @@ OrgEdit OrgEditor::appendBody(const OrgDocument &doc, int h, const QString &text
     const QByteArray body = OrgSanitizer::bodyText(text, "\n");
     if (body.trimmed().isEmpty())
         return edit;
-    QList<QByteArray> lines = splitLines(body + '\n');
+    QList<QByteArray> lines = OrgLines::splitLines(body + '\n');
     int lastText = -1;
     for (int i = hd.bodyBegin; i < hd.bodyEnd; ++i)
         if (!doc.lineText(i).trimmed().isEmpty())
             lastText = i;
     if (lastText < 0) {
-        insertLines(edit, doc, hd.bodyBegin, lines);
+        OrgLines::insertLines(edit, doc, hd.bodyBegin, lines);
         return edit;
     }
     lines.prepend(QByteArray());
-    insertLines(edit, doc, lastText + 1, lines);
+    OrgLines::insertLines(edit, doc, lastText + 1, lines);
     return edit;
 }
 
@@ -615,9 +288,9 @@ OrgEdit OrgEditor::setBody(const OrgDocument &doc, int h, const QString &text) c
     const QByteArray body = OrgSanitizer::bodyText(text, "\n");
     QList<QByteArray> lines;
     if (!body.trimmed().isEmpty())
-        lines = splitLines(body + '\n');
+        lines = OrgLines::splitLines(body + '\n');
     if (lastText < 0) {
-        insertLines(edit, doc, hd.bodyBegin, lines);
+        OrgLines::insertLines(edit, doc, hd.bodyBegin, lines);
         return edit;
     }
     // Unchanged text: no splice.
@@ -627,7 +300,7 @@ OrgEdit OrgEditor::setBody(const OrgDocument &doc, int h, const QString &text) c
     if (current == lines)
         return edit;
     if (lines.isEmpty()) {
-        removeLines(edit, doc, hd.bodyBegin, lastText + 1);
+        OrgLines::removeLines(edit, doc, hd.bodyBegin, lastText + 1);
         return edit;
     }
     const QByteArray eol = doc.lineTerminator();
@@ -739,7 +412,7 @@ OrgEdit OrgEditor::insertSubtree(const OrgDocument &doc, InsertPoint point, cons
     if (!validPoint(doc, point) || subtree.isEmpty())
         return edit;
     const QByteArray text = relevel(subtree, levelAt(doc, point));
-    insertLines(edit, doc, insertLine(doc, point), splitLines(text));
+    OrgLines::insertLines(edit, doc, insertLine(doc, point), OrgLines::splitLines(text));
     return edit;
 }
 
@@ -770,7 +443,7 @@ OrgEdit OrgEditor::moveSubtree(const OrgDocument &doc, int h, InsertPoint point)
     if ((at == hd.line || at == hd.subtreeEnd) && level == hd.level)
         return edit; // already there
     const QByteArray text = extractSubtree(doc, h, level);
-    insertLines(edit, doc, at, splitLines(text));
+    OrgLines::insertLines(edit, doc, at, OrgLines::splitLines(text));
     const OrgRange r = doc.subtreeRange(h);
     edit.add(r.start, r.length, QByteArray());
     return edit;

@@ -4,14 +4,96 @@
 
 #include <QHash>
 
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// Values that follow from the time zone, remembered for the zone the TZ
+// variable names (none: the system's). The C library takes a process-wide
+// lock and looks at the zone file again on each conversion, so the scan's
+// threads queued there: each value is worked out once, shared by the
+// threads, and each thread keeps its own copy of those it used.
+struct ThreadMemo
+{
+    QHash<qint64, qint64> values;
+    QByteArray zone;
+};
+struct SharedMemo
+{
+    std::mutex mutex;
+    QHash<qint64, qint64> values;
+    QByteArray zone;
+};
+
+constexpr qint64 offsetChanges = std::numeric_limits<qint64>::min();
+constexpr qint64 memoLimit = 100000;
+
+template<typename Compute>
+qint64 remembered(ThreadMemo &mine, SharedMemo &shared, qint64 key, Compute compute)
+{
+    const char *tz = ::getenv("TZ");
+    const QByteArrayView zone = tz ? QByteArrayView(tz) : QByteArrayView("-");
+    if (mine.zone != zone || mine.values.size() > memoLimit) {
+        mine.values.clear();
+        mine.zone = zone.toByteArray();
+    }
+    if (const auto it = mine.values.constFind(key); it != mine.values.constEnd())
+        return *it;
+    std::optional<qint64> known;
+    {
+        std::lock_guard lock(shared.mutex);
+        if (shared.zone != zone || shared.values.size() > memoLimit) {
+            shared.values.clear();
+            shared.zone = zone.toByteArray();
+        }
+        if (const auto it = shared.values.constFind(key); it != shared.values.constEnd())
+            known = *it;
+    }
+    if (!known) {
+        known = compute();
+        std::lock_guard lock(shared.mutex);
+        if (shared.zone == zone)
+            shared.values.insert(key, *known);
+    }
+    mine.values.insert(key, *known);
+    return *known;
+}
+
+// The offset from UTC of the local wall clock at an instant.
+qint64 offsetAt(qint64 secondsSinceEpoch)
+{
+    const QDateTime wall = OrgDates::epochToLocal(secondsSinceEpoch);
+    return QDateTime(wall.date(), wall.time(), Qt::UTC).toSecsSinceEpoch() - secondsSinceEpoch;
+}
+
+} // namespace
+
 qint64 DateText::localToEpoch(const QDate &date, const QTime &time)
 {
+    // A day whose first and last minute are a whole day's span apart in
+    // UTC has one offset all day: every wall clock time of it is that far
+    // from UTC. Two conversions per day, not one per minute that occurs.
+    thread_local ThreadMemo days;
+    static SharedMemo sharedDays;
+    constexpr qint64 lastMinute = 23 * 3600 + 59 * 60;
+    const qint64 start = remembered(days, sharedDays, date.toJulianDay(), [&date] {
+        const qint64 first = OrgDates::localToEpoch(date, QTime(0, 0));
+        const qint64 last = OrgDates::localToEpoch(date, QTime(23, 59));
+        return last - first == lastMinute ? first : offsetChanges;
+    });
+    if (start != offsetChanges && time.isValid())
+        return start + time.hour() * 3600 + time.minute() * 60 + time.second();
+
+    // A day with a change of offset: each minute on its own, as the C library reads it.
     thread_local QHash<qint64, qint64> memo;
     const qint64 key = date.toJulianDay() * 1440 + time.hour() * 60 + time.minute();
     auto it = memo.constFind(key);
     if (it != memo.constEnd())
         return *it + time.second();
-    if (memo.size() > 100000)
+    if (memo.size() > memoLimit)
         memo.clear();
     const qint64 epoch = OrgDates::localToEpoch(date, QTime(time.hour(), time.minute()));
     memo.insert(key, epoch);
@@ -20,19 +102,31 @@ qint64 DateText::localToEpoch(const QDate &date, const QTime &time)
 
 QDateTime DateText::wallClockOf(qint64 secondsSinceEpoch)
 {
-    // The zone's offset is the same through each hour.
+    // A UTC day with the same offset at its first and its last second has
+    // that offset all day.
+    thread_local ThreadMemo days;
+    static SharedMemo sharedDays;
+    const qint64 day = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 86400 : (secondsSinceEpoch - 86399) / 86400;
+    const qint64 dayOffset = remembered(days, sharedDays, day, [day] {
+        const qint64 first = offsetAt(day * 86400);
+        return first == offsetAt(day * 86400 + 86399) ? first : offsetChanges;
+    });
+    if (dayOffset != offsetChanges)
+        return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch + dayOffset, Qt::UTC);
+
+    // A day with a change: the zone's offset is the same through each
+    // minute (not each hour: some zones change on the half hour).
     thread_local QHash<qint64, qint64> offsets;
-    const qint64 hour = secondsSinceEpoch / 3600;
-    auto it = offsets.constFind(hour);
+    const qint64 minute = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 60 : (secondsSinceEpoch - 59) / 60;
+    auto it = offsets.constFind(minute);
     qint64 offset;
     if (it != offsets.constEnd()) {
         offset = *it;
     } else {
-        if (offsets.size() > 100000)
+        if (offsets.size() > memoLimit)
             offsets.clear();
-        const QDateTime wall = OrgDates::epochToLocal(hour * 3600);
-        offset = QDateTime(wall.date(), wall.time(), Qt::UTC).toSecsSinceEpoch() - hour * 3600;
-        offsets.insert(hour, offset);
+        offset = offsetAt(minute * 60);
+        offsets.insert(minute, offset);
     }
     return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch + offset, Qt::UTC);
 }

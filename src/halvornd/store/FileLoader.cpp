@@ -267,6 +267,9 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         entryOf[size_t(h)] = int(snap->entries.size());
         snap->entries.append(std::move(e));
     }
+    for (int ei = 0; ei < snap->entries.size(); ++ei)
+        if (snap->entries.at(ei).projectEntry < 0 && !snap->entries.at(ei).projectProperty.isEmpty())
+            snap->linkedByProperty.append(ei);
     snap->counts = MetricsFile::count(*snap);
     return snap;
 }

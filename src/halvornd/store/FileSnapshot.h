@@ -41,6 +41,10 @@ struct FileSnapshot
     QDateTime modified;
     std::shared_ptr<const OrgDocument> document;
     QList<TaskEntry> entries;  // task headings, file order
+    // Entries that join a project through a :PROJECT: property (no PROJECT
+    // heading above them), so that what depends on other files is found
+    // without looking at every entry of every file.
+    QList<int> linkedByProperty;
     QStringList fileTags;
     QString fileArea;          // #+PROPERTY: AREA or a file-level drawer
     QString folderArea;        // configured area whose dir holds the file

@@ -10,6 +10,7 @@ GtdModel::GtdModel(GtdSettings settings, QList<std::shared_ptr<const FileSnapsho
     : m_settings(std::move(settings)), m_files(std::move(files))
 {
     m_resolved.resize(m_files.size());
+    m_members.resize(m_files.size());
     for (const auto &f : std::as_const(m_files))
         m_taskCount += f->entries.size();
     m_ids.reserve(m_taskCount);
@@ -66,7 +67,7 @@ QStringList GtdModel::duplicateIds() const
     return out;
 }
 
-void GtdModel::resolveFile(int fi, QList<Ref> &linkedByProperty, QSet<QString> *memberKeys)
+void GtdModel::resolveFile(int fi, QList<Ref> &linkedByProperty, QSet<MemberKey> *memberKeys)
 {
     const FileSnapshot &f = *m_files.at(fi);
     QList<Resolved> &res = m_resolved[fi];
@@ -100,9 +101,9 @@ void GtdModel::resolveFile(int fi, QList<Ref> &linkedByProperty, QSet<QString> *
         }
         if (r.project.isValid() && !e.isProject) {
             const QString &key = m_resolved.at(r.project.file).at(r.project.entry).taskId;
-            m_members[key] << Ref{fi, ei};
+            m_members[r.project.file][key] << Ref{fi, ei};
             if (memberKeys)
-                memberKeys->insert(key);
+                memberKeys->insert(MemberKey{r.project.file, key});
         }
     }
 }
@@ -165,10 +166,8 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
             continue;
         const FileSnapshot &f = previous.file(other);
         bool depends = false;
-        for (int ei = 0; ei < f.entries.size(); ++ei) {
+        for (const int ei : f.linkedByProperty) {
             const TaskEntry &e = f.entries.at(ei);
-            if (e.projectProperty.isEmpty() || e.projectEntry >= 0)
-                continue;
             const Ref project = previous.m_resolved.at(other).at(ei).project;
             if (!project.isValid() || project.file == fi) {
                 if (e.isProject)
@@ -191,18 +190,19 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
     model->m_taskCount = previous.m_taskCount - oldFile.entries.size() + newFile.entries.size();
 
     // Take the affected files' entries out of the member lists.
-    QSet<QString> memberKeys;
+    QSet<MemberKey> memberKeys;
     for (int af : std::as_const(affected)) {
         const FileSnapshot &f = af == fi ? oldFile : previous.file(af);
         for (int ei = 0; ei < f.entries.size(); ++ei) {
             const Ref project = previous.m_resolved.at(af).at(ei).project;
             if (project.isValid() && !f.entries.at(ei).isProject)
-                memberKeys.insert(previous.m_resolved.at(project.file).at(project.entry).taskId);
+                memberKeys.insert(MemberKey{project.file, previous.m_resolved.at(project.file).at(project.entry).taskId});
         }
     }
-    for (const QString &key : std::as_const(memberKeys)) {
-        auto it = model->m_members.find(key);
-        if (it != model->m_members.end())
+    for (const MemberKey &key : std::as_const(memberKeys)) {
+        auto &lists = model->m_members[key.projectFile];
+        auto it = lists.find(key.projectId);
+        if (it != lists.end())
             it->removeIf([&affectedSet](const Ref &ref) { return affectedSet.contains(ref.file); });
     }
 
@@ -231,12 +231,13 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
     model->resolveLinked(linked);
 
     // Member lists in file order, as a full build makes them; none empty.
-    for (const QString &key : std::as_const(memberKeys)) {
-        auto it = model->m_members.find(key);
-        if (it == model->m_members.end())
+    for (const MemberKey &key : std::as_const(memberKeys)) {
+        auto &lists = model->m_members[key.projectFile];
+        auto it = lists.find(key.projectId);
+        if (it == lists.end())
             continue;
         if (it->isEmpty()) {
-            model->m_members.erase(it);
+            lists.erase(it);
             continue;
         }
         std::sort(it->begin(), it->end(), [](const Ref &a, const Ref &b) {
@@ -256,7 +257,7 @@ std::optional<GtdModel::Ref> GtdModel::find(const QString &taskId) const
 
 QList<GtdModel::Ref> GtdModel::projectMembers(Ref project) const
 {
-    return m_members.value(resolved(project).taskId);
+    return m_members.at(project.file).value(resolved(project).taskId);
 }
 
 QStringList GtdModel::filesDependingOn(const QStringList &paths) const
@@ -269,10 +270,7 @@ QStringList GtdModel::filesDependingOn(const QStringList &paths) const
     for (int fi = 0; fi < m_files.size(); ++fi) {
         if (changed.contains(fi))
             continue;
-        const auto &entries = m_files.at(fi)->entries;
-        for (int ei = 0; ei < entries.size(); ++ei) {
-            if (entries.at(ei).projectProperty.isEmpty() || entries.at(ei).projectEntry >= 0)
-                continue;
+        for (const int ei : m_files.at(fi)->linkedByProperty) {
             const Ref project = m_resolved.at(fi).at(ei).project;
             if (!project.isValid() || changed.contains(project.file)) {
                 out << m_files.at(fi)->path;

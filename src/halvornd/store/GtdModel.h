@@ -82,7 +82,14 @@ private:
     explicit GtdModel(GtdSettings settings) : m_settings(std::move(settings)) {}
     // Resolves parent, project and area of one file's entries (areas taken
     // from a project joined by property are left to resolveLinked).
-    void resolveFile(int fileIndex, QList<Ref> &linkedByProperty, QSet<QString> *memberKeys);
+    struct MemberKey
+    {
+        int projectFile;
+        QString projectId;
+        bool operator==(const MemberKey &) const = default;
+    };
+    friend size_t qHash(const MemberKey &k, size_t seed) { return qHashMulti(seed, k.projectFile, k.projectId); }
+    void resolveFile(int fileIndex, QList<Ref> &linkedByProperty, QSet<MemberKey> *memberKeys);
     void resolveLinked(const QList<Ref> &linkedByProperty);
 
     GtdSettings m_settings;
@@ -90,7 +97,9 @@ private:
     QList<QList<Resolved>> m_resolved;
     QHash<QString, Ref> m_ids;
     QHash<QString, int> m_fileIndex;
-    QHash<QString, QList<Ref>> m_members;  // project task id -> members
+    // Members of each project, by the project's file, then the project's
+    // task id: an edit copies the lists of the files it touches only.
+    QList<QHash<QString, QList<Ref>>> m_members;
     qint64 m_taskCount = 0;
     bool m_hasDuplicates = false;
     mutable std::mutex m_cacheMutex;

@@ -142,6 +142,29 @@ TEST_F(MailModuleTest, ListsAccountsFromTheBridgeAndFromTheFileWhenTheBridgeIsDo
     EXPECT_EQ(reply.value("error").toString(), "halvorn-bridge not reachable");
 }
 
+// libcurl and GMime (and the libraries they bring) are mapped when mail is
+// first read, not at every start of the daemon.
+TEST_F(MailModuleTest, MapsTheMailLibrariesOnlyOnceMailIsRead)
+{
+    writeAccounts({account("ann", dovecot.port())});
+    storePassword("ann", password);
+    startDaemons();
+    const auto mapped = [this] {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(halvornd->process().pid()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    };
+    const QByteArray atStart = mapped();
+    ASSERT_TRUE(atStart.contains("libQt6Core")) << "cannot read the daemon's mappings";
+    for (const char *library : {"libcurl", "libgmime", "libhalvornd-mail"})
+        EXPECT_FALSE(atStart.contains(library)) << library << " mapped at start";
+
+    const QJsonObject reply = mail("imap_mailboxes", accountParams("ann"));
+    ASSERT_TRUE(reply.value("success").toBool()) << reply.value("error").toString().toStdString();
+    const QByteArray afterMail = mapped();
+    for (const char *library : {"libcurl", "libgmime", "libhalvornd-mail"})
+        EXPECT_TRUE(afterMail.contains(library)) << library << " not mapped after reading mail";
+}
+
 TEST_F(MailModuleTest, ReadsMailboxesUnreadMessagesAndStatsWithoutMarkingAnythingRead)
 {
     writeAccounts({account("ann", dovecot.port(), true, "Ann at home")});

@@ -33,6 +33,7 @@ SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
         for (const QString &tag : task.tags)
             entry.tags.push_back(FuzzyMatcher::prepare(tag));
         entry.titleLength = MatchText::characterCount(task.title);
+        entry.nextAction = task.state == QLatin1String("NEXT");
         SearchResult &hit = entry.hit;
         hit.id = task.id;
         hit.type = SearchResultType::task;

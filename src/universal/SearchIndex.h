@@ -28,6 +28,7 @@ public:
         FuzzyMatcher::Prepared title;
         std::vector<FuzzyMatcher::Prepared> tags;
         int titleLength = 0; // in characters
+        bool nextAction = false; // the state is "NEXT"
         // The task's hit for a title match, but for its score and ranges;
         // the subtitle is the project name, else the area name, else empty.
         SearchResult hit;

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <numeric>
@@ -65,6 +66,31 @@ QList<GTDTaskModel> universalBenchTasks(int count)
 
 double universalBenchMs(qint64 ns) { return double(ns) / 1e6; }
 
+// The application, timing how long the main thread handles each event it
+// delivers (the outermost delivery only: one stretch without answering).
+class UniversalBenchApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    double longest = 0.0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        longest = std::max(longest, universalBenchMs(timer.nsecsElapsed()));
+        --m_depth;
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,7 +101,7 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    UniversalBenchApp app(argc, argv);
     // The data service's failed loads would log on every keystroke.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -167,9 +193,10 @@ int main(int argc, char **argv)
     std::printf("slowest keystroke over the prepared list (median): %.2f ms (one frame: 16.7 ms)\n", typedSlowest);
 
     // In the window: each keystroke from the field's change until its hits
-    // are published, the list's rows included; and the longest single turn
-    // of the main thread's event loop while typing (a turn that long is a
-    // window that does not answer).
+    // are published, the list's rows included; and the longest the main
+    // thread was busy at one stretch while typing: the field's change, or
+    // the delivery of one event (a stretch that long is a window that does
+    // not answer). The bench waits for each search as the window does, asleep.
     QObject store;
     SearchView view(&store);
     SearchModeViewModel *model = view.viewModel();
@@ -178,6 +205,7 @@ int main(int argc, char **argv)
     view.show();
     double windowSlowest = 0.0;
     double longestTurn = 0.0;
+    bool typing = false;
     constexpr int windowRuns = 7;
     for (const QString &typed : {QStringLiteral("weekly review"), QStringLiteral("søren"), QStringLiteral("café")}) {
         std::vector<std::vector<double>> perLength(size_t(typed.size()));
@@ -190,19 +218,15 @@ int main(int argc, char **argv)
                 const quint64 published = model->publishedSearches();
                 QElapsedTimer timer;
                 timer.start();
-                QElapsedTimer turn;
-                turn.start();
+                if (!typing)
+                    app.longest = 0.0; // the window's first paint is not typing
+                typing = true;
                 view.searchField()->setText(typed.left(length));
-                longestTurn = std::max(longestTurn, universalBenchMs(turn.nsecsElapsed()));
-                while (model->publishedSearches() == published) {
-                    turn.restart();
-                    QCoreApplication::processEvents();
-                    longestTurn = std::max(longestTurn, universalBenchMs(turn.nsecsElapsed()));
-                }
+                longestTurn = std::max(longestTurn, universalBenchMs(timer.nsecsElapsed()));
+                while (model->publishedSearches() == published)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 // The rows laid out and painted once.
-                turn.restart();
                 QCoreApplication::processEvents();
-                longestTurn = std::max(longestTurn, universalBenchMs(turn.nsecsElapsed()));
                 perLength[size_t(length - 1)].push_back(universalBenchMs(timer.nsecsElapsed()));
                 hits[size_t(length - 1)] = model->results().size();
                 rows[size_t(length - 1)] = view.resultList()->model()->rowCount();
@@ -218,8 +242,8 @@ int main(int argc, char **argv)
                         times.front(), qlonglong(hits[size_t(length - 1)]), rows[size_t(length - 1)]);
         }
     }
-    std::printf("slowest keystroke in the window (median): %.2f ms; longest main-thread turn while typing: %.2f ms"
+    std::printf("slowest keystroke in the window (median): %.2f ms; longest main-thread stretch while typing: %.2f ms"
                 " (one frame: 16.7 ms)\n",
-                windowSlowest, longestTurn);
+                windowSlowest, std::max(longestTurn, app.longest));
     return 0;
 }

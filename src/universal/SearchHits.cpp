@@ -2,6 +2,8 @@
 
 #include "universal/SearchIndex.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 // How many more hits each partial sort puts in order beyond those asked
 // for, so scrolling through a long list sorts a page at a time.
 constexpr qsizetype sortStep = 256;
+
+// Enough results for a part of the whole list to be made on a thread of
+// its own.
+constexpr qsizetype partSize = 4096;
 
 // Best score first; equal scores keep the list's order (one hit per task,
 // so this is a strict order and a partial sort agrees with a stable sort).
@@ -26,7 +32,7 @@ struct SearchHits::State
     std::vector<Hit> hits;
     qsizetype sorted = 0; // hits[0, sorted) are in rank order and rank before the rest
     std::deque<SearchResult> built; // results of the first ranks
-    std::vector<int> positions;
+    mutable std::vector<int> room; // for the match positions of build
 
     void sortTo(qsizetype count)
     {
@@ -39,7 +45,8 @@ struct SearchHits::State
     }
 
     // The result of a hit, from the task's prepared hit.
-    SearchResult build(const Hit &hit)
+    SearchResult build(const Hit &hit) const { return build(hit, room); }
+    SearchResult build(const Hit &hit, std::vector<int> &positions) const
     {
         const SearchIndex::Entry &entry = index->entry(hit.task);
         const FuzzyMatcher::Prepared &target = hit.tag >= 0 ? entry.tags[size_t(hit.tag)] : entry.title;
@@ -68,7 +75,7 @@ SearchHits::SearchHits(std::shared_ptr<const SearchIndex> index, const FuzzyMatc
     m_state->index = std::move(index);
     m_state->query = query;
     m_state->hits = std::move(hits);
-    m_state->positions.reserve(size_t(query.text.size()));
+    m_state->room.reserve(size_t(query.text.size()));
 }
 
 qsizetype SearchHits::size() const
@@ -142,9 +149,29 @@ qsizetype SearchHits::indexOfId(const QString &id) const
 
 QList<SearchResult> SearchHits::toList() const
 {
-    prepare(size());
-    QList<SearchResult> results;
-    if (m_state)
-        results = QList<SearchResult>(m_state->built.begin(), m_state->built.end());
+    if (!m_state)
+        return {};
+    State &state = *m_state;
+    const qsizetype total = qsizetype(state.hits.size());
+    state.sortTo(total);
+    // The results made so far are copied; the rest are made in parts, each
+    // on a thread of its own into its own places.
+    QList<SearchResult> results(total);
+    SearchResult *places = results.data();
+    const qsizetype made = qsizetype(state.built.size());
+    std::copy(state.built.begin(), state.built.end(), places);
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
+    for (qsizetype begin = made; begin < total; begin += partSize)
+        parts.emplace_back(begin, std::min(total, begin + partSize));
+    auto buildPart = [&state, places](const std::pair<qsizetype, qsizetype> &part) {
+        std::vector<int> positions;
+        positions.reserve(size_t(state.query.text.size()));
+        for (qsizetype rank = part.first; rank < part.second; ++rank)
+            places[rank] = state.build(state.hits[size_t(rank)], positions);
+    };
+    if (parts.size() > 1)
+        QtConcurrent::blockingMap(parts, buildPart);
+    else if (!parts.empty())
+        buildPart(parts.front());
     return results;
 }

@@ -1,9 +1,13 @@
 #include "base/AppNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
+#include "universal/SearchField.h"
 #include "universal/SearchModeViewModel.h"
 #include "universal/SearchResultsModel.h"
+#include "universal/SearchView.h"
 
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -237,6 +241,39 @@ TEST_F(Searches, ALongListHandsOverAPageAndTheRowsGrowAsTheyAreReached)
     rows.showRows(1 << 20);
     EXPECT_EQ(rows.rowCount(), 5000);
     EXPECT_FALSE(rows.canFetchMore({}));
+}
+
+TEST(SearchListView, ShowsAPageOfALongListAndMoreAsItScrollsToItsEnd)
+{
+    QList<GTDTaskModel> tasks;
+    for (int i = 0; i < 3000; ++i)
+        tasks << task(QStringLiteral("t%1").arg(i), QStringLiteral("Pay bill %1").arg(i));
+    QObject store;
+    SearchView view(&store);
+    view.viewModel()->setTaskSource([&tasks] { return tasks; });
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchModeViewModel *model = view.viewModel();
+    const quint64 published = model->publishedSearches();
+    view.searchField()->setText(QStringLiteral("p"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->publishedSearches() > published; }, 30000));
+    ASSERT_EQ(model->results().size(), 3000);
+    QListView *list = view.resultList();
+    EXPECT_EQ(list->model()->rowCount(), SearchResultsModel::pageSize);
+
+    // Scrolled to its end, the list asks for the next page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 0; }, 30000));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > SearchResultsModel::pageSize; }, 30000));
+    EXPECT_LT(list->model()->rowCount(), 3000);
+    // The keys move the selection past the rows: the rows follow it.
+    for (int step = 0; step < 3 * SearchResultsModel::pageSize; ++step)
+        model->selectNext();
+    EXPECT_EQ(model->results().indexOf(*model->selectedResult()), 3 * SearchResultsModel::pageSize);
+    EXPECT_GT(list->model()->rowCount(), 3 * SearchResultsModel::pageSize);
+    EXPECT_EQ(list->model()->index(3 * SearchResultsModel::pageSize, 0).data().toString(),
+              model->selectedResult()->title);
 }
 
 } // namespace SearchViewModelTest

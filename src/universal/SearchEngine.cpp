@@ -63,9 +63,14 @@ void matchStretch(Stretch &stretch, const FuzzyMatcher::Prepared &prepared, cons
 {
     std::vector<int> positions;
     positions.reserve(size_t(prepared.text.size()));
+    // A query matched unit by unit needs each of its units in the title or
+    // a tag: a task lacking one is passed over without matching.
+    const quint64 needed = prepared.units ? SearchIndex::unitMask(prepared.folded) : 0;
     for (qsizetype c = stretch.begin; c < stretch.end; ++c) {
         const qsizetype t = candidates.all ? c : (*candidates.tasks)[size_t(c)];
         const SearchIndex::Entry &entry = index.entry(t);
+        if ((entry.units & needed) != needed)
+            continue;
         double titleScore = 0.0;
         const bool title = FuzzyMatcher::matchInto(prepared, entry.title, positions, titleScore);
         double tagScore = 0.0;

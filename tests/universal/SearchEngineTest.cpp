@@ -315,7 +315,9 @@ TEST(SearchEngine, TheRankedHitsListWhatThePlainSearchListsReadInAnyOrder)
     for (const QString &query : {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rep"),
                                  QStringLiteral("c"), QStringLiteral("caf"), QStringLiteral("cafe\u0301"),
                                  QStringLiteral("ø"), QStringLiteral("køb æ"), QStringLiteral("🎁"),
-                                 QStringLiteral("y"), QStringLiteral("kontor"), QStringLiteral("qqq")}) {
+                                 QStringLiteral("y"), QStringLiteral("kontor"), QStringLiteral("qqq"),
+                                 QStringLiteral("9"), QStringLiteral("l 7"), QStringLiteral("KØB"),
+                                 QStringLiteral("'"), QStringLiteral("in")}) {
         SCOPED_TRACE(query.toStdString());
         const QList<Expected> expected = plainSearch(query, tasks);
         const SearchEngine::Ranked ranked = SearchEngine::rank(query, SearchScope::all, index, 50);

@@ -1,7 +1,10 @@
 #include "universal/SearchHits.h"
 
+#include "platform/Dispatch.h"
 #include "universal/SearchIndex.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -27,6 +30,20 @@ bool ranksBefore(const SearchHits::Hit &a, const SearchHits::Hit &b)
 
 struct SearchHits::State
 {
+    State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+    // Hits let go on the main thread may hold the last reference to the
+    // index of a task list the data service has since replaced: freeing a
+    // large list's texts would stall the window, so that is done in the
+    // background.
+    ~State()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (index.use_count() == 1 && app && QThread::currentThread() == app->thread())
+            runInBackground([last = std::move(index)]() mutable { last.reset(); });
+    }
+
     std::shared_ptr<const SearchIndex> index;
     FuzzyMatcher::Prepared query;
     std::vector<Hit> hits;

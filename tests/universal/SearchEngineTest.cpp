@@ -3,6 +3,8 @@
 #include "universal/SearchEngine.h"
 #include "universal/SearchIndex.h"
 
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -384,6 +386,25 @@ TEST(SearchEngine, ASearchCalledOffKeepsNothingALongerQueryCouldNarrowTo)
     EXPECT_EQ(ids(narrowed), ids(SearchEngine::run(QStringLiteral("car"), SearchScope::all, SearchIndex(tasks)).results));
     // A search never called off is not cut short.
     EXPECT_FALSE(SearchEngine::rank(QStringLiteral("ca"), SearchScope::all, index, 0, [] { return false; }).cancelled);
+}
+
+TEST(SearchEngine, HitsLetGoOnTheMainThreadFreeTheirLastIndexInTheBackground)
+{
+    QThread *freedOn = nullptr;
+    std::atomic<bool> freed = false;
+    auto index = std::shared_ptr<const SearchIndex>(new SearchIndex(generatedTasks(2000)), [&](const SearchIndex *gone) {
+        freedOn = QThread::currentThread();
+        delete gone;
+        freed = true;
+    });
+    SearchHits hits = SearchEngine::rank(QStringLiteral("e"), SearchScope::all, index, 10).hits;
+    ASSERT_FALSE(hits.isEmpty());
+    // The list was replaced: the hits hold the only reference left.
+    index.reset();
+    EXPECT_FALSE(freed);
+    hits = SearchHits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return freed.load(); }, 30000));
+    EXPECT_NE(freedOn, QThread::currentThread());
 }
 
 } // namespace SearchEngineTest

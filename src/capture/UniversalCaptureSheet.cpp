@@ -6,6 +6,7 @@
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
 #include "kit/DesktopNotification.h"
+#include "capture/UniversalCaptureColumns.h"
 #include "capture/UniversalCaptureSaver.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -40,76 +40,6 @@ namespace {
 
 constexpr int kSheetWidth = 760;
 constexpr int kSheetHeight = 520;
-
-const QStringList &universalStates()
-{
-    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
-                                    QStringLiteral("SOMEDAY")};
-    return states;
-}
-
-QString universalStateSymbol(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    return QStringLiteral("circle");
-}
-
-QString universalStateName(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return L::State::next();
-    if (state == QLatin1String("WAITING"))
-        return L::State::waiting();
-    if (state == QLatin1String("SOMEDAY"))
-        return L::State::someday();
-    return L::State::todo();
-}
-
-QColor universalStateColor(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return NamedColor::green();
-    if (state == QLatin1String("WAITING"))
-        return NamedColor::orange();
-    if (state == QLatin1String("SOMEDAY"))
-        return NamedColor::secondary();
-    return NamedColor::blue();
-}
-
-QFrame *universalLine(QWidget *parent, Qt::Orientation orientation)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.3)));
-    return line;
-}
-
-QCheckBox *universalCheck(const QString &name, const QString &symbol, const QColor &color, const QString &text,
-                          QWidget *parent)
-{
-    auto *check = new QCheckBox(text, parent);
-    check->setObjectName(name);
-    check->setAccessibleName(text);
-    check->setIcon(QIcon(SymbolIcon::pixmap(symbol, color, 12)));
-    check->setFont(TextStyle::scaled(12));
-    return check;
-}
-
-QDateEdit *universalDateEdit(const QString &name, const QString &accessible, QWidget *parent)
-{
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setAccessibleName(accessible);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->hide();
-    return edit;
-}
 
 } // namespace
 
@@ -186,15 +116,15 @@ QWidget *UniversalCaptureSheet::buildForm()
     auto *columns = new QHBoxLayout(m_body);
     columns->setContentsMargins(16, 16, 16, 16);
     columns->setSpacing(20);
-    QWidget *left = buildLeftColumn();
+    QWidget *left = UniversalCaptureColumns::buildLeft(this);
     left->setFixedWidth(420);
-    QWidget *right = buildRightColumn();
+    QWidget *right = UniversalCaptureColumns::buildRight(this);
     right->setFixedWidth(260);
     columns->addWidget(left, 0, Qt::AlignTop);
-    columns->addWidget(universalLine(m_body, Qt::Vertical));
+    columns->addWidget(UniversalCaptureColumns::line(m_body, Qt::Vertical));
     columns->addWidget(right, 0, Qt::AlignTop);
     stack->addWidget(m_body, 1);
-    stack->addWidget(universalLine(form, Qt::Horizontal));
+    stack->addWidget(UniversalCaptureColumns::line(form, Qt::Horizontal));
     stack->addWidget(buildFooter());
     return form;
 }
@@ -237,302 +167,6 @@ QWidget *UniversalCaptureSheet::buildHeader()
     connect(close, &QToolButton::clicked, this, &UniversalCaptureSheet::cancel);
     row->addWidget(close);
     return header;
-}
-
-QWidget *UniversalCaptureSheet::buildLeftColumn()
-{
-    auto *column = new QWidget(m_body);
-    auto *stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(12);
-    const bool project = m_options.isProject;
-
-    auto *outcomeBox = new QVBoxLayout;
-    outcomeBox->setSpacing(4);
-    outcomeBox->addWidget(CaptureStyle::caption(L::Capture::outcomeLabel(), column));
-    m_outcome = new QLineEdit(column);
-    m_outcome->setObjectName(QStringLiteral("captureOutcome"));
-    m_outcome->setAccessibleName(L::Capture::outcomeLabel());
-    m_outcome->setPlaceholderText(L::Capture::successfulOutcome());
-    m_outcome->setFont(TextStyle::body());
-    CaptureStyle::fillField(m_outcome, 8);
-    outcomeBox->addWidget(m_outcome);
-    stack->addLayout(outcomeBox);
-
-    auto *titleBox = new QVBoxLayout;
-    titleBox->setSpacing(4);
-    titleBox->addWidget(CaptureStyle::caption(project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), column));
-    m_title = new QLineEdit(column);
-    m_title->setObjectName(QStringLiteral("captureTitle"));
-    m_title->setAccessibleName(project ? L::Capture::projectName() : L::Capture::whatNeedsDone());
-    m_title->setPlaceholderText(project ? L::Capture::projectTitle() : L::Capture::taskTitle());
-    QFont titleFont = TextStyle::title3();
-    titleFont.setWeight(QFont::Medium);
-    m_title->setFont(titleFont);
-    CaptureStyle::fillField(m_title, 10);
-    connect(m_title, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
-    titleBox->addWidget(m_title);
-    stack->addLayout(titleBox);
-
-    if (project) {
-        auto *descriptionBox = new QVBoxLayout;
-        descriptionBox->setSpacing(4);
-        descriptionBox->addWidget(CaptureStyle::caption(L::Capture::description(), column));
-        m_description = new QPlainTextEdit(column);
-        m_description->setObjectName(QStringLiteral("captureDescription"));
-        m_description->setAccessibleName(L::Capture::description());
-        m_description->setFixedHeight(50);
-        m_description->setTabChangesFocus(true);
-        CaptureStyle::fillField(m_description, 6);
-        descriptionBox->addWidget(m_description);
-        stack->addLayout(descriptionBox);
-    }
-
-    auto *stateBox = new QVBoxLayout;
-    stateBox->setSpacing(4);
-    stateBox->addWidget(CaptureStyle::caption(L::Capture::state(), column));
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    for (const QString &state : universalStates()) {
-        auto *chip = new CaptureChip(universalStateSymbol(state), universalStateName(state), universalStateColor(state), column);
-        chip->setObjectName(QStringLiteral("stateChip:") + state);
-        chip->setMetrics(8, 5, 5, 0.2);
-        connect(chip, &CaptureChip::clicked, this, [this, state] { setState(state); });
-        m_stateChips.append(chip);
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    stateBox->addLayout(chips);
-    stack->addLayout(stateBox);
-
-    m_advanced = new QToolButton(column);
-    m_advanced->setObjectName(QStringLiteral("advancedToggle"));
-    m_advanced->setText(L::Capture::advancedOptions());
-    m_advanced->setAccessibleName(L::Capture::advancedOptions());
-    m_advanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_advanced->setAutoRaise(true);
-    m_advanced->setCheckable(true);
-    m_advanced->setFont(TextStyle::caption());
-    m_advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                                  .arg(NamedColor::secondary().name()));
-    connect(m_advanced, &QToolButton::toggled, this, &UniversalCaptureSheet::refresh);
-    stack->addWidget(m_advanced, 0, Qt::AlignLeft);
-
-    m_advancedContent = new QWidget(column);
-    m_advancedContent->setObjectName(QStringLiteral("advancedContent"));
-    auto *advanced = new QVBoxLayout(m_advancedContent);
-    advanced->setContentsMargins(0, 0, 0, 0);
-    advanced->setSpacing(6);
-    advanced->addWidget(CaptureStyle::caption(L::Capture::repeat(), m_advancedContent));
-    m_repeatPicker = new RepeatPickerView(false, m_advancedContent);
-    m_repeatPicker->setObjectName(QStringLiteral("repeatPicker"));
-    connect(m_repeatPicker, &RepeatPickerView::settingsChanged, this,
-            [this](const RepeatSettings &settings) { m_repeat = settings; });
-    advanced->addWidget(m_repeatPicker);
-    stack->addWidget(m_advancedContent);
-    stack->addStretch(1);
-    return column;
-}
-
-QWidget *UniversalCaptureSheet::buildRightColumn()
-{
-    auto *column = new QWidget(m_body);
-    auto *stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    const bool project = m_options.isProject;
-
-    auto *areaBox = new QVBoxLayout;
-    areaBox->setSpacing(4);
-    areaBox->addWidget(CaptureStyle::symbolText(QStringLiteral("tray.2.fill"), NamedColor::purple(),
-                                                L::Capture::areaOfFocus(), 11, column, 6));
-    m_areaMenu = new QComboBox(column);
-    m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
-    m_areaMenu->setAccessibleName(L::Capture::areaOfFocus());
-    connect(m_areaMenu, &QComboBox::activated, this, [this](int index) {
-        m_areaId = m_areaMenu->itemData(index).toString();
-        onAreaChanged();
-    });
-    areaBox->addWidget(m_areaMenu);
-    stack->addLayout(areaBox);
-
-    if (!project) {
-        m_projectSection = new QWidget(column);
-        m_projectSection->setObjectName(QStringLiteral("projectSection"));
-        auto *box = new QVBoxLayout(m_projectSection);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(4);
-        box->addWidget(CaptureStyle::symbolText(QStringLiteral("folder.fill"), NamedColor::pink(), L::Capture::project(),
-                                                11, m_projectSection, 6));
-        m_projectMenu = new QComboBox(m_projectSection);
-        m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
-        m_projectMenu->setAccessibleName(L::Capture::project());
-        connect(m_projectMenu, &QComboBox::activated, this,
-                [this](int index) { m_projectId = m_projectMenu->itemData(index).toString(); });
-        box->addWidget(m_projectMenu);
-        m_newProjectButton = new QToolButton(m_projectSection);
-        m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-        m_newProjectButton->setText(L::Capture::newProject());
-        m_newProjectButton->setAccessibleName(L::Capture::newProject());
-        m_newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 12)));
-        m_newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_newProjectButton->setAutoRaise(true);
-        m_newProjectButton->setFont(TextStyle::caption());
-        m_newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
-        connect(m_newProjectButton, &QToolButton::clicked, this, [this] {
-            m_creatingProject = true;
-            refresh();
-            m_newProjectTitle->setFocus();
-        });
-        box->addWidget(m_newProjectButton, 0, Qt::AlignLeft);
-        m_newProjectRow = new QWidget(m_projectSection);
-        auto *rowStack = new QVBoxLayout(m_newProjectRow);
-        rowStack->setContentsMargins(0, 0, 0, 0);
-        rowStack->setSpacing(4);
-        m_newProjectTitle = new QLineEdit(m_newProjectRow);
-        m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
-        m_newProjectTitle->setAccessibleName(L::Capture::projectTitle());
-        m_newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
-        CaptureStyle::fillField(m_newProjectTitle, 4, 4);
-        connect(m_newProjectTitle, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
-        m_newProjectTitle->installEventFilter(this);
-        rowStack->addWidget(m_newProjectTitle);
-        auto *buttons = new QHBoxLayout;
-        m_newProjectCreate = new QPushButton(L::Capture::create(), m_newProjectRow);
-        m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
-        m_newProjectCreate->setFont(TextStyle::caption());
-        connect(m_newProjectCreate, &QPushButton::clicked, this, &UniversalCaptureSheet::createProjectAndSelect);
-        auto *cancelRow = new QPushButton(L::Capture::cancel(), m_newProjectRow);
-        cancelRow->setObjectName(QStringLiteral("newProjectCancel"));
-        cancelRow->setFont(TextStyle::caption());
-        connect(cancelRow, &QPushButton::clicked, this, [this] {
-            m_creatingProject = false;
-            m_newProjectTitle->clear();
-            refresh();
-        });
-        buttons->addWidget(m_newProjectCreate);
-        buttons->addWidget(cancelRow);
-        buttons->addStretch(1);
-        rowStack->addLayout(buttons);
-        box->addWidget(m_newProjectRow);
-        stack->addWidget(m_projectSection);
-    } else {
-        m_evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"), NamedColor::green(),
-                                     L::Capture::evergreen(), column);
-        stack->addWidget(m_evergreen);
-    }
-    stack->addWidget(universalLine(column, Qt::Horizontal));
-
-    auto *dates = new QVBoxLayout;
-    dates->setSpacing(8);
-    dates->addWidget(CaptureStyle::caption(L::Capture::dates(), column));
-    auto *deferRow = new QHBoxLayout;
-    m_hasScheduled = universalCheck(QStringLiteral("deferCheck"), QStringLiteral("calendar"), NamedColor::blue(),
-                                    L::Capture::defer(), column);
-    m_scheduled = universalDateEdit(QStringLiteral("deferDate"), L::Capture::defer(), column);
-    deferRow->addWidget(m_hasScheduled);
-    deferRow->addStretch(1);
-    deferRow->addWidget(m_scheduled);
-    dates->addLayout(deferRow);
-    auto *dueRow = new QHBoxLayout;
-    m_hasDeadline = universalCheck(QStringLiteral("dueCheck"), QStringLiteral("flag.fill"), NamedColor::red(),
-                                   L::Capture::due(), column);
-    m_deadline = universalDateEdit(QStringLiteral("dueDate"), L::Capture::due(), column);
-    dueRow->addWidget(m_hasDeadline);
-    dueRow->addStretch(1);
-    dueRow->addWidget(m_deadline);
-    dates->addLayout(dueRow);
-    connect(m_hasScheduled, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
-    connect(m_hasDeadline, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
-
-    if (!project) {
-        m_effortRow = new QWidget(column);
-        auto *effortRow = new QHBoxLayout(m_effortRow);
-        effortRow->setContentsMargins(0, 0, 0, 0);
-        effortRow->addWidget(CaptureStyle::symbolText(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(),
-                                                      L::Capture::effort(), 12, m_effortRow));
-        effortRow->addStretch(1);
-        m_effortButton = new QToolButton(m_effortRow);
-        m_effortButton->setObjectName(QStringLiteral("effortButton"));
-        m_effortButton->setAccessibleName(L::Capture::effort());
-        m_effortButton->setPopupMode(QToolButton::InstantPopup);
-        m_effortButton->setFont(TextStyle::scaled(12));
-        auto *menu = new QMenu(m_effortButton);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            menu->clear();
-            QAction *none = menu->addAction(L::Capture::dateNone());
-            none->setCheckable(true);
-            none->setChecked(!m_effort);
-            connect(none, &QAction::triggered, this, [this] { setEffort(std::nullopt); });
-            menu->addSeparator();
-            for (const auto &option : effortOptions()) {
-                QAction *action = menu->addAction(option.first);
-                action->setCheckable(true);
-                action->setChecked(m_effort == option.second);
-                const QString value = option.second;
-                connect(action, &QAction::triggered, this, [this, value] { setEffort(value); });
-            }
-        });
-        m_effortButton->setMenu(menu);
-        effortRow->addWidget(m_effortButton);
-        dates->addWidget(m_effortRow);
-    }
-    stack->addLayout(dates);
-
-    m_calendarSection = buildCalendarSection();
-    stack->addWidget(m_calendarSection);
-    stack->addWidget(universalLine(column, Qt::Horizontal));
-    m_tags = new CaptureTagsSection(column);
-    m_tags->newTagField()->installEventFilter(this);
-    stack->addWidget(m_tags);
-    stack->addStretch(1);
-    return column;
-}
-
-QWidget *UniversalCaptureSheet::buildCalendarSection()
-{
-    auto *section = new QWidget(m_body);
-    section->setObjectName(QStringLiteral("calendarSection"));
-    auto *stack = new QVBoxLayout(section);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(6);
-    stack->addWidget(universalLine(section, Qt::Horizontal));
-    m_createEvent = universalCheck(QStringLiteral("createEventCheck"), QStringLiteral("calendar.badge.plus"),
-                                   NamedColor::blue(), L::Capture::createCalendarEvent(), section);
-    connect(m_createEvent, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
-    stack->addWidget(m_createEvent);
-    m_eventRows = new QWidget(section);
-    auto *rows = new QVBoxLayout(m_eventRows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
-    auto *calendarRow = new QHBoxLayout;
-    calendarRow->addWidget(CaptureStyle::caption(L::Capture::calendar(), m_eventRows));
-    m_calendarMenu = new QComboBox(m_eventRows);
-    m_calendarMenu->setObjectName(QStringLiteral("calendarMenu"));
-    m_calendarMenu->setAccessibleName(L::Capture::calendar());
-    m_calendarMenu->addItem(L::Capture::select(), QString());
-    calendarRow->addWidget(m_calendarMenu, 1);
-    rows->addLayout(calendarRow);
-    auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(CaptureStyle::caption(L::Capture::time(), m_eventRows));
-    m_eventTime = new QTimeEdit(QTime(9, 0), m_eventRows);
-    m_eventTime->setObjectName(QStringLiteral("eventTime"));
-    m_eventTime->setAccessibleName(L::Capture::time());
-    m_eventTime->setDisplayFormat(QStringLiteral("HH:mm"));
-    timeRow->addWidget(m_eventTime);
-    timeRow->addWidget(CaptureStyle::caption(L::Capture::duration(), m_eventRows));
-    m_eventDuration = new QComboBox(m_eventRows);
-    m_eventDuration->setObjectName(QStringLiteral("eventDuration"));
-    m_eventDuration->setAccessibleName(L::Capture::duration());
-    m_eventDuration->addItem(L::Capture::duration30m(), 30);
-    m_eventDuration->addItem(L::Capture::duration1h(), 60);
-    m_eventDuration->addItem(L::Capture::duration2h(), 120);
-    m_eventDuration->addItem(L::Home::allDay(), 0);
-    m_eventDuration->setCurrentIndex(1);
-    timeRow->addWidget(m_eventDuration);
-    rows->addLayout(timeRow);
-    stack->addWidget(m_eventRows);
-    return section;
 }
 
 QWidget *UniversalCaptureSheet::buildFooter()

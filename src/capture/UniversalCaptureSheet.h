@@ -84,11 +84,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class UniversalCaptureColumns;
+
     QWidget *buildForm();
     QWidget *buildHeader();
-    QWidget *buildLeftColumn();
-    QWidget *buildRightColumn();
-    QWidget *buildCalendarSection();
     QWidget *buildFooter();
     void applyChoices(const CaptureChoices &choices);
     void rebuildAreaMenu();

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 
 SearchEngine::Outcome SearchEngine::run(const QString &query, SearchScope scope, const QList<GTDTaskModel> &tasks)
 {
@@ -15,15 +16,7 @@ SearchEngine::Outcome SearchEngine::run(const QString &query, SearchScope scope,
 SearchEngine::Outcome SearchEngine::run(const QString &query, SearchScope scope, const SearchIndex &index)
 {
     Outcome outcome;
-    switch (scope) {
-    case SearchScope::all:
-    case SearchScope::tasks:
-    case SearchScope::actions: outcome.results = searchTasks(query, index); break;
-    case SearchScope::projects:
-    case SearchScope::areas:
-    case SearchScope::checklists:
-    case SearchScope::delegates: break;
-    }
+    outcome.results = executeOver(query, scope, index);
     outcome.counts = calculateCounts(outcome.results);
     return outcome;
 }
@@ -38,23 +31,28 @@ QList<SearchResult> SearchEngine::searchTasks(const QString &query, const QList<
     return searchTasks(query, SearchIndex(tasks));
 }
 
-namespace {
-
-// A task's chosen match: best score first; equal scores keep the list's order.
-struct Hit
+QList<SearchResult> SearchEngine::searchTasks(const QString &query, const SearchIndex &index)
 {
-    double score;
-    qsizetype task;
-    qsizetype tag; // -1 for the title
-};
+    return executeOver(query, SearchScope::all, index);
+}
+
+QList<SearchResult> SearchEngine::executeOver(const QString &query, SearchScope scope, const SearchIndex &index)
+{
+    // The index outlives the hits here: they are all made before returning.
+    const std::shared_ptr<const SearchIndex> borrowed(std::shared_ptr<const SearchIndex>(), &index);
+    return rank(query, scope, borrowed, 0).hits.toList();
+}
+
+namespace {
 
 // One stretch of the tasks to look at, matched on a thread of its own.
 struct Stretch
 {
     qsizetype begin = 0;
     qsizetype end = 0;
-    std::vector<Hit> hits;
+    std::vector<SearchHits::Hit> hits;
     std::vector<qsizetype> matched; // any match, whatever its score
+    int actions = 0; // hits whose task is a next action
 };
 
 // Enough tasks for a stretch to be worth a thread.
@@ -65,9 +63,14 @@ void matchStretch(Stretch &stretch, const FuzzyMatcher::Prepared &prepared, cons
 {
     std::vector<int> positions;
     positions.reserve(size_t(prepared.text.size()));
+    // A query matched unit by unit needs each of its units in the title or
+    // a tag: a task lacking one is passed over without matching.
+    const quint64 needed = prepared.units ? SearchIndex::unitMask(prepared.folded) : 0;
     for (qsizetype c = stretch.begin; c < stretch.end; ++c) {
         const qsizetype t = candidates.all ? c : (*candidates.tasks)[size_t(c)];
         const SearchIndex::Entry &entry = index.entry(t);
+        if ((entry.units & needed) != needed)
+            continue;
         double titleScore = 0.0;
         const bool title = FuzzyMatcher::matchInto(prepared, entry.title, positions, titleScore);
         double tagScore = 0.0;
@@ -87,79 +90,91 @@ void matchStretch(Stretch &stretch, const FuzzyMatcher::Prepared &prepared, cons
         // A tag wins only with a strictly higher score than the title.
         const bool useTag = matchedTag >= 0 && (!title || tagScore > titleScore);
         const double chosen = useTag ? tagScore : titleScore;
-        if (chosen > 0.0)
+        if (chosen > 0.0) {
             stretch.hits.push_back({chosen, t, useTag ? matchedTag : -1});
+            stretch.actions += entry.nextAction;
+        }
     }
 }
 
-// The result of a hit, from the task's prepared hit.
-void buildResult(SearchResult &result, const Hit &hit, const FuzzyMatcher::Prepared &prepared,
-                 const SearchIndex &index, std::vector<int> &positions)
+QHash<SearchScope, int> taskCounts(int tasks, int actions)
 {
-    const SearchIndex::Entry &entry = index.entry(hit.task);
-    const FuzzyMatcher::Prepared &target = hit.tag >= 0 ? entry.tags[size_t(hit.tag)] : entry.title;
-    double score = 0.0;
-    FuzzyMatcher::matchInto(prepared, target, positions, score);
-    result = entry.hit;
-    result.score = hit.score;
-    result.matchedRanges.reserve(qsizetype(positions.size()));
-    for (const int position : positions) {
-        if (position < entry.titleLength)
-            result.matchedRanges.append({position, 1});
-    }
-    if (hit.tag >= 0) {
-        const QString &tag = target.text;
-        result.subtitle = result.subtitle->isEmpty() ? tag : *result.subtitle + QStringLiteral(" • ") + tag;
-        result.metadata.insert(QStringLiteral("matchLocation"), QString(QStringLiteral("tag:") + tag));
-    }
+    return {{SearchScope::all, tasks},        {SearchScope::tasks, tasks},      {SearchScope::projects, 0},
+            {SearchScope::areas, 0},          {SearchScope::checklists, 0},     {SearchScope::delegates, 0},
+            {SearchScope::actions, actions}};
 }
 
 } // namespace
 
-QList<SearchResult> SearchEngine::searchTasks(const QString &query, const SearchIndex &index)
+SearchEngine::Ranked SearchEngine::rank(const QString &query, SearchScope scope,
+                                        std::shared_ptr<const SearchIndex> index, qsizetype firstPage,
+                                        const std::function<bool()> &cancelled)
 {
-    if (query.isEmpty())
-        return {};
+    Ranked ranked;
+    switch (scope) {
+    case SearchScope::all:
+    case SearchScope::tasks:
+    case SearchScope::actions: break;
+    case SearchScope::projects:
+    case SearchScope::areas:
+    case SearchScope::checklists:
+    case SearchScope::delegates: ranked.counts = taskCounts(0, 0); return ranked;
+    }
+    if (query.isEmpty()) {
+        ranked.counts = taskCounts(0, 0);
+        return ranked;
+    }
     const FuzzyMatcher::Prepared prepared = FuzzyMatcher::prepare(query, true);
-    const SearchIndex::Candidates candidates = index.candidatesFor(query);
-    const qsizetype count = candidates.all ? index.tasks().size() : qsizetype(candidates.tasks->size());
+    const SearchIndex::Candidates candidates = index->candidatesFor(query);
+    const qsizetype count = candidates.all ? index->tasks().size() : qsizetype(candidates.tasks->size());
 
     // Long lists are matched in stretches on several threads; the stretches
-    // are joined in list order, so the ranking is the same.
+    // are joined in list order, so the ranking is the same. A stretch
+    // started after the search was called off matches nothing.
     std::vector<Stretch> stretches;
     for (qsizetype begin = 0; begin < count; begin += stretchSize)
-        stretches.push_back({begin, std::min(count, begin + stretchSize), {}, {}});
-    auto matchOne = [&](Stretch &stretch) { matchStretch(stretch, prepared, index, candidates); };
+        stretches.push_back({begin, std::min(count, begin + stretchSize), {}, {}, 0});
+    std::atomic<bool> stopped = false;
+    auto matchOne = [&](Stretch &stretch) {
+        if (stopped.load(std::memory_order_relaxed))
+            return;
+        if (cancelled && cancelled()) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        matchStretch(stretch, prepared, *index, candidates);
+    };
     if (stretches.size() > 1)
         QtConcurrent::blockingMap(stretches, matchOne);
     else if (!stretches.empty())
         matchOne(stretches.front());
-    std::vector<Hit> hits;
+    // A search called off keeps nothing: its matches may miss tasks, so a
+    // longer query must not narrow to them.
+    if (stopped.load() || (cancelled && cancelled())) {
+        ranked.cancelled = true;
+        return ranked;
+    }
+    size_t hitCount = 0;
+    size_t matchedCount = 0;
+    int actions = 0;
+    for (const Stretch &stretch : stretches) {
+        hitCount += stretch.hits.size();
+        matchedCount += stretch.matched.size();
+        actions += stretch.actions;
+    }
+    std::vector<SearchHits::Hit> hits;
+    hits.reserve(hitCount);
     std::vector<qsizetype> matched;
+    matched.reserve(matchedCount);
     for (Stretch &stretch : stretches) {
         hits.insert(hits.end(), stretch.hits.begin(), stretch.hits.end());
         matched.insert(matched.end(), stretch.matched.begin(), stretch.matched.end());
     }
-    index.remember(query, std::move(matched));
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.score > b.score; });
-
-    // The results are built the same way, each stretch into its own places.
-    QList<SearchResult> results(qsizetype(hits.size()));
-    SearchResult *places = results.data();
-    std::vector<std::pair<qsizetype, qsizetype>> parts;
-    for (qsizetype begin = 0; begin < qsizetype(hits.size()); begin += stretchSize)
-        parts.emplace_back(begin, std::min(qsizetype(hits.size()), begin + stretchSize));
-    auto buildPart = [&](const std::pair<qsizetype, qsizetype> &part) {
-        std::vector<int> positions;
-        positions.reserve(size_t(query.size()));
-        for (qsizetype i = part.first; i < part.second; ++i)
-            buildResult(places[i], hits[size_t(i)], prepared, index, positions);
-    };
-    if (parts.size() > 1)
-        QtConcurrent::blockingMap(parts, buildPart);
-    else if (!parts.empty())
-        buildPart(parts.front());
-    return results;
+    index->remember(query, std::move(matched));
+    ranked.counts = taskCounts(int(hits.size()), actions);
+    ranked.hits = SearchHits(std::move(index), prepared, std::move(hits));
+    ranked.hits.prepare(firstPage);
+    return ranked;
 }
 
 QHash<SearchScope, int> SearchEngine::calculateCounts(const QList<SearchResult> &results)

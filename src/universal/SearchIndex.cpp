@@ -19,7 +19,29 @@ bool narrowsByCodeUnit(const QString &query)
     return true;
 }
 
+quint64 unitBit(char16_t unit)
+{
+    if (unit >= u'a' && unit <= u'z')
+        return quint64(1) << (unit - u'a');
+    if (unit >= u'0' && unit <= u'9')
+        return quint64(1) << (26 + unit - u'0');
+    return quint64(1) << (36 + unit % 28);
+}
+
+quint64 unitsOf(const FuzzyMatcher::Prepared &text)
+{
+    return text.units ? SearchIndex::unitMask(text.folded) : ~quint64(0);
+}
+
 } // namespace
+
+quint64 SearchIndex::unitMask(QStringView folded)
+{
+    quint64 mask = 0;
+    for (const QChar c : folded)
+        mask |= unitBit(c.unicode());
+    return mask;
+}
 
 SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
     : m_tasks(std::move(tasks))
@@ -33,6 +55,10 @@ SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
         for (const QString &tag : task.tags)
             entry.tags.push_back(FuzzyMatcher::prepare(tag));
         entry.titleLength = MatchText::characterCount(task.title);
+        entry.nextAction = task.state == QLatin1String("NEXT");
+        entry.units = unitsOf(entry.title);
+        for (const FuzzyMatcher::Prepared &tag : entry.tags)
+            entry.units |= unitsOf(tag);
         SearchResult &hit = entry.hit;
         hit.id = task.id;
         hit.type = SearchResultType::task;

@@ -28,6 +28,10 @@ public:
         FuzzyMatcher::Prepared title;
         std::vector<FuzzyMatcher::Prepared> tags;
         int titleLength = 0; // in characters
+        bool nextAction = false; // the state is "NEXT"
+        // The code units of the folded title and tags, as unitMask gives
+        // them; every bit when a text is matched by characters.
+        quint64 units = 0;
         // The task's hit for a title match, but for its score and ranges;
         // the subtitle is the project name, else the area name, else empty.
         SearchResult hit;
@@ -51,6 +55,10 @@ public:
         std::shared_ptr<const std::vector<qsizetype>> tasks;
     };
     Candidates candidatesFor(const QString &query) const;
+    // One bit per folded code unit (letters and digits each their own, the
+    // rest sharing bits): a query whose bits are not all in a task's units
+    // cannot match the task's title or a tag.
+    static quint64 unitMask(QStringView folded);
     // Keeps the tasks whose title or a tag the query matched (any score).
     void remember(const QString &query, std::vector<qsizetype> matched) const;
 

@@ -30,6 +30,8 @@ SearchModeViewModel::SearchModeViewModel(QObject *parent)
     , m_taskSource([] { return GTDDataService::shared().tasks(); })
     , m_runner([](std::function<void()> job) { runInBackground(std::move(job)); })
     , m_index(std::make_shared<IndexSlot>())
+    , m_latest(std::make_shared<std::atomic<quint64>>(0))
+    , m_started(std::make_shared<std::atomic<quint64>>(0))
 {
 }
 
@@ -68,9 +70,10 @@ void SearchModeViewModel::setStore(QObject *store)
 void SearchModeViewModel::performSearch()
 {
     const quint64 generation = ++m_generation;
+    m_latest->store(generation);
     if (m_query.isEmpty() || !m_store) {
         // The selection and its preview stay.
-        m_results.clear();
+        m_results = SearchHits();
         Q_EMIT resultsChanged();
         m_scopeCounts.clear();
         Q_EMIT scopeCountsChanged();
@@ -78,13 +81,20 @@ void SearchModeViewModel::performSearch()
     }
     // The background works on its own copies of the query, the scope and
     // the task list as they stand now.
-    m_runner([guard = QPointer<SearchModeViewModel>(this), generation, query = m_query, scope = m_selectedScope,
-              tasks = m_taskSource(), slot = m_index] {
-        if (!guard)
+    m_runner([guard = QPointer<SearchModeViewModel>(this), generation, latest = m_latest, started = m_started,
+              query = m_query, scope = m_selectedScope, tasks = m_taskSource(), slot = m_index] {
+        const auto replaced = [&latest, generation] { return latest->load() != generation; };
+        if (!guard || replaced())
             return;
-        SearchEngine::Outcome outcome = SearchEngine::run(query, scope, *slot->indexFor(tasks));
-        runOnMain(guard, [guard, generation, outcome = std::move(outcome)]() mutable {
-            guard->publish(generation, std::move(outcome.results), std::move(outcome.counts));
+        std::shared_ptr<const SearchIndex> index = slot->indexFor(tasks);
+        if (replaced())
+            return;
+        ++*started;
+        SearchEngine::Ranked ranked = SearchEngine::rank(query, scope, std::move(index), firstPage, replaced);
+        if (ranked.cancelled)
+            return;
+        runOnMain(guard, [guard, generation, ranked = std::move(ranked)]() mutable {
+            guard->publish(generation, std::move(ranked.hits), std::move(ranked.counts));
         });
     });
 }
@@ -94,7 +104,7 @@ void SearchModeViewModel::prepareIndex()
     m_runner([slot = m_index, tasks = m_taskSource()] { slot->indexFor(tasks); });
 }
 
-void SearchModeViewModel::publish(quint64 generation, QList<SearchResult> results, QHash<SearchScope, int> counts)
+void SearchModeViewModel::publish(quint64 generation, SearchHits results, QHash<SearchScope, int> counts)
 {
     if (generation != m_generation)
         return;
@@ -111,12 +121,9 @@ void SearchModeViewModel::publish(quint64 generation, QList<SearchResult> result
     if (!m_results.isEmpty()) {
         selection = m_results.first();
         if (!m_selectFirst && m_selectedResult) {
-            for (const SearchResult &result : std::as_const(m_results)) {
-                if (result.id == m_selectedResult->id) {
-                    selection = result;
-                    break;
-                }
-            }
+            const qsizetype rank = m_results.indexOfId(m_selectedResult->id);
+            if (rank >= 0)
+                selection = m_results.at(rank);
         }
     }
     const bool changed = selection.has_value() != m_selectedResult.has_value()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/GTDTaskModel.h"
+#include "universal/SearchHits.h"
 #include "universal/SearchResult.h"
 #include "universal/SearchScope.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +21,11 @@ class SearchIndex;
 // with their counts per scope and the selected hit. Searches run in the
 // background over a copy of the task list the data service holds and publish
 // on the main thread; only the newest search publishes, so a slow search for
-// an older query never replaces newer hits. Main thread only.
+// an older query never replaces newer hits. A search that a newer one
+// replaced before it started is skipped, and one under way stops matching,
+// so typing fast never piles searches up. The hits come ranked with the
+// first page made; the rest are made as the list reads them. Main thread
+// only.
 class SearchModeViewModel : public QObject
 {
     Q_OBJECT
@@ -34,7 +40,7 @@ public:
     void setQuery(const QString &query);
     SearchScope selectedScope() const { return m_selectedScope; }
     void setSelectedScope(SearchScope scope);
-    const QList<SearchResult> &results() const { return m_results; }
+    const SearchHits &results() const { return m_results; }
     const std::optional<SearchResult> &selectedResult() const { return m_selectedResult; }
     // A click on a row.
     void setSelectedResult(const std::optional<SearchResult> &result);
@@ -60,6 +66,12 @@ public:
 
     // Searches finished and published (tests wait on it).
     quint64 publishedSearches() const { return m_published; }
+    // Searches that matched the task list: a search replaced by a newer one
+    // before it began is skipped and not counted.
+    quint64 startedSearches() const { return m_started->load(); }
+    // How many results a search makes before it publishes: a screenful of
+    // rows and more.
+    static constexpr qsizetype firstPage = 100;
 
     // Where the tasks come from (the data service's list unless set) and
     // where the search runs (the global pool unless set).
@@ -76,11 +88,11 @@ Q_SIGNALS:
     void openRequested(const QString &taskId);
 
 private:
-    void publish(quint64 generation, QList<SearchResult> results, QHash<SearchScope, int> counts);
+    void publish(quint64 generation, SearchHits results, QHash<SearchScope, int> counts);
 
     QString m_query;
     SearchScope m_selectedScope = SearchScope::all;
-    QList<SearchResult> m_results;
+    SearchHits m_results;
     std::optional<SearchResult> m_selectedResult;
     QHash<SearchScope, int> m_scopeCounts;
     QPointer<QObject> m_store;
@@ -96,4 +108,7 @@ private:
     // background) when the data service's list is another one.
     struct IndexSlot;
     std::shared_ptr<IndexSlot> m_index;
+    // The newest search, as the background sees it: an older one stops.
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    std::shared_ptr<std::atomic<quint64>> m_started;
 };

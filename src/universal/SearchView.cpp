@@ -248,7 +248,15 @@ void SearchView::showSelection()
         m_preview->setCurrentWidget(m_previewEmpty);
         return;
     }
-    const int row = m_model->rowOf(selected->id);
+    int row = m_model->rowOf(selected->id);
+    if (row < 0) {
+        // A selection moved past the rows shown: the rows grow to it.
+        const qsizetype rank = m_viewModel->results().indexOf(*selected);
+        if (rank >= 0) {
+            m_model->showRows(int(rank) + 1);
+            row = int(rank);
+        }
+    }
     if (row >= 0)
         m_list->scrollTo(m_model->index(row));
     m_previewIcon->setPixmap(UniversalStyle::symbol(selected->icon(), selected->iconColor(ThemeAwareView::themeFor(this)),

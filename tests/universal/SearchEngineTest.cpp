@@ -1,8 +1,13 @@
 #include "universal/FuzzyMatcher.h"
+#include "universal/MatchText.h"
 #include "universal/SearchEngine.h"
 #include "universal/SearchIndex.h"
 
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace SearchEngineTest {
 
@@ -231,6 +236,175 @@ TEST(SearchEngine, AListLongEnoughForSeveralThreadsRanksAsOneThreadWould)
             expectedIds << e.second;
         EXPECT_EQ(ids(SearchEngine::searchTasks(query, tasks)), expectedIds) << query.toStdString();
     }
+}
+
+// A generated list where most tasks match a short query: titles in English
+// and Danish (some with combining marks and emoji), equal titles for ties,
+// two or three tags, a few very long titles, states with next actions.
+QList<GTDTaskModel> generatedTasks(int count)
+{
+    const QStringList verbs = {"Call", "Email", "Review", "Køb", "Plan", "Ring til", "Fix", "Read"};
+    const QStringList objects = {"the weekly report", "Søren about the budget", QStringLiteral("cafe\u0301 receipts"),
+                                 "car insurance", QStringLiteral("birthday present 🎁"), "æbler og pærer", "garden"};
+    const QStringList tags = {"work", "home", "errands", "phone", "kontor", "indkøb", "café", "waiting"};
+    const QStringList states = {"TODO", "NEXT", "WAITING", "NEXT", "SOMEDAY"};
+    QList<GTDTaskModel> tasks;
+    for (int i = 0; i < count; ++i) {
+        QString title = verbs[i % verbs.size()] + QLatin1Char(' ') + objects[(i / 3) % objects.size()];
+        if (i % 5 != 0)
+            title += QStringLiteral(" %1").arg(i % 97);
+        if (i % 1000 == 7)
+            title += QString(1100, u'y');
+        const QStringList taskTags = i % 4 == 0 ? QStringList{tags[i % tags.size()], tags[(i * 3 + 1) % tags.size()],
+                                                              tags[(i * 5 + 2) % tags.size()]}
+                                                : QStringList{tags[(i * 7) % tags.size()]};
+        tasks << task(QStringLiteral("t%1").arg(i), title, states[i % states.size()], taskTags,
+                      i % 3 == 0 ? std::optional<QString>(QStringLiteral("Project %1").arg(i % 11)) : std::nullopt,
+                      i % 2 == 0 ? std::optional<QString>(QStringLiteral("Area %1").arg(i % 5)) : std::nullopt);
+    }
+    return tasks;
+}
+
+// What the plain search lists, worked out task by task with the matcher:
+// id, score, match location, subtitle and ranges, ranked by a stable sort.
+struct Expected
+{
+    double score;
+    QString id;
+    QString location;
+    QString subtitle;
+    QList<SearchResult::Range> ranges;
+};
+QList<Expected> plainSearch(const QString &query, const QList<GTDTaskModel> &tasks)
+{
+    QList<Expected> expected;
+    for (const GTDTaskModel &t : tasks) {
+        const std::optional<MatchResult> title = FuzzyMatcher::match(query, t.title);
+        std::optional<MatchResult> tag;
+        QString tagText;
+        for (const QString &candidate : t.tags) {
+            std::optional<MatchResult> match = FuzzyMatcher::match(query, candidate);
+            if (match && (!tag || match->score > tag->score)) {
+                tag = match;
+                tagText = candidate;
+            }
+        }
+        const bool useTag = tag && (!title || tag->score > title->score);
+        const std::optional<MatchResult> &chosen = useTag ? tag : title;
+        if (!chosen || chosen->score <= 0.0)
+            continue;
+        QString subtitle = t.projectName ? *t.projectName : t.areaName ? *t.areaName : QString();
+        if (useTag)
+            subtitle = subtitle.isEmpty() ? tagText : subtitle + QStringLiteral(" • ") + tagText;
+        QList<SearchResult::Range> ranges;
+        const int titleLength = MatchText::characterCount(t.title);
+        for (const int p : chosen->positions) {
+            if (p < titleLength)
+                ranges.append({p, 1});
+        }
+        expected << Expected{chosen->score, t.id, useTag ? QStringLiteral("tag:") + tagText : QStringLiteral("title"),
+                             subtitle, ranges};
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Expected &a, const Expected &b) { return a.score > b.score; });
+    return expected;
+}
+
+TEST(SearchEngine, TheRankedHitsListWhatThePlainSearchListsReadInAnyOrder)
+{
+    const QList<GTDTaskModel> tasks = generatedTasks(12000);
+    const auto index = std::make_shared<const SearchIndex>(tasks);
+    // Typed on, so the later queries narrow from the earlier ones.
+    for (const QString &query : {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rep"),
+                                 QStringLiteral("c"), QStringLiteral("caf"), QStringLiteral("cafe\u0301"),
+                                 QStringLiteral("ø"), QStringLiteral("køb æ"), QStringLiteral("🎁"),
+                                 QStringLiteral("y"), QStringLiteral("kontor"), QStringLiteral("qqq"),
+                                 QStringLiteral("9"), QStringLiteral("l 7"), QStringLiteral("KØB"),
+                                 QStringLiteral("'"), QStringLiteral("in")}) {
+        SCOPED_TRACE(query.toStdString());
+        const QList<Expected> expected = plainSearch(query, tasks);
+        const SearchEngine::Ranked ranked = SearchEngine::rank(query, SearchScope::all, index, 50);
+        ASSERT_FALSE(ranked.cancelled);
+        ASSERT_EQ(ranked.hits.size(), expected.size());
+        // Only the first page is made before the hits are handed over.
+        EXPECT_EQ(ranked.hits.builtCount(), std::min<qsizetype>(50, expected.size()));
+        // A rank far down is found before anything past the page is read.
+        if (expected.size() > 3000) {
+            EXPECT_EQ(ranked.hits.indexOfId(expected[2999].id), 2999);
+            EXPECT_EQ(ranked.hits.at(2999).id, expected[2999].id);
+        }
+        for (qsizetype rank = 0; rank < expected.size(); ++rank) {
+            const SearchResult &result = ranked.hits.at(rank);
+            const Expected &e = expected[rank];
+            ASSERT_EQ(result.id, e.id) << rank;
+            EXPECT_EQ(result.score, e.score) << rank;
+            EXPECT_EQ(result.subtitle, e.subtitle) << rank;
+            EXPECT_EQ(result.metadata.value("matchLocation").toString(), e.location) << rank;
+            EXPECT_EQ(result.matchedRanges, e.ranges) << rank;
+        }
+        // The counts are those of the whole list of results.
+        const QList<SearchResult> all = ranked.hits.toList();
+        EXPECT_EQ(ranked.counts, SearchEngine::calculateCounts(all));
+        EXPECT_EQ(SearchEngine::run(query, SearchScope::all, *index).counts, ranked.counts);
+    }
+}
+
+TEST(SearchEngine, RankedHitsFindAResultByIdAndScoreWhereverItRanks)
+{
+    const QList<GTDTaskModel> tasks = generatedTasks(6000);
+    const auto index = std::make_shared<const SearchIndex>(tasks);
+    const QList<SearchResult> full = SearchEngine::run(QStringLiteral("e"), SearchScope::all, *index).results;
+    ASSERT_GT(full.size(), 2000);
+    for (const qsizetype rank : {qsizetype(0), qsizetype(49), qsizetype(50), qsizetype(700), full.size() - 1}) {
+        // Fresh hits each time, so the rank lies past what is sorted.
+        const SearchHits hits = SearchEngine::rank(QStringLiteral("e"), SearchScope::all, index, 50).hits;
+        EXPECT_EQ(hits.indexOf(full[rank]), rank);
+        EXPECT_TRUE(hits.contains(full[rank]));
+        SearchResult otherScore = full[rank];
+        otherScore.score += 1.0;
+        EXPECT_EQ(hits.indexOf(otherScore), -1);
+    }
+    const SearchHits hits = SearchEngine::rank(QStringLiteral("e"), SearchScope::all, index, 0).hits;
+    EXPECT_EQ(hits.indexOfId(QStringLiteral("no such task")), -1);
+    qsizetype read = 0;
+    for (const SearchResult &result : hits)
+        EXPECT_EQ(result.id, full[read++].id);
+    EXPECT_EQ(read, full.size());
+}
+
+TEST(SearchEngine, ASearchCalledOffKeepsNothingALongerQueryCouldNarrowTo)
+{
+    const QList<GTDTaskModel> tasks = generatedTasks(20000);
+    const auto index = std::make_shared<const SearchIndex>(tasks);
+    std::atomic<int> asked = 0;
+    // Called off once a few stretches have been matched.
+    const SearchEngine::Ranked off =
+        SearchEngine::rank(QStringLiteral("ca"), SearchScope::all, index, 50, [&asked] { return ++asked > 2; });
+    EXPECT_TRUE(off.cancelled);
+    EXPECT_TRUE(off.hits.isEmpty());
+    EXPECT_TRUE(index->candidatesFor(QStringLiteral("car")).all);
+    const QList<SearchResult> narrowed = SearchEngine::rank(QStringLiteral("car"), SearchScope::all, index, 0).hits.toList();
+    EXPECT_EQ(ids(narrowed), ids(SearchEngine::run(QStringLiteral("car"), SearchScope::all, SearchIndex(tasks)).results));
+    // A search never called off is not cut short.
+    EXPECT_FALSE(SearchEngine::rank(QStringLiteral("ca"), SearchScope::all, index, 0, [] { return false; }).cancelled);
+}
+
+TEST(SearchEngine, HitsLetGoOnTheMainThreadFreeTheirLastIndexInTheBackground)
+{
+    QThread *freedOn = nullptr;
+    std::atomic<bool> freed = false;
+    auto index = std::shared_ptr<const SearchIndex>(new SearchIndex(generatedTasks(2000)), [&](const SearchIndex *gone) {
+        freedOn = QThread::currentThread();
+        delete gone;
+        freed = true;
+    });
+    SearchHits hits = SearchEngine::rank(QStringLiteral("e"), SearchScope::all, index, 10).hits;
+    ASSERT_FALSE(hits.isEmpty());
+    // The list was replaced: the hits hold the only reference left.
+    index.reset();
+    EXPECT_FALSE(freed);
+    hits = SearchHits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return freed.load(); }, 30000));
+    EXPECT_NE(freedOn, QThread::currentThread());
 }
 
 } // namespace SearchEngineTest

@@ -1,8 +1,13 @@
 #include "base/AppNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
+#include "universal/SearchField.h"
 #include "universal/SearchModeViewModel.h"
+#include "universal/SearchResultsModel.h"
+#include "universal/SearchView.h"
 
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -185,6 +190,90 @@ TEST_F(Searches, ASearchOutlivingItsViewModelDoesNothing)
     gone.reset();
     runSearches();
     SUCCEED();
+}
+
+TEST_F(Searches, SearchesReplacedBeforeTheyRunAreSkipped)
+{
+    // Typed faster than the searches run: only the newest one matches.
+    for (const QString &query : {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pai")})
+        model.setQuery(query);
+    runSearches();
+    EXPECT_EQ(model.startedSearches(), 1u);
+    EXPECT_EQ(model.publishedSearches(), 1u);
+    ASSERT_EQ(model.results().size(), 1);
+    EXPECT_EQ(model.results().first().id, QStringLiteral("c"));
+    // A change of scope replaces the search of the query as well.
+    model.setQuery(QStringLiteral("pa"));
+    model.setSelectedScope(SearchScope::projects);
+    runSearches();
+    EXPECT_EQ(model.startedSearches(), 2u);
+    EXPECT_TRUE(model.results().isEmpty());
+    EXPECT_EQ(model.count(SearchScope::all), 0);
+}
+
+TEST_F(Searches, ALongListHandsOverAPageAndTheRowsGrowAsTheyAreReached)
+{
+    tasks.clear();
+    for (int i = 0; i < 5000; ++i)
+        tasks << task(QStringLiteral("t%1").arg(i), QStringLiteral("Pay bill %1").arg(i), i % 2 ? "NEXT" : "TODO");
+    type(QStringLiteral("p"));
+    ASSERT_EQ(model.results().size(), 5000);
+    EXPECT_EQ(model.count(SearchScope::all), 5000);
+    EXPECT_EQ(model.count(SearchScope::actions), 2500);
+    EXPECT_EQ(model.results().builtCount(), SearchModeViewModel::firstPage);
+
+    SearchResultsModel rows;
+    rows.setResults(model.results());
+    EXPECT_EQ(rows.rowCount(), SearchResultsModel::pageSize);
+    EXPECT_TRUE(rows.canFetchMore({}));
+    rows.fetchMore({});
+    EXPECT_EQ(rows.rowCount(), 2 * SearchResultsModel::pageSize);
+    EXPECT_EQ(model.results().builtCount(), 2 * SearchResultsModel::pageSize);
+    // The keys walk past the rows shown; the view grows them to the selection.
+    for (int step = 0; step < 2 * SearchResultsModel::pageSize + 5; ++step)
+        model.selectNext();
+    const qsizetype rank = model.results().indexOf(*model.selectedResult());
+    EXPECT_EQ(rank, 2 * SearchResultsModel::pageSize + 5);
+    EXPECT_EQ(rows.rowOf(selectedId()), -1);
+    rows.showRows(int(rank) + 1);
+    EXPECT_EQ(rows.rowOf(selectedId()), rank);
+    EXPECT_EQ(rows.result(int(rank)).id, selectedId());
+    rows.showRows(1 << 20);
+    EXPECT_EQ(rows.rowCount(), 5000);
+    EXPECT_FALSE(rows.canFetchMore({}));
+}
+
+TEST(SearchListView, ShowsAPageOfALongListAndMoreAsItScrollsToItsEnd)
+{
+    QList<GTDTaskModel> tasks;
+    for (int i = 0; i < 3000; ++i)
+        tasks << task(QStringLiteral("t%1").arg(i), QStringLiteral("Pay bill %1").arg(i));
+    QObject store;
+    SearchView view(&store);
+    view.viewModel()->setTaskSource([&tasks] { return tasks; });
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchModeViewModel *model = view.viewModel();
+    const quint64 published = model->publishedSearches();
+    view.searchField()->setText(QStringLiteral("p"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->publishedSearches() > published; }, 30000));
+    ASSERT_EQ(model->results().size(), 3000);
+    QListView *list = view.resultList();
+    EXPECT_EQ(list->model()->rowCount(), SearchResultsModel::pageSize);
+
+    // Scrolled to its end, the list asks for the next page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 0; }, 30000));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > SearchResultsModel::pageSize; }, 30000));
+    EXPECT_LT(list->model()->rowCount(), 3000);
+    // The keys move the selection past the rows: the rows follow it.
+    for (int step = 0; step < 3 * SearchResultsModel::pageSize; ++step)
+        model->selectNext();
+    EXPECT_EQ(model->results().indexOf(*model->selectedResult()), 3 * SearchResultsModel::pageSize);
+    EXPECT_GT(list->model()->rowCount(), 3 * SearchResultsModel::pageSize);
+    EXPECT_EQ(list->model()->index(3 * SearchResultsModel::pageSize, 0).data().toString(),
+              model->selectedResult()->title);
 }
 
 } // namespace SearchViewModelTest

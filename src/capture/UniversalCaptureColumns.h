@@ -1,0 +1,24 @@
+#pragma once
+
+#include <Qt>
+
+class QFrame;
+class QWidget;
+class UniversalCaptureSheet;
+
+// Builds the two columns of the single-step capture form into the sheet's
+// widgets, each connected to the sheet: outcome, title, description, state
+// and the advanced options on the left; area, project (or evergreen),
+// dates, effort, the calendar event and the tags on the right.
+class UniversalCaptureColumns
+{
+public:
+    static QWidget *buildLeft(UniversalCaptureSheet *sheet);
+    static QWidget *buildRight(UniversalCaptureSheet *sheet);
+    // The thin line between the form's parts.
+    static QFrame *line(QWidget *parent, Qt::Orientation orientation);
+
+private:
+    // The optional calendar event of the right column.
+    static QWidget *buildCalendarSection(UniversalCaptureSheet *sheet);
+};

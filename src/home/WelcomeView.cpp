@@ -42,7 +42,8 @@ WelcomeView::WelcomeView(std::function<void()> openSettings, QWidget *parent)
     , m_model(new WelcomeViewModel(this))
 {
     setObjectName(QStringLiteral("WelcomeView"));
-    setMinimumSize(600, 500);
+    // Wide enough for the cards' titles; as tall as the content needs.
+    setMinimumWidth(600);
     auto *stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
     m_content = buildContent();

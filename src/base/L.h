@@ -260,11 +260,7 @@ inline QString time() { return text(QStringLiteral("capture.time")); }
 inline QString title() { return text(QStringLiteral("capture.title")); }
 inline QString typeNewTagBelow() { return text(QStringLiteral("capture.typeNewTagBelow")); }
 inline QString waitingForWhom() { return text(QStringLiteral("capture.waitingForWhom")); }
-inline QString whatDoneLooksLike()
-{
-    static const QString value = text(QStringLiteral("capture.whatDoneLooksLike"));
-    return value;
-}
+inline QString whatDoneLooksLike() { return text(QStringLiteral("capture.whatDoneLooksLike")); }
 inline QString whatGoalSupports() { return text(QStringLiteral("capture.whatGoalSupports")); }
 inline QString whatNeedsDone() { return text(QStringLiteral("capture.whatNeedsDone")); }
 } // namespace Capture

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTest>
@@ -458,6 +459,8 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
     TarselWindow *capture = delegate->captureWindow();
     ASSERT_NE(capture, nullptr);
     letLoad(capture);
+    if (auto *title = capture->findChild<QLineEdit *>(QStringLiteral("captureTitle")))
+        title->setText(QStringLiteral("Vand planterne"));
     noEnglish(capture);
     takeInBothThemes(capture, QStringLiteral("da-window-capture"));
 }

@@ -882,6 +882,7 @@ const Entry kEntries[] = {
     {"projects.openInEditor", "Open in Editor"},
     {"projects.outcome", "Outcome"},
     {"projects.outcomeHint", "what success looks like"},
+    {"projects.oneProject", "1 project"},
     {"projects.projectCount", "%d projects"},
     {"projects.projectDetails", "Project Details"},
     {"projects.projectInformation", "Project Information"},

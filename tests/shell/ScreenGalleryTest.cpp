@@ -65,7 +65,7 @@ bool writeTree(TempHome &home)
 {
     const QByteArray nextYear = orgDate(400).toLatin1();
     const QByteArray inbox = "* Buy milk\n"
-                             "* TODO Read [[https://example.org/issue/1131][#1131]] about the *new* plan\n"
+                             "* TODO Read [[https://example.org/tickets/1131][#1131]] about the *new* plan\n"
                              "* TODO Call the dentist\n";
     const QByteArray work = "* PROJECT Launch site [0/3]\n"
                             "  :PROPERTIES:\n"

@@ -63,7 +63,7 @@ void AreaSelectorDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     }
 
     const int countTop = nameTop + nameMetrics.height() + 4;
-    const QString count = L::format(QStringLiteral("projects.projectCount"), {area.projectCount});
+    const QString count = L::Projects::projectCount(area.projectCount);
     p->setFont(countFont);
     p->setPen(secondary);
     p->drawText(QPoint(x, countTop + countMetrics.ascent()), count);

@@ -260,11 +260,7 @@ inline QString time() { return text(QStringLiteral("capture.time")); }
 inline QString title() { return text(QStringLiteral("capture.title")); }
 inline QString typeNewTagBelow() { return text(QStringLiteral("capture.typeNewTagBelow")); }
 inline QString waitingForWhom() { return text(QStringLiteral("capture.waitingForWhom")); }
-inline QString whatDoneLooksLike()
-{
-    static const QString value = text(QStringLiteral("capture.whatDoneLooksLike"));
-    return value;
-}
+inline QString whatDoneLooksLike() { return text(QStringLiteral("capture.whatDoneLooksLike")); }
 inline QString whatGoalSupports() { return text(QStringLiteral("capture.whatGoalSupports")); }
 inline QString whatNeedsDone() { return text(QStringLiteral("capture.whatNeedsDone")); }
 } // namespace Capture
@@ -943,7 +939,11 @@ inline QString notes() { return text(QStringLiteral("projects.notes")); }
 inline QString openInEditor() { return text(QStringLiteral("projects.openInEditor")); }
 inline QString outcome() { return text(QStringLiteral("projects.outcome")); }
 inline QString outcomeHint() { return text(QStringLiteral("projects.outcomeHint")); }
-inline QString projectCount(qint64 a1) { return format(QStringLiteral("projects.projectCount"), {a1}); }
+// "1 project" for one, "N projects" otherwise.
+inline QString projectCount(qint64 a1)
+{
+    return a1 == 1 ? text(QStringLiteral("projects.oneProject")) : format(QStringLiteral("projects.projectCount"), {a1});
+}
 inline QString projectDetails() { return text(QStringLiteral("projects.projectDetails")); }
 inline QString projectTitle() { return text(QStringLiteral("projects.projectTitle")); }
 inline QString properties() { return text(QStringLiteral("projects.properties")); }

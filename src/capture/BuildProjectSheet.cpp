@@ -7,6 +7,7 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
@@ -31,14 +32,6 @@
 
 namespace {
 
-QFrame *buildProjectDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
-    return line;
-}
-
 QVBoxLayout *buildProjectSection(QVBoxLayout *parent, const QString &heading, QWidget *owner)
 {
     auto *section = new QVBoxLayout;
@@ -60,21 +53,14 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     setFixedSize(520, 580);
     const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
 
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout *stack = Sheet::column(this);
     auto *header = new SheetHeader(CaptureStyle::symbol(QStringLiteral("folder.badge.plus"), theme.gtdProject(), 18, this),
                                    L::Capture::buildProject(), this);
     header->addCancel(this, [this] { return m_building; });
     stack->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget(scroll);
-    auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(20, 20, 20, 20);
-    content->setSpacing(20);
+    m_content = new QWidget(this);
+    QVBoxLayout *content = Sheet::addScrollingForm(stack, m_content);
 
     auto *nameSection = buildProjectSection(content, L::Capture::projectName(), m_content);
     m_name = new QLineEdit(taskTitle, m_content);
@@ -102,7 +88,7 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     connect(m_areaMenu, &QComboBox::activated, this,
             [this](int index) { m_areaId = m_areaMenu->itemData(index).toString(); });
     areaSection->addWidget(m_areaMenu, 0, Qt::AlignLeft);
-    content->addWidget(buildProjectDivider(m_content));
+    content->addWidget(CaptureStyle::divider(m_content));
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
@@ -168,24 +154,17 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     row->addWidget(m_add);
     content->addWidget(newRow);
     content->addStretch(1);
-    scroll->setWidget(m_content);
-    stack->addWidget(scroll, 1);
-    stack->addWidget(buildProjectDivider(this));
+    stack->addWidget(CaptureStyle::divider(this));
 
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(14, 10, 14, 10);
+    QHBoxLayout *footer = Sheet::addFooterRow(stack);
     m_footerHint = new QLabel(this);
     m_footerHint->setObjectName(QStringLiteral("footerHint"));
     m_footerHint->setFont(TextStyle::caption());
     m_footerHint->setText(L::Capture::addNextActionHint());
-    m_footerHint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.statusDueSoon().name()));
+    m_footerHint->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     footer->addWidget(m_footerHint);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("buildError"));
-    m_error->setWordWrap(true);
-    m_error->setFont(TextStyle::caption());
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
-    m_error->hide();
+    m_error = CaptureStyle::errorLine(QStringLiteral("buildError"), this);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);
     m_build = new QPushButton(L::Capture::buildProject(), this);
@@ -193,7 +172,6 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_build->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(m_build, &QPushButton::clicked, this, &BuildProjectSheet::buildProject);
     footer->addWidget(m_build);
-    stack->addLayout(footer);
 
     rebuildAreas();
     rebuildActions();

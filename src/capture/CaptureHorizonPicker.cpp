@@ -31,7 +31,9 @@ CaptureHorizonPicker::CaptureHorizonPicker(QWidget *parent) : QWidget(parent)
     for (GTDHorizon horizon : GTDHorizons::allCases()) {
         auto *chip = new CaptureChip(GTDHorizons::symbol(horizon), GTDHorizons::chipLabel(horizon),
                                      GTDHorizons::color(horizon), this);
-        chip->setObjectName(QStringLiteral("horizon:") + GTDHorizons::chipLabel(horizon));
+        // Named the same in every language.
+        chip->setObjectName(QStringLiteral("horizon:")
+                            + (horizon == GTDHorizon::none ? QStringLiteral("None") : GTDHorizons::shortLabel(horizon)));
         chip->setToolTip(GTDHorizons::helpText(horizon));
         chip->setMetrics(10, 6, 6, 0.25);
         connect(chip, &CaptureChip::clicked, this, [this, horizon] {

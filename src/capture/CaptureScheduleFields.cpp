@@ -43,9 +43,9 @@ CaptureScheduleFields::CaptureScheduleFields(ModularCaptureModel *model, QWidget
         m_model->deferDate = quickDate(QDateTime::currentDateTime(), days);
         m_model->touch();
     };
-    quick->addWidget(new QuickScheduleButton(QStringLiteral("Today"), QStringLiteral("sun.max"), [setDefer] { setDefer(0); }, m_quick));
-    quick->addWidget(new QuickScheduleButton(QStringLiteral("Tomorrow"), QStringLiteral("sunrise"), [setDefer] { setDefer(1); }, m_quick));
-    quick->addWidget(new QuickScheduleButton(QStringLiteral("+1 Week"), QStringLiteral("calendar.badge.plus"),
+    quick->addWidget(new QuickScheduleButton(L::Datetime::today(), QStringLiteral("sun.max"), [setDefer] { setDefer(0); }, m_quick));
+    quick->addWidget(new QuickScheduleButton(L::ContextMenu::tomorrow(), QStringLiteral("sunrise"), [setDefer] { setDefer(1); }, m_quick));
+    quick->addWidget(new QuickScheduleButton(L::ContextMenu::plusOneWeek(), QStringLiteral("calendar.badge.plus"),
                                              [setDefer] { setDefer(7); }, m_quick));
     quick->addStretch(1);
     stack->addWidget(m_quick);

@@ -5,6 +5,7 @@
 #include "kit/TextStyle.h"
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 
 QString CaptureStyle::rgba(const QColor &color, qreal opacity)
@@ -60,4 +61,23 @@ QWidget *CaptureStyle::symbolText(const QString &symbolName, const QColor &color
     layout->addWidget(label);
     layout->addStretch(1);
     return row;
+}
+
+QFrame *CaptureStyle::divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(NamedColor::secondary(), 0.15)));
+    return line;
+}
+
+QLabel *CaptureStyle::errorLine(const QString &name, QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(name);
+    line->setWordWrap(true);
+    line->setFont(TextStyle::caption());
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    line->hide();
+    return line;
 }

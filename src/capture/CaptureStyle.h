@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -19,6 +20,11 @@ public:
     // A symbol drawn in one colour at `size` pixels.
     static QLabel *symbol(const QString &name, const QColor &color, int size, QWidget *parent);
     static void setSymbol(QLabel *label, const QString &name, const QColor &color, int size);
+    // A hidden, wrapping caption-sized line in red, named `name`, for the
+    // failure a sheet shows beside its buttons.
+    static QLabel *errorLine(const QString &name, QWidget *parent);
+    // A thin line between the parts of a capture form.
+    static QFrame *divider(QWidget *parent);
     // A borderless field on the secondary colour at low opacity.
     static void fillField(QWidget *field, int padding, int radius = 8, qreal opacity = 0.15);
     // A row of a coloured symbol and a text, `gap` apart, for checkbox

@@ -21,14 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QFrame *GTDCaptureSections::divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
-    return line;
-}
-
 QVBoxLayout *GTDCaptureSections::addSection(QVBoxLayout *form, QWidget *owner, const QString &label, int spacing,
                                             QWidget **sectionOut)
 {
@@ -83,7 +75,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
         description->addWidget(sheet->m_description);
     }
 
-    form->addWidget(divider(sheet->m_formWidget));
+    form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
     auto *state = addSection(form, sheet->m_formWidget, L::Common::state(), 8);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
@@ -121,7 +113,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
     waiting->addLayout(waitingRow);
 
     if (mode != CaptureMode::quickAdd && !project) {
-        form->addWidget(divider(sheet->m_formWidget));
+        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
         auto *location = addSection(form, sheet->m_formWidget, L::Common::location(), 12);
         auto *areaRow = new QHBoxLayout;
         auto *areaLabel = new QLabel(L::Common::area(), sheet->m_formWidget);
@@ -185,7 +177,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
         location->addLayout(projectRow);
     }
     if (withTagsAndFocus) {
-        form->addWidget(divider(sheet->m_formWidget));
+        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
         auto *tags = addSection(form, sheet->m_formWidget, L::Capture::tagsCommaSeparated(), 6);
         sheet->m_tags = new QLineEdit(sheet->m_data.tags.join(QStringLiteral(", ")), sheet->m_formWidget);
         sheet->m_tags->setObjectName(QStringLiteral("captureTags"));
@@ -194,7 +186,7 @@ void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
         tags->addWidget(sheet->m_tags);
     }
     if (withTagsAndFocus || project) {
-        form->addWidget(divider(sheet->m_formWidget));
+        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
         auto *focus = addSection(form, sheet->m_formWidget, QString(), 12);
         sheet->m_focus = new QCheckBox(L::Common::focus(), sheet->m_formWidget);
         sheet->m_focus->setObjectName(QStringLiteral("focusCheck"));

@@ -14,8 +14,6 @@ public:
     // The title, outcome, description, state, area, project, dates, tags and
     // focus sections the sheet's mode shows, into `form`.
     static void build(GTDCaptureSheet *sheet, QVBoxLayout *form);
-    // The thin line between sections.
-    static QFrame *divider(QWidget *parent);
 
 private:
     // A section of `form` headed by `label` (none when empty); returns its

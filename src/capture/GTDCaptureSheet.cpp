@@ -9,6 +9,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
@@ -77,9 +78,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
 
     const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
     const bool project = m_options.itemType == CaptureItemType::project;
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout *stack = Sheet::column(this);
 
     const bool editing = isEditing();
     auto *header = new SheetHeader(
@@ -94,18 +93,11 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     header->addCancel(this, [this] { return m_busy; });
     stack->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_formWidget = new QWidget(scroll);
-    auto *form = new QVBoxLayout(m_formWidget);
-    form->setContentsMargins(20, 20, 20, 20);
-    form->setSpacing(20);
+    m_formWidget = new QWidget(this);
+    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_formWidget);
     GTDCaptureSections::build(this, form);
     form->addStretch(1);
-    scroll->setWidget(m_formWidget);
-    stack->addWidget(scroll, 1);
-    stack->addWidget(GTDCaptureSections::divider(this));
+    stack->addWidget(CaptureStyle::divider(this));
 
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(14, 10, 14, 10);
@@ -141,14 +133,10 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
-    m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(theme.statusDueSoon().name()));
+    m_validation->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     buttons->addWidget(m_validation);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("captureError"));
-    m_error->setWordWrap(true);
-    m_error->setFont(TextStyle::caption());
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
-    m_error->hide();
+    m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     buttons->addWidget(m_error, 1);
     buttons->addStretch(0);
     m_addMore = new QPushButton(this);
@@ -353,7 +341,7 @@ void GTDCaptureSheet::refresh()
     m_primary->setShortcut(m_multiTask ? QKeySequence() : submit);
 
     m_capturedList->setVisible(m_multiTask && !m_captured.isEmpty());
-    m_capturedHeader->setText(m_autoProjectName.value_or(QStringLiteral("Project")));
+    m_capturedHeader->setText(m_autoProjectName.value_or(L::Common::project()));
     const qsizetype count = m_captured.size();
     m_capturedCount->setText(count == 1 ? L::Capture::oneTaskCaptured() : L::Capture::tasksCaptured(count));
     while (m_capturedRows->count() < count) {

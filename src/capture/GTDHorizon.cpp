@@ -1,5 +1,6 @@
 #include "capture/GTDHorizon.h"
 
+#include "base/L.h"
 #include "kit/NamedColor.h"
 
 QList<GTDHorizon> GTDHorizons::allCases()
@@ -28,7 +29,7 @@ QString GTDHorizons::shortLabel(GTDHorizon horizon)
 
 QString GTDHorizons::chipLabel(GTDHorizon horizon)
 {
-    return horizon == GTDHorizon::none ? QStringLiteral("None") : shortLabel(horizon);
+    return horizon == GTDHorizon::none ? L::Common::none() : shortLabel(horizon);
 }
 
 QString GTDHorizons::symbol(GTDHorizon horizon)
@@ -56,10 +57,10 @@ QColor GTDHorizons::color(GTDHorizon horizon)
 QString GTDHorizons::helpText(GTDHorizon horizon)
 {
     switch (horizon) {
-    case GTDHorizon::none: return QStringLiteral("No horizon alignment");
-    case GTDHorizon::goals: return QStringLiteral("1-2 year goals");
-    case GTDHorizon::vision: return QStringLiteral("3-5 year vision");
-    case GTDHorizon::purpose: return QStringLiteral("Life purpose & principles");
+    case GTDHorizon::none: return L::text(QStringLiteral("capture.horizon.none"));
+    case GTDHorizon::goals: return L::text(QStringLiteral("capture.horizon.goals"));
+    case GTDHorizon::vision: return L::text(QStringLiteral("capture.horizon.vision"));
+    case GTDHorizon::purpose: return L::text(QStringLiteral("capture.horizon.purpose"));
     }
     return QString();
 }

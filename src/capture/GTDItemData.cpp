@@ -1,5 +1,6 @@
 #include "capture/GTDItemData.h"
 
+#include "base/L.h"
 #include "capture/CaptureText.h"
 
 bool GTDItemData::isValid() const
@@ -10,8 +11,8 @@ bool GTDItemData::isValid() const
 std::optional<QString> GTDItemData::validationMessage() const
 {
     if (!isValid())
-        return QStringLiteral("Title is required");
+        return L::text(QStringLiteral("capture.titleRequired"));
     if (state == QLatin1String("WAITING") && waitingFor.isEmpty())
-        return QStringLiteral("Specify who/what you're waiting for");
+        return L::text(QStringLiteral("capture.waitingForRequired"));
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "capture/HealthBadge.h"
 
+#include "base/L.h"
 #include "capture/CaptureBadgeRow.h"
 #include "kit/NamedColor.h"
 
@@ -16,11 +17,11 @@ HealthBadge::HealthBadge(ProjectHealth health, bool showLabel, BadgeSize size, Q
 QString HealthBadge::label(ProjectHealth health)
 {
     switch (health) {
-    case ProjectHealth::healthy: return QStringLiteral("Healthy");
-    case ProjectHealth::stale: return QStringLiteral("Stale");
-    case ProjectHealth::stuck: return QStringLiteral("Stuck");
-    case ProjectHealth::blocked: return QStringLiteral("Blocked");
-    case ProjectHealth::empty: return QStringLiteral("Empty");
+    case ProjectHealth::healthy: return L::text(QStringLiteral("projects.health.healthy"));
+    case ProjectHealth::stale: return L::text(QStringLiteral("projects.health.stale"));
+    case ProjectHealth::stuck: return L::text(QStringLiteral("projects.health.stuck"));
+    case ProjectHealth::blocked: return L::text(QStringLiteral("projects.health.blocked"));
+    case ProjectHealth::empty: return L::text(QStringLiteral("projects.health.empty"));
     }
     return QString();
 }
@@ -52,11 +53,11 @@ QColor HealthBadge::color(ProjectHealth health)
 QString HealthBadge::helpText(ProjectHealth health)
 {
     switch (health) {
-    case ProjectHealth::healthy: return QStringLiteral("Has NEXT action, recent activity");
-    case ProjectHealth::stale: return QStringLiteral("Has NEXT but no recent activity");
-    case ProjectHealth::stuck: return QStringLiteral("Has tasks but no NEXT action");
-    case ProjectHealth::blocked: return QStringLiteral("All tasks are WAITING");
-    case ProjectHealth::empty: return QStringLiteral("No tasks in project");
+    case ProjectHealth::healthy: return L::text(QStringLiteral("projects.health.healthyHelp"));
+    case ProjectHealth::stale: return L::text(QStringLiteral("projects.health.staleHelp"));
+    case ProjectHealth::stuck: return L::text(QStringLiteral("projects.health.stuckHelp"));
+    case ProjectHealth::blocked: return L::text(QStringLiteral("projects.health.blockedHelp"));
+    case ProjectHealth::empty: return L::text(QStringLiteral("projects.health.emptyHelp"));
     }
     return QString();
 }

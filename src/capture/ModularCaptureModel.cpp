@@ -1,5 +1,6 @@
 #include "capture/ModularCaptureModel.h"
 
+#include "base/L.h"
 #include "capture/CaptureText.h"
 
 ModularCaptureModel::ModularCaptureModel(QObject *parent)
@@ -15,9 +16,9 @@ bool ModularCaptureModel::isValid() const
 std::optional<QString> ModularCaptureModel::validationMessage() const
 {
     if (!isValid())
-        return QStringLiteral("Title is required");
+        return L::text(QStringLiteral("capture.titleRequired"));
     if (state == QLatin1String("WAITING") && waitingFor.isEmpty())
-        return QStringLiteral("Specify who/what you're waiting for");
+        return L::text(QStringLiteral("capture.waitingForRequired"));
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "kit/NamedColor.h"
+#include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -32,18 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame *modularDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.3)));
-    return line;
-}
-
-} // namespace
-
 ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject, std::function<void()> onSave,
                                          QWidget *parent)
     : Sheet(parent), m_context(std::move(context)), m_isProject(isProject), m_onSave(std::move(onSave)),
@@ -57,9 +46,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     if (m_context.presetProjectId)
         m_model->projectId = *m_context.presetProjectId;
 
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout *stack = Sheet::column(this);
     auto *header = new SheetHeader(
         CaptureStyle::symbol(m_isProject ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
                              m_isProject ? NamedColor::pink() : NamedColor::green(), 18, this),
@@ -80,13 +67,8 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     header->addTrailing(close);
     stack->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_form = new QWidget(scroll);
-    auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(20, 20, 20, 20);
-    form->setSpacing(20);
+    m_form = new QWidget(this);
+    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_form);
     QWidget *outcomeField = nullptr;
     if (m_context.showOutcome) {
         auto *outcome = new CaptureOutcomeField(m_model, m_form);
@@ -98,27 +80,27 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     m_firstField = outcomeField ? outcomeField : title->field();
     if (m_context.showDescription)
         form->addWidget(new CaptureDescriptionField(m_model, m_form));
-    form->addWidget(modularDivider(m_form));
+    form->addWidget(CaptureStyle::divider(m_form));
     form->addWidget(new CaptureStateSelector(m_model, m_isProject, m_form));
     if (m_context.showWaitingFor) {
         m_waiting = new CaptureWaitingForField(m_model, m_form);
         form->addWidget(m_waiting);
     }
     if (m_context.showSchedule) {
-        form->addWidget(modularDivider(m_form));
+        form->addWidget(CaptureStyle::divider(m_form));
         form->addWidget(new CaptureScheduleFields(m_model, m_form));
     }
     if (m_context.showLocation) {
-        form->addWidget(modularDivider(m_form));
+        form->addWidget(CaptureStyle::divider(m_form));
         m_location = new CaptureLocationPicker(m_model, m_form);
         form->addWidget(m_location);
     }
     if (m_context.showFocus || m_context.showEvergreen) {
-        form->addWidget(modularDivider(m_form));
+        form->addWidget(CaptureStyle::divider(m_form));
         form->addWidget(new CaptureFocusToggles(m_model, m_context.showEvergreen, m_form));
     }
     if (m_isProject) {
-        form->addWidget(modularDivider(m_form));
+        form->addWidget(CaptureStyle::divider(m_form));
         auto *horizon = new CaptureHorizonPicker(m_form);
         connect(horizon, &CaptureHorizonPicker::horizonChanged, this, [this](std::optional<int> value) {
             m_model->horizon = value;
@@ -127,23 +109,15 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
         form->addWidget(horizon);
     }
     form->addStretch(1);
-    scroll->setWidget(m_form);
-    stack->addWidget(scroll, 1);
-    stack->addWidget(modularDivider(this));
+    stack->addWidget(CaptureStyle::divider(this));
 
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(14, 10, 14, 10);
+    QHBoxLayout *footer = Sheet::addFooterRow(stack);
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
     m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     footer->addWidget(m_validation);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("captureError"));
-    m_error->setWordWrap(true);
-    m_error->setFont(TextStyle::caption());
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
-    m_error->hide();
+    m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);
     auto *cancel = new QPushButton(L::Common::cancel(), this);
@@ -160,7 +134,6 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
                                 .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
     connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
     footer->addWidget(m_create);
-    stack->addLayout(footer);
     connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
     refresh();
 }

@@ -14,7 +14,10 @@ QuickScheduleButton::QuickScheduleButton(const QString &label, const QString &sy
     setIcon(QIcon(SymbolIcon::pixmap(symbol, NamedColor::secondary(), 12)));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFont(TextStyle::caption());
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; padding: 5px 10px; }")
+    // The text in the window's text colour: the button colour of a dark
+    // theme is too dim on the translucent fill.
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: palette(window-text); border: none; "
+                                 "border-radius: 6px; padding: 5px 10px; }")
                       .arg(CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)

@@ -95,7 +95,7 @@ QList<QPair<QString, QString>> UniversalCaptureSheet::effortOptions()
 QString UniversalCaptureSheet::effortDisplayLabel(const std::optional<QString> &effort)
 {
     if (!effort)
-        return QStringLiteral("None");
+        return L::Common::none();
     for (const auto &option : effortOptions()) {
         if (option.second == *effort)
             return option.first;

@@ -9,6 +9,7 @@
 #include "data/BridgeClient.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -291,7 +292,7 @@ void UniversalScheduler::refresh()
 
     QStringList html;
     if (!s.isProject() && s.selectedState != s.input().objectState)
-        html.append(SchedulerStyle::colorSpan(s.selectedState, textColorOr(SchedulerStyle::stateColor(s.selectedState), this)));
+        html.append(SchedulerStyle::colorSpan(GTDStateStyle::localizedStateName(s.selectedState), textColorOr(SchedulerStyle::stateColor(s.selectedState), this)));
     if (s.deferEnabled)
         html.append(SchedulerStyle::colorSpan(QStringLiteral("→ ") + SchedulerState::formatPreview(s.deferDate, s.deferTime, s.deferTimeEnabled),
                                               NamedColor::blue()));

@@ -68,7 +68,7 @@ QWidget *UniversalSchedulerForm::buildStateRow(UniversalScheduler *scheduler)
     badgeRow->setContentsMargins(8, 4, 8, 4);
     badgeRow->setSpacing(4);
     badgeRow->addWidget(symbolLabel(SchedulerStyle::stateIcon(current), textColorOr(SchedulerStyle::stateColor(current), scheduler), badgeBox));
-    auto *badgeText = caption(current, QColor(), badgeBox);
+    auto *badgeText = caption(GTDStateStyle::localizedStateName(current), QColor(), badgeBox);
     badgeText->setObjectName(QStringLiteral("schedulerStateBadgeText"));
     badgeRow->addWidget(badgeText);
     row->addWidget(badgeBox);

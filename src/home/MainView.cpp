@@ -44,7 +44,8 @@ MainView::MainView(AppState *appState, TabOrderStore *tabOrder, QWidget *parent)
     , m_detail(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("MainView"));
-    setMinimumSize(900, 600);
+    // No minimum of its own: the sidebar and the page shown say what they
+    // need, and the window keeps at least that.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -129,6 +130,10 @@ void MainView::showPage()
         m_detail->removeWidget(old);
         old->deleteLater();
     }
+    // What the window needs follows the page shown; the splitter holding
+    // the page does not pass a change of its children's needs upwards.
+    for (QWidget *w = m_detail; w && !w->isWindow(); w = w->parentWidget())
+        w->updateGeometry();
 }
 
 void MainView::focusPage()

@@ -17,16 +17,28 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace {
+const char *const toneProperty = "welcomeTone";
+
+void colourLabel(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// A label in the theme's primary or secondary text colour; it takes the new
+// colour when the theme changes (WelcomeView::changeEvent).
 QLabel *welcomeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    const bool secondary = color == HomeStyle::secondary(parent);
+    label->setProperty(toneProperty, secondary ? QStringLiteral("secondary") : QStringLiteral("primary"));
+    colourLabel(label, color);
     return label;
 }
 
@@ -42,7 +54,8 @@ WelcomeView::WelcomeView(std::function<void()> openSettings, QWidget *parent)
     , m_model(new WelcomeViewModel(this))
 {
     setObjectName(QStringLiteral("WelcomeView"));
-    setMinimumSize(600, 500);
+    // Wide enough for the cards' titles; as tall as the content needs.
+    setMinimumWidth(600);
     auto *stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
     m_content = buildContent();
@@ -235,6 +248,20 @@ void WelcomeView::setGlobalCaptureKeys(const QStringList &keys)
 QString WelcomeView::globalCaptureHint() const
 {
     return m_captureHint->isHidden() ? QString() : m_captureHint->text();
+}
+
+void WelcomeView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    const QColor primary = HomeStyle::primary(this);
+    const QColor secondary = HomeStyle::secondary(this);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QVariant tone = label->property(toneProperty);
+        if (tone.isValid())
+            colourLabel(label, tone.toString() == QLatin1String("secondary") ? secondary : primary);
+    }
 }
 
 void WelcomeView::refresh()

@@ -38,6 +38,10 @@ public:
     // The footer's capture hint as shown; empty when hidden.
     QString globalCaptureHint() const;
 
+protected:
+    // A theme change recolours the texts.
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildSplash();
     QWidget *buildContent();

@@ -1,5 +1,6 @@
 #include "kit/PageHeader.h"
 
+#include "base/L.h"
 #include "kit/FontScaleManager.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 PageHeader::PageHeader(const QString &title, QWidget *parent, Subtitle subtitle)
@@ -52,6 +54,25 @@ PageHeader::PageHeader(const QString &title, QWidget *parent, Subtitle subtitle)
 void PageHeader::addTrailing(QWidget *widget)
 {
     m_trailing->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+QFrame *PageHeader::divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QToolButton *PageHeader::addRefresh(const QString &name)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAccessibleName(L::Common::refresh());
+    button->setToolTip(L::Common::refresh());
+    addTrailing(button);
+    return button;
 }
 
 void PageHeader::changeEvent(QEvent *event)

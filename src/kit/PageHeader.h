@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 // The header every page of the main window starts with: its title in one
 // size and weight, an optional line below it in the secondary colour, the
@@ -21,6 +23,11 @@ public:
     QLabel *subtitleLabel() const { return m_subtitle; }
     // A control at the right end, after those added before.
     void addTrailing(QWidget *widget);
+    // A "Refresh" symbol button at the right end, named `name`; the page
+    // draws its symbol and connects it.
+    QToolButton *addRefresh(const QString &name);
+    // A line across the page, for the page's own bars under its header.
+    static QFrame *divider(QWidget *parent);
     // Room for a page's own row of controls at the right end.
     QHBoxLayout *trailingLayout() const { return m_trailing; }
 

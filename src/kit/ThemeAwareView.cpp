@@ -1,5 +1,8 @@
 #include "kit/ThemeAwareView.h"
 
+#include <QApplication>
+#include <QStyle>
+
 #include "kit/Theme.h"
 #include "kit/ThemeManager.h"
 #include "kit/ThemePalette.h"
@@ -91,6 +94,13 @@ void ThemeAwareView::apply()
     // theme here before, get the new theme now.
     update();
     for (QWidget *child : findChildren<QWidget *>()) {
+        // A widget styled by a style sheet (its own or an ancestor's) keeps
+        // the palette it had when its style was resolved; resolving it
+        // again gives it the text colours of the new theme.
+        if (!child->styleSheet().isEmpty() || child->style() != QApplication::style()) {
+            child->style()->unpolish(child);
+            child->style()->polish(child);
+        }
         const bool followsTheme =
             !child->testAttribute(Qt::WA_SetPalette) || child->property(themedWindowProperty).toBool();
         if (child->isWindow() && followsTheme) {

@@ -42,6 +42,13 @@ std::optional<QList<WorkspaceInfo>> WorkspaceInfo::fromListReply(const QJsonValu
     return result;
 }
 
+QString WorkspaceInfo::displayName() const
+{
+    if (id == u"default" && name == u"Personal")
+        return L::text(QStringLiteral("workspace.personal"));
+    return name;
+}
+
 bool WorkspaceSelection::toggle(const QString &id)
 {
     for (WorkspaceInfo &workspace : workspaces) {
@@ -126,7 +133,7 @@ QString WorkspaceSelection::labelText() const
     if (ids.size() == 1) {
         for (const WorkspaceInfo &workspace : workspaces) {
             if (workspace.isActive)
-                return workspace.name;
+                return workspace.displayName();
         }
     }
     return L::format(QStringLiteral("workspace.workspaceCount"), {qint64(ids.size())});

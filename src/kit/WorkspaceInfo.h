@@ -18,6 +18,11 @@ struct WorkspaceInfo {
 
     bool operator==(const WorkspaceInfo &) const = default;
 
+    // The name to show: the built-in default workspace's name is halvornd's
+    // English word until the user names it otherwise, so while it is that
+    // word it shows in the user's language (the stored name is not changed).
+    QString displayName() const;
+
     // The workspaces of a config/workspaces "list" reply's data, in order;
     // entries without an "id" or "name" text are left out. None when the
     // data has no "workspaces" list of objects and "active" list of texts.

@@ -138,7 +138,7 @@ void WorkspacePicker::rebuildMenu()
     }
     const QColor text = ThemeAwareView::themeFor(this).text();
     for (const WorkspaceInfo &workspace : workspaces) {
-        QAction *action = m_menu->addAction(QIcon(SymbolIcon::pixmap(workspace.icon, text, 14)), workspace.name);
+        QAction *action = m_menu->addAction(QIcon(SymbolIcon::pixmap(workspace.icon, text, 14)), workspace.displayName());
         action->setObjectName(QStringLiteral("workspace:") + workspace.id);
         action->setCheckable(true);
         action->setChecked(workspace.isActive);

@@ -1,21 +1,10 @@
 #include "onboarding/GTDFolderCheck.h"
 
 #include "base/L.h"
+#include "platform/FolderPlacement.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
-
-namespace {
-
-bool mayWrite(const QString &folder)
-{
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
-
-} // namespace
 
 QString GTDFolderCheck::expanded(const QString &typed)
 {
@@ -34,25 +23,21 @@ QString GTDFolderCheck::refusal(const QString &typed)
         || !(text.startsWith(QLatin1Char('/')) || text == QLatin1String("~") || text.startsWith(QLatin1String("~/"))))
         return L::Onboarding::folderNotFullPath();
     const QString path = expanded(text);
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (!info.isDir())
-            return L::Onboarding::folderIsAFile(path);
-        if (!info.isReadable() || !mayWrite(path))
+    const FolderPlacement placement = FolderPlacement::of(path);
+    switch (placement.kind) {
+    case FolderPlacement::Kind::existingFolder:
+        // An existing folder must also be one we may read and write.
+        if (!QFileInfo(path).isReadable() || !FolderPlacement::mayWriteInto(path))
             return L::Onboarding::folderNotWritable(path);
         return {};
+    case FolderPlacement::Kind::notAFolder:
+        return L::Onboarding::folderIsAFile(path);
+    case FolderPlacement::Kind::parentNotAFolder:
+        return L::Onboarding::folderParentIsAFile(path, placement.parent);
+    case FolderPlacement::Kind::parentNotWritable:
+        return L::Onboarding::folderParentNotWritable(path, placement.parent);
+    case FolderPlacement::Kind::creatable:
+        return {};
     }
-    // A missing folder is created under its nearest existing parent.
-    QString parent = path;
-    while (!QFileInfo::exists(parent)) {
-        const QString up = QFileInfo(parent).path();
-        if (up == parent)
-            break;
-        parent = up;
-    }
-    if (!QFileInfo(parent).isDir())
-        return L::Onboarding::folderParentIsAFile(path, parent);
-    if (!mayWrite(parent))
-        return L::Onboarding::folderParentNotWritable(path, parent);
     return {};
 }

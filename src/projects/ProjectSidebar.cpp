@@ -151,7 +151,7 @@ QList<qsizetype> ProjectSidebar::shownIndexes()
 void ProjectSidebar::rebuild()
 {
     const QList<qsizetype> shown = shownIndexes();
-    m_count->setText(L::format(QStringLiteral("projects.projectCount"), {qint64(shown.size())}));
+    m_count->setText(L::Projects::projectCount(shown.size()));
     // The shown projects in title order, from the order made with the load.
     const QList<ProjectItem> &projects = m_viewModel->projects();
     const ProjectSearchIndex &index = m_viewModel->searchIndex();

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "base/Logger.h"
 #include "data/NewRecordId.h"
+#include "kit/PageHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -23,17 +24,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-namespace {
-QFrame *dropTestDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-} // namespace
-
 ReferenceDropTest::ReferenceDropTest(QWidget *parent)
     : QWidget(parent)
 {
@@ -52,14 +42,14 @@ ReferenceDropTest::ReferenceDropTest(QWidget *parent)
     m_count->setObjectName(QStringLiteral("dropTestCount"));
     header->addWidget(m_count);
     layout->addLayout(header);
-    layout->addWidget(dropTestDivider(this));
+    layout->addWidget(PageHeader::divider(this));
     auto *zoneBox = new QHBoxLayout;
     zoneBox->setContentsMargins(16, 8, 16, 8);
     m_dropZone = new ReferenceDropZone(L::References::dropTestIdle(), this);
     connect(m_dropZone, &ReferenceDropZone::dropped, this, &ReferenceDropTest::handleDrop);
     zoneBox->addWidget(m_dropZone);
     layout->addLayout(zoneBox);
-    layout->addWidget(dropTestDivider(this));
+    layout->addWidget(PageHeader::divider(this));
 
     m_stack = new QStackedWidget(this);
     m_emptyPage = new QWidget(m_stack);

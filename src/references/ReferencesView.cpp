@@ -42,15 +42,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFrame *refsDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 const char *refsSectionKey(GTDReferenceStatus section)
 {
     switch (section) {
@@ -150,7 +141,7 @@ void ReferencesView::build()
     } else {
         bar->addStretch(1);
         layout->addLayout(bar);
-        layout->addWidget(refsDivider(this));
+        layout->addWidget(PageHeader::divider(this));
     }
 
     m_stack = new QStackedWidget(this);
@@ -275,7 +266,7 @@ void ReferencesView::build()
         m_notice->hide();
     });
     layout->addWidget(m_notice);
-    layout->addWidget(refsDivider(this));
+    layout->addWidget(PageHeader::divider(this));
 
     auto *zoneBox = new QHBoxLayout;
     zoneBox->setContentsMargins(16, 8, 16, 8);

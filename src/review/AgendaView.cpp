@@ -6,6 +6,7 @@
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "kit/ListPageBody.h"
 #include "kit/PageHeader.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -68,40 +69,15 @@ AgendaView::AgendaView(QWidget *parent)
     header->addTrailing(m_today);
     layout->addWidget(header);
 
-    m_failures = new QLabel(this);
-    m_failures->setObjectName(QStringLiteral("agendaFailures"));
-    m_failures->setWordWrap(true);
-    m_failures->setContentsMargins(16, 8, 16, 0);
-    m_failures->hide();
-    layout->addWidget(m_failures);
-
-    m_stack = new QStackedWidget(this);
-    m_loadingPage = new QWidget(m_stack);
-    auto *loading = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    progress->setTextVisible(false);
-    loading->addStretch(1);
-    loading->addWidget(progress, 0, Qt::AlignCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingPage);
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("agendaList"));
+    m_body = new ListPageBody(QStringLiteral("agenda"), this);
+    m_body->notice()->setContentsMargins(16, 8, 16, 0);
+    m_list = m_body->list();
     m_list->setAccessibleName(L::Lists::agenda());
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContentsMargins(16, 8, 16, 16);
-    m_list->viewport()->setAutoFillBackground(false);
     m_list->setModel(m_rows);
     m_delegate = new AgendaRowDelegate(m_list);
     m_list->setItemDelegate(m_delegate);
-    m_stack->addWidget(m_list);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_body, 1);
 
     connect(m_previous, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->changeDate(-1); });
     connect(m_next, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->changeDate(1); });
@@ -132,7 +108,7 @@ AgendaView::AgendaView(QWidget *parent)
 
 QString AgendaView::failureText() const
 {
-    return m_failures->isVisible() ? m_failures->text() : QString();
+    return m_body->noticeText();
 }
 
 void AgendaView::refresh()
@@ -143,14 +119,13 @@ void AgendaView::refresh()
     m_todayCaption->setVisible(today);
     m_today->setEnabled(!today);
     if (m_viewModel->isLoading()) {
-        m_stack->setCurrentWidget(m_loadingPage);
+        m_body->showLoading();
         return;
     }
     m_rows->setDay(m_viewModel->day());
     const QStringList failures = m_viewModel->day().failures;
-    m_failures->setText(failures.join(QLatin1Char('\n')));
-    m_failures->setVisible(!failures.isEmpty());
-    m_stack->setCurrentWidget(m_list);
+    m_body->setNotice(failures.join(QLatin1Char('\n')));
+    m_body->showList();
 }
 
 void AgendaView::restyle()
@@ -162,7 +137,7 @@ void AgendaView::restyle()
     m_todayCaption->setFont(HomeStyle::font(11));
     ReviewPaint::setLabelColor(m_todayCaption, ReviewPaint::teal());
     m_today->setFont(HomeStyle::font(11));
-    ReviewPaint::setLabelColor(m_failures, NamedColor::red());
+    ReviewPaint::setLabelColor(m_body->notice(), NamedColor::red());
     m_list->viewport()->update();
 }
 
@@ -176,7 +151,7 @@ void AgendaView::showEvent(QShowEvent *event)
 void AgendaView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_failures)
+    if (event->type() == QEvent::PaletteChange && m_body)
         restyle();
 }
 

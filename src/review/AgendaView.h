@@ -5,10 +5,10 @@
 class AgendaRowDelegate;
 class AgendaRowsModel;
 class AgendaViewModel;
+class ListPageBody;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 // The agenda of one day: a header to step through the days (and back to
@@ -44,8 +44,6 @@ private:
     QLabel *m_date = nullptr;
     QLabel *m_todayCaption = nullptr;
     QPushButton *m_today = nullptr;
-    QLabel *m_failures = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
+    ListPageBody *m_body = nullptr;
     QListView *m_list = nullptr;
 };

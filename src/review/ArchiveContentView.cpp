@@ -7,6 +7,7 @@
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "kit/ListPageBody.h"
 #include "kit/PageHeader.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -30,17 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QFrame *archiveDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-} // namespace
-
 ArchiveContentView::ArchiveContentView(QWidget *parent)
     : QWidget(parent)
 {
@@ -52,11 +42,7 @@ ArchiveContentView::ArchiveContentView(QWidget *parent)
     auto *header = new PageHeader(L::Archive::title(), this);
     m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("archiveTitle"));
-    m_refresh = new QToolButton(this);
-    m_refresh->setObjectName(QStringLiteral("archiveRefresh"));
-    m_refresh->setAccessibleName(L::Common::refresh());
-    m_refresh->setToolTip(L::Common::refresh());
-    header->addTrailing(m_refresh);
+    m_refresh = header->addRefresh(QStringLiteral("archiveRefresh"));
     layout->addWidget(header);
 
     auto *filters = new QHBoxLayout;
@@ -92,64 +78,19 @@ ArchiveContentView::ArchiveContentView(QWidget *parent)
     }
     filters->addWidget(segments);
     layout->addLayout(filters);
-    layout->addWidget(archiveDivider(this));
+    layout->addWidget(PageHeader::divider(this));
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("archiveError"));
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(24, 8, 24, 0);
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    m_stack = new QStackedWidget(this);
-    m_loadingPage = new QWidget(m_stack);
-    auto *loading = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    progress->setTextVisible(false);
-    loading->addStretch(1);
-    loading->addWidget(progress, 0, Qt::AlignCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingPage);
-
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("archiveList"));
+    m_body = new ListPageBody(QStringLiteral("archive"), this);
+    m_list = m_body->list();
     m_list->setAccessibleName(L::Archive::title());
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
-    m_list->viewport()->setAutoFillBackground(false);
     m_list->setContentsMargins(16, 8, 16, 8);
     m_model = new ArchiveRowsModel(m_list);
     m_list->setModel(m_model);
     auto *delegate = new ArchiveRowDelegate(m_list);
     m_list->setItemDelegate(delegate);
-    m_stack->addWidget(m_list);
-
-    m_emptyPage = new QWidget(m_stack);
-    m_emptyPage->setObjectName(QStringLiteral("archiveEmpty"));
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->setSpacing(12);
-    m_emptyIcon = new QLabel(m_emptyPage);
-    m_emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyTitle = new QLabel(m_emptyPage);
-    m_emptyTitle->setObjectName(QStringLiteral("archiveEmptyTitle"));
-    m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyMessage = new QLabel(L::Archive::emptyMessage(), m_emptyPage);
-    m_emptyMessage->setAlignment(Qt::AlignCenter);
-    m_emptyMessage->setWordWrap(true);
-    empty->addStretch(1);
-    empty->addWidget(m_emptyIcon);
-    empty->addWidget(m_emptyTitle);
-    empty->addWidget(m_emptyMessage);
-    empty->addStretch(1);
-    m_stack->addWidget(m_emptyPage);
-    layout->addWidget(m_stack, 1);
+    m_body->emptyText()->setText(L::Archive::emptyMessage());
+    layout->addWidget(m_body, 1);
 
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("archiveFooter"));
@@ -206,7 +147,7 @@ void ArchiveContentView::setSearchText(const QString &text)
 
 QString ArchiveContentView::errorText() const
 {
-    return m_error->isVisible() ? m_error->text() : QString();
+    return m_body->noticeText();
 }
 
 void ArchiveContentView::loadArchive()
@@ -230,7 +171,7 @@ void ArchiveContentView::loadArchive()
 
 void ArchiveContentView::restoreItem(const ArchivedItem &item)
 {
-    m_error->hide();
+    m_body->setNotice({});
     const QString taskId = item.taskId;
     const QString title = item.title;
     runInBackground([guard = QPointer<ArchiveContentView>(this), taskId, title] {
@@ -238,8 +179,7 @@ void ArchiveContentView::restoreItem(const ArchivedItem &item)
         runOnMain(guard, [guard, restored, title] {
             ArchiveContentView *self = guard.data();
             if (!restored) {
-                self->m_error->setText(L::Archive::restoreFailed(title));
-                self->m_error->show();
+                self->m_body->setNotice(L::Archive::restoreFailed(title));
                 return;
             }
             self->loadArchive();
@@ -254,15 +194,15 @@ void ArchiveContentView::refresh()
     m_refresh->setEnabled(!m_loading);
     m_footer->setText(L::Archive::itemCount(shown.size()));
     if (m_loading) {
-        m_stack->setCurrentWidget(m_loadingPage);
+        m_body->showLoading();
         return;
     }
     m_model->setItems(shown);
     if (shown.isEmpty()) {
-        m_emptyTitle->setText(m_search.isEmpty() ? L::Archive::empty() : L::Archive::noMatches());
-        m_stack->setCurrentWidget(m_emptyPage);
+        m_body->emptyTitle()->setText(m_search.isEmpty() ? L::Archive::empty() : L::Archive::noMatches());
+        m_body->showEmpty();
     } else {
-        m_stack->setCurrentWidget(m_list);
+        m_body->showList();
     }
 }
 
@@ -272,15 +212,9 @@ void ArchiveContentView::restyle()
     m_searchIcon->setIcon(QIcon(HomeStyle::symbol(QStringLiteral("magnifyingglass"), secondary, 14, this)));
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(16)));
-    m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("archivebox"), HomeStyle::withAlpha(secondary, 0.5),
-                                             qRound(FontScaleManager::shared().scaled(48)), this));
-    m_emptyTitle->setFont(HomeStyle::font(15, QFont::DemiBold));
-    ReviewPaint::setLabelColor(m_emptyTitle, secondary);
-    m_emptyMessage->setFont(HomeStyle::font(12));
-    ReviewPaint::setLabelColor(m_emptyMessage, HomeStyle::withAlpha(secondary, 0.7));
+    ReviewPaint::styleListPageBody(m_body, QStringLiteral("archivebox"), secondary);
     m_footer->setFont(HomeStyle::font(12));
     ReviewPaint::setLabelColor(m_footer, secondary);
-    ReviewPaint::setLabelColor(m_error, NamedColor::red());
     // The chosen kind stands out in the theme's accent.
     m_segmentBox->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; }"
                                                "QToolButton:checked { background: %1; color: %2; border-radius: 4px; }")

@@ -9,10 +9,10 @@
 class ArchiveRowsModel;
 class QAction;
 class QButtonGroup;
+class ListPageBody;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
 class QTimer;
 class QToolButton;
 
@@ -60,15 +60,9 @@ private:
     QAction *m_searchIcon = nullptr;
     QButtonGroup *m_segments = nullptr;
     QWidget *m_segmentBox = nullptr;
-    QLabel *m_error = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
+    ListPageBody *m_body = nullptr;
     QListView *m_list = nullptr;
     ArchiveRowsModel *m_model = nullptr;
-    QWidget *m_emptyPage = nullptr;
-    QLabel *m_emptyIcon = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyMessage = nullptr;
     QLabel *m_footer = nullptr;
     QTimer *m_reloadTimer = nullptr;
 };

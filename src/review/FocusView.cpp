@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "home/HomeStyle.h"
+#include "kit/ListPageBody.h"
 #include "kit/PageHeader.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
@@ -52,90 +53,41 @@ FocusView::FocusView(QWidget *parent)
     m_title->setObjectName(QStringLiteral("focusTitle"));
     m_subtitle = header->subtitleLabel();
     m_subtitle->setObjectName(QStringLiteral("focusSubtitle"));
-    m_refresh = new QToolButton(this);
-    m_refresh->setObjectName(QStringLiteral("focusRefresh"));
-    m_refresh->setAccessibleName(L::Common::refresh());
-    m_refresh->setToolTip(L::Common::refresh());
-    header->addTrailing(m_refresh);
+    m_refresh = header->addRefresh(QStringLiteral("focusRefresh"));
     layout->addWidget(header);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("focusError"));
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(24, 8, 24, 0);
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    m_stack = new QStackedWidget(this);
-    m_loadingPage = new QWidget(m_stack);
-    auto *loading = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    progress->setTextVisible(false);
-    loading->addStretch(1);
-    loading->addWidget(progress, 0, Qt::AlignCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingPage);
-
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("focusList"));
+    m_body = new ListPageBody(QStringLiteral("focus"), this);
+    m_list = m_body->list();
     m_list->setAccessibleName(L::Focus::title());
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContentsMargins(20, 12, 20, 12);
-    m_list->viewport()->setAutoFillBackground(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setModel(m_rows);
     m_delegate = new FocusRowDelegate(m_list);
     m_list->setItemDelegate(m_delegate);
-    m_stack->addWidget(m_list);
-
-    m_emptyPage = new QWidget(m_stack);
-    m_emptyPage->setObjectName(QStringLiteral("focusEmpty"));
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->setSpacing(16);
-    m_emptyIcon = new QLabel(m_emptyPage);
-    m_emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyTitle = new QLabel(L::Focus::noFocusItems(), m_emptyPage);
-    m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyHint = new QLabel(L::Focus::markAsFocusHint(), m_emptyPage);
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_emptyHint->setWordWrap(true);
-    m_emptyHint->setContentsMargins(16, 0, 16, 0);
-    empty->addStretch(1);
-    empty->addWidget(m_emptyIcon);
-    empty->addWidget(m_emptyTitle);
-    empty->addWidget(m_emptyHint);
-    empty->addStretch(1);
-    m_stack->addWidget(m_emptyPage);
-    layout->addWidget(m_stack, 1);
+    m_body->emptyTitle()->setText(L::Focus::noFocusItems());
+    m_body->emptyText()->setText(L::Focus::markAsFocusHint());
+    layout->addWidget(m_body, 1);
 
     m_rows->setSectionsExpanded(focusSectionDefault(areasExpandedKey), focusSectionDefault(tasksExpandedKey));
 
     connect(m_refresh, &QToolButton::clicked, m_viewModel, &FocusViewModel::load);
     connect(m_viewModel, &FocusViewModel::changed, this, &FocusView::refresh);
     connect(m_viewModel, &FocusViewModel::changeFailed, this, [this](const QString &message) {
-        m_error->setText(message);
-        m_error->show();
+        m_body->setNotice(message);
     });
     connect(m_delegate, &FocusRowDelegate::sectionToggled, this, &FocusView::toggleSection);
     connect(m_delegate, &FocusRowDelegate::projectToggled, this,
             [this](int row) { m_rows->toggleProject(m_rows->projectOf(m_rows->row(row)).id); });
     connect(m_delegate, &FocusRowDelegate::projectFocusClicked, this, [this](int row) {
-        m_error->hide();
+        m_body->setNotice({});
         m_viewModel->toggleProjectFocus(m_rows->projectOf(m_rows->row(row)));
     });
     connect(m_delegate, &FocusRowDelegate::taskCompleteClicked, this, [this](int row) {
-        m_error->hide();
+        m_body->setNotice({});
         m_viewModel->toggleTaskComplete(m_rows->taskOf(m_rows->row(row)));
     });
     connect(m_delegate, &FocusRowDelegate::taskFocusClicked, this, [this](int row) {
-        m_error->hide();
+        m_body->setNotice({});
         m_viewModel->toggleTaskFocus(m_rows->taskOf(m_rows->row(row)));
     });
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -165,12 +117,12 @@ FocusView::FocusView(QWidget *parent)
 
 QString FocusView::errorText() const
 {
-    return m_error->isVisible() ? m_error->text() : QString();
+    return m_body->noticeText();
 }
 
 bool FocusView::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_emptyPage;
+    return m_body->showsEmpty();
 }
 
 void FocusView::refresh()
@@ -178,12 +130,15 @@ void FocusView::refresh()
     m_subtitle->setText(L::Focus::projectsAndTasks(m_viewModel->totalProjects(), m_viewModel->totalTasks()));
     m_refresh->setEnabled(!m_viewModel->isLoading());
     if (m_viewModel->isLoading()) {
-        m_stack->setCurrentWidget(m_loadingPage);
+        m_body->showLoading();
         return;
     }
     m_rows->setContent(m_viewModel->focusAreas(), m_viewModel->focusTasks());
     const bool empty = m_viewModel->focusAreas().isEmpty() && m_viewModel->focusTasks().isEmpty();
-    m_stack->setCurrentWidget(empty ? m_emptyPage : m_list);
+    if (empty)
+        m_body->showEmpty();
+    else
+        m_body->showList();
 }
 
 void FocusView::toggleSection(int row)
@@ -231,13 +186,7 @@ void FocusView::restyle()
     const QColor secondary = HomeStyle::secondary(this);
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(16)));
-    m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("star"), HomeStyle::withAlpha(secondary, 0.5),
-                                             qRound(FontScaleManager::shared().scaled(48)), this));
-    m_emptyTitle->setFont(HomeStyle::font(15, QFont::DemiBold));
-    ReviewPaint::setLabelColor(m_emptyTitle, secondary);
-    m_emptyHint->setFont(HomeStyle::font(12));
-    ReviewPaint::setLabelColor(m_emptyHint, HomeStyle::withAlpha(secondary, 0.7));
-    ReviewPaint::setLabelColor(m_error, NamedColor::red());
+    ReviewPaint::styleListPageBody(m_body, QStringLiteral("star"), secondary);
     m_list->viewport()->update();
 }
 
@@ -251,7 +200,7 @@ void FocusView::showEvent(QShowEvent *event)
 void FocusView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_error)
+    if (event->type() == QEvent::PaletteChange && m_body)
         restyle();
 }
 

@@ -5,9 +5,9 @@
 class FocusRowDelegate;
 class FocusRowsModel;
 class FocusViewModel;
+class ListPageBody;
 class QLabel;
 class QListView;
-class QStackedWidget;
 class QTimer;
 class QToolButton;
 
@@ -49,13 +49,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QToolButton *m_refresh = nullptr;
-    QLabel *m_error = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
+    ListPageBody *m_body = nullptr;
     QListView *m_list = nullptr;
-    QWidget *m_emptyPage = nullptr;
-    QLabel *m_emptyIcon = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyHint = nullptr;
     QTimer *m_reloadTimer = nullptr;
 };

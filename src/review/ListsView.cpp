@@ -35,15 +35,6 @@ ListsView::ProjectsFactory &listsProjectsFactory()
     return factory;
 }
 
-QFrame *listsDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 QWidget *listsUnavailable(GTDListType type)
 {
     auto *page = new QWidget;
@@ -125,7 +116,7 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     m_sidebarView->setModel(m_sidebar);
     m_sidebarView->setItemDelegate(new ListTypeRowDelegate(m_sidebarView));
     leftLayout->addWidget(m_sidebarView, 1);
-    leftLayout->addWidget(listsDivider(left));
+    leftLayout->addWidget(PageHeader::divider(left));
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(12, 8, 12, 8);
     footer->setSpacing(16);

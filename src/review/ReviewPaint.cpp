@@ -1,6 +1,9 @@
 #include "review/ReviewPaint.h"
 
 #include "home/HomeStyle.h"
+#include "kit/FontScaleManager.h"
+#include "kit/ListPageBody.h"
+#include "kit/NamedColor.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -72,6 +75,17 @@ void ReviewPaint::setLabelColor(QLabel *label, const QColor &color)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
+}
+
+void ReviewPaint::styleListPageBody(ListPageBody *body, const QString &symbol, const QColor &secondary)
+{
+    body->emptySymbol()->setPixmap(HomeStyle::symbol(symbol, HomeStyle::withAlpha(secondary, 0.5),
+                                                     qRound(FontScaleManager::shared().scaled(48)), body));
+    body->emptyTitle()->setFont(HomeStyle::font(15, QFont::DemiBold));
+    setLabelColor(body->emptyTitle(), secondary);
+    body->emptyText()->setFont(HomeStyle::font(12));
+    setLabelColor(body->emptyText(), HomeStyle::withAlpha(secondary, 0.7));
+    setLabelColor(body->notice(), NamedColor::red());
 }
 
 void ReviewPaint::styleSymbolButton(QToolButton *button, const QString &symbol, const QColor &color, int size)

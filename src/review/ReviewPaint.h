@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class ListPageBody;
 class QLabel;
 class QPainter;
 class QStyleOptionViewItem;
@@ -36,5 +37,8 @@ public:
     static void setLabelColor(QLabel *label, const QColor &color);
     // A flat tool button showing a symbol in the secondary colour.
     static void styleSymbolButton(QToolButton *button, const QString &symbol, const QColor &color, int size);
+    // A review page's list body in the theme: its failure line in red, its
+    // empty state's `symbol`, title and text in shades of `secondary`.
+    static void styleListPageBody(ListPageBody *body, const QString &symbol, const QColor &secondary);
     static QColor teal();
 };

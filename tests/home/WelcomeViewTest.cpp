@@ -2,7 +2,10 @@
 #include "home/WelcomeStatBox.h"
 #include "home/WelcomeView.h"
 #include "home/WelcomeViewModel.h"
+#include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/TempHome.h"
 
@@ -48,6 +51,36 @@ TEST(WelcomeWindow, SplashThenCountsCardsAndSettings)
     view.skipSplash();
     QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome.png"));
+}
+
+// A change of theme recolours the welcome texts: the greeting takes the
+// new theme's secondary colour and the name its primary one.
+TEST(WelcomeWindow, TextsTakeTheNewThemesColours)
+{
+    TempHome home;
+    ThemeManager themes;
+    themes.setTheme(themes.theme(QStringLiteral("tokyo-night")));
+    auto *view = new WelcomeView;
+    ThemeAwareView window(view, &themes);
+    window.resize(700, 600);
+    window.show();
+    view->skipSplash();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel *greeting = view->findChild<QLabel *>(QStringLiteral("greeting"));
+    ASSERT_NE(greeting, nullptr);
+    const QColor darkGreeting = greeting->palette().color(QPalette::WindowText);
+
+    themes.setTheme(themes.theme(QStringLiteral("light")));
+    QCoreApplication::processEvents();
+    const QColor lightGreeting = greeting->palette().color(QPalette::WindowText);
+    EXPECT_NE(lightGreeting, darkGreeting);
+    EXPECT_EQ(lightGreeting, HomeStyle::secondary(view));
+    bool nameInPrimary = false;
+    for (QLabel *label : view->mainContent()->findChildren<QLabel *>()) {
+        if (label->text() == QLatin1String("Tarsel"))
+            nameInPrimary = label->palette().color(QPalette::WindowText) == HomeStyle::primary(view);
+    }
+    EXPECT_TRUE(nameInPrimary);
 }
 
 // The footer names the global capture keys that are grabbed, and no key

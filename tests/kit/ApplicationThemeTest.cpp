@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -132,6 +133,32 @@ TEST_P(ApplicationTheme, ASheetTakesTheThemeAndFollowsAChange)
     const char *other = QLatin1String(GetParam()) == QLatin1String("light") ? "tokyo-night" : "light";
     ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(other)));
     EXPECT_EQ(sheet.palette().color(QPalette::Window), theme().background()) << other;
+}
+
+// Text inside a style-sheeted box (a sheet's tinted header, a filled text
+// field) takes the new theme's text colour when the theme changes, as the
+// text around it does, instead of keeping the old theme's.
+TEST_P(ApplicationTheme, TextInStyledBoxesFollowsAThemeChange)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *box = new QWidget(content);
+    box->setObjectName(QStringLiteral("tintedBox"));
+    box->setStyleSheet(QStringLiteral("#tintedBox { background: rgba(128,128,128,38); border-radius: 8px; }"));
+    auto *heading = new QLabel(QStringLiteral("Capture"), box);
+    auto *field = new QLineEdit(QStringLiteral("Water the plants"), content);
+    field->setStyleSheet(QStringLiteral("background: rgba(128,128,128,38); border: none;"));
+    column->addWidget(box);
+    column->addWidget(field);
+    ThemeAwareView view(content);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const char *other = QLatin1String(GetParam()) == QLatin1String("light") ? "tokyo-night" : "light";
+    ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(other)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), theme().text()) << other;
+    EXPECT_EQ(field->palette().color(QPalette::Text), view.palette().color(QPalette::Text)) << other;
 }
 
 // Symbol glyphs are drawn in the theme's text colour (the disabled text

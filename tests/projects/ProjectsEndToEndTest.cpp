@@ -314,12 +314,12 @@ TEST_F(ProjectsEndToEnd, SidebarDetailTabsAndScreenshots)
 
     // The search finds a project by one of its tasks' titles.
     sidebar->searchField()->setText(QStringLiteral("host"));
-    EXPECT_EQ(sidebar->countLabel()->text(), QStringLiteral("1 projects"));
+    EXPECT_EQ(sidebar->countLabel()->text(), QStringLiteral("1 project"));
     // Typed on and taken back, the search finds what it finds afresh.
     sidebar->searchField()->setText(QStringLiteral("hostx"));
     EXPECT_EQ(sidebar->countLabel()->text(), QStringLiteral("0 projects"));
     sidebar->searchField()->setText(QStringLiteral("host"));
-    EXPECT_EQ(sidebar->countLabel()->text(), QStringLiteral("1 projects"));
+    EXPECT_EQ(sidebar->countLabel()->text(), QStringLiteral("1 project"));
     sidebar->searchField()->clear();
 
     QListView *list = sidebar->list();

@@ -10,6 +10,7 @@
 #include "checklists/ImportChecklistSheet.h"
 #include "settings/SettingsView.h"
 #include "home/MainPageRegistry.h"
+#include "home/MainView.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
 #include "shell/MainWindowHost.h"
@@ -133,6 +134,82 @@ TEST_F(AppWindows, TheWelcomeWindowNeverShrinksBelowWhatItsViewNeeds)
     EXPECT_GE(window->minimumSize().height(), std::min(window->minimumSizeHint().height(), 550));
     EXPECT_GE(window->minimumSize().width(), 600);
     EXPECT_GE(window->minimumSize().height(), 500);
+}
+
+namespace {
+
+// Where `window` cannot be shrunk to what its content needs at its least:
+// "" when its minimum holds the whole content, and at that minimum `view`
+// (the content, or the part of it shown now) keeps the room it needs.
+std::string squashed(TarselWindow *window, QWidget *view)
+{
+    // The content lays itself out again as its parts settle: the minimum
+    // follows within a few rounds of the event loop.
+    QTest::qWaitFor([window] { return window->minimumSize().expandedTo(window->minimumSizeHint()) == window->minimumSize(); },
+                    2000);
+    const QSize needs = window->minimumSizeHint();
+    const QSize least = window->minimumSize();
+    auto text = [](QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); };
+    if (least.width() < needs.width() || least.height() < needs.height())
+        return "minimum " + text(least) + " < content's " + text(needs);
+    window->resize(least);
+    QCoreApplication::processEvents();
+    if (view->width() < view->minimumSizeHint().width() || view->height() < view->minimumSizeHint().height())
+        return view->objectName().toStdString() + " at " + text(view->size()) + " < its " + text(view->minimumSizeHint());
+    return {};
+}
+
+} // namespace
+
+// No window can be made smaller than its content needs to show whole: every
+// window the application builds, with each page of the main window and each
+// tab of the settings window, keeps a minimum at least as large as its
+// content's, and at that minimum the page or tab shown keeps its room.
+TEST_F(AppWindows, NoWindowShrinksBelowWhatItsContentNeeds)
+{
+    struct Case
+    {
+        const char *name;
+        void (AppDelegate::*open)();
+        TarselWindow *(AppDelegate::*window)() const;
+    };
+    const Case cases[] = {
+        {"welcome", &AppDelegate::openWelcomeWindow, &AppDelegate::welcomeWindow},
+        {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow},
+        {"capture", &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow},
+        {"universal", &AppDelegate::openUniversalWindow, &AppDelegate::universalWindow},
+        {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow},
+        {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow},
+        {"focus", &AppDelegate::openFocusWindow, &AppDelegate::tasksWindow},
+        {"today", &AppDelegate::openTodayWindow, &AppDelegate::tasksWindow},
+        {"onboarding", &AppDelegate::openOnboardingWindow, &AppDelegate::onboardingWindow},
+        {"test", &AppDelegate::openTestWindow, &AppDelegate::testWindow},
+        {"settings", &AppDelegate::openSettings, &AppDelegate::settingsWindow},
+        {"main", &AppDelegate::openMainWindow, &AppDelegate::mainWindow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        (delegate.*c.open)();
+        TarselWindow *window = (delegate.*c.window)();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->rootView(), nullptr);
+        EXPECT_EQ(squashed(window, window->rootView()), "");
+        if (auto *settings = window->findChild<SettingsView *>()) {
+            for (SettingsTab tab : settings->tabs()) {
+                ASSERT_TRUE(settings->selectTab(tab));
+                EXPECT_EQ(squashed(window, settings->tabWidget(tab)), "") << SettingsTabs::id(tab).toStdString();
+            }
+        }
+        if (auto *main = window->findChild<MainView *>()) {
+            for (NavigationItem item : Navigation::allItems()) {
+                main->select(item);
+                ASSERT_NE(main->currentPage(), nullptr);
+                EXPECT_EQ(squashed(window, main->currentPage()), "") << Navigation::id(item).toStdString();
+            }
+        }
+        delegate.closeAllWindows();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Every window command of the menu bar opens its window; the checklist items

@@ -1,3 +1,5 @@
+#include "ScreenTexts.h"
+
 #include "areas/ProjectEditSheet.h"
 #include "base/EnglishStrings.h"
 #include "base/LanguageManager.h"
@@ -218,58 +220,6 @@ TEST(SettingsWindow, EveryTabFitsTheDefaultSize)
     }
 }
 
-namespace {
-
-// The texts a user reads on `root`: labels, buttons, group titles, menu
-// choices, placeholders, tabs and list rows.
-QStringList shownTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!w->isVisible())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            texts.append(label->text());
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            texts.append(button->text());
-        else if (auto *group = qobject_cast<QGroupBox *>(w))
-            texts.append(group->title());
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            texts.append(edit->placeholderText());
-        if (auto *combo = qobject_cast<QComboBox *>(w)) {
-            for (int i = 0; i < combo->count(); ++i)
-                texts.append(combo->itemText(i));
-        }
-        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < tabs->count(); ++i)
-                texts.append(tabs->tabText(i));
-        }
-        if (auto *list = qobject_cast<QListWidget *>(w)) {
-            for (int i = 0; i < list->count(); ++i)
-                texts.append(list->item(i)->text());
-        }
-    }
-    return texts;
-}
-
-// The English texts of the string table whose Danish reads otherwise (and
-// that are no Danish text of another key).
-QSet<QString> englishOnly(const StringTable &danish)
-{
-    QSet<QString> danishTexts;
-    for (const QString &key : danish.keys())
-        danishTexts.insert(*danish.value(key));
-    QSet<QString> english;
-    for (const QString &key : EnglishStrings::keys()) {
-        const QString text = EnglishStrings::text(key);
-        if (text.contains(u'%') || danishTexts.contains(text) || danish.value(key) == text)
-            continue;
-        english.insert(text);
-    }
-    return english;
-}
-
-} // namespace
 
 // In Danish the pages of the main window and every settings tab show no
 // English text the string table has in Danish.

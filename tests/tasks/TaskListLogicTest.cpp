@@ -1,3 +1,5 @@
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 #include "data/ProjectOption.h"
 #include "data/TaskItem.h"
 #include "data/TasksViewMode.h"
@@ -437,4 +439,41 @@ TEST(TaskGrouping, GroupsAndTheListCarryTheirCounts)
     EXPECT_EQ(groups.at(1).openCounts, (std::array<int, 4>{1, 0, 1, 0}));
     const TaskListCounts counts = TaskListQuery::counts(tasks, 5);
     EXPECT_EQ(counts, (TaskListCounts{5, 8, 3, 2, 1}));
+}
+
+// The built-in default workspace's name from halvornd shows in the user's
+// language while it is halvornd's own English word; any name the user gave
+// (or another workspace called "Personal") shows as written, and the name
+// kept for the workspace is not changed.
+TEST(WorkspaceChoice, TheDefaultWorkspacesNameShowsInTheUsersLanguage)
+{
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    struct Case
+    {
+        const char *id;
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"default", "Personal", "Personligt"},
+        {"default", "Hjemme", "Hjemme"},
+        {"default", "personal", "personal"},
+        {"work", "Personal", "Personal"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject reply{{"workspaces", QJsonArray{QJsonObject{{"id", c.id}, {"name", c.name}}}},
+                                {"active", QJsonArray{c.id}}};
+        const auto list = WorkspaceInfo::fromListReply(reply);
+        ASSERT_TRUE(list.has_value());
+        ASSERT_EQ(list->size(), 1);
+        EXPECT_EQ(list->first().name, QString::fromUtf8(c.name));
+        EXPECT_EQ(list->first().displayName(), QString::fromUtf8(c.shown));
+        WorkspaceSelection selection;
+        selection.workspaces = *list;
+        EXPECT_EQ(selection.labelText(), QString::fromUtf8(c.shown));
+    }
+    LanguageManager::setActiveTable(StringTable());
 }

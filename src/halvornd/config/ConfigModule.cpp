@@ -9,11 +9,9 @@
 #include "halvornd/config/ConfigRecords.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/config/ConfigViews.h"
+#include "platform/FolderPlacement.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,26 +28,22 @@ QString sanitisedTag(const QString &tag)
 }
 
 // Why `root` cannot become the GTD folder; empty when it is a folder or a
-// missing one that can be created (the rescan creates it). A missing folder
-// is created under its nearest existing parent, which must be a folder we
-// may write to.
+// missing one that can be created (the rescan creates it).
 QString unusableRootReason(const QString &root)
 {
     const QString path = ConfigPaths::expand(root);
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.isDir() ? QString() : QStringLiteral("%1 is not a folder").arg(path);
-    QString parent = path;
-    while (!QFileInfo::exists(parent)) {
-        const QString up = QFileInfo(parent).path();
-        if (up == parent)
-            break;
-        parent = up;
+    const FolderPlacement placement = FolderPlacement::of(path);
+    switch (placement.kind) {
+    case FolderPlacement::Kind::existingFolder:
+    case FolderPlacement::Kind::creatable:
+        return {};
+    case FolderPlacement::Kind::notAFolder:
+        return QStringLiteral("%1 is not a folder").arg(path);
+    case FolderPlacement::Kind::parentNotAFolder:
+        return QStringLiteral("Cannot create %1: %2 is not a folder").arg(path, placement.parent);
+    case FolderPlacement::Kind::parentNotWritable:
+        return QStringLiteral("Cannot create %1: %2 is not writable").arg(path, placement.parent);
     }
-    if (!QFileInfo(parent).isDir())
-        return QStringLiteral("Cannot create %1: %2 is not a folder").arg(path, parent);
-    if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("Cannot create %1: %2 is not writable").arg(path, parent);
     return {};
 }
 

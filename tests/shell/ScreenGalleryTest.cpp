@@ -1,0 +1,466 @@
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
+#include "ScreenTexts.h"
+
+#include "capture/BuildProjectSheet.h"
+#include "capture/CaptureContext.h"
+#include "capture/GTDCaptureSheet.h"
+#include "capture/ModularCaptureSheet.h"
+#include "checklists/ChecklistPicker.h"
+#include "clarify/UniversalScheduler.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/GTDCache.h"
+#include "home/MainView.h"
+#include "home/WelcomeView.h"
+#include "home/NavigationItem.h"
+#include "kit/ThemeManager.h"
+#include "platform/Defaults.h"
+#include "projects/CreateProjectSheet.h"
+#include "settings/SettingsView.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWindowHost.h"
+#include "shell/TarselWindow.h"
+#include "shell/WindowSpec.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Pictures of every page of the main window, every window and the common
+// sheets, at the windows' default sizes and at 1600x1000, in both themes,
+// and of the main pages and the capture and editor sheets in Danish, over a
+// fixture tree served by our real daemons. They go to the build's
+// screenshots folder for people to look at; the test checks that each one
+// was taken and shows more than a blank area.
+
+namespace {
+
+const char *const kThemes[] = {"tokyo-night", "light"};
+const QSize kLarge(1600, 1000);
+
+QString orgDate(int dayOffset)
+{
+    const QDate day = QDate::currentDate().addDays(dayOffset);
+    return day.toString(QStringLiteral("yyyy-MM-dd ")) + QLocale::c().toString(day, QStringLiteral("ddd"));
+}
+
+// A small tree with something on every page: inbox entries (one with a
+// link and emphasis), two areas with projects, next, waiting, someday and
+// done tasks, dates this year and next, and an archive.
+bool writeTree(TempHome &home)
+{
+    const QByteArray nextYear = orgDate(400).toLatin1();
+    const QByteArray inbox = "* Buy milk\n"
+                             "* TODO Read [[https://example.org/tickets/1131][#1131]] about the *new* plan\n"
+                             "* TODO Call the dentist\n";
+    const QByteArray work = "* PROJECT Launch site [0/3]\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-launch\n"
+                            "  :OUTCOME: The new site is live\n"
+                            "  :END:\n"
+                            "** NEXT Write the landing copy\n"
+                            "   DEADLINE: <" + orgDate(0).toLatin1() + ">\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-copy\n"
+                            "   :FOCUS: t\n"
+                            "   :END:\n"
+                            "** WAITING Quote from the hosting company :@email:\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-quote\n"
+                            "   :WAITING_FOR: Anna\n"
+                            "   :END:\n"
+                            "** TODO Pick a host\n"
+                            "   SCHEDULED: <" + nextYear + ">\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-host\n"
+                            "   :END:\n"
+                            "* PROJECT Tax return\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-tax\n"
+                            "  :END:\n"
+                            "** TODO Gather receipts\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-receipts\n"
+                            "   :END:\n"
+                            "** DONE File last year's return\n"
+                            "   CLOSED: [" + orgDate(-3).toLatin1() + " 10:00]\n"
+                            "* NEXT Renew passport\n"
+                            "  DEADLINE: <" + orgDate(-1).toLatin1() + ">\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-passport\n"
+                            "  :END:\n";
+    const QByteArray personal = "* PROJECT Holidays & trips\n"
+                                "  :PROPERTIES:\n"
+                                "  :ID: proj-trips\n"
+                                "  :END:\n"
+                                "** NEXT Book the ferry\n"
+                                "   :PROPERTIES:\n"
+                                "   :ID: task-ferry\n"
+                                "   :END:\n"
+                                "** SOMEDAY Learn to sail\n"
+                                "   :PROPERTIES:\n"
+                                "   :ID: task-sail\n"
+                                "   :END:\n";
+    const QByteArray archive = "* DONE Clean the garage\n"
+                               "  CLOSED: [" + orgDate(-10).toLatin1() + " 09:00]\n"
+                               "  :PROPERTIES:\n"
+                               "  :ARCHIVE_TIME: " + orgDate(-9).toLatin1() + " 09:00\n"
+                               "  :END:\n";
+    return home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox)
+           && home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), work)
+           && home.writeFile(QStringLiteral("Documents/GTD/Areas/Personal/personal.org"), personal)
+           && home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), archive);
+}
+
+AppCoordinator::Onboarding completeOnboarding()
+{
+    return {[] { return true; }, [] { return QStringLiteral("complete"); }};
+}
+
+// Whether what `root` shows has loaded: no busy indicator or loading line on
+// screen and every list on screen has rows.
+bool settled(QWidget *root)
+{
+    for (QProgressBar *bar : root->findChildren<QProgressBar *>()) {
+        if (bar->isVisible() && bar->maximum() == 0)
+            return false;
+    }
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->objectName().endsWith(QLatin1String("Loading")))
+            return false;
+    }
+    for (QAbstractItemView *list : root->findChildren<QAbstractItemView *>()) {
+        if (list->isVisible() && list->model() && list->model()->rowCount() == 0)
+            return false;
+    }
+    return true;
+}
+
+// Lets `root` load: waits until it has settled, for a few seconds at the
+// most (a page whose list is rightly empty never settles: it is taken as it
+// stands then).
+void letLoad(QWidget *root)
+{
+    QTest::qWaitFor([root] { return settled(root); }, 4000);
+    QCoreApplication::processEvents();
+}
+
+// Whether the picture shows anything: more than a handful of colours.
+bool showsSomething(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            colours.insert(image.pixel(x, y));
+            if (colours.size() > 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+class ScreenGallery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        ASSERT_TRUE(writeTree(home));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        bridge = DaemonUnderTest::bridge(home);
+        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+        delegate = std::make_unique<AppDelegate>(coordinator, nullptr);
+        delegate->setDeferredDelay(3600 * 1000);
+        delegate->finishStartup();
+    }
+
+    void TearDown() override
+    {
+        ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("tokyo-night")));
+        LanguageManager::setActiveTable(StringTable());
+        if (delegate) {
+            delegate->closeAllWindows();
+            delegate->applicationWillTerminate();
+        }
+        delegate.reset();
+        bridge.reset();
+        halvornd.reset();
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+
+    // Saves `widget` as it shows now, once in each theme, as
+    // "<name>-<theme>.png".
+    void takeInBothThemes(QWidget *widget, const QString &name)
+    {
+        for (const char *id : kThemes) {
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(id)));
+            QCoreApplication::processEvents();
+            take(widget, name + u'-' + QLatin1String(id));
+        }
+    }
+
+    void take(QWidget *widget, const QString &name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        const QImage image = widget->grab().toImage();
+        EXPECT_TRUE(showsSomething(image));
+        EXPECT_TRUE(image.save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/gallery-") + name + QStringLiteral(".png")));
+        ++taken;
+    }
+
+    // The main window with its main view on screen.
+    MainView *openMain()
+    {
+        delegate->openMainWindow();
+        TarselWindow *window = delegate->mainWindow();
+        if (!window)
+            return nullptr;
+        auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+        if (!host || !QTest::qWaitFor([host] { return host->currentPageName() == QLatin1String("MainView"); }, 30000))
+            return nullptr;
+        return host->findChild<MainView *>();
+    }
+
+    static QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    std::unique_ptr<DaemonUnderTest> bridge;
+    AppCoordinator coordinator{completeOnboarding()};
+    std::unique_ptr<AppDelegate> delegate;
+    int taken = 0;
+};
+
+QList<NavigationItem> pages()
+{
+    QList<NavigationItem> items;
+    for (NavigationItem item : Navigation::allItems()) {
+        if (item != NavigationItem::DropTest)
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+// Every page of the main window at its default size and at 1600x1000, in
+// both themes.
+TEST_F(ScreenGallery, EveryPageOfTheMainWindow)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    for (QSize size : {WindowSpec::main().contentSize, kLarge}) {
+        window->resize(size);
+        for (NavigationItem item : pages()) {
+            view->select(item);
+            ASSERT_NE(view->currentPage(), nullptr) << Navigation::id(item).toStdString();
+            letLoad(view->currentPage());
+            takeInBothThemes(window, QStringLiteral("page-") + Navigation::id(item).toLower() + u'-' + sizeName(size));
+        }
+    }
+    EXPECT_EQ(taken, 2 * 2 * pages().size());
+}
+
+// Every window besides the main one at its default size and at 1600x1000
+// (the settings window with each of its tabs), in both themes.
+TEST_F(ScreenGallery, EveryWindow)
+{
+    struct WindowCase
+    {
+        const char *name;
+        WindowSpec spec;
+        void (AppDelegate::*open)();
+        TarselWindow *(AppDelegate::*window)() const;
+    };
+    const WindowCase cases[] = {
+        {"welcome", WindowSpec::welcome(), &AppDelegate::openWelcomeWindow, &AppDelegate::welcomeWindow},
+        {"capture", WindowSpec::capture(), &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow},
+        {"universal", WindowSpec::universal(), &AppDelegate::openUniversalWindow, &AppDelegate::universalWindow},
+        {"projects", WindowSpec::projects(), &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow},
+        {"tasks", WindowSpec::tasks(), &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow},
+        {"inbox", WindowSpec::inbox(), &AppDelegate::openInboxWindow, &AppDelegate::mainWindow},
+    };
+    delegate->closeAllWindows();
+    for (const WindowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ((*delegate).*c.open)();
+        TarselWindow *window = ((*delegate).*c.window)();
+        ASSERT_NE(window, nullptr);
+        if (auto *welcome = window->findChild<WelcomeView *>())
+            welcome->skipSplash();
+        for (QSize size : {c.spec.contentSize, kLarge}) {
+            window->resize(size);
+            letLoad(window);
+            takeInBothThemes(window, QStringLiteral("window-") + QLatin1String(c.name) + u'-' + sizeName(size));
+        }
+        window->close();
+        QCoreApplication::processEvents();
+    }
+
+    delegate->openSettings();
+    TarselWindow *settings = delegate->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    auto *view = settings->findChild<SettingsView *>();
+    ASSERT_NE(view, nullptr);
+    for (QSize size : {WindowSpec::settings().contentSize, kLarge}) {
+        settings->resize(size);
+        for (SettingsTab tab : view->tabs()) {
+            ASSERT_TRUE(view->selectTab(tab));
+            letLoad(view->tabWidget(tab));
+            takeInBothThemes(settings, QStringLiteral("window-settings-") + SettingsTabs::id(tab).toLower() + u'-'
+                                           + sizeName(size));
+        }
+    }
+}
+
+namespace {
+
+// The common sheets, each built over `parent`.
+struct SheetCase
+{
+    const char *name;
+    std::function<QWidget *(QWidget *parent)> open;
+};
+
+// `sheet` opened over its window, to be deleted when it closes.
+QWidget *opened(QDialog *sheet)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+std::vector<SheetCase> sheetCases()
+{
+    return {
+        {"task-editor",
+         [](QWidget *parent) -> QWidget * { return UniversalTaskEditSheet::openFor(QStringLiteral("task-copy"), parent); }},
+        {"capture-task",
+         [](QWidget *parent) -> QWidget * {
+             GTDCaptureSheet::Options options;
+             options.mode = CaptureMode::full;
+             return opened(new GTDCaptureSheet(options, parent));
+         }},
+        {"capture-project",
+         [](QWidget *parent) -> QWidget * {
+             GTDCaptureSheet::Options options;
+             options.itemType = CaptureItemType::project;
+             return opened(new GTDCaptureSheet(options, parent));
+         }},
+        {"capture-in-project",
+         [](QWidget *parent) -> QWidget * {
+             CaptureContext context;
+             context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
+             context.showLocation = context.showDescription = true;
+             context.presetProjectId = QStringLiteral("proj-launch");
+             return opened(new ModularCaptureSheet(context, false, {}, parent));
+         }},
+        {"build-project",
+         [](QWidget *parent) -> QWidget * {
+             return opened(new BuildProjectSheet(QStringLiteral("task-passport"), QStringLiteral("Renew passport"),
+                                                 QStringLiteral("work"), {}, parent));
+         }},
+        {"new-project",
+         [](QWidget *parent) -> QWidget * {
+             AreaOption work;
+             work.id = QStringLiteral("work");
+             work.name = QStringLiteral("Work");
+             return opened(new CreateProjectSheet({work}, parent));
+         }},
+        {"scheduler",
+         [](QWidget *parent) -> QWidget * {
+             SchedulerState::Input input;
+             input.objectId = QStringLiteral("task-copy");
+             input.objectTitle = QStringLiteral("Write the landing copy");
+             input.objectState = QStringLiteral("NEXT");
+             return UniversalScheduler::present(input, parent, {});
+         }},
+        {"checklist-picker", [](QWidget *parent) -> QWidget * { return ChecklistPicker::present(parent); }},
+    };
+}
+
+} // namespace
+
+// The common sheets over the main window in both themes; the capture and
+// editor sheets, the capture window and five pages in Danish too, where the
+// sheets and the capture window show no English text (nor tip) that has its
+// Danish in the string table.
+TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    QSet<QString> english;
+    auto noEnglish = [&english](QWidget *root) {
+        for (const QString &text : shownTexts(root, true))
+            EXPECT_FALSE(english.contains(text)) << text.toStdString();
+    };
+    auto sheets = [&](const QString &suffix, const QStringList &only) {
+        for (const SheetCase &c : sheetCases()) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(c.name)))
+                continue;
+            SCOPED_TRACE(c.name);
+            QPointer<QWidget> sheet = c.open(window);
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            letLoad(sheet);
+            if (!english.isEmpty())
+                noEnglish(sheet);
+            takeInBothThemes(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + suffix);
+            sheet->close();
+            QCoreApplication::processEvents();
+        }
+    };
+    sheets(QString(), {});
+
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    english = englishOnly(*danish);
+    delegate->closeAllWindows();
+    QCoreApplication::processEvents();
+    view = openMain();
+    ASSERT_NE(view, nullptr);
+    window = delegate->mainWindow();
+    window->resize(WindowSpec::main().contentSize);
+    for (NavigationItem item : {NavigationItem::Home, NavigationItem::Inbox, NavigationItem::Tasks,
+                                NavigationItem::Projects, NavigationItem::Areas}) {
+        view->select(item);
+        ASSERT_NE(view->currentPage(), nullptr);
+        letLoad(view->currentPage());
+        takeInBothThemes(window, QStringLiteral("da-page-") + Navigation::id(item).toLower());
+    }
+    sheets(QStringLiteral("-da"), {QStringLiteral("task-editor"), QStringLiteral("capture-task"),
+                                   QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
+                                   QStringLiteral("build-project"), QStringLiteral("scheduler")});
+
+    delegate->openCaptureWindow();
+    TarselWindow *capture = delegate->captureWindow();
+    ASSERT_NE(capture, nullptr);
+    letLoad(capture);
+    if (auto *title = capture->findChild<QLineEdit *>(QStringLiteral("captureTitle")))
+        title->setText(QStringLiteral("Vand planterne"));
+    noEnglish(capture);
+    takeInBothThemes(capture, QStringLiteral("da-window-capture"));
+}

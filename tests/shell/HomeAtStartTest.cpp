@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "shell/DaemonManager.h"
 #include "support/DaemonUnderTest.h"
+#include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>

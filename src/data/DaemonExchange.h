@@ -20,6 +20,15 @@ public:
     // The reply, or nothing when the exchange failed or the reply is not
     // UTF-8. A read error ends the reply silently: what arrived until then
     // counts as the reply.
+    // When a server was said to be starting (expectServer) and nobody
+    // listens on its socket yet, the exchange waits for it to listen, within
+    // the timeout, off the main thread only.
     static std::optional<QByteArray> send(const QString &socketPath, const QByteArray &request,
                                           std::chrono::milliseconds timeout, const Console &console);
+
+    // The server of `socketPath` was just started: until it first accepts a
+    // connection, or `within` has passed, exchanges that find no listener
+    // wait for it instead of failing at once. So a screen that asks while the
+    // daemon starts gets its answer, not an empty page. Zero forgets it.
+    static void expectServer(const QString &socketPath, std::chrono::milliseconds within);
 };

@@ -1,13 +1,22 @@
 #include "data/HalvornChangeMonitor.h"
 
+#include "data/DaemonExchange.h"
 #include "data/GTDOps.h"
+#include "data/HalvornClient.h"
+#include "data/HalvornRequest.h"
 #include "data/InfoLog.h"
+#include "data/SocketReplyText.h"
 #include "platform/Dispatch.h"
+#include "platform/ReplyReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -29,7 +38,7 @@ HalvornChangeMonitor::HalvornChangeMonitor(const QString &cacheDir, QObject *par
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(defaultDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &HalvornChangeMonitor::announce);
+    connect(&m_debounce, &QTimer::timeout, this, &HalvornChangeMonitor::check);
 }
 
 HalvornChangeMonitor::~HalvornChangeMonitor() = default;
@@ -77,6 +86,7 @@ void HalvornChangeMonitor::start()
 void HalvornChangeMonitor::stop()
 {
     m_debounce.stop();
+    m_checkAgain = false;
     delete m_watcher;
     m_watcher = nullptr;
 }
@@ -118,6 +128,58 @@ void HalvornChangeMonitor::onEvent()
     m_index = index;
     m_metrics = metrics;
     m_debounce.start();
+}
+
+std::optional<HalvornChangeMonitor::DataVersion> HalvornChangeMonitor::askVersion(const QString &socketPath)
+{
+    const auto reply = DaemonExchange::send(socketPath, HalvornRequest::metrics().toJson(), HalvornClient::timeout(),
+                                            {QStringLiteral("[HalvornChangeMonitor] "),
+                                             QStringLiteral("Failed to connect to socket: ")});
+    const auto object = reply ? SocketReplyText::object(*reply) : std::nullopt;
+    if (!object || object->value(QStringLiteral("success")) != QJsonValue(true))
+        return std::nullopt;
+    const QJsonObject data = object->value(QStringLiteral("data")).toObject();
+    const auto startedAt = ReplyReader::wholeNumber(data.value(QStringLiteral("started_at")));
+    const auto generation = ReplyReader::wholeNumber(data.value(QStringLiteral("generation")));
+    if (!startedAt || !generation)
+        return std::nullopt;
+    return DataVersion{*startedAt, *generation};
+}
+
+// One question at a time; a burst that ends meanwhile asks again after it,
+// so the last answer is never older than the last event.
+void HalvornChangeMonitor::check()
+{
+    if (m_checking) {
+        m_checkAgain = true;
+        return;
+    }
+    m_checking = true;
+    const QString socketPath = QDir(m_cacheDir).filePath(QStringLiteral("halvorn.sock"));
+    const QPointer<HalvornChangeMonitor> self(this);
+    runInBackground([self, socketPath] {
+        const auto version = askVersion(socketPath);
+        runOnMain(self, [self, version] { self->checked(version); });
+    });
+}
+
+void HalvornChangeMonitor::checked(const std::optional<DataVersion> &version)
+{
+    m_checking = false;
+    ++m_checksDone;
+    if (!m_watcher)
+        return; // stopped meanwhile
+    bool changed = true;
+    if (version) {
+        // Before any answer, a run at generation 0 still serves its first
+        // scan: what every screen loaded, since none is answered earlier.
+        changed = m_seen ? *m_seen != *version : version->generation != 0;
+        m_seen = version;
+    }
+    if (changed)
+        announce();
+    if (std::exchange(m_checkAgain, false))
+        check();
 }
 
 void HalvornChangeMonitor::announce()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class QFileSystemWatcher;
 
 // Hears halvornd say that its data changed, whoever changed it (Tarsel, an
@@ -16,9 +18,17 @@ class QFileSystemWatcher;
 // over the old one, both in its cache folder. The monitor watches the index
 // and the folder (a rename shows there), compares the two files' stamps
 // (size, modification time, inode) with the last ones seen, so other files
-// in the folder do not count, and after the last event of a burst announces
-// one bulk change through GTDOps: the read cache is emptied and
-// gtdDataDidChange posted. It never reads or polls on a timer of its own.
+// in the folder do not count. After the last event of a burst it asks
+// halvornd (gtd metrics, in the background) which data it serves: the run
+// (`started_at`) and the count of changes since that run's first scan
+// (`generation`). Only when that pair differs from the last one seen is one
+// bulk change announced through GTDOps: the read cache is emptied and
+// gtdDataDidChange posted. So halvornd's own writes at its start (creating
+// the index, filling it, the metrics file, the checkpoint) cost no reload;
+// before any pair was seen, a run still at generation 0 holds the data of
+// its first scan, which every screen loaded from. When halvornd does not
+// answer, or answers without the pair, every burst is announced. It never
+// polls on a timer of its own.
 class HalvornChangeMonitor : public QObject
 {
     Q_OBJECT
@@ -41,6 +51,11 @@ public:
     // How long a burst of events may last before it is announced.
     void setDebounceInterval(int milliseconds);
 
+    // How many times halvornd was asked after a burst, and whether nothing
+    // is waiting: no burst in progress, no question out or queued.
+    quint64 checksDone() const { return m_checksDone; }
+    bool isSettled() const { return !m_debounce.isActive() && !m_checking && !m_checkAgain; }
+
 Q_SIGNALS:
     // Emitted with each announcement (gtdDataDidChange follows on the main
     // thread).
@@ -53,9 +68,18 @@ private:
         quint64 inode = 0;
         bool operator==(const Stamp &) const = default;
     };
+    // Which data halvornd serves: its run and the changes since its first scan.
+    struct DataVersion {
+        qint64 startedAt = 0;
+        qint64 generation = 0;
+        bool operator==(const DataVersion &) const = default;
+    };
     static Stamp stampOf(const QString &path);
+    static std::optional<DataVersion> askVersion(const QString &socketPath);
     void rearm();
     void onEvent();
+    void check();
+    void checked(const std::optional<DataVersion> &version);
     void announce();
 
     QString m_cacheDir;
@@ -65,4 +89,8 @@ private:
     QTimer m_debounce;
     Stamp m_index;
     Stamp m_metrics;
+    std::optional<DataVersion> m_seen;
+    bool m_checking = false;
+    bool m_checkAgain = false; // a burst ended while halvornd was being asked
+    quint64 m_checksDone = 0;
 };

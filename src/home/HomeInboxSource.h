@@ -20,6 +20,8 @@ struct HomeInboxSource {
     std::optional<bool> imapUseSSL;
     std::optional<QString> imapKeychainServer;
 
+    bool operator==(const HomeInboxSource &) const = default;
+
     // The GTD inbox, which every user has.
     static HomeInboxSource gtdInbox();
 };

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QJsonArray>
 
+#include <future>
+
 QList<QJsonObject> HomeLoader::rows(const std::optional<QJsonArray> &data)
 {
     QList<QJsonObject> result;
@@ -93,10 +95,13 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     snapshot.sources = sources;
     // Fresh from halvornd (never an older cached copy), but shared with any
     // page asking for the same list at the same moment.
-    // The task records are those the task list shares.
+    // The task records are those the task list shares. The project rows and
+    // the GTD root are asked for meanwhile, not after the long task list.
+    auto projectsAsked = std::async(std::launch::async, [] { return CachedHalvornClient::projectSummaries(true); });
+    auto rootAsked = std::async(std::launch::async, [] { return GTDRootLocator::configured(); });
     const QList<TaskItem> tasks = SharedTaskItems::load(true).value_or(QList<TaskItem>());
-    const QList<QJsonObject> projectRows = rows(CachedHalvornClient::projectSummaries(true));
-    snapshot.gtdInboxCount = gtdInboxCount(tasks, GTDRootLocator::configured().value_or(GTDRootLocator::fallback()));
+    const QList<QJsonObject> projectRows = rows(projectsAsked.get());
+    snapshot.gtdInboxCount = gtdInboxCount(tasks, rootAsked.get().value_or(GTDRootLocator::fallback()));
 
     for (const HomeInboxSource &source : sources) {
         if (source.type != HomeInboxSource::Type::Reminders)

@@ -3,6 +3,8 @@
 #include "home/HomeViewModel.h"
 #include "base/L.h"
 
+#include <algorithm>
+
 namespace {
 HomeRow rowOfKind(HomeRow::Kind kind, HomeSection section = HomeSection::Calendar)
 {
@@ -74,7 +76,17 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
 {
     using K = HomeRow::Kind;
     using S = HomeSection;
+    // The active projects are worked out once, and the list is sized for
+    // every row up front: rows hold whole records, and growing the list
+    // moved each of them again.
+    const HomeSnapshot &snapshot = model.snapshot();
+    const bool showActive = !snapshot.activeProjects.isEmpty() && !model.isCollapsed(S::ActiveProjects);
+    const QList<ActiveProject> active = showActive ? model.filteredActiveProjects() : QList<ActiveProject>();
+    qsizetype expected = 16 + maxWorkTasks + maxStuckProjects + snapshot.calendarEvents.size();
+    for (const ActiveProject &entry : active)
+        expected += 2 + std::min<qsizetype>(entry.tasks.size(), maxProjectTasks);
     QList<HomeRow> rows;
+    rows.reserve(expected);
     rows.append(rowOfKind(K::Inbox));
     rows.append(divider(8));
 
@@ -120,17 +132,17 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
     }
     rows.append(divider(4));
 
-    const HomeSnapshot &snapshot = model.snapshot();
     if (!snapshot.activeProjects.isEmpty()) {
         rows.append(rowOfKind(K::SectionHeader, S::ActiveProjects));
-        if (!model.isCollapsed(S::ActiveProjects)) {
-            for (const ActiveProject &entry : model.filteredActiveProjects()) {
+        if (showActive) {
+            for (const ActiveProject &entry : active) {
                 HomeRow header = rowOfKind(K::ProjectHeader, S::ActiveProjects);
                 header.project = entry.project;
                 header.taskCount = entry.tasks.size();
                 header.expanded = model.isProjectExpanded(entry.project.id);
-                rows.append(header);
-                if (!header.expanded)
+                const bool expanded = header.expanded;
+                rows.append(std::move(header));
+                if (!expanded)
                     continue;
                 for (qsizetype i = 0; i < entry.tasks.size() && i < maxProjectTasks; ++i)
                     rows.append(taskRow(entry.tasks.at(i), S::ActiveProjects, true));
@@ -150,7 +162,7 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
             for (qsizetype i = 0; i < stuck.size() && i < maxStuckProjects; ++i) {
                 HomeRow row = rowOfKind(K::StuckProject, S::StuckProjects);
                 row.project = stuck.at(i);
-                rows.append(row);
+                rows.append(std::move(row));
             }
             if (stuck.size() > maxStuckProjects) {
                 HomeRow more = textRow(K::ShowAll, S::StuckProjects,

@@ -28,7 +28,10 @@ QString projectKey(const QJsonObject &row)
 
 QDateTime HomeSelection::startOf(QDate day)
 {
-    return day.startOfDay();
+    // As a UTC instant, like the tasks' dates: comparing a local time with
+    // them asks the C library for the zone (a stat of /etc/localtime) on
+    // every comparison, which cost more than the selection itself.
+    return day.startOfDay().toUTC();
 }
 
 QList<TaskItem> HomeSelection::taskItems(const QList<QJsonObject> &taskRows)

@@ -37,6 +37,8 @@ public:
     quint64 beginLoad();
     void publish(quint64 generation, HomeSnapshot snapshot);
     quint64 loadsStarted() const { return m_generation; }
+    // Whether a reload asked for waits for its pause to end.
+    bool isReloadScheduled() const { return m_reloadTimer.isActive(); }
 
     bool isLoading() const { return m_isLoading; }
     bool hasLoaded() const { return m_loadsPublished > 0; }

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/Resources.h"
+#include "data/DaemonExchange.h"
 #include "platform/MallocTunables.h"
 
 #include <QDateTime>
@@ -38,6 +39,7 @@ DaemonManager::Settings DaemonManager::Settings::standard()
 {
     Settings s;
     s.cacheDir = QDir::homePath() + QStringLiteral("/.cache/halvorn");
+    s.startGrace = std::chrono::seconds(15);
     return s;
 }
 
@@ -223,6 +225,11 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
     }
     c.process = process;
     c.sinceLaunch.start();
+    // A screen asking halvornd while it starts waits for its socket; the
+    // bridge's callers keep failing at once (the home page does not wait
+    // for its calendars).
+    if (c.daemon == Daemon::Halvornd && m_settings.startGrace.count() > 0)
+        DaemonExchange::expectServer(c.socketPath, m_settings.startGrace);
     setRunning(c, true);
     writePidFile(process->pid(), c.pidPath);
     info(c.name + QStringLiteral(" started with PID: ") + QString::number(process->pid()));
@@ -234,6 +241,7 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
 {
     if (process != c.process)
         return; // a replaced handle; its successor is the one supervised
+    DaemonExchange::expectServer(c.socketPath, {});
     info(c.name + QStringLiteral(" terminated with status: ") + QString::number(exit.code));
     setRunning(c, false);
     if (endedCleanly(exit))
@@ -312,6 +320,7 @@ void DaemonManager::stopAll()
 
 void DaemonManager::stopChild(Child &c)
 {
+    DaemonExchange::expectServer(c.socketPath, {});
     if (!c.process || !c.process->isRunning())
         return;
     // Detach first: an end we cause is never treated as a crash.

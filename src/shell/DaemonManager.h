@@ -39,6 +39,10 @@ public:
         std::chrono::milliseconds stableRun{60000};    // a run this long resets the count
         std::chrono::milliseconds healthInterval{30000};
         std::chrono::milliseconds stopGrace{2000};
+        // After halvornd's launch, requests that find its socket not yet
+        // listening wait this long for it (off the main thread); 0: they
+        // fail at once. The standard settings wait 15 s.
+        std::chrono::milliseconds startGrace{0};
 
         // ~/.cache/halvorn under the current home, the standard delays.
         static Settings standard();

@@ -36,14 +36,24 @@ HomeInboxSource::Type homeType(InboxSource::SourceType type)
     return HomeInboxSource::Type::GtdInbox;
 }
 
-void copyEnabled(const InboxSourcesStore &store)
+QList<HomeInboxSource> homeSources(const InboxSourcesStore &store)
 {
     QList<HomeInboxSource> enabled;
     for (const InboxSource &source : store.enabledSources())
         enabled.append(InboxSourcesLink::toHome(source));
+    return enabled;
+}
+
+// Whether the sources the home page reads changed.
+bool copyEnabled(const InboxSourcesStore &store)
+{
+    QList<HomeInboxSource> enabled = homeSources(store);
     LinkState &state = linkState();
     std::lock_guard lock(state.mutex);
+    if (enabled == state.enabled)
+        return false;
     state.enabled = std::move(enabled);
+    return true;
 }
 
 } // namespace
@@ -67,12 +77,18 @@ HomeInboxSource InboxSourcesLink::toHome(const InboxSource &source)
 
 void InboxSourcesLink::connect(InboxSourcesStore &store)
 {
+    // What the home page showed until now (the GTD inbox alone, without a
+    // link): when the store holds the same, nothing is reloaded.
+    const QList<HomeInboxSource> before = HomeInboxSources::enabledSources();
     disconnect();
-    copyEnabled(store);
     LinkState &state = linkState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.enabled = homeSources(store);
+    }
     state.changed = QObject::connect(&store, &InboxSourcesStore::sourcesChanged, &store, [&store] {
-        copyEnabled(store);
-        NotificationCenter::instance().post(AppNotifications::inboxSourcesDidChange);
+        if (copyEnabled(store))
+            NotificationCenter::instance().post(AppNotifications::inboxSourcesDidChange);
     });
     QPointer<InboxSourcesStore> target(&store);
     HomeInboxSources::setProvider({[] {
@@ -88,7 +104,8 @@ void InboxSourcesLink::connect(InboxSourcesStore &store)
                                            });
                                        }
                                    }});
-    NotificationCenter::instance().post(AppNotifications::inboxSourcesDidChange);
+    if (HomeInboxSources::enabledSources() != before)
+        NotificationCenter::instance().post(AppNotifications::inboxSourcesDidChange);
 }
 
 void InboxSourcesLink::disconnect()

@@ -119,6 +119,28 @@ TEST_F(GtdReadTest, ProjectsMetricsInboxAndAgenda)
     EXPECT_TRUE(ok(QStringLiteral("review_projects")).toObject().value("stuck").toArray().size() == 1);
 }
 
+// The counts name the data they were made from: the run (`started_at`) and
+// the changes since its first scan (`generation`). Reads and a request that
+// changes nothing leave the pair; a change moves it.
+TEST_F(GtdReadTest, MetricsNameTheDataTheyCount)
+{
+    start();
+    const QJsonObject first = ok(QStringLiteral("metrics")).toObject();
+    EXPECT_EQ(first.value("generation").toInteger(-1), 0);
+    const qint64 startedAt = first.value("started_at").toInteger(0);
+    EXPECT_GT(startedAt, QDateTime::currentDateTime().addDays(-1).toMSecsSinceEpoch());
+    ok(QStringLiteral("tasks"));
+    ok(QStringLiteral("projects"));
+    const QString taskId = ok(QStringLiteral("tasks")).toArray().first().toObject().value("task_id").toString();
+    EXPECT_FALSE(ok(QStringLiteral("update"), {{"task_id", taskId}}).toObject().value("changed").toBool(true));
+    EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("generation").toInteger(-1), 0);
+
+    ok(QStringLiteral("create"), {{"title", "Water the plants"}});
+    const QJsonObject after = ok(QStringLiteral("metrics")).toObject();
+    EXPECT_GT(after.value("generation").toInteger(0), 0);
+    EXPECT_EQ(after.value("started_at").toInteger(0), startedAt);
+}
+
 TEST_F(GtdBadInputTest, ErrorsAreClearAndTheDaemonKeepsServing)
 {
     start();

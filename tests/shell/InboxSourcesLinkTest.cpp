@@ -1,5 +1,6 @@
 #include "base/AppNotifications.h"
 #include "data/inboxsources/InboxSource.h"
+#include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/InboxSourcesStore.h"
 #include "home/HomeInboxSources.h"
 #include "platform/NotificationCenter.h"
@@ -80,4 +81,39 @@ TEST(InboxSourcesLink, TheHomePageReadsAndReordersTheStoresSources)
     EXPECT_EQ(idsReadOffTheMainThread(), QStringList{HomeInboxSource::gtdInbox().id});
     store.toggleSource(work);
     EXPECT_EQ(changes, 2);
+}
+
+// At the application's start the link replaces the GTD inbox the home page
+// showed alone: a store holding just that (a first start) reloads nothing,
+// and a change of the store's sources that the page does not read (a
+// disabled source) neither; enabling a source does.
+TEST(InboxSourcesLink, OnlyAChangeOfTheSourcesThePageReadsReloadsIt)
+{
+    TempHome home;
+    InboxSource gtd = InboxSourceFactories::gtdInbox();
+    gtd.name = HomeInboxSource::gtdInbox().name;
+    gtd.icon = HomeInboxSource::gtdInbox().icon;
+    InboxSource teams = source(QStringLiteral("teams"), InboxSource::SourceType::teams, false, 1);
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/inbox-sources.json"), InboxSource::encodeList({gtd, teams})));
+
+    InboxSourcesStore store;
+    QObject owner;
+    int changes = 0;
+    NotificationCenter::instance().observe(AppNotifications::inboxSourcesDidChange, &owner,
+                                           [&](const Notification &) { ++changes; });
+    InboxSourcesLink::connect(store);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(idsReadOffTheMainThread(), QStringList{QStringLiteral("gtd-inbox")});
+
+    // The disabled source moves first: the store changed, the page's sources did not.
+    int storeChanges = 0;
+    QObject::connect(&store, &InboxSourcesStore::sourcesChanged, &owner, [&] { ++storeChanges; });
+    store.reorderSources({QStringLiteral("teams"), QStringLiteral("gtd-inbox")});
+    ASSERT_GE(storeChanges, 1);
+    EXPECT_EQ(changes, 0);
+    store.toggleSource(teams);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 10000));
+    EXPECT_EQ(idsReadOffTheMainThread(), (QStringList{"teams", "gtd-inbox"}));
+    store.waitForSaves();
+    InboxSourcesLink::disconnect();
 }

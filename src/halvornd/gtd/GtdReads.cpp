@@ -55,11 +55,19 @@ void GtdReads::registerIn(Dispatcher &d)
     });
     d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
+    // `generation` and `started_at` name the data the counts were made from:
+    // a client that last saw the same pair has seen the same data.
     d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
-        const auto model = m_store.upToDateModel();
+        m_store.upToDateModel();
+        const auto [model, generation] = m_store.modelWithGeneration();
+        const qint64 startedAt = m_store.startedAtMs();
         const QDateTime now = QDateTime::currentDateTime();
-        return QList<QByteArray>{model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
-            return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
+        const QString key = QStringLiteral("metrics:%1:%2").arg(now.date().toString(Qt::ISODate)).arg(generation);
+        return QList<QByteArray>{model->cached(key, [&model, &now, generation, startedAt] {
+            QJsonObject metrics = TaskViews(*model, now).metrics();
+            metrics.insert(QStringLiteral("generation"), qint64(generation));
+            metrics.insert(QStringLiteral("started_at"), startedAt);
+            return Dispatcher::successReply(QJsonDocument(metrics).toJson(QJsonDocument::Compact));
         })};
     });
     // What the projects view needs of the task list to search projects by

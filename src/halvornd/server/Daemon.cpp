@@ -465,6 +465,8 @@ int Daemon::run()
     indexing.start();
     if (updater)
         updater->flushLeavingCheckpoint();
+    // Changes are counted from the data the first request is answered from.
+    store.restartGenerationCount();
     ready.open();
     DaemonLog::info(component, QStringLiteral("ready %1 ms after start (index and gtd.json written in %2 ms)")
                                    .arg(sinceStart.elapsed()).arg(indexing.elapsed()));

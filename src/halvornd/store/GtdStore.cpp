@@ -39,6 +39,7 @@ bool setupChanged(const FileSnapshot &snap)
 
 GtdStore::GtdStore(GtdSettings settings)
     : m_settings(std::move(settings))
+    , m_startedAtMs(QDateTime::currentMSecsSinceEpoch())
 {
     m_model = std::make_shared<GtdModel>(m_settings, QList<std::shared_ptr<const FileSnapshot>>());
     m_sinceSweep.start();
@@ -277,12 +278,25 @@ void GtdStore::rebuildModelLocked(const QStringList &changed)
     m_modelSettingsGeneration = m_settingsGeneration;
     std::lock_guard lock(m_modelMutex);
     m_model = std::move(model);
+    ++m_generation;
 }
 
 std::shared_ptr<const GtdModel> GtdStore::model() const
 {
     std::lock_guard lock(m_modelMutex);
     return m_model;
+}
+
+std::pair<std::shared_ptr<const GtdModel>, quint64> GtdStore::modelWithGeneration() const
+{
+    std::lock_guard lock(m_modelMutex);
+    return {m_model, m_generation};
+}
+
+void GtdStore::restartGenerationCount()
+{
+    std::lock_guard lock(m_modelMutex);
+    m_generation = 0;
 }
 
 QStringList GtdStore::setupFolders() const

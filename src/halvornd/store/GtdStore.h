@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // The parsed org files of the active roots and the model built from them.
 // Keeps itself fresh: paths reported by the watcher are re-read before the
@@ -41,6 +42,16 @@ public:
 
     // The current model, without any freshness work.
     std::shared_ptr<const GtdModel> model() const;
+    // The current model and how many models were swapped in before it since
+    // the count was last restarted: a client that saw the same number (and
+    // the same startedAtMs()) has seen the same data.
+    std::pair<std::shared_ptr<const GtdModel>, quint64> modelWithGeneration() const;
+    // Starts the count of models again at 0; called once the first scan is
+    // what requests are answered from, so 0 means "as first scanned".
+    void restartGenerationCount();
+    // When this store was made (ms since 1970): tells one run of the daemon
+    // from another, whose generations count from 0 again.
+    qint64 startedAtMs() const { return m_startedAtMs; }
     // Processes reported paths and, when the last sweep is older than
     // `sweepAfterMs`, sweeps; then returns the current model.
     std::shared_ptr<const GtdModel> upToDateModel(int sweepAfterMs = 1000);
@@ -119,5 +130,7 @@ private:
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;
+    quint64 m_generation = 0; // models swapped in since the count was restarted; under m_modelMutex
+    const qint64 m_startedAtMs;
     QElapsedTimer m_sinceSweep;
 };

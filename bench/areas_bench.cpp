@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -169,6 +170,34 @@ int main(int argc, char **argv)
     }
     std::printf("  the assembly over the area's rows (%lld task rows, %lld project rows): median %.1f ms\n",
                 qlonglong(area.tasks.size()), qlonglong(area.projects.size()), areasMedian(areaAssemblies));
+
+    // The load's own steps: the area's rows in the compact form, asked and
+    // read, and the assembly over them.
+    std::vector<double> areaReads;
+    std::optional<AreaDashboardAssembly::Rows> areaRows;
+    for (int run = 0; run < 3; ++run) {
+        timer.restart();
+        areaRows = AreaDashboardAssembly::fetchAreaRows(QStringLiteral("work"));
+        areaReads.push_back(areasMs(timer.nsecsElapsed()));
+    }
+    if (!areaRows) {
+        std::fprintf(stderr, "the area's rows could not be read\n");
+        return 1;
+    }
+    areaRows->config = in.config;
+    areaRows->archived = {};
+    std::printf("the area's rows, compact, asked and read: median %.1f ms (%lld rows, %lld projects)\n",
+                areasMedian(areaReads), qlonglong(areaRows->tasks.size()), qlonglong(areaRows->projects.size()));
+    std::vector<double> rowAssemblies;
+    for (int run = 0; run < 5; ++run) {
+        timer.restart();
+        const DashboardData data =
+            AreaDashboardAssembly::assembleRows(*areaRows, QStringLiteral("work"), 4, QDateTime::currentDateTime(), Qt::Monday);
+        rowAssemblies.push_back(areasMs(timer.nsecsElapsed()));
+        if (data.projects.size() != model.data().projects.size())
+            std::fprintf(stderr, "the assembly of the read rows differs from the load\n");
+    }
+    std::printf("  the assembly over them: median %.1f ms\n", areasMedian(rowAssemblies));
 
     auto *pane = new AreaProjectsPane(QStringLiteral("work"));
     ThemeAwareView host(pane);

@@ -150,7 +150,7 @@ AreaProjectsPane::AreaProjectsPane(const QString &areaId, QWidget *parent)
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(at);
             });
-    connect(m_list, &AreaProjectList::visibleTasksChanged, this, &AreaProjectsPane::pruneToVisible);
+    connect(m_list, &AreaProjectList::visibleTasksChanged, this, &AreaProjectsPane::visibleTasksChanged);
     connect(m_list, &AreaProjectList::captureRequested, this, &AreaProjectsPane::quickAddTask);
 }
 
@@ -234,6 +234,16 @@ void AreaProjectsPane::pruneToVisible()
 {
     m_selection.prune(visibleTaskIds());
     selectionChanged();
+}
+
+void AreaProjectsPane::visibleTasksChanged()
+{
+    // With nothing selected there is nothing to prune and no mark to
+    // redraw: opening many projects in a row must not collect every visible
+    // task and redraw every open project's rows each time.
+    if (m_selection.count() == 0 && !m_selection.anchor())
+        return;
+    pruneToVisible();
 }
 
 void AreaProjectsPane::selectionChanged()

@@ -80,6 +80,8 @@ private:
     void runJob(std::function<bool()> job, bool clearsSelection);
     void selectionChanged();
     void pruneToVisible();
+    // A project row opened or closed, or a filter changed.
+    void visibleTasksChanged();
     // The project's quick-capture field, made now when it has none. Only a
     // project being typed into has one; the others paint the field at rest.
     GTDQuickCapture *captureFieldFor(int projectRow);

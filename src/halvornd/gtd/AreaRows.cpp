@@ -51,3 +51,23 @@ QByteArray AreaRows::projectsReply(const TaskViews &views) const
     out += QByteArrayView(Dispatcher::successSuffix);
     return out;
 }
+
+QByteArray AreaRows::compactReply(const CompactTaskRows &rows, const QByteArray &fieldsJson, bool projects) const
+{
+    QByteArray out(Dispatcher::successPrefix.data(), Dispatcher::successPrefix.size());
+    out += "{\"fields\":";
+    out += fieldsJson;
+    out += ",\"rows\":[";
+    bool first = true;
+    m_model.forEach([&](GtdModel::Ref ref) {
+        if (projects ? !m_model.entry(ref).isProject || m_model.resolved(ref).areaId != m_areaId : !holds(ref))
+            return;
+        if (!first)
+            out += ',';
+        first = false;
+        rows.writeRow(out, ref);
+    });
+    out += "]}";
+    out += QByteArrayView(Dispatcher::successSuffix);
+    return out;
+}

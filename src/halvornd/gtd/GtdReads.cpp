@@ -28,12 +28,23 @@ void GtdReads::registerIn(Dispatcher &d)
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
     // With a `fields` list, the compact form: only those members, one array
-    // per task (CompactTaskRows). `area_id` and `fields` are two forms of the
-    // reply and are not combined.
-    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaOf](const QJsonObject &params) {
+    // per task (CompactTaskRows). With both, the area's rows in that form.
+    auto areaReply = [areaOf](const GtdModel &model, const QJsonObject &params, bool projects) -> QByteArray {
+        const auto area = areaOf(params);
+        if (!area || area->isEmpty())
+            return {};
+        const AreaRows rows(model, *area);
+        if (params.contains(QStringLiteral("fields"))) {
+            const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
+            return rows.compactReply(CompactTaskRows(model, fields, projects), CompactTaskRows::fieldsJson(fields),
+                                     projects);
+        }
+        return projects ? rows.projectsReply(TaskViews(model)) : rows.tasksReply(TaskViews(model));
+    };
+    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaReply](const QJsonObject &params) {
         const auto model = m_store.upToDateModel();
-        if (const auto area = areaOf(params); area && !area->isEmpty())
-            return QList<QByteArray>{AreaRows(*model, *area).tasksReply(TaskViews(*model))};
+        if (QByteArray reply = areaReply(*model, params, false); !reply.isEmpty())
+            return QList<QByteArray>{reply};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
             return m_taskRows.compactPieces(model, fields);
@@ -43,10 +54,10 @@ void GtdReads::registerIn(Dispatcher &d)
     // Built file by file in parallel, in the envelope's own key order.
     // Their next actions are the kept task rows where those are current.
     // With a `fields` list, the compact form as for the task list.
-    d.addRaw(gtd, QStringLiteral("projects"), [this, areaOf](const QJsonObject &params) {
+    d.addRaw(gtd, QStringLiteral("projects"), [this, areaReply](const QJsonObject &params) {
         const auto model = m_store.upToDateModel();
-        if (const auto area = areaOf(params); area && !area->isEmpty())
-            return QList<QByteArray>{AreaRows(*model, *area).projectsReply(TaskViews(*model))};
+        if (QByteArray reply = areaReply(*model, params, true); !reply.isEmpty())
+            return QList<QByteArray>{reply};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
             return m_taskRows.compactPieces(model, fields, true);

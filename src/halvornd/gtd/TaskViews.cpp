@@ -110,29 +110,16 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     return o;
 }
 
-// The members of task() and, for a project, those project() adds, in the
-// order QJsonObject keeps them (sorted keys): the bytes of
-// QJsonDocument(task(ref) or project(ref)).toJson(Compact).
-void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const
+QList<QPair<QString, QString>> TaskViews::rowProperties(const TaskEntry &e)
 {
-    const TaskEntry &e = m_model.entry(ref);
-    const GtdModel::Resolved &r = m_model.resolved(ref);
-    const FileSnapshot &f = m_model.file(ref.file);
-
     QList<QPair<QString, QString>> props;
     props.reserve(e.properties.size() + 3);
-    QString description;
-    bool hasDescription = false;
     for (const auto &p : e.properties) {
         QString value = p.second;
         const QString upper = p.first.toUpper();
         if (upper == QLatin1String("FOCUS") || upper == QLatin1String("EVERGREEN") || upper == QLatin1String("ONGOING")) {
             if (FlagValue::isTrue(value))
                 value = QStringLiteral("t");
-        }
-        if (upper == QLatin1String("DESCRIPTION")) {
-            description = OrgSanitizer::restoreDescription(value);
-            hasDescription = true;
         }
         props.append({p.first, value});
     }
@@ -146,6 +133,27 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
                                                                            : QStringLiteral("deadline")});
             if (rep->value > 1)
                 props.append({QStringLiteral("RECUR_INTERVAL"), QString::number(rep->value)});
+        }
+    }
+    return props;
+}
+
+// The members of task() and, for a project, those project() adds, in the
+// order QJsonObject keeps them (sorted keys): the bytes of
+// QJsonDocument(task(ref) or project(ref)).toJson(Compact).
+void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const
+{
+    const TaskEntry &e = m_model.entry(ref);
+    const GtdModel::Resolved &r = m_model.resolved(ref);
+    const FileSnapshot &f = m_model.file(ref.file);
+
+    const QList<QPair<QString, QString>> props = rowProperties(e);
+    QString description;
+    bool hasDescription = false;
+    for (const auto &p : e.properties) {
+        if (p.first.toUpper() == QLatin1String("DESCRIPTION")) {
+            description = OrgSanitizer::restoreDescription(p.second);
+            hasDescription = true;
         }
     }
     QString projectId, projectName;

@@ -68,7 +68,6 @@ public:
 
     bool isInboxItem(GtdModel::Ref ref) const;
 
-private:
     // A project's members counted by state, with its NEXT actions in order.
     struct ProjectTally
     {
@@ -77,6 +76,11 @@ private:
         QString firstNext;
     };
     ProjectTally tally(GtdModel::Ref project) const;
+    // The `properties` member of a row: the drawer in file order, flag
+    // properties set as `t`, and the RECUR keys a repeater cookie implies.
+    static QList<QPair<QString, QString>> rowProperties(const TaskEntry &e);
+
+private:
     QList<QByteArray> projectRowsByFile() const;
     void writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const;
 

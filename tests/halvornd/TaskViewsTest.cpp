@@ -1,6 +1,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/CompactTaskRows.h"
+#include "halvornd/gtd/GtdSummaries.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
@@ -435,7 +436,7 @@ TEST(TaskViewsTest, MetricsSummedPerFileReadAsACountOfEveryEntry)
         for (const QDate &day : {QDate(2029, 12, 1), QDate(2030, 1, 1), QDate(2030, 1, 2), QDate(2030, 1, 3),
                                  QDate(2030, 1, 5), QDate(2030, 1, 10), QDate(2031, 1, 1)}) {
             SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
-            QJsonObject summed = TaskViews(*model, QDateTime(day, QTime(9, 0))).metrics();
+            QJsonObject summed = GtdSummaries(*model, QDateTime(day, QTime(9, 0))).metrics();
             summed.remove(QStringLiteral("updated_at"));
             EXPECT_EQ(summed, countedEntryByEntry(*model, day));
             for (auto it = summed.constBegin(); it != summed.constEnd(); ++it)

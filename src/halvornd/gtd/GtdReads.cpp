@@ -3,6 +3,7 @@
 #include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/GtdSummaries.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
@@ -64,13 +65,19 @@ void GtdReads::registerIn(Dispatcher &d)
         }
         return m_taskRows.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
-    d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
+    auto summary = [this](auto build) {
+        return [this, build](const QJsonObject &) -> QJsonValue {
+            const auto model = m_store.upToDateModel();
+            return build(GtdSummaries(*model));
+        };
+    };
+    d.add(gtd, QStringLiteral("areas"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     d.addRaw(gtd, QStringLiteral("metrics"), [this](const QJsonObject &) {
         const auto model = m_store.upToDateModel();
         const QDateTime now = QDateTime::currentDateTime();
         return QList<QByteArray>{model->cached(QStringLiteral("metrics:") + now.date().toString(Qt::ISODate), [&model, &now] {
-            return Dispatcher::successReply(QJsonDocument(TaskViews(*model, now).metrics()).toJson(QJsonDocument::Compact));
+            return Dispatcher::successReply(QJsonDocument(GtdSummaries(*model, now).metrics()).toJson(QJsonDocument::Compact));
         })};
     });
     // What the projects view needs of the task list to search projects by
@@ -81,10 +88,10 @@ void GtdReads::registerIn(Dispatcher &d)
             return Dispatcher::successReply(QJsonDocument(ProjectTaskTitles::of(*model)).toJson(QJsonDocument::Compact));
         })};
     });
-    d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
+    d.add(gtd, QStringLiteral("tags"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.tags()); }));
     d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("review_projects"), K::Read,
-          view([](const TaskViews &v) { return QJsonValue(v.reviewProjects()); }));
+          summary([](const GtdSummaries &v) { return QJsonValue(v.reviewProjects()); }));
     d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
         const DateInput date = Params(params).date(QStringLiteral("date"));
         QDate day = QDate::currentDate();
@@ -94,6 +101,6 @@ void GtdReads::registerIn(Dispatcher &d)
                  && !params.value(QStringLiteral("date")).toString().trimmed().isEmpty())
             throw RequestError::invalid(QStringLiteral("Invalid date: %1").arg(params.value(QStringLiteral("date")).toString()));
         const auto model = m_store.upToDateModel();
-        return TaskViews(*model).agenda(day);
+        return GtdSummaries(*model).agenda(day);
     });
 }

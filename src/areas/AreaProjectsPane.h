@@ -77,6 +77,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class AreaProjectMenus; // builds the menus over the pane's selection, targets and jobs
     void runJob(std::function<bool()> job, bool clearsSelection);
     void selectionChanged();
     void pruneToVisible();
@@ -89,9 +90,6 @@ private:
     QString titleOf(const QString &taskId) const;
     const DashboardTask *findTask(const QString &taskId) const;
     bool confirmDelete(const QStringList &ids);
-    // `currentProject`, the task's own project, is not offered.
-    void addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject);
-    void addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords);
 
     QString m_areaId;
     AreaSelection m_selection;

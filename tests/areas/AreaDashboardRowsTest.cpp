@@ -1,4 +1,5 @@
 #include "areas/AreaDashboardAssembly.h"
+#include "areas/AreaDashboardViewModel.h"
 #include "areas/DashboardProject.h"
 #include "areas/DashboardRowsReader.h"
 #include "data/GTDCache.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,4 +159,41 @@ TEST(AreaDashboardRows, CookiesLeaveTheTitleAsThePatternDoes)
         expected.remove(cookie);
         EXPECT_EQ(DashboardProject::withoutCookie(QString::fromUtf8(title)), expected);
     }
+}
+
+// A dashboard made again for an area paints at once the one assembled last
+// for it, without the GUI thread reading a list; after a write it waits for
+// its own load instead.
+TEST(AreaDashboardRows, ADashboardMadeAgainPaintsTheLastOneUntilAWrite)
+{
+    TempHome home;
+    Defaults::resetForTesting();
+    GTDCache::shared().clear();
+    writeDashboardTree(home);
+    auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+
+    AreaDashboardViewModel first;
+    first.load(QStringLiteral("work"), 4, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isLoading(); }, 60000));
+    ASSERT_FALSE(first.data().projects.isEmpty());
+
+    AreaDashboardViewModel again;
+    again.loadFromCacheSync(QStringLiteral("work"), 4);
+    EXPECT_EQ(again.data().projects, first.data().projects);
+    EXPECT_EQ(again.data().standaloneTasks, first.data().standaloneTasks);
+    EXPECT_EQ(again.lastLoadedAreaId(), QStringLiteral("work"));
+
+    AreaDashboardViewModel otherSpan;
+    otherSpan.loadFromCacheSync(QStringLiteral("work"), 12);
+    EXPECT_TRUE(otherSpan.data().projects.isEmpty()) << "assembled for another span only";
+    AreaDashboardViewModel otherArea;
+    otherArea.loadFromCacheSync(QStringLiteral("home"), 4);
+    EXPECT_TRUE(otherArea.data().projects.isEmpty());
+
+    GTDCache::shared().clear(); // what every write does
+    AreaDashboardViewModel afterWrite;
+    afterWrite.loadFromCacheSync(QStringLiteral("work"), 4);
+    EXPECT_TRUE(afterWrite.data().projects.isEmpty());
+    GTDCache::shared().clear();
 }

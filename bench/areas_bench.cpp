@@ -116,6 +116,18 @@ int main(int argc, char **argv)
     }
     std::printf("dashboard load (reads and assembly): %.1f ms, %lld projects\n", areasMs(timer.nsecsElapsed()),
                 qlonglong(model.data().projects.size()));
+    // The same load again, in a process whose memory the first one warmed.
+    std::vector<double> reloads;
+    for (int run = 0; run < 3; ++run) {
+        timer.restart();
+        model.load(QStringLiteral("work"), 4, true);
+        if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 600000)) {
+            std::fprintf(stderr, "the dashboard did not load again\n");
+            return 1;
+        }
+        reloads.push_back(areasMs(timer.nsecsElapsed()));
+    }
+    std::printf("dashboard load again: median %.1f ms\n", areasMedian(reloads));
     // The same lists, asked for once more, for the assembly on its own.
     auto data = [&](const char *module, const char *cmd) {
         QElapsedTimer clock;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -115,6 +116,18 @@ int main(int argc, char **argv)
     }
     std::printf("dashboard load (reads and assembly): %.1f ms, %lld projects\n", areasMs(timer.nsecsElapsed()),
                 qlonglong(model.data().projects.size()));
+    // The same load again, in a process whose memory the first one warmed.
+    std::vector<double> reloads;
+    for (int run = 0; run < 3; ++run) {
+        timer.restart();
+        model.load(QStringLiteral("work"), 4, true);
+        if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 600000)) {
+            std::fprintf(stderr, "the dashboard did not load again\n");
+            return 1;
+        }
+        reloads.push_back(areasMs(timer.nsecsElapsed()));
+    }
+    std::printf("dashboard load again: median %.1f ms\n", areasMedian(reloads));
     // The same lists, asked for once more, for the assembly on its own.
     auto data = [&](const char *module, const char *cmd) {
         QElapsedTimer clock;
@@ -169,6 +182,34 @@ int main(int argc, char **argv)
     }
     std::printf("  the assembly over the area's rows (%lld task rows, %lld project rows): median %.1f ms\n",
                 qlonglong(area.tasks.size()), qlonglong(area.projects.size()), areasMedian(areaAssemblies));
+
+    // The load's own steps: the area's rows in the compact form, asked and
+    // read, and the assembly over them.
+    std::vector<double> areaReads;
+    std::optional<AreaDashboardAssembly::Rows> areaRows;
+    for (int run = 0; run < 3; ++run) {
+        timer.restart();
+        areaRows = AreaDashboardAssembly::fetchAreaRows(QStringLiteral("work"));
+        areaReads.push_back(areasMs(timer.nsecsElapsed()));
+    }
+    if (!areaRows) {
+        std::fprintf(stderr, "the area's rows could not be read\n");
+        return 1;
+    }
+    areaRows->config = in.config;
+    areaRows->archived = {};
+    std::printf("the area's rows, compact, asked and read: median %.1f ms (%lld rows, %lld projects)\n",
+                areasMedian(areaReads), qlonglong(areaRows->tasks.size()), qlonglong(areaRows->projects.size()));
+    std::vector<double> rowAssemblies;
+    for (int run = 0; run < 5; ++run) {
+        timer.restart();
+        const DashboardData data =
+            AreaDashboardAssembly::assembleRows(*areaRows, QStringLiteral("work"), 4, QDateTime::currentDateTime(), Qt::Monday);
+        rowAssemblies.push_back(areasMs(timer.nsecsElapsed()));
+        if (data.projects.size() != model.data().projects.size())
+            std::fprintf(stderr, "the assembly of the read rows differs from the load\n");
+    }
+    std::printf("  the assembly over them: median %.1f ms\n", areasMedian(rowAssemblies));
 
     auto *pane = new AreaProjectsPane(QStringLiteral("work"));
     ThemeAwareView host(pane);

@@ -2,6 +2,7 @@
 
 #include "areas/AreaActions.h"
 #include "areas/AreaDashboardAssembly.h"
+#include "areas/AreaDashboardPages.h"
 #include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaEditSheet.h"
 #include "areas/AreaProjectsPane.h"
@@ -46,46 +47,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString velocityKey = QStringLiteral("areas.section.velocity");
-
-QFrame *dashboardRule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setForegroundRole(QPalette::Mid);
-    return rule;
-}
-
-// Runs an action when the card it watches is clicked.
-class DashboardCardClick : public QObject
-{
-public:
-    DashboardCardClick(std::function<void()> action, QObject *parent)
-        : QObject(parent)
-        , m_action(std::move(action))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_action();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-} // namespace
-
 AreaDashboard::AreaDashboard(const AreaInfo &area, int statsWeeks, QWidget *parent)
     : QWidget(parent)
     , m_area(area)
@@ -99,7 +60,7 @@ AreaDashboard::AreaDashboard(const AreaInfo &area, int statsWeeks, QWidget *pare
     layout->addWidget(buildHeader());
     buildTabBar();
     layout->addWidget(m_tabBar);
-    layout->addWidget(dashboardRule(this));
+    layout->addWidget(AreaDashboardPages::rule(this));
 
     m_stack = new QStackedWidget(this);
     for (AreaTab tab : AreaTabs::all()) {
@@ -107,7 +68,7 @@ AreaDashboard::AreaDashboard(const AreaInfo &area, int statsWeeks, QWidget *pare
         scroll->setObjectName(QStringLiteral("areaTabPage") + AreaTabs::rawValue(tab));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        QWidget *page = buildPage(tab);
+        QWidget *page = AreaDashboardPages(this).page(tab);
         scroll->setWidget(page);
         m_pages.insert(tab, page);
         m_stack->addWidget(scroll);
@@ -297,265 +258,6 @@ void AreaDashboard::moveTab(AreaTab from, AreaTab to)
         row->insertWidget(at++, m_buttons.value(tab));
 }
 
-QLabel *AreaDashboard::tabTitle(QWidget *page, const QString &name)
-{
-    auto *title = new QLabel(page);
-    title->setObjectName(name);
-    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    return title;
-}
-
-QWidget *AreaDashboard::buildPage(AreaTab tab)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(16);
-    switch (tab) {
-    case AreaTab::overview: layout->addWidget(buildOverview(page)); break;
-    case AreaTab::calendar: buildCalendarTab(page); break;
-    case AreaTab::projects: {
-        auto *header = new QHBoxLayout;
-        m_projectsTitle = tabTitle(page, QStringLiteral("areaProjectsTitle"));
-        header->addWidget(m_projectsTitle);
-        header->addStretch(1);
-        header->addWidget(actionButton(page, QStringLiteral("areaNewProject"), L::text(QStringLiteral("areas.newProject")),
-                                       QStringLiteral("plus"), [this] { openNewProject(); }));
-        layout->addLayout(header);
-        m_noProjects = new QLabel(L::text(QStringLiteral("areas.noProjectsInArea")), page);
-        m_noProjects->setObjectName(QStringLiteral("areaNoProjects"));
-        m_noProjects->setFont(TextStyle::scaled(12));
-        m_noProjects->setForegroundRole(QPalette::PlaceholderText);
-        m_noProjects->hide();
-        layout->addWidget(m_noProjects);
-        m_projectsPane = new AreaProjectsPane(m_area.id, page);
-        connect(m_projectsPane, &AreaProjectsPane::reloadRequested, this, &AreaDashboard::reload);
-        connect(m_projectsPane, &AreaProjectsPane::areasRefreshRequested, this, &AreaDashboard::refreshRequested);
-        connect(m_projectsPane, &AreaProjectsPane::editProjectRequested, this,
-                [this](const DashboardProject &project) { openEditProject(project); });
-        layout->addWidget(m_projectsPane, 1);
-        break;
-    }
-    case AreaTab::tasks: layout->addWidget(buildTasksTab(page)); break;
-    case AreaTab::references: layout->addWidget(new AreaReferencesSection(m_area.id, page), 1); break;
-    case AreaTab::delegates:
-        m_delegatesTitle = tabTitle(page, QStringLiteral("areaDelegatesTitle"));
-        layout->addWidget(m_delegatesTitle);
-        m_delegateRows = new QWidget(page);
-        m_delegateRows->setObjectName(QStringLiteral("areaDelegateRows"));
-        new QVBoxLayout(m_delegateRows);
-        m_delegateRows->layout()->setContentsMargins(0, 0, 0, 0);
-        m_delegateRows->layout()->setSpacing(8);
-        layout->addWidget(m_delegateRows);
-        m_noDelegates = emptyState(page, QStringLiteral("person.2.fill"), L::text(QStringLiteral("areas.noDelegatesForArea")),
-                                   QString());
-        layout->addWidget(m_noDelegates);
-        break;
-    }
-    if (tab != AreaTab::references && tab != AreaTab::projects)
-        layout->addStretch(1);
-    return page;
-}
-
-QWidget *AreaDashboard::buildOverview(QWidget *page)
-{
-    auto *block = new QWidget(page);
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-
-    auto *velocity = new QWidget;
-    auto *row = new QHBoxLayout(velocity);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(24);
-    m_completed = new VelocityStat(L::text(QStringLiteral("areas.completed")), QStringLiteral("checkmark.circle.fill"),
-                                   NamedColor::green(), velocity);
-    m_thisWeek = new VelocityStat(L::text(QStringLiteral("datetime.thisWeek")), QStringLiteral("calendar"),
-                                  NamedColor::blue(), velocity);
-    m_average = new VelocityStat(L::text(QStringLiteral("areas.avgPerWeek")), QStringLiteral("chart.bar"),
-                                 NamedColor::purple(), velocity);
-    m_completed->setObjectName(QStringLiteral("areaVelocityCompleted"));
-    m_thisWeek->setObjectName(QStringLiteral("areaVelocityThisWeek"));
-    m_average->setObjectName(QStringLiteral("areaVelocityAverage"));
-    row->addWidget(m_completed);
-    row->addWidget(m_thisWeek);
-    row->addWidget(m_average);
-    row->addStretch(1);
-    m_bars = new AreaVelocityBars(velocity);
-    row->addWidget(m_bars, 0, Qt::AlignBottom);
-
-    m_velocitySection = new CollapsibleCard(L::Areas::velocity(m_statsWeeks), QStringLiteral("chart.bar"),
-                                            NamedColor::green(), velocity, nullptr, block);
-    m_velocitySection->setObjectName(QStringLiteral("areaVelocitySection"));
-    m_velocitySection->setExpanded(Defaults::standard().boolean(velocityKey).value_or(true));
-    connect(m_velocitySection, &CollapsibleCard::expandedChanged, this,
-            [](bool expanded) { Defaults::standard().setValue(velocityKey, expanded); });
-    auto *frame = new QFrame(block);
-    frame->setObjectName(QStringLiteral("areaVelocityFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *framed = new QVBoxLayout(frame);
-    framed->setContentsMargins(12, 4, 12, 12);
-    framed->addWidget(m_velocitySection);
-    column->addWidget(frame);
-
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(16);
-    m_projectsCard = statCard(block, L::text(QStringLiteral("areas.cardProjects")), QStringLiteral("folder.fill"),
-                              NamedColor::purple(), [this] { selectTab(AreaTab::projects); });
-    m_tasksCard = statCard(block, L::text(QStringLiteral("areas.cardTasks")), QStringLiteral("checklist"),
-                           NamedColor::orange(), [this] { selectTab(AreaTab::tasks); });
-    m_delegatesCard = statCard(block, L::text(QStringLiteral("areas.cardDelegates")), QStringLiteral("person.2.fill"),
-                               NamedColor::pink(), [this] { selectTab(AreaTab::delegates); });
-    for (QLabel *card : {m_projectsCard, m_tasksCard, m_delegatesCard})
-        cards->addWidget(card->parentWidget());
-    cards->addStretch(1);
-    column->addLayout(cards);
-    return block;
-}
-
-void AreaDashboard::buildCalendarTab(QWidget *page)
-{
-    auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(tabTitle(page, QStringLiteral("areaCalendarTitle")));
-    static_cast<QLabel *>(titles->itemAt(0)->widget())->setText(L::text(QStringLiteral("areas.calendar")));
-    auto *linked = new QLabel(m_area.calendars.isEmpty() ? L::text(QStringLiteral("areas.noCalendarsLinked"))
-                                                         : m_area.calendars.join(QStringLiteral(", ")),
-                              page);
-    linked->setObjectName(QStringLiteral("areaLinkedCalendars"));
-    linked->setFont(TextStyle::scaled(12));
-    linked->setForegroundRole(QPalette::PlaceholderText);
-    if (m_area.calendars.isEmpty()) {
-        titles->addWidget(linked);
-    } else {
-        // The linked calendars follow the calendar symbol.
-        auto *line = new QHBoxLayout;
-        line->setSpacing(4);
-        auto *glyph = new QLabel(page);
-        glyph->setPixmap(SymbolIcon::pixmap(QStringLiteral("calendar"), palette().color(QPalette::PlaceholderText), 12,
-                                            devicePixelRatioF()));
-        line->addWidget(glyph);
-        line->addWidget(linked);
-        line->addStretch(1);
-        titles->addLayout(line);
-    }
-    header->addLayout(titles, 1);
-    if (!m_area.calendars.isEmpty())
-        header->addWidget(actionButton(page, QStringLiteral("areaNewEvent"), L::text(QStringLiteral("calendarEvent.newEvent")),
-                                       QStringLiteral("calendar.badge.plus"), [this] { openNewCalendarEvent(); }),
-                          0, Qt::AlignTop);
-    layout->addLayout(header);
-    if (m_area.calendars.isEmpty()) {
-        layout->addWidget(dashboardRule(page));
-        layout->addWidget(emptyState(page, QStringLiteral("calendar.badge.exclamationmark"),
-                                     L::text(QStringLiteral("areas.noCalendarsLinked")),
-                                     L::text(QStringLiteral("areas.linkCalendarsHint"))));
-        return;
-    }
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(12);
-    m_todayCard = statCard(page, L::text(QStringLiteral("datetime.today")), QStringLiteral("calendar.badge.checkmark"),
-                           NamedColor::green());
-    m_thisWeekCard = statCard(page, L::text(QStringLiteral("datetime.thisWeek")), QStringLiteral("calendar"),
-                              NamedColor::blue());
-    m_nextWeekCard = statCard(page, L::text(QStringLiteral("datetime.nextWeek")), QStringLiteral("calendar.badge.clock"),
-                              NamedColor::orange());
-    for (QLabel *card : {m_todayCard, m_thisWeekCard, m_nextWeekCard})
-        cards->addWidget(card->parentWidget());
-    cards->addStretch(1);
-    layout->addLayout(cards);
-    layout->addWidget(dashboardRule(page));
-    m_calendar = new CompactCalendarView(page);
-    layout->addWidget(m_calendar);
-}
-
-QWidget *AreaDashboard::buildTasksTab(QWidget *page)
-{
-    auto *block = new QWidget(page);
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    m_tasksTitle = tabTitle(block, QStringLiteral("areaTasksTitle"));
-    header->addWidget(m_tasksTitle);
-    header->addStretch(1);
-    header->addWidget(actionButton(block, QStringLiteral("areaNewTask"), L::text(QStringLiteral("areas.addTask")),
-                                   QStringLiteral("plus"), [this] { openNewTask(); }));
-    column->addLayout(header);
-
-    m_standalone = new AreaStandaloneList(block);
-    connect(m_standalone, &AreaStandaloneList::toggleRequested, this, [this](const DashboardTask &task) {
-        AreaActions::run(this, AreaActions::toggleComplete(task.id, task.state), [this](bool) { reload(); });
-    });
-    connect(m_standalone, &AreaStandaloneList::editRequested, this, [this](const DashboardTask &task) {
-        QPointer<AreaDashboard> self(this);
-        UniversalTaskEditSheet::openFor(task.id, this, [self] {
-            if (self)
-                self->reload();
-        });
-    });
-    connect(m_standalone, &AreaStandaloneList::menuRequested, this, [this](const DashboardTask &task, const QPoint &at) {
-        TaskMenuData data;
-        data.id = task.id;
-        data.title = task.title;
-        data.state = task.state;
-        data.areaId = m_area.id;
-        data.file = task.file;
-        data.line = task.line;
-        QPointer<AreaDashboard> self(this);
-        TaskContextMenuCallbacks callbacks;
-        callbacks.onEdit = [self, id = task.id] {
-            if (self)
-                UniversalTaskEditSheet::openFor(id, self, [self] {
-                    if (self)
-                        self->reload();
-                });
-        };
-        callbacks.onComplete = [self, task] {
-            if (self)
-                AreaActions::run(self, AreaActions::toggleComplete(task.id, task.state), [self](bool) {
-                    if (self)
-                        self->reload();
-                });
-        };
-        callbacks.onRefresh = [self] {
-            if (self)
-                self->reload();
-        };
-        QMenu *menu = TaskContextMenu::build(data, callbacks, m_standalone);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    });
-    column->addWidget(m_standalone);
-
-    auto *quick = new QHBoxLayout;
-    quick->setSpacing(8);
-    GTDQuickCapture::Options options;
-    options.placeholder = L::text(QStringLiteral("areas.addTaskPlaceholder"));
-    options.areaId = m_area.id;
-    QPointer<AreaDashboard> self(this);
-    options.onCapture = [self](const QString &, const QString &) {
-        if (self)
-            self->reload();
-    };
-    auto *capture = new GTDQuickCapture(options, block);
-    capture->setObjectName(QStringLiteral("areaStandaloneCapture"));
-    quick->addWidget(capture, 1);
-    auto *details = new QToolButton(block);
-    details->setObjectName(QStringLiteral("areaAddTaskWithDetails"));
-    details->setAutoRaise(true);
-    details->setToolTip(L::text(QStringLiteral("areas.addTaskWithDetails")));
-    details->setAccessibleName(details->toolTip());
-    details->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 14,
-                                              devicePixelRatioF())));
-    connect(details, &QToolButton::clicked, this, [this] { openNewTask(); });
-    quick->addWidget(details);
-    column->addLayout(quick);
-    return block;
-}
-
 void AreaDashboard::showData()
 {
     const DashboardData &data = m_viewModel->data();
@@ -687,76 +389,6 @@ QWidget *AreaDashboard::openEditProject(const DashboardProject &project)
     m_sheet = sheet;
     sheet->open();
     return sheet;
-}
-
-QPushButton *AreaDashboard::actionButton(QWidget *page, const QString &name, const QString &text, const QString &symbol,
-                                         std::function<void()> action)
-{
-    auto *button = new QPushButton(text, page);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, NamedColor::blue(), 14, devicePixelRatioF())));
-    connect(button, &QPushButton::clicked, this, [action] { action(); });
-    return button;
-}
-
-QWidget *AreaDashboard::emptyState(QWidget *page, const QString &symbol, const QString &text, const QString &hint)
-{
-    auto *block = new QWidget(page);
-    block->setObjectName(QStringLiteral("areaEmptyState"));
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(8);
-    auto *glyph = new QLabel(block);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setPixmap(SymbolIcon::pixmap(symbol, NamedColor::secondary(), 32, devicePixelRatioF()));
-    column->addWidget(glyph);
-    auto *label = new QLabel(text, block);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(label);
-    if (!hint.isEmpty()) {
-        auto *small = new QLabel(hint, block);
-        small->setAlignment(Qt::AlignCenter);
-        small->setFont(TextStyle::scaled(11));
-        small->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(small);
-    }
-    return block;
-}
-
-QLabel *AreaDashboard::statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color,
-                                std::function<void()> action)
-{
-    auto *card = new QFrame(page);
-    card->setFrameShape(QFrame::StyledPanel);
-    if (action) {
-        // A card that acts takes the click anywhere on it.
-        card->setCursor(Qt::PointingHandCursor);
-        card->setAccessibleName(title);
-        card->installEventFilter(new DashboardCardClick(std::move(action), card));
-    }
-    card->setObjectName(QStringLiteral("areaStatCard"));
-    card->setMinimumWidth(130);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(4);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(6);
-    auto *glyph = new QLabel(card);
-    glyph->setPixmap(SymbolIcon::pixmap(symbol, color, 14, devicePixelRatioF()));
-    top->addWidget(glyph);
-    auto *name = new QLabel(title, card);
-    name->setFont(TextStyle::scaled(12));
-    name->setForegroundRole(QPalette::PlaceholderText);
-    top->addWidget(name);
-    top->addStretch(1);
-    column->addLayout(top);
-    auto *value = new QLabel(QStringLiteral("0"), card);
-    value->setObjectName(QStringLiteral("areaStatValue:") + title);
-    value->setFont(TextStyle::scaled(22, QFont::DemiBold));
-    column->addWidget(value);
-    return value;
 }
 
 void AreaDashboard::afterCapture()

@@ -82,24 +82,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class AreaDashboardPages; // builds the tab pages into the members below
     QWidget *buildHeader();
     void updateHeader();
     void buildTabBar();
-    QWidget *buildPage(AreaTab tab);
-    QWidget *buildOverview(QWidget *page);
-    QWidget *buildTasksTab(QWidget *page);
-    void buildCalendarTab(QWidget *page);
     void showData();
     void showDelegates();
     void loadMoveTargets();
-    QWidget *emptyState(QWidget *page, const QString &symbol, const QString &text, const QString &hint);
-    QLabel *statCard(QWidget *page, const QString &title, const QString &symbol, const QColor &color,
-                     std::function<void()> action = {});
-    QLabel *tabTitle(QWidget *page, const QString &name);
     // After a new project or task: the dashboard and the areas list reload.
     void afterCapture();
-    QPushButton *actionButton(QWidget *page, const QString &name, const QString &text, const QString &symbol,
-                              std::function<void()> action);
 
     AreaInfo m_area;
     int m_statsWeeks;

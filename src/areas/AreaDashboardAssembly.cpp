@@ -1,5 +1,7 @@
 #include "areas/AreaDashboardAssembly.h"
 
+#include "areas/DashboardRowsReader.h"
+
 #include "base/L.h"
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
@@ -11,37 +13,8 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <future>
 
 namespace {
-
-// "area_id" when it is a text, else "area" when it is a text.
-std::optional<QString> dashboardAreaValue(const QJsonObject &row)
-{
-    const QJsonValue areaId = row.value(QStringLiteral("area_id"));
-    if (areaId.isString())
-        return areaId.toString();
-    const QJsonValue area = row.value(QStringLiteral("area"));
-    if (area.isString())
-        return area.toString();
-    return std::nullopt;
-}
-
-// "project_id" when it is a text, else the PROJECT property, else empty.
-QString dashboardProjectRef(const QJsonObject &row)
-{
-    const QJsonValue projectId = row.value(QStringLiteral("project_id"));
-    if (projectId.isString())
-        return projectId.toString();
-    const QJsonValue property = ReplyReader::object(row, QStringLiteral("properties")).value(QStringLiteral("PROJECT"));
-    return property.isString() ? property.toString() : QString();
-}
-
-bool dashboardFlag(const QJsonObject &properties, const QString &key)
-{
-    const QJsonValue value = properties.value(key);
-    return value.isString() && value.toString().toLower() == u"t";
-}
 
 int dashboardStateRank(const QString &state)
 {
@@ -51,77 +24,121 @@ int dashboardStateRank(const QString &state)
     return ranks.value(state, 6);
 }
 
-// When a DONE row was finished: "completed_at", else "archived_at".
-std::optional<QDateTime> dashboardCompletion(const QJsonObject &row)
+std::optional<QDateTime> dashboardInstant(const std::optional<QString> &text)
 {
-    auto completed = AreaDashboardAssembly::parseInstant(row.value(QStringLiteral("completed_at")));
+    return text ? AreaDashboardAssembly::parseInstant(QJsonValue(*text)) : std::nullopt;
+}
+
+// When a DONE row was finished: "completed_at", else "archived_at".
+std::optional<QDateTime> dashboardCompletion(const DashboardRow &row)
+{
+    auto completed = dashboardInstant(row.completedAt);
     if (!completed)
-        completed = AreaDashboardAssembly::parseInstant(row.value(QStringLiteral("archived_at")));
+        completed = dashboardInstant(row.archivedAt);
     return completed;
 }
 
-// A DONE row finished less than a week from now, as the velocity's "Now" bar
-// counts it.
-bool dashboardDoneThisWeek(const QJsonObject &row, const QDateTime &now)
+// When each DONE row of the lists was finished and how many whole weeks
+// before now, worked out once per row: the projects' counts and the velocity
+// both read them.
+class DashboardFinished
 {
-    const QJsonValue state = row.value(QStringLiteral("state"));
-    if (!state.isString() || state.toString() != u"DONE")
-        return false;
-    const auto completed = dashboardCompletion(row);
-    return completed && AreaDashboardAssembly::weeksBetween(*completed, now) == 0;
+public:
+    struct Finished {
+        QDateTime at;
+        qint64 weeksAgo = 0;
+    };
+
+    DashboardFinished(const AreaDashboardAssembly::Rows &in, const QDateTime &now)
+    {
+        // An instant before now is compared with now in UTC: the same
+        // instants, without turning the local time around for each row.
+        const QDateTime nowUtc = now.toUTC();
+        for (const QList<DashboardRow> *list : {&in.tasks, &in.archived}) {
+            for (const DashboardRow &row : *list) {
+                if (!row.isState(u"DONE"))
+                    continue;
+                const auto completed = dashboardCompletion(row);
+                if (!completed)
+                    continue;
+                const QDateTime &to = *completed <= nowUtc ? nowUtc : now;
+                m_finished.insert(&row, Finished{*completed, AreaDashboardAssembly::weeksBetween(*completed, to)});
+            }
+        }
+    }
+
+    const Finished *of(const DashboardRow &row) const
+    {
+        const auto it = m_finished.constFind(&row);
+        return it == m_finished.cend() ? nullptr : &*it;
+    }
+    // A DONE row finished less than a week from now, as the velocity's "Now"
+    // bar counts it.
+    bool thisWeek(const DashboardRow &row) const
+    {
+        const Finished *finished = of(row);
+        return finished && finished->weeksAgo == 0;
+    }
+
+private:
+    QHash<const DashboardRow *, Finished> m_finished;
+};
+
+QList<DashboardRow> dashboardRows(const QJsonArray &list)
+{
+    QList<DashboardRow> rows;
+    rows.reserve(list.size());
+    for (const QJsonValue &value : list)
+        rows.append(DashboardRow::fromJson(value.toObject()));
+    return rows;
 }
 
 // The task rows by their project reference (project headings left out), in
 // halvornd's order, and the count of rows archived out of each project this
 // week: read once, so the projects are matched in one pass over the lists.
 struct DashboardRowsByProject {
-    QHash<QString, QList<QJsonObject>> tasks;
+    QHash<QString, QList<const DashboardRow *>> tasks;
     QHash<QString, qint64> archivedThisWeek;
 
-    DashboardRowsByProject(const AreaDashboardAssembly::Inputs &in, const QDateTime &now)
+    DashboardRowsByProject(const AreaDashboardAssembly::Rows &in, const DashboardFinished &finished)
     {
-        for (const QJsonValue &value : in.tasks) {
-            const QJsonObject task = value.toObject();
-            const QJsonValue state = task.value(QStringLiteral("state"));
-            if (!(state.isString() && state.toString() == u"PROJECT"))
-                tasks[dashboardProjectRef(task)].append(task);
-        }
-        for (const QJsonValue &value : in.archived) {
-            const QJsonObject row = value.toObject();
-            const QString ref = dashboardProjectRef(row);
-            if (!ref.isEmpty() && dashboardDoneThisWeek(row, now))
-                ++archivedThisWeek[ref];
-        }
+        for (const DashboardRow &task : in.tasks)
+            if (!task.isState(u"PROJECT"))
+                tasks[task.projectRef].append(&task);
+        for (const DashboardRow &row : in.archived)
+            if (!row.projectRef.isEmpty() && finished.thisWeek(row))
+                ++archivedThisWeek[row.projectRef];
     }
 };
 
-DashboardProject dashboardProject(const QJsonObject &row, const QString &areaId, const DashboardRowsByProject &rows,
-                                  const QDateTime &now)
+DashboardProject dashboardProject(const DashboardRow &row, const QString &areaId, const DashboardRowsByProject &rows,
+                                  const DashboardFinished &finished)
 {
-    using R = ReplyReader;
     DashboardProject project;
-    project.id = R::text(row, QStringLiteral("task_id"));
-    project.title = DashboardProject::withoutCookie(R::text(row, QStringLiteral("title")));
+    project.id = row.taskId.value_or(QString());
+    project.title = DashboardProject::withoutCookie(row.title);
     project.areaId = areaId;
-    project.file = R::text(row, QStringLiteral("file"));
-    project.line = R::integer(row, QStringLiteral("line"), 1);
-    const QJsonObject props = R::object(row, QStringLiteral("properties"));
-    project.isFocus = dashboardFlag(props, QStringLiteral("FOCUS"));
-    project.isEvergreen = dashboardFlag(props, QStringLiteral("EVERGREEN"));
-    project.outcome = R::optionalText(props, QStringLiteral("OUTCOME"));
-    project.description = R::optionalText(props, QStringLiteral("DESCRIPTION"));
-    project.scheduled = DashboardProject::parseProjectDate(row.value(QStringLiteral("scheduled")));
-    project.deadline = DashboardProject::parseProjectDate(row.value(QStringLiteral("deadline")));
-    for (const QJsonObject &task : rows.tasks.value(project.id)) {
-        const DashboardTask item = DashboardTask::fromRow(task);
-        ++project.taskCount;
-        if (dashboardDoneThisWeek(task, now))
-            ++project.completedThisWeek;
-        if (item.state == u"DONE") {
-            ++project.doneCount;
-            project.doneTasks.append(item);
-        } else {
-            project.tasks.append(item);
+    project.file = row.file;
+    project.line = row.line;
+    project.isFocus = row.focus;
+    project.isEvergreen = row.evergreen;
+    project.outcome = row.outcome;
+    project.description = row.description;
+    project.scheduled = DashboardProject::parseProjectDate(row.scheduled ? QJsonValue(*row.scheduled) : QJsonValue());
+    project.deadline = DashboardProject::parseProjectDate(row.deadline ? QJsonValue(*row.deadline) : QJsonValue());
+    const auto members = rows.tasks.constFind(project.id);
+    if (members != rows.tasks.cend()) {
+        for (const DashboardRow *task : *members) {
+            const DashboardTask item = DashboardTask::fromRow(*task);
+            ++project.taskCount;
+            if (finished.thisWeek(*task))
+                ++project.completedThisWeek;
+            if (item.state == u"DONE") {
+                ++project.doneCount;
+                project.doneTasks.append(item);
+            } else {
+                project.tasks.append(item);
+            }
         }
     }
     // Tasks archived out of the project still count when they name it.
@@ -196,26 +213,33 @@ std::optional<QDateTime> AreaDashboardAssembly::parseInstant(const QJsonValue &v
 DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &areaId, int statsWeeks,
                                               const QDateTime &now, Qt::DayOfWeek firstDayOfWeek)
 {
+    Rows rows;
+    rows.tasks = dashboardRows(in.tasks);
+    rows.projects = dashboardRows(in.projects);
+    rows.archived = dashboardRows(in.archived);
+    rows.config = in.config;
+    rows.events = in.events;
+    return assembleRows(rows, areaId, statsWeeks, now, firstDayOfWeek);
+}
+
+DashboardData AreaDashboardAssembly::assembleRows(const Rows &in, const QString &areaId, int statsWeeks,
+                                                  const QDateTime &now, Qt::DayOfWeek firstDayOfWeek)
+{
     DashboardData data;
     statsWeeks = std::max(1, statsWeeks);
 
-    const DashboardRowsByProject rows(in, now);
-    for (const QJsonValue &value : in.projects) {
-        const QJsonObject row = value.toObject();
-        if (dashboardAreaValue(row) != areaId)
+    const DashboardFinished finished(in, now);
+    const DashboardRowsByProject rows(in, finished);
+    for (const DashboardRow &row : in.projects) {
+        if (row.area != areaId || row.isState(u"DONE") || row.isState(u"CANCELLED"))
             continue;
-        const QJsonValue state = row.value(QStringLiteral("state"));
-        if (state.isString() && (state.toString() == u"DONE" || state.toString() == u"CANCELLED"))
-            continue;
-        data.projects.append(dashboardProject(row, areaId, rows, now));
+        data.projects.append(dashboardProject(row, areaId, rows, finished));
     }
 
-    for (const QJsonValue &value : in.tasks) {
-        const QJsonObject row = value.toObject();
-        if (dashboardAreaValue(row).value_or(QString()) != areaId || !dashboardProjectRef(row).isEmpty())
+    for (const DashboardRow &row : in.tasks) {
+        if (row.area.value_or(QString()) != areaId || !row.projectRef.isEmpty())
             continue;
-        const QString state = ReplyReader::text(row, QStringLiteral("state"));
-        if (state == u"PROJECT" || state == u"DONE")
+        if (row.isState(u"PROJECT") || row.isState(u"DONE"))
             continue;
         data.standaloneTasks.append(DashboardTask::fromRow(row));
     }
@@ -263,16 +287,14 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
 
     const QDateTime statsStart = now.addDays(-7 * statsWeeks);
     QHash<qint64, qint64> counts;
-    for (const QJsonArray *list : {&in.tasks, &in.archived}) {
-        for (const QJsonValue &value : *list) {
-            const QJsonObject row = value.toObject();
-            const QJsonValue state = row.value(QStringLiteral("state"));
-            if (dashboardAreaValue(row) != areaId || !state.isString() || state.toString() != u"DONE")
+    for (const QList<DashboardRow> *list : {&in.tasks, &in.archived}) {
+        for (const DashboardRow &row : *list) {
+            if (row.area != areaId || !row.isState(u"DONE"))
                 continue;
-            const auto completed = dashboardCompletion(row);
-            if (!completed || *completed < statsStart)
+            const DashboardFinished::Finished *done = finished.of(row);
+            if (!done || done->at < statsStart)
                 continue;
-            ++counts[weeksBetween(*completed, now)];
+            ++counts[done->weeksAgo];
             ++data.completedTotal;
         }
     }
@@ -285,28 +307,37 @@ DashboardData AreaDashboardAssembly::assemble(const Inputs &in, const QString &a
     return data;
 }
 
+std::optional<AreaDashboardAssembly::Rows> AreaDashboardAssembly::fetchAreaRows(const QString &areaId)
+{
+    const auto reply = HalvornClient::exchange(DashboardRowsReader::request(areaId));
+    if (!reply)
+        return std::nullopt;
+    auto tasks = DashboardRowsReader::read(*reply);
+    if (!tasks)
+        return std::nullopt;
+    Rows rows;
+    // The area's project headings are its projects list, in the same order.
+    for (const DashboardRow &row : std::as_const(*tasks))
+        if (row.isState(u"PROJECT") && row.area == areaId)
+            rows.projects.append(row);
+    rows.tasks = std::move(*tasks);
+    return rows;
+}
+
 DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks, bool forceRefresh)
 {
-    Inputs in;
     // halvornd sends the area's rows only (its entries and its projects'
-    // tasks); a daemon that answers otherwise gets the whole lists read.
-    // The two go to halvornd at once.
-    const QJsonObject area{{QStringLiteral("area_id"), areaId}};
-    auto projectsReply = std::async(std::launch::async, [area] {
-        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"), area);
-    });
-    const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"), area);
-    const auto projects = projectsReply.get();
-    if (tasks && tasks->isArray() && projects && projects->isArray()) {
-        in.tasks = tasks->toArray();
-        in.projects = projects->toArray();
+    // tasks); a daemon that cannot gets the whole lists read.
+    Rows rows;
+    if (auto area = fetchAreaRows(areaId)) {
+        rows = std::move(*area);
     } else {
-        in.tasks = CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray());
-        in.projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+        rows.tasks = dashboardRows(CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray()));
+        rows.projects = dashboardRows(CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray()));
     }
-    in.config = CachedHalvornClient::config(forceRefresh).value_or(QJsonObject());
-    if (!linkedCalendars(in.config, areaId).isEmpty())
-        in.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());
-    in.archived = CachedHalvornClient::archived(forceRefresh).value_or(QJsonArray());
-    return assemble(in, areaId, statsWeeks, QDateTime::currentDateTime(), QLocale::system().firstDayOfWeek());
+    rows.config = CachedHalvornClient::config(forceRefresh).value_or(QJsonObject());
+    if (!linkedCalendars(rows.config, areaId).isEmpty())
+        rows.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());
+    rows.archived = dashboardRows(CachedHalvornClient::archived(forceRefresh).value_or(QJsonArray()));
+    return assembleRows(rows, areaId, statsWeeks, QDateTime::currentDateTime(), QLocale::system().firstDayOfWeek());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/DashboardData.h"
+#include "areas/DashboardRow.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,8 +14,8 @@
 // and archive lists and halvorn-bridge's calendar events. assemble() is the
 // pure part (the current instant and the first weekday are given, so tests
 // can fix them); fetch() makes the reads and blocks, so it runs off the GUI
-// thread: the area's task and project rows only, asked of halvornd, and the
-// rest through the read cache.
+// thread: the area's rows only, with only the members the dashboard reads,
+// asked of halvornd, and the rest through the read cache.
 class AreaDashboardAssembly
 {
 public:
@@ -26,8 +27,24 @@ public:
         QJsonArray archived;
     };
 
+    // The lists read into rows once; halvornd's rows of one area (its task
+    // list for the area holds the area's project headings too) or the whole
+    // lists give the same dashboard.
+    struct Rows {
+        QList<DashboardRow> tasks;
+        QList<DashboardRow> projects;
+        QList<DashboardRow> archived;
+        QJsonObject config;
+        QJsonArray events;
+    };
+
     static DashboardData assemble(const Inputs &inputs, const QString &areaId, int statsWeeks, const QDateTime &now,
                                   Qt::DayOfWeek firstDayOfWeek);
+    static DashboardData assembleRows(const Rows &rows, const QString &areaId, int statsWeeks, const QDateTime &now,
+                                      Qt::DayOfWeek firstDayOfWeek);
+    // The task and project rows of the area, asked of halvornd in one
+    // request (DashboardRowsReader); nothing when halvornd cannot answer.
+    static std::optional<Rows> fetchAreaRows(const QString &areaId);
     static DashboardData fetch(const QString &areaId, int statsWeeks, bool forceRefresh);
 
     // The events that start on the day of `now` (local time).

@@ -5,6 +5,7 @@
 #include "data/GTDCache.h"
 #include "platform/Dispatch.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QPointer>
 
@@ -36,36 +37,49 @@ void AreaDashboardViewModel::publish(const DashboardData &data)
     Q_EMIT changed();
 }
 
+namespace {
+
+// The dashboards assembled last, by area and statistic span, with the read
+// cache's generation of the task list when their reads were sent: a
+// dashboard made again for an area paints from here at once while nothing
+// was written since. GUI thread only.
+struct KeptDashboard {
+    quint64 generation = 0;
+    QDateTime madeAt;
+    DashboardData data;
+};
+
+QHash<QPair<QString, int>, KeptDashboard> &keptDashboards()
+{
+    static QHash<QPair<QString, int>, KeptDashboard> kept;
+    return kept;
+}
+
+const QString &dashboardTasksKey()
+{
+    static const QString key = QStringLiteral("gtd:tasks");
+    return key;
+}
+
+// As long as the read cache keeps the task list.
+constexpr qint64 keptDashboardMs = 10000;
+
+} // namespace
+
 void AreaDashboardViewModel::loadFromCacheSync(const QString &areaId, int statsWeeks)
 {
     publishDelegates(areaId);
-    // Every read of the paint must already be cached: the GUI thread never
-    // waits on a daemon. Anything else waits for load().
-    GTDCache &cache = GTDCache::shared();
-    const auto tasks = cache.get(QStringLiteral("gtd:tasks"));
-    const auto projects = cache.get(QStringLiteral("gtd:projects"));
-    const auto config = cache.get(QStringLiteral("gtd:config"));
-    const auto archived = cache.get(QStringLiteral("gtd:archived"));
-    if (!tasks || !projects || !config || !archived) {
+    // The GUI thread never reads or assembles the lists: it paints only a
+    // dashboard already assembled for the area since the last write.
+    // Anything else waits for load().
+    const auto kept = keptDashboards().constFind({areaId, statsWeeks});
+    if (kept == keptDashboards().cend() || kept->generation != GTDCache::shared().generation(dashboardTasksKey())
+        || kept->madeAt.msecsTo(QDateTime::currentDateTimeUtc()) > keptDashboardMs) {
         Q_EMIT changed();
         return;
     }
-    AreaDashboardAssembly::Inputs in;
-    in.tasks = tasks->toArray();
-    in.projects = projects->toArray();
-    in.config = config->toObject();
-    in.archived = archived->toArray();
-    if (!AreaDashboardAssembly::linkedCalendars(in.config, areaId).isEmpty()) {
-        const auto events = cache.get(QStringLiteral("bridge:calendar:14:14"));
-        if (!events) {
-            Q_EMIT changed();
-            return;
-        }
-        in.events = events->toArray();
-    }
     ++m_generation; // an older load in flight must not overwrite this paint
-    publish(AreaDashboardAssembly::assemble(in, areaId, statsWeeks, QDateTime::currentDateTime(),
-                                            QLocale::system().firstDayOfWeek()));
+    publish(kept->data);
     m_lastLoadedAreaId = areaId;
 }
 
@@ -81,12 +95,15 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
     QPointer<AreaDashboardViewModel> self(this);
     const QList<Delegate> delegates = m_delegates;
     runInBackground([self, areaId, statsWeeks, force, generation, delegates] {
+        const quint64 readGeneration = GTDCache::shared().generation(dashboardTasksKey());
         const DashboardData data = AreaDashboardAssembly::fetch(areaId, statsWeeks, force);
         QHash<QString, qint64> unread;
         for (const Delegate &delegate : delegates)
             if (!delegate.imapFolderIds.isEmpty())
                 unread.insert(delegate.id, DelegateStore::shared().getUnreadCount(delegate));
-        runOnMain(self, [self, data, generation, unread] {
+        runOnMain(self, [self, data, generation, unread, areaId, statsWeeks, readGeneration] {
+            keptDashboards().insert({areaId, statsWeeks},
+                                    KeptDashboard{readGeneration, QDateTime::currentDateTimeUtc(), data});
             if (!self)
                 return;
             --self->m_pending;

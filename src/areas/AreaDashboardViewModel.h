@@ -8,9 +8,10 @@
 #include <QObject>
 #include <QString>
 
-// The data of one area's dashboard. loadFromCacheSync() paints at once from
-// the read cache when halvornd's task list is cached; load() assembles in
-// the background and publishes on the GUI thread. Every load carries a
+// The data of one area's dashboard. loadFromCacheSync() paints at once the
+// dashboard last assembled for the area when nothing was written since
+// (the GUI thread never reads or assembles the lists); load() reads and
+// assembles in the background and publishes on the GUI thread. Every load carries a
 // generation number and only the newest publishes, so switching areas
 // quickly never shows another area's data.
 class AreaDashboardViewModel : public QObject

@@ -56,10 +56,8 @@ bool AreaProjectList::isAnimating() const
 
 int AreaProjectList::projectRowOf(const QString &projectId) const
 {
-    for (int p = 0; p < m_model->projects().size(); ++p)
-        if (m_model->projects().at(p).id == projectId)
-            return p;
-    return -1;
+    const QList<int> rows = m_model->rowsOfProject(projectId);
+    return rows.isEmpty() ? -1 : rows.first();
 }
 
 void AreaProjectList::applyReveal(double progress)
@@ -128,9 +126,8 @@ void AreaProjectList::setProjectOpen(const QString &projectId, bool open)
     // out at once costs as much as the whole tree, and a reload or a key
     // move may open many projects in a row.
     scheduleDelayedItemsLayout();
-    for (int p = 0; p < m_model->projects().size(); ++p)
-        if (m_model->projects().at(p).id == projectId)
-            setExpanded(m_model->projectIndex(p), open);
+    for (const int p : m_model->rowsOfProject(projectId))
+        setExpanded(m_model->projectIndex(p), open);
     if (was != open)
         Q_EMIT visibleTasksChanged();
 }
@@ -204,10 +201,8 @@ QRect AreaProjectList::taskRect(const QString &taskId) const
 
 QRect AreaProjectList::projectRect(const QString &projectId) const
 {
-    for (int p = 0; p < m_model->projects().size(); ++p)
-        if (m_model->projects().at(p).id == projectId)
-            return visualRect(m_model->projectIndex(p));
-    return {};
+    const int p = projectRowOf(projectId);
+    return p < 0 ? QRect() : visualRect(m_model->projectIndex(p));
 }
 
 void AreaProjectList::mousePressEvent(QMouseEvent *event)

@@ -19,6 +19,10 @@ void AreaProjectModel::setProjects(const QList<DashboardProject> &projects)
 {
     beginResetModel();
     m_projects = projects;
+    m_rowsById.clear();
+    m_rowsById.reserve(projects.size());
+    for (int p = 0; p < projects.size(); ++p)
+        m_rowsById[projects.at(p).id].append(p);
     refilter();
     endResetModel();
 }
@@ -37,9 +41,8 @@ AreaTaskFilter AreaProjectModel::filter(const QString &projectId) const
 
 void AreaProjectModel::setFilter(const QString &projectId, AreaTaskFilter filter)
 {
-    const int row = int(std::find_if(m_projects.cbegin(), m_projects.cend(),
-                                     [&](const DashboardProject &p) { return p.id == projectId; })
-                        - m_projects.cbegin());
+    const QList<int> rows = rowsOfProject(projectId);
+    const int row = rows.isEmpty() ? int(m_projects.size()) : rows.first();
     m_filters.insert(projectId, filter);
     if (row >= m_projects.size())
         return;

@@ -45,6 +45,9 @@ public:
     const DashboardProject *project(const QModelIndex &index) const;
     const DashboardTask *task(const QModelIndex &index) const;
     QModelIndex projectIndex(int project) const { return index(project, 0); }
+    // The rows of the projects with that id, in list order (one, but for
+    // projects halvornd sent without an id).
+    QList<int> rowsOfProject(const QString &projectId) const { return m_rowsById.value(projectId); }
     QModelIndex taskIndex(const QString &taskId) const;
     QModelIndex addTaskIndex(int project) const;
 
@@ -62,4 +65,5 @@ private:
     QList<DashboardProject> m_projects;
     QList<QList<DashboardTask>> m_shown;
     QHash<QString, AreaTaskFilter> m_filters;
+    QHash<QString, QList<int>> m_rowsById;
 };

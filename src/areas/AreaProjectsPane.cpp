@@ -3,22 +3,16 @@
 #include "areas/AreaActions.h"
 #include "areas/AreaProjectDelegate.h"
 #include "areas/AreaProjectList.h"
+#include "areas/AreaProjectMenus.h"
 #include "areas/AreaProjectModel.h"
 #include "base/L.h"
-#include "capture/GTDCaptureSheet.h"
 #include "capture/GTDQuickCapture.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDOps.h"
-#include "kit/BuildProjectPresenter.h"
-#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/NavigationKeyHandler.h"
-#include "kit/OrgInlineText.h"
-#include "kit/SchedulerPresenter.h"
 #include "kit/SymbolIcon.h"
-#include "kit/TaskMenuData.h"
 #include "kit/TextStyle.h"
-#include "kit/UserText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,13 +42,6 @@ QPushButton *paneBarButton(const QString &name, const QString &text, const QStri
     button->setAccessibleName(text.isEmpty() ? name : text);
     button->setIcon(SymbolIcon::icon(symbol));
     return button;
-}
-
-const QStringList &paneStates()
-{
-    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
-                                    QStringLiteral("SOMEDAY"), QStringLiteral("DONE")};
-    return states;
 }
 
 } // namespace
@@ -150,7 +137,7 @@ AreaProjectsPane::AreaProjectsPane(const QString &areaId, QWidget *parent)
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(at);
             });
-    connect(m_list, &AreaProjectList::visibleTasksChanged, this, &AreaProjectsPane::pruneToVisible);
+    connect(m_list, &AreaProjectList::visibleTasksChanged, this, &AreaProjectsPane::visibleTasksChanged);
     connect(m_list, &AreaProjectList::captureRequested, this, &AreaProjectsPane::quickAddTask);
 }
 
@@ -234,6 +221,16 @@ void AreaProjectsPane::pruneToVisible()
 {
     m_selection.prune(visibleTaskIds());
     selectionChanged();
+}
+
+void AreaProjectsPane::visibleTasksChanged()
+{
+    // With nothing selected there is nothing to prune and no mark to
+    // redraw: opening many projects in a row must not collect every visible
+    // task and redraw every open project's rows each time.
+    if (m_selection.count() == 0 && !m_selection.anchor())
+        return;
+    pruneToVisible();
 }
 
 void AreaProjectsPane::selectionChanged()
@@ -455,203 +452,14 @@ void AreaProjectsPane::copyTargets(qint64 count)
         QGuiApplication::clipboard()->setText(titles.join(u'\n'));
 }
 
-void AreaProjectsPane::addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords)
-{
-    for (const QString &state : paneStates()) {
-        const GTDStateStyle style = GTDStateStyle::forState(state);
-        QAction *action = menu->addAction(SymbolIcon::icon(style.icon),
-                                          asKeywords ? state : GTDStateStyle::localizedStateName(state));
-        if (!asKeywords && state == current) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-        connect(action, &QAction::triggered, this, [this, ids, state] {
-            runJob(AreaActions::setState(ids, state), ids.size() > 1);
-        });
-    }
-}
-
-void AreaProjectsPane::addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject)
-{
-    QMenu *move = menu->addMenu(L::text(QStringLiteral("contextMenu.moveTo")));
-    move->setObjectName(QStringLiteral("areaMoveMenu"));
-    move->addSection(L::text(QStringLiteral("nav.areas")));
-    for (const AreaOption &area : std::as_const(m_areas)) {
-        if (area.id == m_areaId)
-            continue;
-        QAction *action = move->addAction(area.icon + u' ' + area.name);
-        action->setObjectName(QStringLiteral("moveToArea:") + area.id);
-        connect(action, &QAction::triggered, this, [this, ids, id = area.id] {
-            runJob(AreaActions::moveToArea(ids, id), true);
-        });
-    }
-    move->addSection(L::text(QStringLiteral("nav.projects")));
-    for (const ProjectOption &project : std::as_const(m_projectOptions)) {
-        const QString id = project.taskId.isEmpty() ? project.id : project.taskId;
-        if (id == currentProject)
-            continue;
-        QAction *action = move->addAction(UserText::forControl(OrgInlineText::shown(project.title)));
-        action->setObjectName(QStringLiteral("moveToProject:") + id);
-        connect(action, &QAction::triggered, this, [this, ids, id] {
-            runJob(AreaActions::moveToProject(ids, id), true);
-        });
-    }
-}
-
 QMenu *AreaProjectsPane::taskMenu(const DashboardTask &task, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("areaTaskMenu"));
-    QPointer<AreaProjectsPane> self(this);
-    auto reload = [self] {
-        if (self)
-            Q_EMIT self->reloadRequested();
-    };
-    if (m_selection.count() > 1 && m_selection.isSelected(task.id)) {
-        const QStringList ids = m_selection.selectedInOrder(visibleTaskIds());
-        menu->addSection(L::format(QStringLiteral("selection.tasksSelected"), {qint64(ids.size())}));
-        addStateEntries(menu->addMenu(L::text(QStringLiteral("contextMenu.setState"))), ids, QString(), true);
-        addMoveMenu(menu, ids, QString());
-        menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
-                        [this, ids] { runJob(AreaActions::setFocus(ids, true), true); });
-        menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
-                        L::text(QStringLiteral("contextMenu.markComplete")), this,
-                        [this, ids] { runJob(AreaActions::complete(ids), true); });
-        menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")),
-                        this, [this, ids] { runJob(AreaActions::archive(ids), true); });
-        menu->addSeparator();
-        menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), this,
-                        [this, ids] {
-                            if (confirmDelete(ids))
-                                runJob(AreaActions::removeForGood(ids), true);
-                        })
-            ->setObjectName(QStringLiteral("contextMenu.delete"));
-        return menu;
-    }
-
-    const QStringList ids{task.id};
-    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), L::text(QStringLiteral("contextMenu.editTask")), this,
-                    [this, id = task.id, reload] { UniversalTaskEditSheet::openFor(id, this, reload); });
-    TaskMenuData data;
-    data.id = task.id;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.file = task.file;
-    data.line = task.line;
-    if (auto build = BuildProjectPresenter::actionFor(data, this, reload))
-        menu->addAction(SymbolIcon::icon(QStringLiteral("folder.badge.plus")),
-                        L::text(QStringLiteral("contextMenu.buildProjectFromTask")), this, build);
-    menu->addSection(L::text(QStringLiteral("contextMenu.setState")));
-    addStateEntries(menu, ids, task.state, false);
-    menu->addSeparator();
-    addMoveMenu(menu, ids, m_model->project(m_model->taskIndex(task.id)) ? m_model->project(m_model->taskIndex(task.id))->id
-                                                                         : QString());
-    menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), this,
-                    [this, ids] { runJob(AreaActions::setFocus(ids, true), false); });
-    SchedulerPresenter::Target target{task.id, task.title, task.state, false, task.scheduled, task.deadline};
-    if (auto schedule = SchedulerPresenter::actionFor(target, this, reload))
-        menu->addAction(SymbolIcon::icon(QStringLiteral("calendar.badge.clock")),
-                        L::text(QStringLiteral("contextMenu.schedule")), this, schedule);
-    QMenu *quick = menu->addMenu(SymbolIcon::icon(QStringLiteral("calendar")),
-                                 L::text(QStringLiteral("contextMenu.quickSchedule")));
-    quick->setObjectName(QStringLiteral("areaQuickSchedule"));
-    quick->addSection(L::text(QStringLiteral("contextMenu.deferStart")));
-    struct Day {
-        const char *key;
-        const char *symbol;
-        std::function<QDate(const QDate &)> day;
-        bool deadline;
-    };
-    const QList<Day> days{
-        {"contextMenu.today", "sun.max", [](const QDate &d) { return d; }, false},
-        {"contextMenu.tomorrow", "sunrise", &AreaActions::tomorrow, false},
-        {"contextMenu.plusOneWeek", "calendar.badge.plus", &AreaActions::inOneWeek, false},
-        {"contextMenu.plusOneMonth", "calendar", &AreaActions::inOneMonth, false},
-        {"contextMenu.dueToday", "exclamationmark.circle", [](const QDate &d) { return d; }, true},
-        {"contextMenu.dueInOneWeek", "exclamationmark.triangle", &AreaActions::inOneWeek, true},
-    };
-    for (const Day &entry : days) {
-        if (entry.deadline && QString::fromLatin1(entry.key) == u"contextMenu.dueToday")
-            quick->addSection(L::text(QStringLiteral("contextMenu.dueDeadline")));
-        QAction *action = quick->addAction(SymbolIcon::icon(QString::fromLatin1(entry.symbol)),
-                                           L::text(QString::fromLatin1(entry.key)));
-        action->setObjectName(QString::fromLatin1(entry.key));
-        connect(action, &QAction::triggered, this, [this, id = task.id, entry] {
-            // The day is read when the entry is chosen.
-            runJob(AreaActions::schedule(id, entry.day(QDate::currentDate()), entry.deadline), false);
-        });
-    }
-    quick->addSeparator();
-    QAction *clear = quick->addAction(SymbolIcon::icon(QStringLiteral("xmark.circle")),
-                                      L::text(QStringLiteral("contextMenu.clearSchedule")));
-    clear->setObjectName(QStringLiteral("contextMenu.clearSchedule"));
-    connect(clear, &QAction::triggered, this, [this, id = task.id] { runJob(AreaActions::clearSchedule(id), false); });
-    menu->addSeparator();
-    menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
-                    L::text(QStringLiteral("contextMenu.markComplete")), this,
-                    [this, task] { runJob(AreaActions::toggleComplete(task.id, task.state), false); });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")), this,
-                    [this, ids] { runJob(AreaActions::archive(ids), false); });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), this,
-                    [this, ids] {
-                        if (confirmDelete(ids))
-                            runJob(AreaActions::removeForGood(ids), false);
-                    })
-        ->setObjectName(QStringLiteral("contextMenu.delete"));
-    menu->addSeparator();
-    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
-                    this, [file = task.file, line = task.line] { GTDOps::shared().openInEditor(file, line); });
-    return menu;
+    return AreaProjectMenus(this).taskMenu(task, parent);
 }
 
 QMenu *AreaProjectsPane::projectMenu(const DashboardProject &project, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("areaProjectMenu"));
-    QPointer<AreaProjectsPane> self(this);
-    auto reload = [self] {
-        if (self)
-            Q_EMIT self->reloadRequested();
-    };
-    menu->addSection(L::text(QStringLiteral("contextMenu.addTask")));
-    menu->addAction(SymbolIcon::icon(QStringLiteral("plus")), L::text(QStringLiteral("contextMenu.quickAddTask")), this,
-                    [this, id = project.id] { quickAddTask(id); });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("plus.circle")),
-                    L::text(QStringLiteral("contextMenu.addTaskWithDetails")), this, [this, project, reload] {
-                        GTDCaptureSheet::Options options;
-                        options.itemType = CaptureItemType::task;
-                        options.presetAreaId = project.areaId;
-                        options.presetProjectId = project.id;
-                        options.onSave = reload;
-                        auto *sheet = new GTDCaptureSheet(options, window());
-                        sheet->setAttribute(Qt::WA_DeleteOnClose);
-                        sheet->open();
-                    });
-    menu->addSeparator();
-    menu->addSection(L::text(QStringLiteral("contextMenu.project")));
-    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), L::text(QStringLiteral("contextMenu.editProject")), this,
-                    [this, project] { Q_EMIT editProjectRequested(project); });
-    SchedulerPresenter::Target target{project.id, project.title, QStringLiteral("PROJECT"), true, project.scheduled,
-                                      project.deadline};
-    if (auto schedule = SchedulerPresenter::actionFor(target, this, reload))
-        menu->addAction(SymbolIcon::icon(QStringLiteral("calendar")), L::text(QStringLiteral("contextMenu.schedule")),
-                        this, schedule);
-    menu->addAction(SymbolIcon::icon(project.isFocus ? QStringLiteral("star.slash") : QStringLiteral("star")),
-                    L::text(project.isFocus ? QStringLiteral("contextMenu.removeFocus")
-                                            : QStringLiteral("contextMenu.addFocus")),
-                    this, [this, id = project.id, focus = !project.isFocus] {
-                        runJob(AreaActions::setProjectFocus(id, focus), false);
-                    });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
-                    this, [file = project.file, line = project.line] { GTDOps::shared().openInEditor(file, line); });
-    menu->addSeparator();
-    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archiveProject")),
-                    this, [this, id = project.id] {
-                        runJob(AreaActions::completeProject(id), false);
-                        Q_EMIT areasRefreshRequested();
-                    });
-    return menu;
+    return AreaProjectMenus(this).projectMenu(project, parent);
 }
 
 #include "moc_AreaProjectsPane.cpp"

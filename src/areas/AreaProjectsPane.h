@@ -77,9 +77,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class AreaProjectMenus; // builds the menus over the pane's selection, targets and jobs
     void runJob(std::function<bool()> job, bool clearsSelection);
     void selectionChanged();
     void pruneToVisible();
+    // A project row opened or closed, or a filter changed.
+    void visibleTasksChanged();
     // The project's quick-capture field, made now when it has none. Only a
     // project being typed into has one; the others paint the field at rest.
     GTDQuickCapture *captureFieldFor(int projectRow);
@@ -87,9 +90,6 @@ private:
     QString titleOf(const QString &taskId) const;
     const DashboardTask *findTask(const QString &taskId) const;
     bool confirmDelete(const QStringList &ids);
-    // `currentProject`, the task's own project, is not offered.
-    void addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject);
-    void addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords);
 
     QString m_areaId;
     AreaSelection m_selection;

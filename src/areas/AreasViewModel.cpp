@@ -41,17 +41,19 @@ AreasViewModel::AreasViewModel(QObject *parent)
 QList<AreaInfo> AreasViewModel::build(const QJsonArray &configAreas, const QJsonArray &projects,
                                       const DelegateLookup &delegateForArea)
 {
+    // The open projects by their area, counted in one pass over the list.
+    QHash<QString, qint64> openByArea;
+    for (const QJsonValue &row : projects) {
+        const QJsonObject project = row.toObject();
+        if (projectIsOpen(project))
+            ++openByArea[projectAreaKey(project).toLower()];
+    }
     QList<AreaInfo> list;
     for (const QJsonValue &value : configAreas) {
         if (!value.isObject())
             continue;
         AreaInfo area = AreaInfo::fromConfigEntry(value.toObject());
-        const QString id = area.id.toLower();
-        for (const QJsonValue &row : projects) {
-            const QJsonObject project = row.toObject();
-            if (projectAreaKey(project).toLower() == id && projectIsOpen(project))
-                ++area.projectCount;
-        }
+        area.projectCount = openByArea.value(area.id.toLower());
         if (delegateForArea) {
             if (const auto delegate = delegateForArea(area.id)) {
                 area.delegate = delegate->name;
@@ -105,7 +107,9 @@ void AreasViewModel::loadAreas(bool forceRefresh)
         QList<AreaInfo> list;
         DelegateStore::shared().waitUntilLoaded();   // off the GUI thread
         if (const auto configAreas = CachedHalvornClient::configAreas(forceRefresh)) {
-            const QJsonArray projects = CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray());
+            // Only the members the count reads (area and state), in halvornd's
+            // compact form.
+            const QJsonArray projects = CachedHalvornClient::projectSummaries(forceRefresh).value_or(QJsonArray());
             list = build(*configAreas, projects,
                          [](const QString &id) { return DelegateStore::shared().delegateForArea(id); });
         }

@@ -2,7 +2,6 @@
 
 #include "data/GTDEffort.h"
 
-#include <QRegularExpression>
 
 qint64 DashboardProject::totalEffortMinutes() const
 {
@@ -15,11 +14,65 @@ qint64 DashboardProject::totalEffortMinutes() const
     return total;
 }
 
+namespace {
+bool cookieBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 9 && u <= 13);
+}
+
+bool cookieDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Where a cookie "[digits/digits]" that starts at `at` ends, -1 for none.
+qsizetype cookieEnd(const QString &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    if (at >= n || text.at(at) != u'[')
+        return -1;
+    qsizetype i = at + 1;
+    const qsizetype done = i;
+    while (i < n && cookieDigit(text.at(i)))
+        ++i;
+    if (i == done || i >= n || text.at(i) != u'/')
+        return -1;
+    const qsizetype total = ++i;
+    while (i < n && cookieDigit(text.at(i)))
+        ++i;
+    if (i == total || i >= n || text.at(i) != u']')
+        return -1;
+    return i + 1;
+}
+} // namespace
+
 QString DashboardProject::withoutCookie(const QString &title)
 {
-    static const QRegularExpression cookie(QStringLiteral(R"(\s*\[\d+/\d+\])"));
-    QString text = title;
-    return text.remove(cookie);
+    // What removing every match of \s*\[\d+/\d+\] (ASCII blanks and digits)
+    // leaves, found by a scan: the pattern cost more than the rest of the
+    // project's row.
+    if (!title.contains(u'['))
+        return title;
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < title.size()) {
+        qsizetype start = i;
+        while (start < title.size() && cookieBlank(title.at(start)))
+            ++start;
+        const qsizetype end = cookieEnd(title, start);
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        out += QStringView(title).mid(copied, i - copied);
+        copied = i = end;
+    }
+    if (copied == 0)
+        return title;
+    out += QStringView(title).mid(copied);
+    return out;
 }
 
 std::optional<QDateTime> DashboardProject::parseProjectDate(const QJsonValue &value)

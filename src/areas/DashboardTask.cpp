@@ -1,6 +1,5 @@
 #include "areas/DashboardTask.h"
 
-#include "platform/ReplyReader.h"
 
 #include <QUuid>
 
@@ -20,23 +19,22 @@ std::optional<QDateTime> DashboardTask::parseDate(const QJsonValue &value)
 
 DashboardTask DashboardTask::fromRow(const QJsonObject &row)
 {
-    using R = ReplyReader;
+    return fromRow(DashboardRow::fromJson(row));
+}
+
+DashboardTask DashboardTask::fromRow(const DashboardRow &row)
+{
     DashboardTask task;
     // A fresh id only for a row without one (made for every row, it cost more
     // than reading the row).
-    const std::optional<QString> id = R::optionalText(row, QStringLiteral("task_id"));
-    task.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    task.title = R::text(row, QStringLiteral("title"));
-    task.state = R::text(row, QStringLiteral("state"), QStringLiteral("TODO"));
-    task.file = R::text(row, QStringLiteral("file"));
-    task.line = R::integer(row, QStringLiteral("line"), 1);
-    task.areaId = R::text(row, QStringLiteral("area_id"));
-    task.scheduled = parseDate(row.value(QStringLiteral("scheduled")));
-    task.deadline = parseDate(row.value(QStringLiteral("deadline")));
-    const QJsonObject props = R::object(row, QStringLiteral("properties"));
-    if (auto effort = R::optionalText(props, QStringLiteral("Effort")))
-        task.effort = effort;
-    else if (auto upper = R::optionalText(props, QStringLiteral("EFFORT")))
-        task.effort = upper;
+    task.id = row.taskId ? *row.taskId : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    task.title = row.title;
+    task.state = row.state.value_or(QStringLiteral("TODO"));
+    task.file = row.file;
+    task.line = row.line;
+    task.areaId = row.areaId;
+    task.scheduled = row.scheduled ? parseDate(QJsonValue(*row.scheduled)) : std::nullopt;
+    task.deadline = row.deadline ? parseDate(QJsonValue(*row.deadline)) : std::nullopt;
+    task.effort = row.effort;
     return task;
 }

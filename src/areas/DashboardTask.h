@@ -1,5 +1,7 @@
 #pragma once
 
+#include "areas/DashboardRow.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +24,7 @@ struct DashboardTask {
     // when missing), "file", "line", "area_id", the two dates and the
     // "Effort" (else "EFFORT") property.
     static DashboardTask fromRow(const QJsonObject &row);
+    static DashboardTask fromRow(const DashboardRow &row);
     // A date-time with a zone, else the day of the first ten characters
     // (local midnight); nothing for a missing, empty or unreadable text.
     static std::optional<QDateTime> parseDate(const QJsonValue &value);

@@ -30,24 +30,32 @@ QString projectPropertyText(const QJsonValue &value)
     return QString();
 }
 
-bool projectFlag(const QJsonObject &properties, const QString &key)
+// A drawer value that was a text, else nothing.
+std::optional<QString> projectTextProperty(const ProjectItem::Source &source, const QString &key)
 {
-    const QJsonValue value = properties.value(key);
-    return value.isString() && value.toString().toLower() == QLatin1String("t");
+    const auto it = source.properties.constFind(key);
+    if (it == source.properties.cend() || source.nonTextProperties.contains(key))
+        return std::nullopt;
+    return *it;
+}
+
+bool projectFlag(const ProjectItem::Source &source, const QString &key)
+{
+    const auto value = projectTextProperty(source, key);
+    return value && value->toLower() == QLatin1String("t");
 }
 
 // A decimal integer with an optional sign and nothing else.
-std::optional<qint64> projectHorizon(const QJsonObject &properties)
+std::optional<qint64> projectHorizon(const ProjectItem::Source &source)
 {
-    const QJsonValue value = properties.value(QStringLiteral("HORIZON"));
-    if (!value.isString())
+    const auto value = projectTextProperty(source, QStringLiteral("HORIZON"));
+    if (!value)
         return std::nullopt;
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = value.toString();
-    if (!decimal.match(text).hasMatch())
+    if (!decimal.match(*value).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
+    const qint64 number = value->toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return number;
@@ -59,6 +67,8 @@ std::optional<qint64> projectHorizon(const QJsonObject &properties)
 // is read as a number.
 qint64 ProjectItem::cookieTotal(const QString &rawTitle)
 {
+    if (!rawTitle.contains(QLatin1Char('/')))
+        return 0; // no cookie: the pattern is not run for every title
     static const QRegularExpression cookie(QStringLiteral("\\[(\\d+)/(\\d+)\\]"),
                                            QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = cookie.match(rawTitle);
@@ -79,6 +89,8 @@ qint64 ProjectItem::cookieTotal(const QString &rawTitle)
 
 QString ProjectItem::withoutCookies(const QString &rawTitle)
 {
+    if (!rawTitle.contains(QLatin1Char('/')))
+        return rawTitle;
     static const QRegularExpression cookies(QStringLiteral("\\s*\\[\\d+/\\d+\\]"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     QString title = rawTitle;
@@ -89,58 +101,79 @@ QString ProjectItem::withoutCookies(const QString &rawTitle)
 ProjectItem ProjectItem::fromJson(const QJsonObject &row)
 {
     using R = ReplyReader;
-    ProjectItem p;
-    const auto taskId = R::optionalText(row, QStringLiteral("task_id"));
-    p.id = taskId ? *taskId : NewRecordId::make();
-    p.taskId = taskId.value_or(QString());
-
-    const QString rawTitle = R::text(row, QStringLiteral("title"));
-    p.taskCount = cookieTotal(rawTitle);
-    p.title = withoutCookies(rawTitle);
-
-    p.file = R::text(row, QStringLiteral("file"));
-    p.line = R::integer(row, QStringLiteral("line"), 1);
-    p.area = R::text(row, QStringLiteral("area"));
-    p.areaId = R::text(row, QStringLiteral("area_id"));
-
+    Source source;
+    source.taskId = R::optionalText(row, QStringLiteral("task_id"));
+    source.rawTitle = R::text(row, QStringLiteral("title"));
+    source.file = R::text(row, QStringLiteral("file"));
+    source.line = R::integer(row, QStringLiteral("line"), 1);
+    source.area = R::text(row, QStringLiteral("area"));
+    source.areaId = R::text(row, QStringLiteral("area_id"));
     if (const auto properties = R::optionalObject(row, QStringLiteral("properties"))) {
-        for (auto it = properties->begin(); it != properties->end(); ++it)
-            p.properties.insert(it.key(), projectPropertyText(it.value()));
-        p.isFocus = projectFlag(*properties, QStringLiteral("FOCUS"));
-        p.isEvergreen = projectFlag(*properties, QStringLiteral("EVERGREEN"));
-        p.horizon = projectHorizon(*properties);
-        // Projects whose area halvornd could not resolve carry it in the
-        // drawer only.
-        const QJsonValue area = properties->value(QStringLiteral("AREA"));
-        if (area.isString() && !area.toString().isEmpty()
-            && (p.areaId.isEmpty() || p.areaId == QLatin1String(".."))) {
-            p.area = area.toString();
-            p.areaId = area.toString().toLower();
+        for (auto it = properties->begin(); it != properties->end(); ++it) {
+            source.properties.insert(it.key(), projectPropertyText(it.value()));
+            if (!it.value().isString())
+                source.nonTextProperties.insert(it.key());
         }
     }
+    source.health = R::optionalText(row, QStringLiteral("health"));
+    source.description = R::optionalText(row, QStringLiteral("description"));
+    source.links = R::optionalText(row, QStringLiteral("links"));
+    source.deadline = ReplyDates::internet(row, QStringLiteral("deadline"));
+    source.scheduled = ReplyDates::internet(row, QStringLiteral("scheduled"));
+    source.nextCount = R::integer(row, QStringLiteral("next_count"), 0);
+    source.taskCount = R::optionalInteger(row, QStringLiteral("task_count"));
+    source.waitingCount = R::integer(row, QStringLiteral("waiting_count"), 0);
+    return fromSource(std::move(source));
+}
 
-    if (const auto health = R::optionalText(row, QStringLiteral("health")))
-        p.health = projectHealthFromRawValue(*health);
+ProjectItem ProjectItem::fromSource(Source source)
+{
+    ProjectItem p;
+    p.id = source.taskId ? *source.taskId : NewRecordId::make();
+    p.taskId = source.taskId.value_or(QString());
 
-    if (const auto description = R::optionalText(row, QStringLiteral("description")))
-        p.description = *description;
+    p.taskCount = cookieTotal(source.rawTitle);
+    p.title = withoutCookies(source.rawTitle);
+
+    p.file = std::move(source.file);
+    p.line = source.line;
+    p.area = std::move(source.area);
+    p.areaId = std::move(source.areaId);
+
+    p.isFocus = projectFlag(source, QStringLiteral("FOCUS"));
+    p.isEvergreen = projectFlag(source, QStringLiteral("EVERGREEN"));
+    p.horizon = projectHorizon(source);
+    // Projects whose area halvornd could not resolve carry it in the
+    // drawer only.
+    const auto area = projectTextProperty(source, QStringLiteral("AREA"));
+    if (area && !area->isEmpty() && (p.areaId.isEmpty() || p.areaId == QLatin1String(".."))) {
+        p.area = *area;
+        p.areaId = area->toLower();
+    }
+    p.properties = std::move(source.properties);
+
+    if (source.health)
+        p.health = projectHealthFromRawValue(*source.health);
+
+    if (source.description)
+        p.description = *source.description;
     else if (p.properties.contains(QStringLiteral("DESCRIPTION")))
         p.description = p.properties.value(QStringLiteral("DESCRIPTION"));
     else
         p.description = p.properties.value(QStringLiteral("OUTCOME"));
 
-    if (const auto links = R::optionalText(row, QStringLiteral("links")))
-        p.links = *links;
+    if (source.links)
+        p.links = *source.links;
     else
         p.links = p.properties.value(QStringLiteral("LINKS"));
 
-    p.deadline = ReplyDates::internet(row, QStringLiteral("deadline"));
-    p.scheduled = ReplyDates::internet(row, QStringLiteral("scheduled"));
-    p.nextCount = R::integer(row, QStringLiteral("next_count"), 0);
+    p.deadline = source.deadline;
+    p.scheduled = source.scheduled;
+    p.nextCount = source.nextCount;
     // halvornd counts the project's tasks itself; the heading's cookie is
     // only what the file last said (and most projects have none).
-    p.taskCount = R::integer(row, QStringLiteral("task_count"), p.taskCount);
-    p.waitingCount = R::integer(row, QStringLiteral("waiting_count"), 0);
+    p.taskCount = source.taskCount.value_or(p.taskCount);
+    p.waitingCount = source.waitingCount;
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,27 @@ struct ProjectItem {
     QMap<QString, QString> properties;
 
     static ProjectItem fromJson(const QJsonObject &row);
+    // What a row of the projects list carries, read from a whole object
+    // (fromJson) or from the list's compact form (ProjectListReader).
+    struct Source {
+        std::optional<QString> taskId;
+        QString rawTitle;
+        QString file;
+        qint64 line = 1;
+        QString area;
+        QString areaId;
+        QMap<QString, QString> properties;  // the drawer as texts
+        QSet<QString> nonTextProperties;    // keys whose value was not a text
+        std::optional<QString> health;
+        std::optional<QString> description;
+        std::optional<QString> links;
+        std::optional<QDateTime> deadline;
+        std::optional<QDateTime> scheduled;
+        qint64 nextCount = 0;
+        std::optional<qint64> taskCount;
+        qint64 waitingCount = 0;
+    };
+    static ProjectItem fromSource(Source source);
     GTDProjectRowDataProtocol rowData() const;
 
     bool operator==(const ProjectItem &other) const { return id == other.id; }

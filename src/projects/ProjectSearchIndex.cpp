@@ -2,15 +2,24 @@
 
 #include <QChar>
 
+#include <optional>
+
 namespace {
 
 // Separates the texts in a key; a query holding it is looked for text by
 // text instead.
 constexpr char16_t keySeparator = u'\u0001';
 
-bool passesOtherFilters(const ProjectItem &project, const ProjectListOrder::Filter &filter)
+bool isReminderList(const ProjectItem &project)
 {
-    if (project.areaId.toLower() == QLatin1String("reminders") && !filter.enabledReminderLists.contains(project.title))
+    return project.areaId.toLower() == QLatin1String("reminders");
+}
+
+// `reminder`: whether the project is a mirrored reminder list, when known.
+bool passesOtherFilters(const ProjectItem &project, const ProjectListOrder::Filter &filter,
+                        std::optional<bool> reminder = std::nullopt)
+{
+    if (reminder.value_or(isReminderList(project)) && !filter.enabledReminderLists.contains(project.title))
         return false;
     return !(filter.onlyStuck && project.nextCount != 0);
 }
@@ -33,6 +42,7 @@ ProjectSearchIndex::ProjectSearchIndex(const QList<ProjectItem> &projects, const
             key += text;
         }
         m_keys.append(fold(key));
+        m_reminder.push_back(isReminderList(p));
     }
 }
 
@@ -66,7 +76,8 @@ QList<qsizetype> ProjectSearchIndex::matching(const QList<ProjectItem> &projects
     const QString query = byKey ? fold(filter.searchText) : QString();
     auto consider = [&](qsizetype i) {
         const ProjectItem &p = projects.at(i);
-        if (!passesOtherFilters(p, filter))
+        const bool indexed = m_keys.size() == projects.size();
+        if (!passesOtherFilters(p, filter, indexed ? std::optional<bool>(m_reminder[size_t(i)]) : std::nullopt))
             return;
         if (search) {
             if (byKey) {

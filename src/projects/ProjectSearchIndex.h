@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The projects sidebar's search, prepared once per load: each project's
 // searched texts (title, area, description, outcome, tags, waiting-for and
 // its tasks' titles) folded to ignore case and joined into one key, and
@@ -37,5 +39,6 @@ public:
 private:
     QHash<QString, QString> m_taskTitles;
     QStringList m_keys;
+    std::vector<bool> m_reminder; // the project is a mirrored reminder list
     QList<qsizetype> m_titleOrder;
 };

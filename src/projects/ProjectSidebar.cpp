@@ -155,21 +155,22 @@ void ProjectSidebar::rebuild()
     // The shown projects in title order, from the order made with the load.
     const QList<ProjectItem> &projects = m_viewModel->projects();
     const ProjectSearchIndex &index = m_viewModel->searchIndex();
-    QList<ProjectItem> byTitle;
     if (index.size() == projects.size()) {
         std::vector<bool> isShown(size_t(projects.size()), false);
         for (const qsizetype i : shown)
             isShown[size_t(i)] = true;
+        QList<const ProjectItem *> byTitle;
         byTitle.reserve(shown.size());
         for (const qsizetype i : index.titleOrder())
             if (isShown[size_t(i)])
-                byTitle.append(projects.at(i));
+                byTitle.append(&projects.at(i));
+        m_model->rebuildInTitleOrder(byTitle, m_viewModel->areas(), m_expanded);
     } else {
+        QList<ProjectItem> byTitle;
         for (const qsizetype i : shown)
             byTitle.append(projects.at(i));
-        byTitle = ProjectListOrder::sortedByTitle(byTitle);
+        m_model->rebuildInTitleOrder(ProjectListOrder::sortedByTitle(byTitle), m_viewModel->areas(), m_expanded);
     }
-    m_model->rebuildInTitleOrder(byTitle, m_viewModel->areas(), m_expanded);
     updateExpandButton();
 }
 

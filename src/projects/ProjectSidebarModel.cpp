@@ -12,11 +12,26 @@ void ProjectSidebarModel::rebuild(const QList<ProjectItem> &shown, const QList<A
 void ProjectSidebarModel::rebuildInTitleOrder(const QList<ProjectItem> &shownByTitle, const QList<AreaOption> &areas,
                                               const QSet<QString> &expanded)
 {
+    QList<const ProjectItem *> shown;
+    shown.reserve(shownByTitle.size());
+    for (const ProjectItem &project : shownByTitle)
+        shown.append(&project);
+    rebuildInTitleOrder(shown, areas, expanded);
+}
+
+void ProjectSidebarModel::rebuildInTitleOrder(const QList<const ProjectItem *> &shownByTitle,
+                                              const QList<AreaOption> &areas, const QSet<QString> &expanded)
+{
+    // Grouped by area as ProjectListOrder::grouped groups them, without
+    // copying the projects into the groups.
+    QHash<QString, QList<const ProjectItem *>> groups;
+    for (const ProjectItem *project : shownByTitle)
+        groups[ProjectListOrder::areaKey(*project)].append(project);
     beginResetModel();
     m_rows.clear();
-    const auto groups = ProjectListOrder::grouped(shownByTitle);
+    m_rows.reserve(shownByTitle.size() + groups.size());
     for (const QString &key : ProjectListOrder::sortedAreaKeys(groups.keys(), areas)) {
-        const QList<ProjectItem> projects = groups.value(key);
+        const QList<const ProjectItem *> projects = groups.value(key);
         Row header;
         header.isHeader = true;
         header.areaKey = key;
@@ -27,11 +42,10 @@ void ProjectSidebarModel::rebuildInTitleOrder(const QList<ProjectItem> &shownByT
         m_rows.append(header);
         if (!header.expanded)
             continue;
-        for (const ProjectItem &project : projects) {
-            Row row;
+        for (const ProjectItem *project : projects) {
+            Row &row = m_rows.emplaceBack();
             row.areaKey = key;
-            row.project = project;
-            m_rows.append(row);
+            row.project = *project;
         }
     }
     endResetModel();

@@ -31,6 +31,10 @@ public:
     // The same from shown projects already in title order.
     void rebuildInTitleOrder(const QList<ProjectItem> &shownByTitle, const QList<AreaOption> &areas,
                              const QSet<QString> &expanded);
+    // The same from the shown projects of a list the caller keeps: each
+    // project is copied once, into its row.
+    void rebuildInTitleOrder(const QList<const ProjectItem *> &shownByTitle, const QList<AreaOption> &areas,
+                             const QSet<QString> &expanded);
     const QList<Row> &rows() const { return m_rows; }
     const Row &row(int index) const { return m_rows.at(index); }
     // The row of a project id, -1 when it is not shown.

@@ -5,6 +5,7 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/ProjectListReader.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "projects/ProjectSearchIndex.h"
@@ -117,14 +118,16 @@ QList<ProjectItem> ProjectsViewModel::fetchProjects()
     auto reviewReply = std::async(std::launch::async, [] {
         return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("review_projects"));
     });
-    const auto rows = CachedHalvornClient::projects(false);
+    // Only the members the records are built from, in the compact form
+    // (without the next actions the whole rows carry), read straight from
+    // the reply's bytes.
+    std::optional<QList<ProjectItem>> read;
+    if (const auto reply = HalvornClient::exchange(ProjectListReader::request()))
+        read = ProjectListReader::read(*reply);
     const auto review = reviewReply.get();
-    if (!rows)
+    if (!read)
         return {};
-    QList<ProjectItem> items;
-    items.reserve(rows->size());
-    for (const QJsonValue &row : *rows)
-        items.append(ProjectItem::fromJson(row.toObject()));
+    QList<ProjectItem> items = std::move(*read);
     if (!review)
         return items;
     const QHash<QString, ProjectHealth> table = healthTable(*review);

@@ -4,6 +4,7 @@
 #include "data/CompactRows.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
+#include "data/ProjectListReader.h"
 #include "data/ReplyDates.h"
 #include "data/SharedTaskItems.h"
 #include "data/TaskListReader.h"
@@ -284,3 +285,57 @@ TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
 }
 
 } // namespace
+
+// The project records read from halvornd's compact projects list are those
+// built from its whole project objects, member by member: the drawer whole,
+// the counts, the health and the dates; and the reply is the smaller one.
+TEST_F(TaskListReaderTest, CompactProjectRowsGiveTheRecordsOfTheWholeObjects)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/more.org"),
+                               "* PROJECT Move house [0/3]\n  DEADLINE: <2026-04-01 Wed 09:00> SCHEDULED: <2026-03-20 Fri>\n"
+                               "  :PROPERTIES:\n  :ID: proj-2\n  :FOCUS: yes\n  :EVERGREEN: t\n  :HORIZON: 2\n"
+                               "  :OUTCOME: Living \"elsewhere\"\n  :LINKS: https://example.org\n  :TAGS: home\n  :END:\n"
+                               "** WAITING Quote\n** TODO Boxes\n* PROJECT Orphan\n  :PROPERTIES:\n  :AREA: Garden\n"
+                               "  :DESCRIPTION: Line one\\nline two\n  :END:\n"));
+    daemon.reset();
+    daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    const auto whole = CachedHalvornClient::projects(true);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), 3);
+    const auto reply = HalvornClient::exchange(ProjectListReader::request());
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->contains("\"rows\":[[")) << "the compact form was answered";
+    EXPECT_LT(reply->size() * 2, QJsonDocument(*whole).toJson(QJsonDocument::Compact).size());
+    const auto read = ProjectListReader::read(*reply);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), whole->size());
+    for (qsizetype i = 0; i < whole->size(); ++i) {
+        const ProjectItem expected = ProjectItem::fromJson(whole->at(i).toObject());
+        const ProjectItem &got = read->at(i);
+        SCOPED_TRACE(expected.title.toStdString());
+        EXPECT_EQ(got.id, expected.id);
+        EXPECT_EQ(got.taskId, expected.taskId);
+        EXPECT_EQ(got.title, expected.title);
+        EXPECT_EQ(got.description, expected.description);
+        EXPECT_EQ(got.links, expected.links);
+        EXPECT_EQ(got.file, expected.file);
+        EXPECT_EQ(got.line, expected.line);
+        EXPECT_EQ(got.area, expected.area);
+        EXPECT_EQ(got.areaId, expected.areaId);
+        EXPECT_EQ(got.deadline, expected.deadline);
+        EXPECT_EQ(got.scheduled, expected.scheduled);
+        EXPECT_EQ(got.taskCount, expected.taskCount);
+        EXPECT_EQ(got.nextCount, expected.nextCount);
+        EXPECT_EQ(got.waitingCount, expected.waitingCount);
+        EXPECT_EQ(got.isFocus, expected.isFocus);
+        EXPECT_EQ(got.isEvergreen, expected.isEvergreen);
+        EXPECT_EQ(got.horizon, expected.horizon);
+        EXPECT_EQ(got.health, expected.health);
+        EXPECT_EQ(got.properties, expected.properties);
+    }
+    EXPECT_TRUE(read->at(1).isFocus);
+    EXPECT_EQ(read->at(1).horizon, 2);
+    EXPECT_EQ(read->at(1).waitingCount, 1);
+    EXPECT_TRUE(read->at(0).deadline.has_value() || read->at(1).deadline.has_value());
+}

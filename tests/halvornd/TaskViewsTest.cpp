@@ -1,5 +1,7 @@
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/CompactTaskRows.h"
+#include "halvornd/gtd/GtdSummaries.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskRowsCache.h"
 #include "halvornd/gtd/TaskViews.h"
@@ -153,6 +155,56 @@ TEST(TaskViewsTest, KeptRowsFollowEveryChangeTheyDependOn)
     expectFresh("a next action in another file edited");
     rewrite(QStringLiteral("Areas/Work/a.org"), "** NEXT Draft\n", "** NEXT Draft\n** NEXT Second\n");
     expectFresh("a next action added before the rows of another file");
+}
+
+// The compact form's whole drawer and the project counts and health are the
+// objects' members; the counts read other files, so they follow a change of a
+// member elsewhere instead of being kept with the project's own file. With
+// an area, the compact rows are those of the area's whole rows.
+TEST(TaskViewsTest, CompactProjectCountsFollowTheirMembersAndAnAreaKeepsItsRows)
+{
+    TempHome home;
+    const QString root = home.filePath(QStringLiteral("GTD"));
+    home.writeFile(QStringLiteral("GTD/Areas/Work/a.org"),
+                   "* PROJECT Launch [0/1]\n:PROPERTIES:\n:ID: p-launch\n:FOCUS: yes\n:END:\n** NEXT Draft\n"
+                   "** WAITING Quote\n* PROJECT Quiet\n:PROPERTIES:\n:ID: p-quiet\n:END:\n");
+    home.writeFile(QStringLiteral("GTD/Projects/b.org"),
+                   "* TODO Linked\n:PROPERTIES:\n:ID: t-linked\n:PROJECT: p-launch\n:END:\n"
+                   "* TODO Water plants\nSCHEDULED: <2030-01-03 Thu +2w>\n"
+                   "* PROJECT Elsewhere\n:PROPERTIES:\n:ID: p-else\n:END:\n** NEXT Dig\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), root});
+    settings.areas.append(AreaConfig{QStringLiteral("work"), QStringLiteral("Work")});
+    settings.areas.last().dir = QStringLiteral("Areas/Work");
+    GtdStore store(settings);
+    store.scanAll();
+    TaskRowsCache cache;
+    const QStringList fields{"task_id", "title", "properties", "task_count", "next_count", "waiting_count", "health"};
+    const auto columns = CompactTaskRows::fieldsOf(QJsonArray::fromStringList(fields));
+    auto whole = [](const QByteArray &reply) { return QJsonDocument::fromJson(reply).object().value("data").toArray(); };
+    auto expectCurrent = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const auto model = store.model();
+        const TaskViews views(*model);
+        EXPECT_EQ(compactData(cache.compactPieces(model, columns)), compactFromObjects(views.tasks(), fields));
+        EXPECT_EQ(compactData(cache.compactPieces(model, columns, true)), compactFromObjects(views.projects(), fields));
+        const AreaRows area(*model, QStringLiteral("work"));
+        for (const bool projects : {false, true}) {
+            const QByteArray reply = area.compactReply(CompactTaskRows(*model, columns, projects),
+                                                       CompactTaskRows::fieldsJson(columns), projects);
+            const QJsonArray rows = whole(projects ? area.projectsReply(views) : area.tasksReply(views));
+            EXPECT_FALSE(rows.isEmpty());
+            EXPECT_EQ(QJsonDocument::fromJson(reply).object().value("data").toObject(), compactFromObjects(rows, fields));
+        }
+    };
+    expectCurrent("first");
+    home.writeFile("GTD/Projects/b.org", home.readFile("GTD/Projects/b.org").replace("* TODO Linked", "* NEXT Linked"));
+    store.reloadFile(root + "/Projects/b.org");
+    expectCurrent("a member in another file became a next action");
+    const QJsonArray projects =
+        compactData(cache.compactPieces(store.model(), columns, true)).value("rows").toArray();
+    ASSERT_FALSE(projects.isEmpty());
+    EXPECT_EQ(projects.at(0).toArray().at(4).toInt(), 2) << "Launch's next actions: its own and the linked one";
 }
 
 // Texts are escaped exactly as QJsonDocument escapes them, and an object of
@@ -384,7 +436,7 @@ TEST(TaskViewsTest, MetricsSummedPerFileReadAsACountOfEveryEntry)
         for (const QDate &day : {QDate(2029, 12, 1), QDate(2030, 1, 1), QDate(2030, 1, 2), QDate(2030, 1, 3),
                                  QDate(2030, 1, 5), QDate(2030, 1, 10), QDate(2031, 1, 1)}) {
             SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
-            QJsonObject summed = TaskViews(*model, QDateTime(day, QTime(9, 0))).metrics();
+            QJsonObject summed = GtdSummaries(*model, QDateTime(day, QTime(9, 0))).metrics();
             summed.remove(QStringLiteral("updated_at"));
             EXPECT_EQ(summed, countedEntryByEntry(*model, day));
             for (auto it = summed.constBegin(); it != summed.constEnd(); ++it)
@@ -444,7 +496,8 @@ TEST(TaskViewsTest, CompactFieldListsAreCheckedBeforeAnyRowIsWritten)
         {"empty list", QJsonArray{}, false},
         {"not a list", QJsonValue("title"), false},
         {"unknown member", QJsonArray{"title", "password"}, false},
-        {"the properties object is not offered", QJsonArray{"properties"}, false},
+        {"the properties object whole", QJsonArray{"properties"}, true},
+        {"a project's counts and health", QJsonArray{"task_count", "next_count", "waiting_count", "health"}, true},
         {"a number among the names", QJsonArray{"title", 3}, false},
         {"case matters", QJsonArray{"Title"}, false},
         {"a property", QJsonArray{"properties.EVERGREEN", "id"}, true},

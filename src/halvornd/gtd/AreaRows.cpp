@@ -2,6 +2,10 @@
 
 #include "halvornd/server/Dispatcher.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <numeric>
+
 AreaRows::AreaRows(const GtdModel &model, QString areaId)
     : m_model(model)
     , m_areaId(std::move(areaId))
@@ -50,4 +54,28 @@ QByteArray AreaRows::projectsReply(const TaskViews &views) const
     out += ']';
     out += QByteArrayView(Dispatcher::successSuffix);
     return out;
+}
+
+QByteArray AreaRows::compactReply(const CompactTaskRows &rows, const QByteArray &fieldsJson, bool projects) const
+{
+    // Each file's rows are written on a worker of their own, then joined in
+    // file order: the bytes of writing them one after the other.
+    QList<int> files(m_model.files().size());
+    std::iota(files.begin(), files.end(), 0);
+    const QList<QByteArray> chunks = QtConcurrent::blockingMapped(files, [&](int fi) {
+        QByteArray out;
+        const qsizetype count = m_model.file(fi).entries.size();
+        for (int ei = 0; ei < count; ++ei) {
+            const GtdModel::Ref ref{fi, ei};
+            if (projects ? !m_model.entry(ref).isProject || m_model.resolved(ref).areaId != m_areaId : !holds(ref))
+                continue;
+            if (!out.isEmpty())
+                out += ',';
+            rows.writeRow(out, ref);
+        }
+        return out;
+    });
+    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":" + fieldsJson + ",\"rows\":";
+    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
+    return TaskViews::joinRows(chunks, prefix, suffix);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/store/GtdModel.h"
 
@@ -21,6 +22,9 @@ public:
     // Whole success replies.
     QByteArray tasksReply(const TaskViews &views) const;
     QByteArray projectsReply(const TaskViews &views) const;
+    // The same rows in the compact form of `rows` (CompactTaskRows), which
+    // also says whether they are the task list's or the projects list's.
+    QByteArray compactReply(const CompactTaskRows &rows, const QByteArray &fieldsJson, bool projects) const;
 
 private:
     const GtdModel &m_model;

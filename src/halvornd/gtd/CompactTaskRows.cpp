@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 using Field = CompactTaskRows::Field;
@@ -31,8 +33,15 @@ constexpr FieldName compactFieldNames[] = {
     {"scheduled_has_time", Field::ScheduledHasTime}, {"deadline_has_time", Field::DeadlineHasTime},
     {"created_at", Field::CreatedAt}, {"completed_at", Field::CompletedAt}, {"closed", Field::Closed},
     {"updated_at", Field::UpdatedAt}, {"recurring", Field::Recurring}, {"workspace", Field::Workspace},
-    {"reminder", Field::Reminder},
+    {"reminder", Field::Reminder}, {"properties", Field::Properties}, {"task_count", Field::TaskCount},
+    {"next_count", Field::NextCount}, {"waiting_count", Field::WaitingCount}, {"health", Field::Health},
 };
+
+bool isProjectMember(Field field)
+{
+    return field == Field::TaskCount || field == Field::NextCount || field == Field::WaitingCount
+        || field == Field::Health;
+}
 
 const char *compactFieldName(Field field)
 {
@@ -120,6 +129,14 @@ QByteArray CompactTaskRows::fieldsJson(const QList<Column> &fields)
 CompactTaskRows::CompactTaskRows(const GtdModel &model, QList<Column> fields, bool projectsOnly)
     : m_model(model), m_fields(std::move(fields)), m_projectsOnly(projectsOnly)
 {
+    if (!rowsKeepable())
+        m_views.emplace(m_model);
+}
+
+bool CompactTaskRows::rowsKeepable() const
+{
+    return !m_projectsOnly
+        || std::none_of(m_fields.cbegin(), m_fields.cend(), [](const Column &c) { return isProjectMember(c.field); });
 }
 
 QByteArray CompactTaskRows::fileRows(int fi) const
@@ -237,5 +254,22 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
         return JsonText::boolean(out, m_model.file(ref.file).isMirror);
     case Field::Property:
         return writeCompactProperty(out, e, column.property);
+    case Field::Properties:
+        return JsonText::stringObject(out, TaskViews::rowProperties(e));
+    case Field::TaskCount:
+    case Field::NextCount:
+    case Field::WaitingCount:
+    case Field::Health:
+        break;
     }
+    // The project object's members: only project rows of the projects list
+    // have them.
+    if (!m_projectsOnly || !e.isProject || !m_views)
+        return JsonText::null(out);
+    if (column.field == Field::Health)
+        return JsonText::string(out, m_model.file(ref.file).isMirror ? QString() : m_views->health(ref).first);
+    const TaskViews::ProjectTally tally = m_views->tally(ref);
+    JsonText::number(out, column.field == Field::TaskCount ? tally.total
+                          : column.field == Field::NextCount ? tally.next
+                                                             : tally.waiting);
 }

@@ -3,6 +3,7 @@
 #include "halvornd/gtd/AreaRows.h"
 #include "halvornd/gtd/CompactTaskRows.h"
 #include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/GtdSummaries.h"
 #include "halvornd/gtd/ProjectTaskTitles.h"
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
@@ -28,12 +29,23 @@ void GtdReads::registerIn(Dispatcher &d)
     // The whole task list is the largest reply: each file's rows are kept
     // until the file changes, and joined straight into the reply.
     // With a `fields` list, the compact form: only those members, one array
-    // per task (CompactTaskRows). `area_id` and `fields` are two forms of the
-    // reply and are not combined.
-    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaOf](const QJsonObject &params) {
+    // per task (CompactTaskRows). With both, the area's rows in that form.
+    auto areaReply = [areaOf](const GtdModel &model, const QJsonObject &params, bool projects) -> QByteArray {
+        const auto area = areaOf(params);
+        if (!area || area->isEmpty())
+            return {};
+        const AreaRows rows(model, *area);
+        if (params.contains(QStringLiteral("fields"))) {
+            const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
+            return rows.compactReply(CompactTaskRows(model, fields, projects), CompactTaskRows::fieldsJson(fields),
+                                     projects);
+        }
+        return projects ? rows.projectsReply(TaskViews(model)) : rows.tasksReply(TaskViews(model));
+    };
+    d.addRaw(gtd, QStringLiteral("tasks"), [this, areaReply](const QJsonObject &params) {
         const auto model = m_store.upToDateModel();
-        if (const auto area = areaOf(params); area && !area->isEmpty())
-            return QList<QByteArray>{AreaRows(*model, *area).tasksReply(TaskViews(*model))};
+        if (QByteArray reply = areaReply(*model, params, false); !reply.isEmpty())
+            return QList<QByteArray>{reply};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
             return m_taskRows.compactPieces(model, fields);
@@ -43,17 +55,23 @@ void GtdReads::registerIn(Dispatcher &d)
     // Built file by file in parallel, in the envelope's own key order.
     // Their next actions are the kept task rows where those are current.
     // With a `fields` list, the compact form as for the task list.
-    d.addRaw(gtd, QStringLiteral("projects"), [this, areaOf](const QJsonObject &params) {
+    d.addRaw(gtd, QStringLiteral("projects"), [this, areaReply](const QJsonObject &params) {
         const auto model = m_store.upToDateModel();
-        if (const auto area = areaOf(params); area && !area->isEmpty())
-            return QList<QByteArray>{AreaRows(*model, *area).projectsReply(TaskViews(*model))};
+        if (QByteArray reply = areaReply(*model, params, true); !reply.isEmpty())
+            return QList<QByteArray>{reply};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
             return m_taskRows.compactPieces(model, fields, true);
         }
         return m_taskRows.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
-    d.add(gtd, QStringLiteral("areas"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.areas()); }));
+    auto summary = [this](auto build) {
+        return [this, build](const QJsonObject &) -> QJsonValue {
+            const auto model = m_store.upToDateModel();
+            return build(GtdSummaries(*model));
+        };
+    };
+    d.add(gtd, QStringLiteral("areas"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     // `generation` and `started_at` name the data the counts were made from:
     // a client that last saw the same pair has seen the same data.
@@ -64,7 +82,7 @@ void GtdReads::registerIn(Dispatcher &d)
         const QDateTime now = QDateTime::currentDateTime();
         const QString key = QStringLiteral("metrics:%1:%2").arg(now.date().toString(Qt::ISODate)).arg(generation);
         return QList<QByteArray>{model->cached(key, [&model, &now, generation, startedAt] {
-            QJsonObject metrics = TaskViews(*model, now).metrics();
+            QJsonObject metrics = GtdSummaries(*model, now).metrics();
             metrics.insert(QStringLiteral("generation"), qint64(generation));
             metrics.insert(QStringLiteral("started_at"), startedAt);
             return Dispatcher::successReply(QJsonDocument(metrics).toJson(QJsonDocument::Compact));
@@ -78,10 +96,10 @@ void GtdReads::registerIn(Dispatcher &d)
             return Dispatcher::successReply(QJsonDocument(ProjectTaskTitles::of(*model)).toJson(QJsonDocument::Compact));
         })};
     });
-    d.add(gtd, QStringLiteral("tags"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.tags()); }));
+    d.add(gtd, QStringLiteral("tags"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.tags()); }));
     d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("review_projects"), K::Read,
-          view([](const TaskViews &v) { return QJsonValue(v.reviewProjects()); }));
+          summary([](const GtdSummaries &v) { return QJsonValue(v.reviewProjects()); }));
     d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
         const DateInput date = Params(params).date(QStringLiteral("date"));
         QDate day = QDate::currentDate();
@@ -91,6 +109,6 @@ void GtdReads::registerIn(Dispatcher &d)
                  && !params.value(QStringLiteral("date")).toString().trimmed().isEmpty())
             throw RequestError::invalid(QStringLiteral("Invalid date: %1").arg(params.value(QStringLiteral("date")).toString()));
         const auto model = m_store.upToDateModel();
-        return TaskViews(*model).agenda(day);
+        return GtdSummaries(*model).agenda(day);
     });
 }

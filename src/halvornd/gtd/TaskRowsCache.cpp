@@ -78,8 +78,11 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
     const CompactTaskRows writer(*model, fields, projects);
     QList<int> files(model->files().size());
     std::iota(files.begin(), files.end(), 0);
+    const bool keepable = writer.rowsKeepable();
     const QList<Rows> rows = QtConcurrent::blockingMapped(files, [&](int fi) {
         const std::shared_ptr<const FileSnapshot> &snapshot = model->files().at(fi);
+        if (!keepable)
+            return Rows{snapshot, {}, writer.fileRows(fi), {}};
         Rows kept;
         {
             std::lock_guard lock(m_mutex);
@@ -90,6 +93,10 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
             return kept;
         return Rows{snapshot, views.fileRowsKey(fi), writer.fileRows(fi), {}};
     });
+    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":" + fieldsJson + ",\"rows\":";
+    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
+    if (!keepable) // written for this request only; what is kept stays
+        return TaskViews::rowPieces(chunksOf(rows), prefix, suffix);
     QHash<QString, Rows> kept;
     kept.reserve(rows.size());
     for (const Rows &r : rows)
@@ -99,8 +106,6 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
         compact.fields = fieldsJson;
         compact.rows.swap(kept);
     }
-    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":" + fieldsJson + ",\"rows\":";
-    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
     return TaskViews::rowPieces(chunksOf(rows), prefix, suffix);
 }
 

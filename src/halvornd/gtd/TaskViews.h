@@ -8,7 +8,8 @@
 
 #include <functional>
 
-// The reply objects of the gtd reads, built from one model snapshot.
+// The task and project rows of the gtd reads, as objects and as compact
+// JSON text, built from one model snapshot (GtdSummaries sums it up).
 class TaskViews
 {
 public:
@@ -56,19 +57,13 @@ public:
     // The same list as compact JSON, built file by file in parallel.
     QByteArray projectsJson(QByteArrayView prefix = {}, QByteArrayView suffix = {}) const;
     QList<QByteArray> projectsPieces(QByteArrayView prefix, QByteArrayView suffix) const;
-    QJsonArray areas() const;
     QJsonArray inboxTasks() const;
-    QJsonArray tags() const;
-    QJsonObject metrics() const;
-    QJsonObject agenda(const QDate &day) const;
-    QJsonObject reviewProjects() const;
 
     // Health verdict of an open project and whole days since its last activity.
     QPair<QString, int> health(GtdModel::Ref project) const;
 
     bool isInboxItem(GtdModel::Ref ref) const;
 
-private:
     // A project's members counted by state, with its NEXT actions in order.
     struct ProjectTally
     {
@@ -77,6 +72,11 @@ private:
         QString firstNext;
     };
     ProjectTally tally(GtdModel::Ref project) const;
+    // The `properties` member of a row: the drawer in file order, flag
+    // properties set as `t`, and the RECUR keys a repeater cookie implies.
+    static QList<QPair<QString, QString>> rowProperties(const TaskEntry &e);
+
+private:
     QList<QByteArray> projectRowsByFile() const;
     void writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const;
 

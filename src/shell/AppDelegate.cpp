@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppDelegateParts.h"
+#include "shell/AppLog.h"
 
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
@@ -46,11 +47,6 @@ AppDelegate *g_instance = nullptr;
 } // namespace
 
 namespace AppDelegateParts {
-
-void console(const QString &message)
-{
-    Logger::log(message, LogLevel::Info, LogCategory::App);
-}
 
 void activate(QWidget *window)
 {
@@ -100,54 +96,54 @@ AppDelegate *AppDelegate::instance()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
+    AppLog::console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
     Logger::lifecycle(QStringLiteral("App launching v") + BuildInfo::fullVersion());
     const bool trusted = m_hooks.accessibilityGranted && m_hooks.accessibilityGranted();
     Logger::lifecycle(trusted ? QStringLiteral("Global hotkeys: X11 session, keys can be grabbed")
                               : QStringLiteral("Global hotkeys: not available (not an X11 session; log in to an "
                                                "X11 session to use them)"));
-    console(QStringLiteral("[TARSEL] Starting async initialization..."));
+    AppLog::console(QStringLiteral("[TARSEL] Starting async initialization..."));
     auto *startup = new AsyncStartupCoordinator(this);
     startup->run([this, startup] {
         startup->deleteLater();
         finishStartup();
     });
-    console(QStringLiteral("[TARSEL] Task created for async startup"));
+    AppLog::console(QStringLiteral("[TARSEL] Task created for async startup"));
 }
 
 void AppDelegate::finishStartup()
 {
-    console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
-    console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
     initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();
-    console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
     registerNotificationObservers();
-    console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
-    console(QStringLiteral("[TARSEL-STARTUP] Launching coordinator..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Launching coordinator..."));
     Logger::lifecycle(QStringLiteral("App coordinator starting launch sequence"));
     m_coordinator.setPhase(AppPhase::launching());
     m_coordinator.checkOnboardingStatus();
-    console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
     Theming::applyApplicationPalette();
-    console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
     if (m_coordinator.isOnboardingComplete()) {
-        console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
+        AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
         openMainWindow();
     } else {
-        console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
+        AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
         openOnboardingWindow();
     }
-    console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
     QTimer::singleShot(m_deferredDelay, this, [this] { startDeferredServices(); });
 }
 
 void AppDelegate::initializeStore()
 {
-    console(QStringLiteral("[TARSEL-STARTUP] Initializing GTD store..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Initializing GTD store..."));
     delete m_gtdStore;
     m_gtdStore = new GTDStore(this);
     m_profileSwitcher->setStore(m_gtdStore);
@@ -164,7 +160,7 @@ void AppDelegate::initializeStore()
         }, Qt::QueuedConnection);
     };
     m_gtdStore->startMonitoring();
-    console(QStringLiteral("[TARSEL-STARTUP] GTD store initialized"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] GTD store initialized"));
 }
 
 // Half a second after start-up, once the first window is on screen: the
@@ -232,7 +228,7 @@ void AppDelegate::handlePermissionChanged(const Notification &notification)
     const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
     if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
         return;
-    console(QStringLiteral("[Tarsel] Hotkey permission changed, re-registering global hotkeys..."));
+    AppLog::console(QStringLiteral("[Tarsel] Hotkey permission changed, re-registering global hotkeys..."));
     if (m_hooks.registerHotkeys)
         m_hooks.registerHotkeys();
 }
@@ -316,14 +312,14 @@ void AppDelegate::handleThemeChanged(const Notification &notification)
         return;
     const QString name = Theming::themeName(notification.object);
     Theming::applyApplicationPalette(notification.object);
-    console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
+    AppLog::console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
     for (TarselWindow *window : {m_mainWindow.data(), m_settingsWindow.data(), m_welcomeWindow.data(),
                                  m_captureWindow.data(), m_universalWindow.data(), m_onboardingWindow.data()}) {
         if (!window)
             continue;
         Theming::applyAppearance(window, *dark);
-        console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle() + QStringLiteral(" to ")
-                + name);
+        AppLog::console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle()
+                        + QStringLiteral(" to ") + name);
     }
 }
 

@@ -13,8 +13,6 @@ namespace AppDelegateParts {
 inline constexpr char kWindowKindProperty[] = "tarselWindowKind";
 inline constexpr char kWindowTitleProperty[] = "tarselWindowTitle";
 
-// One line of the application's log.
-void console(const QString &message);
 // Shows the window, raised and active.
 void activate(QWidget *window);
 

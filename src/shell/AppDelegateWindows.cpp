@@ -2,6 +2,7 @@
 // slot, its appearance, menu bar and frame, and the requests that open it.
 #include "shell/AppDelegate.h"
 #include "shell/AppDelegateParts.h"
+#include "shell/AppLog.h"
 
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
@@ -125,20 +126,20 @@ void fitToContent(TarselWindow *window)
 
 void AppDelegate::openMainWindow()
 {
-    console(QStringLiteral("[Tarsel] openMainWindow() called"));
+    AppLog::console(QStringLiteral("[Tarsel] openMainWindow() called"));
     // The slot may hold the Inbox window instead: then the main window takes
     // its place.
     const bool holdsMain = m_mainWindow && m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
     if (holdsMain && frontIfVisible(m_mainWindow)) {
-        console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
+        AppLog::console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
         return;
     }
-    console(QStringLiteral("[Tarsel] Creating new main window..."));
-    console(QStringLiteral("[Tarsel] Configuring window..."));
-    console(QStringLiteral("[Tarsel] Creating MainView..."));
+    AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Configuring window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Creating MainView..."));
     TarselWindow *window = buildStandard(WindowSpec::main(), new MainWindowHost);
     store(m_mainWindow, window);
-    console(QStringLiteral("[Tarsel] Showing window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Showing window..."));
     // Logged each time the main window takes the keyboard, so the log shows
     // from when on typed keys reach it.
     // Each move of the keys inside it is logged too, so a key that lands in
@@ -147,16 +148,16 @@ void AppDelegate::openMainWindow()
         const bool wasHere = old && old->window() == window;
         const bool isHere = now && now->window() == window;
         if (isHere && !wasHere)
-            console(QStringLiteral("[Tarsel] Main window has the keyboard"));
+            AppLog::console(QStringLiteral("[Tarsel] Main window has the keyboard"));
         else if (wasHere && !isHere)
-            console(QStringLiteral("[Tarsel] Main window lost the keyboard"));
+            AppLog::console(QStringLiteral("[Tarsel] Main window lost the keyboard"));
         if (isHere)
-            console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
+            AppLog::console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
                         .arg(QString::fromLatin1(now->metaObject()->className()), now->objectName()));
     });
     show(window);
     const QRect f = window->frameGeometry();
-    console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")
+    AppLog::console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")
                 .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
 }
 
@@ -222,7 +223,7 @@ void AppDelegate::openCaptureWindow()
 {
     if (frontIfVisible(m_captureWindow))
         return;
-    console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
+    AppLog::console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
     QPointer<AppDelegate> self(this);
     TarselWindow *window = buildStandard(WindowSpec::capture(), RootViews::captureWindowView(m_gtdStore, [self] {
         // Saving or cancelling hides the window; the next request builds a new one.
@@ -237,7 +238,7 @@ void AppDelegate::openUniversalWindow()
 {
     if (frontIfVisible(m_universalWindow))
         return;
-    console(QStringLiteral("[TarselApp] openUniversalWindow: creating window"));
+    AppLog::console(QStringLiteral("[TarselApp] openUniversalWindow: creating window"));
     TarselWindow *window = buildStandard(WindowSpec::universal(), RootViews::universalWindow());
     store(m_universalWindow, window);
     show(window);

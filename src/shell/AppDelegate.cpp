@@ -1,6 +1,4 @@
 #include "shell/AppDelegate.h"
-#include "shell/AppDelegateParts.h"
-#include "shell/AppLog.h"
 
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
@@ -14,6 +12,8 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
+#include "shell/AppDelegateWindows.h"
+#include "shell/AppLog.h"
 #include "shell/AppMenus.h"
 #include "base/AppNotifications.h"
 #include "shell/AsyncStartupCoordinator.h"
@@ -45,19 +45,6 @@ namespace {
 AppDelegate *g_instance = nullptr;
 
 } // namespace
-
-namespace AppDelegateParts {
-
-void activate(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace AppDelegateParts
-
-using namespace AppDelegateParts;
 
 AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QObject *parent)
     : QObject(parent)
@@ -154,7 +141,7 @@ void AppDelegate::initializeStore()
             // The title it was built with: the Inbox window keeps its own.
             if (!self || !self->m_mainWindow)
                 return;
-            const QVariant title = self->m_mainWindow->property(kWindowTitleProperty);
+            const QVariant title = self->m_mainWindow->property(AppDelegateWindows::kWindowTitleProperty);
             if (title.isValid())
                 self->m_mainWindow->setWindowTitle(title.toString());
         }, Qt::QueuedConnection);
@@ -293,7 +280,7 @@ void AppDelegate::bringForward(TarselWindow *window)
 {
     if (window->isMinimized())
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    activate(window);
+    AppDelegateWindows::activate(window);
 }
 
 void AppDelegate::trackActiveWindow()
@@ -301,6 +288,98 @@ void AppDelegate::trackActiveWindow()
     auto *window = qobject_cast<TarselWindow *>(QApplication::activeWindow());
     if (window)
         m_lastActiveWindow = window;
+}
+
+// ---- Windows (built by AppDelegateWindows) ---------------------------------
+
+void AppDelegate::openMainWindow()
+{
+    AppDelegateWindows::openMainWindow(this);
+}
+
+void AppDelegate::openOnboardingWindow()
+{
+    AppDelegateWindows::openOnboardingWindow(this);
+}
+
+void AppDelegate::openSetupAssistant()
+{
+    AppDelegateWindows::openSetupAssistant(this);
+}
+
+void AppDelegate::openTestWindow()
+{
+    AppDelegateWindows::openTestWindow(this);
+}
+
+void AppDelegate::openSettings()
+{
+    AppDelegateWindows::openSettings(this);
+}
+
+void AppDelegate::openWelcomeWindow()
+{
+    AppDelegateWindows::openWelcomeWindow(this);
+}
+
+void AppDelegate::openInboxWindow()
+{
+    AppDelegateWindows::openInboxWindow(this);
+}
+
+void AppDelegate::openCaptureWindow()
+{
+    AppDelegateWindows::openCaptureWindow(this);
+}
+
+void AppDelegate::openUniversalWindow()
+{
+    AppDelegateWindows::openUniversalWindow(this);
+}
+
+void AppDelegate::openProjectsWindow()
+{
+    AppDelegateWindows::openProjectsWindow(this);
+}
+
+void AppDelegate::openTasksWindow()
+{
+    AppDelegateWindows::openTasksWindow(this);
+}
+
+void AppDelegate::openTaskWithId(const Notification &notification)
+{
+    AppDelegateWindows::openTaskWithId(this, notification);
+}
+
+void AppDelegate::openChecklist()
+{
+    AppDelegateWindows::openChecklist(this);
+}
+
+void AppDelegate::openChecklistImport()
+{
+    AppDelegateWindows::openChecklistImport(this);
+}
+
+void AppDelegate::openChecklistSettings()
+{
+    AppDelegateWindows::openChecklistSettings(this);
+}
+
+void AppDelegate::openGeneralSettings()
+{
+    AppDelegateWindows::openGeneralSettings(this);
+}
+
+void AppDelegate::openFocusWindow()
+{
+    AppDelegateWindows::openFocusWindow(this);
+}
+
+void AppDelegate::openTodayWindow()
+{
+    AppDelegateWindows::openTodayWindow(this);
 }
 
 // ---- Theme, closing --------------------------------------------------------

@@ -1,5 +1,4 @@
 #include "shell/AppDelegate.h"
-#include "shell/AppDelegateParts.h"
 
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
@@ -13,6 +12,8 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
+#include "shell/AppDelegateWindows.h"
+#include "shell/AppLog.h"
 #include "shell/AppMenus.h"
 #include "base/AppNotifications.h"
 #include "shell/AsyncStartupCoordinator.h"
@@ -44,24 +45,6 @@ namespace {
 AppDelegate *g_instance = nullptr;
 
 } // namespace
-
-namespace AppDelegateParts {
-
-void console(const QString &message)
-{
-    Logger::log(message, LogLevel::Info, LogCategory::App);
-}
-
-void activate(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace AppDelegateParts
-
-using namespace AppDelegateParts;
 
 AppDelegate::AppDelegate(AppCoordinator &coordinator, DaemonManager *daemons, QObject *parent)
     : QObject(parent)
@@ -100,54 +83,54 @@ AppDelegate *AppDelegate::instance()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
+    AppLog::console(QStringLiteral("[TARSEL] applicationDidFinishLaunching() called"));
     Logger::lifecycle(QStringLiteral("App launching v") + BuildInfo::fullVersion());
     const bool trusted = m_hooks.accessibilityGranted && m_hooks.accessibilityGranted();
     Logger::lifecycle(trusted ? QStringLiteral("Global hotkeys: X11 session, keys can be grabbed")
                               : QStringLiteral("Global hotkeys: not available (not an X11 session; log in to an "
                                                "X11 session to use them)"));
-    console(QStringLiteral("[TARSEL] Starting async initialization..."));
+    AppLog::console(QStringLiteral("[TARSEL] Starting async initialization..."));
     auto *startup = new AsyncStartupCoordinator(this);
     startup->run([this, startup] {
         startup->deleteLater();
         finishStartup();
     });
-    console(QStringLiteral("[TARSEL] Task created for async startup"));
+    AppLog::console(QStringLiteral("[TARSEL] Task created for async startup"));
 }
 
 void AppDelegate::finishStartup()
 {
-    console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
-    console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
     initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();
-    console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
     registerNotificationObservers();
-    console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
-    console(QStringLiteral("[TARSEL-STARTUP] Launching coordinator..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Launching coordinator..."));
     Logger::lifecycle(QStringLiteral("App coordinator starting launch sequence"));
     m_coordinator.setPhase(AppPhase::launching());
     m_coordinator.checkOnboardingStatus();
-    console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
     Theming::applyApplicationPalette();
-    console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
     if (m_coordinator.isOnboardingComplete()) {
-        console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
+        AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
         openMainWindow();
     } else {
-        console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
+        AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
         openOnboardingWindow();
     }
-    console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
     QTimer::singleShot(m_deferredDelay, this, [this] { startDeferredServices(); });
 }
 
 void AppDelegate::initializeStore()
 {
-    console(QStringLiteral("[TARSEL-STARTUP] Initializing GTD store..."));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] Initializing GTD store..."));
     delete m_gtdStore;
     m_gtdStore = new GTDStore(this);
     m_profileSwitcher->setStore(m_gtdStore);
@@ -158,13 +141,13 @@ void AppDelegate::initializeStore()
             // The title it was built with: the Inbox window keeps its own.
             if (!self || !self->m_mainWindow)
                 return;
-            const QVariant title = self->m_mainWindow->property(kWindowTitleProperty);
+            const QVariant title = self->m_mainWindow->property(AppDelegateWindows::kWindowTitleProperty);
             if (title.isValid())
                 self->m_mainWindow->setWindowTitle(title.toString());
         }, Qt::QueuedConnection);
     };
     m_gtdStore->startMonitoring();
-    console(QStringLiteral("[TARSEL-STARTUP] GTD store initialized"));
+    AppLog::console(QStringLiteral("[TARSEL-STARTUP] GTD store initialized"));
 }
 
 // Half a second after start-up, once the first window is on screen: the
@@ -232,7 +215,7 @@ void AppDelegate::handlePermissionChanged(const Notification &notification)
     const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
     if (identifier.typeId() != QMetaType::QString || identifier.toString() != QLatin1String("accessibility"))
         return;
-    console(QStringLiteral("[Tarsel] Hotkey permission changed, re-registering global hotkeys..."));
+    AppLog::console(QStringLiteral("[Tarsel] Hotkey permission changed, re-registering global hotkeys..."));
     if (m_hooks.registerHotkeys)
         m_hooks.registerHotkeys();
 }
@@ -297,7 +280,7 @@ void AppDelegate::bringForward(TarselWindow *window)
 {
     if (window->isMinimized())
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    activate(window);
+    AppDelegateWindows::activate(window);
 }
 
 void AppDelegate::trackActiveWindow()
@@ -305,6 +288,98 @@ void AppDelegate::trackActiveWindow()
     auto *window = qobject_cast<TarselWindow *>(QApplication::activeWindow());
     if (window)
         m_lastActiveWindow = window;
+}
+
+// ---- Windows (built by AppDelegateWindows) ---------------------------------
+
+void AppDelegate::openMainWindow()
+{
+    AppDelegateWindows::openMainWindow(this);
+}
+
+void AppDelegate::openOnboardingWindow()
+{
+    AppDelegateWindows::openOnboardingWindow(this);
+}
+
+void AppDelegate::openSetupAssistant()
+{
+    AppDelegateWindows::openSetupAssistant(this);
+}
+
+void AppDelegate::openTestWindow()
+{
+    AppDelegateWindows::openTestWindow(this);
+}
+
+void AppDelegate::openSettings()
+{
+    AppDelegateWindows::openSettings(this);
+}
+
+void AppDelegate::openWelcomeWindow()
+{
+    AppDelegateWindows::openWelcomeWindow(this);
+}
+
+void AppDelegate::openInboxWindow()
+{
+    AppDelegateWindows::openInboxWindow(this);
+}
+
+void AppDelegate::openCaptureWindow()
+{
+    AppDelegateWindows::openCaptureWindow(this);
+}
+
+void AppDelegate::openUniversalWindow()
+{
+    AppDelegateWindows::openUniversalWindow(this);
+}
+
+void AppDelegate::openProjectsWindow()
+{
+    AppDelegateWindows::openProjectsWindow(this);
+}
+
+void AppDelegate::openTasksWindow()
+{
+    AppDelegateWindows::openTasksWindow(this);
+}
+
+void AppDelegate::openTaskWithId(const Notification &notification)
+{
+    AppDelegateWindows::openTaskWithId(this, notification);
+}
+
+void AppDelegate::openChecklist()
+{
+    AppDelegateWindows::openChecklist(this);
+}
+
+void AppDelegate::openChecklistImport()
+{
+    AppDelegateWindows::openChecklistImport(this);
+}
+
+void AppDelegate::openChecklistSettings()
+{
+    AppDelegateWindows::openChecklistSettings(this);
+}
+
+void AppDelegate::openGeneralSettings()
+{
+    AppDelegateWindows::openGeneralSettings(this);
+}
+
+void AppDelegate::openFocusWindow()
+{
+    AppDelegateWindows::openFocusWindow(this);
+}
+
+void AppDelegate::openTodayWindow()
+{
+    AppDelegateWindows::openTodayWindow(this);
 }
 
 // ---- Theme, closing --------------------------------------------------------
@@ -316,14 +391,14 @@ void AppDelegate::handleThemeChanged(const Notification &notification)
         return;
     const QString name = Theming::themeName(notification.object);
     Theming::applyApplicationPalette(notification.object);
-    console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
+    AppLog::console(QStringLiteral("🎨 [AppDelegate] Handling theme change to: ") + name);
     for (TarselWindow *window : {m_mainWindow.data(), m_settingsWindow.data(), m_welcomeWindow.data(),
                                  m_captureWindow.data(), m_universalWindow.data(), m_onboardingWindow.data()}) {
         if (!window)
             continue;
         Theming::applyAppearance(window, *dark);
-        console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle() + QStringLiteral(" to ")
-                + name);
+        AppLog::console(QStringLiteral("🎨 [AppDelegate] Updated window: ") + window->windowTitle()
+                        + QStringLiteral(" to ") + name);
     }
 }
 

@@ -110,16 +110,12 @@ public:
     GTDStore *gtdStore() const { return m_gtdStore; }
 
 private:
-    // Fronts the slot's visible window (true), or builds a new one.
-    bool frontIfVisible(TarselWindow *window, bool activate = true);
-    TarselWindow *buildStandard(const WindowSpec &spec, QWidget *rootView);
-    TarselWindow *buildSimple(const QString &title, QSize size, bool resizable, QWidget *rootView);
-    void applyAppearance(QWidget *window) const;
-    void show(TarselWindow *window);
+    // The windows are built by AppDelegateWindows.
+    friend class AppDelegateWindows;
+
     void bringForward(TarselWindow *window);
     void trackActiveWindow();
     void windowWillClose(TarselWindow *window);
-    void openTasksLike(const WindowSpec &spec, bool focus);
     void initializeStore();
     void startDeferredServices();
 

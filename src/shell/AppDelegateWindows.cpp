@@ -1,7 +1,4 @@
-// The application delegate's window building: each window built once, its
-// slot, its appearance, menu bar and frame, and the requests that open it.
-#include "shell/AppDelegate.h"
-#include "shell/AppDelegateParts.h"
+#include "shell/AppDelegateWindows.h"
 
 #include "checklists/ChecklistPicker.h"
 #include "checklists/ChecklistSettingsView.h"
@@ -10,6 +7,8 @@
 #include "kit/FontScaleManager.h"
 #include "platform/NotificationCenter.h"
 #include "settings/SettingsView.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppLog.h"
 #include "shell/AppMenus.h"
 #include "shell/MainWindowHost.h"
 #include "shell/RootViews.h"
@@ -20,11 +19,16 @@
 #include <QApplication>
 #include <QTimer>
 
-using namespace AppDelegateParts;
-
 // ---- Window building -------------------------------------------------------
 
-bool AppDelegate::frontIfVisible(TarselWindow *window, bool activateIt)
+void AppDelegateWindows::activate(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool AppDelegateWindows::frontIfVisible(TarselWindow *window, bool activateIt)
 {
     if (!window || !window->isVisible())
         return false;
@@ -35,13 +39,12 @@ bool AppDelegate::frontIfVisible(TarselWindow *window, bool activateIt)
     return true;
 }
 
-void AppDelegate::applyAppearance(QWidget *window) const
+void AppDelegateWindows::applyAppearance(QWidget *window)
 {
     Theming::applyAppearance(window, Theming::isDark());
 }
 
-
-TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootView)
+TarselWindow *AppDelegateWindows::buildStandard(AppDelegate *app, const WindowSpec &spec, QWidget *rootView)
 {
     auto *window = new TarselWindow(spec.autosaveName);
     window->setProperty(kWindowKindProperty, int(spec.kind));
@@ -51,7 +54,7 @@ TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootVi
     window->resize(spec.contentSize);
     applyAppearance(window);
     window->setMenuBar(AppMenus::build(
-        {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
+        {[app] { openSettings(app); }, [] { QCoreApplication::quit(); },
          [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
          [] { FontScaleManager::shared().reset(); }},
         window));
@@ -62,13 +65,14 @@ TarselWindow *AppDelegate::buildStandard(const WindowSpec &spec, QWidget *rootVi
     if (spec.kind == WindowSpec::Kind::Welcome)
         window->setMinimumSize(spec.minimumSize.expandedTo(window->minimumSizeHint().boundedTo(spec.contentSize)));
     WindowFrameStore::shared().restore(window, spec.autosaveName);
-    connect(window, &TarselWindow::frameChanged, this,
-            [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });
-    connect(window, &TarselWindow::willClose, this, [this](TarselWindow *w) { windowWillClose(w); });
+    QObject::connect(window, &TarselWindow::frameChanged, app,
+                     [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });
+    QObject::connect(window, &TarselWindow::willClose, app, [app](TarselWindow *w) { app->windowWillClose(w); });
     return window;
 }
 
-TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool resizable, QWidget *rootView)
+TarselWindow *AppDelegateWindows::buildSimple(AppDelegate *app, const QString &title, QSize size, bool resizable,
+                                              QWidget *rootView)
 {
     auto *window = new TarselWindow;
     window->setWindowTitle(title);
@@ -76,7 +80,7 @@ TarselWindow *AppDelegate::buildSimple(const QString &title, QSize size, bool re
     if (!resizable)
         window->setFixedSize(size);
     window->setMenuBar(AppMenus::build(
-        {[this] { openSettings(); }, [] { QCoreApplication::quit(); },
+        {[app] { openSettings(app); }, [] { QCoreApplication::quit(); },
          [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
          [] { FontScaleManager::shared().reset(); }},
         window));
@@ -94,15 +98,15 @@ void focusContent(TarselWindow *window)
 }
 } // namespace
 
-void AppDelegate::show(TarselWindow *window)
+void AppDelegateWindows::show(AppDelegate *app, TarselWindow *window)
 {
     focusContent(window);
     activate(window);
     if (!window->autosaveName().isEmpty())
         WindowFrameStore::shared().keepOnScreen(window);
     const QVariant kind = window->property(kWindowKindProperty);
-    if (kind.isValid() && m_hooks.placeWindow)
-        m_hooks.placeWindow(window, WindowSpec::Kind(kind.toInt()));
+    if (kind.isValid() && app->m_hooks.placeWindow)
+        app->m_hooks.placeWindow(window, WindowSpec::Kind(kind.toInt()));
 }
 
 namespace {
@@ -123,202 +127,205 @@ void fitToContent(TarselWindow *window)
 }
 } // namespace
 
-void AppDelegate::openMainWindow()
+void AppDelegateWindows::openMainWindow(AppDelegate *app)
 {
-    console(QStringLiteral("[Tarsel] openMainWindow() called"));
+    AppLog::console(QStringLiteral("[Tarsel] openMainWindow() called"));
     // The slot may hold the Inbox window instead: then the main window takes
     // its place.
-    const bool holdsMain = m_mainWindow && m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
-    if (holdsMain && frontIfVisible(m_mainWindow)) {
-        console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
+    const bool holdsMain =
+        app->m_mainWindow && app->m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
+    if (holdsMain && frontIfVisible(app->m_mainWindow)) {
+        AppLog::console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
         return;
     }
-    console(QStringLiteral("[Tarsel] Creating new main window..."));
-    console(QStringLiteral("[Tarsel] Configuring window..."));
-    console(QStringLiteral("[Tarsel] Creating MainView..."));
-    TarselWindow *window = buildStandard(WindowSpec::main(), new MainWindowHost);
-    store(m_mainWindow, window);
-    console(QStringLiteral("[Tarsel] Showing window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Configuring window..."));
+    AppLog::console(QStringLiteral("[Tarsel] Creating MainView..."));
+    TarselWindow *window = buildStandard(app, WindowSpec::main(), new MainWindowHost);
+    store(app->m_mainWindow, window);
+    AppLog::console(QStringLiteral("[Tarsel] Showing window..."));
     // Logged each time the main window takes the keyboard, so the log shows
     // from when on typed keys reach it.
     // Each move of the keys inside it is logged too, so a key that lands in
     // the wrong place can be traced.
-    connect(qApp, &QApplication::focusChanged, window, [window](QWidget *old, QWidget *now) {
+    QObject::connect(qApp, &QApplication::focusChanged, window, [window](QWidget *old, QWidget *now) {
         const bool wasHere = old && old->window() == window;
         const bool isHere = now && now->window() == window;
         if (isHere && !wasHere)
-            console(QStringLiteral("[Tarsel] Main window has the keyboard"));
+            AppLog::console(QStringLiteral("[Tarsel] Main window has the keyboard"));
         else if (wasHere && !isHere)
-            console(QStringLiteral("[Tarsel] Main window lost the keyboard"));
+            AppLog::console(QStringLiteral("[Tarsel] Main window lost the keyboard"));
         if (isHere)
-            console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
-                        .arg(QString::fromLatin1(now->metaObject()->className()), now->objectName()));
+            AppLog::console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
+                                .arg(QString::fromLatin1(now->metaObject()->className()), now->objectName()));
     });
-    show(window);
+    show(app, window);
     const QRect f = window->frameGeometry();
-    console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")
-                .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
+    AppLog::console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")
+                        .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
 }
 
-void AppDelegate::openSettings()
+void AppDelegateWindows::openSettings(AppDelegate *app)
 {
-    if (frontIfVisible(m_settingsWindow))
+    if (frontIfVisible(app->m_settingsWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::settings(), RootViews::settingsView());
-    store(m_settingsWindow, window);
-    show(window);
+    TarselWindow *window = buildStandard(app, WindowSpec::settings(), RootViews::settingsView());
+    store(app->m_settingsWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openChecklist()
+void AppDelegateWindows::openChecklist(AppDelegate *app)
 {
     // On the window in use, so the detail sheet opens over it.
     QWidget *parent = QApplication::activeWindow();
     if (!parent)
-        parent = m_lastActiveWindow ? m_lastActiveWindow.data() : m_mainWindow.data();
+        parent = app->m_lastActiveWindow ? app->m_lastActiveWindow.data() : app->m_mainWindow.data();
     ChecklistPicker::present(parent);
 }
 
-void AppDelegate::openGeneralSettings()
+void AppDelegateWindows::openGeneralSettings(AppDelegate *app)
 {
-    openSettings();
-    if (auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr)
+    openSettings(app);
+    if (auto *view = app->m_settingsWindow ? app->m_settingsWindow->findChild<SettingsView *>() : nullptr)
         view->selectTab(SettingsTab::General);
 }
 
-void AppDelegate::openChecklistSettings()
+void AppDelegateWindows::openChecklistSettings(AppDelegate *app)
 {
-    openSettings();
-    if (auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr)
+    openSettings(app);
+    if (auto *view = app->m_settingsWindow ? app->m_settingsWindow->findChild<SettingsView *>() : nullptr)
         view->selectTab(SettingsTab::Checklists);
 }
 
-void AppDelegate::openChecklistImport()
+void AppDelegateWindows::openChecklistImport(AppDelegate *app)
 {
-    openChecklistSettings();
-    auto *view = m_settingsWindow ? m_settingsWindow->findChild<SettingsView *>() : nullptr;
+    openChecklistSettings(app);
+    auto *view = app->m_settingsWindow ? app->m_settingsWindow->findChild<SettingsView *>() : nullptr;
     if (auto *tab = view ? qobject_cast<ChecklistSettingsView *>(view->tabWidget(SettingsTab::Checklists)) : nullptr)
         tab->openImport();
 }
 
-void AppDelegate::openWelcomeWindow()
+void AppDelegateWindows::openWelcomeWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_welcomeWindow))
+    if (frontIfVisible(app->m_welcomeWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::welcome(), RootViews::welcomeView([this] { openSettings(); }));
-    store(m_welcomeWindow, window);
-    show(window);
+    TarselWindow *window =
+        buildStandard(app, WindowSpec::welcome(), RootViews::welcomeView([app] { openSettings(app); }));
+    store(app->m_welcomeWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openInboxWindow()
+void AppDelegateWindows::openInboxWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_mainWindow))
+    if (frontIfVisible(app->m_mainWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::inbox(), RootViews::gtdPopoverView(m_gtdStore));
-    store(m_mainWindow, window);
-    show(window);
+    TarselWindow *window = buildStandard(app, WindowSpec::inbox(), RootViews::gtdPopoverView(app->m_gtdStore));
+    store(app->m_mainWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openCaptureWindow()
+void AppDelegateWindows::openCaptureWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_captureWindow))
+    if (frontIfVisible(app->m_captureWindow))
         return;
-    console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
-    QPointer<AppDelegate> self(this);
-    TarselWindow *window = buildStandard(WindowSpec::capture(), RootViews::captureWindowView(m_gtdStore, [self] {
-        // Saving or cancelling hides the window; the next request builds a new one.
-        if (self && self->m_captureWindow)
-            self->m_captureWindow->hide();
-    }));
-    store(m_captureWindow, window);
-    show(window);
+    AppLog::console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
+    QPointer<AppDelegate> self(app);
+    TarselWindow *window =
+        buildStandard(app, WindowSpec::capture(), RootViews::captureWindowView(app->m_gtdStore, [self] {
+            // Saving or cancelling hides the window; the next request builds a new one.
+            if (self && self->m_captureWindow)
+                self->m_captureWindow->hide();
+        }));
+    store(app->m_captureWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openUniversalWindow()
+void AppDelegateWindows::openUniversalWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_universalWindow))
+    if (frontIfVisible(app->m_universalWindow))
         return;
-    console(QStringLiteral("[TarselApp] openUniversalWindow: creating window"));
-    TarselWindow *window = buildStandard(WindowSpec::universal(), RootViews::universalWindow());
-    store(m_universalWindow, window);
-    show(window);
+    AppLog::console(QStringLiteral("[TarselApp] openUniversalWindow: creating window"));
+    TarselWindow *window = buildStandard(app, WindowSpec::universal(), RootViews::universalWindow());
+    store(app->m_universalWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openProjectsWindow()
+void AppDelegateWindows::openProjectsWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_projectsWindow))
+    if (frontIfVisible(app->m_projectsWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::projects(), RootViews::projectsView());
-    store(m_projectsWindow, window);
-    show(window);
+    TarselWindow *window = buildStandard(app, WindowSpec::projects(), RootViews::projectsView());
+    store(app->m_projectsWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openTasksWindow()
+void AppDelegateWindows::openTasksWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_tasksWindow))
+    if (frontIfVisible(app->m_tasksWindow))
         return;
-    TarselWindow *window = buildStandard(WindowSpec::tasks(), RootViews::tasksView({}));
-    store(m_tasksWindow, window);
-    show(window);
+    TarselWindow *window = buildStandard(app, WindowSpec::tasks(), RootViews::tasksView({}));
+    store(app->m_tasksWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openTaskWithId(const Notification &notification)
+void AppDelegateWindows::openTaskWithId(AppDelegate *app, const Notification &notification)
 {
     const QVariant value = notification.userInfo.value(QStringLiteral("taskId"));
     if (value.typeId() != QMetaType::QString)
         return;
     const QString taskId = value.toString();
-    if (!frontIfVisible(m_tasksWindow, false)) {
+    if (!frontIfVisible(app->m_tasksWindow, false)) {
         RootViews::TasksOptions options;
         options.initialTaskId = taskId;
-        TarselWindow *window = buildStandard(WindowSpec::tasks(), RootViews::tasksView(options));
-        store(m_tasksWindow, window);
+        TarselWindow *window = buildStandard(app, WindowSpec::tasks(), RootViews::tasksView(options));
+        store(app->m_tasksWindow, window);
         focusContent(window);
         window->show();
         window->raise();
         WindowFrameStore::shared().keepOnScreen(window);
     }
-    QTimer::singleShot(300, this, [taskId] {
+    QTimer::singleShot(300, app, [taskId] {
         NotificationCenter::instance().post(AppNotifications::selectTaskInTasksView, nullptr,
                                             {{QStringLiteral("taskId"), taskId}});
     });
-    m_tasksWindow->activateWindow();
+    app->m_tasksWindow->activateWindow();
 }
 
-void AppDelegate::openTasksLike(const WindowSpec &spec, bool focus)
+void AppDelegateWindows::openTasksLike(AppDelegate *app, const WindowSpec &spec, bool focus)
 {
-    if (!frontIfVisible(m_tasksWindow, false)) {
+    if (!frontIfVisible(app->m_tasksWindow, false)) {
         RootViews::TasksOptions options;
         options.initialFocusFilter = focus;
         options.initialTodayFilter = !focus;
-        TarselWindow *window = buildStandard(spec, RootViews::tasksView(options));
-        store(m_tasksWindow, window);
+        TarselWindow *window = buildStandard(app, spec, RootViews::tasksView(options));
+        store(app->m_tasksWindow, window);
         focusContent(window);
         window->show();
         window->raise();
         WindowFrameStore::shared().keepOnScreen(window);
     }
     const QString filter = focus ? AppNotifications::setFocusFilter : AppNotifications::setTodayFilter;
-    QTimer::singleShot(200, this, [filter] { NotificationCenter::instance().post(filter); });
-    m_tasksWindow->activateWindow();
+    QTimer::singleShot(200, app, [filter] { NotificationCenter::instance().post(filter); });
+    app->m_tasksWindow->activateWindow();
 }
 
-void AppDelegate::openFocusWindow()
+void AppDelegateWindows::openFocusWindow(AppDelegate *app)
 {
-    openTasksLike(WindowSpec::focus(), true);
+    openTasksLike(app, WindowSpec::focus(), true);
 }
 
-void AppDelegate::openTodayWindow()
+void AppDelegateWindows::openTodayWindow(AppDelegate *app)
 {
-    openTasksLike(WindowSpec::today(), false);
+    openTasksLike(app, WindowSpec::today(), false);
 }
 
-void AppDelegate::openOnboardingWindow()
+void AppDelegateWindows::openOnboardingWindow(AppDelegate *app)
 {
-    if (frontIfVisible(m_onboardingWindow))
+    if (frontIfVisible(app->m_onboardingWindow))
         return;
-    QPointer<AppDelegate> self(this);
+    QPointer<AppDelegate> self(app);
     auto *holder = new QPointer<TarselWindow>;
-    TarselWindow *window = buildSimple(L::Window::onboarding(), {500, 450}, false,
+    TarselWindow *window = buildSimple(app, L::Window::onboarding(), {500, 450}, false,
                                        RootViews::onboardingHostView([self, holder] {
                                            if (*holder)
                                                (*holder)->close();
@@ -326,19 +333,19 @@ void AppDelegate::openOnboardingWindow()
                                                self->openMainWindow();
                                        }));
     *holder = window;
-    connect(window, &QObject::destroyed, [holder] { delete holder; });
+    QObject::connect(window, &QObject::destroyed, [holder] { delete holder; });
     fitToContent(window);
-    store(m_onboardingWindow, window);
-    show(window);
+    store(app->m_onboardingWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openSetupAssistant()
+void AppDelegateWindows::openSetupAssistant(AppDelegate *app)
 {
-    if (m_onboardingWindow)
-        m_onboardingWindow->close();
-    QPointer<AppDelegate> self(this);
+    if (app->m_onboardingWindow)
+        app->m_onboardingWindow->close();
+    QPointer<AppDelegate> self(app);
     auto *holder = new QPointer<TarselWindow>;
-    TarselWindow *window = buildSimple(L::Window::setupAssistant(), {540, 520}, false,
+    TarselWindow *window = buildSimple(app, L::Window::setupAssistant(), {540, 520}, false,
                                        RootViews::onboardingHostView([self, holder] {
                                            if (*holder)
                                                (*holder)->close();
@@ -351,18 +358,18 @@ void AppDelegate::openSetupAssistant()
                                            self->openMainWindow();
                                        }));
     *holder = window;
-    connect(window, &QObject::destroyed, [holder] { delete holder; });
+    QObject::connect(window, &QObject::destroyed, [holder] { delete holder; });
     fitToContent(window);
-    store(m_onboardingWindow, window);
-    show(window);
+    store(app->m_onboardingWindow, window);
+    show(app, window);
 }
 
-void AppDelegate::openTestWindow()
+void AppDelegateWindows::openTestWindow(AppDelegate *app)
 {
-    if (m_testWindow)
-        m_testWindow->close();
-    TarselWindow *window = buildSimple(L::Window::referenceDropTest(), {700, 500}, true,
+    if (app->m_testWindow)
+        app->m_testWindow->close();
+    TarselWindow *window = buildSimple(app, L::Window::referenceDropTest(), {700, 500}, true,
                                        RootViews::referenceDropTest());
-    store(m_testWindow, window);
-    show(window);
+    store(app->m_testWindow, window);
+    show(app, window);
 }

@@ -1,9 +1,7 @@
-// The tasks screen's list state: filters, sort, view mode, folding, the
-// cursor and the multi-selection, and the lists they derive. Its commands
-// are in TasksControllerActions.cpp.
 #include "tasks/TasksController.h"
 
 #include "platform/Dispatch.h"
+#include "tasks/TasksControllerActions.h"
 #include "tasks/TasksViewModel.h"
 
 #include <algorithm>
@@ -342,6 +340,113 @@ QList<TaskItem> TasksController::selectedTasks() const
             result.append(task);
     }
     return result;
+}
+
+// ---- Commands (carried out by TasksControllerActions) ----------------------
+
+void TasksController::handleKeybindingAction(const KeybindingAction &action)
+{
+    TasksControllerActions::handleKeybindingAction(this, action);
+}
+
+void TasksController::moveSelection(qint64 delta)
+{
+    TasksControllerActions::moveSelection(this, delta);
+}
+
+void TasksController::moveToTop()
+{
+    TasksControllerActions::moveToTop(this);
+}
+
+void TasksController::moveToBottom()
+{
+    TasksControllerActions::moveToBottom(this);
+}
+
+void TasksController::extendSelection(qint64 delta)
+{
+    TasksControllerActions::extendSelection(this, delta);
+}
+
+void TasksController::deleteWithCount(qint64 count)
+{
+    TasksControllerActions::deleteWithCount(this, count);
+}
+
+void TasksController::deleteSelectedTasks()
+{
+    TasksControllerActions::deleteSelectedTasks(this);
+}
+
+void TasksController::deleteCurrent()
+{
+    TasksControllerActions::deleteCurrent(this);
+}
+
+void TasksController::yankWithCount(qint64 count)
+{
+    TasksControllerActions::yankWithCount(this, count);
+}
+
+QStringList TasksController::pasteLines(const QString &text)
+{
+    return TasksControllerActions::pasteLines(text);
+}
+
+void TasksController::pasteFromClipboard()
+{
+    TasksControllerActions::pasteFromClipboard(this);
+}
+
+void TasksController::completeSelected()
+{
+    TasksControllerActions::completeSelected(this);
+}
+
+void TasksController::archiveSelected()
+{
+    TasksControllerActions::archiveSelected(this);
+}
+
+void TasksController::toggleFocusSelected()
+{
+    TasksControllerActions::toggleFocusSelected(this);
+}
+
+void TasksController::showActionMenu()
+{
+    TasksControllerActions::showActionMenu(this);
+}
+
+void TasksController::editSelected()
+{
+    TasksControllerActions::editSelected(this);
+}
+
+void TasksController::selectAll()
+{
+    TasksControllerActions::selectAll(this);
+}
+
+void TasksController::clearSelection()
+{
+    TasksControllerActions::clearSelection(this);
+}
+
+void TasksController::changeStateForSelected(const QString &state)
+{
+    TasksControllerActions::changeStateForSelected(this, state);
+}
+
+void TasksController::toggleFocusForSelected()
+{
+    TasksControllerActions::toggleFocusForSelected(this);
+}
+
+void TasksController::moveSelectedToProject(const std::optional<QString> &projectId)
+{
+    TasksControllerActions::moveSelectedToProject(this, projectId);
 }
 
 #include "moc_TasksController.cpp"

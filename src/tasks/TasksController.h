@@ -148,6 +148,9 @@ Q_SIGNALS:
     void editRequested(const TaskItem &task);
 
 private:
+    // The commands are carried out by TasksControllerActions.
+    friend class TasksControllerActions;
+
     void invalidate();
     // Works the lists out in the background for the current data and filters.
     void startListWork();
@@ -162,7 +165,6 @@ private:
     // For a cursor inside a folded group: how many displayed tasks come
     // before that group (where its rows would be); -1 otherwise.
     int foldedCursorSlot() const;
-    void deleteTasks(const QList<TaskItem> &tasks);
 
     TasksViewModel *m_viewModel;
     TaskFilterState m_filter;

@@ -1,12 +1,11 @@
-// The tasks screen's commands: what the keys, the action menu and the
-// toolbars do to the tasks under the cursor or in the multi-selection.
-#include "tasks/TasksController.h"
+#include "tasks/TasksControllerActions.h"
 
 #include "data/GTDOps.h"
 #include "data/InfoLog.h"
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
 #include "kit/TaskMenuCallbacks.h"
+#include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QClipboard>
@@ -16,69 +15,69 @@
 
 #include <algorithm>
 
-void TasksController::handleKeybindingAction(const KeybindingAction &action)
+void TasksControllerActions::handleKeybindingAction(TasksController *controller, const KeybindingAction &action)
 {
     using K = KeybindingAction::Kind;
     switch (action.kind) {
     case K::moveUp:
-        moveSelection(-action.count);
+        moveSelection(controller, -action.count);
         break;
     case K::moveDown:
-        moveSelection(action.count);
+        moveSelection(controller, action.count);
         break;
     case K::moveToTop:
-        moveToTop();
+        moveToTop(controller);
         break;
     case K::moveToBottom:
-        moveToBottom();
+        moveToBottom(controller);
         break;
     case K::selectRange:
-        extendSelection(action.count);
+        extendSelection(controller, action.count);
         break;
     case K::delete_:
-        deleteWithCount(qMax<qint64>(1, action.count));
+        deleteWithCount(controller, qMax<qint64>(1, action.count));
         break;
     case K::yank:
-        yankWithCount(qMax<qint64>(1, action.count));
+        yankWithCount(controller, qMax<qint64>(1, action.count));
         break;
     case K::paste:
-        pasteFromClipboard();
+        pasteFromClipboard(controller);
         break;
     case K::select:
-        showActionMenu();
+        showActionMenu(controller);
         break;
     case K::clearSelection:
-        clearSelection();
+        clearSelection(controller);
         break;
     case K::complete:
-        completeSelected();
+        completeSelected(controller);
         break;
     case K::archive:
-        archiveSelected();
+        archiveSelected(controller);
         break;
     case K::toggleFocus:
-        toggleFocusSelected();
+        toggleFocusSelected(controller);
         break;
     case K::edit:
-        editSelected();
+        editSelected(controller);
         break;
     case K::refresh:
-        m_viewModel->loadData();
+        controller->m_viewModel->loadData();
         break;
     default:
         break;
     }
 }
 
-void TasksController::moveSelection(qint64 delta)
+void TasksControllerActions::moveSelection(TasksController *controller, qint64 delta)
 {
-    const QList<TaskItem> &list = displayedTasks();
+    const QList<TaskItem> &list = controller->displayedTasks();
     if (list.isEmpty()) {
         InfoLog::log(QStringLiteral("[TasksController] No task shown to move the cursor to"));
         return;
     }
-    const int index = cursorIndex();
-    const int slot = index < 0 ? foldedCursorSlot() : -1;
+    const int index = controller->cursorIndex();
+    const int slot = index < 0 ? controller->foldedCursorSlot() : -1;
     qint64 target;
     if (index >= 0)
         target = index + delta;
@@ -88,102 +87,102 @@ void TasksController::moveSelection(qint64 delta)
         target = delta >= 1 ? slot + delta - 1 : slot + delta;
     else
         target = delta >= 1 ? 0 : list.size() - 1;
-    setSelectedTaskId(list.at(std::clamp<qint64>(target, 0, list.size() - 1)).taskId);
+    controller->setSelectedTaskId(list.at(std::clamp<qint64>(target, 0, list.size() - 1)).taskId);
 }
 
-void TasksController::moveToTop()
+void TasksControllerActions::moveToTop(TasksController *controller)
 {
-    const QList<TaskItem> &list = displayedTasks();
-    setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().taskId));
+    const QList<TaskItem> &list = controller->displayedTasks();
+    controller->setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().taskId));
 }
 
-void TasksController::moveToBottom()
+void TasksControllerActions::moveToBottom(TasksController *controller)
 {
-    const QList<TaskItem> &list = displayedTasks();
-    setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.last().taskId));
+    const QList<TaskItem> &list = controller->displayedTasks();
+    controller->setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.last().taskId));
 }
 
-void TasksController::extendSelection(qint64 delta)
+void TasksControllerActions::extendSelection(TasksController *controller, qint64 delta)
 {
-    const int index = cursorIndex();
+    const int index = controller->cursorIndex();
     if (index < 0)
         return;
-    const QList<TaskItem> &list = displayedTasks();
+    const QList<TaskItem> &list = controller->displayedTasks();
     const qint64 target = std::clamp<qint64>(index + delta, 0, list.size() - 1);
-    QSet<QString> ids = m_selectedTaskIds;
+    QSet<QString> ids = controller->m_selectedTaskIds;
     for (qint64 i = qMin<qint64>(index, target); i <= qMax<qint64>(index, target); ++i)
         ids.insert(list.at(i).taskId);
-    setSelectedTaskIds(ids);
+    controller->setSelectedTaskIds(ids);
 }
 
-void TasksController::deleteTasks(const QList<TaskItem> &tasks)
+void TasksControllerActions::deleteTasks(TasksController *controller, const QList<TaskItem> &tasks)
 {
     for (const TaskItem &task : tasks)
-        m_viewModel->deleteTask(task);
+        controller->m_viewModel->deleteTask(task);
 }
 
-void TasksController::deleteWithCount(qint64 count)
+void TasksControllerActions::deleteWithCount(TasksController *controller, qint64 count)
 {
-    if (!m_selectedTaskIds.isEmpty()) {
-        deleteSelectedTasks();
+    if (!controller->m_selectedTaskIds.isEmpty()) {
+        deleteSelectedTasks(controller);
         return;
     }
-    const int index = cursorIndex();
+    const int index = controller->cursorIndex();
     if (index < 0 || count < 1)
         return;
-    const QList<TaskItem> list = displayedTasks();
+    const QList<TaskItem> list = controller->displayedTasks();
     const qint64 end = qMin<qint64>(index + count - 1, list.size() - 1);
     const QList<TaskItem> doomed = list.mid(index, end - index + 1);
-    if (!confirmDelete || !confirmDelete(doomed))
+    if (!controller->confirmDelete || !controller->confirmDelete(doomed))
         return;
-    deleteTasks(doomed);
+    deleteTasks(controller, doomed);
     if (end + 1 < list.size())
-        setSelectedTaskId(list.at(end + 1).taskId);
+        controller->setSelectedTaskId(list.at(end + 1).taskId);
     else if (index == 0)
-        setSelectedTaskId(std::nullopt);
+        controller->setSelectedTaskId(std::nullopt);
     else
-        setSelectedTaskId(list.at(index - 1).taskId);
+        controller->setSelectedTaskId(list.at(index - 1).taskId);
 }
 
-void TasksController::deleteSelectedTasks()
+void TasksControllerActions::deleteSelectedTasks(TasksController *controller)
 {
-    const QList<TaskItem> doomed = selectedTasks();
+    const QList<TaskItem> doomed = controller->selectedTasks();
     if (doomed.isEmpty()) {
-        setSelectedTaskIds({});
+        controller->setSelectedTaskIds({});
         return;
     }
-    if (!confirmDelete || !confirmDelete(doomed))
+    if (!controller->confirmDelete || !controller->confirmDelete(doomed))
         return;
-    deleteTasks(doomed);
-    m_selectedTaskIds.clear();
-    m_selectedTaskId.reset();
-    Q_EMIT selectionChanged();
+    deleteTasks(controller, doomed);
+    controller->m_selectedTaskIds.clear();
+    controller->m_selectedTaskId.reset();
+    Q_EMIT controller->selectionChanged();
 }
 
-void TasksController::deleteCurrent()
+void TasksControllerActions::deleteCurrent(TasksController *controller)
 {
-    if (!m_selectedTaskIds.isEmpty()) {
-        deleteSelectedTasks();
+    if (!controller->m_selectedTaskIds.isEmpty()) {
+        deleteSelectedTasks(controller);
         return;
     }
-    const auto task = selectedTask();
+    const auto task = controller->selectedTask();
     if (!task)
         return;
-    if (!confirmDelete || !confirmDelete({*task}))
+    if (!controller->confirmDelete || !controller->confirmDelete({*task}))
         return;
-    m_viewModel->deleteTask(*task);
-    setSelectedTaskId(std::nullopt);
+    controller->m_viewModel->deleteTask(*task);
+    controller->setSelectedTaskId(std::nullopt);
 }
 
-void TasksController::yankWithCount(qint64 count)
+void TasksControllerActions::yankWithCount(TasksController *controller, qint64 count)
 {
     QList<TaskItem> items;
-    if (!m_selectedTaskIds.isEmpty()) {
-        items = selectedTasks();
+    if (!controller->m_selectedTaskIds.isEmpty()) {
+        items = controller->selectedTasks();
     } else {
-        const int index = cursorIndex();
+        const int index = controller->cursorIndex();
         if (index >= 0) {
-            const QList<TaskItem> &list = displayedTasks();
+            const QList<TaskItem> &list = controller->displayedTasks();
             const qint64 end = qMin<qint64>(index + qMax<qint64>(1, count) - 1, list.size() - 1);
             items = list.mid(index, end - index + 1);
         }
@@ -209,66 +208,67 @@ void TasksController::yankWithCount(qint64 count)
     GTDClipboard::shared().lastOperation = VimOperator::yank;
 }
 
-QStringList TasksController::pasteLines(const QString &text)
+QStringList TasksControllerActions::pasteLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
     return text.split(breaks, Qt::SkipEmptyParts);
 }
 
-void TasksController::pasteFromClipboard()
+void TasksControllerActions::pasteFromClipboard(TasksController *controller)
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    m_viewModel->createTasks(pasteLines(text));
+    controller->m_viewModel->createTasks(pasteLines(text));
 }
 
-void TasksController::completeSelected()
+void TasksControllerActions::completeSelected(TasksController *controller)
 {
-    if (!m_selectedTaskIds.isEmpty()) {
-        for (const TaskItem &task : selectedTasks())
-            m_viewModel->completeTask(task);
-        setSelectedTaskIds({});
+    if (!controller->m_selectedTaskIds.isEmpty()) {
+        for (const TaskItem &task : controller->selectedTasks())
+            controller->m_viewModel->completeTask(task);
+        controller->setSelectedTaskIds({});
         return;
     }
-    if (const auto task = selectedTask())
-        m_viewModel->completeTask(*task);
+    if (const auto task = controller->selectedTask())
+        controller->m_viewModel->completeTask(*task);
 }
 
-void TasksController::archiveSelected()
+void TasksControllerActions::archiveSelected(TasksController *controller)
 {
-    if (!m_selectedTaskIds.isEmpty()) {
+    if (!controller->m_selectedTaskIds.isEmpty()) {
         bool cursorArchived = false;
-        for (const TaskItem &task : selectedTasks()) {
-            m_viewModel->archiveTask(task.taskId);
-            cursorArchived = cursorArchived || (m_selectedTaskId && *m_selectedTaskId == task.taskId);
+        for (const TaskItem &task : controller->selectedTasks()) {
+            controller->m_viewModel->archiveTask(task.taskId);
+            cursorArchived = cursorArchived
+                             || (controller->m_selectedTaskId && *controller->m_selectedTaskId == task.taskId);
         }
-        m_selectedTaskIds.clear();
+        controller->m_selectedTaskIds.clear();
         if (cursorArchived)
-            m_selectedTaskId.reset();
-        Q_EMIT selectionChanged();
+            controller->m_selectedTaskId.reset();
+        Q_EMIT controller->selectionChanged();
         return;
     }
-    if (const auto task = selectedTask()) {
-        m_viewModel->archiveTask(task->taskId);
-        setSelectedTaskId(std::nullopt);
+    if (const auto task = controller->selectedTask()) {
+        controller->m_viewModel->archiveTask(task->taskId);
+        controller->setSelectedTaskId(std::nullopt);
     }
 }
 
-void TasksController::toggleFocusSelected()
+void TasksControllerActions::toggleFocusSelected(TasksController *controller)
 {
-    if (const auto task = selectedTask())
-        m_viewModel->setFocusProperty(*task, !task->isFocus);
+    if (const auto task = controller->selectedTask())
+        controller->m_viewModel->setFocusProperty(*task, !task->isFocus);
 }
 
-void TasksController::showActionMenu()
+void TasksControllerActions::showActionMenu(TasksController *controller)
 {
-    const auto task = selectedTask();
+    const auto task = controller->selectedTask();
     if (!task) {
         InfoLog::log(QStringLiteral("[TasksController] No task under the cursor: no action menu"));
         return;
     }
-    QPointer<TasksController> self(this);
+    QPointer<TasksController> self(controller);
     const TaskItem opened = *task;
     TaskMenuCallbacks callbacks;
     callbacks.onEdit = [self, opened] {
@@ -313,41 +313,42 @@ void TasksController::showActionMenu()
     InfoLog::log(QStringLiteral("[TasksController] Action menu opened"));
 }
 
-void TasksController::editSelected()
+void TasksControllerActions::editSelected(TasksController *controller)
 {
-    if (const auto task = selectedTask())
-        Q_EMIT editRequested(*task);
+    if (const auto task = controller->selectedTask())
+        Q_EMIT controller->editRequested(*task);
 }
 
-void TasksController::selectAll()
+void TasksControllerActions::selectAll(TasksController *controller)
 {
     QSet<QString> ids;
-    for (const TaskItem &task : displayedTasks())
+    for (const TaskItem &task : controller->displayedTasks())
         ids.insert(task.taskId);
-    setSelectedTaskIds(ids);
+    controller->setSelectedTaskIds(ids);
 }
 
-void TasksController::clearSelection()
+void TasksControllerActions::clearSelection(TasksController *controller)
 {
-    setSelectedTaskIds({});
+    controller->setSelectedTaskIds({});
 }
 
-void TasksController::changeStateForSelected(const QString &state)
+void TasksControllerActions::changeStateForSelected(TasksController *controller, const QString &state)
 {
-    for (const TaskItem &task : selectedTasks())
-        m_viewModel->changeState(task, state);
-    setSelectedTaskIds({});
+    for (const TaskItem &task : controller->selectedTasks())
+        controller->m_viewModel->changeState(task, state);
+    controller->setSelectedTaskIds({});
 }
 
-void TasksController::toggleFocusForSelected()
+void TasksControllerActions::toggleFocusForSelected(TasksController *controller)
 {
-    for (const TaskItem &task : selectedTasks())
-        m_viewModel->toggleFocus(task);
+    for (const TaskItem &task : controller->selectedTasks())
+        controller->m_viewModel->toggleFocus(task);
 }
 
-void TasksController::moveSelectedToProject(const std::optional<QString> &projectId)
+void TasksControllerActions::moveSelectedToProject(TasksController *controller,
+                                                   const std::optional<QString> &projectId)
 {
-    for (const TaskItem &task : selectedTasks())
-        m_viewModel->moveToProject(task, projectId.value_or(QString()));
-    setSelectedTaskIds({});
+    for (const TaskItem &task : controller->selectedTasks())
+        controller->m_viewModel->moveToProject(task, projectId.value_or(QString()));
+    controller->setSelectedTaskIds({});
 }

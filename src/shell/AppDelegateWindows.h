@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSize>
+
+class AppDelegate;
+class QString;
+class QWidget;
+class TarselWindow;
+struct Notification;
+struct WindowSpec;
+
+// The application delegate's windows: builds each one once into the
+// delegate's slot (a second request brings the same window forward), with
+// its appearance, menu bar and kept frame, and answers the requests that
+// open them. The delegate's requests of the same names run these.
+class AppDelegateWindows
+{
+public:
+    // The kind of a standard window, kept on the window for its placement,
+    // and the title it was built with.
+    static constexpr char kWindowKindProperty[] = "tarselWindowKind";
+    static constexpr char kWindowTitleProperty[] = "tarselWindowTitle";
+
+    // Shows the window, raised and active.
+    static void activate(QWidget *window);
+
+    static void openMainWindow(AppDelegate *app);
+    static void openOnboardingWindow(AppDelegate *app);
+    static void openSetupAssistant(AppDelegate *app);
+    static void openTestWindow(AppDelegate *app);
+    static void openSettings(AppDelegate *app);
+    static void openWelcomeWindow(AppDelegate *app);
+    static void openInboxWindow(AppDelegate *app);
+    static void openCaptureWindow(AppDelegate *app);
+    static void openUniversalWindow(AppDelegate *app);
+    static void openProjectsWindow(AppDelegate *app);
+    static void openTasksWindow(AppDelegate *app);
+    static void openTaskWithId(AppDelegate *app, const Notification &notification);
+    static void openChecklist(AppDelegate *app);
+    static void openChecklistImport(AppDelegate *app);
+    static void openChecklistSettings(AppDelegate *app);
+    static void openGeneralSettings(AppDelegate *app);
+    static void openFocusWindow(AppDelegate *app);
+    static void openTodayWindow(AppDelegate *app);
+
+private:
+    // Fronts the slot's visible window (true), or builds a new one.
+    static bool frontIfVisible(TarselWindow *window, bool activateIt = true);
+    static TarselWindow *buildStandard(AppDelegate *app, const WindowSpec &spec, QWidget *rootView);
+    static TarselWindow *buildSimple(AppDelegate *app, const QString &title, QSize size, bool resizable,
+                                     QWidget *rootView);
+    static void applyAppearance(QWidget *window);
+    static void show(AppDelegate *app, TarselWindow *window);
+    static void openTasksLike(AppDelegate *app, const WindowSpec &spec, bool focus);
+};

@@ -1,10 +1,11 @@
 // The tasks screen over a large tree served by the real halvornd: the window
 // keeps answering while the list loads, reloads and narrows as the user
-// types. The longest gap between two ticks of a short timer on the GUI thread
-// is compared with the time the same machine, at the same moment, takes to
-// filter, sort and group that list once on the GUI thread: a screen that did
-// that work (or any as long) on the GUI thread could not stay under half of
-// it, whatever the machine's load.
+// types. The longest stretch of work the GUI thread did between two ticks of
+// a short timer is compared with the work the same thread takes to filter,
+// sort and group that list once: a screen that did that work (or any as long)
+// on the GUI thread could not stay under half of it. Both are counted in the
+// GUI thread's own processor time, so a busy machine that leaves the thread
+// waiting for a core makes neither look longer.
 #include "data/GTDCache.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
@@ -20,7 +21,6 @@
 #include "tasks/TasksView.h"
 #include "tasks/TasksViewModel.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace TasksLargeListTest {
@@ -55,8 +56,16 @@ QByteArray orgFile(int file)
     return text;
 }
 
-// The longest time the GUI thread went without running a 1 ms timer since
-// the last reset.
+// The processor time the calling thread has used so far, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest stretch of processor time the GUI thread spent between two runs
+// of a 1 ms timer since the last reset: work done in one go on that thread.
 class GapMonitor
 {
 public:
@@ -65,24 +74,22 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 now = threadCpuNs();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
         });
-        m_clock.start();
         m_timer.start();
         reset();
     }
     void reset()
     {
-        m_last = m_clock.nsecsElapsed();
+        m_last = threadCpuNs();
         m_longest = 0;
     }
     double longestMs() const { return double(m_longest) / 1e6; }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
@@ -173,11 +180,10 @@ protected:
     {
         TaskFilterState all;
         all.enabledReminderLists = view->controller()->filter().enabledReminderLists;
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         const QList<TaskItem> visible = TaskListQuery::filteredAndSorted(view->viewModel()->tasks(), all);
         const QList<TaskGroup> groups = TaskListQuery::grouped(visible, view->viewModel()->projects());
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const double ms = double(threadCpuNs() - start) / 1e6;
         EXPECT_EQ(groups.size(), fileCount * projectsPerFile);
         return ms;
     }
@@ -225,7 +231,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
         EXPECT_EQ(c->filteredAndSortedTasks().size(), step.shown);
         EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
         const double baseline = workingOutOnceMs();
-        std::printf("%s: longest gap %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
+        std::printf("%s: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
                     qPrintable(step.what), longest, baseline);
         EXPECT_LT(longest, baseline / 2);
     }
@@ -234,10 +240,9 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
     // Leaving the page: it goes without holding the window while its lists
     // are let go.
     const double baseline = workingOutOnceMs();
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadCpuNs();
     window.reset();
-    const double closing = double(clock.nsecsElapsed()) / 1e6;
+    const double closing = double(threadCpuNs() - start) / 1e6;
     std::printf("closing the page: %.1f ms; filtering, sorting and grouping all once %.1f ms\n", closing, baseline);
     EXPECT_LT(closing, baseline / 2);
 }

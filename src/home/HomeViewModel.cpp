@@ -55,6 +55,13 @@ HomeViewModel::HomeViewModel(QObject *parent)
     }
 }
 
+HomeViewModel::~HomeViewModel()
+{
+    // A home page closed over a large tree (the user went to another page):
+    // its records are let go in the background, not while the next page opens.
+    runInBackground([snapshot = std::move(m_snapshot)] {});
+}
+
 QDate HomeViewModel::today() const
 {
     return QDate::currentDate();
@@ -103,7 +110,10 @@ void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot)
     // A calendar reload started before this load would be older than it.
     m_calendarGeneration = qMax(m_calendarGeneration, generation);
     const qsizetype previousActive = m_snapshot.activeProjects.size();
-    m_snapshot = std::move(snapshot);
+    // The snapshot replaced holds the active projects' tasks, many thousands
+    // of records in a large tree: they are let go in the background.
+    std::swap(m_snapshot, snapshot);
+    runInBackground([old = std::move(snapshot)] {});
     if (generation == m_generation)
         m_isLoading = false;
     ++m_loadsPublished;

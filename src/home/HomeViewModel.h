@@ -25,6 +25,7 @@ public:
     static constexpr int reloadDebounceMs = 300;
 
     explicit HomeViewModel(QObject *parent = nullptr);
+    ~HomeViewModel() override;
 
     // Reads the stored filters; then the first load.
     void start();

@@ -46,20 +46,34 @@ QList<IcsFileSnapshot::Stamp> folderStamps(const IcsFolderStore &store, bool *be
 // missing. The wait is bounded by time, not by a count of tries: on a busy
 // machine the other program may sit between its truncate and its write for
 // longer than a few quick tries.
+//
+// A file's times move in ticks of a few milliseconds, so a save in place
+// (truncate, write) that ends at the size the file had, within the tick it
+// started in, leaves the same stamp as before although `find` read it empty
+// in between. One look with unchanged stamps therefore proves nothing: the
+// reminder is missing only when two looks in a row found nothing, each with
+// the files unchanged around it and nobody writing one. The second look reads
+// the file again (its stamp differs from the empty read's), so a missing
+// reminder costs one more look and a save in place is never taken for one.
 QList<IcsFolderStore::Item> findSettled(const IcsFolderStore &store,
                                         const std::function<QList<IcsFolderStore::Item>()> &find)
 {
     constexpr int settleTimeoutMs = 3000;
     const QDeadlineTimer deadline(settleTimeoutMs);
-    bool writing = false;
-    QList<IcsFileSnapshot::Stamp> before = folderStamps(store, &writing);
+    bool writingBefore = false;
+    bool writingNow = false;
+    int quietLooks = 0;
+    QList<IcsFileSnapshot::Stamp> before = folderStamps(store, &writingBefore);
     QList<IcsFolderStore::Item> found = find();
     while (found.isEmpty() && !deadline.hasExpired()) {
-        const QList<IcsFileSnapshot::Stamp> now = folderStamps(store, &writing);
-        if (now == before && !writing)
-            break; // nothing changed while we looked: it is missing
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        before = folderStamps(store, &writing);
+        const QList<IcsFileSnapshot::Stamp> now = folderStamps(store, &writingNow);
+        const bool quiet = now == before && !writingBefore && !writingNow;
+        quietLooks = quiet ? quietLooks + 1 : 0;
+        if (quietLooks >= 2)
+            break; // nothing changed while we looked, twice: it is missing
+        if (!quiet)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        before = folderStamps(store, &writingBefore);
         found = find();
     }
     return found;

@@ -98,9 +98,10 @@ QList<HomeRow> HomeRowsModel::build(const HomeSnapshot &snapshot, const HomePage
     rows.append(rowOfKind(K::Inbox));
     rows.append(divider(8));
 
-    // Calendar: left out while the first events are still loading.
+    // Calendar: left out while the first events are still loading (a page
+    // loaded once keeps the section while it loads again).
     const QList<DeduplicatedCalendarEvent> events = DeduplicatedCalendarEvent::deduplicate(snapshot.calendarEvents);
-    if (!(events.isEmpty() && state.isLoading)) {
+    if (!(events.isEmpty() && state.isLoading && !state.hasLoaded)) {
         HomeRow header = rowOfKind(K::SectionHeader, S::Calendar);
         header.taskCount = events.size();
         rows.append(std::move(header));

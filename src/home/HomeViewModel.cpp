@@ -85,10 +85,9 @@ quint64 HomeViewModel::beginLoad()
     const quint64 generation = ++m_generation;
     if (!m_isLoading) {
         m_isLoading = true;
-        // Once loaded, the page shows the same rows while it loads again,
-        // unless it has no events (the calendar section waits for them):
+        // Once loaded, the page shows the same rows while it loads again:
         // those rows are not made again.
-        if (!hasLoaded() || m_snapshot.calendarEvents.isEmpty()) {
+        if (!hasLoaded()) {
             touch();
             Q_EMIT changed();
         }

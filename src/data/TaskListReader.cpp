@@ -3,7 +3,12 @@
 #include "data/CompactReply.h"
 #include "data/NewRecordId.h"
 
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,27 +111,74 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
     }
 }
 
+void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array row, CompactReply::Texts &shared)
+{
+    RowExtras extras;
+    CompactReply::forEachCell(row, columns, [&](TaskColumn column, simdjson::dom::element value) {
+        fillColumn(t, column, value, shared, extras);
+    });
+    if (!extras.hasId)
+        t.id = NewRecordId::make();
+    if (t.links.isEmpty())
+        t.links = CompactReply::text(extras.linksProperty);
+    if (t.projectId.isEmpty())
+        t.projectId = shared.of(extras.projectProperty);
+}
+
+// Rows from this many on are read in parts side by side.
+constexpr qsizetype rowsPerPart = 20000;
+constexpr int maxParts = 4;
+
 std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
 {
-    CompactReply::Texts shared;
-    const auto columnOf = [](std::string_view name) {
-        return CompactReply::columnNamed(taskListColumns, name, TaskColumn::Unknown);
+    simdjson::dom::array fields, rows;
+    if (data["fields"].get_array().get(fields) || data["rows"].get_array().get(rows))
+        return std::nullopt;
+    QList<TaskColumn> columns;
+    for (simdjson::dom::element field : fields)
+        columns.append(CompactReply::columnNamed(taskListColumns,
+                                                 CompactReply::string(field).value_or(std::string_view()),
+                                                 TaskColumn::Unknown));
+    // The records are made in place, part by part: a large list (100,000
+    // tasks) is read by a few threads at once, each filling its own range of
+    // the list in order, with its own shared texts (a repeated text is one
+    // string within a part).
+    const qsizetype count = qsizetype(rows.size());
+    QList<TaskItem> items(count);
+    TaskItem *records = items.data();
+    const int hardware = int(std::thread::hardware_concurrency());
+    const int parts = int(std::clamp<qsizetype>(count / rowsPerPart, 1, std::clamp(hardware, 1, maxParts)));
+    std::atomic<bool> failed{false};
+    const auto readPart = [&](int part) {
+        const qsizetype begin = count * part / parts;
+        const qsizetype end = count * (part + 1) / parts;
+        CompactReply::Texts shared;
+        qsizetype at = 0;
+        for (simdjson::dom::element rowValue : rows) {
+            if (at >= end || failed)
+                return;
+            if (at < begin) {
+                ++at;
+                continue;
+            }
+            simdjson::dom::array row;
+            if (rowValue.get_array().get(row)) {
+                failed = true;
+                return;
+            }
+            fillRow(records[at], columns, row, shared);
+            ++at;
+        }
     };
-    return CompactReply::rows<TaskItem, TaskColumn>(data, columnOf, [&shared](QList<TaskItem> &items,
-                                                                             const QList<TaskColumn> &columns,
-                                                                             simdjson::dom::array row) {
-        TaskItem &t = items.emplaceBack(); // built in place: 100,000 records are not moved again
-        RowExtras extras;
-        CompactReply::forEachCell(row, columns, [&](TaskColumn column, simdjson::dom::element value) {
-            fillColumn(t, column, value, shared, extras);
-        });
-        if (!extras.hasId)
-            t.id = NewRecordId::make();
-        if (t.links.isEmpty())
-            t.links = CompactReply::text(extras.linksProperty);
-        if (t.projectId.isEmpty())
-            t.projectId = shared.of(extras.projectProperty);
-    });
+    std::vector<std::future<void>> others;
+    for (int part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, readPart, part));
+    readPart(0);
+    for (std::future<void> &other : others)
+        other.get();
+    if (failed)
+        return std::nullopt;
+    return items;
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 // TaskItem::fromJson reads ({"fields":[...],"rows":[[...],...]}, a fifth of the whole
 // objects' size at 100,000 tasks), and the reply is read with simdjson
 // instead of building a QJsonDocument of it first. Texts that repeat over
-// the rows (files, states, projects, areas, tags) are one shared string each.
+// the rows (files, states, projects, areas, tags) are one shared string each
+// (within each part: a long list is read in a few parts side by side).
 // A halvornd that does not know the compact form answers with the whole task
 // objects; those are read as TaskItem::fromJson reads them.
 class TaskListReader

@@ -122,7 +122,9 @@ void HomeContentView::rebuild()
 {
     refreshHeader();
     const int scroll = m_list->verticalScrollBar()->value();
-    m_rows->setRows(HomeRowsModel::build(*m_model));
+    // The rows a load built in the background, else made here.
+    std::optional<QList<HomeRow>> built = m_model->takeBuiltRows();
+    m_rows->setRows(built ? std::move(*built) : HomeRowsModel::build(*m_model));
     m_rowWidgets.clear();
     for (int i = 0; i < m_rows->rowCount(); ++i) {
         const HomeRow &row = m_rows->row(i);
@@ -133,7 +135,7 @@ void HomeContentView::rebuild()
                 m_model, [this](const QString &id) { openSource(id); }, m_list->viewport());
             break;
         case HomeRow::Kind::SectionHeader:
-            widget = new HomeSectionHeader(row.section, m_model, m_list->viewport());
+            widget = new HomeSectionHeader(row.section, m_model, row.taskCount, m_list->viewport());
             break;
         default:
             break;

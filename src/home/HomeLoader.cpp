@@ -116,9 +116,16 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
             snapshot.mailboxCounts.insert(source.id, unreadCount(source));
 
+    // The three selections read the same lists and are independent: made at
+    // the same time, a large tree's page waits for the longest only.
+    auto stuckPicked = std::async(std::launch::async,
+                                  [&tasks, &projectRows] { return HomeSelection::stuckProjects(tasks, projectRows); });
+    auto activePicked = std::async(std::launch::async, [&tasks, &projectRows, today] {
+        return HomeSelection::activeProjects(tasks, projectRows, today);
+    });
     snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
-    snapshot.stuckProjects = HomeSelection::stuckProjects(tasks, projectRows);
-    snapshot.activeProjects = HomeSelection::activeProjects(tasks, projectRows, today);
+    snapshot.stuckProjects = stuckPicked.get();
+    snapshot.activeProjects = activePicked.get();
     snapshot.calendarEvents = HomeCalendarQuery::loadEvents(calendarFilter);
     snapshot.availableCalendars = HomeCalendarQuery::loadCalendars();
     return snapshot;

@@ -41,6 +41,7 @@ struct HomeRow {
     // ShowAll: where it leads.
     NavigationItem target = NavigationItem::Tasks;
     // ProjectHeader: the project's task count and whether it is open.
+    // SectionHeader: the count its badge shows.
     qint64 taskCount = 0;
     bool expanded = false;
 

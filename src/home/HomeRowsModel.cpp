@@ -1,7 +1,9 @@
 #include "home/HomeRowsModel.h"
 
+#include "home/HomeSelection.h"
 #include "home/HomeViewModel.h"
 #include "base/L.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 
@@ -68,38 +70,47 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
 void HomeRowsModel::setRows(QList<HomeRow> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
+    runInBackground([old = std::move(rows)] {});
 }
 
 QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
 {
+    return build(model.snapshot(), model.pageState());
+}
+
+QList<HomeRow> HomeRowsModel::build(const HomeSnapshot &snapshot, const HomePageState &state)
+{
     using K = HomeRow::Kind;
     using S = HomeSection;
-    // The active projects are worked out once, and the list is sized for
-    // every row up front: rows hold whole records, and growing the list
-    // moved each of them again.
-    const HomeSnapshot &snapshot = model.snapshot();
-    const bool showActive = !snapshot.activeProjects.isEmpty() && !model.isCollapsed(S::ActiveProjects);
-    const QList<ActiveProject> active = showActive ? model.filteredActiveProjects() : QList<ActiveProject>();
+    // The filters are applied while the rows are made, without copying the
+    // filtered lists first: only the tasks shown are copied into rows, and
+    // the rest are only counted. The list is sized for every row up front:
+    // rows hold whole records, and growing the list moved each of them again.
+    const bool showActive = !snapshot.activeProjects.isEmpty() && !state.isCollapsed(S::ActiveProjects);
     qsizetype expected = 16 + maxWorkTasks + maxStuckProjects + snapshot.calendarEvents.size();
-    for (const ActiveProject &entry : active)
-        expected += 2 + std::min<qsizetype>(entry.tasks.size(), maxProjectTasks);
+    if (showActive)
+        for (const ActiveProject &entry : snapshot.activeProjects)
+            expected += 2 + std::min<qsizetype>(entry.tasks.size(), maxProjectTasks);
     QList<HomeRow> rows;
     rows.reserve(expected);
     rows.append(rowOfKind(K::Inbox));
     rows.append(divider(8));
 
-    // Calendar: left out while the first events are still loading.
-    const QList<DeduplicatedCalendarEvent> events = model.calendarRows();
-    if (!(events.isEmpty() && model.isLoading())) {
-        rows.append(rowOfKind(K::SectionHeader, S::Calendar));
-        if (!model.isCollapsed(S::Calendar)) {
+    // Calendar: left out while the first events are still loading (a page
+    // loaded once keeps the section while it loads again).
+    const QList<DeduplicatedCalendarEvent> events = DeduplicatedCalendarEvent::deduplicate(snapshot.calendarEvents);
+    if (!(events.isEmpty() && state.isLoading && !state.hasLoaded)) {
+        HomeRow header = rowOfKind(K::SectionHeader, S::Calendar);
+        header.taskCount = events.size();
+        rows.append(std::move(header));
+        if (!state.isCollapsed(S::Calendar)) {
             if (events.isEmpty()) {
                 rows.append(textRow(K::Empty, S::Calendar, L::text(QStringLiteral("home.noEvents")),
                                     QStringLiteral("calendar.badge.checkmark")));
             } else {
-                const bool showDate = !model.calendarFilter().showTodayOnly;
+                const bool showDate = !state.calendarFilter.showTodayOnly;
                 for (const DeduplicatedCalendarEvent &event : events) {
                     HomeRow row = rowOfKind(K::Event, S::Calendar);
                     row.event = event;
@@ -111,20 +122,32 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
         rows.append(divider(4));
     }
 
-    rows.append(rowOfKind(K::SectionHeader, S::TodayWork));
-    if (!model.isCollapsed(S::TodayWork)) {
-        const QList<TaskItem> tasks = model.filteredTodayTasks();
-        if (model.isLoading() && !model.hasLoaded()) {
+    // The work section: its first tasks and how many pass the filter.
+    const auto workPasses = HomeSelection::taskFilter(state.taskFilter, state.today);
+    QList<const TaskItem *> work;
+    qsizetype workCount = 0;
+    for (const TaskItem &task : snapshot.todayTasks) {
+        if (!workPasses(task))
+            continue;
+        if (work.size() < maxWorkTasks)
+            work.append(&task);
+        ++workCount;
+    }
+    HomeRow workHeader = rowOfKind(K::SectionHeader, S::TodayWork);
+    workHeader.taskCount = workCount;
+    rows.append(std::move(workHeader));
+    if (!state.isCollapsed(S::TodayWork)) {
+        if (state.isLoading && !state.hasLoaded) {
             rows.append(textRow(K::Loading, S::TodayWork, L::text(QStringLiteral("home.loadingTasks"))));
-        } else if (tasks.isEmpty()) {
+        } else if (workCount == 0) {
             rows.append(textRow(K::Empty, S::TodayWork, L::text(QStringLiteral("home.noTasksForToday")),
                                 QStringLiteral("checkmark.circle")));
         } else {
-            for (qsizetype i = 0; i < tasks.size() && i < maxWorkTasks; ++i)
-                rows.append(taskRow(tasks.at(i), S::TodayWork, false));
-            if (tasks.size() > maxWorkTasks) {
+            for (const TaskItem *task : std::as_const(work))
+                rows.append(taskRow(*task, S::TodayWork, false));
+            if (workCount > maxWorkTasks) {
                 HomeRow more = textRow(K::ShowAll, S::TodayWork,
-                                       L::format(QStringLiteral("home.showAllTasks"), {qint64(tasks.size())}));
+                                       L::format(QStringLiteral("home.showAllTasks"), {qint64(workCount)}));
                 more.target = NavigationItem::Tasks;
                 rows.append(more);
             }
@@ -133,31 +156,51 @@ QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)
     rows.append(divider(4));
 
     if (!snapshot.activeProjects.isEmpty()) {
+        // The projects that keep a task under the filter, each with the
+        // count of those tasks and its first few; the header counts them.
+        const qsizetype headerAt = rows.size();
         rows.append(rowOfKind(K::SectionHeader, S::ActiveProjects));
-        if (showActive) {
-            for (const ActiveProject &entry : active) {
-                HomeRow header = rowOfKind(K::ProjectHeader, S::ActiveProjects);
-                header.project = entry.project;
-                header.taskCount = entry.tasks.size();
-                header.expanded = model.isProjectExpanded(entry.project.id);
-                const bool expanded = header.expanded;
-                rows.append(std::move(header));
-                if (!expanded)
+        const auto projectPasses = HomeSelection::taskFilter(state.projectFilter, state.today);
+        qsizetype activeCount = 0;
+        QList<const TaskItem *> shown;
+        for (const ActiveProject &entry : snapshot.activeProjects) {
+            shown.clear();
+            qsizetype taskCount = 0;
+            for (const TaskItem &task : entry.tasks) {
+                if (!projectPasses(task))
                     continue;
-                for (qsizetype i = 0; i < entry.tasks.size() && i < maxProjectTasks; ++i)
-                    rows.append(taskRow(entry.tasks.at(i), S::ActiveProjects, true));
-                if (entry.tasks.size() > maxProjectTasks)
-                    rows.append(textRow(K::MoreTasks, S::ActiveProjects,
-                                        L::format(QStringLiteral("home.moreTasks"),
-                                                  {qint64(entry.tasks.size() - maxProjectTasks)})));
+                if (shown.size() < maxProjectTasks)
+                    shown.append(&task);
+                ++taskCount;
             }
+            if (taskCount == 0)
+                continue;
+            ++activeCount;
+            if (!showActive)
+                continue;
+            HomeRow header = rowOfKind(K::ProjectHeader, S::ActiveProjects);
+            header.project = entry.project;
+            header.taskCount = taskCount;
+            header.expanded = state.expandedProjects.contains(entry.project.id);
+            const bool expanded = header.expanded;
+            rows.append(std::move(header));
+            if (!expanded)
+                continue;
+            for (const TaskItem *task : std::as_const(shown))
+                rows.append(taskRow(*task, S::ActiveProjects, true));
+            if (taskCount > maxProjectTasks)
+                rows.append(textRow(K::MoreTasks, S::ActiveProjects,
+                                    L::format(QStringLiteral("home.moreTasks"), {qint64(taskCount - maxProjectTasks)})));
         }
+        rows[headerAt].taskCount = activeCount;
         rows.append(divider(4));
     }
 
     if (!snapshot.stuckProjects.isEmpty()) {
-        rows.append(rowOfKind(K::SectionHeader, S::StuckProjects));
-        if (!model.isCollapsed(S::StuckProjects)) {
+        HomeRow header = rowOfKind(K::SectionHeader, S::StuckProjects);
+        header.taskCount = snapshot.stuckProjects.size();
+        rows.append(std::move(header));
+        if (!state.isCollapsed(S::StuckProjects)) {
             const QList<ProjectInfo> &stuck = snapshot.stuckProjects;
             for (qsizetype i = 0; i < stuck.size() && i < maxStuckProjects; ++i) {
                 HomeRow row = rowOfKind(K::StuckProject, S::StuckProjects);

@@ -131,8 +131,9 @@ private:
 };
 } // namespace
 
-HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, QWidget *parent)
+HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, qint64 count, QWidget *parent)
     : QWidget(parent)
+    , m_count(count)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 6);
@@ -151,7 +152,6 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
         connect(bar, &CompactCalendarFilterBar::settingsApplied, model, &HomeViewModel::setCalendarFilter,
                 Qt::QueuedConnection);
         m_filterBar = bar;
-        m_count = model->calendarRows().size();
         break;
     }
     case HomeSection::TodayWork: {
@@ -161,7 +161,6 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
         auto *bar = new SimpleTimeFilterBar(model->taskFilter(), this);
         connect(bar, &SimpleTimeFilterBar::settingsApplied, model, &HomeViewModel::setTaskFilter, Qt::QueuedConnection);
         m_filterBar = bar;
-        m_count = model->filteredTodayTasks().size();
         break;
     }
     case HomeSection::ActiveProjects: {
@@ -172,14 +171,12 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
         connect(bar, &SimpleTimeFilterBar::settingsApplied, model, &HomeViewModel::setProjectFilter,
                 Qt::QueuedConnection);
         m_filterBar = bar;
-        m_count = model->filteredActiveProjects().size();
         break;
     }
     case HomeSection::StuckProjects:
         setObjectName(QStringLiteral("stuckProjectsHeader"));
         m_fold = new HomeFoldButton(collapsed, QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(),
                                     L::text(QStringLiteral("home.stuckProjects")), this);
-        m_count = model->snapshot().stuckProjects.size();
         badgeText = NamedColor::orange();
         badgeFill = HomeStyle::withAlpha(NamedColor::orange(), 0.15);
         break;

@@ -14,7 +14,8 @@ class HomeSectionHeader : public QWidget
 {
     Q_OBJECT
 public:
-    HomeSectionHeader(HomeSection section, HomeViewModel *model, QWidget *parent = nullptr);
+    // `count` is the number the badge shows (the rows' count of the section).
+    HomeSectionHeader(HomeSection section, HomeViewModel *model, qint64 count, QWidget *parent = nullptr);
 
     QAbstractButton *foldButton() const { return m_fold; }
     QAbstractButton *foldAllButton() const { return m_foldAll; }

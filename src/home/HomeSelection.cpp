@@ -145,7 +145,7 @@ bool HomeSelection::projectGoesBefore(const ActiveProject &a, const ActiveProjec
     return a.tasks.size() > b.tasks.size();
 }
 
-QList<TaskItem> HomeSelection::filterTasks(const QList<TaskItem> &tasks, const TaskFilterSettings &filter, QDate today)
+std::function<bool(const TaskItem &)> HomeSelection::taskFilter(const TaskFilterSettings &filter, QDate today)
 {
     std::optional<QDateTime> windowEnd;
     if (filter.showTodayOnly)
@@ -155,18 +155,26 @@ QList<TaskItem> HomeSelection::filterTasks(const QList<TaskItem> &tasks, const T
     else if (filter.showNextMonthOnly)
         windowEnd = startOf(today.addDays(30));
     const QDateTime startOfToday = startOf(today);
-
-    QList<TaskItem> result;
-    for (const TaskItem &task : tasks) {
+    return [windowEnd, startOfToday, overdueOnly = filter.showOverdueOnly,
+            focusOnly = filter.showFocusOnly](const TaskItem &task) {
         if (windowEnd && !((task.deadline && *task.deadline < *windowEnd)
                            || (task.scheduled && *task.scheduled < *windowEnd)))
-            continue;
-        if (filter.showOverdueOnly && !(task.deadline && *task.deadline < startOfToday))
-            continue;
-        if (filter.showFocusOnly && !task.isFocus)
-            continue;
-        result.append(task);
-    }
+            return false;
+        if (overdueOnly && !(task.deadline && *task.deadline < startOfToday))
+            return false;
+        if (focusOnly && !task.isFocus)
+            return false;
+        return true;
+    };
+}
+
+QList<TaskItem> HomeSelection::filterTasks(const QList<TaskItem> &tasks, const TaskFilterSettings &filter, QDate today)
+{
+    const auto passes = taskFilter(filter, today);
+    QList<TaskItem> result;
+    for (const TaskItem &task : tasks)
+        if (passes(task))
+            result.append(task);
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <functional>
+
 // How the home page picks its work and its projects from halvornd's task and
 // project rows. Pure functions: `today` is the current local day, passed in
 // so the rules can be tried on any day.
@@ -35,7 +37,9 @@ public:
     static QList<ActiveProject> activeProjects(const QList<TaskItem> &tasks, const QList<QJsonObject> &projectRows,
                                                QDate today);
 
-    // The time window, overdue and focus filter, order kept.
+    // The time window, overdue and focus filter as a test of one task.
+    static std::function<bool(const TaskItem &)> taskFilter(const TaskFilterSettings &filter, QDate today);
+    // The same filter over a list, order kept.
     static QList<TaskItem> filterTasks(const QList<TaskItem> &tasks, const TaskFilterSettings &filter, QDate today);
     // Each project with its filtered tasks; projects left without tasks drop.
     static QList<ActiveProject> filterProjects(const QList<ActiveProject> &projects, const TaskFilterSettings &filter,

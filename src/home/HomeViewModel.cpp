@@ -5,6 +5,7 @@
 #include "home/HomeCalendarQuery.h"
 #include "home/HomeInboxSources.h"
 #include "home/HomeLoader.h"
+#include "home/HomeRowsModel.h"
 #include "home/HomeSelection.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -59,7 +60,7 @@ HomeViewModel::~HomeViewModel()
 {
     // A home page closed over a large tree (the user went to another page):
     // its records are let go in the background, not while the next page opens.
-    runInBackground([snapshot = std::move(m_snapshot)] {});
+    runInBackground([snapshot = std::move(m_snapshot), built = std::move(m_builtRows)] {});
 }
 
 QDate HomeViewModel::today() const
@@ -84,7 +85,12 @@ quint64 HomeViewModel::beginLoad()
     const quint64 generation = ++m_generation;
     if (!m_isLoading) {
         m_isLoading = true;
-        Q_EMIT changed();
+        // Once loaded, the page shows the same rows while it loads again:
+        // those rows are not made again.
+        if (!hasLoaded()) {
+            touch();
+            Q_EMIT changed();
+        }
     }
     return generation;
 }
@@ -94,18 +100,50 @@ void HomeViewModel::reload()
     const quint64 generation = beginLoad();
     const CalendarFilterSettings calendarFilter = m_calendarFilter;
     const QDate day = today();
-    runInBackground([this, self = QPointer(this), generation, calendarFilter, day] {
+    // The page as it will be once this load publishes, if nothing changes
+    // meanwhile: loaded, with the open projects the expansion rules give.
+    HomePageState state = pageState();
+    state.isLoading = false;
+    state.hasLoaded = true;
+    const quint64 version = m_rowsVersion;
+    const Expansion expansion{m_expandedProjects, m_expandedLoaded, false};
+    const bool allExpanded = m_allExpanded;
+    const qsizetype previousActive = m_snapshot.activeProjects.size();
+    runInBackground([this, self = QPointer(this), generation, calendarFilter, day, state = std::move(state), version,
+                     expansion, allExpanded, previousActive]() mutable {
         HomeSnapshot snapshot = HomeLoader::load(HomeInboxSources::enabledSources(), calendarFilter, day);
-        runOnMain(self, [this, generation, snapshot = std::move(snapshot)]() mutable {
-            publish(generation, std::move(snapshot));
+        BuiltRows built;
+        built.version = version;
+        built.expansion = expansionAfterLoad(expansion, allExpanded, previousActive, snapshot.activeProjects,
+                                             storedExpandedProjects);
+        state.expandedProjects = built.expansion.projects;
+        built.rows = HomeRowsModel::build(snapshot, state);
+        runOnMain(self, [this, generation, snapshot = std::move(snapshot), built = std::move(built)]() mutable {
+            publish(generation, std::move(snapshot), std::move(built));
         });
     });
 }
 
+std::optional<QList<HomeRow>> HomeViewModel::takeBuiltRows()
+{
+    if (!m_builtRows || m_builtRows->version != m_rowsVersion)
+        return std::nullopt;
+    QList<HomeRow> rows = std::move(m_builtRows->rows);
+    m_builtRows.reset();
+    return rows;
+}
+
 void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot)
 {
-    if (generation < m_publishedGeneration)
+    publish(generation, std::move(snapshot), std::nullopt);
+}
+
+void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot, std::optional<BuiltRows> built)
+{
+    if (generation < m_publishedGeneration) {
+        runInBackground([old = std::move(snapshot), rows = std::move(built)] {});
         return;
+    }
     m_publishedGeneration = generation;
     // A calendar reload started before this load would be older than it.
     m_calendarGeneration = qMax(m_calendarGeneration, generation);
@@ -113,11 +151,31 @@ void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot)
     // The snapshot replaced holds the active projects' tasks, many thousands
     // of records in a large tree: they are let go in the background.
     std::swap(m_snapshot, snapshot);
-    runInBackground([old = std::move(snapshot)] {});
-    if (generation == m_generation)
+    const bool latest = generation == m_generation;
+    if (latest)
         m_isLoading = false;
     ++m_loadsPublished;
-    applyExpansionRules(previousActive);
+    // The rows built with the load fit when the page is what the load
+    // expected: no change since it began, and no newer load under way.
+    const bool builtFits = built && built->version == m_rowsVersion && latest;
+    // Rows not taken, and rows that do not fit, are let go in the background.
+    std::optional<BuiltRows> untaken = std::move(m_builtRows);
+    m_builtRows.reset();
+    if (builtFits) {
+        m_expandedProjects = built->expansion.projects;
+        m_expandedLoaded = built->expansion.loaded;
+        if (built->expansion.save)
+            saveExpandedProjects();
+    } else {
+        applyExpansionRules(previousActive);
+    }
+    touch();
+    if (builtFits) {
+        built->version = m_rowsVersion;
+        m_builtRows = std::move(built);
+        built.reset();
+    }
+    runInBackground([old = std::move(snapshot), untaken = std::move(untaken), unfit = std::move(built)] {});
     Q_EMIT changed();
     Q_EMIT loadFinished();
 }
@@ -132,6 +190,7 @@ void HomeViewModel::reloadCalendarEvents()
             if (generation != m_calendarGeneration)
                 return;
             m_snapshot.calendarEvents = std::move(events);
+            touch();
             Q_EMIT changed();
         });
     });
@@ -142,6 +201,7 @@ void HomeViewModel::setCalendarFilter(const CalendarFilterSettings &filter)
     m_calendarFilter = filter;
     reloadCalendarEvents();
     storeJson(calendarFilterKey, QJsonDocument(filter.toJson()));
+    touch();
     Q_EMIT changed();
 }
 
@@ -149,6 +209,7 @@ void HomeViewModel::setTaskFilter(const TaskFilterSettings &filter)
 {
     m_taskFilter = filter;
     storeJson(taskFilterKey, QJsonDocument(filter.toJson()));
+    touch();
     Q_EMIT changed();
 }
 
@@ -156,6 +217,7 @@ void HomeViewModel::setProjectFilter(const TaskFilterSettings &filter)
 {
     m_projectFilter = filter;
     storeJson(projectFilterKey, QJsonDocument(filter.toJson()));
+    touch();
     Q_EMIT changed();
 }
 
@@ -170,6 +232,22 @@ void HomeViewModel::loadFilterSettings()
     if (const auto doc = storedJson(projectFilterKey); doc && doc->isObject())
         if (const auto filter = TaskFilterSettings::fromJson(doc->object()))
             m_projectFilter = *filter;
+}
+
+HomePageState HomeViewModel::pageState() const
+{
+    HomePageState state;
+    state.calendarFilter = m_calendarFilter;
+    state.taskFilter = m_taskFilter;
+    state.projectFilter = m_projectFilter;
+    for (HomeSection section : {HomeSection::Calendar, HomeSection::TodayWork, HomeSection::ActiveProjects,
+                                HomeSection::StuckProjects})
+        state.collapsed[static_cast<size_t>(section)] = isCollapsed(section);
+    state.expandedProjects = m_expandedProjects;
+    state.isLoading = m_isLoading;
+    state.hasLoaded = hasLoaded();
+    state.today = today();
+    return state;
 }
 
 QList<TaskItem> HomeViewModel::filteredTodayTasks() const
@@ -210,18 +288,20 @@ bool HomeViewModel::isCollapsed(HomeSection section) const
 void HomeViewModel::toggleCollapsed(HomeSection section)
 {
     Defaults::standard().setValue(collapsedKey(section), !isCollapsed(section));
+    touch();
     Q_EMIT changed();
 }
 
-void HomeViewModel::loadExpandedProjects()
+std::optional<QSet<QString>> HomeViewModel::storedExpandedProjects()
 {
-    if (const auto doc = storedJson(expandedProjectsKey); doc && doc->isArray()) {
-        QSet<QString> ids;
-        for (const QJsonValue &value : doc->array())
-            if (value.isString())
-                ids.insert(value.toString());
-        m_expandedProjects = ids;
-    }
+    const auto doc = storedJson(expandedProjectsKey);
+    if (!doc || !doc->isArray())
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const QJsonValue &value : doc->array())
+        if (value.isString())
+            ids.insert(value.toString());
+    return ids;
 }
 
 void HomeViewModel::saveExpandedProjects()
@@ -231,31 +311,43 @@ void HomeViewModel::saveExpandedProjects()
     storeJson(expandedProjectsKey, QJsonDocument(QJsonArray::fromStringList(ids)));
 }
 
-void HomeViewModel::applyExpansionRules(qsizetype previousActiveCount)
+HomeViewModel::Expansion HomeViewModel::expansionAfterLoad(Expansion current, bool allExpanded,
+                                                           qsizetype previousActiveCount,
+                                                           const QList<ActiveProject> &active,
+                                                           const std::function<std::optional<QSet<QString>>()> &stored)
 {
-    const QList<ActiveProject> &active = m_snapshot.activeProjects;
+    current.save = false;
     if (active.isEmpty()) {
         // The section is gone; its entry rule runs again when it returns.
-        m_expandedLoaded = false;
-        return;
+        current.loaded = false;
+        return current;
     }
-    if (!m_expandedLoaded) {
-        m_expandedLoaded = true;
-        loadExpandedProjects();
-        if (m_expandedProjects.isEmpty() && m_allExpanded)
+    if (!current.loaded) {
+        current.loaded = true;
+        if (auto ids = stored())
+            current.projects = std::move(*ids);
+        if (current.projects.isEmpty() && allExpanded)
             for (const ActiveProject &entry : active)
-                m_expandedProjects.insert(entry.project.id);
-        return;
+                current.projects.insert(entry.project.id);
+        return current;
     }
-    if (active.size() == previousActiveCount || !m_allExpanded)
-        return;
-    bool added = false;
+    if (active.size() == previousActiveCount || !allExpanded)
+        return current;
     for (const ActiveProject &entry : active)
-        if (!m_expandedProjects.contains(entry.project.id)) {
-            m_expandedProjects.insert(entry.project.id);
-            added = true;
+        if (!current.projects.contains(entry.project.id)) {
+            current.projects.insert(entry.project.id);
+            current.save = true;
         }
-    if (added)
+    return current;
+}
+
+void HomeViewModel::applyExpansionRules(qsizetype previousActiveCount)
+{
+    Expansion result = expansionAfterLoad(Expansion{m_expandedProjects, m_expandedLoaded, false}, m_allExpanded,
+                                          previousActiveCount, m_snapshot.activeProjects, storedExpandedProjects);
+    m_expandedProjects = std::move(result.projects);
+    m_expandedLoaded = result.loaded;
+    if (result.save)
         saveExpandedProjects();
 }
 
@@ -266,6 +358,7 @@ void HomeViewModel::setProjectExpanded(const QString &projectId, bool expanded)
     else
         m_expandedProjects.remove(projectId);
     saveExpandedProjects();
+    touch();
     Q_EMIT changed();
 }
 
@@ -278,6 +371,7 @@ void HomeViewModel::toggleAllProjects()
         for (const ActiveProject &entry : filteredActiveProjects())
             m_expandedProjects.insert(entry.project.id);
     saveExpandedProjects();
+    touch();
     Q_EMIT changed();
 }
 
@@ -297,6 +391,7 @@ void HomeViewModel::reorderInbox(const QString &from, const QString &to)
             if (source.id == id)
                 sources.append(source);
     m_snapshot.sources = sources;
+    touch();
     Q_EMIT changed();
 }
 

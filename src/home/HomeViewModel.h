@@ -3,6 +3,8 @@
 #include "data/filters/CalendarFilterSettings.h"
 #include "data/filters/TaskFilterSettings.h"
 #include "home/DeduplicatedCalendarEvent.h"
+#include "home/HomePageState.h"
+#include "home/HomeRow.h"
 #include "home/HomeSection.h"
 #include "home/HomeSnapshot.h"
 
@@ -11,6 +13,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 // The state of the home page: the last full load, the three filters, the
 // fold flags and the open active projects, with their persistence. Loads run
 // in the background and carry a generation number: a load that finishes
@@ -18,6 +23,10 @@
 // its pending results. Data changes announced by gtdDataDidChange, and
 // changes of the inbox sources (inboxSourcesDidChange), reload
 // after a short pause, so a burst of writes costs one load.
+// A load also builds the page's rows in the background, from the state the
+// page had when it began: handed over with the snapshot, they are the rows
+// unless that state changed meanwhile, so a large tree's thousands of rows
+// are not made on the GUI thread.
 class HomeViewModel : public QObject
 {
     Q_OBJECT
@@ -37,6 +46,12 @@ public:
     // loading; publish takes its snapshot unless a newer load has published.
     quint64 beginLoad();
     void publish(quint64 generation, HomeSnapshot snapshot);
+    // Counts every change of what the rows are built from (the snapshot and
+    // the page state).
+    quint64 rowsVersion() const { return m_rowsVersion; }
+    // The rows a load built in the background, when nothing they were built
+    // from changed since; taken once.
+    std::optional<QList<HomeRow>> takeBuiltRows();
     quint64 loadsStarted() const { return m_generation; }
     // Whether a reload asked for waits for its pause to end.
     bool isReloadScheduled() const { return m_reloadTimer.isActive(); }
@@ -53,6 +68,9 @@ public:
     void setCalendarFilter(const CalendarFilterSettings &filter);
     void setTaskFilter(const TaskFilterSettings &filter);
     void setProjectFilter(const TaskFilterSettings &filter);
+
+    // Everything the rows are built from besides the snapshot.
+    HomePageState pageState() const;
 
     QList<TaskItem> filteredTodayTasks() const;
     QList<ActiveProject> filteredActiveProjects() const;
@@ -79,15 +97,38 @@ public:
 
     static QString collapsedKey(HomeSection section);
 
+    // The open active projects once a load publishes: the stored set on the
+    // first load that has active projects (all of them when none is stored
+    // and all are open); later, while all are open, the projects new to the
+    // list join. `save` says the set is to be stored again.
+    struct Expansion
+    {
+        QSet<QString> projects;
+        bool loaded = false;
+        bool save = false;
+    };
+    static Expansion expansionAfterLoad(Expansion current, bool allExpanded, qsizetype previousActiveCount,
+                                        const QList<ActiveProject> &active,
+                                        const std::function<std::optional<QSet<QString>>()> &stored);
+
 Q_SIGNALS:
     void changed();
     void loadFinished();
 
 private:
+    struct BuiltRows
+    {
+        quint64 version = 0;
+        Expansion expansion;
+        QList<HomeRow> rows;
+    };
+
+    void publish(quint64 generation, HomeSnapshot snapshot, std::optional<BuiltRows> built);
     void loadFilterSettings();
-    void loadExpandedProjects();
+    static std::optional<QSet<QString>> storedExpandedProjects();
     void saveExpandedProjects();
     void applyExpansionRules(qsizetype previousActiveCount);
+    void touch() { ++m_rowsVersion; }
 
     HomeSnapshot m_snapshot;
     bool m_isLoading = true;
@@ -95,6 +136,8 @@ private:
     quint64 m_publishedGeneration = 0;
     quint64 m_loadsPublished = 0;
     quint64 m_calendarGeneration = 0;
+    quint64 m_rowsVersion = 0;
+    std::optional<BuiltRows> m_builtRows;
     QTimer m_reloadTimer;
 
     CalendarFilterSettings m_calendarFilter;

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -224,6 +225,56 @@ TEST(TaskListReaderReplies, WholeObjectsAreReadAndOtherRepliesGiveNothing)
     EXPECT_TRUE(extra->first().taskId.isEmpty());
     EXPECT_FALSE(extra->first().id.isEmpty());
     EXPECT_EQ(extra->first().state, QStringLiteral("TODO"));
+}
+
+// A long list is read in parts side by side: every record is the one its
+// row gives when read as a whole object, in the reply's order, whichever
+// part read it; a broken row in the last part spoils the whole reply.
+TEST(TaskListReaderReplies, ALongListReadInPartsGivesEveryRowsRecordInOrder)
+{
+    static const char *const states[] = {"NEXT", "TODO", "WAITING", "DONE", "PROJECT"};
+    const int count = 90000;
+    QByteArray rows;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rows += (i ? ",[" : "[");
+        rows += (i % 97 == 0 ? QByteArray("null") : "\"t-" + n + "\"");
+        rows += ",\"Task \\\"" + n + "\\\" \xc3\xa6\",\"" + states[i % 5] + "\",\"/g/Areas/f" + QByteArray::number(i % 7)
+            + ".org\"," + QByteArray::number(i % 400 + 1) + ",";
+        rows += (i % 3 == 0 ? QByteArray("null") : "\"2026-0" + QByteArray::number(i % 9 + 1) + "-1" + QByteArray::number(i % 10)
+                                                        + "T0" + QByteArray::number(i % 10) + ":30:00Z\"");
+        rows += ",\"" + (i % 4 == 0 ? QByteArray() : "p-" + QByteArray::number(i % 300)) + "\",";
+        rows += (i % 4 == 0 ? "\"p-" + QByteArray::number(i % 11) + "\"" : QByteArray("null"));
+        rows += (i % 5 == 0 ? ",[\"a\",\"b" + QByteArray::number(i % 3) + "\"]" : ",[]");
+        rows += (i % 6 == 0 ? ",\"t\"]" : ",null]");
+    }
+    const QByteArray data = R"({"fields":["task_id","title","state","file","line","deadline","project_id",)"
+                            R"("properties.PROJECT","tags","properties.FOCUS"],"rows":[)" + rows + "]}";
+    const auto objects = CompactRows::objects(QJsonDocument::fromJson(data).object());
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->size(), count);
+
+    const auto read = TaskListReader::read(R"({"success":true,"data":)" + data + "}");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), count);
+    QSet<QString> newIds;
+    for (qsizetype i = 0; i < count; ++i) {
+        TaskItem expected = TaskItem::fromJson(objects->at(i).toObject());
+        if (i % 97 == 0) {
+            // No id in the row: a new one, different for each such row.
+            EXPECT_FALSE(read->at(i).id.isEmpty());
+            newIds.insert(read->at(i).id);
+            expected.id = read->at(i).id;
+        }
+        expectSameRecord(read->at(i), expected);
+        if (::testing::Test::HasFailure())
+            FAIL() << "row " << i;
+    }
+    EXPECT_EQ(newIds.size(), (count + 96) / 97);
+
+    QByteArray broken = data;
+    broken.insert(broken.lastIndexOf("],[") + 1, ",3");
+    EXPECT_FALSE(TaskListReader::read(R"({"success":true,"data":)" + broken + "}").has_value());
 }
 
 // The byte reader of internet date-times keeps the rule of the text reader.

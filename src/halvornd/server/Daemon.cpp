@@ -10,6 +10,7 @@
 #include "halvornd/index/IndexUpdater.h"
 #include "halvornd/index/IndexWriter.h"
 #include "halvornd/mail/MailModule.h"
+#include "halvornd/org/Sha256.h"
 #include "halvornd/references/ReferenceChanges.h"
 #include "halvornd/references/ReferenceReads.h"
 #include "halvornd/reminders/ReminderMirror.h"
@@ -387,6 +388,8 @@ int Daemon::run()
     }
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // Wanted by the first scan, loaded while the configuration and the index are opened.
+    Sha256::preload();
     configureLogging(m_options);
     const sigset_t signals = blockStopSignals();
     if (!prepareCacheDir())

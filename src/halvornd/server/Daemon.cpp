@@ -388,8 +388,6 @@ int Daemon::run()
     }
     QElapsedTimer sinceStart;
     sinceStart.start();
-    // Wanted by the first scan, loaded while the configuration and the index are opened.
-    Sha256::preload();
     configureLogging(m_options);
     const sigset_t signals = blockStopSignals();
     if (!prepareCacheDir())
@@ -409,6 +407,9 @@ int Daemon::run()
     createSkeleton(settings.workspaces.first().root);
 
     GtdStore store(settings);
+    // Wanted by the first scan; loaded while the index is opened, which
+    // mostly waits for the disk.
+    Sha256::preload();
     std::unique_ptr<IndexUpdater> updater = openIndex(store, m_options.cacheDir);
     IndexUpdater *up = updater.get();
     store.onChanged = [up](const QStringList &paths, bool full) {

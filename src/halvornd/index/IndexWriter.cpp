@@ -136,9 +136,19 @@ void addDoneColumn(SQLite::Database &db)
 IndexWriter::IndexWriter(const QString &path)
 {
     const bool existed = QFile::exists(path);
+    // SQLite's count of the memory it holds takes a process-wide lock on
+    // each of its allocations; nothing here reads it. Only possible before
+    // SQLite's first use in the process (else it stays as it is).
+    static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemoryCount;
     const mode_t old = ::umask(077);
     try {
-        m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Without the connection's own lock, taken on every bind and step
+        // (some 350,000 times for a build of 10,000 rows): one thread at a
+        // time uses the connection, the stamps reader before any write, then
+        // the index updater under its lock.
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     } catch (...) {
         ::umask(old);
         throw;

@@ -16,6 +16,7 @@ namespace SQLite { class Database; }
 // The only read-write connection to <cache>/halvorn.db. The file is updated
 // in place (WAL, one transaction per batch, a passive checkpoint after each),
 // never replaced: Tarsel keeps one read-only connection open for its run.
+// One thread at a time uses a writer (the connection has no lock of its own).
 class IndexWriter
 {
 public:

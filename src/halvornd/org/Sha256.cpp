@@ -4,34 +4,85 @@
 
 #include <openssl/evp.h>
 
+#include <dlfcn.h>
+#include <thread>
+
 namespace {
 
-// One fetched algorithm for the process and one context per thread: fetching
-// and allocating them per call costs more than hashing a short entry.
-const EVP_MD *sha256Algorithm()
+// OpenSSL's libcrypto, loaded the first time a digest is asked for, or by
+// preload() while the daemon starts. Linked into halvornd it was loaded,
+// all of its 4.5 MB relocated, before main() on every start, with nothing
+// else able to run meanwhile. One fetched algorithm for the process: fetching
+// it per call costs more than hashing a short entry.
+struct Crypto
 {
-    static const EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return md;
+    decltype(&EVP_MD_CTX_new) contextNew = nullptr;
+    decltype(&EVP_MD_CTX_free) contextFree = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+    const EVP_MD *sha256 = nullptr;
+};
+
+template<typename Function>
+bool resolve(void *library, const char *name, Function &out)
+{
+    out = reinterpret_cast<Function>(::dlsym(library, name));
+    return out != nullptr;
 }
 
+Crypto load()
+{
+    // Never unloaded: the contexts of the threads live until they end.
+    void *library = ::dlopen(HALVORND_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return {};
+    Crypto out;
+    decltype(&EVP_MD_fetch) fetch = nullptr;
+    if (!resolve(library, "EVP_MD_fetch", fetch) || !resolve(library, "EVP_MD_CTX_new", out.contextNew)
+        || !resolve(library, "EVP_MD_CTX_free", out.contextFree) || !resolve(library, "EVP_DigestInit_ex", out.init)
+        || !resolve(library, "EVP_DigestUpdate", out.update) || !resolve(library, "EVP_DigestFinal_ex", out.final))
+        return {};
+    out.sha256 = fetch(nullptr, "SHA256", nullptr);
+    return out.sha256 ? out : Crypto{};
+}
+
+const Crypto &crypto()
+{
+    static const Crypto loaded = load();
+    return loaded;
+}
+
+// One context per thread: allocating one per call costs more than hashing a
+// short entry.
 struct ThreadDigestContext
 {
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    ~ThreadDigestContext() { EVP_MD_CTX_free(ctx); }
+    EVP_MD_CTX *ctx = crypto().contextNew ? crypto().contextNew() : nullptr;
+    ~ThreadDigestContext()
+    {
+        if (ctx)
+            crypto().contextFree(ctx);
+    }
 };
 
 bool opensslDigest(QByteArrayView bytes, unsigned char *out)
 {
+    const Crypto &c = crypto();
+    if (!c.sha256)
+        return false;
     thread_local ThreadDigestContext context;
-    const EVP_MD *md = sha256Algorithm();
     unsigned int length = 0;
-    return md && context.ctx && EVP_DigestInit_ex(context.ctx, md, nullptr) == 1
-        && EVP_DigestUpdate(context.ctx, bytes.data(), size_t(bytes.size())) == 1
-        && EVP_DigestFinal_ex(context.ctx, out, &length) == 1 && length == 32;
+    return context.ctx && c.init(context.ctx, c.sha256, nullptr) == 1
+        && c.update(context.ctx, bytes.data(), size_t(bytes.size())) == 1
+        && c.final(context.ctx, out, &length) == 1 && length == 32;
 }
 
 } // namespace
 
+void Sha256::preload()
+{
+    std::thread([] { crypto(); }).detach();
+}
 QByteArray Sha256::digest(QByteArrayView bytes)
 {
     QByteArray out(32, Qt::Uninitialized);

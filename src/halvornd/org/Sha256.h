@@ -6,10 +6,14 @@
 // SHA-256 through OpenSSL, which uses the processor's SHA instructions where
 // it has them: several times faster than QCryptographicHash on the many
 // short texts of a scan (every file and every entry is hashed). The result
-// is the same digest.
+// is the same digest. libcrypto is loaded when first needed (QCryptographicHash
+// answers when it cannot be).
 class Sha256
 {
 public:
+    // Loads libcrypto on a thread of its own, so that a start-up does other
+    // work meanwhile instead of waiting for it at the first digest.
+    static void preload();
     // The 32-byte digest.
     static QByteArray digest(QByteArrayView bytes);
     // The digest as 64 lowercase hex digits.

@@ -10,6 +10,7 @@
 #include "halvornd/index/IndexUpdater.h"
 #include "halvornd/index/IndexWriter.h"
 #include "halvornd/mail/MailModule.h"
+#include "halvornd/org/Sha256.h"
 #include "halvornd/references/ReferenceChanges.h"
 #include "halvornd/references/ReferenceReads.h"
 #include "halvornd/reminders/ReminderMirror.h"
@@ -406,6 +407,9 @@ int Daemon::run()
     createSkeleton(settings.workspaces.first().root);
 
     GtdStore store(settings);
+    // Wanted by the first scan; loaded while the index is opened, which
+    // mostly waits for the disk.
+    Sha256::preload();
     std::unique_ptr<IndexUpdater> updater = openIndex(store, m_options.cacheDir);
     IndexUpdater *up = updater.get();
     store.onChanged = [up](const QStringList &paths, bool full) {

@@ -1,53 +1,61 @@
 #include "halvornd/store/DateText.h"
 
 #include "halvornd/org/OrgDates.h"
+#include "halvornd/store/LocalZone.h"
 
 #include <QHash>
 
-#include <cstdlib>
+#include <algorithm>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <optional>
 
 namespace {
 
-// Values that follow from the time zone, remembered for the zone the TZ
-// variable names (none: the system's). The C library takes a process-wide
-// lock and looks at the zone file again on each conversion, so the scan's
-// threads queued there: each value is worked out once, shared by the
-// threads, and each thread keeps its own copy of those it used.
+// Values that follow from the time zone, remembered for one generation of
+// LocalZone. The C library takes a process-wide lock and, with no TZ set,
+// looks at the zone file again on each mktime(), so the scan's threads
+// queued there: each value is worked out once, shared by the threads, and
+// each thread keeps its own copy of those it used.
 struct ThreadMemo
 {
     QHash<qint64, qint64> values;
-    QByteArray zone;
+    quint64 generation = 0;
 };
 struct SharedMemo
 {
     std::mutex mutex;
     QHash<qint64, qint64> values;
-    QByteArray zone;
+    quint64 generation = 0;
 };
 
 constexpr qint64 offsetChanges = std::numeric_limits<qint64>::min();
 constexpr qint64 memoLimit = 100000;
 
+// The thread's memo, emptied when the zone changed or it grew too large.
+ThreadMemo &current(ThreadMemo &mine, quint64 generation)
+{
+    if (mine.generation != generation || mine.values.size() > memoLimit) {
+        mine.values.clear();
+        mine.generation = generation;
+    }
+    return mine;
+}
+
 template<typename Compute>
 qint64 remembered(ThreadMemo &mine, SharedMemo &shared, qint64 key, Compute compute)
 {
-    const char *tz = ::getenv("TZ");
-    const QByteArrayView zone = tz ? QByteArrayView(tz) : QByteArrayView("-");
-    if (mine.zone != zone || mine.values.size() > memoLimit) {
-        mine.values.clear();
-        mine.zone = zone.toByteArray();
-    }
+    const quint64 generation = LocalZone::system().generation();
+    current(mine, generation);
     if (const auto it = mine.values.constFind(key); it != mine.values.constEnd())
         return *it;
     std::optional<qint64> known;
     {
         std::lock_guard lock(shared.mutex);
-        if (shared.zone != zone || shared.values.size() > memoLimit) {
+        if (shared.generation != generation || shared.values.size() > memoLimit) {
             shared.values.clear();
-            shared.zone = zone.toByteArray();
+            shared.generation = generation;
         }
         if (const auto it = shared.values.constFind(key); it != shared.values.constEnd())
             known = *it;
@@ -55,48 +63,70 @@ qint64 remembered(ThreadMemo &mine, SharedMemo &shared, qint64 key, Compute comp
     if (!known) {
         known = compute();
         std::lock_guard lock(shared.mutex);
-        if (shared.zone == zone)
+        if (shared.generation == generation)
             shared.values.insert(key, *known);
     }
     mine.values.insert(key, *known);
     return *known;
 }
 
-// The offset from UTC of the local wall clock at an instant.
-qint64 offsetAt(qint64 secondsSinceEpoch)
+// The offset from UTC of the local wall clock at an instant, in the zone
+// the C library read at its last tzset() (LocalZone calls it on a change);
+// nullopt when the instant is out of its range.
+std::optional<qint64> offsetAt(qint64 secondsSinceEpoch)
 {
-    const QDateTime wall = OrgDates::epochToLocal(secondsSinceEpoch);
-    return QDateTime(wall.date(), wall.time(), Qt::UTC).toSecsSinceEpoch() - secondsSinceEpoch;
+    const time_t t = time_t(secondsSinceEpoch);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return std::nullopt;
+    const qint64 days = QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).toJulianDay() - 2440588;
+    return days * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - secondsSinceEpoch;
+}
+
+// The instant of a day's first minute, local wall clock `dayStart` (seconds
+// since 1970 read as UTC), when the zone has one offset from a day before
+// that day to a day after it (looked at every six hours): every wall clock
+// time of the day then occurs once, at that offset, which is what mktime()
+// answers for it. offsetChanges otherwise (a change of offset near the day,
+// where mktime() itself decides).
+qint64 plainDayStart(qint64 dayStart)
+{
+    const std::optional<qint64> near = offsetAt(dayStart);
+    if (!near)
+        return offsetChanges;
+    const std::optional<qint64> offset = offsetAt(dayStart - *near);
+    if (!offset)
+        return offsetChanges;
+    const qint64 first = dayStart - *offset;
+    for (qint64 at = first - 86400; at <= first + 2 * 86400; at += 6 * 3600)
+        if (offsetAt(std::min(at, first + 2 * 86400 - 1)) != offset)
+            return offsetChanges;
+    return first;
 }
 
 } // namespace
 
 qint64 DateText::localToEpoch(const QDate &date, const QTime &time)
 {
-    // A day whose first and last minute are a whole day's span apart in
-    // UTC has one offset all day: every wall clock time of it is that far
-    // from UTC. Two conversions per day, not one per minute that occurs.
+    // A day with one offset all day (and the day before and after): every
+    // wall clock time of it is that far from UTC. A few conversions per day,
+    // not one per minute that occurs.
     thread_local ThreadMemo days;
     static SharedMemo sharedDays;
-    constexpr qint64 lastMinute = 23 * 3600 + 59 * 60;
-    const qint64 start = remembered(days, sharedDays, date.toJulianDay(), [&date] {
-        const qint64 first = OrgDates::localToEpoch(date, QTime(0, 0));
-        const qint64 last = OrgDates::localToEpoch(date, QTime(23, 59));
-        return last - first == lastMinute ? first : offsetChanges;
-    });
+    const qint64 start = remembered(days, sharedDays, date.toJulianDay(),
+                                    [&date] { return plainDayStart((date.toJulianDay() - 2440588) * 86400); });
     if (start != offsetChanges && time.isValid())
         return start + time.hour() * 3600 + time.minute() * 60 + time.second();
 
-    // A day with a change of offset: each minute on its own, as the C library reads it.
-    thread_local QHash<qint64, qint64> memo;
+    // A day near a change of offset: each minute on its own, as the C library reads it.
+    thread_local ThreadMemo minutes;
+    ThreadMemo &memo = current(minutes, LocalZone::system().generation());
     const qint64 key = date.toJulianDay() * 1440 + time.hour() * 60 + time.minute();
-    auto it = memo.constFind(key);
-    if (it != memo.constEnd())
+    auto it = memo.values.constFind(key);
+    if (it != memo.values.constEnd())
         return *it + time.second();
-    if (memo.size() > memoLimit)
-        memo.clear();
     const qint64 epoch = OrgDates::localToEpoch(date, QTime(time.hour(), time.minute()));
-    memo.insert(key, epoch);
+    memo.values.insert(key, epoch);
     return epoch + time.second();
 }
 
@@ -108,25 +138,24 @@ QDateTime DateText::wallClockOf(qint64 secondsSinceEpoch)
     static SharedMemo sharedDays;
     const qint64 day = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 86400 : (secondsSinceEpoch - 86399) / 86400;
     const qint64 dayOffset = remembered(days, sharedDays, day, [day] {
-        const qint64 first = offsetAt(day * 86400);
-        return first == offsetAt(day * 86400 + 86399) ? first : offsetChanges;
+        const std::optional<qint64> first = offsetAt(day * 86400);
+        return first && first == offsetAt(day * 86400 + 86399) ? *first : offsetChanges;
     });
     if (dayOffset != offsetChanges)
         return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch + dayOffset, Qt::UTC);
 
     // A day with a change: the zone's offset is the same through each
     // minute (not each hour: some zones change on the half hour).
-    thread_local QHash<qint64, qint64> offsets;
+    thread_local ThreadMemo minutes;
+    ThreadMemo &offsets = current(minutes, LocalZone::system().generation());
     const qint64 minute = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 60 : (secondsSinceEpoch - 59) / 60;
-    auto it = offsets.constFind(minute);
+    auto it = offsets.values.constFind(minute);
     qint64 offset;
-    if (it != offsets.constEnd()) {
+    if (it != offsets.values.constEnd()) {
         offset = *it;
     } else {
-        if (offsets.size() > memoLimit)
-            offsets.clear();
-        offset = offsetAt(minute * 60);
-        offsets.insert(minute, offset);
+        offset = offsetAt(minute * 60).value_or(0);
+        offsets.values.insert(minute, offset);
     }
     return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch + offset, Qt::UTC);
 }

@@ -31,8 +31,9 @@ public:
     // A timestamp text from a file, e.g. a CREATED property; invalid when none.
     static QDateTime parseLocal(const QString &text);
 
-    // Local wall clock -> seconds since 1970, and the reverse, memoised per
-    // thread (the C library re-reads the zone on every call).
+    // Local wall clock -> seconds since 1970, and the reverse, the same as
+    // the C library's; memoised per day and forgotten when the zone changes
+    // (LocalZone).
     static qint64 localToEpoch(const QDate &date, const QTime &time);
     static QDateTime wallClockOf(qint64 secondsSinceEpoch); // date/time fields are the local wall clock
 };

@@ -1,8 +1,11 @@
 #include "kit/KanbanBoardView.h"
 
 #include "kit/KanbanColumnView.h"
+#include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
+
+#include <utility>
 
 KanbanBoardView::KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent)
     : QScrollArea(parent)
@@ -46,6 +49,29 @@ void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
     m_cards = cards;
     for (KanbanColumnView *view : std::as_const(m_columnViews))
         view->setCards(cardsForColumn(m_cards, view->column()));
+}
+
+void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards)
+{
+    // The old cards are let go in the background, as the columns let theirs go.
+    runInBackground([old = std::exchange(m_cards, cards.cards)] {});
+    for (qsizetype i = 0; i < m_columnViews.size(); ++i) {
+        m_columnViews.at(i)->setCards(i < cards.columns.size() ? cards.columns.at(i) : QList<KanbanTask>(),
+                                      i < cards.heights.size() ? cards.heights.at(i) : QList<KanbanCardHeights>());
+    }
+}
+
+QList<KanbanColumn> KanbanBoardView::columns() const
+{
+    QList<KanbanColumn> columns;
+    for (KanbanColumnView *view : m_columnViews)
+        columns.append(view->column());
+    return columns;
+}
+
+QList<int> KanbanBoardView::cardWidths() const
+{
+    return m_columnViews.isEmpty() ? QList<int>() : m_columnViews.first()->cardWidths();
 }
 
 void KanbanBoardView::setSelectedTaskId(const QString &taskId)

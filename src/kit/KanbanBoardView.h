@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/KanbanTask.h"
+#include "kit/KanbanBoardCards.h"
 #include "kit/KanbanColumn.h"
 
 #include <QList>
@@ -21,6 +22,12 @@ public:
     explicit KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent = nullptr);
 
     void setCards(const QList<KanbanTask> &cards);
+    // Cards sorted into the columns beforehand, in this board's column order.
+    void setBoardCards(const KanbanBoardCards &cards);
+    // The board's columns, left to right, and the widths their lists lay
+    // cards out at (for KanbanBoardCards::make).
+    QList<KanbanColumn> columns() const;
+    QList<int> cardWidths() const;
     const QList<KanbanTask> &cards() const { return m_cards; }
     // The cards one column shows.
     static QList<KanbanTask> cardsForColumn(const QList<KanbanTask> &cards, KanbanColumn column);

@@ -4,6 +4,7 @@
 #include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
+#include <QTimer>
 
 #include <utility>
 
@@ -51,14 +52,35 @@ void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
         view->setCards(cardsForColumn(m_cards, view->column()));
 }
 
-void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards)
+void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards, std::function<void()> done)
 {
     // The old cards are let go in the background, as the columns let theirs go.
     runInBackground([old = std::exchange(m_cards, cards.cards)] {});
-    for (qsizetype i = 0; i < m_columnViews.size(); ++i) {
-        m_columnViews.at(i)->setCards(i < cards.columns.size() ? cards.columns.at(i) : QList<KanbanTask>(),
-                                      i < cards.heights.size() ? cards.heights.at(i) : QList<KanbanCardHeights>());
+    installColumns(++m_installGeneration, cards, 0, std::move(done));
+}
+
+void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards, qsizetype from,
+                                     std::function<void()> done)
+{
+    // What is left of the cards is let go in the background (the columns
+    // share those they show).
+    if (generation != m_installGeneration) {
+        runInBackground([cards = std::move(cards)] {});
+        return;
     }
+    if (from < m_columnViews.size()) {
+        m_columnViews.at(from)->setCards(from < cards.columns.size() ? cards.columns.at(from) : QList<KanbanTask>(),
+                                         from < cards.heights.size() ? cards.heights.at(from) : QList<KanbanCardHeights>());
+    }
+    if (from + 1 < m_columnViews.size()) {
+        QTimer::singleShot(0, this, [this, generation, cards = std::move(cards), from, done = std::move(done)]() mutable {
+            installColumns(generation, std::move(cards), from + 1, std::move(done));
+        });
+        return;
+    }
+    runInBackground([cards = std::move(cards)] {});
+    if (done)
+        done();
 }
 
 QList<KanbanColumn> KanbanBoardView::columns() const

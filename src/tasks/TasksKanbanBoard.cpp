@@ -97,13 +97,16 @@ void TasksKanbanBoard::reload()
         QList<TaskItem> order = ordering.get();
         runOnMain(self, [self, generation, tasks, board = std::move(board), order = std::move(order)]() mutable {
             if (self && generation == self->m_generation) {
-                self->m_building = false;
-                self->m_board->setBoardCards(board);
                 self->m_controller->adoptBoardOrder(tasks, std::move(order));
-                ++self->m_cardsInstalled;
-                self->updateSelection();
-                if (const std::optional<QString> taskId = std::exchange(self->m_pendingScroll, std::nullopt))
-                    self->showCard(*taskId);
+                self->m_board->setBoardCards(board, [self, generation] {
+                    if (!self || generation != self->m_generation)
+                        return;
+                    self->m_building = false;
+                    ++self->m_cardsInstalled;
+                    self->updateSelection();
+                    if (const std::optional<QString> taskId = std::exchange(self->m_pendingScroll, std::nullopt))
+                        self->showCard(*taskId);
+                });
             }
             // What is left of the lists is let go in the background.
             runInBackground([tasks = std::move(tasks), board = std::move(board), order = std::move(order)] {});

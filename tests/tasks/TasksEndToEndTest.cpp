@@ -33,6 +33,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString orgDay(int offset)
@@ -199,6 +201,37 @@ TEST_F(TasksEndToEnd, BoardMovesChangeTheOrgFile)
     ASSERT_TRUE(waitForWork("* DONE Renew passport")) << work().toStdString();
     EXPECT_EQ(home.readFile(QStringLiteral("Documents/GTD/Inbox.org")), inboxBefore);
     EXPECT_TRUE(work().startsWith("#+TITLE: Work\n* PROJECT Launch site [0/2]\n"));
+}
+
+// The page opened on the list makes no board; the board made when it is
+// first shown holds every visible open task in its state's column.
+TEST_F(TasksEndToEnd, TheBoardIsMadeWhenFirstShown)
+{
+    TasksController *c = view->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isWorkingOutLists() && c->filteredAndSortedTasks().size() == 8; }, 5000));
+    EXPECT_TRUE(view->findChildren<KanbanColumnView *>().isEmpty());
+    EXPECT_EQ(view->findChild<TasksKanbanBoard *>(), nullptr);
+
+    c->setViewMode(TasksViewMode::kanban);
+    TasksKanbanBoard *board = view->findChild<TasksKanbanBoard *>();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->cardsInstalled() > 0 && !board->isBuilding(); }, 5000));
+    QStringList expected;
+    for (const TaskItem &task : c->filteredAndSortedTasks()) {
+        if (task.state != QLatin1String("DONE"))
+            expected.append(task.taskId);
+    }
+    QStringList shown;
+    for (KanbanColumnView *column : board->board()->columnViews()) {
+        for (const KanbanTask &card : column->cards()) {
+            EXPECT_EQ(card.state, KanbanColumns::rawValue(column->column())) << card.taskId.toStdString();
+            shown.append(card.taskId);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(c->displayedCount(), expected.size());
 }
 
 // A drop that does not come from a drag of this process is refused.

@@ -3,6 +3,7 @@
 #include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/FontScaleManager.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
@@ -12,6 +13,7 @@
 #include "kit/ThemeAwareView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,14 +83,38 @@ QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
     return QRect(cardRect.left() + cardPad, cardRect.top() + cardPad + 1, circleSize, circleSize);
 }
 
+namespace {
+
+// The card fonts, made again only when the text size or the application's
+// font changes: the list asks for them with every card's height, tens of
+// thousands of times as a large column is laid out.
+struct CardFonts {
+    double scale = -1;
+    QFont application;
+    QFont title;
+    QFont small;
+};
+
+const CardFonts &cardFonts()
+{
+    static CardFonts fonts;
+    const double scale = FontScaleManager::shared().scale();
+    const QFont application = QApplication::font();
+    if (scale != fonts.scale || application != fonts.application)
+        fonts = {scale, application, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
+    return fonts;
+}
+
+} // namespace
+
 QFont KanbanCardDelegate::titleFont()
 {
-    return TextStyle::scaled(14);
+    return cardFonts().title;
 }
 
 QFont KanbanCardDelegate::smallFont()
 {
-    return TextStyle::scaled(11, QFont::Medium);
+    return cardFonts().small;
 }
 
 int KanbanCardDelegate::cardHeight(const KanbanTask &card, int width, const QFont &titleFont, const QFont &smallFont)

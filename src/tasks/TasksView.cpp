@@ -245,6 +245,13 @@ void TasksView::onListChanged()
         ensureBoard()->reload();
     m_multiToolbar->refresh();
     settleReveal();
+    // Once the first lists are shown, the board is made (hidden) a moment
+    // later, while the user reads: neither the click that opens the page nor
+    // the one that switches to the board has to make it.
+    if (!m_board && !m_boardScheduled && m_controller->listsInstalled() > 0) {
+        m_boardScheduled = true;
+        QTimer::singleShot(250, this, [this] { ensureBoard()->ensurePolished(); });
+    }
 }
 
 void TasksView::revealTask(const QString &taskId)

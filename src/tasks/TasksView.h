@@ -101,6 +101,7 @@ private:
     int m_loadsFinished = 0;
     int m_revealRequestedAtLoad = 0;
     bool m_logShownOnList = false;
+    bool m_boardScheduled = false;
 
     std::optional<QString> m_initialTaskId;
     bool m_initialFocusFilter = false;

@@ -203,18 +203,24 @@ TEST_F(TasksEndToEnd, BoardMovesChangeTheOrgFile)
     EXPECT_TRUE(work().startsWith("#+TITLE: Work\n* PROJECT Launch site [0/2]\n"));
 }
 
-// The page opened on the list makes no board; the board made when it is
-// first shown holds every visible open task in its state's column.
-TEST_F(TasksEndToEnd, TheBoardIsMadeWhenFirstShown)
+// A page opened on the list makes no board while it opens: the board is
+// made once the list is shown, and holds every visible open task in its
+// state's column.
+TEST_F(TasksEndToEnd, TheBoardIsMadeAfterTheListIsShown)
 {
-    TasksController *c = view->controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isWorkingOutLists() && c->filteredAndSortedTasks().size() == 8; }, 5000));
-    EXPECT_TRUE(view->findChildren<KanbanColumnView *>().isEmpty());
-    EXPECT_EQ(view->findChild<TasksKanbanBoard *>(), nullptr);
+    auto *page = new TasksView;
+    ThemeAwareView other(page);
+    other.resize(1200, 760);
+    other.show();
+    EXPECT_EQ(page->findChild<TasksKanbanBoard *>(), nullptr);
+    EXPECT_TRUE(page->findChildren<KanbanColumnView *>().isEmpty());
+    TasksController *c = page->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<TasksKanbanBoard *>() != nullptr; }, 10000));
+    EXPECT_GT(c->listsInstalled(), 0u);
+    EXPECT_FALSE(page->findChild<TasksKanbanBoard *>()->isVisible());
 
     c->setViewMode(TasksViewMode::kanban);
-    TasksKanbanBoard *board = view->findChild<TasksKanbanBoard *>();
-    ASSERT_NE(board, nullptr);
+    TasksKanbanBoard *board = page->board();
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->cardsInstalled() > 0 && !board->isBuilding(); }, 5000));
     QStringList expected;
     for (const TaskItem &task : c->filteredAndSortedTasks()) {
@@ -230,8 +236,10 @@ TEST_F(TasksEndToEnd, TheBoardIsMadeWhenFirstShown)
     }
     std::sort(expected.begin(), expected.end());
     std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown.size(), 7);
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(c->displayedCount(), expected.size());
+    c->setViewMode(TasksViewMode::list);
 }
 
 // A drop that does not come from a drag of this process is refused.

@@ -4,13 +4,17 @@
 // generated tree in a temporary home, timed on a display (run it under Xvfb:
 // scripts/xvfb.sh) until the home page shows task rows; then a click on the
 // Tasks tab until the task list shows rows; then typing in the Tasks filter,
-// a keystroke at a time until the narrowed list is in place. For each, the
+// a keystroke at a time until the narrowed list is in place; then the switch
+// to the board until every column shows its cards, a keystroke in the filter
+// there, and the switch back to the list. For each, the
 // longest the window did not answer (the largest gap between two ticks of a
 // 2 ms timer on the GUI thread), and the process's memory.
 //
 //   window_bench [N[/F]]   default: 10000
 // N headings in files of about 50 headings each, or in F files. One tree a
-// run: the application's daemon manager keeps the home it first saw.
+// run: the application's daemon manager keeps the home it first saw. With
+// WINDOW_BENCH_SLOW_EVENTS=<ms> set, every event the GUI thread took that
+// long or longer to handle is named as it ends: what held the window.
 #include "GtdTreeGenerator.h"
 
 #include "home/HomeContentView.h"
@@ -20,6 +24,8 @@
 #include "home/NavigationItem.h"
 #include "home/NavigationTabBar.h"
 #include "home/NavigationTabButton.h"
+#include "kit/KanbanBoardView.h"
+#include "kit/KanbanColumnView.h"
 #include "platform/Defaults.h"
 #include "platform/UnixSocketClient.h"
 #include "shell/AppCoordinator.h"
@@ -30,6 +36,7 @@
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksFilterBar.h"
+#include "tasks/TasksKanbanBoard.h"
 #include "tasks/TasksView.h"
 
 #include <QAbstractItemModel>
@@ -43,11 +50,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+QElapsedTimer &benchClock()
+{
+    static QElapsedTimer c;
+    return c;
+}
 
 double memoryMb(const char *field)
 {
@@ -168,6 +182,74 @@ int typeInTasksFilter(MainView *view)
     return 0;
 }
 
+// The cards the board shows once every column has laid all of its cards
+// out (the last card of each has its place); -1 before.
+qsizetype boardCardsShown(TasksView *page)
+{
+    qsizetype shown = 0;
+    for (KanbanColumnView *column : page->board()->board()->columnViews()) {
+        KanbanCardList *list = column->list();
+        const int rows = list->model()->rowCount();
+        if (rows > 0 && !list->visualRect(list->model()->index(rows - 1, 0)).isValid())
+            return -1;
+        shown += rows;
+    }
+    return shown;
+}
+
+// The board of the Tasks page: the switch to it until every column shows
+// its cards, a keystroke in the filter there and its clearing, and the
+// switch back to the list; the time until each is in place and the longest
+// the window did not answer until its cards are laid out.
+int boardInTasks(MainView *view)
+{
+    clickTab(view, NavigationItem::Tasks);
+    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+        return 1;
+    auto *page = qobject_cast<TasksView *>(view->currentPage());
+    TasksController *controller = page->controller();
+    QWidget *modeButton = page->filterBar()->control(FilterToolbarItem::viewMode);
+    QLineEdit *search = page->filterBar()->searchField();
+    QTest::qWait(500);
+    StallMonitor stalls;
+    const auto boardShown = [&] {
+        return !controller->isWorkingOutLists() && !page->board()->isBuilding() && page->board()->isVisible()
+            && boardCardsShown(page) == controller->displayedCount();
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        std::function<bool()> done;
+    };
+    const QList<Step> steps{
+        {"switch to the board", [&] { QTest::mouseClick(modeButton, Qt::LeftButton); }, boardShown},
+        {"board filter \"r\"", [&] { QTest::keyClick(search, 'r'); }, boardShown},
+        {"board filter cleared", [&] { search->clear(); }, boardShown},
+        {"switch to the list", [&] { QTest::mouseClick(modeButton, Qt::LeftButton); },
+         [&] { return page->listView()->isVisible() && taskListRows(view) > 0; }},
+    };
+    for (const Step &step : steps) {
+        const quint64 installed = controller->listsInstalled();
+        const bool filtering = std::strstr(step.what, "filter") != nullptr;
+        stalls.reset();
+        QElapsedTimer t;
+        t.start();
+        step.run();
+        if (!QTest::qWaitFor([&] { return (!filtering || controller->listsInstalled() > installed) && step.done(); },
+                             300000)) {
+            std::printf("%s: not shown\n", step.what);
+            return 1;
+        }
+        const double shownMs = ms(t.nsecsElapsed());
+        QTest::qWait(300);
+        std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms\n", step.what,
+                    static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs());
+        std::fflush(stdout);
+    }
+    clickTab(view, NavigationItem::Home);
+    return 0;
+}
+
 int run(int headings, int files)
 {
     TempHome home;
@@ -249,6 +331,8 @@ int run(int headings, int files)
             }
             if (status == 0)
                 status = typeInTasksFilter(mainView());
+            if (status == 0)
+                status = boardInTasks(mainView());
         }
         stop = true;
         watcher.join();
@@ -262,9 +346,38 @@ int run(int headings, int files)
 
 } // namespace
 
+// Names the events that took WINDOW_BENCH_SLOW_EVENTS ms or longer.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_threshold <= 0 || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className() + QByteArray("/") + receiver->objectName().toUtf8();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double took = ms(t.nsecsElapsed());
+        if (took >= m_threshold) {
+            std::printf("  slow event %d to %s: %.1f ms, ending at %.1f ms\n", type, name.constData(), took,
+                        ms(benchClock().nsecsElapsed()));
+            std::fflush(stdout);
+        }
+        return result;
+    }
+    double m_threshold = qEnvironmentVariable("WINDOW_BENCH_SLOW_EVENTS").toDouble();
+    int m_depth = 0;
+};
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    benchClock().start();
+    TimedApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QByteArray arg = argc > 1 ? QByteArray(argv[1]) : QByteArray("10000");

@@ -1,8 +1,12 @@
 #include "kit/KanbanBoardView.h"
 
 #include "kit/KanbanColumnView.h"
+#include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
+#include <QTimer>
+
+#include <utility>
 
 KanbanBoardView::KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent)
     : QScrollArea(parent)
@@ -46,6 +50,50 @@ void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
     m_cards = cards;
     for (KanbanColumnView *view : std::as_const(m_columnViews))
         view->setCards(cardsForColumn(m_cards, view->column()));
+}
+
+void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards, std::function<void()> done)
+{
+    // The old cards are let go in the background, as the columns let theirs go.
+    runInBackground([old = std::exchange(m_cards, cards.cards)] {});
+    installColumns(++m_installGeneration, cards, 0, std::move(done));
+}
+
+void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards, qsizetype from,
+                                     std::function<void()> done)
+{
+    // What is left of the cards is let go in the background (the columns
+    // share those they show).
+    if (generation != m_installGeneration) {
+        runInBackground([cards = std::move(cards)] {});
+        return;
+    }
+    if (from < m_columnViews.size()) {
+        m_columnViews.at(from)->setCards(from < cards.columns.size() ? cards.columns.at(from) : QList<KanbanTask>(),
+                                         from < cards.heights.size() ? cards.heights.at(from) : QList<KanbanCardHeights>());
+    }
+    if (from + 1 < m_columnViews.size()) {
+        QTimer::singleShot(0, this, [this, generation, cards = std::move(cards), from, done = std::move(done)]() mutable {
+            installColumns(generation, std::move(cards), from + 1, std::move(done));
+        });
+        return;
+    }
+    runInBackground([cards = std::move(cards)] {});
+    if (done)
+        done();
+}
+
+QList<KanbanColumn> KanbanBoardView::columns() const
+{
+    QList<KanbanColumn> columns;
+    for (KanbanColumnView *view : m_columnViews)
+        columns.append(view->column());
+    return columns;
+}
+
+QList<int> KanbanBoardView::cardWidths() const
+{
+    return m_columnViews.isEmpty() ? QList<int>() : m_columnViews.first()->cardWidths();
 }
 
 void KanbanBoardView::setSelectedTaskId(const QString &taskId)

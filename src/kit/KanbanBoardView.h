@@ -1,11 +1,14 @@
 #pragma once
 
 #include "data/KanbanTask.h"
+#include "kit/KanbanBoardCards.h"
 #include "kit/KanbanColumn.h"
 
 #include <QList>
 #include <QPoint>
 #include <QScrollArea>
+
+#include <functional>
 
 class KanbanColumnView;
 
@@ -21,6 +24,17 @@ public:
     explicit KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent = nullptr);
 
     void setCards(const QList<KanbanTask> &cards);
+    // Puts cards sorted into the columns beforehand (in this board's column
+    // order) in place, a column a turn of the event loop: a column's list
+    // lays its cards out in the turn after it gets them, and a large board
+    // laying out all of its columns in one go would hold the window. `done`
+    // runs once the last column has its cards; a newer call replaces one
+    // still under way (whose `done` never runs).
+    void setBoardCards(const KanbanBoardCards &cards, std::function<void()> done = {});
+    // The board's columns, left to right, and the widths their lists lay
+    // cards out at (for KanbanBoardCards::make).
+    QList<KanbanColumn> columns() const;
+    QList<int> cardWidths() const;
     const QList<KanbanTask> &cards() const { return m_cards; }
     // The cards one column shows.
     static QList<KanbanTask> cardsForColumn(const QList<KanbanTask> &cards, KanbanColumn column);
@@ -39,7 +53,10 @@ Q_SIGNALS:
     void taskDropped(const QString &taskId, KanbanColumn column);
 
 private:
+    void installColumns(quint64 generation, KanbanBoardCards cards, qsizetype from, std::function<void()> done);
+
     QList<KanbanTask> m_cards;
+    quint64 m_installGeneration = 0;
     QList<KanbanColumnView *> m_columnViews;
     QString m_selectedTaskId;
 };

@@ -3,6 +3,7 @@
 #include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/FontScaleManager.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
@@ -12,6 +13,7 @@
 #include "kit/ThemeAwareView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,6 +83,59 @@ QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
     return QRect(cardRect.left() + cardPad, cardRect.top() + cardPad + 1, circleSize, circleSize);
 }
 
+namespace {
+
+// The card fonts, made again only when the text size or the application's
+// font changes: the list asks for them with every card's height, tens of
+// thousands of times as a large column is laid out.
+struct CardFonts {
+    double scale = -1;
+    QFont application;
+    QFont title;
+    QFont small;
+};
+
+const CardFonts &cardFonts()
+{
+    static CardFonts fonts;
+    const double scale = FontScaleManager::shared().scale();
+    const QFont application = QApplication::font();
+    if (scale != fonts.scale || application != fonts.application)
+        fonts = {scale, application, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
+    return fonts;
+}
+
+} // namespace
+
+QFont KanbanCardDelegate::titleFont()
+{
+    return cardFonts().title;
+}
+
+QFont KanbanCardDelegate::smallFont()
+{
+    return cardFonts().small;
+}
+
+int KanbanCardDelegate::cardHeight(const KanbanTask &card, int width, const QFont &titleFont, const QFont &smallFont)
+{
+    return cardHeight(card, width, titleFont, QFontMetrics(titleFont).height(), QFontMetrics(smallFont).height());
+}
+
+int KanbanCardDelegate::cardHeight(const KanbanTask &card, int width, const QFont &titleFont, int titleLine, int smallLine)
+{
+    const bool location = !card.project.isEmpty() || !card.area.isEmpty();
+    const int lines = width <= 0
+        ? 1
+        : int(titleLines(OrgInlineText::shown(card.title), titleFont, textWidthFor(QRect(0, 0, width, 10), card.isFocus)).size());
+    int height = cardPad * 2 + lines * titleLine;
+    if (location)
+        height += 4 + smallLine;
+    // The dates line is there, empty or not.
+    height += 4 + smallLine;
+    return height + spacing;
+}
+
 QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const KanbanTask *card = cardAt(index);
@@ -92,23 +147,21 @@ QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
                                                                : 264;
     if (!card)
         return QSize(width, 40);
+    const QFont title = titleFont();
+    const QFont small = smallFont();
+    // Worked out beforehand for this width and these fonts (a large column).
+    if (const auto known = static_cast<const KanbanCardModel *>(index.model())->knownHeight(index.row(), width, title, small))
+        return QSize(width, *known);
     const bool location = !card->project.isEmpty() || !card->area.isEmpty();
-    const QFont titleFont = TextStyle::scaled(14);
     const QString key = QString::number(width) + QLatin1Char(card->isFocus ? 'f' : '-') + QLatin1Char(location ? 'l' : '-')
-        + QString::number(titleFont.pixelSize()) + QLatin1Char('|') + card->title;
+        + QString::number(title.pixelSize()) + QLatin1Char('|') + card->title;
     if (const auto cached = m_heights.constFind(key); cached != m_heights.constEnd())
         return QSize(width, *cached);
-    const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
-    const int lines = int(titleLines(OrgInlineText::shown(card->title), titleFont, textWidthFor(QRect(0, 0, width, 10), card->isFocus)).size());
-    int height = cardPad * 2 + lines * QFontMetrics(titleFont).height();
-    if (location)
-        height += 4 + QFontMetrics(smallFont).height();
-    // The dates line is there, empty or not.
-    height += 4 + QFontMetrics(smallFont).height();
+    const int height = cardHeight(*card, width, title, small);
     if (m_heights.size() > 50000)
         m_heights.clear();
-    m_heights.insert(key, height + spacing);
-    return QSize(width, height + spacing);
+    m_heights.insert(key, height);
+    return QSize(width, height);
 }
 
 void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

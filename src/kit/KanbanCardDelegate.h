@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 
@@ -20,6 +21,17 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // A card's height with the gap under it, as laid out at the list's
+    // width; safe on any thread with fonts of its own. A width of 0 or
+    // less measures the title as one line.
+    static int cardHeight(const KanbanTask &card, int width, const QFont &titleFont, const QFont &smallFont);
+    // The same with the fonts' line heights given (measuring a font takes
+    // the font database's lock: a thread measuring many cards does it once).
+    static int cardHeight(const KanbanTask &card, int width, const QFont &titleFont, int titleLine, int smallLine);
+    // The fonts cards are laid out with now (GUI thread).
+    static QFont titleFont();
+    static QFont smallFont();
 
     // The completion circle's rectangle inside a card's rectangle.
     static QRect completionRect(const QRect &cardRect);

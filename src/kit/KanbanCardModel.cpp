@@ -1,14 +1,38 @@
 #include "kit/KanbanCardModel.h"
 
 #include "kit/TaskDragText.h"
+#include "platform/Dispatch.h"
 
 #include <QMimeData>
 
-void KanbanCardModel::setCards(const QList<KanbanTask> &cards)
+#include <utility>
+
+KanbanCardModel::~KanbanCardModel()
+{
+    // A column of many thousands of cards is let go in the background.
+    runInBackground([cards = std::move(m_cards), heights = std::move(m_heights)] {});
+}
+
+void KanbanCardModel::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
 {
     beginResetModel();
-    m_cards = cards;
+    // The old cards are let go in the background: freeing many thousands of
+    // them would hold the window.
+    runInBackground([old = std::exchange(m_cards, cards), oldHeights = std::exchange(m_heights, {})] {});
+    for (const KanbanCardHeights &set : heights) {
+        if (set.heights.size() == m_cards.size())
+            m_heights.append(set);
+    }
     endResetModel();
+}
+
+std::optional<int> KanbanCardModel::knownHeight(int row, int width, const QFont &titleFont, const QFont &smallFont) const
+{
+    for (const KanbanCardHeights &set : m_heights) {
+        if (set.fits(width, titleFont, smallFont))
+            return row >= 0 && row < set.heights.size() ? std::optional<int>(set.heights.at(row)) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 int KanbanCardModel::rowOfTaskId(const QString &taskId) const

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +62,24 @@ KanbanCardList::KanbanCardList(QWidget *parent)
             [this] { scheduleDelayedItemsLayout(); });
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+}
+
+void KanbanCardList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // A card's height follows the viewport's width, which the list view
+    // only lays out again for on its own when the height changes: a scroll
+    // bar coming or going, or a wider column, left the cards below a title
+    // that wraps differently where they were, under it.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
+}
+
+int KanbanCardList::cardWidthAt(int listWidth, bool scrollBar) const
+{
+    const QMargins margins = viewportMargins();
+    return listWidth - margins.left() - margins.right() - 2 * frameWidth()
+        - (scrollBar ? verticalScrollBar()->sizeHint().width() : 0);
 }
 
 void KanbanCardList::mousePressEvent(QMouseEvent *event)
@@ -275,10 +295,19 @@ void KanbanColumnView::paintRing(QWidget *overlay) const
     p.drawRoundedRect(ring, columnRadius, columnRadius);
 }
 
-void KanbanColumnView::setCards(const QList<KanbanTask> &cards)
+void KanbanColumnView::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
 {
-    m_model->setCards(cards);
+    m_model->setCards(cards, heights);
     updateHeader();
+}
+
+QList<int> KanbanColumnView::cardWidths() const
+{
+    // From the column's own width: a column not shown yet has not laid its
+    // list out.
+    const QMargins margins = layout()->contentsMargins();
+    const int list = width() - margins.left() - margins.right();
+    return {m_list->cardWidthAt(list, false), m_list->cardWidthAt(list, true)};
 }
 
 const QList<KanbanTask> &KanbanColumnView::cards() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/KanbanTask.h"
+#include "kit/KanbanCardHeights.h"
 #include "kit/KanbanColumn.h"
 
 #include <QFrame>
@@ -21,6 +22,9 @@ class KanbanCardList : public QListView
     Q_OBJECT
 public:
     explicit KanbanCardList(QWidget *parent = nullptr);
+    // The width of the viewport, where the cards are, when the list is this
+    // wide, without and with the scroll bar.
+    int cardWidthAt(int listWidth, bool scrollBar) const;
 
 Q_SIGNALS:
     void cardClicked(int row);
@@ -40,6 +44,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPoint m_pressPos;
@@ -56,7 +61,11 @@ public:
     KanbanColumnView(KanbanColumn column, std::function<QString()> selectedTaskId, QWidget *parent = nullptr);
 
     KanbanColumn column() const { return m_column; }
-    void setCards(const QList<KanbanTask> &cards);
+    // The cards, with their heights where they were worked out beforehand.
+    void setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights = {});
+    // The widths the list lays its cards out at: its viewport's without and
+    // with the scroll bar beside it.
+    QList<int> cardWidths() const;
     const QList<KanbanTask> &cards() const;
     KanbanCardList *list() const { return m_list; }
     bool isTargeted() const { return m_targeted; }

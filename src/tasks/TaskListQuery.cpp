@@ -90,28 +90,49 @@ QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sort
                                              const QList<ProjectOption> &projects)
 {
     QHash<QString, qsizetype> indexOfKey;
-    // The key of a file's tasks without a project, worked out once a file.
-    QHash<QString, QString> fileKeys;
+    // The group of a project's tasks and of a file's tasks without a
+    // project, looked up once a project or a file.
+    QHash<QString, qsizetype> projectGroups;
+    QHash<QString, qsizetype> fileGroups;
     QList<TaskGroup> groups;
-    for (const TaskItem *taskPointer : sortedTasks) {
-        const TaskItem &task = *taskPointer;
-        QString key;
-        if (!task.projectId.isEmpty()) {
-            key = QStringLiteral("project:") + task.projectId;
-        } else {
-            auto file = fileKeys.constFind(task.file);
-            if (file == fileKeys.constEnd())
-                file = fileKeys.insert(task.file, groupKey(task));
-            key = *file;
-        }
+    QList<qsizetype> sizes;
+    const auto groupFor = [&](const QString &key) {
         auto found = indexOfKey.constFind(key);
         if (found == indexOfKey.constEnd()) {
             TaskGroup group;
             group.key = key;
             found = indexOfKey.insert(key, groups.size());
             groups.append(group);
+            sizes.append(0);
         }
-        TaskGroup &group = groups[*found];
+        return *found;
+    };
+    // Each task's group first, so that every group's list is made at its
+    // size: grown a task at a time, a large list's groups were copied over
+    // and over.
+    QList<qsizetype> groupOf;
+    groupOf.reserve(sortedTasks.size());
+    for (const TaskItem *task : sortedTasks) {
+        qsizetype group;
+        if (!task->projectId.isEmpty()) {
+            auto known = projectGroups.constFind(task->projectId);
+            if (known == projectGroups.constEnd())
+                known = projectGroups.insert(task->projectId, groupFor(QStringLiteral("project:") + task->projectId));
+            group = *known;
+        } else {
+            auto known = fileGroups.constFind(task->file);
+            if (known == fileGroups.constEnd())
+                known = fileGroups.insert(task->file, groupFor(groupKey(*task)));
+            group = *known;
+        }
+        groupOf.append(group);
+        ++sizes[group];
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].tasks.reserve(sizes.at(g));
+    for (qsizetype i = 0; i < sortedTasks.size(); ++i) {
+        const TaskItem &task = *sortedTasks.at(i);
+        TaskGroup &group = groups[groupOf.at(i)];
         group.tasks.append(task);
         const qsizetype state = openStates().indexOf(task.state);
         if (state >= 0)

@@ -112,12 +112,15 @@ qsizetype TasksController::displayedCount() const
     // load, it never waits).
     const bool waiting = m_worker.isPending() && (m_dirty || m_groupsDirty);
     if (m_viewMode == TasksViewMode::kanban) {
-        if (!waiting)
-            return displayedTasks().size();
+        if (!waiting && !m_dirty && !m_displayDirty)
+            return m_displayed.size();
+        // Counted, not built: the board's order of a large list is worked
+        // out in the background.
         QStringList states;
         for (KanbanColumn column : boardColumns())
             states.append(KanbanColumns::rawValue(column));
-        return std::count_if(m_visible.cbegin(), m_visible.cend(),
+        const QList<TaskItem> &visible = waiting ? m_visible : filteredAndSortedTasks();
+        return std::count_if(visible.cbegin(), visible.cend(),
                              [&states](const TaskItem &task) { return states.contains(task.state); });
     }
     qsizetype count = 0;
@@ -126,6 +129,18 @@ qsizetype TasksController::displayedCount() const
             count += group.tasks.size();
     }
     return count;
+}
+
+void TasksController::adoptBoardOrder(const QList<TaskItem> &from, QList<TaskItem> order)
+{
+    // Made from the very list shown (shared, not copied) and not built since.
+    if (m_viewMode == TasksViewMode::kanban && !m_dirty && m_displayDirty && from.constData() == m_visible.constData()
+        && from.size() == m_visible.size()) {
+        runInBackground([old = std::exchange(m_displayed, std::move(order))] {});
+        m_displayDirty = false;
+        return;
+    }
+    runInBackground([order = std::move(order)] {});
 }
 
 const TaskListCounts &TasksController::listCounts() const

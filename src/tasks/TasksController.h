@@ -91,6 +91,10 @@ public:
     // The counts of the lists on screen; while new lists are being worked
     // out, those shown until they come.
     const TaskListCounts &listCounts() const;
+    // The board's order worked out in the background from `from`, the
+    // visible tasks it was given: taken as the displayed tasks when those
+    // are still the visible tasks and the board is shown.
+    void adoptBoardOrder(const QList<TaskItem> &from, QList<TaskItem> order);
     // The displayed task under the cursor.
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.

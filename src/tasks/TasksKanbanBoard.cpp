@@ -2,19 +2,25 @@
 
 #include "clarify/GTDActions.h"
 #include "data/GTDOps.h"
+#include "kit/KanbanBoardCards.h"
 #include "kit/KanbanBoardView.h"
+#include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "platform/Dispatch.h"
+#include "tasks/TaskListQuery.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
 #include <QJsonObject>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <future>
+#include <utility>
 
 TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
     : QWidget(parent)
@@ -70,13 +76,42 @@ TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
 
 void TasksKanbanBoard::reload()
 {
-    QList<KanbanTask> cards;
-    for (const TaskItem &task : m_controller->filteredAndSortedTasks()) {
-        if (task.state != QLatin1String("DONE"))
-            cards.append(task.kanbanTask());
-    }
-    m_board->setCards(cards);
-    updateSelection();
+    const quint64 generation = ++m_generation;
+    m_building = true;
+    QStringList states;
+    for (KanbanColumn column : TasksController::boardColumns())
+        states.append(KanbanColumns::rawValue(column));
+    QPointer<TasksKanbanBoard> self(this);
+    runInBackground([self, generation, tasks = m_controller->filteredAndSortedTasks(), states,
+                     columns = m_board->columns(), widths = m_board->cardWidths(),
+                     titleFont = KanbanCardDelegate::titleFont(), smallFont = KanbanCardDelegate::smallFont()] {
+        QList<KanbanTask> cards;
+        cards.reserve(tasks.size());
+        for (const TaskItem &task : tasks) {
+            if (task.state != QLatin1String("DONE"))
+                cards.append(task.kanbanTask());
+        }
+        // The order the keys walk the board in comes along.
+        auto ordering = std::async(std::launch::async, [&] { return TaskListQuery::boardOrder(tasks, states); });
+        KanbanBoardCards board = KanbanBoardCards::make(std::move(cards), columns, widths, titleFont, smallFont);
+        QList<TaskItem> order = ordering.get();
+        runOnMain(self, [self, generation, tasks, board = std::move(board), order = std::move(order)]() mutable {
+            if (self && generation == self->m_generation) {
+                self->m_controller->adoptBoardOrder(tasks, std::move(order));
+                self->m_board->setBoardCards(board, [self, generation] {
+                    if (!self || generation != self->m_generation)
+                        return;
+                    self->m_building = false;
+                    ++self->m_cardsInstalled;
+                    self->updateSelection();
+                    if (const std::optional<QString> taskId = std::exchange(self->m_pendingScroll, std::nullopt))
+                        self->showCard(*taskId);
+                });
+            }
+            // What is left of the lists is let go in the background.
+            runInBackground([tasks = std::move(tasks), board = std::move(board), order = std::move(order)] {});
+        });
+    });
 }
 
 void TasksKanbanBoard::updateSelection()
@@ -85,6 +120,14 @@ void TasksKanbanBoard::updateSelection()
 }
 
 void TasksKanbanBoard::scrollToTask(const QString &taskId)
+{
+    if (m_building)
+        m_pendingScroll = taskId;
+    else
+        showCard(taskId);
+}
+
+void TasksKanbanBoard::showCard(const QString &taskId)
 {
     for (KanbanColumnView *column : m_board->columnViews()) {
         const QList<KanbanTask> &cards = column->cards();

@@ -24,9 +24,19 @@ public:
     explicit TasksKanbanBoard(TasksController *controller, QWidget *parent = nullptr);
 
     KanbanBoardView *board() const { return m_board; }
+    // Puts the controller's visible tasks on the board. The cards are
+    // sorted into the columns and measured in the background (a large tree
+    // gives tens of thousands): the board shows the cards it has until the
+    // new ones are put in place at once, and only the newest reload's
+    // cards are.
     void reload();
+    // A reload's cards are on their way.
+    bool isBuilding() const { return m_building; }
+    // Reloads whose cards were put in place (tests wait on it).
+    quint64 cardsInstalled() const { return m_cardsInstalled; }
     void updateSelection();
-    // Brings the task's card into view: its column across, the card down.
+    // Brings the task's card into view: its column across, the card down;
+    // while cards are on their way, once they are in place.
     void scrollToTask(const QString &taskId);
 
     void handleStateDrop(const QString &taskId, const QString &newState);
@@ -42,9 +52,15 @@ Q_SIGNALS:
     void taskClicked(const TaskItem &task);
 
 private:
+    void showCard(const QString &taskId);
+
     TasksController *m_controller;
     KanbanBoardView *m_board;
     std::optional<QString> m_pendingWaitingTaskId;
     QString m_pendingWaitingTaskTitle;
     QPointer<WaitingDelegateSheet> m_sheet;
+    quint64 m_generation = 0;
+    quint64 m_cardsInstalled = 0;
+    bool m_building = false;
+    std::optional<QString> m_pendingScroll;
 };

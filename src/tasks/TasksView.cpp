@@ -67,9 +67,7 @@ TasksView::TasksView(QWidget *parent)
 
     m_stack = new QStackedWidget(this);
     m_list = new TaskListView(m_controller, m_stack);
-    m_board = new TasksKanbanBoard(m_controller, m_stack);
     m_stack->addWidget(m_list);
-    m_stack->addWidget(m_board);
     layout->addWidget(m_stack, 1);
 
     m_statusBar = new TasksStatusBar(m_controller, this);
@@ -105,8 +103,6 @@ TasksView::TasksView(QWidget *parent)
     // A click opens the editor without a text field taking the keys: list
     // keys typed right after it must not land in the title.
     connect(m_list, &TaskListView::taskClicked, this,
-            [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
-    connect(m_board, &TasksKanbanBoard::taskClicked, this,
             [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
 
     // Down in the search field goes on into the list.
@@ -153,8 +149,6 @@ TasksView::TasksView(QWidget *parent)
     m_keys = new TaskListKeys(m_stack, navigation, onAction);
     m_keys->watch(m_stack);
     m_keys->watch(m_list);
-    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>())
-        m_keys->watch(cards);
 
     NotificationCenter &center = NotificationCenter::instance();
     center.observe(QStringLiteral("selectTaskInTasksView"), this, [this](const Notification &n) {
@@ -248,9 +242,16 @@ void TasksView::onListChanged()
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->reload();
     else
-        m_board->reload();
+        ensureBoard()->reload();
     m_multiToolbar->refresh();
     settleReveal();
+    // Once the first lists are shown, the board is made (hidden) a moment
+    // later, while the user reads: neither the click that opens the page nor
+    // the one that switches to the board has to make it.
+    if (!m_board && !m_boardScheduled && m_controller->listsInstalled() > 0) {
+        m_boardScheduled = true;
+        QTimer::singleShot(250, this, [this] { ensureBoard()->ensurePolished(); });
+    }
 }
 
 void TasksView::revealTask(const QString &taskId)
@@ -305,7 +306,7 @@ void TasksView::revealCursor()
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->scrollToTask(*cursor);
     else
-        m_board->scrollToTask(*cursor);
+        ensureBoard()->scrollToTask(*cursor);
 }
 
 void TasksView::onSelectionChanged()
@@ -320,23 +321,43 @@ void TasksView::onSelectionChanged()
     m_multiToolbar->setVisible(!m_controller->selectedTaskIds().isEmpty());
     m_multiToolbar->refresh();
     m_list->viewport()->update();
-    m_board->updateSelection();
+    if (m_board)
+        m_board->updateSelection();
 }
 
 void TasksView::showMode()
 {
     const bool list = m_controller->viewMode() == TasksViewMode::list;
-    m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(m_board));
+    m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(ensureBoard()));
     // Focus given to the screen goes to the tasks on show.
     setFocusProxy(list ? static_cast<QWidget *>(m_list) : keyTarget());
     onListChanged();
 }
 
-QWidget *TasksView::keyTarget() const
+TasksKanbanBoard *TasksView::board()
+{
+    return ensureBoard();
+}
+
+TasksKanbanBoard *TasksView::ensureBoard()
+{
+    if (m_board)
+        return m_board;
+    m_board = new TasksKanbanBoard(m_controller, m_stack);
+    m_stack->addWidget(m_board);
+    connect(m_board, &TasksKanbanBoard::taskClicked, this,
+            [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
+    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>())
+        m_keys->watch(cards);
+    m_board->updateSelection();
+    return m_board;
+}
+
+QWidget *TasksView::keyTarget()
 {
     if (m_controller->viewMode() == TasksViewMode::list)
         return m_list;
-    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>()) {
+    for (QAbstractItemView *cards : ensureBoard()->findChildren<QAbstractItemView *>()) {
         if (cards->focusPolicy() != Qt::NoFocus)
             return cards;
     }

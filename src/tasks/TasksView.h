@@ -41,7 +41,8 @@ public:
     TasksController *controller() const { return m_controller; }
     TasksViewModel *viewModel() const { return m_viewModel; }
     TaskListView *listView() const { return m_list; }
-    TasksKanbanBoard *board() const { return m_board; }
+    // The board, made the first time it is asked for or shown.
+    TasksKanbanBoard *board();
     TasksFilterBar *filterBar() const { return m_filterBar; }
     MultiSelectToolbar *multiSelectToolbar() const { return m_multiToolbar; }
     TasksStatusBar *statusBar() const { return m_statusBar; }
@@ -67,11 +68,14 @@ private:
     void logShown();
     void onSelectionChanged();
     void showMode();
+    // The board is made when first needed: most visits show the list, and
+    // its columns are a good part of what the page costs to make.
+    TasksKanbanBoard *ensureBoard();
     // Where the editor's keyboard focus starts: in the title (opened by a
     // key), or in no text field (opened by a click).
     enum class EditorFocus { title, none };
     void openEditor(const QString &taskId, EditorFocus focus);
-    QWidget *keyTarget() const;
+    QWidget *keyTarget();
     // The action menu's Refile: loads the projects and areas, then shows
     // the move choice under the task.
     void openMoveChoice(const TaskItem &task);
@@ -97,6 +101,7 @@ private:
     int m_loadsFinished = 0;
     int m_revealRequestedAtLoad = 0;
     bool m_logShownOnList = false;
+    bool m_boardScheduled = false;
 
     std::optional<QString> m_initialTaskId;
     bool m_initialFocusFilter = false;

@@ -1,3 +1,4 @@
+#include "kit/KanbanBoardCards.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanColumn.h"
 #include "kit/KanbanColumnView.h"
@@ -180,6 +181,97 @@ TEST(KanbanColumn, ManyCardsStayApartThroughScrollResizeTextSizeAndReload)
     {
         SCOPED_TRACE("card added elsewhere");
         expectCardsApart(list, 451);
+    }
+}
+
+// A large board's cards are measured beforehand, off the GUI thread, at the
+// widths the column lays them out at (its list without and with the scroll
+// bar). The heights are those the list measures itself: a title that fits
+// one line only without the scroll bar gets two; the list lays the cards out
+// at the width it really has, and a width or a text size not measured for is
+// measured again.
+TEST(KanbanColumn, CardsMeasuredBeforehandTakeTheirOwnPlaces)
+{
+    const QFont titleFont = KanbanCardDelegate::titleFont();
+    const QFont smallFont = KanbanCardDelegate::smallFont();
+    for (const int count : {4, 120}) {
+        SCOPED_TRACE(count);
+        QWidget window;
+        window.resize(360, 600);
+        auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
+        column->setGeometry(20, 0, 280, 600);
+        const QList<int> widths = column->cardWidths();
+        ASSERT_EQ(widths.size(), 2);
+        ASSERT_GT(widths.at(0), widths.at(1));
+
+        // A title on one line of the wider list that wraps in the narrower.
+        const QFontMetrics metrics(titleFont);
+        const int narrowLine = widths.at(1) - 43;
+        QString between = QStringLiteral("ab ab ab ab a");
+        while (metrics.horizontalAdvance(between) <= narrowLine)
+            between += QLatin1Char('b');
+        ASSERT_LE(metrics.horizontalAdvance(between), widths.at(0) - 43);
+        QList<KanbanTask> shown = cards(count);
+        shown[1].title = between;
+        shown[2].title = QStringLiteral("See [[https://example.org/a/very/long/address][the notes]] and *check* them twice over");
+        shown[3].isFocus = true;
+        shown[3].area = QStringLiteral("Home");
+        shown[3].title = between;
+
+        const KanbanBoardCards board = KanbanBoardCards::make(shown, {KanbanColumn::next}, widths, titleFont, smallFont);
+        ASSERT_EQ(board.columns.size(), 1);
+        ASSERT_EQ(board.columns.first().size(), count);
+        ASSERT_EQ(board.heights.first().size(), 2);
+        for (const KanbanCardHeights &set : board.heights.first()) {
+            for (int row = 0; row < count; ++row)
+                ASSERT_EQ(set.heights.at(row), KanbanCardDelegate::cardHeight(shown.at(row), set.width, titleFont, smallFont))
+                    << "width " << set.width << " row " << row;
+        }
+        EXPECT_NE(board.heights.first().at(0).heights.at(1), board.heights.first().at(1).heights.at(1));
+
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        column->setCards(board.columns.first(), board.heights.first());
+        KanbanCardList *list = column->list();
+        // Every card as tall as the list measures it now, under the one
+        // above it.
+        const auto placedAsMeasured = [&] {
+            const int width = list->viewport()->width();
+            int bottom = -1;
+            for (int row = 0; row < count; ++row) {
+                const QRect rect = list->visualRect(list->model()->index(row, 0));
+                if (rect.height() != KanbanCardDelegate::cardHeight(shown.at(row), width, KanbanCardDelegate::titleFont(),
+                                                                    KanbanCardDelegate::smallFont())
+                    || (row > 0 && rect.top() <= bottom))
+                    return false;
+                bottom = rect.bottom();
+            }
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(list->model()->index(count - 1, 0)).isValid(); }));
+        EXPECT_TRUE(QTest::qWaitFor(placedAsMeasured));
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), count > 10);
+        // Measured for the width the list has.
+        EXPECT_TRUE(widths.contains(list->viewport()->width())) << list->viewport()->width();
+        {
+            SCOPED_TRACE("shown");
+            expectCardsApart(list, count);
+        }
+        column->setFixedWidth(330);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->width() > widths.at(0); }));
+        EXPECT_TRUE(QTest::qWaitFor(placedAsMeasured));
+        {
+            SCOPED_TRACE("wider");
+            expectCardsApart(list, count);
+        }
+        const double scale = FontScaleManager::shared().scale();
+        FontScaleManager::shared().setScale(scale * 1.3);
+        EXPECT_TRUE(QTest::qWaitFor(placedAsMeasured));
+        {
+            SCOPED_TRACE("larger text");
+            expectCardsApart(list, count);
+        }
+        FontScaleManager::shared().setScale(scale);
     }
 }
 

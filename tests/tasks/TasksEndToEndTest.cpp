@@ -33,6 +33,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString orgDay(int offset)
@@ -199,6 +201,45 @@ TEST_F(TasksEndToEnd, BoardMovesChangeTheOrgFile)
     ASSERT_TRUE(waitForWork("* DONE Renew passport")) << work().toStdString();
     EXPECT_EQ(home.readFile(QStringLiteral("Documents/GTD/Inbox.org")), inboxBefore);
     EXPECT_TRUE(work().startsWith("#+TITLE: Work\n* PROJECT Launch site [0/2]\n"));
+}
+
+// A page opened on the list makes no board while it opens: the board is
+// made once the list is shown, and holds every visible open task in its
+// state's column.
+TEST_F(TasksEndToEnd, TheBoardIsMadeAfterTheListIsShown)
+{
+    auto *page = new TasksView;
+    ThemeAwareView other(page);
+    other.resize(1200, 760);
+    other.show();
+    EXPECT_EQ(page->findChild<TasksKanbanBoard *>(), nullptr);
+    EXPECT_TRUE(page->findChildren<KanbanColumnView *>().isEmpty());
+    TasksController *c = page->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<TasksKanbanBoard *>() != nullptr; }, 10000));
+    EXPECT_GT(c->listsInstalled(), 0u);
+    EXPECT_FALSE(page->findChild<TasksKanbanBoard *>()->isVisible());
+
+    c->setViewMode(TasksViewMode::kanban);
+    TasksKanbanBoard *board = page->board();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->cardsInstalled() > 0 && !board->isBuilding(); }, 5000));
+    QStringList expected;
+    for (const TaskItem &task : c->filteredAndSortedTasks()) {
+        if (task.state != QLatin1String("DONE"))
+            expected.append(task.taskId);
+    }
+    QStringList shown;
+    for (KanbanColumnView *column : board->board()->columnViews()) {
+        for (const KanbanTask &card : column->cards()) {
+            EXPECT_EQ(card.state, KanbanColumns::rawValue(column->column())) << card.taskId.toStdString();
+            shown.append(card.taskId);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown.size(), 7);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(c->displayedCount(), expected.size());
+    c->setViewMode(TasksViewMode::list);
 }
 
 // A drop that does not come from a drag of this process is refused.

@@ -7,6 +7,8 @@
 // GUI thread's own processor time, so a busy machine that leaves the thread
 // waiting for a core makes neither look longer.
 #include "data/GTDCache.h"
+#include "kit/KanbanBoardView.h"
+#include "kit/KanbanColumnView.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
@@ -17,6 +19,7 @@
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksFilterBar.h"
+#include "tasks/TasksKanbanBoard.h"
 #include "tasks/TasksStatusBar.h"
 #include "tasks/TasksView.h"
 #include "tasks/TasksViewModel.h"
@@ -86,7 +89,9 @@ public:
         m_last = threadCpuNs();
         m_longest = 0;
     }
-    double longestMs() const { return double(m_longest) / 1e6; }
+    // The stretch still going on counts too: work done before the timer
+    // could run again at all.
+    double longestMs() const { return double(std::max(m_longest, threadCpuNs() - m_last)) / 1e6; }
 
 private:
     QTimer m_timer;
@@ -188,6 +193,25 @@ protected:
         return ms;
     }
 
+    // The board holds the cards of the controller's newest lists and every
+    // column has laid all of its cards out.
+    bool boardSettled() const
+    {
+        TasksController *c = view->controller();
+        if (view->viewModel()->isLoading() || c->isWorkingOutLists() || view->board()->isBuilding()
+            || !view->board()->isVisible())
+            return false;
+        qsizetype cards = 0;
+        for (KanbanColumnView *column : view->board()->board()->columnViews()) {
+            KanbanCardList *list = column->list();
+            const int rows = list->model()->rowCount();
+            if (rows > 0 && !list->visualRect(list->model()->index(rows - 1, 0)).isValid())
+                return false;
+            cards += rows;
+        }
+        return cards == c->displayedCount();
+    }
+
     QString statusText(qsizetype shown) const
     {
         return QStringLiteral("%1 of %2 tasks").arg(shown).arg(view->viewModel()->tasks().size());
@@ -245,6 +269,66 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
     const double closing = double(threadCpuNs() - start) / 1e6;
     std::printf("closing the page: %.1f ms; filtering, sorting and grouping all once %.1f ms\n", closing, baseline);
     EXPECT_LT(closing, baseline / 2);
+}
+
+// The board of the same list: switching to it, narrowing it as the user
+// types, clearing the filter and switching back keep the window answering,
+// and the board shows every visible task in its state's column, in the
+// list's order.
+TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
+{
+    TasksController *c = view->controller();
+    ASSERT_TRUE(runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+    KanbanBoardView *board = view->board()->board();
+    QLineEdit *search = view->filterBar()->searchField();
+    GapMonitor gaps;
+    struct Step {
+        QString what;
+        std::function<void()> run;
+        qsizetype shown;
+    };
+    const QList<Step> steps{
+        {QStringLiteral("switch to the board"), [&] { c->setViewMode(TasksViewMode::kanban); }, taskCount},
+        {QStringLiteral("typing on the board"), [&] { search->setText(QStringLiteral("Task 7-")); }, taskCount / fileCount},
+        {QStringLiteral("clearing on the board"), [&] { search->clear(); }, taskCount},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        const quint64 installed = view->board()->cardsInstalled();
+        gaps.reset();
+        step.run();
+        ASSERT_TRUE(runUntil([&] { return view->board()->cardsInstalled() > installed && boardSettled(); }));
+        const double longest = gaps.longestMs();
+        // Each column holds the visible tasks of its state, in the list's order.
+        ASSERT_EQ(board->cards().size(), step.shown);
+        for (KanbanColumnView *column : board->columnViews()) {
+            const QList<KanbanTask> expected = KanbanBoardView::cardsForColumn(board->cards(), column->column());
+            ASSERT_EQ(column->cards().size(), step.shown / 4);
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(column->cards().at(i).taskId, expected.at(i).taskId) << i;
+        }
+        for (qsizetype i = 0; i < step.shown; ++i)
+            ASSERT_EQ(board->cards().at(i).taskId, c->filteredAndSortedTasks().at(i).taskId) << i;
+        // The keys walk the board column by column.
+        const QList<TaskItem> &walked = c->displayedTasks();
+        ASSERT_EQ(walked.size(), step.shown);
+        EXPECT_EQ(walked.first().taskId, board->columnViews().first()->cards().first().taskId);
+        EXPECT_EQ(walked.last().taskId, board->columnViews().last()->cards().last().taskId);
+        EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
+        const double baseline = workingOutOnceMs();
+        std::printf("%s: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
+                    qPrintable(step.what), longest, baseline);
+        EXPECT_LT(longest, baseline / 2);
+    }
+
+    gaps.reset();
+    c->setViewMode(TasksViewMode::list);
+    ASSERT_TRUE(runUntil([&] { return listSettled(); }));
+    const double longest = gaps.longestMs();
+    const double baseline = workingOutOnceMs();
+    std::printf("switch to the list: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
+                longest, baseline);
+    EXPECT_LT(longest, baseline / 2);
 }
 
 } // namespace TasksLargeListTest

@@ -45,6 +45,11 @@ HomeRowsModel::HomeRowsModel(QObject *parent)
 {
 }
 
+HomeRowsModel::~HomeRowsModel()
+{
+    runInBackground([old = std::move(m_rows)] {});
+}
+
 int HomeRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

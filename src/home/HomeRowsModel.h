@@ -23,6 +23,9 @@ public:
     static constexpr int maxStuckProjects = 5;
 
     explicit HomeRowsModel(QObject *parent = nullptr);
+    // A large tree's thousands of rows are let go in the background, not
+    // while the page that replaces home opens.
+    ~HomeRowsModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 // The longest stretch of processor time the calling (GUI) thread spent
@@ -14,7 +15,9 @@ class GuiThreadStretch
 public:
     GuiThreadStretch();
     void reset();
-    double longestMs() const { return double(m_longest) / 1e6; }
+    // The stretch still going on counts too: work done before the timer
+    // could run again at all.
+    double longestMs() const { return double(std::max(m_longest, threadCpuNs() - m_last)) / 1e6; }
 
     // The processor time the calling thread has used so far, in nanoseconds.
     static qint64 threadCpuNs();

@@ -12,6 +12,7 @@
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
+#include "support/GuiThreadStretch.h"
 #include "support/TempHome.h"
 #include "tasks/TaskListDelegate.h"
 #include "tasks/TaskListModel.h"
@@ -57,70 +58,6 @@ QByteArray orgFile(int file)
         }
     }
     return text;
-}
-
-// The processor time the calling thread has used so far, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// The longest stretch of processor time the GUI thread spent between two runs
-// of a 1 ms timer since the last reset: work done in one go on that thread.
-class GapMonitor
-{
-public:
-    GapMonitor()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.start();
-        reset();
-    }
-    void reset()
-    {
-        m_last = threadCpuNs();
-        m_longest = 0;
-    }
-    // The stretch still going on counts too: work done before the timer
-    // could run again at all.
-    double longestMs() const { return double(std::max(m_longest, threadCpuNs() - m_last)) / 1e6; }
-
-private:
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-// Runs the event loop until the condition holds, checked every millisecond
-// (QTest::qWaitFor sleeps between its checks, and the timer above would not
-// tick while it sleeps).
-bool runUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start();
-    limit.start(timeoutMs);
-    loop.exec();
-    return condition();
 }
 
 class TasksLargeList : public ::testing::Test
@@ -185,10 +122,10 @@ protected:
     {
         TaskFilterState all;
         all.enabledReminderLists = view->controller()->filter().enabledReminderLists;
-        const qint64 start = threadCpuNs();
+        const qint64 start = GuiThreadStretch::threadCpuNs();
         const QList<TaskItem> visible = TaskListQuery::filteredAndSorted(view->viewModel()->tasks(), all);
         const QList<TaskGroup> groups = TaskListQuery::grouped(visible, view->viewModel()->projects());
-        const double ms = double(threadCpuNs() - start) / 1e6;
+        const double ms = double(GuiThreadStretch::threadCpuNs() - start) / 1e6;
         EXPECT_EQ(groups.size(), fileCount * projectsPerFile);
         return ms;
     }
@@ -221,7 +158,7 @@ protected:
 TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
 {
     TasksController *c = view->controller();
-    ASSERT_TRUE(runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
     EXPECT_EQ(c->filteredAndSortedTasks().size(), taskCount);
     EXPECT_EQ(view->statusBar()->text(), statusText(taskCount));
     EXPECT_EQ(view->statusBar()->counts(), (QList<int>{0, taskCount / 4, taskCount / 4}));
@@ -229,7 +166,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
     // filter hides.
     c->setSelectedTaskIds({QStringLiteral("t-7-0-0"), QStringLiteral("t-8-0-0"), QStringLiteral("t-9-0-0")});
 
-    GapMonitor gaps;
+    GuiThreadStretch gaps;
     struct Step {
         QString what;
         std::function<void()> run;
@@ -250,7 +187,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
         const quint64 installed = c->listsInstalled();
         gaps.reset();
         step.run();
-        ASSERT_TRUE(runUntil([&] { return c->listsInstalled() > installed && listSettled(); }));
+        ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return c->listsInstalled() > installed && listSettled(); }));
         const double longest = gaps.longestMs();
         EXPECT_EQ(c->filteredAndSortedTasks().size(), step.shown);
         EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
@@ -264,9 +201,9 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
     // Leaving the page: it goes without holding the window while its lists
     // are let go.
     const double baseline = workingOutOnceMs();
-    const qint64 start = threadCpuNs();
+    const qint64 start = GuiThreadStretch::threadCpuNs();
     window.reset();
-    const double closing = double(threadCpuNs() - start) / 1e6;
+    const double closing = double(GuiThreadStretch::threadCpuNs() - start) / 1e6;
     std::printf("closing the page: %.1f ms; filtering, sorting and grouping all once %.1f ms\n", closing, baseline);
     EXPECT_LT(closing, baseline / 2);
 }
@@ -278,10 +215,10 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
 TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
 {
     TasksController *c = view->controller();
-    ASSERT_TRUE(runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
     KanbanBoardView *board = view->board()->board();
     QLineEdit *search = view->filterBar()->searchField();
-    GapMonitor gaps;
+    GuiThreadStretch gaps;
     struct Step {
         QString what;
         std::function<void()> run;
@@ -297,7 +234,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
         const quint64 installed = view->board()->cardsInstalled();
         gaps.reset();
         step.run();
-        ASSERT_TRUE(runUntil([&] { return view->board()->cardsInstalled() > installed && boardSettled(); }));
+        ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return view->board()->cardsInstalled() > installed && boardSettled(); }));
         const double longest = gaps.longestMs();
         // Each column holds the visible tasks of its state, in the list's order.
         ASSERT_EQ(board->cards().size(), step.shown);
@@ -323,7 +260,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
 
     gaps.reset();
     c->setViewMode(TasksViewMode::list);
-    ASSERT_TRUE(runUntil([&] { return listSettled(); }));
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return listSettled(); }));
     const double longest = gaps.longestMs();
     const double baseline = workingOutOnceMs();
     std::printf("switch to the list: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",

@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -84,8 +85,13 @@ public:
         m_timer.setInterval(2);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            const qint64 cpu = threadCpuNs();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestCpu = cpu - m_lastCpu;
+            }
             m_last = now;
+            m_lastCpu = cpu;
         });
         m_clock.start();
         m_timer.start();
@@ -93,15 +99,30 @@ public:
     void reset()
     {
         m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
         m_longest = 0;
+        m_longestCpu = 0;
     }
     double longestMs() const { return ms(m_longest); }
+    // The GUI thread's own processor time within that longest stretch: near
+    // the stretch itself when the thread was working, far below it when the
+    // thread waited (for a core, the disk, the memory map).
+    double longestCpuMs() const { return ms(m_longestCpu); }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 MainView *mainView()
@@ -321,10 +342,10 @@ int run(int headings, int files)
                     status = 1;
                     break;
                 }
-                std::printf("click on Tasks to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms; memory peak "
-                            "%.0f MB, now %.0f MB\n",
+                std::printf("click on Tasks to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms (%.1f ms of it "
+                            "working); memory peak %.0f MB, now %.0f MB\n",
                             taskListRows(view), round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
-                            memoryMb("VmHWM:"), memoryMb("VmRSS:"));
+                            stalls.longestCpuMs(), memoryMb("VmHWM:"), memoryMb("VmRSS:"));
                 std::fflush(stdout);
                 clickTab(view, NavigationItem::Home);
                 QTest::qWait(500);

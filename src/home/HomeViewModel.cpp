@@ -59,7 +59,9 @@ HomeViewModel::HomeViewModel(QObject *parent)
 HomeViewModel::~HomeViewModel()
 {
     // A home page closed over a large tree (the user went to another page):
-    // its records are let go in the background, not while the next page opens.
+    // its records are let go in the background, not while the next page opens,
+    // and a load still running stops before it builds rows nobody will see.
+    m_closed->store(true);
     runInBackground([snapshot = std::move(m_snapshot), built = std::move(m_builtRows)] {});
 }
 
@@ -109,9 +111,11 @@ void HomeViewModel::reload()
     const Expansion expansion{m_expandedProjects, m_expandedLoaded, false};
     const bool allExpanded = m_allExpanded;
     const qsizetype previousActive = m_snapshot.activeProjects.size();
-    runInBackground([this, self = QPointer(this), generation, calendarFilter, day, state = std::move(state), version,
-                     expansion, allExpanded, previousActive]() mutable {
+    runInBackground([this, self = QPointer(this), closed = m_closed, generation, calendarFilter, day,
+                     state = std::move(state), version, expansion, allExpanded, previousActive]() mutable {
         HomeSnapshot snapshot = HomeLoader::load(HomeInboxSources::enabledSources(), calendarFilter, day);
+        if (closed->load())
+            return;
         BuiltRows built;
         built.version = version;
         built.expansion = expansionAfterLoad(expansion, allExpanded, previousActive, snapshot.activeProjects,

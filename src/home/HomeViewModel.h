@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The state of the home page: the last full load, the three filters, the
@@ -138,6 +140,8 @@ private:
     quint64 m_calendarGeneration = 0;
     quint64 m_rowsVersion = 0;
     std::optional<BuiltRows> m_builtRows;
+    // Set when the page goes: a load still running then builds no rows.
+    std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
     QTimer m_reloadTimer;
 
     CalendarFilterSettings m_calendarFilter;

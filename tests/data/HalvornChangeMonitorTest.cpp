@@ -66,6 +66,11 @@ TEST_F(ChangeMonitorOnHalvornd, HalvorndsStartIsNoChangeAnOutsideEditIs)
     auto daemon = DaemonUnderTest::halvornd(home);
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(home.cacheDir() + QStringLiteral("/gtd.json")); }, kMonitorWaitMs));
+    // The start's own writes are looked at in a check of their own, before
+    // the later index event below (on a slow machine the monitor may not
+    // have read their events yet when the files are there).
+    ASSERT_TRUE(QTest::qWaitFor([this] { return monitor.checksDone() >= 1 && monitor.isSettled(); }, kMonitorWaitMs));
+    EXPECT_EQ(announced, 0);
     ASSERT_TRUE(settleAfterIndexEvent());
     EXPECT_GE(monitor.checksDone(), 2u);
     EXPECT_EQ(announced, 0);

@@ -280,13 +280,8 @@ QWidget *AreaDashboardPages::tasksTab(QWidget *page)
         });
     });
     QObject::connect(d->m_standalone, &AreaStandaloneList::menuRequested, d, [d](const DashboardTask &task, const QPoint &at) {
-        TaskMenuData data;
-        data.id = task.id;
-        data.title = task.title;
-        data.state = task.state;
+        TaskMenuData data = task.menuData();
         data.areaId = d->m_area.id;
-        data.file = task.file;
-        data.line = task.line;
         QPointer<AreaDashboard> self(d);
         TaskContextMenuCallbacks callbacks;
         callbacks.onEdit = [self, id = task.id] {

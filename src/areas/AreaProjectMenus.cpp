@@ -110,13 +110,7 @@ QMenu *AreaProjectMenus::taskMenu(const DashboardTask &task, QWidget *parent)
     const QStringList ids{task.id};
     menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), L::text(QStringLiteral("contextMenu.editTask")), pane,
                     [pane, id = task.id, reload] { UniversalTaskEditSheet::openFor(id, pane, reload); });
-    TaskMenuData data;
-    data.id = task.id;
-    data.title = task.title;
-    data.state = task.state;
-    data.areaId = task.areaId;
-    data.file = task.file;
-    data.line = task.line;
+    const TaskMenuData data = task.menuData();
     if (auto build = BuildProjectPresenter::actionFor(data, pane, reload))
         menu->addAction(SymbolIcon::icon(QStringLiteral("folder.badge.plus")),
                         L::text(QStringLiteral("contextMenu.buildProjectFromTask")), pane, build);

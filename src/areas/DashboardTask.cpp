@@ -1,5 +1,6 @@
 #include "areas/DashboardTask.h"
 
+#include "kit/TaskMenuData.h"
 
 #include <QUuid>
 
@@ -37,4 +38,16 @@ DashboardTask DashboardTask::fromRow(const DashboardRow &row)
     task.deadline = row.deadline ? parseDate(QJsonValue(*row.deadline)) : std::nullopt;
     task.effort = row.effort;
     return task;
+}
+
+TaskMenuData DashboardTask::menuData() const
+{
+    TaskMenuData data;
+    data.id = id;
+    data.title = title;
+    data.state = state;
+    data.areaId = areaId;
+    data.file = file;
+    data.line = line;
+    return data;
 }

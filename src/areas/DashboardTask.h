@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct TaskMenuData;
+
 // One task of an area's dashboard, read from one row of halvornd's task list.
 struct DashboardTask {
     QString id;
@@ -28,6 +30,9 @@ struct DashboardTask {
     // A date-time with a zone, else the day of the first ten characters
     // (local midnight); nothing for a missing, empty or unreadable text.
     static std::optional<QDateTime> parseDate(const QJsonValue &value);
+    // What the task context menu shows and sends for this task: its id,
+    // title, state, area and place; no lists to move it to.
+    TaskMenuData menuData() const;
 
     bool operator==(const DashboardTask &) const = default;
 };

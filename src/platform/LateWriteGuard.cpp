@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +44,9 @@ struct WatchedFile
     QByteArray target;
     QByteArray baseSha256;
     qint64 baseSize = 0;
+    // A save put back under the name (watchRestored): the lines it added.
+    bool restored = false;
+    QList<QByteArray> ownLines;
     Clock::time_point due;
 };
 
@@ -167,6 +172,34 @@ void lateWriteExamine(const WatchedFile &file, Clock::time_point waitUntil)
     LateWriteGuard::keepBeside(file.target, now, QStringLiteral("another program wrote into the file while it was replaced"));
 }
 
+// The last look at a save a replace put back: when the file under the name
+// is now another one holding none of the lines the save added, the save was
+// overwritten by one made from the replace's bytes, and is kept beside.
+void lateWriteExamineRestored(const WatchedFile &file)
+{
+    struct stat own {};
+    const bool known = ::fstat(file.fd, &own) == 0;
+    QByteArray current;
+    struct stat now {};
+    const int fd = ::open(file.target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    bool lost = false;
+    if (known && fd >= 0 && ::fstat(fd, &now) == 0 && (now.st_dev != own.st_dev || now.st_ino != own.st_ino)
+        && SafeFileWriter::readFrom(fd, &current)) {
+        const QList<QByteArray> lines = current.split('\n');
+        const QSet<QByteArray> present(lines.begin(), lines.end());
+        lost = std::none_of(file.ownLines.begin(), file.ownLines.end(),
+                            [&present](const QByteArray &line) { return present.contains(line); });
+    }
+    if (fd >= 0)
+        ::close(fd);
+    QByteArray saved;
+    if (lost && lateWriteReadAll(file.fd, &saved))
+        LateWriteGuard::keepBeside(file.target, saved,
+                                   QStringLiteral("another program saved the file again from bytes it read while a "
+                                                  "replace was undone, without what it had saved just before"));
+    ::close(file.fd);
+}
+
 // The watched files of a process and the thread that looks at them.
 struct LateWriteState
 {
@@ -264,7 +297,10 @@ private:
             const Clock::time_point waitUntil = now + (s.settling > 0 ? kSettleWait : kLongestWait);
             ++s.busy;
             lock.unlock();
-            lateWriteExamine(file, waitUntil);
+            if (file.restored)
+                lateWriteExamineRestored(file);
+            else
+                lateWriteExamine(file, waitUntil);
             lock.lock();
             --s.busy;
         }
@@ -286,6 +322,19 @@ void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &b
     file.target = target;
     file.baseSha256 = baseSha256;
     file.baseSize = baseSize;
+    file.due = Clock::now() + kGrace;
+    LateWriteWatcher::instance().add(std::move(file));
+}
+
+void LateWriteGuard::watchRestored(int fd, const QByteArray &target, const QList<QByteArray> &ownLines)
+{
+    if (fd < 0)
+        return;
+    WatchedFile file;
+    file.fd = fd;
+    file.target = target;
+    file.restored = true;
+    file.ownLines = ownLines;
     file.due = Clock::now() + kGrace;
     LateWriteWatcher::instance().add(std::move(file));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Keeps an eye on the files SafeFileWriter swapped out and removed, for a
@@ -33,6 +34,15 @@ public:
     // bytes of SHA-256 `baseSha256`; closes it when done. Does nothing for a
     // negative fd.
     static void watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize);
+
+    // Takes over `fd`, open for reading on another program's save that a
+    // replace put back under `target` after its own bytes had been there for
+    // a moment, and `ownLines`, the lines that save added. A program that
+    // read the replace's bytes in that moment may save again from them,
+    // without those lines. When, once settled, the file under the name is
+    // another file holding none of them, the save is kept beside the file as
+    // `<name>.late-write-<date>-<time>` and the system log says where.
+    static void watchRestored(int fd, const QByteArray &target, const QList<QByteArray> &ownLines);
 
     // Looks at every watched file now rather than when it is due and returns
     // once all are done (waiting, within limits, for programs that still

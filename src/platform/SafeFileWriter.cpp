@@ -360,14 +360,34 @@ bool safeWriterHoldsLines(const QByteArray &later, const QByteArray &earlier)
     return true;
 }
 
+// The lines of `save` that are in neither `base` nor `ours`: what another
+// program added in a save made while a replace of `base` by `ours` ran.
+QList<QByteArray> safeWriterOwnLines(const QByteArray &save, const QByteArray &base, const QByteArray &ours)
+{
+    const QList<QByteArray> baseLines = base.split('\n');
+    const QList<QByteArray> ourLines = ours.split('\n');
+    QSet<QByteArray> known(baseLines.begin(), baseLines.end());
+    known.unite(QSet<QByteArray>(ourLines.begin(), ourLines.end()));
+    QList<QByteArray> own;
+    for (const QByteArray &line : save.split('\n'))
+        if (!known.contains(line))
+            own.append(line);
+    return own;
+}
+
 // Puts the other program's save (now at `temp`, our bytes at `target`) back
 // in place. When it saved once more in between (our file is no longer at
 // `target`), the exchange is repeated until its latest save is in place.
+// `base` is what the replace was based on.
 void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours,
-                       const QByteArray &bytes)
+                       const QByteArray &base, const QByteArray &bytes)
 {
+    // Their save, whatever name it has later.
+    const int theirs = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     safeWriterStep(SafeFileWriter::Step::BeforeRestore, target);
     if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
+        if (theirs >= 0)
+            ::close(theirs);
         // It saved once more over our file, which is gone: `target` now holds
         // the earlier of its two saves and `temp` the later one.
         safeWriterStep(SafeFileWriter::Step::BetweenRestoreExchanges, target);
@@ -394,6 +414,19 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
     // Our file was under the name for a moment: a program may have found it
     // there and open it only now.
     safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
+    // Or it read our bytes then, and its next save, made from them, lacks
+    // what it saved just before: that save is watched for a while, to be
+    // kept beside the file should the file under the name lose its lines.
+    QByteArray saved;
+    if (theirs >= 0 && SafeFileWriter::readFrom(theirs, &saved)) {
+        const QList<QByteArray> own = safeWriterOwnLines(saved, base, bytes);
+        if (!own.isEmpty()) {
+            LateWriteGuard::watchRestored(theirs, target, own);
+            return;
+        }
+    }
+    if (theirs >= 0)
+        ::close(theirs);
 }
 
 Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
@@ -470,7 +503,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
                    && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
         }
         if (!same) {
-            safeWriterRestore(target, temp.path, temp.st, bytes);
+            safeWriterRestore(target, temp.path, temp.st, current, bytes);
             safeWriterSyncDirectory(safeWriterDirectory(target));
             return outcomeOnly(Outcome::Conflict);
         }

@@ -237,6 +237,11 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
         bool removed;
         QByteArray expected; // under the name
         QByteArray beside;   // in <name>.late-write-*, or empty for none
+        // After the replace: another save, made from what was under the name
+        // while the replace was undone (our bytes), plus this; empty: none.
+        QByteArray saveOnWhatWasRead = {};
+        // After the replace: our own retry, made from their save, adding this.
+        QByteArray retry = {};
     };
     const Case cases[] = {
         {"one save", "", false, "* theirs 1\n", ""},
@@ -246,6 +251,14 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
         // file) lacks the first: the first is kept beside the file.
         {"two saves, the second on our bytes", "* Inbox\n* ours\n* theirs 2\n", false, "* Inbox\n* ours\n* theirs 2\n",
          "* theirs 1\n"},
+        // The program read our bytes while they were under the name and saves
+        // from them only after its first save was put back: that first save
+        // is kept beside the file.
+        {"one save, then one on our bytes read meanwhile", "", false, "* Inbox\n* ours\n* theirs 2\n", "* theirs 1\n",
+         "* theirs 2\n"},
+        // Our retry made from their save holds it: nothing is kept beside,
+        // even when they then save from the retry.
+        {"one save, then our retry", "", false, "* theirs 1\n* ours\n", "", "", "* ours\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,16 +270,25 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
             putFile(path + ".editor~", bytes);
             ASSERT_EQ(::rename(QFile::encodeName(path + ".editor~").constData(), QFile::encodeName(path).constData()), 0);
         };
+        QByteArray readMeanwhile;
         SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &) {
             if (step == SafeFileWriter::Step::BeforeExchange)
                 save("* theirs 1\n");
             else if (step == SafeFileWriter::Step::BeforeRestore && !c.secondSave.isEmpty())
                 save(c.secondSave);
+            else if (step == SafeFileWriter::Step::BeforeRestore)
+                readMeanwhile = getFile(path);
             else if (step == SafeFileWriter::Step::BetweenRestoreExchanges && c.removed)
                 ::unlink(QFile::encodeName(path).constData());
         });
         const SafeFileWriter::Result r = SafeFileWriter::replace(path, "* Inbox\n", "* Inbox\n* ours\n");
         SafeFileWriter::setStepHookForTests(nullptr);
+        if (!c.saveOnWhatWasRead.isEmpty())
+            save(readMeanwhile + c.saveOnWhatWasRead);
+        if (!c.retry.isEmpty()) {
+            const QByteArray theirs = getFile(path);
+            EXPECT_EQ(SafeFileWriter::replace(path, theirs, theirs + c.retry).outcome, O::Written);
+        }
         SafeFileWriter::settleLateWrites();
 
         EXPECT_EQ(r.outcome, O::Conflict);
@@ -279,10 +301,10 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
             EXPECT_EQ(getFile(dir.filePath(kept.first())), c.beside);
         }
         // Nothing of ours is left: no temporary file, and our bytes nowhere
-        // but in what the other program saved.
+        // but under the name, where the case has them there.
         for (const QString &name : filesIn(dir.path())) {
             EXPECT_FALSE(SafeFileWriter::isTemporaryName(name)) << name.toStdString();
-            EXPECT_FALSE(getFile(dir.filePath(name)).contains("ours") && !c.secondSave.contains("ours")) << name.toStdString();
+            EXPECT_FALSE(getFile(dir.filePath(name)).contains("ours") && !c.expected.contains("ours")) << name.toStdString();
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/FolderWriteLock.h"
 #include "platform/LateWriteGuard.h"
+#include "platform/SaveLease.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,10 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +26,6 @@ using Outcome = SafeFileWriter::Outcome;
 using Result = SafeFileWriter::Result;
 
 std::atomic<int> g_safeWriterTempCounter{0};
-
-// How long a replace waits for a lock another writer holds.
-constexpr int kLockWaitMs = 5000;
 
 QString safeWriterErrno(const char *what, const QByteArray &path)
 {
@@ -119,51 +116,6 @@ void safeWriterStamp(Result &r, const struct stat &st)
     r.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
 }
 
-// The writers' lock: an exclusive flock on the folder that holds the file.
-class FolderWriteLock
-{
-public:
-    explicit FolderWriteLock(const QByteArray &dir)
-    {
-        m_fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            return; // a folder we may not list: nothing to lock, the swap check still holds
-        timespec start {};
-        ::clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_held = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                m_held = true; // flock unsupported here: proceed unlocked
-                return;
-            }
-            timespec now {};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            const qint64 waited = qint64(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-            if (waited >= kLockWaitMs)
-                return;
-            const timespec pause {0, 1000000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    ~FolderWriteLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the flock
-    }
-    FolderWriteLock(const FolderWriteLock &) = delete;
-    FolderWriteLock &operator=(const FolderWriteLock &) = delete;
-
-    // False when another writer held the lock for too long.
-    bool acquired() const { return m_fd < 0 || m_held; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
-
 // A synced temporary file beside `target` holding `bytes`.
 struct TempFile
 {
@@ -241,78 +193,6 @@ bool safeWriterSameContent(const struct stat &a, const struct stat &b)
     return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
            && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
-
-// A read lease on the file being replaced, held from the last check until
-// the exchange is settled. A program that opens the file for writing in that
-// time (an editor saving in place) waits in its open() until the lease is let
-// go, and the lease shows that it was asked for. The replace then puts that
-// file back in place before letting go, so the program's save lands in the
-// file everyone sees and nobody reads our unconfirmed bytes and builds on
-// them. Where leases are not available (a file of another owner, a file
-// system without them) nothing is held and the checks around the exchange
-// stand alone.
-class SaveLease
-{
-public:
-    explicit SaveLease(const QByteArray &path)
-    {
-        ignoreLeaseBreakSignal();
-        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (m_fd < 0)
-            return;
-        if (::fcntl(m_fd, F_SETLEASE, F_RDLCK) == 0)
-            m_held = true;
-        else
-            m_busy = errno == EAGAIN || errno == EBUSY;
-    }
-    ~SaveLease()
-    {
-        if (m_held)
-            ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SaveLease(const SaveLease &) = delete;
-    SaveLease &operator=(const SaveLease &) = delete;
-
-    bool held() const { return m_held; }
-    // Someone had the file open for writing when the lease was asked for.
-    bool busy() const { return m_busy; }
-    // Someone has asked to open the leased file for writing since.
-    bool broken() const { return m_held && ::fcntl(m_fd, F_GETLEASE) != F_RDLCK; }
-    // The state of the leased file, whatever name it has now.
-    bool stat(struct stat *st) const { return m_fd >= 0 && ::fstat(m_fd, st) == 0; }
-    // Lets the lease go and hands over the descriptor of the file (-1 when
-    // it could not be opened); the caller closes it.
-    int release()
-    {
-        if (m_held)
-            ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
-        m_held = false;
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    // The kernel signals a lease break with SIGIO, whose default ends the
-    // process. Our programs use no SIGIO; the break is read with F_GETLEASE.
-    static void ignoreLeaseBreakSignal()
-    {
-        static const bool once = [] {
-            struct sigaction current {};
-            if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
-                && !(current.sa_flags & SA_SIGINFO))
-                ::signal(SIGIO, SIG_IGN);
-            return true;
-        }();
-        (void)once;
-    }
-
-    int m_fd = -1;
-    bool m_held = false;
-    bool m_busy = false;
-};
 
 // Removes the file at `temp`, which was at `target` for a while, and has it
 // watched for writes of programs that found it under `target` and open it

@@ -237,6 +237,18 @@ public:
         s.wake.notify_all();
     }
 
+    // Watches the file open at `fd` (taken over; nothing for a negative
+    // one), once at `target`, looked at after the grace period.
+    void addDue(int fd, const QByteArray &target, WatchedFile file)
+    {
+        if (fd < 0)
+            return;
+        file.fd = fd;
+        file.target = target;
+        file.due = Clock::now() + kGrace;
+        add(std::move(file));
+    }
+
     void settle()
     {
         LateWriteState &s = *m_state;
@@ -315,28 +327,18 @@ private:
 
 void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize)
 {
-    if (fd < 0)
-        return;
     WatchedFile file;
-    file.fd = fd;
-    file.target = target;
     file.baseSha256 = baseSha256;
     file.baseSize = baseSize;
-    file.due = Clock::now() + kGrace;
-    LateWriteWatcher::instance().add(std::move(file));
+    LateWriteWatcher::instance().addDue(fd, target, std::move(file));
 }
 
 void LateWriteGuard::watchRestored(int fd, const QByteArray &target, const QList<QByteArray> &ownLines)
 {
-    if (fd < 0)
-        return;
     WatchedFile file;
-    file.fd = fd;
-    file.target = target;
     file.restored = true;
     file.ownLines = ownLines;
-    file.due = Clock::now() + kGrace;
-    LateWriteWatcher::instance().add(std::move(file));
+    LateWriteWatcher::instance().addDue(fd, target, std::move(file));
 }
 
 void LateWriteGuard::settle()

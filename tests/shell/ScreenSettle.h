@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 // Whether what `root` shows has loaded: no busy indicator or loading line on
 // screen and every list on screen has rows.
@@ -33,4 +36,13 @@ inline void letLoad(QWidget *root)
 {
     QTest::qWaitFor([root] { return settled(root); }, 4000);
     QCoreApplication::processEvents();
+}
+
+// Whether `window` is still looking for its frame to keep itself on the
+// screen (a timer of its own runs until it has): sized before that is done,
+// it may be fitted to the screen again.
+inline bool keepsItselfOnScreen(QWidget *window)
+{
+    const QList<QTimer *> timers = window->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(timers.begin(), timers.end(), [](const QTimer *timer) { return timer->isActive(); });
 }

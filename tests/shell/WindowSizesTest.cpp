@@ -19,10 +19,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -115,14 +113,6 @@ QStringList faults(TarselWindow *window)
             found.append(QStringLiteral("label %1 \"%2\" cut at %3").arg(label->objectName(), label->text()).arg(label->width()));
     }
     return found;
-}
-
-// Whether the window is still looking for its frame to keep itself on the
-// screen (a timer of its own runs until it has).
-bool keepsItselfOnScreen(TarselWindow *window)
-{
-    const QList<QTimer *> timers = window->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
-    return std::any_of(timers.begin(), timers.end(), [](const QTimer *timer) { return timer->isActive(); });
 }
 
 struct Part
@@ -223,9 +213,6 @@ TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
         ASSERT_NE(window, nullptr);
         if (auto *welcome = window->findChild<WelcomeView *>())
             welcome->skipSplash();
-        // The window keeps itself on the screen once it is shown, looking
-        // for its frame a moment later: sized before that is done, it may
-        // be fitted to the screen again.
         ASSERT_TRUE(QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000));
         // A window of fixed size has one size: the one it opened at.
         const QSize opened = c.defaultSize.isValid() ? c.defaultSize : window->size();

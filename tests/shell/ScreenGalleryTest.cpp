@@ -17,6 +17,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "projects/CreateProjectSheet.h"
+#include "settings/AreaDetailPane.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -461,6 +462,9 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     for (SettingsTab tab : view->tabs()) {
         ASSERT_TRUE(view->selectTab(tab));
         letLoad(view->tabWidget(tab));
+        // The first area's detail loads after the list.
+        if (auto *detail = view->tabWidget(tab)->findChild<AreaDetailPane *>())
+            QTest::qWaitFor([detail] { return detail->showsDetail(); }, 4000);
         take(settings, QStringLiteral("da-window-settings-") + SettingsTabs::id(tab).toLower());
     }
     settings->close();

@@ -1231,6 +1231,7 @@ const Entry kEntries[] = {
     {"tasks.taskTitle", "Task title"},
     {"tasks.title", "Title"},
     {"tasks.toggleFocus", "Focus"},
+    {"theme.light", "Light"},
     {"universalWindow.agenda", "Agenda"},
     {"universalWindow.capture", "Capture"},
     {"universalWindow.clearSearch", "Clear search"},

@@ -1,5 +1,6 @@
 #include "kit/LightTheme.h"
 
+#include "base/L.h"
 #include "kit/Color.h"
 
 namespace {
@@ -14,7 +15,7 @@ QColor withOpacity(QColor color, qreal opacity)
 
 QString LightTheme::name() const
 {
-    return QStringLiteral("Light");
+    return L::text(QStringLiteral("theme.light"));
 }
 
 QString LightTheme::id() const

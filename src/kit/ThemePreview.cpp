@@ -74,14 +74,14 @@ ThemePreview::ThemePreview(QWidget *parent)
     auto *states = new QVBoxLayout;
     states->setSpacing(8);
     QHBoxLayout *firstStates = previewRow(12);
-    firstStates->addWidget(new StatePreview(&Theme::gtdNext, QStringLiteral("NEXT"), QStringLiteral("bolt.circle"), this));
-    firstStates->addWidget(new StatePreview(&Theme::gtdTodo, QStringLiteral("TODO"), QStringLiteral("circle"), this));
-    firstStates->addWidget(new StatePreview(&Theme::gtdWaiting, QStringLiteral("WAIT"), QStringLiteral("clock"), this));
+    firstStates->addWidget(new StatePreview(&Theme::gtdNext, L::State::next(), QStringLiteral("bolt.circle"), this));
+    firstStates->addWidget(new StatePreview(&Theme::gtdTodo, L::State::todo(), QStringLiteral("circle"), this));
+    firstStates->addWidget(new StatePreview(&Theme::gtdWaiting, L::State::waiting(), QStringLiteral("clock"), this));
     QHBoxLayout *secondStates = previewRow(12);
-    secondStates->addWidget(new StatePreview(&Theme::gtdSomeday, QStringLiteral("SOME"), QStringLiteral("cloud"), this));
+    secondStates->addWidget(new StatePreview(&Theme::gtdSomeday, L::State::someday(), QStringLiteral("cloud"), this));
     secondStates->addWidget(
-        new StatePreview(&Theme::gtdDone, QStringLiteral("DONE"), QStringLiteral("checkmark.circle"), this));
-    secondStates->addWidget(new StatePreview(&Theme::gtdProject, QStringLiteral("PROJ"), QStringLiteral("folder"), this));
+        new StatePreview(&Theme::gtdDone, L::State::done(), QStringLiteral("checkmark.circle"), this));
+    secondStates->addWidget(new StatePreview(&Theme::gtdProject, L::State::project(), QStringLiteral("folder"), this));
     states->addLayout(firstStates);
     states->addLayout(secondStates);
     addGroup(gtdStates(), states);

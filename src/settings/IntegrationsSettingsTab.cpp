@@ -198,6 +198,7 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     rightColumn->addWidget(m_reminderPanel, 1);
     rightColumn->addWidget(m_error);
     rightColumn->addStretch(0);
+    m_rightColumn = rightColumn;
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({250, 500});
 
@@ -322,8 +323,22 @@ void IntegrationsSettingsTab::loadIntegrations()
 void IntegrationsSettingsTab::showListState(QListWidget *list, QLabel *placeholder, ListState state,
                                             const QString &loading, const QString &empty)
 {
-    if (auto *stack = qobject_cast<QStackedWidget *>(list->parentWidget()))
+    if (auto *stack = qobject_cast<QStackedWidget *>(list->parentWidget())) {
         stack->setCurrentWidget(list->count() > 0 ? static_cast<QWidget *>(list) : placeholder);
+        // A panel that only says why it has no rows is as tall as that
+        // line, so the next panel follows it instead of sitting half a
+        // window lower; the room left goes below the panels.
+        const bool rows = list->count() > 0;
+        stack->setSizePolicy(QSizePolicy::Preferred, rows ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+        // The hidden list's size counts in the stack's only while it shows.
+        list->setSizePolicy(rows ? QSizePolicy::Expanding : QSizePolicy::Ignored,
+                            rows ? QSizePolicy::Expanding : QSizePolicy::Ignored);
+        const bool calendarRows = m_calendarList->count() > 0;
+        const bool reminderRows = m_reminderList->count() > 0;
+        m_rightColumn->setStretchFactor(m_calendarPanel, calendarRows ? 1 : 0);
+        m_rightColumn->setStretchFactor(m_reminderPanel, reminderRows ? 1 : 0);
+        m_rightColumn->setStretch(m_rightColumn->count() - 1, calendarRows || reminderRows ? 0 : 1);
+    }
     switch (state) {
     case ListState::loading: placeholder->setText(loading); break;
     case ListState::unanswered: placeholder->setText(L::TaskEditor::noAnswer()); break;

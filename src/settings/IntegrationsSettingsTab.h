@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QVBoxLayout;
 
 // The Integrations tab: the calendar, reminders and mail switches of the
 // window's configuration record, the state of halvornd and halvorn-bridge,
@@ -82,6 +83,7 @@ private:
     QLabel *m_bridgeStatus = nullptr;
     QWidget *m_calendarPanel = nullptr;
     QWidget *m_reminderPanel = nullptr;
+    QVBoxLayout *m_rightColumn = nullptr;
     QListWidget *m_calendarList = nullptr;
     QListWidget *m_reminderList = nullptr;
     QLabel *m_calendarPlaceholder = nullptr;

@@ -54,7 +54,10 @@ QSize SettingsRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
         if (!index.data(DetailRole).toString().isEmpty())
             height += caption.height() + 2;
     }
-    return QSize(option.rect.width(), std::max(height, 36));
+    // As wide as the list makes it: a row never asks for more width than
+    // the list shows (its texts elide), so the list never scrolls sideways.
+    Q_UNUSED(option)
+    return QSize(0, std::max(height, 36));
 }
 
 void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -32,7 +32,6 @@ void settingsLog(const QString &line)
 SettingsView::SettingsView(QWidget *parent) : QWidget(parent), m_config(new ConfigBinding(this))
 {
     setObjectName(QStringLiteral("SettingsView"));
-    setMinimumSize(550, 450);
 
     m_tabList = new QListWidget(this);
     m_tabList->setObjectName(QStringLiteral("settingsTabs"));
@@ -86,6 +85,13 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent), m_config(new Conf
 }
 
 SettingsView::~SettingsView() = default;
+
+QSize SettingsView::minimumSizeHint() const
+{
+    // Never below 550x450, and wider where a tab's content needs it (a
+    // fixed minimum would let the window squeeze such a tab).
+    return QWidget::minimumSizeHint().expandedTo(QSize(550, 450));
+}
 
 void SettingsView::addTab(SettingsTab tab, QWidget *content)
 {

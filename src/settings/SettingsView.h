@@ -29,6 +29,8 @@ public:
     explicit SettingsView(QWidget *parent = nullptr);
     ~SettingsView() override;
 
+    QSize minimumSizeHint() const override;
+
     ConfigBinding &config() const { return *m_config; }
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }

@@ -58,12 +58,9 @@ TarselWindow *AppDelegateWindows::buildStandard(AppDelegate *app, const WindowSp
          [] { FontScaleManager::shared().increase(); }, [] { FontScaleManager::shared().decrease(); },
          [] { FontScaleManager::shared().reset(); }},
         window));
+    // The window's minimum grows, where its content needs more, to what the
+    // content needs (see TarselWindow), for every kind of window alike.
     window->setRootView(rootView, Theming::wrap(rootView));
-    // The welcome view asks for more room than its window's own minimum:
-    // that window never shrinks below what the view needs to show whole (up
-    // to its default size). The other windows keep their own minimum.
-    if (spec.kind == WindowSpec::Kind::Welcome)
-        window->setMinimumSize(spec.minimumSize.expandedTo(window->minimumSizeHint().boundedTo(spec.contentSize)));
     WindowFrameStore::shared().restore(window, spec.autosaveName);
     QObject::connect(window, &TarselWindow::frameChanged, app,
                      [](TarselWindow *w) { WindowFrameStore::shared().save(w, w->autosaveName()); });

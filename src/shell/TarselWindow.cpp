@@ -2,6 +2,14 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+// The minimum width a scroll area had of its own, before the window raised it.
+constexpr char kOwnMinimumWidth[] = "tarselOwnMinimumWidth";
+} // namespace
 
 TarselWindow::TarselWindow(const QString &autosaveName, QWidget *parent)
     : QMainWindow(parent)
@@ -25,9 +33,52 @@ void TarselWindow::fitMinimumToContent()
     // A window of fixed size is sized to its content where it is built.
     if (minimumSize() == maximumSize())
         return;
+    fitScrollAreasToContent();
     const QSize least = m_leastSize.expandedTo(minimumSizeHint());
     if (least != minimumSize())
         setMinimumSize(least);
+}
+
+void TarselWindow::fitScrollAreasToContent()
+{
+    // A scroll area that scrolls only down gives what it holds its own width
+    // and cuts the rest off at its right edge: it keeps at least the width
+    // its content needs, with room for its frame and its vertical scroll bar.
+    // The window hears when that content asks for another layout, since the
+    // scroll area does not pass the request on.
+    for (QScrollArea *area : findChildren<QScrollArea *>()) {
+        QWidget *content = area->widget();
+        if (!content || !area->widgetResizable() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            continue;
+        if (!area->property(kOwnMinimumWidth).isValid()) {
+            area->setProperty(kOwnMinimumWidth, area->minimumWidth());
+            content->installEventFilter(this);
+        }
+        const int bar = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            ? 0
+                            : area->verticalScrollBar()->sizeHint().width();
+        const int needed =
+            std::max(content->minimumSizeHint().width(), content->minimumWidth()) + bar + 2 * area->frameWidth();
+        const int least = std::max(area->property(kOwnMinimumWidth).toInt(), needed);
+        if (area->minimumWidth() == least)
+            continue;
+        area->setMinimumWidth(least);
+        // The layouts above take the new width at once, not one event loop
+        // round per level, so the window's minimum follows in this call.
+        for (QWidget *above = area->parentWidget(); above; above = above->parentWidget()) {
+            if (above->layout())
+                above->layout()->invalidate();
+            if (above == this)
+                break;
+        }
+    }
+}
+
+bool TarselWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        fitMinimumToContent();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TarselWindow::event(QEvent *event)

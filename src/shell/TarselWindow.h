@@ -9,7 +9,9 @@
 // the window's slot cleared. Closing hides the window; it is not deleted.
 // Its minimum size never falls below what its content needs at its least
 // (the content's minimum size hint, which changes with the page shown), nor
-// below the minimum it was given before its content was set.
+// below the minimum it was given before its content was set. A scroll area
+// inside that scrolls only down is never narrower than what it holds needs,
+// so no window can be shrunk until such content is cut at its right edge.
 class TarselWindow : public QMainWindow
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -36,6 +39,7 @@ protected:
 private:
     QString m_autosaveName;
     void fitMinimumToContent();
+    void fitScrollAreasToContent();
 
     QWidget *m_rootView = nullptr;
     QSize m_leastSize;

@@ -9,6 +9,8 @@
 #include "onboarding/views/OnboardingProgressBar.h"
 #include "onboarding/views/PermissionRowView.h"
 #include "onboarding/views/PermissionsStepView.h"
+#include "kit/Contrast.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/AccessibilityTrust.h"
@@ -381,6 +383,34 @@ TEST_F(OnboardingFlow, TheTerminalsOfferedAreLinuxOnesInstalledFirst)
     for (const char *offered : {"GNOME Terminal", "Konsole", "Kitty", "Alacritty", "WezTerm", "Ghostty"})
         EXPECT_GE(page.terminalPicker()->findText(QLatin1String(offered)), 0) << offered;
     EXPECT_EQ(SystemUtils::chosenTerminal(), page.shownTerminal());
+}
+
+// The editor segments read in both themes, the theme the page was built in
+// and the one switched to while it shows: the text of each segment not
+// chosen reaches body text contrast on the page's background.
+TEST_F(OnboardingFlow, TheEditorSegmentsReadInBothThemes)
+{
+    ThemeManager themes;
+    themes.setTheme(themes.theme(QStringLiteral("light")));
+    auto *page = new IntegrationsStepView;
+    ThemeAwareView view(page, &themes);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const char *id : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(id);
+        themes.setTheme(themes.theme(QLatin1String(id)));
+        QCoreApplication::processEvents();
+        const Theme &theme = ThemeAwareView::themeFor(page);
+        int unchosen = 0;
+        for (QAbstractButton *segment : page->editorPicker()->buttons()) {
+            if (segment->isChecked())
+                continue;
+            ++unchosen;
+            const QColor text = segment->palette().color(QPalette::ButtonText);
+            EXPECT_GE(Contrast::ratio(text, theme.background()), Contrast::bodyText) << segment->text().toStdString();
+        }
+        EXPECT_GE(unchosen, 5);
+    }
 }
 
 } // namespace OnboardingFlowTest

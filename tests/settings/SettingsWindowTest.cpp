@@ -360,4 +360,14 @@ TEST_F(SettingsWindow, IntegrationsTabSaysWhyAListIsEmpty)
     EXPECT_EQ(placeholders(tab), (QStringList{"No calendars available", "No reminder lists available"}));
     EXPECT_TRUE(tab.findChild<QLabel *>("reminderListPlaceholder")->isVisible());
     EXPECT_FALSE(tab.findChild<QListWidget *>("reminderList")->isVisible());
+    // Two lines that say so follow one another, in a tall window too: the
+    // reminder lists' panel starts right under the calendars' line.
+    tab.resize(900, 900);
+    QCoreApplication::processEvents();
+    auto *calendars = tab.findChild<QLabel *>("calendarListPlaceholder");
+    auto *reminders = tab.findChild<QLabel *>("reminderListPlaceholder");
+    // Where the calendars' line of text ends (it sits at its label's top).
+    const int calendarsEnd = calendars->mapTo(&tab, QPoint(0, 0)).y() + calendars->sizeHint().height();
+    const int remindersStart = reminders->mapTo(&tab, QPoint(0, 0)).y();
+    EXPECT_LT(remindersStart - calendarsEnd, 4 * reminders->fontMetrics().height() + 40);
 }

@@ -1,5 +1,6 @@
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
+#include "ScreenSettle.h"
 #include "ScreenTexts.h"
 
 #include "capture/BuildProjectSheet.h"
@@ -16,6 +17,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "projects/CreateProjectSheet.h"
+#include "settings/AreaDetailPane.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -24,6 +26,8 @@
 #include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
+#include "universal/UniversalWindow.h"
+#include "universal/UniversalWindowCoordinator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -129,34 +133,6 @@ bool writeTree(TempHome &home)
 AppCoordinator::Onboarding completeOnboarding()
 {
     return {[] { return true; }, [] { return QStringLiteral("complete"); }};
-}
-
-// Whether what `root` shows has loaded: no busy indicator or loading line on
-// screen and every list on screen has rows.
-bool settled(QWidget *root)
-{
-    for (QProgressBar *bar : root->findChildren<QProgressBar *>()) {
-        if (bar->isVisible() && bar->maximum() == 0)
-            return false;
-    }
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->objectName().endsWith(QLatin1String("Loading")))
-            return false;
-    }
-    for (QAbstractItemView *list : root->findChildren<QAbstractItemView *>()) {
-        if (list->isVisible() && list->model() && list->model()->rowCount() == 0)
-            return false;
-    }
-    return true;
-}
-
-// Lets `root` load: waits until it has settled, for a few seconds at the
-// most (a page whose list is rightly empty never settles: it is taken as it
-// stands then).
-void letLoad(QWidget *root)
-{
-    QTest::qWaitFor([root] { return settled(root); }, 4000);
-    QCoreApplication::processEvents();
 }
 
 // Whether the picture shows anything: more than a handful of colours.
@@ -309,6 +285,7 @@ TEST_F(ScreenGallery, EveryWindow)
         ASSERT_NE(window, nullptr);
         if (auto *welcome = window->findChild<WelcomeView *>())
             welcome->skipSplash();
+        QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000);
         for (QSize size : {c.spec.contentSize, kLarge}) {
             window->resize(size);
             letLoad(window);
@@ -321,6 +298,7 @@ TEST_F(ScreenGallery, EveryWindow)
     delegate->openSettings();
     TarselWindow *settings = delegate->settingsWindow();
     ASSERT_NE(settings, nullptr);
+    QTest::qWaitFor([settings] { return !keepsItselfOnScreen(settings); }, 10000);
     auto *view = settings->findChild<SettingsView *>();
     ASSERT_NE(view, nullptr);
     for (QSize size : {WindowSpec::settings().contentSize, kLarge}) {
@@ -463,4 +441,41 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
         title->setText(QStringLiteral("Vand planterne"));
     noEnglish(capture);
     takeInBothThemes(capture, QStringLiteral("da-window-capture"));
+}
+
+// The settings window in Danish, each tab at the window's default size, and
+// the universal window's search in Danish.
+TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
+{
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    delegate->closeAllWindows();
+    QCoreApplication::processEvents();
+    ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("light")));
+    delegate->openSettings();
+    TarselWindow *settings = delegate->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    auto *view = settings->findChild<SettingsView *>();
+    ASSERT_NE(view, nullptr);
+    settings->resize(WindowSpec::settings().contentSize);
+    for (SettingsTab tab : view->tabs()) {
+        ASSERT_TRUE(view->selectTab(tab));
+        letLoad(view->tabWidget(tab));
+        // The first area's detail loads after the list.
+        if (auto *detail = view->tabWidget(tab)->findChild<AreaDetailPane *>())
+            QTest::qWaitFor([detail] { return detail->showsDetail(); }, 4000);
+        take(settings, QStringLiteral("da-window-settings-") + SettingsTabs::id(tab).toLower());
+    }
+    settings->close();
+    delegate->openUniversalWindow();
+    TarselWindow *universal = delegate->universalWindow();
+    ASSERT_NE(universal, nullptr);
+    auto *window = universal->findChild<UniversalWindow *>();
+    ASSERT_NE(window, nullptr);
+    QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000);
+    universal->resize(WindowSpec::universal().contentSize);
+    window->coordinator()->switchMode(WindowModeType::search);
+    letLoad(universal);
+    take(universal, QStringLiteral("da-window-universal-search"));
 }

@@ -3,13 +3,17 @@
 #include "base/SystemUtils.h"
 
 #include "onboarding/views/OnboardingStyle.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
 #include "base/L.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -23,6 +27,32 @@ void storeEditorChoice(const char *key, const QString &value)
     defaults.sync();
 }
 } // namespace
+
+void IntegrationsStepView::styleSegments()
+{
+    // The segments name their colours from the theme shown: a style sheet
+    // fixes the colours it reads when it is set, so a palette() reference
+    // would keep the colours of the theme at hand then (dark text on the dark
+    // theme). The chosen segment is in the accent colour.
+    const Theme &theme = ThemeAwareView::themeFor(this);
+    const QString sheet =
+        QStringLiteral("QToolButton { padding: 3px 6px; border: 1px solid %1; background: transparent; color: %2; }"
+                       "QToolButton:checked { background: %3; color: %4; }"
+                       "QToolButton:focus { border: 1px solid %3; }")
+            .arg(theme.divider().name(), theme.text().name(), theme.accent().name(),
+                 Contrast::textOn(theme.accent()).name());
+    for (QAbstractButton *segment : m_editor->buttons()) {
+        if (segment->styleSheet() != sheet)
+            segment->setStyleSheet(sheet);
+    }
+}
+
+void IntegrationsStepView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleSegments();
+}
 
 QStringList IntegrationsStepView::terminals()
 {
@@ -100,15 +130,11 @@ IntegrationsStepView::IntegrationsStepView(QWidget *parent)
         segment->setChecked(editor == storedEditor);
         segment->setFocusPolicy(Qt::StrongFocus);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // The chosen segment in the theme's selection colour.
-        segment->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 6px; border: 1px solid palette(mid); }"
-                                              "QToolButton:checked { background: palette(highlight);"
-                                              " color: palette(highlighted-text); }"
-                                              "QToolButton:focus { border: 1px solid palette(highlight); }"));
         m_editor->addButton(segment);
         segments->addWidget(segment);
     }
     editorGroup->addLayout(segments);
+    styleSegments();
     groups->addLayout(editorGroup);
     connect(m_editor, &QButtonGroup::buttonClicked, this,
             [](QAbstractButton *button) { storeEditorChoice(editorKey, button->text()); });

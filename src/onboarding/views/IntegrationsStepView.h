@@ -27,7 +27,12 @@ public:
     QString shownTerminal() const;
     QString shownEditor() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void styleSegments();
+
     QComboBox *m_terminal = nullptr;
     QButtonGroup *m_editor = nullptr;
 };

@@ -1,0 +1,234 @@
+#include "ScreenSettle.h"
+
+#include "data/GTDCache.h"
+#include "home/WelcomeView.h"
+#include "platform/Defaults.h"
+#include "settings/SettingsView.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/TarselWindow.h"
+#include "shell/WindowSpec.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+#include "universal/UniversalWindow.h"
+#include "universal/UniversalWindowCoordinator.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace WindowSizesTest {
+
+AppCoordinator::Onboarding completeOnboarding()
+{
+    return {[] { return true; }, [] { return QStringLiteral("complete"); }};
+}
+
+// Two areas with projects and tasks, some of them with long titles, so the
+// windows show rows, details and counts rather than empty states.
+bool writeTree(TempHome &home)
+{
+    const QByteArray work = "* PROJECT Launch the new customer portal with single sign-on and audit trails\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-portal\n"
+                            "  :OUTCOME: Customers sign in once and every change is traceable\n"
+                            "  :END:\n"
+                            "** NEXT Write the migration guide for every team that still uses the old login page\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-guide\n"
+                            "   :FOCUS: t\n"
+                            "   :END:\n"
+                            "** WAITING Security review from the platform group :@email:\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-review\n"
+                            "   :WAITING_FOR: Anna\n"
+                            "   :END:\n"
+                            "* NEXT Renew passport\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: task-passport\n"
+                            "  :END:\n";
+    const QByteArray personal = "* PROJECT Holidays & trips\n"
+                                "  :PROPERTIES:\n"
+                                "  :ID: proj-trips\n"
+                                "  :END:\n"
+                                "** SOMEDAY Learn to sail\n"
+                                "   :PROPERTIES:\n"
+                                "   :ID: task-sail\n"
+                                "   :END:\n";
+    return home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* Buy milk\n* TODO Call the dentist\n")
+           && home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), work)
+           && home.writeFile(QStringLiteral("Documents/GTD/Areas/Personal/personal.org"), personal);
+}
+
+QString text(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// A line of plain text that does not fit its label and is neither wrapped
+// nor elided with a tooltip that holds it whole.
+bool cutText(const QLabel *label)
+{
+    if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
+        || (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())))
+        return false;
+    const QRect room = label->contentsRect();
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    return needed > room.width() + 1 && !label->toolTip().contains(label->text());
+}
+
+// What of `window` is cut or squeezed at its present size: empty when its
+// content has the room it needs, nothing scrolls sideways that only scrolls
+// down and no line of text is cut.
+QStringList faults(TarselWindow *window)
+{
+    QStringList found;
+    QWidget *content = window->centralWidget();
+    if (content->width() < content->minimumSizeHint().width()
+        || content->height() < content->minimumSizeHint().height())
+        found.append(QStringLiteral("content at %1 < its least %2").arg(text(content->size()), text(content->minimumSizeHint())));
+    for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
+        // A board's columns run sideways: it is meant to scroll that way.
+        if (!area->isVisible() || area->inherits("KanbanBoardView"))
+            continue;
+        const QString name = QString::fromLatin1(area->metaObject()->className()) + u' ' + area->objectName();
+        if (area->horizontalScrollBar()->isVisible() && area->horizontalScrollBar()->maximum() > 0)
+            found.append(name + QStringLiteral(" scrolls sideways"));
+        auto *scroll = qobject_cast<QScrollArea *>(area);
+        if (scroll && scroll->widget() && scroll->widgetResizable()
+            && scroll->widget()->width() > scroll->viewport()->width())
+            found.append(name + QStringLiteral(" cuts its content: %1 wide in %2")
+                                    .arg(scroll->widget()->width())
+                                    .arg(scroll->viewport()->width()));
+    }
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->visibleRegion().isEmpty() && cutText(label))
+            found.append(QStringLiteral("label %1 \"%2\" cut at %3").arg(label->objectName(), label->text()).arg(label->width()));
+    }
+    return found;
+}
+
+struct Part
+{
+    QString name;
+    std::function<void()> show;
+};
+
+// The parts a window shows one at a time (the settings tabs, the universal
+// window's modes); the window itself when it has none.
+QList<Part> partsOf(TarselWindow *window)
+{
+    QList<Part> parts;
+    if (auto *settings = window->findChild<SettingsView *>()) {
+        for (SettingsTab tab : settings->tabs())
+            parts.append({SettingsTabs::id(tab), [settings, tab] { settings->selectTab(tab); }});
+    } else if (auto *universal = window->findChild<UniversalWindow *>()) {
+        for (WindowModeType mode : WindowModeTypes::allCases())
+            parts.append({WindowModeTypes::rawValue(mode), [universal, mode] { universal->coordinator()->switchMode(mode); }});
+    } else {
+        parts.append({QString(), [] {}});
+    }
+    return parts;
+}
+
+class WindowSizes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        ASSERT_TRUE(writeTree(home));
+        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        bridge = DaemonUnderTest::bridge(home);
+        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        delegate = std::make_unique<AppDelegate>(coordinator, nullptr);
+        delegate->setDeferredDelay(3600 * 1000);
+        delegate->finishStartup();
+    }
+
+    void TearDown() override
+    {
+        if (delegate) {
+            delegate->closeAllWindows();
+            delegate->applicationWillTerminate();
+        }
+        delegate.reset();
+        bridge.reset();
+        halvornd.reset();
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+    std::unique_ptr<DaemonUnderTest> bridge;
+    AppCoordinator coordinator{completeOnboarding()};
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace WindowSizesTest
+
+using namespace WindowSizesTest;
+
+// Every window, with each settings tab and each mode of the universal
+// window, shows its content whole at its default size and at its minimum:
+// the content has the room its layout needs, nothing that scrolls down also
+// scrolls (or is cut) sideways, and no line of text is cut without a tooltip.
+TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
+{
+    struct Case
+    {
+        const char *name;
+        void (AppDelegate::*open)();
+        TarselWindow *(AppDelegate::*window)() const;
+        QSize defaultSize;
+    };
+    const Case cases[] = {
+        {"welcome", &AppDelegate::openWelcomeWindow, &AppDelegate::welcomeWindow, WindowSpec::welcome().contentSize},
+        {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow, WindowSpec::inbox().contentSize},
+        {"capture", &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow, WindowSpec::capture().contentSize},
+        {"universal", &AppDelegate::openUniversalWindow, &AppDelegate::universalWindow,
+         WindowSpec::universal().contentSize},
+        {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow, WindowSpec::projects().contentSize},
+        {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow, WindowSpec::tasks().contentSize},
+        {"focus", &AppDelegate::openFocusWindow, &AppDelegate::tasksWindow, WindowSpec::focus().contentSize},
+        {"settings", &AppDelegate::openSettings, &AppDelegate::settingsWindow, WindowSpec::settings().contentSize},
+        {"onboarding", &AppDelegate::openOnboardingWindow, &AppDelegate::onboardingWindow, {}},
+        {"setup assistant", &AppDelegate::openSetupAssistant, &AppDelegate::onboardingWindow, {}},
+        {"main", &AppDelegate::openMainWindow, &AppDelegate::mainWindow, WindowSpec::main().contentSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        (delegate.get()->*c.open)();
+        TarselWindow *window = (delegate.get()->*c.window)();
+        ASSERT_NE(window, nullptr);
+        if (auto *welcome = window->findChild<WelcomeView *>())
+            welcome->skipSplash();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000));
+        // A window of fixed size has one size: the one it opened at.
+        const QSize opened = c.defaultSize.isValid() ? c.defaultSize : window->size();
+        for (const Part &part : partsOf(window)) {
+            SCOPED_TRACE(part.name.toStdString());
+            part.show();
+            letLoad(window);
+            for (QSize size : {opened, window->minimumSize()}) {
+                window->resize(size);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(window->size(), size.expandedTo(window->minimumSize()));
+                EXPECT_EQ(faults(window).join(u'\n').toStdString(), "") << "at " << text(window->size()).toStdString();
+            }
+        }
+        window->close();
+        delegate->closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+}

@@ -90,7 +90,6 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     QLabel *heading = header->titleLabel();
     heading->setObjectName(QStringLiteral("captureHeading"));
     setWindowTitle(heading->text());
-    header->addCancel(this, [this] { return m_busy; });
     stack->addWidget(header);
 
     m_formWidget = new QWidget(this);
@@ -158,8 +157,15 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
         else
             save();
     });
-    buttons->addWidget(m_addMore);
-    buttons->addWidget(m_primary);
+    auto *cancel = new QPushButton(L::Common::cancel(), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            reject();
+    });
+    Sheet::placeButtons(buttons, cancel, {m_addMore, m_primary});
     footer->addLayout(buttons);
     stack->addLayout(footer);
     refresh();

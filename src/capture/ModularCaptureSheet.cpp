@@ -124,7 +124,6 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    footer->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setMinimumWidth(80);
@@ -133,7 +132,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
                                            "QPushButton:disabled { background: %2; }")
                                 .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
     connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
-    footer->addWidget(m_create);
+    Sheet::placeButtons(footer, cancel, {m_create});
     connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
     refresh();
 }

@@ -117,11 +117,10 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     buttons->addStretch(1);
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createProjectCreate"));
     m_create->setDefault(true);
-    buttons->addWidget(m_create);
+    Sheet::placeButtons(buttons, cancel, {m_create});
     layout->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

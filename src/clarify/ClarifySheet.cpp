@@ -5,6 +5,7 @@
 #include "data/GTDOps.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
@@ -60,12 +61,7 @@ QLabel *clarifyLabel(const QString &text, double size, QFont::Weight weight, con
 
 QDateEdit *clarifyDateEdit(const QString &name, const QString &accessible, QWidget *parent)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setAccessibleName(accessible);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
+    return DateField::create(name, accessible, QDate::currentDate(), parent);
 }
 
 } // namespace
@@ -112,7 +108,6 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     connect(cancel, &QPushButton::clicked, this, &ClarifySheet::reject);
     auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(cancelKey, &QShortcut::activated, this, &ClarifySheet::reject);
-    header->addWidget(cancel, 0, Qt::AlignTop);
     layout->addLayout(header);
     layout->addWidget(clarifyDivider(this));
 
@@ -145,7 +140,7 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     connect(clarifyKey, &QShortcut::activated, this, &ClarifySheet::performClarify);
     auto *clarifyEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
     connect(clarifyEnter, &QShortcut::activated, this, &ClarifySheet::performClarify);
-    footer->addWidget(m_clarify);
+    Sheet::placeButtons(footer, cancel, {m_clarify});
     layout->addLayout(footer);
 
     restyle();

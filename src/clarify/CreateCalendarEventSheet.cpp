@@ -5,6 +5,7 @@
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
@@ -55,21 +56,13 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(L::CalendarEvent::newEvent(), content);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title);
-    header->addStretch(1);
+    layout->addWidget(new SheetHeader(nullptr, L::CalendarEvent::newEvent(), content));
     auto *cancel = new QPushButton(L::Common::cancel(), content);
     cancel->setObjectName(QStringLiteral("eventCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
-    header->addWidget(cancel);
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
     m_create->setAutoDefault(false);
@@ -77,9 +70,6 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     connect(m_create, &QPushButton::clicked, this, &CreateCalendarEventSheet::createEvent);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, &CreateCalendarEventSheet::createEvent);
-    header->addWidget(m_create);
-    layout->addLayout(header);
-    layout->addWidget(divider(content));
 
     auto *body = new QWidget(content);
     auto *sections = new QVBoxLayout(body);
@@ -194,6 +184,10 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     sections->addWidget(m_error);
     sections->addStretch(1);
     layout->addWidget(body, 1);
+    layout->addWidget(divider(content));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, cancel, {m_create});
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

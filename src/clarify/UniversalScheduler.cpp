@@ -56,7 +56,6 @@ UniversalScheduler::UniversalScheduler(const SchedulerState::Input &input, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(UniversalSchedulerForm::buildHeader(this));
-    layout->addWidget(divider(content));
     layout->addWidget(m_state.isProject() ? UniversalSchedulerForm::buildProjectSummary(this)
                                           : UniversalSchedulerForm::buildStateRow(this));
     layout->addWidget(divider(content));

@@ -1,7 +1,16 @@
 #include "kit/Sheet.h"
 
+#include "base/L.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 Sheet::Sheet(QWidget *parent, Qt::WindowFlags extra)
@@ -48,4 +57,89 @@ QHBoxLayout *Sheet::addFooterRow(QVBoxLayout *column)
     row->setContentsMargins(14, 10, 14, 10);
     column->addLayout(row);
     return row;
+}
+
+void Sheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    updateState();
+}
+
+void Sheet::showError(const QString &message)
+{
+    if (!m_error)
+        return;
+    colourErrorLine();
+    m_error->setText(message);
+    m_error->show();
+}
+
+void Sheet::colourErrorLine()
+{
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, ThemeAwareView::themeFor(this).statusError());
+    m_error->setPalette(palette);
+}
+
+QLabel *Sheet::addErrorLine(QBoxLayout *layout, const QString &objectName)
+{
+    m_error = new QLabel(this);
+    m_error->setObjectName(objectName);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_error->hide();
+    colourErrorLine();
+    layout->addWidget(m_error, 1);
+    return m_error;
+}
+
+void Sheet::placeButtons(QHBoxLayout *row, QPushButton *cancel, const QList<QPushButton *> &others)
+{
+    QWidget *host = row->parentWidget();
+    const int layout = (host ? host->style() : QApplication::style())->styleHint(QStyle::SH_DialogButtonLayout);
+    const bool cancelFirst = layout == QDialogButtonBox::GnomeLayout || layout == QDialogButtonBox::MacLayout;
+    // The room to spare stays left of the buttons (a message beside them
+    // with a stretch of its own takes it first).
+    row->addStretch(0);
+    if (cancelFirst && cancel)
+        row->addWidget(cancel);
+    for (QPushButton *button : others)
+        row->addWidget(button);
+    if (!cancelFirst && cancel)
+        row->addWidget(cancel);
+}
+
+QPushButton *Sheet::addButtons(QHBoxLayout *row, const QString &confirmText, const QString &confirmName,
+                               const QString &cancelName)
+{
+    m_cancel = new QPushButton(L::Common::cancel(), this);
+    m_cancel->setObjectName(cancelName);
+    m_cancel->setAutoDefault(false);
+    auto *confirm = new QPushButton(confirmText, this);
+    confirm->setObjectName(confirmName);
+    confirm->setDefault(true);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            reject();
+    });
+    placeButtons(row, m_cancel, {confirm});
+    return confirm;
+}
+
+void Sheet::beginWrite()
+{
+    if (m_error)
+        m_error->hide();
+    setBusy(true);
+}
+
+void Sheet::endWrite(bool ok, const QString &error)
+{
+    setBusy(false);
+    if (ok) {
+        accept();
+        return;
+    }
+    showError(error);
 }

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "platform/Dispatch.h"
@@ -175,18 +176,10 @@ QWidget *TaskClarifySheet::buildForm()
     auto *whenForm = new QFormLayout(when);
     m_hasScheduled = new QCheckBox(L::Home::scheduleDeferUntil(), when);
     m_hasScheduled->setObjectName(QStringLiteral("hasScheduled"));
-    m_scheduled = new QDateEdit(QDate::currentDate(), when);
-    m_scheduled->setObjectName(QStringLiteral("scheduledDate"));
-    m_scheduled->setCalendarPopup(true);
-    m_scheduled->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_scheduled->setAccessibleName(L::Home::startDate());
+    m_scheduled = DateField::create(QStringLiteral("scheduledDate"), L::Home::startDate(), QDate::currentDate(), when);
     m_hasDeadline = new QCheckBox(L::Home::deadlineDueBy(), when);
     m_hasDeadline->setObjectName(QStringLiteral("hasDeadline"));
-    m_deadline = new QDateEdit(QDate::currentDate(), when);
-    m_deadline->setObjectName(QStringLiteral("deadlineDate"));
-    m_deadline->setCalendarPopup(true);
-    m_deadline->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_deadline->setAccessibleName(L::Home::dueDate());
+    m_deadline = DateField::create(QStringLiteral("deadlineDate"), L::Home::dueDate(), QDate::currentDate(), when);
     whenForm->addRow(m_hasScheduled);
     whenForm->addRow(L::Home::startDate(), m_scheduled);
     whenForm->addRow(m_hasDeadline);

@@ -4,6 +4,7 @@
 #include "clarify/EditorWidgets.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
@@ -113,7 +114,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_start = new QDateTimeEdit(when);
     m_start->setObjectName(QStringLiteral("eventStart"));
     m_start->setAccessibleName(L::CalendarEvent::start());
-    m_start->setCalendarPopup(true);
+    DateField::dress(m_start, true);
     connect(m_start, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
         if (m_filling)
             return;
@@ -124,8 +125,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_end = new QDateTimeEdit(when);
     m_end->setObjectName(QStringLiteral("eventEnd"));
     m_end->setAccessibleName(L::CalendarEvent::end());
-    m_end->setCalendarPopup(true);
-    m_end->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    DateField::dress(m_end, true);
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
         if (!m_filling)
             m_form.endDate = value;
@@ -280,10 +280,7 @@ void CreateCalendarEventSheet::showDelegates(const QList<QJsonObject> &people)
 void CreateCalendarEventSheet::refresh()
 {
     m_filling = true;
-    if (m_form.isAllDay)
-        m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    else
-        m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    DateField::showTime(m_start, !m_form.isAllDay);
     m_start->setDateTime(m_form.startDate);
     m_end->setDateTime(m_form.endDate);
     m_end->setVisible(!m_form.isAllDay);

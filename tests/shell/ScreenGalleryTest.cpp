@@ -1,3 +1,4 @@
+#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "ScreenTexts.h"
@@ -374,6 +375,8 @@ std::vector<SheetCase> sheetCases()
              context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
              context.showLocation = context.showDescription = true;
              context.presetProjectId = QStringLiteral("proj-launch");
+             context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
+             context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
              return opened(new ModularCaptureSheet(context, false, {}, parent));
          }},
         {"build-project",
@@ -453,7 +456,8 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
     }
     sheets(QStringLiteral("-da"), {QStringLiteral("task-editor"), QStringLiteral("capture-task"),
                                    QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
-                                   QStringLiteral("build-project"), QStringLiteral("scheduler")});
+                                   QStringLiteral("build-project"), QStringLiteral("scheduler"),
+                                   QStringLiteral("new-project"), QStringLiteral("checklist-picker")});
 
     delegate->openCaptureWindow();
     TarselWindow *capture = delegate->captureWindow();

@@ -38,7 +38,7 @@ EditSheetFrame::EditSheetFrame(const QString &title, const QString &namePrefix, 
     m_save = addButtons(footer, L::text(QStringLiteral("capture.save")), namePrefix + QStringLiteral("Save"),
                         namePrefix + QStringLiteral("Cancel"));
     m_save->setAccessibleName(m_save->text());
-    m_cancel = cancelButton();
+    m_cancel = Sheet::cancelButton();
     m_cancel->setAccessibleName(m_cancel->text());
 
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });

@@ -9,12 +9,15 @@
 #include "checklists/ChecklistPicker.h"
 #include "clarify/CreateCalendarEventSheet.h"
 #include "clarify/UniversalScheduler.h"
+#include "delegates/DelegateEditSheet.h"
+#include "delegates/NewDelegateSheet.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
 #include "projects/CreateProjectSheet.h"
 #include "projects/EditProjectSheet.h"
 #include "settings/AddContextSheet.h"
 #include "settings/AddDelegateSheet.h"
+#include "settings/EditAreaSheet.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -107,6 +110,23 @@ std::vector<SheetCase> sheetCases()
         {"calendar event", [] { return new CreateCalendarEventSheet({}, QStringLiteral("Meet Anna")); }, "eventCancel",
          "eventCreate"},
         {"checklist picker", [] { return new ChecklistPicker; }, "checklistPickerCancel", "checklistPickerOpen"},
+        {"new delegate", [] { return new NewDelegateSheet({}, {}, {}); }, "newDelegateCancel", "newDelegateCreate"},
+        {"edit delegate",
+         [] {
+             Delegate anna;
+             anna.id = QStringLiteral("anna");
+             anna.name = QStringLiteral("Anna");
+             return new DelegateEditSheet(anna, {}, {}, {}, {});
+         },
+         "editSheetCancel", "editSheetSave"},
+        {"edit area",
+         [] {
+             ConfigAreaItem area;
+             area.id = QStringLiteral("work");
+             area.name = QStringLiteral("Work");
+             return new EditAreaSheet(area, {});
+         },
+         "cancelEditArea", "saveArea"},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -88,19 +89,14 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 10, 16, 10);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = clarifyLabel(L::Home::clarifyTask(), 17, QFont::DemiBold, HomeStyle::primary(parent), this);
+    auto *header = new SheetHeader(nullptr, L::Home::clarifyTask(), this);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("clarifySheetTitle"));
-    m_subtitle = clarifyLabel(QString(), 14, QFont::Normal, secondary, this);
+    m_subtitle = clarifyLabel(QString(), 12, QFont::Normal, secondary, header);
     m_subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 340));
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 300));
     m_subtitle->setToolTip(OrgInlineText::shown(task.title));
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
+    header->addTrailing(m_subtitle);
     auto *cancel = new QPushButton(L::Home::cancel(), this);
     cancel->setObjectName(QStringLiteral("clarifyCancel"));
     cancel->setAccessibleName(L::Home::cancel());
@@ -108,8 +104,7 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     connect(cancel, &QPushButton::clicked, this, &ClarifySheet::reject);
     auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(cancelKey, &QShortcut::activated, this, &ClarifySheet::reject);
-    layout->addLayout(header);
-    layout->addWidget(clarifyDivider(this));
+    layout->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,7 @@
 #include "capture/ModularCaptureSheet.h"
 #include "capture/QuickScheduleButton.h"
 #include "checklists/ChecklistPicker.h"
+#include "clarify/ClarifySheet.h"
 #include "clarify/CreateCalendarEventSheet.h"
 #include "clarify/UniversalScheduler.h"
 #include "delegates/DelegateEditSheet.h"
@@ -110,6 +111,14 @@ std::vector<SheetCase> sheetCases()
         {"calendar event", [] { return new CreateCalendarEventSheet({}, QStringLiteral("Meet Anna")); }, "eventCancel",
          "eventCreate"},
         {"checklist picker", [] { return new ChecklistPicker; }, "checklistPickerCancel", "checklistPickerOpen"},
+        {"clarify",
+         [] {
+             TaskItem task;
+             task.id = QStringLiteral("task-1");
+             task.title = QStringLiteral("Call the dentist");
+             return new ClarifySheet(task, {workArea()}, {}, {}, {});
+         },
+         "clarifyCancel", "clarifyButton"},
         {"new delegate", [] { return new NewDelegateSheet({}, {}, {}); }, "newDelegateCancel", "newDelegateCreate"},
         {"edit delegate",
          [] {

@@ -14,11 +14,14 @@
 #include "delegates/NewDelegateSheet.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
+#include "kit/WaitingDelegateSheet.h"
+#include "kit/sections/TaskClarifySheet.h"
 #include "projects/CreateProjectSheet.h"
 #include "projects/EditProjectSheet.h"
 #include "settings/AddContextSheet.h"
 #include "settings/AddDelegateSheet.h"
 #include "settings/EditAreaSheet.h"
+#include "settings/ProfileEditorSheet.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -119,6 +122,12 @@ std::vector<SheetCase> sheetCases()
              return new ClarifySheet(task, {workArea()}, {}, {}, {});
          },
          "clarifyCancel", "clarifyButton"},
+        {"clarify from a board",
+         [] { return new TaskClarifySheet(QStringLiteral("task-1"), QStringLiteral("Call the dentist"), {}, {}); },
+         "clarifyCancel", "clarifyButton"},
+        {"waiting for", [] { return new WaitingDelegateSheet(QStringLiteral("task-1"), QStringLiteral("Quote")); },
+         "waitingSkip", "waitingAssign"},
+        {"new profile", [] { return new ProfileEditorSheet(std::nullopt); }, "cancel", "save"},
         {"new delegate", [] { return new NewDelegateSheet({}, {}, {}); }, "newDelegateCancel", "newDelegateCreate"},
         {"edit delegate",
          [] {

@@ -5,6 +5,7 @@
 #include "data/HalvornClient.h"
 #include "kit/DateField.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "platform/Dispatch.h"
 
@@ -65,28 +66,20 @@ TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(L::Home::clarifyTask(), this);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
-    auto *subtitle = sheetCaption(taskTitle, NamedColor::secondary(), this);
+    auto *header = new SheetHeader(nullptr, L::Home::clarifyTask(), this);
+    auto *subtitle = sheetCaption(taskTitle, NamedColor::secondary(), header);
     subtitle->setWordWrap(false);
     subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    subtitle->setText(subtitle->fontMetrics().elidedText(taskTitle, Qt::ElideRight, 260));
+    subtitle->setToolTip(taskTitle);
+    header->addTrailing(subtitle);
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setObjectName(QStringLiteral("clarifyCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
-    header->addWidget(cancel, 0, Qt::AlignTop);
-    layout->addLayout(header);
-    layout->addWidget(sheetDivider(this));
+    layout->addWidget(header);
 
     m_stack = new QStackedWidget(this);
     auto *loading = new QLabel(L::Home::loadingTasks(), m_stack);
@@ -111,7 +104,7 @@ TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTit
         if (m_clarify->isEnabled())
             performClarify();
     });
-    footer->addWidget(m_clarify);
+    Sheet::placeButtons(footer, cancel, {m_clarify});
     layout->addLayout(footer);
 
     updateControls();

@@ -44,8 +44,6 @@ EditSheetFrame::EditSheetFrame(const QString &title, const QString &namePrefix, 
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
     auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(saveKey, &QShortcut::activated, this, [this] { submit(); });
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
 }
 
 void EditSheetFrame::setBody(QWidget *body)

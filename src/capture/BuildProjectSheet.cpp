@@ -170,14 +170,7 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_build->setObjectName(QStringLiteral("buildButton"));
     m_build->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(m_build, &QPushButton::clicked, this, &BuildProjectSheet::buildProject);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_building)
-            reject();
-    });
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_building; });
     Sheet::placeButtons(footer, cancel, {m_build});
 
     rebuildAreas();

@@ -157,14 +157,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
         else
             save();
     });
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
     Sheet::placeButtons(buttons, cancel, {m_addMore, m_primary});
     footer->addLayout(buttons);
     stack->addLayout(footer);

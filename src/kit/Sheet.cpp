@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -113,18 +114,25 @@ void Sheet::placeButtons(QHBoxLayout *row, QPushButton *cancel, const QList<QPus
 QPushButton *Sheet::addButtons(QHBoxLayout *row, const QString &confirmText, const QString &confirmName,
                                const QString &cancelName)
 {
-    m_cancel = new QPushButton(L::Common::cancel(), this);
-    m_cancel->setObjectName(cancelName);
-    m_cancel->setAutoDefault(false);
+    m_cancel = makeCancel(cancelName, [this] { return m_busy; });
     auto *confirm = new QPushButton(confirmText, this);
     confirm->setObjectName(confirmName);
     confirm->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
     placeButtons(row, m_cancel, {confirm});
     return confirm;
+}
+
+QPushButton *Sheet::makeCancel(const QString &objectName, std::function<bool()> busy)
+{
+    auto *cancel = new QPushButton(L::Common::cancel(), this);
+    cancel->setObjectName(objectName);
+    cancel->setAutoDefault(false);
+    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    connect(cancel, &QPushButton::clicked, this, [this, busy = std::move(busy)] {
+        if (!busy || !busy())
+            reject();
+    });
+    return cancel;
 }
 
 void Sheet::beginWrite()

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -61,6 +63,9 @@ protected:
     QPushButton *addButtons(QHBoxLayout *row, const QString &confirmText, const QString &confirmName,
                             const QString &cancelName);
     QPushButton *cancelButton() const { return m_cancel; }
+    // A Cancel button (Ctrl+Escape too) that rejects the sheet unless `busy`
+    // says a write is under way.
+    QPushButton *makeCancel(const QString &objectName, std::function<bool()> busy);
     // A write is handed on: busy, the error line hidden.
     void beginWrite();
     // The write's answer: a success closes the sheet as accepted, a refusal

@@ -59,7 +59,6 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     close->setAccessibleName(L::Common::cancel());
     close->setAutoRaise(true);
     close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), NamedColor::secondary(), 18)));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(close, &QToolButton::clicked, this, [this] {
         if (!m_busy)
             reject();
@@ -120,10 +119,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setMinimumWidth(80);

@@ -58,10 +58,7 @@ ChecklistPicker::ChecklistPicker(QWidget *parent) : Sheet(parent)
 
     QHBoxLayout *buttons = Sheet::addFooterRow(column);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("checklistPickerCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *cancel = makeCancel(QStringLiteral("checklistPickerCancel"), {});
     m_open = new QPushButton(L::Checklist::open(), this);
     m_open->setObjectName(QStringLiteral("checklistPickerOpen"));
     m_open->setDefault(true);

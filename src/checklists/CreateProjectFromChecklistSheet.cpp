@@ -116,15 +116,13 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setAutoDefault(false);
+    QPushButton *cancel = makeCancel(QStringLiteral("createProjectCancel"), {});
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createProjectCreate"));
     m_create->setDefault(true);
     Sheet::placeButtons(buttons, cancel, {m_create});
     layout->addLayout(buttons);
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateProjectFromChecklistSheet::createProject);
     connect(addField, &QPushButton::clicked, this, [this] { addContextField(); });
     connect(m_title, &QLineEdit::textChanged, this, &CreateProjectFromChecklistSheet::updateControls);

@@ -111,10 +111,7 @@ ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidg
     emptyLayout->addStretch(1);
     m_stack->addWidget(empty);
 
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("importChecklistCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *cancel = makeCancel(QStringLiteral("importChecklistCancel"), {});
     QHBoxLayout *footer = Sheet::addFooterRow(layout);
     footer->addStretch(1);
     Sheet::placeButtons(footer, cancel, {m_import});

@@ -97,13 +97,7 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 300));
     m_subtitle->setToolTip(OrgInlineText::shown(task.title));
     header->addTrailing(m_subtitle);
-    auto *cancel = new QPushButton(L::Home::cancel(), this);
-    cancel->setObjectName(QStringLiteral("clarifyCancel"));
-    cancel->setAccessibleName(L::Home::cancel());
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &ClarifySheet::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &ClarifySheet::reject);
+    QPushButton *cancel = makeCancel(QStringLiteral("clarifyCancel"), {});
     layout->addWidget(header);
 
     auto *scroll = new QScrollArea(this);

@@ -58,12 +58,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SheetHeader(nullptr, L::CalendarEvent::newEvent(), content));
-    auto *cancel = new QPushButton(L::Common::cancel(), content);
-    cancel->setObjectName(QStringLiteral("eventCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+    QPushButton *cancel = makeCancel(QStringLiteral("eventCancel"), {});
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
     m_create->setAutoDefault(false);

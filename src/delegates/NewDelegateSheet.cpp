@@ -50,9 +50,7 @@ NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QSt
     layout->addStretch(1);
     QHBoxLayout *footer = Sheet::addFooterRow(layout);
     m_error = addErrorLine(footer, QStringLiteral("newDelegateError"));
-    m_cancel = new QPushButton(L::Delegates::cancel(), this);
-    m_cancel->setObjectName(QStringLiteral("newDelegateCancel"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = makeCancel(QStringLiteral("newDelegateCancel"), {});
     m_create = new QPushButton(L::Delegates::create(), this);
     m_create->setObjectName(QStringLiteral("newDelegateCreate"));
     m_create->setDefault(true);
@@ -61,15 +59,12 @@ NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QSt
 
     connect(m_name, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_create->setEnabled(!text.isEmpty() && !m_saving); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewDelegateSheet::create);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, [this] {
         if (m_create->isEnabled())
             create();
     });
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
 }
 
 QString NewDelegateSheet::errorText() const

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -126,8 +127,11 @@ QPushButton *Sheet::makeCancel(const QString &objectName, std::function<bool()> 
 {
     auto *cancel = new QPushButton(L::Common::cancel(), this);
     cancel->setObjectName(objectName);
+    cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    // The key belongs to the sheet, so it works wherever the focus is in it.
+    auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(key, &QShortcut::activated, cancel, &QPushButton::click);
     connect(cancel, &QPushButton::clicked, this, [this, busy = std::move(busy)] {
         if (!busy || !busy())
             reject();

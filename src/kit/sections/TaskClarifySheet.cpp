@@ -73,12 +73,7 @@ TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTit
     subtitle->setText(subtitle->fontMetrics().elidedText(taskTitle, Qt::ElideRight, 260));
     subtitle->setToolTip(taskTitle);
     header->addTrailing(subtitle);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("clarifyCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
+    QPushButton *cancel = makeCancel(QStringLiteral("clarifyCancel"), {});
     layout->addWidget(header);
 
     m_stack = new QStackedWidget(this);

@@ -15,11 +15,14 @@
 #include "capture/CaptureWaitingForField.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -114,7 +117,11 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
-    m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    // A hint of what is missing, not an error: in the warning colour, as the
+    // other capture sheets show it.
+    const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
+    m_validation->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     footer->addWidget(m_validation);
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     footer->addWidget(m_error, 1);
@@ -181,7 +188,7 @@ void ModularCaptureSheet::loadReferenceData()
 void ModularCaptureSheet::refresh()
 {
     const auto message = m_model->validationMessage();
-    m_validation->setText(message.value_or(QString()));
+    m_validation->setText(message ? QStringLiteral("\u26A0 ") + *message : QString());
     m_validation->setVisible(message.has_value() && m_error->isHidden());
     m_create->setEnabled(m_model->isValid() && !m_busy);
 }

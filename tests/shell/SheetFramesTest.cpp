@@ -324,3 +324,27 @@ TEST(QuickDates, TheLabelFollowsAThemeChange)
                 ++textPixels;
     EXPECT_GT(textPixels, 20) << "no light text on the dark theme's button";
 }
+
+// The capture sheets say what is missing alike: the same warning sign and
+// colour, on the task capture sheet and on the one a project opens.
+TEST(SheetFrames, CaptureSheetsShowWhatIsMissingAlike)
+{
+    TempHome home;
+    GTDCaptureSheet::Options options;
+    options.mode = CaptureMode::full;
+    GTDCaptureSheet full(options);
+    CaptureContext context;
+    context.presetProjectId = QStringLiteral("proj-1");
+    ModularCaptureSheet inProject(context, false, {});
+    QStringList looks;
+    for (QDialog *sheet : std::initializer_list<QDialog *>{&full, &inProject}) {
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        auto *message = sheet->findChild<QLabel *>(QStringLiteral("validationMessage"));
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->text().startsWith(QString::fromUtf8("\u26A0 "))) << message->text().toStdString();
+        looks.append(message->styleSheet());
+    }
+    EXPECT_EQ(looks.first(), looks.last());
+}

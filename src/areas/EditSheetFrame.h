@@ -9,11 +9,11 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-// The frame the area and project edit sheets share: a window-modal sheet
-// with its title, Cancel and Save in the header above a rule, a body, and a
-// red line for a refused save below it. Save and Ctrl+Return call submit();
-// Cancel and Ctrl+Escape close without saving. A sheet that finds its entry
-// changed elsewhere offers Reload under the error line. Controls are named
+// The frame the area and project edit sheets share: the kit's sheet with its
+// header, a body, and a footer with the line for a refused save, Cancel and
+// Save. Save and Ctrl+Return call submit(); Cancel and Ctrl+Escape close
+// without saving. A sheet that finds its entry changed elsewhere offers
+// Reload beside the error line. Controls are named
 // after `namePrefix` ("…Cancel", "…Save", "…Error", "…Reload").
 class EditSheetFrame : public Sheet
 {
@@ -22,18 +22,16 @@ public:
     EditSheetFrame(const QString &title, const QString &namePrefix, QWidget *parent = nullptr);
 
     QPushButton *saveButton() const { return m_save; }
-    QLabel *errorLabel() const { return m_error; }
     QPushButton *reloadButton() const { return m_reload; }
 
 protected:
     virtual void submit() = 0;
-    // Places the body between the rule and the error line, taking the room.
+    // Places the body between the header and the footer, taking the room.
     void setBody(QWidget *body);
     // A frameless scroll area whose content grows with it; `form` is the
     // content's column, without margins.
     static QScrollArea *scrollingForm(QWidget *parent, QVBoxLayout *&form);
-    void showError(const QString &message);
-    // Shows the message with a Reload button under it, which calls reload().
+    // Shows the message with a Reload button beside it, which calls reload().
     void offerReload(const QString &message);
     virtual void reload() {}
 

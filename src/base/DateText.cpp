@@ -15,3 +15,8 @@ QString DateText::dayMonth(const QDate &day, const QDate &today)
     return locale().toString(day, L::text(sameYear ? QStringLiteral("datetime.dayMonth")
                                                    : QStringLiteral("datetime.dayMonthYear")));
 }
+
+QString DateText::dateFormat()
+{
+    return L::text(QStringLiteral("datetime.dayMonthYear"));
+}

@@ -15,4 +15,7 @@ public:
     static QLocale locale();
     // Day and month, plus the year when `day` falls outside `today`'s year.
     static QString dayMonth(const QDate &day, const QDate &today = QDate::currentDate());
+    // The language's format of a whole date (day, month name and year), for
+    // date fields.
+    static QString dateFormat();
 };

@@ -986,6 +986,8 @@ const Entry kEntries[] = {
     {"scheduler.month", "month"},
     {"scheduler.noScheduledTasks", "No scheduled tasks"},
     {"scheduler.personThing", "Person/thing..."},
+    {"scheduler.projectEndsBeforeTaskDue", "Project ends before task due: %@"},
+    {"scheduler.projectStartsAfterTask", "Project starts after task: %@"},
     {"scheduler.scheduleProject", "Schedule Project"},
     {"scheduler.scheduleTask", "Schedule Task"},
     {"scheduler.selectCalendar", "Select..."},

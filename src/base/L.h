@@ -1026,6 +1026,8 @@ inline QString scheduledDate() { return text(QStringLiteral("repeat.scheduledDat
 } // namespace Repeat
 
 namespace Scheduler {
+inline QString projectEndsBeforeTaskDue(const QString &day) { return format(QStringLiteral("scheduler.projectEndsBeforeTaskDue"), {day}); }
+inline QString projectStartsAfterTask(const QString &day) { return format(QStringLiteral("scheduler.projectStartsAfterTask"), {day}); }
 inline QString applyFailed() { return text(QStringLiteral("scheduler.applyFailed")); }
 inline QString clearAll() { return text(QStringLiteral("scheduler.clearAll")); }
 inline QString createCalendarEvent() { return text(QStringLiteral("scheduler.createCalendarEvent")); }

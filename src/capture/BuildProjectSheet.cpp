@@ -56,7 +56,6 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     QVBoxLayout *stack = Sheet::column(this);
     auto *header = new SheetHeader(CaptureStyle::symbol(QStringLiteral("folder.badge.plus"), theme.gtdProject(), 18, this),
                                    L::Capture::buildProject(), this);
-    header->addCancel(this, [this] { return m_building; });
     stack->addWidget(header);
 
     m_content = new QWidget(this);
@@ -171,7 +170,8 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_build->setObjectName(QStringLiteral("buildButton"));
     m_build->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(m_build, &QPushButton::clicked, this, &BuildProjectSheet::buildProject);
-    footer->addWidget(m_build);
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_building; });
+    Sheet::placeButtons(footer, cancel, {m_build});
 
     rebuildAreas();
     rebuildActions();

@@ -4,6 +4,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/ModularCaptureModel.h"
 #include "capture/QuickScheduleButton.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -67,10 +68,7 @@ CaptureScheduleFields::Row CaptureScheduleFields::buildRow(const QString &name, 
     row.has = new QCheckBox(text, this);
     row.has->setObjectName(name + QStringLiteral("Check"));
     row.has->setIcon(QIcon(SymbolIcon::pixmap(symbol, color, 12)));
-    row.date = new QDateEdit(this);
-    row.date->setObjectName(name + QStringLiteral("Date"));
-    row.date->setAccessibleName(text);
-    row.date->setCalendarPopup(true);
+    row.date = DateField::create(name + QStringLiteral("Date"), text, QDate(2000, 1, 1), this);
     row.hasTime = new QCheckBox(L::Common::time(), this);
     row.hasTime->setObjectName(name + QStringLiteral("HasTime"));
     row.hasTime->setFont(TextStyle::caption());

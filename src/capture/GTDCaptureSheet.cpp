@@ -90,7 +90,6 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     QLabel *heading = header->titleLabel();
     heading->setObjectName(QStringLiteral("captureHeading"));
     setWindowTitle(heading->text());
-    header->addCancel(this, [this] { return m_busy; });
     stack->addWidget(header);
 
     m_formWidget = new QWidget(this);
@@ -158,8 +157,8 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
         else
             save();
     });
-    buttons->addWidget(m_addMore);
-    buttons->addWidget(m_primary);
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
+    Sheet::placeButtons(buttons, cancel, {m_addMore, m_primary});
     footer->addLayout(buttons);
     stack->addLayout(footer);
     refresh();

@@ -15,11 +15,14 @@
 #include "capture/CaptureWaitingForField.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -59,7 +62,6 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     close->setAccessibleName(L::Common::cancel());
     close->setAutoRaise(true);
     close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), NamedColor::secondary(), 18)));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(close, &QToolButton::clicked, this, [this] {
         if (!m_busy)
             reject();
@@ -115,16 +117,16 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
-    m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    // A hint of what is missing, not an error: in the warning colour, as the
+    // other capture sheets show it.
+    const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
+    m_validation->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     footer->addWidget(m_validation);
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    footer->addWidget(cancel);
+    QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setMinimumWidth(80);
@@ -133,7 +135,7 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
                                            "QPushButton:disabled { background: %2; }")
                                 .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
     connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
-    footer->addWidget(m_create);
+    Sheet::placeButtons(footer, cancel, {m_create});
     connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
     refresh();
 }
@@ -186,7 +188,7 @@ void ModularCaptureSheet::loadReferenceData()
 void ModularCaptureSheet::refresh()
 {
     const auto message = m_model->validationMessage();
-    m_validation->setText(message.value_or(QString()));
+    m_validation->setText(message ? QStringLiteral("\u26A0 ") + *message : QString());
     m_validation->setVisible(message.has_value() && m_error->isHidden());
     m_create->setEnabled(m_model->isValid() && !m_busy);
 }

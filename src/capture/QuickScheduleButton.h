@@ -13,4 +13,14 @@ class QuickScheduleButton : public QToolButton
 public:
     QuickScheduleButton(const QString &label, const QString &symbol, std::function<void()> action,
                         QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The look, with the text in the text colour of the palette the button
+    // is in now.
+    void restyle();
+
+    bool m_restyling = false;
 };

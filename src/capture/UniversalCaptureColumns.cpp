@@ -5,6 +5,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureTagsSection.h"
 #include "capture/UniversalCaptureSheet.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
@@ -79,11 +80,7 @@ QCheckBox *universalCheck(const QString &name, const QString &symbol, const QCol
 
 QDateEdit *universalDateEdit(const QString &name, const QString &accessible, QWidget *parent)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setAccessibleName(accessible);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QDateEdit *edit = DateField::create(name, accessible, QDate::currentDate(), parent);
     edit->hide();
     return edit;
 }

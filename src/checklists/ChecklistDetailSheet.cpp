@@ -10,6 +10,7 @@
 #include "checklists/HistoryEntryRowDelegate.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -81,9 +82,6 @@ ChecklistDetailSheet::ChecklistDetailSheet(const std::optional<ChecklistTemplate
 void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
 {
     const Theme &theme = ThemeAwareView::themeFor(this);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(10);
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("checklistDetailIcon"));
     if (const auto symbol = ChecklistGlyph::symbolForIcon(m_template->icon)) {
@@ -92,29 +90,25 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
         icon->setText(m_template->icon);
         icon->setFont(TextStyle::title2());
     }
-    header->addWidget(icon);
-    auto *title = new QLabel(m_template->title, this);
-    title->setObjectName(QStringLiteral("checklistDetailTitle"));
-    title->setFont(TextStyle::headline());
-    header->addWidget(title, 1);
+    auto *header = new SheetHeader(icon, m_template->title, this);
+    header->titleLabel()->setObjectName(QStringLiteral("checklistDetailTitle"));
     // The template's two uses: a run of it, and a project made from it.
     auto *run = new QPushButton(L::Checklist::runChecklist(), this);
     run->setObjectName(QStringLiteral("checklistDetailRun"));
     run->setAutoDefault(false);
     connect(run, &QPushButton::clicked, this, &ChecklistDetailSheet::openRun);
-    header->addWidget(run);
+    header->addTrailing(run);
     auto *createProject = new QPushButton(L::Checklist::createProject(), this);
     createProject->setObjectName(QStringLiteral("checklistDetailCreateProject"));
     createProject->setAutoDefault(false);
     connect(createProject, &QPushButton::clicked, this, &ChecklistDetailSheet::openCreateProject);
-    header->addWidget(createProject);
+    header->addTrailing(createProject);
     auto *done = new QPushButton(L::Common::done(), this);
     done->setObjectName(QStringLiteral("checklistDetailDone"));
     done->setAccessibleName(L::Common::done());
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    header->addWidget(done);
-    layout->addLayout(header);
+    layout->addWidget(header);
 
     // The segmented picker.
     auto *segmentRow = new QHBoxLayout;
@@ -149,6 +143,9 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
 
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(detailDivider(this));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    Sheet::placeButtons(footer, nullptr, {done});
 
     // Items: a progress indicator until the checklist is read.
     m_itemsStack = new QStackedWidget(this);

@@ -4,6 +4,7 @@
 #include "checklists/ChecklistRunSheet.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistTemplateRowDelegate.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
 
@@ -27,10 +28,11 @@ ChecklistPicker::ChecklistPicker(QWidget *parent) : Sheet(parent)
     // it opens over (the application's theme palette without one), and the
     // view passes later theme changes on while it is open.
     setAttribute(Qt::WA_WindowPropagation);
-    auto *layout = new QVBoxLayout(this);
-    auto *prompt = new QLabel(L::Checklist::chooseChecklist(), this);
-    prompt->setFont(TextStyle::headline());
-    layout->addWidget(prompt);
+    QVBoxLayout *column = Sheet::column(this);
+    column->addWidget(new SheetHeader(nullptr, L::Checklist::chooseChecklist(), this));
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(14, 12, 14, 0);
+    column->addLayout(layout, 1);
 
     m_stack = new QStackedWidget(this);
     auto *progress = new QProgressBar(this);
@@ -54,18 +56,14 @@ ChecklistPicker::ChecklistPicker(QWidget *parent) : Sheet(parent)
     m_stack->addWidget(empty);
     layout->addWidget(m_stack, 1);
 
-    auto *buttons = new QHBoxLayout;
+    QHBoxLayout *buttons = Sheet::addFooterRow(column);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
+    QPushButton *cancel = makeCancel(QStringLiteral("checklistPickerCancel"), {});
     m_open = new QPushButton(L::Checklist::open(), this);
     m_open->setObjectName(QStringLiteral("checklistPickerOpen"));
     m_open->setDefault(true);
     m_open->setEnabled(false);
-    buttons->addWidget(m_open);
-    layout->addLayout(buttons);
+    Sheet::placeButtons(buttons, cancel, {m_open});
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_open->setEnabled(row >= 0); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });

@@ -1,10 +1,12 @@
 #include "checklists/ChecklistRunSheet.h"
 
+#include "base/DateText.h"
 #include "base/L.h"
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistItemRowDelegate.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistSessionViewModel.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
 
@@ -46,14 +48,15 @@ ChecklistRunSheet::ChecklistRunSheet(ChecklistService &service, const QString &c
     // it opens over, and the view passes later theme changes on.
     setAttribute(Qt::WA_WindowPropagation);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *column = Sheet::column(this);
+    auto *header = new SheetHeader(nullptr, QString(), this);
+    m_title = header->titleLabel();
+    m_title->setObjectName(QStringLiteral("checklistRunTitle"));
+    column->addWidget(header);
+    auto *layout = new QVBoxLayout;
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("checklistRunTitle"));
-    m_title->setFont(TextStyle::headline());
-    m_title->setWordWrap(true);
-    layout->addWidget(m_title);
+    column->addLayout(layout, 1);
     m_started = new ChecklistCaption(QString(), this);
     m_started->setObjectName(QStringLiteral("checklistRunStarted"));
     layout->addWidget(m_started);
@@ -197,7 +200,8 @@ void ChecklistRunSheet::showState()
     if (m_session) {
         const QDateTime started = m_session->startedAt.toLocalTime();
         m_started->setText(started.isValid()
-                               ? L::Checklist::runStarted(QLocale().toString(started, QLocale::ShortFormat))
+                               ? L::Checklist::runStarted(
+                                     DateText::locale().toString(started, DateText::dateFormat() + QStringLiteral(" HH:mm")))
                                : QString());
     } else {
         m_started->clear();

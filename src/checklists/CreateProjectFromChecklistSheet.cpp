@@ -4,6 +4,7 @@
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistItemRowDelegate.h"
 #include "checklists/ChecklistService.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
 
@@ -42,11 +43,11 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     resize(560, 620);
     setAttribute(Qt::WA_WindowPropagation);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *column = Sheet::column(this);
+    column->addWidget(new SheetHeader(nullptr, L::Checklist::createProjectTitle(), this));
+    auto *layout = new QVBoxLayout;
     layout->setContentsMargins(16, 12, 16, 12);
-    auto *heading = new QLabel(L::Checklist::createProjectTitle(), this);
-    heading->setFont(TextStyle::headline());
-    layout->addWidget(heading);
+    column->addLayout(layout, 1);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -115,16 +116,13 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
+    QPushButton *cancel = makeCancel(QStringLiteral("createProjectCancel"), {});
     m_create = new QPushButton(L::Common::create(), this);
     m_create->setObjectName(QStringLiteral("createProjectCreate"));
     m_create->setDefault(true);
-    buttons->addWidget(m_create);
+    Sheet::placeButtons(buttons, cancel, {m_create});
     layout->addLayout(buttons);
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateProjectFromChecklistSheet::createProject);
     connect(addField, &QPushButton::clicked, this, [this] { addContextField(); });
     connect(m_title, &QLineEdit::textChanged, this, &CreateProjectFromChecklistSheet::updateControls);

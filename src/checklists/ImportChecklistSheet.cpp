@@ -5,6 +5,7 @@
 #include "checklists/ChecklistGlyph.h"
 #include "checklists/ChecklistService.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -40,22 +41,7 @@ ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(L::Checklist::importTitle(), this);
-    title->setFont(TextStyle::headline());
-    header->addWidget(title, 1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("importChecklistCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(cancel);
-    layout->addLayout(header);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    layout->addWidget(line);
+    layout->addWidget(new SheetHeader(nullptr, L::Checklist::importTitle(), this));
 
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
@@ -103,7 +89,6 @@ ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidg
     m_import->setObjectName(QStringLiteral("importChecklistButton"));
     m_import->setAccessibleName(L::Checklist::importChecklist());
     m_import->setDefault(true);
-    formLayout->addWidget(m_import, 0, Qt::AlignCenter);
     m_stack->addWidget(form);
 
     auto *empty = new QWidget(this);
@@ -125,6 +110,11 @@ ImportChecklistSheet::ImportChecklistSheet(std::function<void()> onImport, QWidg
     emptyLayout->addWidget(hint);
     emptyLayout->addStretch(1);
     m_stack->addWidget(empty);
+
+    QPushButton *cancel = makeCancel(QStringLiteral("importChecklistCancel"), {});
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, cancel, {m_import});
 
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this] { updateState(); });
     connect(m_import, &QPushButton::clicked, this, &ImportChecklistSheet::importChecklist);
@@ -185,6 +175,7 @@ void ImportChecklistSheet::loadProjects()
 void ImportChecklistSheet::updateState()
 {
     m_stack->setCurrentIndex(m_isLoading ? 0 : m_projects.isEmpty() ? 2 : 1);
+    m_import->setVisible(m_stack->currentIndex() == 1);
     const bool chosen = selectedProject().has_value();
     m_slug->setVisible(chosen);
     m_title->setVisible(chosen);

@@ -51,7 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void updateState();
+    void updateState() override;
 
     std::function<void()> m_onImport;
     QList<ConvertibleProject> m_projects;

@@ -5,8 +5,10 @@
 #include "data/GTDOps.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -60,12 +62,7 @@ QLabel *clarifyLabel(const QString &text, double size, QFont::Weight weight, con
 
 QDateEdit *clarifyDateEdit(const QString &name, const QString &accessible, QWidget *parent)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setAccessibleName(accessible);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
+    return DateField::create(name, accessible, QDate::currentDate(), parent);
 }
 
 } // namespace
@@ -92,29 +89,16 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 10, 16, 10);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = clarifyLabel(L::Home::clarifyTask(), 17, QFont::DemiBold, HomeStyle::primary(parent), this);
+    auto *header = new SheetHeader(nullptr, L::Home::clarifyTask(), this);
+    m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("clarifySheetTitle"));
-    m_subtitle = clarifyLabel(QString(), 14, QFont::Normal, secondary, this);
+    m_subtitle = clarifyLabel(QString(), 12, QFont::Normal, secondary, header);
     m_subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 340));
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(OrgInlineText::shown(task.title), Qt::ElideRight, 300));
     m_subtitle->setToolTip(OrgInlineText::shown(task.title));
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto *cancel = new QPushButton(L::Home::cancel(), this);
-    cancel->setObjectName(QStringLiteral("clarifyCancel"));
-    cancel->setAccessibleName(L::Home::cancel());
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &ClarifySheet::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &ClarifySheet::reject);
-    header->addWidget(cancel, 0, Qt::AlignTop);
-    layout->addLayout(header);
-    layout->addWidget(clarifyDivider(this));
+    header->addTrailing(m_subtitle);
+    QPushButton *cancel = makeCancel(QStringLiteral("clarifyCancel"), {});
+    layout->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -145,7 +129,7 @@ ClarifySheet::ClarifySheet(const TaskItem &task, const QList<AreaOption> &areas,
     connect(clarifyKey, &QShortcut::activated, this, &ClarifySheet::performClarify);
     auto *clarifyEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
     connect(clarifyEnter, &QShortcut::activated, this, &ClarifySheet::performClarify);
-    footer->addWidget(m_clarify);
+    Sheet::placeButtons(footer, cancel, {m_clarify});
     layout->addLayout(footer);
 
     restyle();

@@ -4,7 +4,9 @@
 #include "clarify/EditorWidgets.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
@@ -55,21 +57,8 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(L::CalendarEvent::newEvent(), content);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto *cancel = new QPushButton(L::Common::cancel(), content);
-    cancel->setObjectName(QStringLiteral("eventCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
-    header->addWidget(cancel);
+    layout->addWidget(new SheetHeader(nullptr, L::CalendarEvent::newEvent(), content));
+    QPushButton *cancel = makeCancel(QStringLiteral("eventCancel"), {});
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
     m_create->setAutoDefault(false);
@@ -77,9 +66,6 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     connect(m_create, &QPushButton::clicked, this, &CreateCalendarEventSheet::createEvent);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, &CreateCalendarEventSheet::createEvent);
-    header->addWidget(m_create);
-    layout->addLayout(header);
-    layout->addWidget(divider(content));
 
     auto *body = new QWidget(content);
     auto *sections = new QVBoxLayout(body);
@@ -123,7 +109,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_start = new QDateTimeEdit(when);
     m_start->setObjectName(QStringLiteral("eventStart"));
     m_start->setAccessibleName(L::CalendarEvent::start());
-    m_start->setCalendarPopup(true);
+    DateField::dress(m_start, true);
     connect(m_start, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
         if (m_filling)
             return;
@@ -134,8 +120,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_end = new QDateTimeEdit(when);
     m_end->setObjectName(QStringLiteral("eventEnd"));
     m_end->setAccessibleName(L::CalendarEvent::end());
-    m_end->setCalendarPopup(true);
-    m_end->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    DateField::dress(m_end, true);
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
         if (!m_filling)
             m_form.endDate = value;
@@ -194,6 +179,10 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     sections->addWidget(m_error);
     sections->addStretch(1);
     layout->addWidget(body, 1);
+    layout->addWidget(divider(content));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, cancel, {m_create});
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -286,10 +275,7 @@ void CreateCalendarEventSheet::showDelegates(const QList<QJsonObject> &people)
 void CreateCalendarEventSheet::refresh()
 {
     m_filling = true;
-    if (m_form.isAllDay)
-        m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    else
-        m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    DateField::showTime(m_start, !m_form.isAllDay);
     m_start->setDateTime(m_form.startDate);
     m_end->setDateTime(m_form.endDate);
     m_end->setVisible(!m_form.isAllDay);

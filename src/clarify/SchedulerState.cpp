@@ -1,6 +1,7 @@
 #include "clarify/SchedulerState.h"
 
 #include "base/DateText.h"
+#include "base/L.h"
 #include "data/SafeDateParser.h"
 
 #include <QLocale>
@@ -16,15 +17,11 @@ QString schedulerFrequencyWord(RecurrenceFrequency f)
     return recurrenceFrequencyRawValue(f).toLower();
 }
 
-QString schedulerDayMonth(const QDate &day)
-{
-    return DateText::locale().toString(day, QStringLiteral("d MMM"));
-}
-
 } // namespace
 
 SchedulerState::SchedulerState(Input input, const QDateTime &now)
     : m_input(std::move(input))
+    , m_today(now.date())
 {
     deferDate = now.date();
     dueDate = now.date();
@@ -149,12 +146,12 @@ QStringList SchedulerState::alignmentWarnings() const
     if (deferEnabled && taskAnalysis->earliestDefer) {
         const QDate earliest = taskAnalysis->earliestDefer->toLocalTime().date();
         if (deferDate > earliest)
-            warnings.append(QStringLiteral("Project starts after task: ") + schedulerDayMonth(earliest));
+            warnings.append(L::Scheduler::projectStartsAfterTask(DateText::dayMonth(earliest, m_today)));
     }
     if (dueEnabled && taskAnalysis->latestDue) {
         const QDate latest = taskAnalysis->latestDue->toLocalTime().date();
         if (dueDate < latest)
-            warnings.append(QStringLiteral("Project ends before task due: ") + schedulerDayMonth(latest));
+            warnings.append(L::Scheduler::projectEndsBeforeTaskDue(DateText::dayMonth(latest, m_today)));
     }
     return warnings;
 }
@@ -233,9 +230,9 @@ QString SchedulerState::buildDateString(const QDate &day, const QTime &time, boo
     return text;
 }
 
-QString SchedulerState::formatPreview(const QDate &day, const QTime &time, bool timeEnabled)
+QString SchedulerState::formatPreview(const QDate &day, const QTime &time, bool timeEnabled, const QDate &today)
 {
-    QString text = schedulerDayMonth(day);
+    QString text = DateText::dayMonth(day, today);
     if (timeEnabled)
         text += QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"));
     return text;

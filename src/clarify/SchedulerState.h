@@ -90,8 +90,10 @@ public:
 
     // "yyyy-MM-dd", or with the time "yyyy-MM-dd HH:mm".
     static QString buildDateString(const QDate &day, const QTime &time, bool timeEnabled);
-    // "5 Mar", or "5 Mar 09:00" with the time.
-    static QString formatPreview(const QDate &day, const QTime &time, bool timeEnabled);
+    // The day as the interface language writes it ("Mar 5" / "5. mar"), with
+    // the year when it is not in `today`'s year, then the time when shown.
+    static QString formatPreview(const QDate &day, const QTime &time, bool timeEnabled,
+                                 const QDate &today = QDate::currentDate());
 
     QJsonObject applyParams() const;
     QJsonObject clearParams() const;
@@ -104,6 +106,8 @@ private:
     void moveDueAfterDefer();
 
     Input m_input;
+    // The day the sheet opened on: dates in another year show their year.
+    QDate m_today;
     QStringList m_calendarIds;
     bool m_hasLoadedRepetition = false;
     bool m_loadedEnabled = false;

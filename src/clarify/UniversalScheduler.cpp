@@ -56,7 +56,6 @@ UniversalScheduler::UniversalScheduler(const SchedulerState::Input &input, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(UniversalSchedulerForm::buildHeader(this));
-    layout->addWidget(divider(content));
     layout->addWidget(m_state.isProject() ? UniversalSchedulerForm::buildProjectSummary(this)
                                           : UniversalSchedulerForm::buildStateRow(this));
     layout->addWidget(divider(content));
@@ -226,12 +225,12 @@ void UniversalScheduler::refresh()
             if (a.earliestDefer)
                 dates.append(SchedulerStyle::colorSpan(QStringLiteral("→ "), NamedColor::blue()) +
                              (L::Scheduler::earliest() + QStringLiteral(": ") +
-                              DateText::locale().toString(a.earliestDefer->toLocalTime().date(), QStringLiteral("d MMM")))
+                              DateText::dayMonth(a.earliestDefer->toLocalTime().date()))
                                  .toHtmlEscaped());
             if (a.latestDue)
                 dates.append(SchedulerStyle::colorSpan(QStringLiteral("! "), NamedColor::orange()) +
                              (L::Scheduler::latestDue() + QStringLiteral(": ") +
-                              DateText::locale().toString(a.latestDue->toLocalTime().date(), QStringLiteral("d MMM")))
+                              DateText::dayMonth(a.latestDue->toLocalTime().date()))
                                  .toHtmlEscaped());
             m_summaryDates->setText(dates.isEmpty() ? L::Scheduler::noScheduledTasks().toHtmlEscaped()
                                                     : dates.join(QStringLiteral("&nbsp;&nbsp;")));

@@ -6,6 +6,8 @@
 #include "clarify/UniversalScheduler.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/Sheet.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/ThemedCalendar.h"
 
@@ -27,27 +29,19 @@ using namespace EditorWidgets;
 
 QWidget *UniversalSchedulerForm::buildHeader(UniversalScheduler *scheduler)
 {
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 10, 16, 10);
-    auto *title = new QLabel(scheduler->m_state.isProject() ? L::Scheduler::scheduleProject() : L::Scheduler::scheduleTask(), header);
-    title->setObjectName(QStringLiteral("schedulerTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title);
-    row->addStretch(1);
+    auto *header = new SheetHeader(
+        nullptr, scheduler->m_state.isProject() ? L::Scheduler::scheduleProject() : L::Scheduler::scheduleTask(), nullptr);
+    header->titleLabel()->setObjectName(QStringLiteral("schedulerTitle"));
     auto *objectTitle = caption(scheduler->m_state.input().objectTitle, NamedColor::secondary(), header);
     objectTitle->setObjectName(QStringLiteral("schedulerObjectTitle"));
-    row->addWidget(objectTitle);
-    row->addStretch(1);
+    header->addTrailing(objectTitle);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("schedulerClose"));
     close->setAccessibleName(L::Common::cancel());
     close->setAutoRaise(true);
     close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
     QObject::connect(close, &QToolButton::clicked, scheduler, [scheduler] { scheduler->reject(); });
-    row->addWidget(close);
+    header->addTrailing(close);
     return header;
 }
 
@@ -367,12 +361,11 @@ QWidget *UniversalSchedulerForm::buildFooter(UniversalScheduler *scheduler)
     cancel->setObjectName(QStringLiteral("schedulerCancel"));
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, scheduler, [scheduler] { scheduler->reject(); });
-    row->addWidget(cancel);
     scheduler->m_apply = new QPushButton(L::Common::apply(), footer);
     scheduler->m_apply->setObjectName(QStringLiteral("schedulerApply"));
     scheduler->m_apply->setAutoDefault(false);
     tintButton(scheduler->m_apply, NamedColor::green());
     QObject::connect(scheduler->m_apply, &QPushButton::clicked, scheduler, &UniversalScheduler::applyAndClose);
-    row->addWidget(scheduler->m_apply);
+    Sheet::placeButtons(row, cancel, {scheduler->m_apply});
     return footer;
 }

@@ -5,9 +5,11 @@
 #include "clarify/TaskEditorChoices.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDOps.h"
+#include "kit/DateField.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
+#include "kit/Sheet.h"
 #include "kit/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -262,11 +264,7 @@ QWidget *UniversalTaskEditForm::buildDatesSection(UniversalTaskEditSheet *sheet)
         check->setObjectName(QStringLiteral("editorHas") + name);
         check->setIcon(SymbolIcon::icon(symbol));
         tint(check, color, false);
-        edit = new QDateEdit(widget);
-        edit->setObjectName(QStringLiteral("editor") + name);
-        edit->setAccessibleName(text);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit = DateField::create(QStringLiteral("editor") + name, text, QDate(2000, 1, 1), widget);
         row->addWidget(check);
         row->addStretch(1);
         row->addWidget(edit);
@@ -487,14 +485,13 @@ QWidget *UniversalTaskEditForm::buildFooter(UniversalTaskEditSheet *sheet)
     sheet->m_cancel->setObjectName(QStringLiteral("editorCancel"));
     sheet->m_cancel->setAutoDefault(false);
     QObject::connect(sheet->m_cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-    row->addWidget(sheet->m_cancel);
     sheet->m_save = new QPushButton(L::Common::save(), footer);
     sheet->m_save->setObjectName(QStringLiteral("editorSave"));
     sheet->m_save->setMinimumWidth(80);
     sheet->m_save->setDefault(true);
     tintButton(sheet->m_save, NamedColor::orange());
     QObject::connect(sheet->m_save, &QPushButton::clicked, sheet, &UniversalTaskEditSheet::saveTask);
-    row->addWidget(sheet->m_save);
+    Sheet::placeButtons(row, sheet->m_cancel, {sheet->m_save});
     return footer;
 }
 

@@ -209,7 +209,7 @@ void DelegateDetailExpandedView::handleProjectAction(ProjectAction action, const
         if (m_onSave)
             m_onSave(changed, [self](const HalvornOutcome &outcome) {
                 if (self && !outcome.success)
-                    self->showError(L::Delegates::saveFailed(outcome.error.value_or(QStringLiteral("Unknown error"))));
+                    self->showError(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
             });
         return;
     }
@@ -232,7 +232,7 @@ void DelegateDetailExpandedView::handleTaskAction(const GTDTaskModel &task, Task
                     self->loadAllTasks();
                     return;
                 }
-                const QString reason = outcome.error.value_or(QStringLiteral("Unknown error"));
+                const QString reason = outcome.error.value_or(L::text(QStringLiteral("common.unknownError")));
                 InfoLog::log(QStringLiteral("[DelegateDetail] Failed to mark task done: %1").arg(reason));
                 self->showError(L::Delegates::completeFailed(reason));
             });

@@ -7,6 +7,7 @@
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/UserText.h"
 #include "kit/sections/IMAPFolderPicker.h"
@@ -69,12 +70,9 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *title = new QLabel(L::Delegates::editDelegateSheet(delegate.name), this);
-    title->setObjectName(QStringLiteral("editSheetTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(TextStyle::headline());
-    title->setContentsMargins(16, 14, 16, 10);
-    outer->addWidget(title);
+    auto *header = new SheetHeader(nullptr, L::Delegates::editDelegateSheet(delegate.name), this);
+    header->titleLabel()->setObjectName(QStringLiteral("editSheetTitle"));
+    outer->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -179,38 +177,16 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("editSheetError"));
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(16, 6, 16, 0);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, NamedColor::red());
-    m_error->setPalette(red);
-    m_error->hide();
-    outer->addWidget(m_error);
+    QHBoxLayout *footer = Sheet::addFooterRow(outer);
+    m_error = addErrorLine(footer, QStringLiteral("editSheetError"));
     m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
     m_reload->setObjectName(QStringLiteral("editSheetReload"));
     m_reload->setAutoDefault(false);
     m_reload->hide();
-    auto *reloadRow = new QHBoxLayout;
-    reloadRow->setContentsMargins(16, 4, 16, 0);
-    reloadRow->addWidget(m_reload, 0, Qt::AlignLeft);
-    outer->addLayout(reloadRow);
+    footer->addWidget(m_reload);
     connect(m_reload, &QPushButton::clicked, this, &DelegateEditSheet::reload);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 10, 16, 14);
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(L::Common::cancel(), this);
-    m_cancel->setObjectName(QStringLiteral("editSheetCancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(L::Common::save(), this);
-    m_save->setObjectName(QStringLiteral("editSheetSave"));
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save = addButtons(footer, L::Common::save(), QStringLiteral("editSheetSave"), QStringLiteral("editSheetCancel"));
+    m_cancel = Sheet::cancelButton();
     connect(m_save, &QPushButton::clicked, this, &DelegateEditSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, [this] {
         if (m_error->text() == L::Delegates::nameRequired())

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "delegates/DelegateRules.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 
 #include <QComboBox>
@@ -29,27 +30,7 @@ NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(L::Delegates::newDelegate(), this);
-    title->setFont(TextStyle::headline());
-    header->addWidget(title);
-    header->addStretch(1);
-    m_cancel = new QPushButton(L::Delegates::cancel(), this);
-    m_cancel->setObjectName(QStringLiteral("newDelegateCancel"));
-    m_cancel->setAutoDefault(false);
-    header->addWidget(m_cancel);
-    m_create = new QPushButton(L::Delegates::create(), this);
-    m_create->setObjectName(QStringLiteral("newDelegateCreate"));
-    m_create->setDefault(true);
-    m_create->setEnabled(false);
-    header->addWidget(m_create);
-    layout->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(new SheetHeader(nullptr, L::Delegates::newDelegate(), this));
 
     auto *form = new QFormLayout;
     form->setContentsMargins(16, 16, 16, 8);
@@ -66,28 +47,24 @@ NewDelegateSheet::NewDelegateSheet(const QList<AreaEntry> &areas, const QSet<QSt
     form->addRow(L::Delegates::primaryArea(), m_area);
     layout->addLayout(form);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("newDelegateError"));
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(16, 0, 16, 8);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, NamedColor::red());
-    m_error->setPalette(red);
-    m_error->hide();
-    layout->addWidget(m_error);
     layout->addStretch(1);
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    m_error = addErrorLine(footer, QStringLiteral("newDelegateError"));
+    m_cancel = makeCancel(QStringLiteral("newDelegateCancel"), {});
+    m_create = new QPushButton(L::Delegates::create(), this);
+    m_create->setObjectName(QStringLiteral("newDelegateCreate"));
+    m_create->setDefault(true);
+    m_create->setEnabled(false);
+    Sheet::placeButtons(footer, m_cancel, {m_create});
 
     connect(m_name, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_create->setEnabled(!text.isEmpty() && !m_saving); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewDelegateSheet::create);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, [this] {
         if (m_create->isEnabled())
             create();
     });
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
 }
 
 QString NewDelegateSheet::errorText() const

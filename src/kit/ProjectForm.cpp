@@ -1,5 +1,7 @@
 #include "kit/ProjectForm.h"
 
+#include "kit/DateField.h"
+
 #include "base/L.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -55,11 +57,7 @@ QWidget *projectFormWithSymbol(const QString &symbol, const QColor &color, QWidg
 
 QDateEdit *projectFormDatePicker(const QString &name, const QString &accessibleName, const QDate &day, QWidget *parent)
 {
-    auto *picker = new QDateEdit(day, parent);
-    picker->setObjectName(name);
-    picker->setAccessibleName(accessibleName);
-    picker->setCalendarPopup(true);
-    return picker;
+    return DateField::create(name, accessibleName, day, parent);
 }
 
 } // namespace

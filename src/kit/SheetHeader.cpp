@@ -1,17 +1,13 @@
 #include "kit/SheetHeader.h"
 
-#include "base/L.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 SheetHeader::SheetHeader(QWidget *symbol, const QString &title, QWidget *parent)
@@ -46,19 +42,6 @@ SheetHeader::SheetHeader(QWidget *symbol, const QString &title, QWidget *parent)
 void SheetHeader::addTrailing(QWidget *widget)
 {
     m_row->addWidget(widget, 0, Qt::AlignVCenter);
-}
-
-QPushButton *SheetHeader::addCancel(QDialog *sheet, std::function<bool()> busy)
-{
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, sheet, [sheet, busy = std::move(busy)] {
-        if (!busy || !busy())
-            sheet->reject();
-    });
-    addTrailing(cancel);
-    return cancel;
 }
 
 void SheetHeader::changeEvent(QEvent *event)

@@ -2,11 +2,7 @@
 
 #include <QWidget>
 
-#include <functional>
-
-class QDialog;
 class QHBoxLayout;
-class QPushButton;
 class QLabel;
 
 // The top of a sheet: an optional symbol, the sheet's title in the headline
@@ -20,9 +16,6 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     void addTrailing(QWidget *widget);
-    // The sheet's Cancel button at the right end (Ctrl+Escape too): it
-    // rejects `sheet` unless `busy` says a write is under way.
-    QPushButton *addCancel(QDialog *sheet, std::function<bool()> busy);
 
 protected:
     void changeEvent(QEvent *event) override;

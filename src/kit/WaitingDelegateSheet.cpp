@@ -5,6 +5,7 @@
 #include "kit/FontScaleManager.h"
 #include "kit/KanbanColumn.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -39,34 +40,24 @@ WaitingDelegateSheet::WaitingDelegateSheet(const QString &taskId, const QString 
     setFixedWidth(420);
     setMinimumHeight(380);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-
-    auto *header = new QHBoxLayout;
-    auto *glyph = new QLabel(this);
+    QVBoxLayout *column = Sheet::column(this);
+    auto *glyph = new QLabel;
     const int glyphSize = qRound(FontScaleManager::shared().scaled(20));
     glyph->setPixmap(SymbolIcon::pixmap(KanbanColumns::symbolName(KanbanColumn::waiting), NamedColor::orange(), glyphSize,
                                         devicePixelRatioF()));
-    header->addWidget(glyph, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto *title = new QLabel(L::text(QStringLiteral("kanban.assignDelegate")), this);
-    title->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    titles->addWidget(title);
-    auto *taskLabel = new QLabel(this);
+    auto *header = new SheetHeader(glyph, L::text(QStringLiteral("kanban.assignDelegate")), this);
+    auto *taskLabel = new QLabel(header);
     taskLabel->setObjectName(QStringLiteral("waitingTaskTitle"));
     taskLabel->setFont(TextStyle::scaled(12));
-    taskLabel->setText(QFontMetrics(taskLabel->font()).elidedText(taskTitle, Qt::ElideRight, 340));
+    taskLabel->setText(QFontMetrics(taskLabel->font()).elidedText(taskTitle, Qt::ElideRight, 200));
     taskLabel->setToolTip(taskTitle);
     taskLabel->setForegroundRole(QPalette::PlaceholderText);
-    titles->addWidget(taskLabel);
-    header->addLayout(titles, 1);
-    layout->addLayout(header);
-
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
+    header->addTrailing(taskLabel);
+    column->addWidget(header);
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(20, 16, 20, 8);
+    layout->setSpacing(12);
+    column->addLayout(layout, 1);
 
     auto *whoLabel = new QLabel(L::text(QStringLiteral("kanban.whoWaitingFor")), this);
     whoLabel->setFont(TextStyle::scaled(14));
@@ -112,17 +103,15 @@ WaitingDelegateSheet::WaitingDelegateSheet(const QString &taskId, const QString 
     layout->addWidget(m_what);
     layout->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
+    QHBoxLayout *buttons = Sheet::addFooterRow(column);
     m_skip = new QPushButton(L::text(QStringLiteral("kanban.skip")), this);
     m_skip->setObjectName(QStringLiteral("waitingSkip"));
     m_skip->setAutoDefault(false);
     m_assign = new QPushButton(L::text(QStringLiteral("kanban.assign")), this);
     m_assign->setObjectName(QStringLiteral("waitingAssign"));
     m_assign->setDefault(true);
-    buttons->addWidget(m_skip);
     buttons->addStretch(1);
-    buttons->addWidget(m_assign);
-    layout->addLayout(buttons);
+    Sheet::placeButtons(buttons, m_skip, {m_assign});
 
     connect(m_assign, &QPushButton::clicked, this, &WaitingDelegateSheet::assign);
     connect(m_skip, &QPushButton::clicked, this, &WaitingDelegateSheet::skip);

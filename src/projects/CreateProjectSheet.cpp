@@ -1,9 +1,8 @@
 #include "projects/CreateProjectSheet.h"
 
 #include "base/L.h"
-#include "kit/NamedColor.h"
 #include "kit/ProjectForm.h"
-#include "kit/TextStyle.h"
+#include "kit/SheetHeader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,50 +28,31 @@ CreateProjectSheet::CreateProjectSheet(const QList<AreaOption> &areas, QWidget *
 {
     setObjectName(QStringLiteral("createProjectSheet"));
     setWindowTitle(L::text(QStringLiteral("projects.createProject")));
-    setWindowModality(Qt::WindowModal);
     setMinimumSize(420, 440);
     resize(480, 520);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(16);
-    auto *heading = new QLabel(L::text(QStringLiteral("projects.createProject")), this);
-    heading->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    layout->addWidget(heading);
-
-    m_form = new ProjectForm(ProjectForm::Part::dates, this);
+    QVBoxLayout *column = Sheet::column(this);
+    column->addWidget(new SheetHeader(nullptr, windowTitle(), this));
+    auto *body = new QWidget(this);
+    QVBoxLayout *layout = Sheet::addScrollingForm(column, body);
+    m_form = new ProjectForm(ProjectForm::Part::dates, body);
     QList<ProjectForm::AreaChoice> choices;
     for (const AreaOption &area : areas)
         choices.append({area.id, area.name, area.icon});
     m_form->setAreas(choices, L::text(QStringLiteral("projects.noneProjectsRoot")));
     m_form->selectArea(QString());
     layout->addWidget(m_form);
-
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("createError"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1").arg(NamedColor::red().name()));
-    m_error->hide();
-    layout->addWidget(m_error);
     layout->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(L::text(QStringLiteral("common.cancel")), this);
-    m_cancel->setObjectName(QStringLiteral("cancelCreate"));
-    m_create = new QPushButton(L::text(QStringLiteral("common.create")), this);
-    m_create->setObjectName(QStringLiteral("confirmCreate"));
-    m_create->setDefault(true);
-    m_create->setAutoDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_create);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    QHBoxLayout *footer = Sheet::addFooterRow(column);
+    addErrorLine(footer, QStringLiteral("createError"));
+    m_create = addButtons(footer, L::text(QStringLiteral("common.create")), QStringLiteral("confirmCreate"),
+                          QStringLiteral("cancelCreate"));
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateProjectSheet::create);
-    connect(m_form->titleField(), &QLineEdit::textChanged, this, &CreateProjectSheet::updateEnabled);
+    connect(m_form->titleField(), &QLineEdit::textChanged, this, &CreateProjectSheet::updateState);
     connect(m_form->titleField(), &QLineEdit::returnPressed, this, &CreateProjectSheet::create);
-    updateEnabled();
+    updateState();
     m_form->titleField()->setFocus();
 }
 
@@ -92,29 +72,20 @@ NewProject CreateProjectSheet::newProject() const
 
 void CreateProjectSheet::create()
 {
-    if (m_busy || m_form->titleField()->text().isEmpty())
+    if (isBusy() || m_form->titleField()->text().isEmpty())
         return;
-    m_busy = true;
-    m_error->hide();
-    updateEnabled();
+    beginWrite();
     Q_EMIT createRequested(newProject());
 }
 
 void CreateProjectSheet::finishCreate(bool ok, const QString &error)
 {
-    m_busy = false;
-    updateEnabled();
-    if (ok) {
-        accept();
-        return;
-    }
-    m_error->setText(error);
-    m_error->show();
+    endWrite(ok, error);
 }
 
-void CreateProjectSheet::updateEnabled()
+void CreateProjectSheet::updateState()
 {
-    m_create->setEnabled(!m_busy && !m_form->titleField()->text().isEmpty());
+    m_create->setEnabled(!isBusy() && !m_form->titleField()->text().isEmpty());
 }
 
 #include "moc_CreateProjectSheet.cpp"

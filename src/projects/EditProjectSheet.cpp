@@ -4,6 +4,7 @@
 #include "capture/CaptureHorizonPicker.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/ProjectForm.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -41,16 +42,13 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
 {
     setObjectName(QStringLiteral("editProjectSheet"));
     setWindowTitle(L::text(QStringLiteral("projects.editProject")));
-    setWindowModality(Qt::WindowModal);
     setMinimumSize(440, 480);
     resize(560, 680);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(L::text(QStringLiteral("projects.editProject")), this);
-    heading->setObjectName(QStringLiteral("editProjectHeading"));
-    heading->setFont(TextStyle::scaled(17, QFont::DemiBold));
-    layout->addWidget(heading);
+    QVBoxLayout *column = Sheet::column(this);
+    auto *header = new SheetHeader(nullptr, windowTitle(), this);
+    header->titleLabel()->setObjectName(QStringLiteral("editProjectHeading"));
+    column->addWidget(header);
 
     // The project form, then the horizon and what the sheet only shows:
     // the project's links and other properties.
@@ -71,21 +69,14 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
     m_form->addSection(buildHorizonSection());
     buildShownSections();
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_form);
-    layout->addWidget(scroll, 1);
+    auto *body = new QWidget(this);
+    QVBoxLayout *layout = Sheet::addScrollingForm(column, body);
+    layout->addWidget(m_form);
+    layout->addStretch(1);
+    // Long property values wrap; the form never scrolls sideways.
+    findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("editError"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1").arg(NamedColor::red().name()));
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    auto *footer = new QHBoxLayout;
+    QHBoxLayout *footer = Sheet::addFooterRow(column);
     if (!project.file.isEmpty()) {
         m_openInEditor = new QPushButton(SymbolIcon::icon(QStringLiteral("doc.text")),
                                          L::text(QStringLiteral("projects.openInEditor")), this);
@@ -98,28 +89,20 @@ EditProjectSheet::EditProjectSheet(const ProjectItem &project, const QList<AreaO
             reject();
         });
     }
-    footer->addStretch(1);
+    addErrorLine(footer, QStringLiteral("editError"));
     m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
     m_reload->setObjectName(QStringLiteral("reloadProject"));
     m_reload->setAutoDefault(false);
     m_reload->hide();
     connect(m_reload, &QPushButton::clicked, this, &EditProjectSheet::reloadRequested);
     footer->addWidget(m_reload);
-    auto *cancel = new QPushButton(L::text(QStringLiteral("common.cancel")), this);
-    cancel->setObjectName(QStringLiteral("cancelEdit"));
-    cancel->setAutoDefault(false);
-    m_save = new QPushButton(L::text(QStringLiteral("common.save")), this);
-    m_save->setObjectName(QStringLiteral("saveProject"));
-    m_save->setDefault(true);
-    footer->addWidget(cancel);
-    footer->addWidget(m_save);
-    layout->addLayout(footer);
+    m_save = addButtons(footer, L::text(QStringLiteral("common.save")), QStringLiteral("saveProject"),
+                        QStringLiteral("cancelEdit"));
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &EditProjectSheet::save);
-    connect(m_form->titleField(), &QLineEdit::textChanged, this, &EditProjectSheet::updateEnabled);
+    connect(m_form->titleField(), &QLineEdit::textChanged, this, &EditProjectSheet::updateState);
     connect(m_form->titleField(), &QLineEdit::returnPressed, this, &EditProjectSheet::save);
-    updateEnabled();
+    updateState();
 }
 
 QWidget *EditProjectSheet::buildHorizonSection()
@@ -210,12 +193,10 @@ ProjectEdit EditProjectSheet::edit() const
 
 void EditProjectSheet::save()
 {
-    if (m_busy || m_form->titleField()->text().isEmpty())
+    if (isBusy() || m_form->titleField()->text().isEmpty())
         return;
-    m_busy = true;
-    m_error->hide();
     m_reload->hide();
-    updateEnabled();
+    beginWrite();
     // Once told of a clash, a second Save writes the user's values over it.
     const bool overwrite = std::exchange(m_overwriteAllowed, false);
     Q_EMIT saveRequested(edit(), !overwrite);
@@ -236,29 +217,20 @@ void EditProjectSheet::showConflict(const QStringList &fields)
     QStringList shown;
     for (const QString &field : fields)
         shown.append(names.contains(field) ? L::text(names.value(field)) : field);
-    m_busy = false;
     m_overwriteAllowed = true;
-    updateEnabled();
-    m_error->setText(L::format(QStringLiteral("common.changedElsewhere"), {shown.join(QStringLiteral(", "))}));
-    m_error->show();
+    setBusy(false);
+    showError(L::format(QStringLiteral("common.changedElsewhere"), {shown.join(QStringLiteral(", "))}));
     m_reload->show();
 }
 
 void EditProjectSheet::finishSave(bool ok, const QString &error)
 {
-    m_busy = false;
-    updateEnabled();
-    if (ok) {
-        accept();
-        return;
-    }
-    m_error->setText(error);
-    m_error->show();
+    endWrite(ok, error);
 }
 
-void EditProjectSheet::updateEnabled()
+void EditProjectSheet::updateState()
 {
-    m_save->setEnabled(!m_busy && !m_form->titleField()->text().isEmpty());
+    m_save->setEnabled(!isBusy() && !m_form->titleField()->text().isEmpty());
 }
 
 #include "moc_EditProjectSheet.cpp"

@@ -14,12 +14,6 @@
 #include <optional>
 
 class CaptureHorizonPicker;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 // The "Edit Project" sheet of the projects screen: the project form (title,
@@ -45,18 +39,8 @@ public:
     QPushButton *reloadButton() const { return m_reload; }
 
     ProjectForm *form() const { return m_form; }
-    QLineEdit *titleField() const { return m_form->titleField(); }
-    QPlainTextEdit *outcomeField() const { return m_form->outcomeField(); }
-    QPlainTextEdit *notesField() const { return m_form->notesField(); }
-    QComboBox *areaPicker() const { return m_form->areaPicker(); }
-    QCheckBox *focusToggle() const { return m_form->focusToggle(); }
     CaptureHorizonPicker *horizonPicker() const { return m_horizon; }
-    QCheckBox *deferToggle() const { return m_form->scheduledToggle(); }
-    QCheckBox *dueToggle() const { return m_form->deadlineToggle(); }
-    QDateEdit *deferPicker() const { return m_form->scheduledPicker(); }
-    QDateEdit *duePicker() const { return m_form->deadlinePicker(); }
     QPushButton *saveButton() const { return m_save; }
-    QLabel *errorLabel() const { return m_error; }
     QWidget *propertiesBlock() const { return m_propertiesBlock; }
     QWidget *linksBlock() const { return m_linksBlock; }
     QPushButton *openInEditorButton() const { return m_openInEditor; }
@@ -72,17 +56,15 @@ private:
     // The project's links and other properties, shown read-only.
     void buildShownSections();
     void save();
-    void updateEnabled();
+    void updateState() override;
 
     ProjectItem m_project;
     QDateTime m_created;
-    bool m_busy = false;
     bool m_overwriteAllowed = false;
     ProjectForm *m_form = nullptr;
     CaptureHorizonPicker *m_horizon = nullptr;
     QWidget *m_linksBlock = nullptr;
     QWidget *m_propertiesBlock = nullptr;
-    QLabel *m_error = nullptr;
     QPushButton *m_openInEditor = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_reload = nullptr;

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/CachedHalvornClient.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -62,22 +63,7 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 12);
-    auto *title = new QLabel(L::References::linkToTask(), this);
-    QFont headline = title->font();
-    headline.setWeight(QFont::DemiBold);
-    headline.setPixelSize(14);
-    title->setFont(headline);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto *cancel = new QPushButton(L::References::cancel(), this);
-    cancel->setObjectName(QStringLiteral("linkTaskCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
-    header->addWidget(cancel);
-    layout->addLayout(header);
-    layout->addWidget(linkSheetDivider(this));
+    layout->addWidget(new SheetHeader(nullptr, L::References::linkToTask(), this));
 
     // The reference being linked.
     auto *refRow = new QWidget(this);
@@ -158,6 +144,10 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
             [this](const QModelIndex &index) { chooseTask(index.data(LinkTaskListModel::TaskIdRole).toString()); });
     m_stack->addWidget(m_list);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(linkSheetDivider(this));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, makeCancel(QStringLiteral("linkTaskCancel"), {}), {});
 
     connect(m_search, &QLineEdit::textChanged, this, &LinkToTaskSheet::refresh);
     refresh();

@@ -79,8 +79,7 @@ AddDelegateSheet::AddDelegateSheet(QWidget *parent)
 
     addErrorLine(QStringLiteral("addDelegateError"));
     column->addStretch(1);
-    m_add = addButtons(QStringLiteral("cancelDelegate"), L::Common::add(), QStringLiteral("addDelegateButton"),
-                       ButtonOrder::cancelOnTheLeft);
+    m_add = addButtons(QStringLiteral("cancelDelegate"), L::Common::add(), QStringLiteral("addDelegateButton"));
     connect(m_add, &QPushButton::clicked, this, &AddDelegateSheet::add);
     connect(fromContacts, &QPushButton::clicked, this, &AddDelegateSheet::showContactsPicker);
     connect(m_manual, &QPushButton::clicked, this, &AddDelegateSheet::enterManually);

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/InfoLog.h"
+#include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/UserText.h"
 #include "platform/Dispatch.h"
@@ -45,18 +46,15 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
     setWindowModality(Qt::WindowModal);
     resize(480, 640);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setSpacing(16);
-    auto *title = new QLabel(L::Settings::editAreaTitle(area.name), this);
-    title->setFont(TextStyle::headline());
-    title->setAlignment(Qt::AlignHCenter);
-    outer->addWidget(title);
+    QVBoxLayout *outer = Sheet::column(this);
+    outer->addWidget(new SheetHeader(nullptr, windowTitle(), this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -127,24 +125,10 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
     m_calendarBox->addWidget(new SecondaryLabel(L::Settings::linkCalendarsDescription(), content));
     column->addStretch(1);
 
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(QStringLiteral("editAreaError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    outer->addWidget(m_error);
+    QHBoxLayout *footer = Sheet::addFooterRow(outer);
+    m_error = addErrorLine(footer, QStringLiteral("editAreaError"));
+    m_save = addButtons(footer, L::Common::save(), QStringLiteral("saveArea"), QStringLiteral("cancelEditArea"));
 
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancelEditArea"));
-    m_save = new QPushButton(L::Common::save(), this);
-    m_save->setObjectName(QStringLiteral("saveArea"));
-    m_save->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &EditAreaSheet::save);
     connect(browse, &QPushButton::clicked, this, &EditAreaSheet::selectDirectory);
     connect(m_migrate, &QPushButton::clicked, this, [this] {
@@ -284,8 +268,7 @@ void EditAreaSheet::updateState()
 
 void EditAreaSheet::showError(const QString &message)
 {
-    m_error->setText(message);
-    m_error->show();
+    Sheet::showError(message);
     Q_EMIT saveFailed(message);
 }
 

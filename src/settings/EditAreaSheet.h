@@ -65,7 +65,7 @@ private:
     void loadDescription();
     void loadAvailableCalendars();
     void showCalendars();
-    void updateState();
+    void updateState() override;
     void showError(const QString &message);
     void send(bool moveFiles);
     ConfigAreaItem updatedRecord() const;

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/HalvornClient.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeAwareView.h"
@@ -61,28 +62,12 @@ ProfileEditorSheet::ProfileEditorSheet(const std::optional<ProfileData> &profile
     setWindowTitle(title);
     resize(450, 400);
 
-    auto *column = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    m_save = new QPushButton(L::Common::save(), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setDefault(true);
-    auto *heading = new QLabel(title, this);
-    heading->setFont(TextStyle::headline());
-    bar->addWidget(cancel);
-    bar->addStretch(1);
-    bar->addWidget(heading);
-    bar->addStretch(1);
-    bar->addWidget(m_save);
-    column->addLayout(bar);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    QVBoxLayout *column = Sheet::column(this);
+    column->addWidget(new SheetHeader(nullptr, title, this));
 
     auto *content = new QWidget(this);
     auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setContentsMargins(20, 16, 20, 16);
     column->addWidget(content, 1);
     QFormLayout *info = SettingsForm::section(content, L::Common::info());
     m_name = SettingsForm::lineEdit(info, L::Common::name(), QStringLiteral("profileName"));
@@ -109,11 +94,10 @@ ProfileEditorSheet::ProfileEditorSheet(const std::optional<ProfileData> &profile
     m_directoryStatus = new QLabel(content);
     m_directoryStatus->setObjectName(QStringLiteral("directoryStatus"));
     directory->addRow(m_directoryStatus);
-    m_error = new SecondaryLabel(QString(), content, true);
-    m_error->setObjectName(QStringLiteral("profileError"));
-    m_error->hide();
-    contentColumn->addWidget(m_error);
     contentColumn->addStretch(1);
+    QHBoxLayout *footer = Sheet::addFooterRow(column);
+    m_error = addErrorLine(footer, QStringLiteral("profileError"));
+    m_save = addButtons(footer, L::Common::save(), QStringLiteral("save"), QStringLiteral("cancel"));
 
     if (profile) {
         m_name->setText(profile->name);
@@ -124,7 +108,6 @@ ProfileEditorSheet::ProfileEditorSheet(const std::optional<ProfileData> &profile
         m_icon->setCurrentIndex(0);
     }
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ProfileEditorSheet::save);
     connect(browse, &QPushButton::clicked, this, &ProfileEditorSheet::selectDirectory);
     auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);

@@ -42,7 +42,7 @@ Q_SIGNALS:
     void saveFailed();
 
 private:
-    void updateState();
+    void updateState() override;
 
     std::optional<ProfileData> m_profile;
     QLineEdit *m_name = nullptr;

@@ -1,11 +1,8 @@
 #include "settings/SettingsSheet.h"
 
-#include "base/L.h"
-#include "kit/TextStyle.h"
-#include "settings/SecondaryLabel.h"
+#include "kit/SheetHeader.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,65 +11,31 @@ SettingsSheet::SettingsSheet(const QString &title, const QString &objectName, QW
 {
     setObjectName(objectName);
     setWindowTitle(title);
-    setWindowModality(Qt::WindowModal);
-    m_column = new QVBoxLayout(this);
+    QVBoxLayout *outer = Sheet::column(this);
+    outer->addWidget(new SheetHeader(nullptr, title, this));
+    m_column = new QVBoxLayout;
+    m_column->setContentsMargins(20, 16, 20, 16);
     m_column->setSpacing(16);
-    auto *headline = new QLabel(title, this);
-    headline->setFont(TextStyle::headline());
-    headline->setAlignment(Qt::AlignHCenter);
-    m_column->addWidget(headline);
+    outer->addLayout(m_column, 1);
+    m_footer = Sheet::addFooterRow(outer);
 }
 
 void SettingsSheet::addErrorLine(const QString &objectName)
 {
-    m_error = new SecondaryLabel(QString(), this, true);
-    m_error->setObjectName(objectName);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    m_column->addWidget(m_error);
+    Sheet::addErrorLine(m_footer, objectName);
 }
 
 QPushButton *SettingsSheet::addButtons(const QString &cancelName, const QString &confirmText,
-                                       const QString &confirmName, ButtonOrder order)
+                                       const QString &confirmName)
 {
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(cancelName);
-    auto *confirm = new QPushButton(confirmText, this);
-    confirm->setObjectName(confirmName);
-    confirm->setDefault(true);
-    if (order == ButtonOrder::cancelOnTheLeft) {
-        buttons->addWidget(cancel);
-        buttons->addStretch(1);
-    } else {
-        buttons->addStretch(1);
-        buttons->addWidget(cancel);
-    }
-    buttons->addWidget(confirm);
-    m_column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    return confirm;
-}
-
-void SettingsSheet::showError(const QString &message)
-{
-    if (!m_error)
-        return;
-    m_error->setText(message);
-    m_error->show();
-}
-
-void SettingsSheet::setBusy(bool busy)
-{
-    m_busy = busy;
-    updateState();
+    if (!errorLabel())
+        m_footer->addStretch(1);
+    return Sheet::addButtons(m_footer, confirmText, confirmName, cancelName);
 }
 
 void SettingsSheet::sendConfigWrite(std::function<ConfigWrite()> write, std::function<void(const ConfigWrite &)> done)
 {
-    setBusy(true);
-    if (m_error)
-        m_error->hide();
+    beginWrite();
     ConfigWrite::inBackground(this, std::move(write), [this, done = std::move(done)](const ConfigWrite &result) {
         setBusy(false);
         if (!result.ok)

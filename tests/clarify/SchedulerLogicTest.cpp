@@ -5,6 +5,8 @@
 #include "clarify/SchedulableType.h"
 #include "clarify/SchedulerState.h"
 #include "clarify/TaskDateAnalysis.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 
 #include <QLocale>
 
@@ -199,13 +201,16 @@ TEST(SchedulerStateTest, CalendarEventParameters)
     EXPECT_EQ(s.selectedCalendar, "Work");
 }
 
+// The preview writes the day as the interface language does, with the year
+// when the day falls in another year than today's.
 TEST(SchedulerStateTest, PreviewTexts)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(9, 0), false), "5 Mar");
-    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(9, 0), true), "5 Mar 09:00");
-    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(14, 5), true), "5 Mar 14:05");
-    QLocale::setDefault(QLocale::system());
+    const QDate today(2026, 6, 1);
+    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(9, 0), false, today), "Mar 5");
+    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(9, 0), true, today), "Mar 5 09:00");
+    EXPECT_EQ(SchedulerState::formatPreview(QDate(2026, 3, 5), QTime(14, 5), true, today), "Mar 5 14:05");
+    EXPECT_EQ(SchedulerState::formatPreview(QDate(2027, 1, 4), QTime(9, 0), false, today), "Jan 4, 2027");
+    EXPECT_EQ(SchedulerState::formatPreview(QDate(2025, 12, 30), QTime(8, 0), true, today), "Dec 30, 2025 08:00");
 }
 
 TEST(ProjectDateAnalysis, TheProjectFixture)
@@ -240,7 +245,14 @@ TEST(ProjectDateAnalysis, TheProjectFixture)
     project.pickDeferDate(QDate(2026, 3, 10));
     project.pickDueDate(QDate(2026, 3, 15));
     EXPECT_EQ(project.alignmentWarnings(),
-              QStringList({"Project starts after task: 1 Mar", "Project ends before task due: 20 Mar"}));
+              QStringList({"Project starts after task: Mar 1", "Project ends before task due: Mar 20"}));
+    // In Danish the warnings and their days read in Danish.
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    EXPECT_EQ(project.alignmentWarnings(), QStringList({QStringLiteral("Projektet starter efter opgaven: 1. mar."),
+                                                        QStringLiteral("Projektet slutter før opgavens frist: 20. mar.")}));
+    LanguageManager::setActiveTable(StringTable());
     project.pickDeferDate(QDate(2026, 3, 1));
     project.pickDueDate(QDate(2026, 3, 20));
     EXPECT_TRUE(project.alignmentWarnings().isEmpty());

@@ -171,8 +171,8 @@ TEST_F(ProjectsEndToEnd, ProjectLifeChangesTheOrgFilesExactly)
     CreateProjectSheet *create = view->openCreateSheet();
     ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->createButton()->isEnabled());
-    create->titleField()->setText(QStringLiteral("Garden shed"));
-    create->outcomeField()->setPlainText(QStringLiteral("A dry place for tools"));
+    create->form()->titleField()->setText(QStringLiteral("Garden shed"));
+    create->form()->outcomeField()->setPlainText(QStringLiteral("A dry place for tools"));
     ASSERT_TRUE(create->createButton()->isEnabled());
     create->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return projectTitled(QStringLiteral("Garden shed")).has_value(); }, 20000));
@@ -199,11 +199,11 @@ TEST_F(ProjectsEndToEnd, ProjectLifeChangesTheOrgFilesExactly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return detail->hasLoadedTasks() && detail->projectTasks().size() == 3; }, 20000));
     EditProjectSheet *edit = view->openEditSheet(shed);
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->outcomeField()->toPlainText(), QStringLiteral("A dry place for tools"));
-    edit->outcomeField()->setPlainText(QStringLiteral("Tools stay dry all winter"));
-    edit->dueToggle()->setChecked(true);
+    EXPECT_EQ(edit->form()->outcomeField()->toPlainText(), QStringLiteral("A dry place for tools"));
+    edit->form()->outcomeField()->setPlainText(QStringLiteral("Tools stay dry all winter"));
+    edit->form()->deadlineToggle()->setChecked(true);
     const QDate due(2031, 5, 17);
-    edit->duePicker()->setDate(due);
+    edit->form()->deadlinePicker()->setDate(due);
     edit->saveButton()->click();
     ASSERT_TRUE(waitForFile(projectsFile, "Tools stay dry all winter")) << file(projectsFile).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() == nullptr; }, 10000));
@@ -273,8 +273,8 @@ TEST_F(ProjectsEndToEnd, EditKeepsTheCookieAndTouchesOnlyWhatChanged)
     ASSERT_NE(edit, nullptr);
     // Effort is listed read-only; OUTCOME has its own field.
     ASSERT_NE(edit->propertiesBlock(), nullptr);
-    edit->titleField()->setText(QStringLiteral("Launch the site"));
-    edit->outcomeField()->clear();
+    edit->form()->titleField()->setText(QStringLiteral("Launch the site"));
+    edit->form()->outcomeField()->clear();
     edit->saveButton()->click();
     QByteArray expected = workFixture();
     expected.replace("* PROJECT Launch site [0/2]", "* PROJECT Launch the site [0/2]");
@@ -286,11 +286,11 @@ TEST_F(ProjectsEndToEnd, EditKeepsTheCookieAndTouchesOnlyWhatChanged)
     // A save halvornd refuses keeps the sheet open with the error.
     halvornd.reset();
     EditProjectSheet *again = view->openEditSheet(launch);
-    again->titleField()->setText(QStringLiteral("Never saved"));
+    again->form()->titleField()->setText(QStringLiteral("Never saved"));
     again->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again->errorLabel()->isHidden(); }, 60000));
     EXPECT_TRUE(again->isVisible());
-    EXPECT_EQ(again->titleField()->text(), QStringLiteral("Never saved"));
+    EXPECT_EQ(again->form()->titleField()->text(), QStringLiteral("Never saved"));
     EXPECT_TRUE(again->saveButton()->isEnabled());
 }
 
@@ -460,7 +460,7 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
                            [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Launch the new")); });
     }, 30000));
 
-    edit->outcomeField()->setPlainText(QStringLiteral("Live by Friday"));
+    edit->form()->outcomeField()->setPlainText(QStringLiteral("Live by Friday"));
     edit->saveButton()->click();
     QByteArray expected = outside;
     expected.replace(":OUTCOME: The site is live", ":OUTCOME: Live by Friday");
@@ -477,7 +477,7 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
         return std::any_of(projects.cbegin(), projects.cend(),
                            [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Relaunch")); });
     }, 30000));
-    again->titleField()->setText(QStringLiteral("Launch it"));
+    again->form()->titleField()->setText(QStringLiteral("Launch it"));
     again->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again->reloadButton()->isHidden(); }, 30000));
     EXPECT_TRUE(again->errorLabel()->text().contains(QStringLiteral("Title"))) << again->errorLabel()->text().toStdString();
@@ -487,5 +487,5 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
     QPointer<EditProjectSheet> old(again);
     again->reloadButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->editSheet() && view->editSheet() != old.data(); }, 30000));
-    EXPECT_EQ(view->editSheet()->titleField()->text(), QStringLiteral("Relaunch the site"));
+    EXPECT_EQ(view->editSheet()->form()->titleField()->text(), QStringLiteral("Relaunch the site"));
 }

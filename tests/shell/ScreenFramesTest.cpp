@@ -195,9 +195,9 @@ TEST(ProjectSheets, ShareOneProjectForm)
             firstGroups = groups;
         EXPECT_EQ(groups, *firstGroups);
     }
-    EXPECT_EQ(edit.titleField()->text(), QStringLiteral("Launch site"));
-    EXPECT_EQ(edit.outcomeField()->toPlainText(), QStringLiteral("The site is live"));
-    EXPECT_EQ(edit.areaPicker()->currentData().toString(), QStringLiteral("work"));
+    EXPECT_EQ(edit.form()->titleField()->text(), QStringLiteral("Launch site"));
+    EXPECT_EQ(edit.form()->outcomeField()->toPlainText(), QStringLiteral("The site is live"));
+    EXPECT_EQ(edit.form()->areaPicker()->currentData().toString(), QStringLiteral("work"));
 }
 
 // At the settings window's default size every tab shows its controls whole:

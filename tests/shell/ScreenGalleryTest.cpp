@@ -1,3 +1,4 @@
+#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "ScreenSettle.h"
@@ -16,8 +17,12 @@
 #include "home/NavigationItem.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
+#include "kit/WaitingDelegateSheet.h"
+#include "kit/sections/TaskClarifySheet.h"
 #include "projects/CreateProjectSheet.h"
+#include "projects/EditProjectSheet.h"
 #include "settings/AreaDetailPane.h"
+#include "settings/ProfileEditorSheet.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -352,6 +357,8 @@ std::vector<SheetCase> sheetCases()
              context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
              context.showLocation = context.showDescription = true;
              context.presetProjectId = QStringLiteral("proj-launch");
+             context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
+             context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
              return opened(new ModularCaptureSheet(context, false, {}, parent));
          }},
         {"build-project",
@@ -431,7 +438,8 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
     }
     sheets(QStringLiteral("-da"), {QStringLiteral("task-editor"), QStringLiteral("capture-task"),
                                    QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
-                                   QStringLiteral("build-project"), QStringLiteral("scheduler")});
+                                   QStringLiteral("build-project"), QStringLiteral("scheduler"),
+                                   QStringLiteral("new-project"), QStringLiteral("checklist-picker")});
 
     delegate->openCaptureWindow();
     TarselWindow *capture = delegate->captureWindow();
@@ -478,4 +486,46 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     window->coordinator()->switchMode(WindowModeType::search);
     letLoad(universal);
     take(universal, QStringLiteral("da-window-universal-search"));
+}
+
+// The sheets the common ones above do not show, over the main window in both
+// themes: the project's edit sheet, the waiting-for sheet of the boards, the
+// clarify sheet of a board and the new profile sheet of the settings.
+TEST_F(ScreenGallery, MoreSheets)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    ProjectItem project;
+    project.id = project.taskId = QStringLiteral("proj-launch");
+    project.title = QStringLiteral("Launch site");
+    project.areaId = QStringLiteral("work");
+    project.properties.insert(QStringLiteral("OUTCOME"), QStringLiteral("The new site is live"));
+    AreaOption work;
+    work.id = QStringLiteral("work");
+    work.name = QStringLiteral("Work");
+    const std::vector<SheetCase> cases = {
+        {"edit-project", [&](QWidget *parent) -> QWidget * { return opened(new EditProjectSheet(project, {work}, parent)); }},
+        {"waiting-for",
+         [](QWidget *parent) -> QWidget * {
+             return opened(new WaitingDelegateSheet(QStringLiteral("task-quote"),
+                                                    QStringLiteral("Quote from the hosting company"), parent));
+         }},
+        {"clarify-from-board",
+         [](QWidget *parent) -> QWidget * {
+             return opened(new TaskClarifySheet(QStringLiteral("task-host"), QStringLiteral("Pick a host"),
+                                                QStringLiteral("TODO"), {}, parent));
+         }},
+        {"new-profile", [](QWidget *parent) -> QWidget * { return opened(new ProfileEditorSheet(std::nullopt, parent)); }},
+    };
+    for (const SheetCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> sheet = c.open(window);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        letLoad(sheet);
+        takeInBothThemes(sheet, QStringLiteral("sheet-") + QLatin1String(c.name));
+        sheet->close();
+        QCoreApplication::processEvents();
+    }
 }

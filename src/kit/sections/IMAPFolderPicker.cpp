@@ -4,6 +4,7 @@
 #include "data/inboxsources/InboxSourcesStore.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/sections/IMAPFolderList.h"
 
@@ -117,21 +118,7 @@ IMAPFolderPicker::IMAPFolderPicker(std::function<void(const IMAPLinkedFolder &)>
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(L::Email::linkEmailFolder(), this);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
-    header->addWidget(title, 1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("pickerCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QDialog::reject);
-    header->addWidget(cancel);
-    layout->addLayout(header);
+    layout->addWidget(new SheetHeader(nullptr, L::Email::linkEmailFolder(), this));
 
     auto *searchOuter = new QHBoxLayout;
     searchOuter->setContentsMargins(16, 8, 16, 8);
@@ -182,6 +169,9 @@ IMAPFolderPicker::IMAPFolderPicker(std::function<void(const IMAPLinkedFolder &)>
     m_list->setModel(m_model);
     m_stack->addWidget(m_list);
     layout->addWidget(m_stack, 1);
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, makeCancel(QStringLiteral("pickerCancel"), {}), {});
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!index.data(isGroupRole).toBool())
             choose(index.data(folderIdRole).toString());

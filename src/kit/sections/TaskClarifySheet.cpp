@@ -3,7 +3,9 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/DateField.h"
 #include "kit/NamedColor.h"
+#include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "platform/Dispatch.h"
 
@@ -64,28 +66,15 @@ TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(L::Home::clarifyTask(), this);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
-    auto *subtitle = sheetCaption(taskTitle, NamedColor::secondary(), this);
+    auto *header = new SheetHeader(nullptr, L::Home::clarifyTask(), this);
+    auto *subtitle = sheetCaption(taskTitle, NamedColor::secondary(), header);
     subtitle->setWordWrap(false);
     subtitle->setObjectName(QStringLiteral("clarifyTaskTitle"));
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    auto *cancel = new QPushButton(L::Common::cancel(), this);
-    cancel->setObjectName(QStringLiteral("clarifyCancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *cancelKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
-    connect(cancelKey, &QShortcut::activated, this, &QDialog::reject);
-    header->addWidget(cancel, 0, Qt::AlignTop);
-    layout->addLayout(header);
-    layout->addWidget(sheetDivider(this));
+    subtitle->setText(subtitle->fontMetrics().elidedText(taskTitle, Qt::ElideRight, 260));
+    subtitle->setToolTip(taskTitle);
+    header->addTrailing(subtitle);
+    QPushButton *cancel = makeCancel(QStringLiteral("clarifyCancel"), {});
+    layout->addWidget(header);
 
     m_stack = new QStackedWidget(this);
     auto *loading = new QLabel(L::Home::loadingTasks(), m_stack);
@@ -110,7 +99,7 @@ TaskClarifySheet::TaskClarifySheet(const QString &taskId, const QString &taskTit
         if (m_clarify->isEnabled())
             performClarify();
     });
-    footer->addWidget(m_clarify);
+    Sheet::placeButtons(footer, cancel, {m_clarify});
     layout->addLayout(footer);
 
     updateControls();
@@ -175,18 +164,10 @@ QWidget *TaskClarifySheet::buildForm()
     auto *whenForm = new QFormLayout(when);
     m_hasScheduled = new QCheckBox(L::Home::scheduleDeferUntil(), when);
     m_hasScheduled->setObjectName(QStringLiteral("hasScheduled"));
-    m_scheduled = new QDateEdit(QDate::currentDate(), when);
-    m_scheduled->setObjectName(QStringLiteral("scheduledDate"));
-    m_scheduled->setCalendarPopup(true);
-    m_scheduled->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_scheduled->setAccessibleName(L::Home::startDate());
+    m_scheduled = DateField::create(QStringLiteral("scheduledDate"), L::Home::startDate(), QDate::currentDate(), when);
     m_hasDeadline = new QCheckBox(L::Home::deadlineDueBy(), when);
     m_hasDeadline->setObjectName(QStringLiteral("hasDeadline"));
-    m_deadline = new QDateEdit(QDate::currentDate(), when);
-    m_deadline->setObjectName(QStringLiteral("deadlineDate"));
-    m_deadline->setCalendarPopup(true);
-    m_deadline->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_deadline->setAccessibleName(L::Home::dueDate());
+    m_deadline = DateField::create(QStringLiteral("deadlineDate"), L::Home::dueDate(), QDate::currentDate(), when);
     whenForm->addRow(m_hasScheduled);
     whenForm->addRow(L::Home::startDate(), m_scheduled);
     whenForm->addRow(m_hasDeadline);

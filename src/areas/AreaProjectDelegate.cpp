@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "data/GTDEffort.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/SelectionFill.h"
 #include "kit/EffortBadge.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -277,7 +278,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     const Theme &theme = ThemeAwareView::themeFor(widget);
     QColor background = Qt::transparent;
     if (look.selected)
-        background = projectRowAlpha(NamedColor::purple(), 0.30);
+        background = SelectionFill::of(theme);
     else if (look.focused)
         background = projectRowAlpha(NamedColor::blue(), 0.20);
     else if (look.hovered)

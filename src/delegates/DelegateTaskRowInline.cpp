@@ -2,7 +2,7 @@
 
 #include "base/L.h"
 #include "delegates/DelegateRules.h"
-#include "delegates/ElidedLabel.h"
+#include "kit/ElidedLabel.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"

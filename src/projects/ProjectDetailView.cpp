@@ -8,6 +8,7 @@
 #include "clarify/CreateCalendarEventSheet.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
+#include "kit/ElidedLabel.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/NavigationKeyHandler.h"
@@ -183,10 +184,14 @@ QWidget *ProjectDetailView::buildHeader()
     left->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = new QLabel(OrgInlineText::shown(m_project.title), m_headerLeft);
+    // A title wider than the detail is cut with an ellipsis, so that the
+    // header's buttons stay in view; the tooltip has it whole.
+    const QString shownTitle = OrgInlineText::shown(m_project.title);
+    auto *title = new ElidedLabel(shownTitle, m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setToolTip(OrgInlineText::linksToolTip(m_project.title));
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    const QString links = OrgInlineText::linksToolTip(m_project.title);
+    title->setToolTip(links.isEmpty() ? shownTitle : shownTitle + u'\n' + links);
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
     titleRow->addWidget(title);
     if (m_project.isFocus) {

@@ -2,6 +2,7 @@
 #include "base/StringTable.h"
 #include "ScreenTexts.h"
 
+#include "areas/AreasView.h"
 #include "capture/BuildProjectSheet.h"
 #include "capture/CaptureContext.h"
 #include "capture/GTDCaptureSheet.h"
@@ -11,11 +12,18 @@
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDCache.h"
 #include "home/MainView.h"
-#include "home/WelcomeView.h"
 #include "home/NavigationItem.h"
+#include "home/WelcomeView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "projects/CreateProjectSheet.h"
+#include "projects/ProjectDetailView.h"
+#include "projects/ProjectKanbanTab.h"
+#include "projects/ProjectSidebar.h"
+#include "projects/ProjectTabButton.h"
+#include "projects/ProjectsView.h"
+#include "projects/ProjectsViewModel.h"
+#include "review/ListsView.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -24,8 +32,14 @@
 #include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -58,16 +72,20 @@ QString orgDate(int dayOffset)
     return day.toString(QStringLiteral("yyyy-MM-dd ")) + QLocale::c().toString(day, QStringLiteral("ddd"));
 }
 
-// A small tree with something on every page: inbox entries (one with a
-// link and emphasis), two areas with projects, next, waiting, someday and
-// done tasks, dates this year and next, and an archive.
+// A small tree with something on every page: inbox entries and a project
+// task with a link and emphasis, two areas with projects, next, waiting,
+// someday and done tasks, focus tasks and a focus project, dates this year
+// and next, and an archive.
 bool writeTree(TempHome &home)
 {
     const QByteArray nextYear = orgDate(400).toLatin1();
     const QByteArray inbox = "* Buy milk\n"
                              "* TODO Read [[https://example.org/tickets/1131][#1131]] about the *new* plan\n"
-                             "* TODO Call the dentist\n";
+                             "* TODO Call the dentist\n"
+                             "* Ask the landlord whether the balcony railing can be repainted before the spring "
+                             "inspection, and who pays for the scaffolding\n";
     const QByteArray work = "* PROJECT Launch site [0/3]\n"
+                            "  DEADLINE: <" + nextYear + ">\n"
                             "  :PROPERTIES:\n"
                             "  :ID: proj-launch\n"
                             "  :OUTCOME: The new site is live\n"
@@ -76,6 +94,12 @@ bool writeTree(TempHome &home)
                             "   DEADLINE: <" + orgDate(0).toLatin1() + ">\n"
                             "   :PROPERTIES:\n"
                             "   :ID: task-copy\n"
+                            "   :FOCUS: t\n"
+                            "   :END:\n"
+                            "** NEXT Review [[https://example.org/design][the /draft/ design]] with =Anna=\n"
+                            "   DEADLINE: <" + nextYear + ">\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-design\n"
                             "   :FOCUS: t\n"
                             "   :END:\n"
                             "** WAITING Quote from the hosting company :@email:\n"
@@ -98,6 +122,14 @@ bool writeTree(TempHome &home)
                             "   :END:\n"
                             "** DONE File last year's return\n"
                             "   CLOSED: [" + orgDate(-3).toLatin1() + " 10:00]\n"
+                            "* PROJECT Move the team's shared drive to the new document server before the audit\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-drive\n"
+                            "  :END:\n"
+                            "** NEXT List the folders nobody has opened since the last migration\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-folders\n"
+                            "   :END:\n"
                             "* NEXT Renew passport\n"
                             "  DEADLINE: <" + orgDate(-1).toLatin1() + ">\n"
                             "  :PROPERTIES:\n"
@@ -106,8 +138,10 @@ bool writeTree(TempHome &home)
     const QByteArray personal = "* PROJECT Holidays & trips\n"
                                 "  :PROPERTIES:\n"
                                 "  :ID: proj-trips\n"
+                                "  :FOCUS: t\n"
                                 "  :END:\n"
                                 "** NEXT Book the ferry\n"
+                                "   SCHEDULED: <" + orgDate(1).toLatin1() + ">\n"
                                 "   :PROPERTIES:\n"
                                 "   :ID: task-ferry\n"
                                 "   :END:\n"
@@ -463,4 +497,208 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
         title->setText(QStringLiteral("Vand planterne"));
     noEnglish(capture);
     takeInBothThemes(capture, QStringLiteral("da-window-capture"));
+}
+
+namespace {
+
+// The page of `view` on screen as a `Page`: the page itself or the view it
+// wraps.
+template<typename Page>
+Page *pageAs(MainView *view)
+{
+    QWidget *page = view->currentPage();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<Page *>(page))
+        return own;
+    return page->findChild<Page *>();
+}
+
+} // namespace
+
+// The states a user sees daily that a page shows only after a choice: a
+// project opened in Projects (its board and its timeline), an area opened in
+// Areas, the Tasks board and the Agenda list, at the main window's default
+// size and at 1600x1000, in both themes.
+TEST_F(ScreenGallery, ChosenStatesOfThePages)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    for (QSize size : {WindowSpec::main().contentSize, kLarge}) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        window->resize(size);
+        const QString suffix = u'-' + sizeName(size);
+
+        view->select(NavigationItem::Projects);
+        auto *projects = pageAs<ProjectsView>(view);
+        ASSERT_NE(projects, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
+        std::optional<ProjectItem> launch;
+        for (const ProjectItem &project : projects->viewModel()->projects()) {
+            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
+                launch = project;
+        }
+        ASSERT_TRUE(launch);
+        if (projects->sidebar()->expandedAreas().isEmpty())
+            projects->sidebar()->toggleAllAreas();
+        projects->selectProject(*launch);
+        ProjectDetailView *detail = projects->detailView();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
+        letLoad(detail);
+        takeInBothThemes(window, QStringLiteral("page-projects-chosen") + suffix);
+        detail->selectTab(ProjectTab::timeline);
+        QCoreApplication::processEvents();
+        takeInBothThemes(window, QStringLiteral("page-projects-timeline") + suffix);
+        detail->selectTab(ProjectTab::kanban);
+
+        view->select(NavigationItem::Areas);
+        auto *areas = pageAs<AreasView>(view);
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->dashboard() != nullptr; }, 10000));
+        areas->selectArea(QStringLiteral("work"));
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
+        letLoad(areas);
+        takeInBothThemes(window, QStringLiteral("page-areas-chosen") + suffix);
+
+        view->select(NavigationItem::Tasks);
+        auto *tasks = pageAs<TasksView>(view);
+        ASSERT_NE(tasks, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([tasks] { return !tasks->viewModel()->isLoading(); }, 10000));
+        tasks->controller()->setViewMode(TasksViewMode::kanban);
+        letLoad(tasks);
+        takeInBothThemes(window, QStringLiteral("page-tasks-board") + suffix);
+        tasks->controller()->setViewMode(TasksViewMode::list);
+
+        view->select(NavigationItem::Lists);
+        auto *lists = pageAs<ListsView>(view);
+        ASSERT_NE(lists, nullptr);
+        lists->selectList(GTDListType::agenda);
+        letLoad(lists);
+        takeInBothThemes(window, QStringLiteral("page-lists-agenda") + suffix);
+    }
+    EXPECT_EQ(taken, 2 * 2 * 5);
+}
+
+// Pages that showed horizontal scroll bars or cut controls at the main
+// window's default size, looked at there over the same tree.
+class PageFit : public ScreenGallery
+{
+};
+
+namespace {
+
+// The scroll areas inside `root` that show a horizontal scroll bar.
+QList<QAbstractScrollArea *> sidewaysScrolled(QWidget *root)
+{
+    QList<QAbstractScrollArea *> found;
+    for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
+        if (area->isVisible() && area->horizontalScrollBar()->isVisible())
+            found.append(area);
+    }
+    return found;
+}
+
+// Whether `widget` lies whole inside what `view`'s viewport shows.
+bool insideViewport(QWidget *widget, QAbstractScrollArea *view)
+{
+    const QRect rect(widget->mapTo(view->viewport(), QPoint(0, 0)), widget->size());
+    return view->viewport()->rect().contains(rect);
+}
+
+// The labels and buttons inside `root` given less width than their text
+// needs: text cut off instead of wrapped or elided.
+QStringList squashed(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)))
+            continue;
+        if (w->width() + 1 < w->minimumSizeHint().width()) {
+            const auto *label = qobject_cast<QLabel *>(w);
+            found.append(w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + QStringLiteral(" '")
+                         + (label ? label->text().left(40) : QString()) + u'\'');
+        }
+    }
+    return found;
+}
+
+// The projects page with the project of `taskId` chosen and its tasks
+// loaded.
+ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
+{
+    view->select(NavigationItem::Projects);
+    auto *projects = pageAs<ProjectsView>(view);
+    if (!projects || !QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000))
+        return nullptr;
+    for (const ProjectItem &project : projects->viewModel()->projects()) {
+        if (project.taskId == taskId || project.id == taskId) {
+            projects->selectProject(project);
+            ProjectDetailView *detail = projects->detailView();
+            if (!detail || !QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000))
+                return nullptr;
+            QCoreApplication::processEvents();
+            return detail;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A chosen project at the main window's default size: every tab and header
+// button lies whole inside the detail, no text is cut off (a title longer
+// than the detail is wide is elided, whole in its tooltip), and the only
+// horizontal scroll bar is the board's own.
+TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    for (const char *taskId : {"proj-launch", "proj-drive"}) {
+        SCOPED_TRACE(taskId);
+        ProjectDetailView *detail = chooseProject(view, QLatin1String(taskId));
+        ASSERT_NE(detail, nullptr);
+        for (ProjectTab tab : ProjectTabs::allCases()) {
+            QWidget *button = detail->tabButton(tab);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(insideViewport(button, detail)) << ProjectTabs::rawValue(tab).toStdString();
+        }
+        for (QToolButton *button : {detail->focusButton(), detail->archiveButton(), detail->deleteButton()}) {
+            EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+            EXPECT_TRUE(insideViewport(button, detail)) << button->objectName().toStdString();
+        }
+        const QStringList cut = squashed(detail);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        auto *title = detail->findChild<QLabel *>(QStringLiteral("projectTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->toolTip().startsWith(title->text())) << title->toolTip().toStdString();
+        const QList<QAbstractScrollArea *> sideways = sidewaysScrolled(view->currentPage());
+        EXPECT_LE(sideways.size(), 1);
+        for (QAbstractScrollArea *area : sideways)
+            EXPECT_TRUE(detail->kanbanTab()->isAncestorOf(area)) << area->objectName().toStdString();
+    }
+}
+
+// The Inbox page and the project list at the main window's default size
+// show no horizontal scroll bar, a title too long for a row included.
+TEST_F(PageFit, TheInboxAndTheProjectListHaveNoSidewaysScrollBar)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    for (NavigationItem item : {NavigationItem::Inbox, NavigationItem::Projects}) {
+        SCOPED_TRACE(Navigation::id(item).toStdString());
+        view->select(item);
+        ASSERT_NE(view->currentPage(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return settled(view->currentPage()); }, 10000));
+        if (auto *projects = pageAs<ProjectsView>(view)) {
+            if (projects->sidebar()->expandedAreas().isEmpty())
+                projects->sidebar()->toggleAllAreas();
+        }
+        QCoreApplication::processEvents();
+        for (QAbstractScrollArea *area : sidewaysScrolled(view->currentPage()))
+            ADD_FAILURE() << area->metaObject()->className() << " " << area->objectName().toStdString();
+    }
 }

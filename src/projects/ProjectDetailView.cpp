@@ -190,8 +190,7 @@ QWidget *ProjectDetailView::buildHeader()
     auto *title = new ElidedLabel(shownTitle, m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    const QString links = OrgInlineText::linksToolTip(m_project.title);
-    title->setToolTip(links.isEmpty() ? shownTitle : shownTitle + u'\n' + links);
+    title->setToolTip(OrgInlineText::titleToolTip(m_project.title));
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
     titleRow->addWidget(title);
     if (m_project.isFocus) {

@@ -1207,6 +1207,7 @@ const Entry kEntries[] = {
     {"tasks.noProjectAreaOnly", "No Project (Area only)"},
     {"tasks.noTasksMatch", "No tasks match your search"},
     {"tasks.ofTotal", "%d of %d tasks"},
+    {"tasks.oneTask", "1 task"},
     {"tasks.project", "Project"},
     {"tasks.projectTitle", "Project title"},
     {"tasks.refresh", "Refresh"},

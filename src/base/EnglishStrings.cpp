@@ -114,6 +114,7 @@ const Entry kEntries[] = {
     {"archive.filter", "Filter"},
     {"archive.itemCount", "%d items"},
     {"archive.noMatches", "No matching items"},
+    {"archive.oneItem", "1 item"},
     {"archive.projects", "Projects"},
     {"archive.restore", "Restore"},
     {"archive.restoreFailed", "\"%@\" could not be restored."},

@@ -321,6 +321,7 @@ TEST_F(ReviewPages, RestoringAnArchivedTaskPutsItBackInItsFile)
     EXPECT_EQ(view.findChild<QLabel *>("archiveFooter")->text(), "0 items");
     view.setSearchText("report");
     ASSERT_EQ(view.filteredItems().size(), 1);
+    EXPECT_EQ(view.findChild<QLabel *>("archiveFooter")->text(), "1 item");
 
     const QString before = file("Documents/GTD/Areas/Work/work.org");
     const quint64 loads = view.finishedLoads();

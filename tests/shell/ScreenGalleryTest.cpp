@@ -578,7 +578,36 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         letLoad(lists);
         takeInBothThemes(window, QStringLiteral("page-lists-agenda") + suffix);
     }
-    EXPECT_EQ(taken, 2 * 2 * 5);
+
+    // A chosen project and the Agenda in Danish at the default size.
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    delegate->closeAllWindows();
+    QCoreApplication::processEvents();
+    view = openMain();
+    ASSERT_NE(view, nullptr);
+    window = delegate->mainWindow();
+    window->resize(WindowSpec::main().contentSize);
+    view->select(NavigationItem::Projects);
+    auto *projects = pageAs<ProjectsView>(view);
+    ASSERT_NE(projects, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
+    for (const ProjectItem &project : projects->viewModel()->projects()) {
+        if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
+            projects->selectProject(project);
+    }
+    ASSERT_NE(projects->detailView(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([projects] { return projects->detailView()->hasLoadedTasks(); }, 10000));
+    letLoad(projects->detailView());
+    takeInBothThemes(window, QStringLiteral("da-page-projects-chosen"));
+    view->select(NavigationItem::Lists);
+    auto *lists = pageAs<ListsView>(view);
+    ASSERT_NE(lists, nullptr);
+    lists->selectList(GTDListType::agenda);
+    letLoad(lists);
+    takeInBothThemes(window, QStringLiteral("da-page-lists-agenda"));
+    EXPECT_EQ(taken, 2 * 2 * 5 + 2 * 2);
 }
 
 // Pages that showed horizontal scroll bars or cut controls at the main
@@ -613,7 +642,8 @@ QStringList squashed(QWidget *root)
 {
     QStringList found;
     for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)))
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+            || qobject_cast<QLineEdit *>(w->parentWidget())) // a line edit's own icon buttons
             continue;
         if (w->width() + 1 < w->minimumSizeHint().width()) {
             const auto *label = qobject_cast<QLabel *>(w);
@@ -624,14 +654,17 @@ QStringList squashed(QWidget *root)
     return found;
 }
 
-// The projects page with the project of `taskId` chosen and its tasks
-// loaded.
+// The projects page with its groups open, the project of `taskId` chosen
+// and its tasks loaded.
 ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
 {
     view->select(NavigationItem::Projects);
     auto *projects = pageAs<ProjectsView>(view);
     if (!projects || !QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000))
         return nullptr;
+    // The groups open, as they are when a user picks a project in them.
+    if (projects->sidebar()->expandedAreas().isEmpty())
+        projects->sidebar()->toggleAllAreas();
     for (const ProjectItem &project : projects->viewModel()->projects()) {
         if (project.taskId == taskId || project.id == taskId) {
             projects->selectProject(project);
@@ -647,12 +680,22 @@ ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
 
 } // namespace
 
-// A chosen project at the main window's default size: every tab and header
-// button lies whole inside the detail, no text is cut off (a title longer
-// than the detail is wide is elided, whole in its tooltip), and the only
-// horizontal scroll bar is the board's own.
+// A chosen project at the main window's default size, in English and in
+// Danish: every tab and header button lies whole inside the detail, no text
+// on the page is cut off (a title longer than the detail is wide is elided,
+// whole in its tooltip), and the only horizontal scroll bar is the board's
+// own.
 TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
 {
+    for (const char *language : {"en", "da"}) {
+    SCOPED_TRACE(language);
+    if (QLatin1String(language) == QLatin1String("da")) {
+        const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+        ASSERT_TRUE(danish);
+        LanguageManager::setActiveTable(*danish);
+        delegate->closeAllWindows();
+        QCoreApplication::processEvents();
+    }
     MainView *view = openMain();
     ASSERT_NE(view, nullptr);
     delegate->mainWindow()->resize(WindowSpec::main().contentSize);
@@ -660,6 +703,8 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
         SCOPED_TRACE(taskId);
         ProjectDetailView *detail = chooseProject(view, QLatin1String(taskId));
         ASSERT_NE(detail, nullptr);
+        const QStringList cutOnPage = squashed(view->currentPage());
+        EXPECT_TRUE(cutOnPage.isEmpty()) << cutOnPage.join(QStringLiteral(", ")).toStdString();
         for (ProjectTab tab : ProjectTabs::allCases()) {
             QWidget *button = detail->tabButton(tab);
             ASSERT_NE(button, nullptr);
@@ -678,6 +723,7 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
         EXPECT_LE(sideways.size(), 1);
         for (QAbstractScrollArea *area : sideways)
             EXPECT_TRUE(detail->kanbanTab()->isAncestorOf(area)) << area->objectName().toStdString();
+    }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/OrgInlineText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -211,7 +212,7 @@ void AreaProjectDelegate::paintProject(QPainter *painter, const QStyleOptionView
         projectRowGlyph(painter, QStringLiteral("clock"), NamedColor::blue(), 11, QPoint(right, row.top()),
                         row.height());
     }
-    projectRowText(painter, project.title, TextStyle::scaled(14, QFont::Medium), theme.text(), x, row,
+    projectRowText(painter, OrgInlineText::shown(project.title), TextStyle::scaled(14, QFont::Medium), theme.text(), x, row,
                    std::max(0, right - 10 - x));
 }
 
@@ -228,7 +229,7 @@ void AreaProjectDelegate::paintAddTask(QPainter *painter, const QStyleOptionView
     const QRect row = addTaskRestRect(option.rect);
     projectRowGlyph(painter, QStringLiteral("plus.circle"), theme.accent(), 16, row.topLeft(), row.height());
     const QFont font = option.widget ? option.widget->font() : painter->font();
-    projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {project->title}), font,
+    projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {OrgInlineText::shown(project->title)}), font,
                    NamedColor::secondary(), row.left() + 16 + 6, row, row.width() - 22);
 }
 
@@ -342,7 +343,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
 
     QFont title = TextStyle::scaled(look.titleSize);
     title.setStrikeOut(done);
-    projectRowText(painter, task.title, title, done ? theme.textSecondary() : theme.text(), x, row,
+    projectRowText(painter, OrgInlineText::shown(task.title), title, done ? theme.textSecondary() : theme.text(), x, row,
                    std::max(0, right - 6 - x));
 }
 

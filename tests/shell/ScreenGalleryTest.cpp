@@ -2,6 +2,10 @@
 #include "base/StringTable.h"
 #include "ScreenTexts.h"
 
+#include "areas/AreaDashboard.h"
+#include "areas/AreaProjectList.h"
+#include "areas/AreaProjectsPane.h"
+#include "areas/AreaTab.h"
 #include "areas/AreasView.h"
 #include "capture/BuildProjectSheet.h"
 #include "capture/CaptureContext.h"
@@ -517,9 +521,10 @@ Page *pageAs(MainView *view)
 } // namespace
 
 // The states a user sees daily that a page shows only after a choice: a
-// project opened in Projects (its board and its timeline), an area opened in
-// Areas, the Tasks board and the Agenda list, at the main window's default
-// size and at 1600x1000, in both themes.
+// project opened in Projects (its board and its timeline), an area opened
+// in Areas (its overview and its projects), the Tasks board and the Agenda
+// list, at the main window's default size and at 1600x1000, in both themes;
+// a chosen project and the Agenda in Danish too.
 TEST_F(ScreenGallery, ChosenStatesOfThePages)
 {
     MainView *view = openMain();
@@ -561,6 +566,15 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
         letLoad(areas);
         takeInBothThemes(window, QStringLiteral("page-areas-chosen") + suffix);
+        areas->dashboard()->selectTab(AreaTab::projects);
+        letLoad(areas);
+        if (AreaProjectsPane *pane = areas->dashboard()->projectsPane()) {
+            for (const QString &id : {QStringLiteral("proj-launch"), QStringLiteral("proj-drive")})
+                pane->list()->setProjectOpen(id, true);
+            QCoreApplication::processEvents();
+        }
+        takeInBothThemes(window, QStringLiteral("page-areas-projects") + suffix);
+        areas->dashboard()->selectTab(AreaTab::overview);
 
         view->select(NavigationItem::Tasks);
         auto *tasks = pageAs<TasksView>(view);
@@ -607,7 +621,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
     lists->selectList(GTDListType::agenda);
     letLoad(lists);
     takeInBothThemes(window, QStringLiteral("da-page-lists-agenda"));
-    EXPECT_EQ(taken, 2 * 2 * 5 + 2 * 2);
+    EXPECT_EQ(taken, 2 * 2 * 6 + 2 * 2);
 }
 
 // Pages that showed horizontal scroll bars or cut controls at the main

@@ -320,7 +320,15 @@ void ProjectDetailView::selectTab(ProjectTab tab)
     m_selectedTab = tab;
     for (auto it = m_tabButtons.constBegin(); it != m_tabButtons.constEnd(); ++it)
         it.value()->setSelected(it.key() == tab);
-    m_stack->setCurrentIndex(int(ProjectTabs::allCases().indexOf(tab)));
+    const int shown = int(ProjectTabs::allCases().indexOf(tab));
+    // The stack is as tall as the shown tab only: the board's height would
+    // otherwise scroll a short tab (the timeline, the states) into blank space.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        QWidget *page = m_stack->widget(i);
+        page->setSizePolicy(QSizePolicy::Preferred, i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_stack->setCurrentIndex(shown);
+    m_stack->updateGeometry();
 }
 
 void ProjectDetailView::moveTab(ProjectTab source, ProjectTab target)

@@ -737,6 +737,11 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
         EXPECT_LE(sideways.size(), 1);
         for (QAbstractScrollArea *area : sideways)
             EXPECT_TRUE(detail->kanbanTab()->isAncestorOf(area)) << area->objectName().toStdString();
+        // The short timeline tab fits the default size: nothing to scroll.
+        detail->selectTab(ProjectTab::timeline);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(detail->verticalScrollBar()->isVisible());
+        detail->selectTab(ProjectTab::kanban);
     }
     }
 }

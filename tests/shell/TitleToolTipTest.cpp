@@ -1,8 +1,13 @@
 #include "clarify/InboxTasksModel.h"
 #include "data/ProjectItem.h"
 #include "data/TaskItem.h"
+#include "kit/OrgInlineText.h"
 #include "projects/ProjectListOrder.h"
 #include "projects/ProjectSidebarModel.h"
+#include "review/AgendaDay.h"
+#include "review/AgendaRowsModel.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskListModel.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,43 @@ QString projectListTip(const QString &title)
     return row < 0 ? QStringLiteral("no row") : model.data(model.index(row), Qt::ToolTipRole).toString();
 }
 
+QString agendaTip(const QString &title)
+{
+    AgendaRowsModel model;
+    AgendaDay day;
+    TaskItem task;
+    task.id = QStringLiteral("t1");
+    task.title = title;
+    task.state = QStringLiteral("NEXT");
+    day.nextActions = {task};
+    model.setDay(day);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (index.data(Qt::DisplayRole).toString() == OrgInlineText::shown(title))
+            return index.data(Qt::ToolTipRole).toString();
+    }
+    return QStringLiteral("no row");
+}
+
+QString taskListTip(const QString &title)
+{
+    TaskListModel model;
+    TaskGroup group;
+    group.key = QStringLiteral("project:p1");
+    group.name = QStringLiteral("Launch");
+    TaskItem task;
+    task.id = QStringLiteral("t1");
+    task.title = title;
+    group.tasks = {task};
+    model.setGroups({group}, {});
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (index.data(Qt::AccessibleTextRole).toString() == OrgInlineText::shown(title))
+            return index.data(Qt::ToolTipRole).toString();
+    }
+    return QStringLiteral("no row");
+}
+
 } // namespace TitleToolTipTest
 
 using namespace TitleToolTipTest;
@@ -49,7 +91,10 @@ using namespace TitleToolTipTest;
 // targets; a title without links gives just the title.
 TEST(TitleToolTips, ElidingRowsGiveTheWholeTitleAsShown)
 {
-    const TipCase lists[] = {{"inbox", inboxTip}, {"project list", projectListTip}};
+    const TipCase lists[] = {{"inbox", inboxTip},
+                             {"project list", projectListTip},
+                             {"agenda", agendaTip},
+                             {"tasks list", taskListTip}};
     struct TitleCase
     {
         const char *raw;

@@ -1,6 +1,8 @@
 #include "clarify/InboxTasksModel.h"
 #include "data/ProjectItem.h"
 #include "data/TaskItem.h"
+#include "data/KanbanTask.h"
+#include "kit/KanbanCardModel.h"
 #include "kit/OrgInlineText.h"
 #include "projects/ProjectListOrder.h"
 #include "projects/ProjectSidebarModel.h"
@@ -82,6 +84,16 @@ QString taskListTip(const QString &title)
     return QStringLiteral("no row");
 }
 
+QString boardCardTip(const QString &title)
+{
+    KanbanCardModel model;
+    KanbanTask card;
+    card.taskId = QStringLiteral("t1");
+    card.title = title;
+    model.setCards({card});
+    return model.data(model.index(0), Qt::ToolTipRole).toString();
+}
+
 } // namespace TitleToolTipTest
 
 using namespace TitleToolTipTest;
@@ -94,7 +106,8 @@ TEST(TitleToolTips, ElidingRowsGiveTheWholeTitleAsShown)
     const TipCase lists[] = {{"inbox", inboxTip},
                              {"project list", projectListTip},
                              {"agenda", agendaTip},
-                             {"tasks list", taskListTip}};
+                             {"tasks list", taskListTip},
+                             {"board card", boardCardTip}};
     struct TitleCase
     {
         const char *raw;

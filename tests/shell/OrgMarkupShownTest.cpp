@@ -200,8 +200,9 @@ TEST(OrgMarkupShown, AreaAndDelegateRowsShowTitlesWithoutMarkup)
         const QStringList texts = screen.shownTexts();
         const QString all = texts.join(u'|');
         EXPECT_TRUE(all.contains(QLatin1String(kProjectShown))) << all.toStdString();
-        if (QLatin1String(screen.name) != QLatin1String("area dashboard, delegates"))
+        if (QLatin1String(screen.name) != QLatin1String("area dashboard, delegates")) {
             EXPECT_TRUE(all.contains(QLatin1String(kTaskShown))) << all.toStdString();
+        }
         for (const char *raw : {"[[", "]]", "*now*", "/brief/", "=notes="})
             EXPECT_FALSE(all.contains(QLatin1String(raw))) << raw << " in " << all.toStdString();
     }

@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "data/GTDEffort.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/SelectionFill.h"
 #include "kit/EffortBadge.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -11,6 +12,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/OrgInlineText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -210,7 +212,7 @@ void AreaProjectDelegate::paintProject(QPainter *painter, const QStyleOptionView
         projectRowGlyph(painter, QStringLiteral("clock"), NamedColor::blue(), 11, QPoint(right, row.top()),
                         row.height());
     }
-    projectRowText(painter, project.title, TextStyle::scaled(14, QFont::Medium), theme.text(), x, row,
+    projectRowText(painter, OrgInlineText::shown(project.title), TextStyle::scaled(14, QFont::Medium), theme.text(), x, row,
                    std::max(0, right - 10 - x));
 }
 
@@ -227,7 +229,7 @@ void AreaProjectDelegate::paintAddTask(QPainter *painter, const QStyleOptionView
     const QRect row = addTaskRestRect(option.rect);
     projectRowGlyph(painter, QStringLiteral("plus.circle"), theme.accent(), 16, row.topLeft(), row.height());
     const QFont font = option.widget ? option.widget->font() : painter->font();
-    projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {project->title}), font,
+    projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {OrgInlineText::shown(project->title)}), font,
                    NamedColor::secondary(), row.left() + 16 + 6, row, row.width() - 22);
 }
 
@@ -277,7 +279,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     const Theme &theme = ThemeAwareView::themeFor(widget);
     QColor background = Qt::transparent;
     if (look.selected)
-        background = projectRowAlpha(NamedColor::purple(), 0.30);
+        background = SelectionFill::of(theme);
     else if (look.focused)
         background = projectRowAlpha(NamedColor::blue(), 0.20);
     else if (look.hovered)
@@ -341,7 +343,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
 
     QFont title = TextStyle::scaled(look.titleSize);
     title.setStrikeOut(done);
-    projectRowText(painter, task.title, title, done ? theme.textSecondary() : theme.text(), x, row,
+    projectRowText(painter, OrgInlineText::shown(task.title), title, done ? theme.textSecondary() : theme.text(), x, row,
                    std::max(0, right - 6 - x));
 }
 

@@ -13,6 +13,7 @@
 #include "kit/NavigationKeyHandler.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/OrgInlineText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -188,7 +189,7 @@ GTDQuickCapture *AreaProjectsPane::captureFieldFor(int projectRow)
         return existing;
     const DashboardProject &project = m_model->projects().at(projectRow);
     GTDQuickCapture::Options options;
-    options.placeholder = L::format(QStringLiteral("areas.addTaskToProject"), {project.title});
+    options.placeholder = L::format(QStringLiteral("areas.addTaskToProject"), {OrgInlineText::shown(project.title)});
     options.areaId = project.areaId;
     options.projectId = project.id;
     QPointer<AreaProjectsPane> self(this);

@@ -3,6 +3,7 @@
 #include "areas/AreaListModel.h"
 #include "base/L.h"
 #include "kit/Contrast.h"
+#include "kit/SelectionFill.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -26,14 +27,14 @@ void AreaSelectorDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     QPainterPath clip;
     clip.addRoundedRect(rowRect, 8, 8);
     if (selected) {
-        p->fillPath(clip, theme.accent());
+        p->fillPath(clip, SelectionFill::of(theme));
     } else if (option.state & QStyle::State_MouseOver) {
         QColor hover = theme.textSecondary();
         hover.setAlphaF(0.08);
         p->fillPath(clip, hover);
     }
-    const QColor primary = selected ? Contrast::textOn(theme.accent()) : theme.text();
-    QColor secondary = selected ? primary : theme.textSecondary();
+    const QColor primary = theme.text();
+    QColor secondary = theme.textSecondary();
 
     const QRect content = option.rect.adjusted(10, 8, -10, -8);
     const QFont iconFont = TextStyle::scaled(17, QFont::DemiBold);

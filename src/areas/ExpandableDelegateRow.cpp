@@ -8,6 +8,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/OrgInlineText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -166,7 +167,7 @@ QWidget *ExpandableDelegateRow::buildEntry(const DashboardProject &project)
     entry->setStyleSheet(QStringLiteral("#delegateProject { background: %1; border-radius: 6px; }")
                              .arg(delegateRowCss(delegateRowAlpha(NamedColor::purple(), 0.05))));
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setAccessibleName(project.title);
+    entry->setAccessibleName(OrgInlineText::shown(project.title));
     entry->setProperty("projectId", project.id);
     entry->installEventFilter(this);
     auto *row = new QHBoxLayout(entry);
@@ -175,7 +176,8 @@ QWidget *ExpandableDelegateRow::buildEntry(const DashboardProject &project)
     auto *folder = delegateRowGlyph(QStringLiteral("folder.fill"), delegateRowAlpha(NamedColor::purple(), 0.6), 12, entry);
     folder->setFixedWidth(24);
     row->addWidget(folder);
-    auto *title = new QLabel(project.title, entry);
+    auto *title = new QLabel(OrgInlineText::shown(project.title), entry);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(TextStyle::scaled(12));
     row->addWidget(title, 1);
     if (!project.tasks.isEmpty()) {

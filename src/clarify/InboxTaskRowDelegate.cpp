@@ -5,10 +5,13 @@
 #include "clarify/InboxTasksModel.h"
 #include "home/HomeStyle.h"
 #include "kit/ListRowPaint.h"
+#include "kit/SelectionFill.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -117,7 +120,7 @@ void InboxTaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const QColor secondary = HomeStyle::secondary(widget);
     const QRectF rowRect = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     if (index.data(InboxTasksModel::MarkedRole).toBool())
-        inboxFillRounded(p, rowRect, 6, HomeStyle::withAlpha(secondary, 0.15));
+        inboxFillRounded(p, rowRect, 6, SelectionFill::of(ThemeAwareView::themeFor(widget)));
     if (option.state & QStyle::State_MouseOver)
         inboxFillRounded(p, rowRect, 10, HomeStyle::withAlpha(secondary, 0.10));
 

@@ -24,10 +24,9 @@ QVariant InboxTasksModel::data(const QModelIndex &index, int role) const
             text += QStringLiteral(", ") + AddedAgoText::text(*task.createdAt, QDateTime::currentDateTime());
         return text;
     }
-    case Qt::ToolTipRole: {
-        const QString links = OrgInlineText::linksToolTip(task.title);
-        return links.isEmpty() ? QVariant() : QVariant(links);
-    }
+    case Qt::ToolTipRole:
+        // The row elides a long title: the tooltip has it whole.
+        return OrgInlineText::titleToolTip(task.title);
     case MarkedRole:
         return m_marked && *m_marked == index.row();
     default:

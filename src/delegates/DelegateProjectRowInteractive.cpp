@@ -2,11 +2,12 @@
 
 #include "base/L.h"
 #include "delegates/DelegateTaskRowInline.h"
-#include "delegates/ElidedLabel.h"
+#include "kit/ElidedLabel.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
+#include "kit/OrgInlineText.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ DelegateProjectRowInteractive::DelegateProjectRowInteractive(
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("projectRowHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setAccessibleName(project.title);
+    m_header->setAccessibleName(OrgInlineText::shown(project.title));
     m_header->installEventFilter(this);
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 8, 0, 8);
@@ -53,7 +54,8 @@ DelegateProjectRowInteractive::DelegateProjectRowInteractive(
     const int big = QFontMetrics(TextStyle::title3()).height();
     folder->setPixmap(DelegateSymbols::pixmap(QStringLiteral("folder.circle.fill"), NamedColor::blue(), big, this));
     header->addWidget(folder);
-    m_title = new ElidedLabel(project.title, m_header);
+    m_title = new ElidedLabel(OrgInlineText::shown(project.title), m_header);
+    m_title->setToolTip(OrgInlineText::titleToolTip(project.title));
     m_title->setObjectName(QStringLiteral("projectRowTitle"));
     m_title->setFont(HomeStyle::font(12, QFont::Medium));
     header->addWidget(m_title, 1);

@@ -5,9 +5,12 @@
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/SelectionFill.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +39,7 @@ void DelegateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (option.state & QStyle::State_Selected) {
         QPainterPath path;
         path.addRoundedRect(QRectF(row), 8, 8);
-        painter->fillPath(path, HomeStyle::withAlpha(HomeStyle::accent(widget), 0.18));
+        painter->fillPath(path, SelectionFill::of(ThemeAwareView::themeFor(widget)));
     } else if (option.state & QStyle::State_MouseOver) {
         QPainterPath path;
         path.addRoundedRect(QRectF(row), 8, 8);

@@ -2,13 +2,14 @@
 
 #include "base/L.h"
 #include "delegates/DelegateRules.h"
-#include "delegates/ElidedLabel.h"
+#include "kit/ElidedLabel.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/Theme.h"
+#include "kit/OrgInlineText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ DelegateTaskRowInline::DelegateTaskRowInline(const GTDTaskModel &task, std::func
 {
     setObjectName(QStringLiteral("delegateTaskRow"));
     setToolTip(L::Delegates::doubleClickToEdit());
-    setAccessibleName(task.title);
+    setAccessibleName(OrgInlineText::shown(task.title));
     setStyleSheet(QStringLiteral("#delegateTaskRow { background: rgba(128,128,128,64); border-radius: 6px; }"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
@@ -42,7 +43,7 @@ DelegateTaskRowInline::DelegateTaskRowInline(const GTDTaskModel &task, std::func
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
-    m_title = new ElidedLabel(task.title, this);
+    m_title = new ElidedLabel(OrgInlineText::shown(task.title), this);
     m_title->setObjectName(QStringLiteral("taskTitle"));
     m_title->setFont(HomeStyle::font(12));
     layout->addWidget(m_title, 1);

@@ -111,7 +111,9 @@ QString HomeRowDelegate::eventDateText(const QDateTime &start, const QDateTime &
         return L::text(QStringLiteral("home.today"));
     if (day == today.addDays(1))
         return L::text(QStringLiteral("home.tomorrow"));
-    return DateText::locale().toString(start.toLocalTime(), QStringLiteral("ddd d/M"));
+    // A day in another year says which.
+    return DateText::locale().toString(start.toLocalTime(), day.year() == today.year() ? QStringLiteral("ddd d/M")
+                                                                                        : QStringLiteral("ddd d/M/yy"));
 }
 
 QString HomeRowDelegate::eventTimeText(const DeduplicatedCalendarEvent &event)

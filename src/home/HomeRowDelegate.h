@@ -30,12 +30,13 @@ public:
 
     // The texts the rows show, shared with the tests.
     // Today's time ("HH:mm"; "Today" for a deadline without a time),
-    // "Yesterday", else "MMM d".
+    // "Yesterday", else "MMM d" ("MMM d, yyyy" in another year).
     static QString taskDateText(const QDateTime &date, const QDateTime &now);
     static bool isDateOnly(const QDateTime &date);
     static bool isOverdue(const QDateTime &deadline, const QDateTime &now);
     // A project title without its progress cookies ("[2/5]").
     static QString projectTitle(const QString &title);
+    // "Today", "Tomorrow", else "ddd d/M" ("ddd d/M/yy" in another year).
     static QString eventDateText(const QDateTime &start, const QDateTime &now);
     static QString eventTimeText(const DeduplicatedCalendarEvent &event);
     static QString calendarNames(const QStringList &calendars);

@@ -4,7 +4,10 @@
 #include "home/NavigationBadges.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/SelectionFill.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "base/L.h"
 
 #include <QHBoxLayout>
@@ -46,7 +49,7 @@ public:
         const QColor accent = HomeStyle::accent(w);
         if (selected || hovered) {
             p->setPen(Qt::NoPen);
-            p->setBrush(HomeStyle::withAlpha(accent, selected ? 0.22 : 0.08));
+            p->setBrush(selected ? SelectionFill::of(ThemeAwareView::themeFor(w)) : HomeStyle::withAlpha(accent, 0.08));
             p->drawRoundedRect(QRectF(rect), 6, 6);
         }
         if (option.state & QStyle::State_HasFocus && w && w->hasFocus()) {

@@ -11,6 +11,7 @@
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/SelectionFill.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -178,7 +179,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setRenderHint(QPainter::Antialiasing);
     QColor fill = theme.backgroundSecondary();
     if (selected)
-        fill = kanbanAlpha(theme.accent(), 0.2);
+        fill = SelectionFill::of(theme);
     else if (hovered)
         fill = kanbanAlpha(theme.textSecondary(), 0.1);
     // A faint shadow under the card.

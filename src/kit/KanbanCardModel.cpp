@@ -1,5 +1,6 @@
 #include "kit/KanbanCardModel.h"
 
+#include "kit/OrgInlineText.h"
 #include "kit/TaskDragText.h"
 #include "platform/Dispatch.h"
 
@@ -60,6 +61,9 @@ QVariant KanbanCardModel::data(const QModelIndex &index, int role) const
         return card.title;
     case Qt::UserRole:
         return card.taskId;
+    case Qt::ToolTipRole:
+        // A card cuts a long title after its lines: the tooltip has it whole.
+        return OrgInlineText::titleToolTip(card.title);
     default:
         return {};
     }

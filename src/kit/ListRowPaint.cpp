@@ -1,6 +1,7 @@
 #include "kit/ListRowPaint.h"
 
 #include "kit/Theme.h"
+#include "kit/SelectionFill.h"
 
 #include <QListView>
 #include <QPainter>
@@ -12,9 +13,7 @@
 void ListRowPaint::background(QPainter *painter, const QStyleOptionViewItem &option, const Theme &theme)
 {
     if (option.state & QStyle::State_Selected) {
-        QColor fill = theme.accent();
-        fill.setAlphaF(0.18);
-        painter->fillRect(option.rect, fill);
+        painter->fillRect(option.rect, SelectionFill::of(theme));
     } else if (option.state & QStyle::State_MouseOver) {
         painter->fillRect(option.rect, theme.backgroundSecondary());
     }

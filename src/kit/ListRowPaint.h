@@ -7,7 +7,7 @@ class QStyleOptionViewItem;
 class Theme;
 
 // What the settings-style list rows paint around their content: a tint when
-// selected (the accent at 18 %) or under the pointer, a divider along the
+// selected (the theme's selection fill) or under the pointer, a divider along the
 // bottom, and button glyphs in their boxes.
 class ListRowPaint
 {

@@ -121,6 +121,12 @@ QUrl OrgInlineText::followableUrl(const QString &target)
     return QUrl();
 }
 
+QString OrgInlineText::titleToolTip(const QString &text)
+{
+    const QString links = linksToolTip(text);
+    return links.isEmpty() ? shown(text) : shown(text) + u'\n' + links;
+}
+
 QString OrgInlineText::linksToolTip(const QString &text)
 {
     QStringList lines;

@@ -25,4 +25,7 @@ public:
     // The text a row shows on hover for the links of `text`: one line per
     // link, "description: target"; empty without links.
     static QString linksToolTip(const QString &text);
+    // The tooltip of a row or label that may show `text` elided: the text as
+    // shown, whole, then its links' lines.
+    static QString titleToolTip(const QString &text);
 };

@@ -8,6 +8,7 @@
 #include "clarify/CreateCalendarEventSheet.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
+#include "kit/ElidedLabel.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/NavigationKeyHandler.h"
@@ -183,10 +184,13 @@ QWidget *ProjectDetailView::buildHeader()
     left->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = new QLabel(OrgInlineText::shown(m_project.title), m_headerLeft);
+    // A title wider than the detail is cut with an ellipsis, so that the
+    // header's buttons stay in view; the tooltip has it whole.
+    const QString shownTitle = OrgInlineText::shown(m_project.title);
+    auto *title = new ElidedLabel(shownTitle, m_headerLeft);
     title->setObjectName(QStringLiteral("projectTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setToolTip(OrgInlineText::linksToolTip(m_project.title));
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    title->setToolTip(OrgInlineText::titleToolTip(m_project.title));
     title->setFont(TextStyle::scaled(20, QFont::DemiBold));
     titleRow->addWidget(title);
     if (m_project.isFocus) {
@@ -316,7 +320,15 @@ void ProjectDetailView::selectTab(ProjectTab tab)
     m_selectedTab = tab;
     for (auto it = m_tabButtons.constBegin(); it != m_tabButtons.constEnd(); ++it)
         it.value()->setSelected(it.key() == tab);
-    m_stack->setCurrentIndex(int(ProjectTabs::allCases().indexOf(tab)));
+    const int shown = int(ProjectTabs::allCases().indexOf(tab));
+    // The stack is as tall as the shown tab only: the board's height would
+    // otherwise scroll a short tab (the timeline, the states) into blank space.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        QWidget *page = m_stack->widget(i);
+        page->setSizePolicy(QSizePolicy::Preferred, i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_stack->setCurrentIndex(shown);
+    m_stack->updateGeometry();
 }
 
 void ProjectDetailView::moveTab(ProjectTab source, ProjectTab target)

@@ -75,7 +75,9 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
     m_expandAll = new QToolButton(this);
     m_expandAll->setObjectName(QStringLiteral("expandAllAreas"));
     m_expandAll->setAutoRaise(true);
-    m_expandAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A glyph like its neighbours: its text, longer in some languages than
+    // the sidebar is wide, is in its tooltip.
+    m_expandAll->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addWidget(m_refresh);
     bar->addWidget(m_create);
     bar->addWidget(m_expandAll);
@@ -221,7 +223,6 @@ void ProjectSidebar::updateExpandButton()
     const QString text = L::text(collapse ? QStringLiteral("tasks.collapseAllGroups") : QStringLiteral("tasks.expandAllGroups"));
     m_expandAll->setText(text);
     m_expandAll->setAccessibleName(text);
-    // Whole in the tooltip where a narrow sidebar cuts the text.
     m_expandAll->setToolTip(text);
     m_expandAll->setIcon(SymbolIcon::icon(collapse ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
 }

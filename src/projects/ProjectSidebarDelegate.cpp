@@ -6,6 +6,7 @@
 #include "base/DateText.h"
 #include "data/ProjectItem.h"
 #include "kit/ListRowPaint.h"
+#include "kit/SelectionFill.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
@@ -148,7 +149,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const QRect rect = option.rect.adjusted(4, 0, -4, -rowGap);
     if (selected || hovered) {
         p->setPen(Qt::NoPen);
-        p->setBrush(selected ? sidebarAlpha(theme.accent(), 0.25) : sidebarAlpha(theme.textSecondary(), 0.12));
+        p->setBrush(selected ? SelectionFill::of(theme) : sidebarAlpha(theme.textSecondary(), 0.12));
         p->drawRoundedRect(rect, 6, 6);
     }
     const QRect inner = rect.adjusted(12, 7, -12, -7);

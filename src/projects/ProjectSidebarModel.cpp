@@ -1,5 +1,6 @@
 #include "projects/ProjectSidebarModel.h"
 
+#include "kit/OrgInlineText.h"
 #include "projects/ProjectListOrder.h"
 
 void ProjectSidebarModel::rebuild(const QList<ProjectItem> &shown, const QList<AreaOption> &areas,
@@ -82,6 +83,9 @@ QVariant ProjectSidebarModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return row.isHeader ? row.name : row.project.title;
+    // A project's row elides a long title: the tooltip has it whole.
+    if (role == Qt::ToolTipRole && !row.isHeader)
+        return OrgInlineText::titleToolTip(row.project.title);
     return {};
 }
 

@@ -81,7 +81,9 @@ ProjectsView::ProjectsView(bool showOnlyStuck, QWidget *parent)
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_detailStack);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({300, 900});
+    // The sidebar starts at its narrowest beside a detail that needs the room
+    // for its five tabs at the main window's default size.
+    m_splitter->setSizes({250, 950});
     layout->addWidget(m_splitter);
 
     connect(m_sidebar, &ProjectSidebar::projectChosen, this, &ProjectsView::selectProject);

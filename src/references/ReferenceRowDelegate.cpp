@@ -2,6 +2,7 @@
 
 #include "base/DateText.h"
 #include "kit/FontScaleManager.h"
+#include "kit/SelectionFill.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -171,7 +172,7 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
     const bool selected = option.state & QStyle::State_Selected;
     if (hovered || selected) {
         p->setPen(Qt::NoPen);
-        p->setBrush(refAlpha(theme.accent(), selected ? 0.18 : 0.1));
+        p->setBrush(selected ? SelectionFill::of(theme) : refAlpha(theme.accent(), 0.1));
         p->drawRoundedRect(option.rect.adjusted(2, 1, -2, -1), 6, 6);
     }
     const QRect inner = option.rect.adjusted(kRefPadH, kRefPadV, -kRefPadH, -kRefPadV);

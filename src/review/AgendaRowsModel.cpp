@@ -21,7 +21,10 @@ QVariant AgendaRowsModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole) {
         const Row &r = m_rows.at(index.row());
-        const QString links = OrgInlineText::linksToolTip(r.task ? r.task->title : r.title);
+        // A task's row elides a long title: the tooltip has it whole.
+        if (r.task)
+            return OrgInlineText::titleToolTip(r.task->title);
+        const QString links = OrgInlineText::linksToolTip(r.title);
         return links.isEmpty() ? QVariant() : QVariant(links);
     }
     return {};

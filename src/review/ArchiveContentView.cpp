@@ -192,7 +192,7 @@ void ArchiveContentView::refresh()
 {
     const QList<ArchivedItem> shown = filteredItems();
     m_refresh->setEnabled(!m_loading);
-    m_footer->setText(L::Archive::itemCount(shown.size()));
+    m_footer->setText(shown.size() == 1 ? L::text(QStringLiteral("archive.oneItem")) : L::Archive::itemCount(shown.size()));
     if (m_loading) {
         m_body->showLoading();
         return;

@@ -3,7 +3,10 @@
 #include "base/L.h"
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/SelectionFill.h"
 #include "kit/OrgInlineText.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "review/ArchiveFilter.h"
 #include "review/ArchiveRowsModel.h"
 #include "review/ReviewPaint.h"
@@ -66,7 +69,7 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QColor secondary = HomeStyle::secondary(w);
     const QRect row = option.rect.adjusted(0, 4, 0, -4);
     if (index.data(ArchiveRowsModel::SelectedRole).toBool())
-        ReviewPaint::fillRounded(*p, row, 8, HomeStyle::withAlpha(secondary, 0.15));
+        ReviewPaint::fillRounded(*p, row, 8, SelectionFill::of(ThemeAwareView::themeFor(w)));
     else if (option.state & QStyle::State_MouseOver)
         ReviewPaint::fillRounded(*p, row, 8, HomeStyle::withAlpha(secondary, 0.07));
 

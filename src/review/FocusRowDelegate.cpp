@@ -173,7 +173,7 @@ void FocusRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     case FocusKind::area: {
         const FocusAreaItem &area = model->areaOf(row);
         int x = ReviewPaint::text(*p, HomeStyle::font(17), primary, area.icon, parts.title.left(), rect, 40) + 8;
-        const QString count = L::Focus::projectsCount(area.projects.size());
+        const QString count = L::Projects::projectCount(area.projects.size());
         const int countLeft = ReviewPaint::textRight(*p, focusCaptionFont(), secondary, count, parts.title.right(), rect);
         ReviewPaint::text(*p, focusAreaFont(), primary, area.name, x, rect, countLeft - 10 - x);
         break;

@@ -11,10 +11,9 @@ QVariant FocusRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row &r = m_rows.at(index.row());
-    if (role == Qt::ToolTipRole && (r.kind == Kind::projectTask || r.kind == Kind::focusTask)) {
-        const QString links = OrgInlineText::linksToolTip(taskOf(r).title);
-        return links.isEmpty() ? QVariant() : QVariant(links);
-    }
+    // A task's row elides a long title: the tooltip has it whole.
+    if (role == Qt::ToolTipRole && (r.kind == Kind::projectTask || r.kind == Kind::focusTask))
+        return OrgInlineText::titleToolTip(taskOf(r).title);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     switch (r.kind) {

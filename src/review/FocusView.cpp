@@ -127,7 +127,10 @@ bool FocusView::showsEmptyState() const
 
 void FocusView::refresh()
 {
-    m_subtitle->setText(L::Focus::projectsAndTasks(m_viewModel->totalProjects(), m_viewModel->totalTasks()));
+    // "1 project", "2 projects": the counts in the singular for one.
+    const qint64 tasks = m_viewModel->totalTasks();
+    m_subtitle->setText(L::Projects::projectCount(m_viewModel->totalProjects()) + QStringLiteral(" · ")
+                        + (tasks == 1 ? L::text(QStringLiteral("tasks.oneTask")) : L::Tasks::count(tasks)));
     m_refresh->setEnabled(!m_viewModel->isLoading());
     if (m_viewModel->isLoading()) {
         m_body->showLoading();

@@ -2,7 +2,10 @@
 
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/SelectionFill.h"
 #include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "review/ListsSidebarModel.h"
 #include "review/ReviewPaint.h"
 
@@ -40,13 +43,7 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QColor listColor = GTDLists::color(type).isValid() ? GTDLists::color(type) : secondary;
     const QRectF box = QRectF(option.rect).adjusted(1.5, 2.5, -1.5, -2.5);
     if (selected) {
-        ReviewPaint::fillRounded(*p, box, 8, HomeStyle::withAlpha(listColor, 0.15));
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(HomeStyle::withAlpha(listColor, 0.5), 1));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(box, 8, 8);
-        p->restore();
+        ReviewPaint::fillRounded(*p, box, 8, SelectionFill::of(ThemeAwareView::themeFor(w)));
     } else if (option.state & QStyle::State_MouseOver) {
         ReviewPaint::fillRounded(*p, box, 8, HomeStyle::withAlpha(secondary, 0.15));
     }

@@ -2,6 +2,7 @@
 
 #include "data/TaskItem.h"
 #include "kit/DeadlineBadge.h"
+#include "kit/SelectionFill.h"
 #include "kit/FontScaleManager.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateBadge.h"
@@ -187,7 +188,7 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
 
     p->setPen(Qt::NoPen);
     if (isCursor) {
-        p->setBrush(listAlpha(theme.accent(), 0.2));
+        p->setBrush(SelectionFill::of(theme));
         p->drawRoundedRect(QRectF(rect), 6, 6);
     } else if (inSelection) {
         p->setBrush(listAlpha(theme.accent(), 0.12));

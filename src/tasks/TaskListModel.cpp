@@ -85,12 +85,10 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
         return role == Qt::AccessibleTextRole ? OrgInlineText::shown(g.tasks.at(r.task).title)
                                               : g.tasks.at(r.task).title;
     case Qt::ToolTipRole:
-        // A title's links, on hover; the row's menu opens them.
-        if (r.kind == Kind::task) {
-            const QString links = OrgInlineText::linksToolTip(g.tasks.at(r.task).title);
-            if (!links.isEmpty())
-                return links;
-        }
+        // The whole title (the row elides a long one) and its links, on
+        // hover; the row's menu opens them.
+        if (r.kind == Kind::task)
+            return OrgInlineText::titleToolTip(g.tasks.at(r.task).title);
         return {};
     default:
         return {};

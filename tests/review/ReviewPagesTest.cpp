@@ -266,7 +266,7 @@ TEST_F(ReviewPages, FocusListsAndChangesGoThroughHalvornd)
     ASSERT_EQ(model->focusTasks().size(), 1);
     EXPECT_EQ(model->focusTasks()[0].title, "Renew passport");
     EXPECT_EQ(model->totalTasks(), 3);
-    EXPECT_EQ(view.findChild<QLabel *>("focusSubtitle")->text(), "1 projects · 3 tasks");
+    EXPECT_EQ(view.findChild<QLabel *>("focusSubtitle")->text(), "1 project · 3 tasks");
 
     // A double click opens the task in the editor at its heading.
     FocusRowsModel *rows = view.rowsModel();
@@ -321,6 +321,7 @@ TEST_F(ReviewPages, RestoringAnArchivedTaskPutsItBackInItsFile)
     EXPECT_EQ(view.findChild<QLabel *>("archiveFooter")->text(), "0 items");
     view.setSearchText("report");
     ASSERT_EQ(view.filteredItems().size(), 1);
+    EXPECT_EQ(view.findChild<QLabel *>("archiveFooter")->text(), "1 item");
 
     const QString before = file("Documents/GTD/Areas/Work/work.org");
     const quint64 loads = view.finishedLoads();

@@ -4,6 +4,11 @@
 #include "ScreenSettle.h"
 #include "ScreenTexts.h"
 
+#include "areas/AreaDashboard.h"
+#include "areas/AreaProjectList.h"
+#include "areas/AreaProjectsPane.h"
+#include "areas/AreaTab.h"
+#include "areas/AreasView.h"
 #include "capture/BuildProjectSheet.h"
 #include "capture/CaptureContext.h"
 #include "capture/GTDCaptureSheet.h"
@@ -13,14 +18,21 @@
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDCache.h"
 #include "home/MainView.h"
-#include "home/WelcomeView.h"
 #include "home/NavigationItem.h"
+#include "home/WelcomeView.h"
 #include "kit/ThemeManager.h"
-#include "platform/Defaults.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "kit/sections/TaskClarifySheet.h"
+#include "platform/Defaults.h"
 #include "projects/CreateProjectSheet.h"
 #include "projects/EditProjectSheet.h"
+#include "projects/ProjectDetailView.h"
+#include "projects/ProjectKanbanTab.h"
+#include "projects/ProjectSidebar.h"
+#include "projects/ProjectTabButton.h"
+#include "projects/ProjectsView.h"
+#include "projects/ProjectsViewModel.h"
+#include "review/ListsView.h"
 #include "settings/AreaDetailPane.h"
 #include "settings/ProfileEditorSheet.h"
 #include "settings/SettingsView.h"
@@ -31,9 +43,13 @@
 #include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
+#include "tasks/TasksController.h"
+#include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
 #include "universal/UniversalWindow.h"
 #include "universal/UniversalWindowCoordinator.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
@@ -43,7 +59,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,16 +85,20 @@ QString orgDate(int dayOffset)
     return day.toString(QStringLiteral("yyyy-MM-dd ")) + QLocale::c().toString(day, QStringLiteral("ddd"));
 }
 
-// A small tree with something on every page: inbox entries (one with a
-// link and emphasis), two areas with projects, next, waiting, someday and
-// done tasks, dates this year and next, and an archive.
+// A small tree with something on every page: inbox entries and a project
+// task with a link and emphasis, two areas with projects, next, waiting,
+// someday and done tasks, focus tasks and a focus project, dates this year
+// and next, and an archive.
 bool writeTree(TempHome &home)
 {
     const QByteArray nextYear = orgDate(400).toLatin1();
     const QByteArray inbox = "* Buy milk\n"
                              "* TODO Read [[https://example.org/tickets/1131][#1131]] about the *new* plan\n"
-                             "* TODO Call the dentist\n";
+                             "* TODO Call the dentist\n"
+                             "* Ask the landlord whether the balcony railing can be repainted before the spring "
+                             "inspection, and who pays for the scaffolding\n";
     const QByteArray work = "* PROJECT Launch site [0/3]\n"
+                            "  DEADLINE: <" + nextYear + ">\n"
                             "  :PROPERTIES:\n"
                             "  :ID: proj-launch\n"
                             "  :OUTCOME: The new site is live\n"
@@ -85,6 +107,12 @@ bool writeTree(TempHome &home)
                             "   DEADLINE: <" + orgDate(0).toLatin1() + ">\n"
                             "   :PROPERTIES:\n"
                             "   :ID: task-copy\n"
+                            "   :FOCUS: t\n"
+                            "   :END:\n"
+                            "** NEXT Review [[https://example.org/design][the /draft/ design]] with =Anna=\n"
+                            "   DEADLINE: <" + nextYear + ">\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-design\n"
                             "   :FOCUS: t\n"
                             "   :END:\n"
                             "** WAITING Quote from the hosting company :@email:\n"
@@ -107,6 +135,14 @@ bool writeTree(TempHome &home)
                             "   :END:\n"
                             "** DONE File last year's return\n"
                             "   CLOSED: [" + orgDate(-3).toLatin1() + " 10:00]\n"
+                            "* PROJECT Move the team's shared drive to the new document server before the audit\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: proj-drive\n"
+                            "  :END:\n"
+                            "** NEXT List the folders nobody has opened since the last migration\n"
+                            "   :PROPERTIES:\n"
+                            "   :ID: task-folders\n"
+                            "   :END:\n"
                             "* NEXT Renew passport\n"
                             "  DEADLINE: <" + orgDate(-1).toLatin1() + ">\n"
                             "  :PROPERTIES:\n"
@@ -115,8 +151,10 @@ bool writeTree(TempHome &home)
     const QByteArray personal = "* PROJECT Holidays & trips\n"
                                 "  :PROPERTIES:\n"
                                 "  :ID: proj-trips\n"
+                                "  :FOCUS: t\n"
                                 "  :END:\n"
                                 "** NEXT Book the ferry\n"
+                                "   SCHEDULED: <" + orgDate(1).toLatin1() + ">\n"
                                 "   :PROPERTIES:\n"
                                 "   :ID: task-ferry\n"
                                 "   :END:\n"
@@ -527,5 +565,270 @@ TEST_F(ScreenGallery, MoreSheets)
         takeInBothThemes(sheet, QStringLiteral("sheet-") + QLatin1String(c.name));
         sheet->close();
         QCoreApplication::processEvents();
+    }
+}
+
+namespace {
+
+// The page of `view` on screen as a `Page`: the page itself or the view it
+// wraps.
+template<typename Page>
+Page *pageAs(MainView *view)
+{
+    QWidget *page = view->currentPage();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<Page *>(page))
+        return own;
+    return page->findChild<Page *>();
+}
+
+} // namespace
+
+// The states a user sees daily that a page shows only after a choice: a
+// project opened in Projects (its board and its timeline), an area opened
+// in Areas (its overview and its projects), the Tasks board and the Agenda
+// list, at the main window's default size and at 1600x1000, in both themes;
+// a chosen project and the Agenda in Danish too.
+TEST_F(ScreenGallery, ChosenStatesOfThePages)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    for (QSize size : {WindowSpec::main().contentSize, kLarge}) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        window->resize(size);
+        const QString suffix = u'-' + sizeName(size);
+
+        view->select(NavigationItem::Projects);
+        auto *projects = pageAs<ProjectsView>(view);
+        ASSERT_NE(projects, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
+        std::optional<ProjectItem> launch;
+        for (const ProjectItem &project : projects->viewModel()->projects()) {
+            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
+                launch = project;
+        }
+        ASSERT_TRUE(launch);
+        if (projects->sidebar()->expandedAreas().isEmpty())
+            projects->sidebar()->toggleAllAreas();
+        projects->selectProject(*launch);
+        ProjectDetailView *detail = projects->detailView();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
+        letLoad(detail);
+        takeInBothThemes(window, QStringLiteral("page-projects-chosen") + suffix);
+        detail->selectTab(ProjectTab::timeline);
+        QCoreApplication::processEvents();
+        takeInBothThemes(window, QStringLiteral("page-projects-timeline") + suffix);
+        detail->selectTab(ProjectTab::kanban);
+
+        view->select(NavigationItem::Areas);
+        auto *areas = pageAs<AreasView>(view);
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->dashboard() != nullptr; }, 10000));
+        areas->selectArea(QStringLiteral("work"));
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
+        letLoad(areas);
+        takeInBothThemes(window, QStringLiteral("page-areas-chosen") + suffix);
+        areas->dashboard()->selectTab(AreaTab::projects);
+        letLoad(areas);
+        if (AreaProjectsPane *pane = areas->dashboard()->projectsPane()) {
+            for (const QString &id : {QStringLiteral("proj-launch"), QStringLiteral("proj-drive")})
+                pane->list()->setProjectOpen(id, true);
+            QCoreApplication::processEvents();
+        }
+        takeInBothThemes(window, QStringLiteral("page-areas-projects") + suffix);
+        areas->dashboard()->selectTab(AreaTab::overview);
+
+        view->select(NavigationItem::Tasks);
+        auto *tasks = pageAs<TasksView>(view);
+        ASSERT_NE(tasks, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([tasks] { return !tasks->viewModel()->isLoading(); }, 10000));
+        tasks->controller()->setViewMode(TasksViewMode::kanban);
+        letLoad(tasks);
+        takeInBothThemes(window, QStringLiteral("page-tasks-board") + suffix);
+        tasks->controller()->setViewMode(TasksViewMode::list);
+
+        view->select(NavigationItem::Lists);
+        auto *lists = pageAs<ListsView>(view);
+        ASSERT_NE(lists, nullptr);
+        lists->selectList(GTDListType::agenda);
+        letLoad(lists);
+        takeInBothThemes(window, QStringLiteral("page-lists-agenda") + suffix);
+    }
+
+    // A chosen project and the Agenda in Danish at the default size.
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    delegate->closeAllWindows();
+    QCoreApplication::processEvents();
+    view = openMain();
+    ASSERT_NE(view, nullptr);
+    window = delegate->mainWindow();
+    window->resize(WindowSpec::main().contentSize);
+    view->select(NavigationItem::Projects);
+    auto *projects = pageAs<ProjectsView>(view);
+    ASSERT_NE(projects, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
+    for (const ProjectItem &project : projects->viewModel()->projects()) {
+        if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
+            projects->selectProject(project);
+    }
+    ASSERT_NE(projects->detailView(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([projects] { return projects->detailView()->hasLoadedTasks(); }, 10000));
+    letLoad(projects->detailView());
+    takeInBothThemes(window, QStringLiteral("da-page-projects-chosen"));
+    view->select(NavigationItem::Lists);
+    auto *lists = pageAs<ListsView>(view);
+    ASSERT_NE(lists, nullptr);
+    lists->selectList(GTDListType::agenda);
+    letLoad(lists);
+    takeInBothThemes(window, QStringLiteral("da-page-lists-agenda"));
+    EXPECT_EQ(taken, 2 * 2 * 6 + 2 * 2);
+}
+
+// Pages that showed horizontal scroll bars or cut controls at the main
+// window's default size, looked at there over the same tree.
+class PageFit : public ScreenGallery
+{
+};
+
+namespace {
+
+// The scroll areas inside `root` that show a horizontal scroll bar.
+QList<QAbstractScrollArea *> sidewaysScrolled(QWidget *root)
+{
+    QList<QAbstractScrollArea *> found;
+    for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
+        if (area->isVisible() && area->horizontalScrollBar()->isVisible())
+            found.append(area);
+    }
+    return found;
+}
+
+// Whether `widget` lies whole inside what `view`'s viewport shows.
+bool insideViewport(QWidget *widget, QAbstractScrollArea *view)
+{
+    const QRect rect(widget->mapTo(view->viewport(), QPoint(0, 0)), widget->size());
+    return view->viewport()->rect().contains(rect);
+}
+
+// The labels and buttons inside `root` given less width than their text
+// needs: text cut off instead of wrapped or elided.
+QStringList squashed(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+            || qobject_cast<QLineEdit *>(w->parentWidget())) // a line edit's own icon buttons
+            continue;
+        if (w->width() + 1 < w->minimumSizeHint().width()) {
+            const auto *label = qobject_cast<QLabel *>(w);
+            found.append(w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + QStringLiteral(" '")
+                         + (label ? label->text().left(40) : QString()) + u'\'');
+        }
+    }
+    return found;
+}
+
+// The projects page with its groups open, the project of `taskId` chosen
+// and its tasks loaded.
+ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
+{
+    view->select(NavigationItem::Projects);
+    auto *projects = pageAs<ProjectsView>(view);
+    if (!projects || !QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000))
+        return nullptr;
+    // The groups open, as they are when a user picks a project in them.
+    if (projects->sidebar()->expandedAreas().isEmpty())
+        projects->sidebar()->toggleAllAreas();
+    for (const ProjectItem &project : projects->viewModel()->projects()) {
+        if (project.taskId == taskId || project.id == taskId) {
+            projects->selectProject(project);
+            ProjectDetailView *detail = projects->detailView();
+            if (!detail || !QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000))
+                return nullptr;
+            QCoreApplication::processEvents();
+            return detail;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A chosen project at the main window's default size, in English and in
+// Danish: every tab and header button lies whole inside the detail, no text
+// on the page is cut off (a title longer than the detail is wide is elided,
+// whole in its tooltip), and the only horizontal scroll bar is the board's
+// own.
+TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
+{
+    for (const char *language : {"en", "da"}) {
+    SCOPED_TRACE(language);
+    if (QLatin1String(language) == QLatin1String("da")) {
+        const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+        ASSERT_TRUE(danish);
+        LanguageManager::setActiveTable(*danish);
+        delegate->closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    for (const char *taskId : {"proj-launch", "proj-drive"}) {
+        SCOPED_TRACE(taskId);
+        ProjectDetailView *detail = chooseProject(view, QLatin1String(taskId));
+        ASSERT_NE(detail, nullptr);
+        const QStringList cutOnPage = squashed(view->currentPage());
+        EXPECT_TRUE(cutOnPage.isEmpty()) << cutOnPage.join(QStringLiteral(", ")).toStdString();
+        for (ProjectTab tab : ProjectTabs::allCases()) {
+            QWidget *button = detail->tabButton(tab);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(insideViewport(button, detail)) << ProjectTabs::rawValue(tab).toStdString();
+        }
+        for (QToolButton *button : {detail->focusButton(), detail->archiveButton(), detail->deleteButton()}) {
+            EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+            EXPECT_TRUE(insideViewport(button, detail)) << button->objectName().toStdString();
+        }
+        const QStringList cut = squashed(detail);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        auto *title = detail->findChild<QLabel *>(QStringLiteral("projectTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->toolTip().startsWith(title->text())) << title->toolTip().toStdString();
+        const QList<QAbstractScrollArea *> sideways = sidewaysScrolled(view->currentPage());
+        EXPECT_LE(sideways.size(), 1);
+        for (QAbstractScrollArea *area : sideways)
+            EXPECT_TRUE(detail->kanbanTab()->isAncestorOf(area)) << area->objectName().toStdString();
+        // The short timeline tab fits the default size: nothing to scroll.
+        detail->selectTab(ProjectTab::timeline);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(detail->verticalScrollBar()->isVisible());
+        detail->selectTab(ProjectTab::kanban);
+    }
+    }
+}
+
+// The Inbox page and the project list at the main window's default size
+// show no horizontal scroll bar, a title too long for a row included.
+TEST_F(PageFit, TheInboxAndTheProjectListHaveNoSidewaysScrollBar)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    for (NavigationItem item : {NavigationItem::Inbox, NavigationItem::Projects}) {
+        SCOPED_TRACE(Navigation::id(item).toStdString());
+        view->select(item);
+        ASSERT_NE(view->currentPage(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return settled(view->currentPage()); }, 10000));
+        if (auto *projects = pageAs<ProjectsView>(view)) {
+            if (projects->sidebar()->expandedAreas().isEmpty())
+                projects->sidebar()->toggleAllAreas();
+        }
+        QCoreApplication::processEvents();
+        for (QAbstractScrollArea *area : sidewaysScrolled(view->currentPage()))
+            ADD_FAILURE() << area->metaObject()->className() << " " << area->objectName().toStdString();
     }
 }

@@ -1,4 +1,4 @@
-#include "delegates/ElidedLabel.h"
+#include "kit/ElidedLabel.h"
 
 #include <QPainter>
 

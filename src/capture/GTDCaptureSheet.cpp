@@ -41,6 +41,14 @@ std::optional<QString> fullCaptureText(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// Files the captured task under the project the sheet made for it.
+bool createTaskInProject(const GTDItemData &data, const QString &projectId)
+{
+    return GTDOps::shared()
+        .createTask(CaptureText::foldedTitle(data.title), data.state, fullCaptureText(data.areaId), projectId)
+        .has_value();
+}
+
 } // namespace
 
 GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(parent), m_options(std::move(options))
@@ -468,10 +476,7 @@ void GTDCaptureSheet::startMultiTaskCapture()
             *projectId = GTDOps::shared().createProject(CaptureText::foldedTitle(data.outcome), data.areaId);
             if (!*projectId)
                 return false;
-            *taskCreated = GTDOps::shared()
-                               .createTask(CaptureText::foldedTitle(data.title), data.state,
-                                           fullCaptureText(data.areaId), **projectId)
-                               .has_value();
+            *taskCreated = createTaskInProject(data, **projectId);
             return *taskCreated;
         },
         [this, data, projectId, taskCreated](bool) {
@@ -502,11 +507,7 @@ void GTDCaptureSheet::captureAndContinue()
     const GTDItemData data = m_data;
     const QString projectId = *m_autoProjectId;
     runWrite(
-        [data, projectId] {
-            return GTDOps::shared()
-                .createTask(CaptureText::foldedTitle(data.title), data.state, fullCaptureText(data.areaId), projectId)
-                .has_value();
-        },
+        [data, projectId] { return createTaskInProject(data, projectId); },
         [this, data](bool ok) {
             if (!ok) {
                 showError(L::Capture::taskNotCreated());
@@ -531,11 +532,7 @@ void GTDCaptureSheet::finishMultiTaskCapture()
     const GTDItemData data = m_data;
     const QString projectId = *m_autoProjectId;
     runWrite(
-        [data, projectId] {
-            return GTDOps::shared()
-                .createTask(CaptureText::foldedTitle(data.title), data.state, fullCaptureText(data.areaId), projectId)
-                .has_value();
-        },
+        [data, projectId] { return createTaskInProject(data, projectId); },
         [this](bool ok) { ok ? finish() : showError(L::Capture::taskNotCreated()); });
 }
 

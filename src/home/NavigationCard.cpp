@@ -35,6 +35,35 @@ QSize NavigationCard::sizeHint() const
     return QSize(300, 56 + 32);
 }
 
+int NavigationCard::subtitleWidth() const
+{
+    const int shortcutWidth = HomeStyle::capsuleWidth(HomeStyle::font(11, QFont::Medium), m_shortcut, 8);
+    return qMax(0, width() - 16 - shortcutWidth - 12 - kTextLeft);
+}
+
+QStringList NavigationCard::shownSubtitle() const
+{
+    const QFontMetrics metrics(HomeStyle::font(12));
+    const int available = subtitleWidth();
+    if (metrics.horizontalAdvance(m_subtitle) <= available)
+        return {m_subtitle};
+    // The first line takes as many whole words as fit; the rest goes on the
+    // second, elided where it is still too long.
+    const QStringList words = m_subtitle.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString first;
+    qsizetype used = 0;
+    for (; used < words.size(); ++used) {
+        const QString longer = first.isEmpty() ? words[used] : first + QLatin1Char(' ') + words[used];
+        if (metrics.horizontalAdvance(longer) > available)
+            break;
+        first = longer;
+    }
+    if (first.isEmpty())
+        return {metrics.elidedText(m_subtitle, Qt::ElideRight, available)};
+    const QString rest = words.mid(used).join(QLatin1Char(' '));
+    return {first, metrics.elidedText(rest, Qt::ElideRight, available)};
+}
+
 void NavigationCard::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
@@ -72,11 +101,14 @@ void NavigationCard::paintEvent(QPaintEvent *)
     const int shortcutHeight = QFontMetrics(shortcutFont).height() + 8;
     // The title has the card's whole width; the shortcut sits at the right
     // of the subtitle's line, so a narrow card still shows its title.
-    const int x = 16 + 56 + 16;
+    const int x = kTextLeft;
+    const QStringList subtitle = shownSubtitle();
     const int titleHeight = QFontMetrics(titleFont).height();
-    const int subtitleHeight = std::max(QFontMetrics(subtitleFont).height(), shortcutHeight);
+    const int lineHeight = QFontMetrics(subtitleFont).height();
+    const int firstLineHeight = std::max(lineHeight, shortcutHeight);
+    const int subtitleHeight = firstLineHeight + int(subtitle.size() - 1) * lineHeight;
     const int top = (height() - titleHeight - 4 - subtitleHeight) / 2;
-    const QRectF shortcut(width() - 16 - shortcutWidth, top + titleHeight + 4 + (subtitleHeight - shortcutHeight) / 2.0,
+    const QRectF shortcut(width() - 16 - shortcutWidth, top + titleHeight + 4 + (firstLineHeight - shortcutHeight) / 2.0,
                           shortcutWidth, shortcutHeight);
     p.setBrush(HomeStyle::withAlpha(secondary, 0.15));
     p.drawRoundedRect(shortcut, 4, 4);
@@ -104,8 +136,12 @@ void NavigationCard::paintEvent(QPaintEvent *)
     }
     p.setFont(subtitleFont);
     p.setPen(secondary);
-    p.drawText(QRect(x, top + titleHeight + 4, textRight - x, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, qMax(0, textRight - x)));
+    int lineTop = top + titleHeight + 4;
+    for (qsizetype i = 0; i < subtitle.size(); ++i) {
+        const int h = i == 0 ? firstLineHeight : lineHeight;
+        p.drawText(QRect(x, lineTop, qMax(0, textRight - x), h), Qt::AlignLeft | Qt::AlignVCenter, subtitle[i]);
+        lineTop += h;
+    }
 }
 
 #include "moc_NavigationCard.cpp"

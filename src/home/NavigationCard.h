@@ -21,12 +21,21 @@ public:
 
     QSize sizeHint() const override;
 
+    // The subtitle's lines as the card shows them at its width: one line, or
+    // two wrapped at spaces where one does not hold it, the second elided
+    // when two do not either (the tooltip has the whole text).
+    QStringList shownSubtitle() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
+    // Where the subtitle starts, and how wide it may be beside the key hint.
+    static constexpr int kTextLeft = 16 + 56 + 16;
+    int subtitleWidth() const;
+
     QString m_icon;
     QString m_subtitle;
     QString m_shortcut;

@@ -53,6 +53,40 @@ TEST(WelcomeWindow, SplashThenCountsCardsAndSettings)
     view.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/welcome.png"));
 }
 
+// A card's subtitle takes a second line where one does not hold it, at the
+// welcome window's default width, and is elided only where two lines do not
+// hold it either; whatever the width, it is never drawn past its room.
+TEST(WelcomeWindow, CardSubtitlesWrapBeforeTheyAreCut)
+{
+    TempHome home;
+    WelcomeView view([] {});
+    view.skipSplash();
+    const QFontMetrics metrics(HomeStyle::font(12));
+    for (const int width : {650, 1600}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        for (NavigationCard *card : view.cards()) {
+            const QStringList lines = card->shownSubtitle();
+            SCOPED_TRACE(lines.join(u'|').toStdString());
+            EXPECT_EQ(lines.join(u' '), card->toolTip().section(u'\n', 1)) << "the whole subtitle shows at this width";
+            EXPECT_LE(lines.size(), width == 1600 ? 1 : 2);
+        }
+    }
+    // Far too narrow for two lines: the second is elided, nothing is drawn
+    // wider than the room.
+    NavigationCard narrow(QStringLiteral("star.fill"), QStringLiteral("Focus"),
+                          QStringLiteral("Focused tasks and projects for this week"), QStringLiteral("Ctrl+F"),
+                          NamedColor::yellow());
+    narrow.resize(240, narrow.sizeHint().height());
+    const QStringList lines = narrow.shownSubtitle();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).endsWith(QChar(0x2026)));
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), 240 - 88);
+}
+
 // A change of theme recolours the welcome texts: the greeting takes the
 // new theme's secondary colour and the name its primary one.
 TEST(WelcomeWindow, TextsTakeTheNewThemesColours)

@@ -3,9 +3,13 @@
 #include "kit/ThemePalette.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
 QColor blendedColor(const QColor &from, const QColor &to, qreal amount)
@@ -64,6 +68,46 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         copy.palette.setColor(QPalette::Window, window);
         QProxyStyle::drawPrimitive(element, &copy, painter, widget);
     }
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                    const QWidget *widget) const
+{
+    const auto *bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider *>(option) : nullptr;
+    if (!bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QColor window = bar->palette.color(QPalette::Window);
+    const QColor text = bar->palette.color(QPalette::WindowText);
+    const bool dark = window.lightnessF() < 0.5;
+    const bool active = bar->state & State_Enabled;
+    const bool pressed = bar->activeSubControls & SC_ScrollBarSlider && bar->state & State_Sunken;
+    const bool hovered = bar->activeSubControls & SC_ScrollBarSlider && bar->state & State_MouseOver;
+
+    // The arrows as Fusion draws them; the groove and the handle here.
+    QStyleOptionSlider arrows(*bar);
+    arrows.subControls = bar->subControls & (SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+    painter->save();
+    painter->fillRect(subControlRect(control, bar, SC_ScrollBarGroove, widget),
+                      blendedColor(window, text, dark ? 0.04 : 0.03));
+    painter->restore();
+    if (arrows.subControls)
+        QProxyStyle::drawComplexControl(control, &arrows, painter, widget);
+    if (!(bar->subControls & SC_ScrollBarSlider) || !active || bar->minimum == bar->maximum)
+        return;
+    const QRect handle = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+    if (handle.isEmpty())
+        return;
+    const qreal amount = (dark ? 0.38 : 0.34) + (pressed ? 0.16 : hovered ? 0.08 : 0.0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(blendedColor(window, text, amount));
+    const QRectF inset = QRectF(handle).adjusted(2, 2, -2, -2);
+    const qreal radius = std::min(inset.width(), inset.height()) / 2.0;
+    painter->drawRoundedRect(inset, radius, radius);
+    painter->restore();
 }
 
 void ThemeStyle::applyToApplication(const Theme &theme)

@@ -19,6 +19,12 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    // Scroll bars: Fusion fills the handle with the button colour over a
+    // darker groove, which on the themes' light buttons makes the handle the
+    // lighter, nearly invisible part. The handle is drawn in the text colour
+    // faded over a plain groove instead, so it stands out in both themes.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 
     // The outline those get on this palette: on a dark window, a
     // colour between the window and its text; on a light one, none (Fusion's

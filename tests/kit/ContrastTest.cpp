@@ -2,11 +2,15 @@
 #include "kit/LightTheme.h"
 #include "kit/NamedColor.h"
 #include "kit/ThemePalette.h"
+#include "kit/ThemeStyle.h"
 #include "kit/TokyoNightTheme.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <functional>
 #include <memory>
@@ -106,3 +110,41 @@ TEST(Contrast, BadgeTextFollowsTheFillsLuminance)
 }
 
 } // namespace
+
+// A scroll bar's handle stands out from its groove in both themes, darker
+// than the groove on a light window and lighter on a dark one, as a handle
+// is read everywhere else; the colours are read off a drawn bar.
+TEST(Contrast, AScrollBarsHandleStandsOutFromItsGroove)
+{
+    for (const auto &theme : bothThemes()) {
+        SCOPED_TRACE(theme->id().toStdString());
+        ThemeStyle style;
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setPalette(ThemePalette::build(*theme));
+        bar.setRange(0, 100);
+        bar.setPageStep(40);
+        bar.setValue(0);
+        bar.resize(bar.sizeHint().width(), 300);
+        const QImage image = bar.grab().toImage();
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 40;
+        option.sliderPosition = option.sliderValue = 0;
+        option.rect = bar.rect();
+        const QRect handle = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
+        ASSERT_FALSE(handle.isEmpty());
+        ASSERT_FALSE(groove.isEmpty());
+        const QColor handleColor = image.pixelColor(handle.center());
+        const QColor grooveColor = image.pixelColor(groove.center());
+        const bool dark = theme->colorScheme() == Theme::ColorScheme::Dark;
+        EXPECT_EQ(handleColor.lightnessF() > grooveColor.lightnessF(), dark)
+            << handleColor.name().toStdString() << " on " << grooveColor.name().toStdString();
+        EXPECT_GE(Contrast::ratio(handleColor, grooveColor), 1.8)
+            << handleColor.name().toStdString() << " on " << grooveColor.name().toStdString();
+    }
+}

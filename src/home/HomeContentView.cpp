@@ -9,6 +9,7 @@
 #include "home/HomeSectionHeader.h"
 #include "home/HomeViewModel.h"
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/PageHeader.h"
 #include "kit/Theme.h"
@@ -114,7 +115,10 @@ void HomeContentView::refreshHeader()
     QLabel *line = m_header->subtitleLabel();
     line->setText(status);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, color);
+    // Orange and green as they read on the theme's background.
+    const Theme *theme = ThemeManager::shared().currentTheme();
+    palette.setColor(QPalette::WindowText,
+                     Contrast::readable(color, theme ? theme->background() : palette.color(QPalette::Window)));
     line->setPalette(palette);
 }
 

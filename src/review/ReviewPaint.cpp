@@ -1,6 +1,7 @@
 #include "review/ReviewPaint.h"
 
 #include "home/HomeStyle.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/ListPageBody.h"
 #include "kit/NamedColor.h"
@@ -30,6 +31,20 @@ int ReviewPaint::symbol(QPainter &p, const QWidget *widget, const QString &name,
     return x + size;
 }
 
+QColor ReviewPaint::ink(const QPainter &p, const QFont &font, const QColor &color)
+{
+    // The surface the painter draws on: the widget's own background (an item
+    // view's viewport paints on its base). Where it is not a widget (a cached
+    // picture) the colour is drawn as it is.
+    const auto *surface = dynamic_cast<const QWidget *>(p.device());
+    if (!surface)
+        return color;
+    const QColor background = surface->palette().color(surface->backgroundRole());
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    const bool large = points >= 18 || (points >= 14 && font.weight() >= QFont::DemiBold);
+    return Contrast::readable(color, background, large ? Contrast::largeText : Contrast::bodyText);
+}
+
 int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const QString &text, int x,
                       const QRect &row, int width)
 {
@@ -40,7 +55,7 @@ int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const
     const int w = qMin(width, m.horizontalAdvance(shown));
     p.save();
     p.setFont(font);
-    p.setPen(color);
+    p.setPen(ink(p, font, color));
     p.drawText(QRect(x, row.top(), w + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     p.restore();
     return x + w;
@@ -52,7 +67,7 @@ int ReviewPaint::textRight(QPainter &p, const QFont &font, const QColor &color, 
     const int w = QFontMetrics(font).horizontalAdvance(text);
     p.save();
     p.setFont(font);
-    p.setPen(color);
+    p.setPen(ink(p, font, color));
     p.drawText(QRect(right - w, row.top(), w + 1, row.height()), Qt::AlignRight | Qt::AlignVCenter, text);
     p.restore();
     return right - w;

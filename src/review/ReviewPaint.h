@@ -22,8 +22,12 @@ public:
     // The glyph centred vertically at `x` inside `row`; returns its right edge.
     static int symbol(QPainter &painter, const QWidget *widget, const QString &name, const QColor &color, int x,
                       const QRect &row, int size);
-    // The text elided to `width`, left-aligned, vertically centred in `row`;
-    // returns its right edge.
+    // `color` as the text of `font` reads on the widget the painter draws
+    // on (4.5:1, 3:1 for large text), its hue kept; unchanged where the
+    // painter draws on no widget.
+    static QColor ink(const QPainter &painter, const QFont &font, const QColor &color);
+    // The text elided to `width`, left-aligned, vertically centred in `row`,
+    // in `color` made readable (ink()); returns its right edge.
     static int text(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int x,
                     const QRect &row, int width);
     // A text drawn right-aligned against `right`; returns its left edge.

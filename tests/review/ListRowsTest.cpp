@@ -1,5 +1,6 @@
 #include "data/GTDOps.h"
 #include "kit/BuildProjectPresenter.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/TaskMenuData.h"
@@ -9,6 +10,7 @@
 #include "review/GTDTaskListRowDelegate.h"
 #include "review/OverdueTaskRowDelegate.h"
 #include "review/ProjectListRowDelegate.h"
+#include "review/ReviewPaint.h"
 #include "review/StateBadge.h"
 #include "review/WaitingTaskRowDelegate.h"
 
@@ -44,6 +46,54 @@ TaskItem task(const QString &state)
     t.file = QStringLiteral("/gtd/Home.org");
     t.line = 4;
     return t;
+}
+
+// Coloured text of the review pages (the agenda's section titles, the
+// captions in the state's colour) reads on the surface it is drawn on in both
+// themes: a palette colour too light for it is darkened (or lightened on a
+// dark surface) to 4.5:1, or 3:1 for large text.
+TEST(ListRows, ColouredTextReadsOnItsSurface)
+{
+    class Surface : public QWidget
+    {
+    public:
+        QColor color;
+        QFont font;
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            ReviewPaint::text(p, font, color, QStringLiteral("NEXT ACTIONS"), 4, rect(), width() - 8);
+        }
+    };
+    QFont small;
+    small.setPointSizeF(11);
+    small.setBold(true);
+    QFont large;
+    large.setPointSizeF(20);
+    for (const QColor &background : {QColor(Qt::white), QColor(0x1a, 0x1b, 0x26)}) {
+        for (const QColor &color : {NamedColor::yellow(), NamedColor::orange(), NamedColor::green(), NamedColor::purple()}) {
+            for (const auto &[font, minimum] : {std::pair{small, Contrast::bodyText}, std::pair{large, Contrast::largeText}}) {
+                SCOPED_TRACE((background.name() + QLatin1Char(' ') + color.name()).toStdString() + " "
+                             + std::to_string(font.pointSizeF()));
+                Surface surface;
+                QPalette palette = surface.palette();
+                palette.setColor(QPalette::Window, background);
+                surface.setPalette(palette);
+                surface.setAutoFillBackground(true);
+                surface.color = color;
+                surface.font = font;
+                surface.resize(300, 40);
+                const QImage image = surface.grab().toImage();
+                // The pixel furthest from the background is the text's own colour.
+                QColor ink = background;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (Contrast::ratio(image.pixelColor(x, y), background) > Contrast::ratio(ink, background))
+                            ink = image.pixelColor(x, y);
+                EXPECT_GE(Contrast::ratio(ink, background), minimum - 0.05) << ink.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST(ListRows, StateSymbolsAndColours)

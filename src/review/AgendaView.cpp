@@ -135,7 +135,7 @@ void AgendaView::restyle()
     ReviewPaint::styleSymbolButton(m_previous, QStringLiteral("chevron.left"), secondary, glyph);
     ReviewPaint::styleSymbolButton(m_next, QStringLiteral("chevron.right"), secondary, glyph);
     m_todayCaption->setFont(HomeStyle::font(11));
-    ReviewPaint::setLabelColor(m_todayCaption, ReviewPaint::teal());
+    ReviewPaint::setReadableLabelColor(m_todayCaption, ReviewPaint::teal());
     m_today->setFont(HomeStyle::font(11));
     ReviewPaint::setLabelColor(m_body->notice(), NamedColor::red());
     m_list->viewport()->update();

@@ -244,7 +244,7 @@ void ListsView::restyle()
     for (QLabel *value : {m_totalValue, m_doneValue})
         value->setFont(HomeStyle::font(16, QFont::DemiBold));
     ReviewPaint::setLabelColor(m_totalValue, HomeStyle::primary(this));
-    ReviewPaint::setLabelColor(m_doneValue, NamedColor::green());
+    ReviewPaint::setReadableLabelColor(m_doneValue, NamedColor::green());
     for (QLabel *label : {m_totalLabel, m_doneLabel}) {
         label->setFont(HomeStyle::font(10));
         ReviewPaint::setLabelColor(label, secondary);

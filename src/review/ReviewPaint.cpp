@@ -5,6 +5,8 @@
 #include "kit/FontScaleManager.h"
 #include "kit/ListPageBody.h"
 #include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeManager.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -31,6 +33,19 @@ int ReviewPaint::symbol(QPainter &p, const QWidget *widget, const QString &name,
     return x + size;
 }
 
+namespace {
+
+// `color` as text of `font` reads on `background`: 4.5:1, or 3:1 for large
+// text (18 points, or 14 points and bold).
+QColor reviewReadable(const QColor &color, const QFont &font, const QColor &background)
+{
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    const bool large = points >= 18 || (points >= 14 && font.weight() >= QFont::DemiBold);
+    return Contrast::readable(color, background, large ? Contrast::largeText : Contrast::bodyText);
+}
+
+} // namespace
+
 QColor ReviewPaint::ink(const QPainter &p, const QFont &font, const QColor &color)
 {
     // The surface the painter draws on: the widget's own background (an item
@@ -39,10 +54,13 @@ QColor ReviewPaint::ink(const QPainter &p, const QFont &font, const QColor &colo
     const auto *surface = dynamic_cast<const QWidget *>(p.device());
     if (!surface)
         return color;
-    const QColor background = surface->palette().color(surface->backgroundRole());
-    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-    const bool large = points >= 18 || (points >= 14 && font.weight() >= QFont::DemiBold);
-    return Contrast::readable(color, background, large ? Contrast::largeText : Contrast::bodyText);
+    return reviewReadable(color, font, surface->palette().color(surface->backgroundRole()));
+}
+
+void ReviewPaint::setReadableLabelColor(QLabel *label, const QColor &color)
+{
+    const Theme *theme = ThemeManager::shared().currentTheme();
+    setLabelColor(label, theme ? reviewReadable(color, label->font(), theme->background()) : color);
 }
 
 int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const QString &text, int x,

@@ -39,6 +39,9 @@ public:
     static int rowWidth(const QStyleOptionViewItem &option, int fallback);
 
     static void setLabelColor(QLabel *label, const QColor &color);
+    // The same for a coloured label on the page: the colour made readable on
+    // the theme's background for the label's font (as ink()).
+    static void setReadableLabelColor(QLabel *label, const QColor &color);
     // A flat tool button showing a symbol in the secondary colour.
     static void styleSymbolButton(QToolButton *button, const QString &symbol, const QColor &color, int size);
     // A review page's list body in the theme: its failure line in red, its

@@ -3,6 +3,7 @@
 #include "data/GTDCache.h"
 #include "home/WelcomeView.h"
 #include "platform/Defaults.h"
+#include "settings/AreaDetailPane.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -220,6 +221,13 @@ TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
             SCOPED_TRACE(part.name.toStdString());
             part.show();
             letLoad(window);
+            // The settings' first area shows its detail after the list: the
+            // window's least size follows the detail, so it is measured with it.
+            for (AreaDetailPane *detail : window->findChildren<AreaDetailPane *>()) {
+                if (detail->isVisible())
+                    ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->showsDetail(); }, 10000));
+            }
+            QCoreApplication::processEvents();
             for (QSize size : {opened, window->minimumSize()}) {
                 window->resize(size);
                 QCoreApplication::processEvents();

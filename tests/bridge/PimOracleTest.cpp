@@ -126,7 +126,7 @@ TEST(PimOracleTest, ContactsAgreeWithAVCardReader)
     const QJsonObject data = bridge(R"({"module":"contacts","cmd":"all","params":{"limit":1000}})");
     EXPECT_FALSE(data.contains("skipped_files"));
     const QStringList theirs = oracleRows("contacts.py", folder);
-    ASSERT_EQ(theirs.size(), 11);
+    ASSERT_EQ(theirs.size(), 13);
     QStringList uids;
     for (const QString &row : theirs)
         uids << QJsonDocument::fromJson(row.toUtf8()).array().at(0).toString();

@@ -78,7 +78,12 @@ TEST(OrgDocument, HeadingLineParts)
         {"** PROJECT Move house [40%]", "PROJECT", 0, "Move house [40%]", {}, 1},
         {"* Plain heading", "", 0, "Plain heading", {}, 0},
         {"* TODOS are not a keyword", "", 0, "TODOS are not a keyword", {}, 0},
-        {"* TODO", "TODO", 0, "", {}, 0},
+        // As org reads them: a keyword needs a blank after it, a priority cookie does not.
+        {"* TODO", "", 0, "TODO", {}, 0},
+        {"* DONE  ", "DONE", 0, "", {}, 0},
+        {"* TODO [#B]Title", "TODO", 'B', "Title", {}, 0},
+        {"* [#C]Quick note :x:", "", 'C', "Quick note", {"x"}, 0},
+        {"* NEXT [#A]COMMENT hidden", "NEXT", 'A', "hidden", {}, 0},
         {"* TODO :tag:", "TODO", 0, "", {"tag"}, 0},
         {"* :only:tags:", "", 0, "", {"only", "tags"}, 0},
         {"* DONE Time 10:30:00", "DONE", 0, "Time 10:30:00", {}, 0},

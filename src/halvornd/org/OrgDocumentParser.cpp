@@ -307,9 +307,10 @@ qsizetype OrgDocumentParser::readKeywordPriorityAndTitle(OrgHeading &h, const Or
     qsizetype w = p;
     while (w < titleLimit && !isBlank(s[w]))
         ++w;
-    // As org reads a heading: a keyword is followed by a blank, so a
-    // heading whose only word is a keyword (`* TODO`) is titled by it.
-    if (w > p && w < n && isBlank(s[w])) {
+    // As org reads a heading: a keyword is followed by a space, so a
+    // heading whose only word is a keyword (`* TODO`), or whose keyword a
+    // tab follows, is titled by it.
+    if (w > p && w < n && s[w] == ' ') {
         const QByteArrayView word(s + p, w - p);
         if (x.keywords.indexOf(word) >= 0) {
             h.keyword = OrgRange{line.start + p, w - p};

@@ -81,6 +81,7 @@ TEST(OrgDocument, HeadingLineParts)
         // As org reads them: a keyword needs a blank after it, a priority cookie does not.
         {"* TODO", "", 0, "TODO", {}, 0},
         {"* DONE  ", "DONE", 0, "", {}, 0},
+        {"* TODO\tTabbed", "", 0, "TODO\tTabbed", {}, 0},
         {"* TODO [#B]Title", "TODO", 'B', "Title", {}, 0},
         {"* [#C]Quick note :x:", "", 'C', "Quick note", {"x"}, 0},
         {"* NEXT [#A]COMMENT hidden", "NEXT", 'A', "hidden", {}, 0},

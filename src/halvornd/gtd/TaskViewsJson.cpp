@@ -65,8 +65,6 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
         count("cancelled_count", cancelled);
     key("closed");
     DateText::appendJsonInstantOrNull(out, e.closed);
-    if (e.commented)
-        flag("commented", true);
     key("completed_at");
     DateText::appendJsonInstantOrNull(out, e.closed);
     if (asProject)

@@ -118,6 +118,10 @@ TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
         {"day-series", "each instance of a series lasts its own calendar day",
          "DTSTART;TZID=Europe/Berlin:20271030T120000\r\nDURATION:P1DT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
          {"2027-10-30T10:00:00Z 2027-10-31T12:00:00Z", "2027-10-31T11:00:00Z 2027-11-01T12:00:00Z"}},
+        {"period-day", "an RDATE period of a day is one calendar day",
+         "DTSTART;TZID=America/New_York:20270310T120000\r\nDURATION:PT1H\r\n"
+         "RDATE;TZID=America/New_York;VALUE=PERIOD:20270313T120000/P1D\r\n",
+         {"2027-03-10T17:00:00Z 2027-03-10T18:00:00Z", "2027-03-13T17:00:00Z 2027-03-14T16:00:00Z"}},
         {"exdate-day", "an EXDATE day drops the instance on that day of the series' zone",
          "DTSTART;TZID=America/New_York:20270105T220000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n"
          "EXDATE;VALUE=DATE:20270108\r\n",

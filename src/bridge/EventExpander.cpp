@@ -161,6 +161,86 @@ struct Candidate
     QDateTime instant;
     QDateTime periodEnd;
 };
+
+// An override with RANGE=THISANDFUTURE: it moves every later instance by its
+// own shift and gives them its length.
+struct Move
+{
+    QDateTime from;
+    QDate fromDay;
+    const IcsFolderStore::Item *item;
+    qint64 shiftSeconds;
+    qint64 shiftDays;
+};
+
+// The moves of a series' overrides in order, and the widest shift of them.
+QList<Move> movesOf(const QList<IcsFolderStore::Item> &overrides, qint64 *widest)
+{
+    QList<Move> moves;
+    for (const IcsFolderStore::Item &item : overrides) {
+        if (!item.event->thisAndFuture)
+            continue;
+        Move move{item.event->recurrenceId.instant(), item.event->recurrenceId.date, &item,
+                  item.event->recurrenceId.instant().secsTo(item.event->startInstant),
+                  item.event->recurrenceId.date.daysTo(item.event->start.date)};
+        if (!move.from.isValid())
+            continue;
+        *widest = std::max({*widest, std::abs(move.shiftSeconds), std::abs(move.shiftDays) * 86400});
+        moves.append(move);
+    }
+    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.from < b.from; });
+    return moves;
+}
+
+// The last move from an instance on, if any.
+const Move *moveOf(const CalendarEvent &event, const QList<Move> &moves, const IcsDateTime &value,
+                   const QDateTime &instant)
+{
+    for (auto move = moves.crbegin(); move != moves.crend(); ++move) {
+        const bool applies = matchesByDay(event, *move->item->event) ? value.date > move->fromDay
+                                                                     : instant > move->from;
+        if (applies)
+            return &*move;
+    }
+    return nullptr;
+}
+
+enum class Collected { Done, TooMany, TooCostly };
+
+// Every instance of a series between two wall-clock bounds, by start: its
+// DTSTART, its rules' instances and its RDATEs, excluded ones included.
+Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallTo, const QDeadlineTimer &deadline,
+                           QList<Candidate> &candidates)
+{
+    candidates.append({event.start, event.startInstant, {}}); // DTSTART is the first instance
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = EventExpander::maxSteps;
+    budget.deadline = deadline;
+    for (const RecurrenceRule &rule : event.rules) {
+        qint64 found = 0;
+        bool tooMany = false;
+        const RuleTimeline timeline(event, rule);
+        const auto end = RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, wallFrom, wallTo,
+                                                timeline.afterUntil(), [&](Wall wall) {
+            const IcsDateTime value = timeline.valueAt(wall);
+            candidates.append({value, timeline.instantAt(wall, value), {}});
+            // Instances in the margins count too, so allow for them.
+            tooMany = ++found > 2 * EventExpander::maxOccurrences;
+            return !tooMany;
+        }, budget);
+        // A series stopped by its budget after more instances than a reply
+        // holds has too many, however busy the machine was.
+        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > EventExpander::maxOccurrences))
+            return Collected::TooMany;
+        if (end == RecurrenceWalker::End::OverBudget)
+            return Collected::TooCostly;
+    }
+    for (qsizetype i = 0; i < event.dates.size(); ++i)
+        candidates.append({event.dates.at(i), event.dates.at(i).instant(), event.dateEnds.value(i)});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.instant < b.instant; });
+    return Collected::Done;
+}
 }
 
 EventOccurrence EventExpander::occurrenceOf(const IcsFolderStore::Item &item, bool recurring)
@@ -275,66 +355,21 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
     const IcsFolderStore::Item &master = *series.master;
     const CalendarEvent &event = *master.event;
     const Exclusions excluded = exclusionsOf(event, series.overrides);
-
-    // Overrides that move every later instance by their own shift.
-    struct Move
-    {
-        QDateTime from;
-        QDate fromDay;
-        const IcsFolderStore::Item *item;
-        qint64 shiftSeconds;
-        qint64 shiftDays;
-    };
-    QList<Move> moves;
     qint64 widest = 0;
-    for (const IcsFolderStore::Item &item : series.overrides) {
-        if (!item.event->thisAndFuture)
-            continue;
-        Move move{item.event->recurrenceId.instant(), item.event->recurrenceId.date, &item,
-                  item.event->recurrenceId.instant().secsTo(item.event->startInstant),
-                  item.event->recurrenceId.date.daysTo(item.event->start.date)};
-        if (!move.from.isValid())
-            continue;
-        widest = std::max({widest, std::abs(move.shiftSeconds), std::abs(move.shiftDays) * 86400});
-        moves.append(move);
-    }
-    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.from < b.from; });
+    const QList<Move> moves = movesOf(series.overrides, &widest);
 
     // Wall-clock bounds wide enough for any zone offset, the event's length
     // and the moves of its overrides.
     const qint64 margin = 2 * 86400 + std::abs(event.lengthSeconds) + std::abs(event.lengthDays) * 86400 + widest;
     const Wall wallFrom = utcWallOf(rangeStart) - margin;
     const Wall wallTo = utcWallOf(rangeEnd) + 2 * 86400 + widest;
-
     QList<Candidate> candidates;
-    candidates.append({event.start, event.startInstant, {}}); // DTSTART is the first instance
-    RecurrenceWalker::Budget budget;
-    budget.stepsLeft = maxSteps;
-    budget.deadline = deadline;
-    for (const RecurrenceRule &rule : event.rules) {
-        qint64 found = 0;
-        bool tooMany = false;
-        const RuleTimeline timeline(event, rule);
-        const auto end = RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, wallFrom, wallTo,
-                                                timeline.afterUntil(), [&](Wall wall) {
-            const IcsDateTime value = timeline.valueAt(wall);
-            candidates.append({value, timeline.instantAt(wall, value), {}});
-            // Instances in the margins count too, so allow for them.
-            tooMany = ++found > 2 * maxOccurrences;
-            return !tooMany;
-        }, budget);
-        // A series stopped by its budget after more instances than a reply
-        // holds has too many, however busy the machine was.
-        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > maxOccurrences))
-            return SeriesEnd::TooMany;
-        if (end == RecurrenceWalker::End::OverBudget)
-            return SeriesEnd::TooCostly;
+    switch (collectInstances(event, wallFrom, wallTo, deadline, candidates)) {
+    case Collected::TooMany: return SeriesEnd::TooMany;
+    case Collected::TooCostly: return SeriesEnd::TooCostly;
+    case Collected::Done: break;
     }
-    for (qsizetype i = 0; i < event.dates.size(); ++i)
-        candidates.append({event.dates.at(i), event.dates.at(i).instant(), event.dateEnds.value(i)});
 
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.instant < b.instant; });
     QDateTime previous;
     qsizetype kept = 0;
     for (const Candidate &candidate : candidates) {
@@ -348,12 +383,7 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
         occurrence.start = candidate.instant;
         qint64 lengthSeconds = event.lengthSeconds;
         qint64 lengthDays = event.lengthDays;
-        // The last override from this instance on, if any, moves it.
-        for (auto move = moves.crbegin(); move != moves.crend(); ++move) {
-            const bool applies = matchesByDay(event, *move->item->event) ? value.date > move->fromDay
-                                                                         : candidate.instant > move->from;
-            if (!applies)
-                continue;
+        if (const Move *move = moveOf(event, moves, value, candidate.instant)) {
             occurrence.item = *move->item;
             lengthSeconds = move->item->event->lengthSeconds;
             lengthDays = move->item->event->lengthDays;
@@ -365,7 +395,6 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
                 value = value.at(RecurrenceWalker::dateOf(moved), RecurrenceWalker::timeOf(moved));
                 occurrence.start = candidate.instant.addSecs(move->shiftSeconds);
             }
-            break;
         }
         if (candidate.periodEnd.isValid())
             occurrence.end = std::max(occurrence.start, candidate.periodEnd);

@@ -423,6 +423,11 @@ TEST_F(BridgeDaemonTest, TimeZoneRulesThatNeverMatchOrCostTooMuchLeaveTheOtherCa
                                               {"reason", "the rules of its time zone Costly take too long to follow"}}}));
         }
     }
+    // Asked for by its id, it is refused with the reason, not shown without a time.
+    const QJsonObject costly = query(R"({"module":"calendar","cmd":"get","params":{"id":"costly"}})");
+    EXPECT_FALSE(costly.value("success").toBool());
+    EXPECT_EQ(costly.value("error").toString(),
+              "Event costly cannot be read: the rules of its time zone Costly take too long to follow");
     daemon.terminate();
     EXPECT_TRUE(daemon.waitForFinished(20000));
 }

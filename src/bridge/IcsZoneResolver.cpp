@@ -182,9 +182,9 @@ bool IcsZoneResolver::walkRule(const RecurrenceRule &rule, Wall start, int offse
         afterUntil = [until, shift](Wall wall) { return wall - shift > until; };
     }
     // Onsets from firstYear to lastYear, a bounded number of them: a rule
-    // that steps by seconds from 1601 stops after its first few, one that
-    // never matches costs nothing, and one that matches too rarely runs out
-    // of steps.
+    // that steps by seconds stops after its first maxOnsetsPerRule, one that
+    // can never match costs nothing, and one that matches too rarely runs
+    // out of steps.
     int found = 0;
     const RecurrenceWalker::End end = RecurrenceWalker::walk(
         rule, start, false, RecurrenceWalker::wallOf(QDate(firstYear, 1, 1), QTime(0, 0)),

@@ -87,6 +87,9 @@ IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray
             for (const QString &problem : event->ruleProblems)
                 BridgeLog::writeOncePerFileVersion(path, QStringLiteral("%1: %2; the event shows its start only")
                                                              .arg(path, problem));
+            if (!event->problem.isEmpty())
+                BridgeLog::writeOncePerFileVersion(path, QStringLiteral("%1: the event %2 is left out: %3")
+                                                             .arg(path, event->uid, event->problem));
             snapshot.events.append(std::move(*event));
         } else {
             BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping an event of %1: %2").arg(path, why));

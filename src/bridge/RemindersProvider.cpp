@@ -273,19 +273,15 @@ QByteArray RemindersProvider::dueLine(const IcsDocument &document, int todo, con
     const QByteArray tzid = was && !dateOnly ? was->param("TZID") : QByteArray();
     if (!tzid.isEmpty()) {
         IcsZoneResolver zones(document);
-        if (const std::shared_ptr<const IcsZone> zone = zones.zone(tzid); zone && !zone->isFloating()) {
-            // The wall time in that zone that names the instant (two steps
-            // settle any offset, a gap or overlap included).
-            QDateTime wall = due.toUTC();
-            for (int step = 0; step < 3; ++step) {
-                const QDateTime instant = zone->toInstant(wall.date(), wall.time());
-                if (!instant.isValid())
-                    break;
-                const qint64 off = instant.secsTo(due);
-                if (off == 0)
-                    break;
-                wall = wall.addSecs(off);
-            }
+        const std::shared_ptr<const IcsZone> zone = zones.zone(tzid);
+        if (zone && !zone->isFloating() && !zone->isUnreadable()) {
+            // The wall time in that zone at the instant. The second of two
+            // times the clock shows twice cannot be named that way (it reads
+            // as the first): that one is written in UTC.
+            const qint64 utc = due.toSecsSinceEpoch();
+            const QDateTime wall = QDateTime::fromSecsSinceEpoch(utc + zone->offsetAt(utc), Qt::UTC);
+            if (zone->toInstant(wall.date(), wall.time()) != due)
+                return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
             const bool quote = tzid.contains(':') || tzid.contains(';') || tzid.contains(',');
             return "DUE;TZID=" + (quote ? '"' + tzid + '"' : tzid) + ':' + wall.toString(minute).toLatin1();
         }

@@ -107,14 +107,18 @@ TEST(PimOracleTest, RemindersAgreeWithAnRfc5545Reader)
     ASSERT_EQ(theirs.size(), 19);
     // Where the reference reader departs from the RFC: it decodes each
     // physical line before unfolding, so a fold that splits a character's
-    // UTF-8 bytes (folding counts octets, RFC 5545 3.1) garbles it.
+    // UTF-8 bytes (folding counts octets, RFC 5545 3.1) garbles it; and it
+    // reads a local time the clock shows twice (02:30 on the night summer
+    // time ends) as its second occurrence, not its first (RFC 5545 3.3.5).
     const QStringList rfcOnly{
         line({"Shopping", "Kaffee für das Büro und die Küche, bitte nicht vergessen, Ölkännchen auch",
-              "2024-04-20T22:00:00Z", false, 0, ""})};
+              "2024-04-20T22:00:00Z", false, 0, ""}),
+        line({"Work", "Summer-time edge", "2024-10-27T00:30:00Z", false, 5, ""})};
     EXPECT_EQ(without(ours, theirs), rfcOnly);
     const QStringList onlyTheirs = without(theirs, ours);
-    ASSERT_EQ(onlyTheirs.size(), 1) << qPrintable(onlyTheirs.join('\n'));
+    ASSERT_EQ(onlyTheirs.size(), 2) << qPrintable(onlyTheirs.join('\n'));
     EXPECT_TRUE(onlyTheirs.first().contains(QChar(0xFFFD))) << qPrintable(onlyTheirs.first());
+    EXPECT_EQ(onlyTheirs.at(1), line({"Work", "Summer-time edge", "2024-10-27T01:30:00Z", false, 5, ""}));
 }
 
 TEST(PimOracleTest, ContactsAgreeWithAVCardReader)

@@ -1,5 +1,6 @@
 #include "platform/LateWriteGuard.h"
 
+#include "platform/LateWriteRecord.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -37,6 +39,10 @@ constexpr auto kPause = std::chrono::milliseconds(20);
 // Each watched file holds a descriptor: past this many, the oldest is looked
 // at at once (a program writing many files in a row must not run out).
 constexpr size_t kMostWatched = 64;
+// Before a copy is kept, the files beside it are looked at for what it
+// holds: at most this many, each at most this large.
+constexpr int kMostLookedAt = 200;
+constexpr qint64 kLargestLookedAt = 16 * 1024 * 1024;
 
 struct WatchedFile
 {
@@ -74,6 +80,62 @@ QString lateWriteBesideName(const QByteArray &target, int n)
     const QString base = QFile::decodeName(target) + QStringLiteral(".late-write-")
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
+// Whether every line of `bytes` is found in the file under the name or in
+// another file beside it (another org file, a copy kept before): then
+// nothing of it would be lost without a copy, and none is made. Files beside
+// it are looked at within bounds.
+bool lateWriteFoundElsewhere(const QByteArray &target, const QByteArray &bytes, const QByteArray &except = {})
+{
+    QList<QByteArray> wanted = bytes.split('\n');
+    QSet<QByteArray> missing(wanted.begin(), wanted.end());
+    const auto strike = [&missing](const QByteArray &file) {
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        QByteArray held;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestLookedAt
+            && SafeFileWriter::readFrom(fd, &held)) {
+            for (const QByteArray &line : held.split('\n'))
+                missing.remove(line);
+        }
+        ::close(fd);
+    };
+    strike(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    if (missing.isEmpty() || slash < 0)
+        return missing.isEmpty();
+    const QByteArray dir = slash == 0 ? QByteArray("/") : target.left(slash);
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return false;
+    int looked = 0;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.') || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN))
+            continue;
+        const QByteArray file = (dir == "/" ? dir : dir + '/') + name;
+        if (file == target || file == except)
+            continue;
+        if (++looked > kMostLookedAt)
+            break;
+        strike(file);
+        if (missing.isEmpty())
+            break;
+    }
+    ::closedir(d);
+    return missing.isEmpty();
+}
+
+// Says in the system log that what another program wrote needs no copy.
+QString lateWriteNoCopy(const QByteArray &target, const QString &what)
+{
+    SystemLog::write(SystemLog::Level::Notice,
+                     QStringLiteral("%1: %2; all it wrote is in the file or beside it, so no copy is kept")
+                         .arg(QFile::decodeName(target), what));
+    return QString();
 }
 
 // Keeps `bytes` in a new file beside `target`; the file's name, or an empty
@@ -116,8 +178,13 @@ QString lateWriteReport(const QByteArray &target, const QString &kept, const QSt
                         const QString &error)
 {
     const QString path = QFile::decodeName(target);
-    if (!kept.isEmpty())
+    if (!kept.isEmpty()) {
         SystemLog::write(SystemLog::Level::Warning, QStringLiteral("%1: %2; what it wrote is kept in %3").arg(path, what, kept));
+        // Tarsel tells the user.
+        if (!LateWriteRecord::add(kept))
+            SystemLog::write(SystemLog::Level::Error,
+                             QStringLiteral("cannot add %1 to %2").arg(kept, LateWriteRecord::path()));
+    }
     else
         SystemLog::write(SystemLog::Level::Error,
                          QStringLiteral("%1: %2, and its %3 bytes could not be kept: %4").arg(path, what).arg(size).arg(error));
@@ -348,6 +415,8 @@ void LateWriteGuard::settle()
 
 QString LateWriteGuard::keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what)
 {
+    if (lateWriteFoundElsewhere(target, bytes))
+        return lateWriteNoCopy(target, what);
     QString error;
     const QString kept = lateWriteKeepBeside(target, bytes, &error);
     return lateWriteReport(target, kept, what, bytes.size(), error);
@@ -357,6 +426,13 @@ QString LateWriteGuard::moveBeside(const QByteArray &target, const QByteArray &f
 {
     struct stat st {};
     const qint64 size = ::lstat(file.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+    QByteArray bytes;
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    const bool read = fd >= 0 && SafeFileWriter::readFrom(fd, &bytes);
+    if (fd >= 0)
+        ::close(fd);
+    if (read && lateWriteFoundElsewhere(target, bytes, file) && ::unlink(file.constData()) == 0)
+        return lateWriteNoCopy(target, what);
     QString error;
     const QString kept = lateWriteMoveBeside(target, file, &error);
     if (kept.isEmpty())

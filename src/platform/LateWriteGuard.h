@@ -52,9 +52,12 @@ public:
     // Keeps `bytes` another program wrote for `target` in a new file beside
     // it, `<name>.late-write-<date>-<time>`, and says in the system log what
     // happened (`what`) and where they are; the file's name, or an empty
-    // string when none could be made (logged as an error).
+    // string when none could be made (logged as an error). No copy is made
+    // when every line of `bytes` is already in the file or in another file
+    // beside it (nothing would be lost; logged as a notice).
     static QString keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what);
     // The same for a whole file, moved there in one rename (it takes no
-    // writers' lock, so a replace that holds one can call it).
+    // writers' lock, so a replace that holds one can call it); a file that
+    // needs no copy is removed.
     static QString moveBeside(const QByteArray &target, const QByteArray &file, const QString &what);
 };

@@ -1,8 +1,10 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FolderWriteLock.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/SaveLease.h"
+#include "platform/SystemLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,41 +119,171 @@ void safeWriterStamp(Result &r, const struct stat &st)
     r.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
 }
 
-// A synced temporary file beside `target` holding `bytes`.
+// Temporary files a failed write could not remove at once (their folder
+// was made read-only in between): removed at the next write of this process
+// or when it exits.
+struct PendingRemovals
+{
+    std::mutex mutex;
+    QList<QByteArray> paths;
+};
+
+PendingRemovals &safeWriterPending()
+{
+    static PendingRemovals *pending = new PendingRemovals; // used at exit too
+    return *pending;
+}
+
+void safeWriterRetryRemovals()
+{
+    PendingRemovals &pending = safeWriterPending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    for (auto it = pending.paths.begin(); it != pending.paths.end();) {
+        if (::unlink(it->constData()) == 0 || errno == ENOENT)
+            it = pending.paths.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Removes a temporary file of ours; when its folder does not let it go now,
+// it is tried again later.
+void safeWriterRemoveTemp(const QByteArray &path)
+{
+    if (::unlink(path.constData()) == 0 || errno == ENOENT)
+        return;
+    PendingRemovals &pending = safeWriterPending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    if (pending.paths.isEmpty())
+        std::atexit(safeWriterRetryRemovals);
+    pending.paths.append(path);
+}
+
+// A synced temporary file beside `target` holding `bytes`, kept open. While
+// `leased`, a write lease on it holds back any other program that opens it,
+// reading or writing, until the replace lets it go: nobody reads the new
+// bytes before they are confirmed.
 struct TempFile
 {
     QByteArray path;
     struct stat st {};
+    int fd = -1;
+    bool leased = false;
+
+    TempFile() = default;
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    ~TempFile() { release(); }
+
+    // Lets waiting programs go on.
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        leased = false;
+    }
+    // Whether another program opened the file while the lease was held.
+    bool opened() const { return leased && ::fcntl(fd, F_GETLEASE) != F_WRLCK; }
 };
 
-bool safeWriterMakeTemp(const QByteArray &target, const QByteArray &bytes, mode_t mode, bool exactMode,
+QString safeWriterTempName(const QByteArray &dir, const QByteArray &name)
+{
+    return QFile::decodeName(dir + "/." + name + ".halvorn-" + QByteArray::number(qint64(::getpid())) + '-'
+                             + QByteArray::number(g_safeWriterTempCounter.fetch_add(1)) + ".tmp");
+}
+
+// Says once per file and process what of a file's attributes a replace could
+// not keep.
+void safeWriterReportMissed(const QByteArray &target, const QStringList &missed)
+{
+    static std::mutex mutex;
+    static QSet<QString> said;
+    const QString line = QStringLiteral("%1: a replace could not keep the file's %2")
+                             .arg(QFile::decodeName(target), missed.join(QStringLiteral(", ")));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.contains(line))
+            return;
+        said.insert(line);
+    }
+    SystemLog::write(SystemLog::Level::Warning, line);
+}
+
+// Fills the open, still nameless or freshly named file: attributes, bytes,
+// sync.
+bool safeWriterFill(TempFile *out, const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes)
+{
+    if (attributes) {
+        const QStringList missed = attributes->applyTo(out->fd);
+        if (!missed.isEmpty())
+            safeWriterReportMissed(target, missed);
+    }
+    return safeWriterWriteAll(out->fd, bytes) && ::fsync(out->fd) == 0 && ::fstat(out->fd, &out->st) == 0;
+}
+
+void safeWriterStep(SafeFileWriter::Step step, const QByteArray &target);
+
+// The temporary file is written without a name (O_TMPFILE) and named only
+// once it is whole, so a write that fails, in a folder that may no longer let
+// a file be removed, leaves nothing behind. File systems without nameless
+// files get a named one from the start. `attributes` are the replaced
+// file's; null: a new file with mode 0666 less the umask.
+bool safeWriterMakeTemp(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
                         TempFile *out, QString *error)
 {
     const QByteArray dir = safeWriterDirectory(target);
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const mode_t mode = attributes ? 0600 : 0666;
+    out->fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (out->fd >= 0) {
+        if (!safeWriterFill(out, target, bytes, attributes)) {
+            *error = safeWriterErrno("cannot write a temporary file in", dir);
+            out->release();
+            return false;
+        }
+        safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out->fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray temp = QFile::encodeName(safeWriterTempName(dir, name));
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                out->path = temp;
+                out->leased = ::fcntl(out->fd, F_SETLEASE, F_WRLCK) == 0;
+                return true;
+            }
+            if (errno != EEXIST) {
+                *error = safeWriterErrno("cannot create", temp);
+                out->release();
+                return false;
+            }
+        }
+        out->release();
+        *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
+        return false;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        *error = safeWriterErrno("cannot create a temporary file in", dir);
+        return false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temp = dir + "/." + name + ".halvorn-" + QByteArray::number(qint64(::getpid())) + '-'
-                                + QByteArray::number(g_safeWriterTempCounter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
+        const QByteArray temp = QFile::encodeName(safeWriterTempName(dir, name));
+        out->fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (out->fd < 0) {
             if (errno == EEXIST)
                 continue;
             *error = safeWriterErrno("cannot create", temp);
             return false;
         }
-        bool ok = (!exactMode || ::fchmod(fd, mode) == 0) && safeWriterWriteAll(fd, bytes) && ::fsync(fd) == 0
-                  && ::fstat(fd, &out->st) == 0;
-        if (!ok)
-            *error = safeWriterErrno("cannot write", temp);
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            *error = safeWriterErrno("cannot write", temp);
-        }
+        const bool ok = safeWriterFill(out, target, bytes, attributes);
         if (!ok) {
-            ::unlink(temp.constData());
+            *error = safeWriterErrno("cannot write", temp);
+            out->release();
+            safeWriterRemoveTemp(temp);
             return false;
         }
+        safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target);
         out->path = temp;
+        out->leased = ::fcntl(out->fd, F_SETLEASE, F_WRLCK) == 0;
         return true;
     }
     *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
@@ -212,7 +345,7 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
             fd = -1;
         }
     }
-    ::unlink(temp.constData());
+    safeWriterRemoveTemp(temp);
     LateWriteGuard::watch(fd, target, baseSha256, baseSize);
 }
 
@@ -255,17 +388,50 @@ QList<QByteArray> safeWriterOwnLines(const QByteArray &save, const QByteArray &b
     return own;
 }
 
-// Puts the other program's save (now at `temp`, our bytes at `target`) back
-// in place. When it saved once more in between (our file is no longer at
-// `target`), the exchange is repeated until its latest save is in place.
-// `base` is what the replace was based on.
-void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours,
-                       const QByteArray &base, const QByteArray &bytes)
+// A program that opened our file while it was under the name waits in its
+// open() for our write lease. When the replace was undone, the file it is
+// about to read or write is given what is under the name now (another
+// program's save), so it goes on from that rather than from bytes that were
+// never confirmed; then the lease is let go. True when the file was given
+// other bytes.
+bool safeWriterSettleWaiting(TempFile &ours, const QByteArray &target)
 {
+    bool rewritten = false;
+    if (ours.opened() && !safeWriterIsInode(target, ours.st)) {
+        QByteArray now;
+        if (safeWriterRead(target, &now)) {
+            rewritten = ::pwrite(ours.fd, now.constData(), size_t(now.size()), 0) == ssize_t(now.size())
+                        && ::ftruncate(ours.fd, now.size()) == 0;
+        }
+    }
+    ours.release();
+    return rewritten;
+}
+
+// Puts the other program's save (now at `ours.path`, our bytes at `target`)
+// back in place. When it saved once more in between (our file is no longer
+// at `target`), the exchange is repeated until its latest save is in place.
+// `base` is what the replace was based on.
+void safeWriterRestore(const QByteArray &target, TempFile &ours, const QByteArray &base, const QByteArray &bytes)
+{
+    const QByteArray &temp = ours.path;
     // Their save, whatever name it has later.
     const int theirs = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     safeWriterStep(SafeFileWriter::Step::BeforeRestore, target);
-    if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
+    if (!safeWriterExchange(temp, target)) {
+        if (theirs >= 0)
+            ::close(theirs);
+        // The name is gone (the other program removed the file) or the
+        // folder no longer lets it be changed: their save stays, under the
+        // name where it is free, else beside it.
+        ours.release();
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+            LateWriteGuard::moveBeside(target, temp,
+                                       QStringLiteral("another program saved the file while it was replaced, and "
+                                                      "its save could not be put back under the name"));
+        return;
+    }
+    if (!safeWriterIsInode(temp, ours.st)) {
         if (theirs >= 0)
             ::close(theirs);
         // It saved once more over our file, which is gone: `target` now holds
@@ -274,13 +440,16 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         if (!safeWriterExchange(temp, target)) {
             // It removed the file meanwhile: its later save is kept beside
             // it, not removed with our temporary file.
+            ours.release();
             LateWriteGuard::moveBeside(
                 target, temp, QStringLiteral("another program saved the file twice and removed it while it was replaced"));
             return;
         }
+        safeWriterSettleWaiting(ours, target);
         // Its later save may have been built on our bytes rather than on its
-        // earlier save (an editor that re-read the file): the earlier one is
-        // then kept beside the file, as the late-write guard keeps saves.
+        // earlier save (an editor that re-read the file where it could not
+        // be held back): the earlier one is then kept beside the file, as
+        // the late-write guard keeps saves.
         QByteArray earlier, later;
         if (safeWriterRead(temp, &earlier) && safeWriterRead(target, &later) && !safeWriterHoldsLines(later, earlier)) {
             LateWriteGuard::moveBeside(target, temp,
@@ -291,14 +460,23 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         safeWriterRemoveWatched(temp, target, QByteArray(), 0);
         return;
     }
-    // Our file was under the name for a moment: a program may have found it
-    // there and open it only now.
-    safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
-    // Or it read our bytes then, and its next save, made from them, lacks
-    // what it saved just before: that save is watched for a while, to be
-    // kept beside the file should the file under the name lose its lines.
+    // Our file was under the name for a moment. Where the lease held back
+    // whoever opened it, they now find their save in it; nobody could have
+    // read our bytes.
+    const bool held = ours.leased;
+    const bool rewritten = safeWriterSettleWaiting(ours, target);
+    // A program may have found it there and open it only now, or write into
+    // it once let go.
+    if (rewritten)
+        safeWriterRemoveWatched(temp, target, QByteArray(), 0);
+    else
+        safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
+    // Without a lease a program may have read our bytes then, and its next
+    // save, made from them, lacks what it saved just before: that save is
+    // watched for a while, to be kept beside the file should the file under
+    // the name lose its lines.
     QByteArray saved;
-    if (theirs >= 0 && SafeFileWriter::readFrom(theirs, &saved)) {
+    if (!held && theirs >= 0 && SafeFileWriter::readFrom(theirs, &saved)) {
         const QList<QByteArray> own = safeWriterOwnLines(saved, base, bytes);
         if (!own.isEmpty()) {
             LateWriteGuard::watchRestored(theirs, target, own);
@@ -309,8 +487,21 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         ::close(theirs);
 }
 
+// Why the file at `target`, described by `st`, is not to be written: its
+// owner made it read-only (whoever we are, root included, as an editor
+// refuses), or we may not write it. Empty: it may be.
+QString safeWriterRefusal(const QByteArray &target, const struct stat &st)
+{
+    if (!(st.st_mode & S_IWUSR))
+        return QStringLiteral("%1 is read-only (its owner cannot write it)").arg(QFile::decodeName(target));
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return QStringLiteral("%1 is not writable by this user").arg(QFile::decodeName(target));
+    return QString();
+}
+
 Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
 {
+    safeWriterRetryRemovals();
     const QByteArray target = safeWriterTarget(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -328,11 +519,21 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         return outcomeOnly(Outcome::Conflict);
     if (current == bytes)
         return outcomeOnly(Outcome::Unchanged);
+    const QString refusal = safeWriterRefusal(target, before);
+    if (!refusal.isEmpty())
+        return outcomeOnly(Outcome::Failed, refusal);
+    FileAttributes attributes;
+    QStringList unreadable;
+    if (!attributes.read(target, &unreadable))
+        return outcomeOnly(errno == ENOENT ? Outcome::Conflict : Outcome::Failed, safeWriterErrno("cannot read", target));
+    if (!unreadable.isEmpty())
+        safeWriterReportMissed(target, unreadable);
 
-    // 2. The new bytes in a synced temporary file with the file's mode.
+    // 2. The new bytes in a synced temporary file with the file's owner,
+    // group, mode and extended attributes.
     TempFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, before.st_mode & 07777, true, &temp, &error))
+    if (!safeWriterMakeTemp(target, bytes, &attributes, &temp, &error))
         return outcomeOnly(Outcome::Failed, error);
 
     // 3. A last look right before the exchange (the sync above takes a
@@ -344,7 +545,8 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     const bool checked = lease.held() ? lease.stat(&justBefore) : ::stat(target.constData(), &justBefore) == 0;
     if (!checked || lease.busy() || !safeWriterSameContent(justBefore, before)
         || !safeWriterIsInode(target, justBefore)) {
-        ::unlink(temp.path.constData());
+        temp.release();
+        safeWriterRemoveTemp(temp.path);
         return outcomeOnly(Outcome::Conflict);
     }
 
@@ -353,15 +555,18 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     if (!safeWriterExchange(temp.path, target)) {
         const int err = errno;
         if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
-            ::unlink(temp.path.constData());
+            temp.release();
+            safeWriterRemoveTemp(temp.path);
             errno = err;
             return outcomeOnly(err == ENOENT ? Outcome::Conflict : Outcome::Failed,
                                safeWriterErrno("cannot replace", target));
         }
         // No exchange on this file system: rename right after the last check.
-        if (::rename(temp.path.constData(), target.constData()) != 0) {
-            const QString message = safeWriterErrno("cannot replace", target);
-            ::unlink(temp.path.constData());
+        const bool renamed = ::rename(temp.path.constData(), target.constData()) == 0;
+        const QString message = renamed ? QString() : safeWriterErrno("cannot replace", target);
+        temp.release();
+        if (!renamed) {
+            safeWriterRemoveTemp(temp.path);
             return outcomeOnly(Outcome::Failed, message);
         }
         // The leased file is the one the rename removed; it is watched as
@@ -383,14 +588,16 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
                    && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
         }
         if (!same) {
-            safeWriterRestore(target, temp.path, temp.st, current, bytes);
+            safeWriterRestore(target, temp, current, bytes);
             safeWriterSyncDirectory(safeWriterDirectory(target));
             return outcomeOnly(Outcome::Conflict);
         }
         // What was swapped out holds what the change was based on. A program
         // that looked the name up before the exchange may still open it,
         // past every check above, and write where nobody reads: it is
-        // watched a while longer and such a write carried over.
+        // watched a while longer and such a write carried over. Whoever
+        // opened the new file meanwhile may go on.
+        temp.release();
         safeWriterRemoveWatched(temp.path, target, basedOnSha256, qint64(before.st_size));
     }
     safeWriterSyncDirectory(safeWriterDirectory(target));
@@ -452,6 +659,7 @@ SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const 
 
 SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes)
 {
+    safeWriterRetryRemovals();
     const QByteArray target = QFile::encodeName(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -461,18 +669,19 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
         return outcomeOnly(Outcome::Exists);
     TempFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, 0666, false, &temp, &error))
+    if (!safeWriterMakeTemp(target, bytes, nullptr, &temp, &error))
         return outcomeOnly(Outcome::Failed, error);
+    temp.release();
     int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
         rc = ::link(temp.path.constData(), target.constData());
         if (rc == 0)
-            ::unlink(temp.path.constData());
+            safeWriterRemoveTemp(temp.path);
     }
     if (rc != 0) {
         const int err = errno;
-        ::unlink(temp.path.constData());
+        safeWriterRemoveTemp(temp.path);
         if (err == EEXIST)
             return outcomeOnly(Outcome::Exists);
         errno = err;

@@ -5,6 +5,8 @@
 #include "platform/SystemLog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -82,6 +84,25 @@ QString lateWriteBesideName(const QByteArray &target, int n)
     return n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
 }
 
+struct LateWriteFolders
+{
+    std::mutex mutex;
+    QStringList folders;
+};
+
+LateWriteFolders &lateWriteFolders()
+{
+    static LateWriteFolders *folders = new LateWriteFolders; // used at exit too
+    return *folders;
+}
+
+QStringList lateWriteAlsoLookIn()
+{
+    LateWriteFolders &f = lateWriteFolders();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.folders;
+}
+
 // Whether every line of `bytes` is found in the file under the name or in
 // another file beside it (another org file, a copy kept before): then
 // nothing of it would be lost without a copy, and none is made. Files beside
@@ -126,6 +147,18 @@ bool lateWriteFoundElsewhere(const QByteArray &target, const QByteArray &bytes, 
             break;
     }
     ::closedir(d);
+    // The org files of the folders the program named (a GTD tree, where a
+    // moved entry may be in another folder).
+    for (const QString &root : lateWriteAlsoLookIn()) {
+        QDirIterator it(root, {QStringLiteral("*.org")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (!missing.isEmpty() && looked <= kMostLookedAt * 10 && it.hasNext()) {
+            const QByteArray file = QFile::encodeName(it.next());
+            if (file == target || file == except)
+                continue;
+            ++looked;
+            strike(file);
+        }
+    }
     return missing.isEmpty();
 }
 
@@ -406,6 +439,13 @@ void LateWriteGuard::watchRestored(int fd, const QByteArray &target, const QList
     file.restored = true;
     file.ownLines = ownLines;
     LateWriteWatcher::instance().addDue(fd, target, std::move(file));
+}
+
+void LateWriteGuard::alsoLookIn(const QStringList &folders)
+{
+    LateWriteFolders &f = lateWriteFolders();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.folders = folders;
 }
 
 void LateWriteGuard::settle()

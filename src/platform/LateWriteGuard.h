@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Keeps an eye on the files SafeFileWriter swapped out and removed, for a
 // while after the replace returned.
@@ -43,6 +44,11 @@ public:
     // another file holding none of them, the save is kept beside the file as
     // `<name>.late-write-<date>-<time>` and the system log says where.
     static void watchRestored(int fd, const QByteArray &target, const QList<QByteArray> &ownLines);
+
+    // Folders whose org files (in subfolders too) are also looked at before
+    // a copy is kept: a program's GTD roots, where an entry another program
+    // saved may be safe in another file by now (a move's destination).
+    static void alsoLookIn(const QStringList &folders);
 
     // Looks at every watched file now rather than when it is due and returns
     // once all are done (waiting, within limits, for programs that still

@@ -506,7 +506,8 @@ TEST(SafeFileWriter, ACopyIsKeptOnlyForWhatIsFoundNowhereElse)
     const Case cases[] = {
         {"already in the file", "* TODO One\n* TODO Two\n", false},
         {"a deletion, its lines all in the file", "* TODO One\n", false},
-        {"the moved entry safe in the destination", "* TODO One\n* TODO Moved\n", false},
+        {"the moved entry safe in the destination beside it", "* TODO One\n* TODO Moved\n", false},
+        {"the moved entry safe in a destination in another folder of the tree", "* TODO One\n* TODO Far\n", false},
         {"a line of its own", "* TODO One\n* DONE Two\n", true},
     };
     for (const Case &c : cases) {
@@ -515,11 +516,16 @@ TEST(SafeFileWriter, ACopyIsKeptOnlyForWhatIsFoundNowhereElse)
         const QString path = dir.filePath(QStringLiteral("Inbox.org"));
         putFile(path, "* TODO One\n* TODO Two\n");
         putFile(dir.filePath(QStringLiteral("Projects.org")), "* PROJECT P\n* TODO Moved\n");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("tree/Projects")));
+        putFile(dir.filePath(QStringLiteral("tree/Projects/far.org")), "* PROJECT Far\n* TODO Far\n");
+        LateWriteGuard::alsoLookIn({dir.filePath(QStringLiteral("tree"))});
         const QString kept = LateWriteGuard::keepBeside(QFile::encodeName(path), c.save, QStringLiteral("a test save"));
         const QStringList copies = filesIn(dir.path()).filter(QStringLiteral(".late-write-"));
         EXPECT_EQ(!kept.isEmpty(), c.kept);
+        LateWriteGuard::alsoLookIn({});
         EXPECT_EQ(copies.size(), c.kept ? 1 : 0) << copies.join(' ').toStdString();
-        if (c.kept && !copies.isEmpty())
+        if (c.kept && !copies.isEmpty()) {
             EXPECT_EQ(getFile(dir.filePath(copies.first())), c.save);
+        }
     }
 }

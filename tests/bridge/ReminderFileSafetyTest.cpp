@@ -228,8 +228,8 @@ TEST_F(ReminderFileSafetyTest, LinksOutOfTheRootAreReadButNeverWritten)
 // file again and again while the bridge updates the reminder: each of its
 // saves adds a line, by renaming a new file into place or by rewriting the
 // file in place. None of its saves is lost (a save that landed in the file
-// the bridge had just swapped out is kept beside it), and the reminder is
-// never reported missing.
+// the bridge had just swapped out is kept beside it, and only such a save),
+// and the reminder is never reported missing.
 TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
 {
     for (const bool inPlace : {false, true}) {

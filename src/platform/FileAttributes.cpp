@@ -1,9 +1,14 @@
 #include "platform/FileAttributes.h"
 
+#include "platform/SystemLog.h"
+
+#include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -57,6 +62,21 @@ bool fileAttributeValue(const QByteArray &path, const QByteArray &name, QByteArr
 }
 
 } // namespace
+
+void FileAttributes::logMissed(const QByteArray &target, const QStringList &missed)
+{
+    static std::mutex mutex;
+    static QSet<QString> said;
+    const QString line = QStringLiteral("%1: a replace could not keep the file's %2")
+                             .arg(QFile::decodeName(target), missed.join(QStringLiteral(", ")));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.contains(line))
+            return;
+        said.insert(line);
+    }
+    SystemLog::write(SystemLog::Level::Warning, line);
+}
 
 bool FileAttributes::read(const QByteArray &path, QStringList *unreadable)
 {

@@ -28,6 +28,10 @@ public:
     // empty when all of it was.
     QStringList applyTo(int fd) const;
 
+    // Says in the system log, once per file and process, what of a file's
+    // attributes a replace could not keep.
+    static void logMissed(const QByteArray &target, const QStringList &missed);
+
     mode_t mode() const { return m_mode; }
     uid_t owner() const { return m_owner; }
     gid_t group() const { return m_group; }

@@ -2,9 +2,9 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/FolderWriteLock.h"
+#include "platform/ReplacementFile.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/SaveLease.h"
-#include "platform/SystemLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,13 +12,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +26,6 @@ namespace {
 using Outcome = SafeFileWriter::Outcome;
 using Result = SafeFileWriter::Result;
 
-std::atomic<int> g_safeWriterTempCounter{0};
 
 QString safeWriterErrno(const char *what, const QByteArray &path)
 {
@@ -63,23 +60,6 @@ QByteArray safeWriterDirectory(const QByteArray &file)
     if (slash == 0)
         return QByteArray("/");
     return file.left(slash);
-}
-
-bool safeWriterWriteAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 // Reads a whole file; false when it cannot be opened or read.
@@ -117,177 +97,6 @@ void safeWriterStamp(Result &r, const struct stat &st)
     r.inode = quint64(st.st_ino);
     r.size = qint64(st.st_size);
     r.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
-}
-
-// Temporary files a failed write could not remove at once (their folder
-// was made read-only in between): removed at the next write of this process
-// or when it exits.
-struct PendingRemovals
-{
-    std::mutex mutex;
-    QList<QByteArray> paths;
-};
-
-PendingRemovals &safeWriterPending()
-{
-    static PendingRemovals *pending = new PendingRemovals; // used at exit too
-    return *pending;
-}
-
-void safeWriterRetryRemovals()
-{
-    PendingRemovals &pending = safeWriterPending();
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    for (auto it = pending.paths.begin(); it != pending.paths.end();) {
-        if (::unlink(it->constData()) == 0 || errno == ENOENT)
-            it = pending.paths.erase(it);
-        else
-            ++it;
-    }
-}
-
-// Removes a temporary file of ours; when its folder does not let it go now,
-// it is tried again later.
-void safeWriterRemoveTemp(const QByteArray &path)
-{
-    if (::unlink(path.constData()) == 0 || errno == ENOENT)
-        return;
-    PendingRemovals &pending = safeWriterPending();
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    if (pending.paths.isEmpty())
-        std::atexit(safeWriterRetryRemovals);
-    pending.paths.append(path);
-}
-
-// A synced temporary file beside `target` holding `bytes`, kept open. While
-// `leased`, a write lease on it holds back any other program that opens it,
-// reading or writing, until the replace lets it go: nobody reads the new
-// bytes before they are confirmed.
-struct TempFile
-{
-    QByteArray path;
-    struct stat st {};
-    int fd = -1;
-    bool leased = false;
-
-    TempFile() = default;
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-    ~TempFile() { release(); }
-
-    // Lets waiting programs go on.
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        leased = false;
-    }
-    // Whether another program opened the file while the lease was held.
-    bool opened() const { return leased && ::fcntl(fd, F_GETLEASE) != F_WRLCK; }
-};
-
-QString safeWriterTempName(const QByteArray &dir, const QByteArray &name)
-{
-    return QFile::decodeName(dir + "/." + name + ".halvorn-" + QByteArray::number(qint64(::getpid())) + '-'
-                             + QByteArray::number(g_safeWriterTempCounter.fetch_add(1)) + ".tmp");
-}
-
-// Says once per file and process what of a file's attributes a replace could
-// not keep.
-void safeWriterReportMissed(const QByteArray &target, const QStringList &missed)
-{
-    static std::mutex mutex;
-    static QSet<QString> said;
-    const QString line = QStringLiteral("%1: a replace could not keep the file's %2")
-                             .arg(QFile::decodeName(target), missed.join(QStringLiteral(", ")));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (said.contains(line))
-            return;
-        said.insert(line);
-    }
-    SystemLog::write(SystemLog::Level::Warning, line);
-}
-
-// Fills the open, still nameless or freshly named file: attributes, bytes,
-// sync.
-bool safeWriterFill(TempFile *out, const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes)
-{
-    if (attributes) {
-        const QStringList missed = attributes->applyTo(out->fd);
-        if (!missed.isEmpty())
-            safeWriterReportMissed(target, missed);
-    }
-    return safeWriterWriteAll(out->fd, bytes) && ::fsync(out->fd) == 0 && ::fstat(out->fd, &out->st) == 0;
-}
-
-void safeWriterStep(SafeFileWriter::Step step, const QByteArray &target);
-
-// The temporary file is written without a name (O_TMPFILE) and named only
-// once it is whole, so a write that fails, in a folder that may no longer let
-// a file be removed, leaves nothing behind. File systems without nameless
-// files get a named one from the start. `attributes` are the replaced
-// file's; null: a new file with mode 0666 less the umask.
-bool safeWriterMakeTemp(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
-                        TempFile *out, QString *error)
-{
-    const QByteArray dir = safeWriterDirectory(target);
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    const mode_t mode = attributes ? 0600 : 0666;
-    out->fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (out->fd >= 0) {
-        if (!safeWriterFill(out, target, bytes, attributes)) {
-            *error = safeWriterErrno("cannot write a temporary file in", dir);
-            out->release();
-            return false;
-        }
-        safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target);
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out->fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray temp = QFile::encodeName(safeWriterTempName(dir, name));
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                out->path = temp;
-                out->leased = ::fcntl(out->fd, F_SETLEASE, F_WRLCK) == 0;
-                return true;
-            }
-            if (errno != EEXIST) {
-                *error = safeWriterErrno("cannot create", temp);
-                out->release();
-                return false;
-            }
-        }
-        out->release();
-        *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
-        return false;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        *error = safeWriterErrno("cannot create a temporary file in", dir);
-        return false;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temp = QFile::encodeName(safeWriterTempName(dir, name));
-        out->fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (out->fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            *error = safeWriterErrno("cannot create", temp);
-            return false;
-        }
-        const bool ok = safeWriterFill(out, target, bytes, attributes);
-        if (!ok) {
-            *error = safeWriterErrno("cannot write", temp);
-            out->release();
-            safeWriterRemoveTemp(temp);
-            return false;
-        }
-        safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target);
-        out->path = temp;
-        out->leased = ::fcntl(out->fd, F_SETLEASE, F_WRLCK) == 0;
-        return true;
-    }
-    *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
-    return false;
 }
 
 bool safeWriterExchange(const QByteArray &a, const QByteArray &b)
@@ -345,7 +154,7 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
             fd = -1;
         }
     }
-    safeWriterRemoveTemp(temp);
+    ReplacementFile::remove(temp);
     LateWriteGuard::watch(fd, target, baseSha256, baseSize);
 }
 
@@ -394,27 +203,27 @@ QList<QByteArray> safeWriterOwnLines(const QByteArray &save, const QByteArray &b
 // program's save), so it goes on from that rather than from bytes that were
 // never confirmed; then the lease is let go. True when the file was given
 // other bytes.
-bool safeWriterSettleWaiting(TempFile &ours, const QByteArray &target)
+bool safeWriterSettleWaiting(ReplacementFile &ours, const QByteArray &target)
 {
     bool rewritten = false;
-    if (ours.opened() && !safeWriterIsInode(target, ours.st)) {
+    if (ours.opened() && !safeWriterIsInode(target, ours.stat())) {
         QByteArray now;
         if (safeWriterRead(target, &now)) {
-            rewritten = ::pwrite(ours.fd, now.constData(), size_t(now.size()), 0) == ssize_t(now.size())
-                        && ::ftruncate(ours.fd, now.size()) == 0;
+            rewritten = ::pwrite(ours.fd(), now.constData(), size_t(now.size()), 0) == ssize_t(now.size())
+                        && ::ftruncate(ours.fd(), now.size()) == 0;
         }
     }
     ours.release();
     return rewritten;
 }
 
-// Puts the other program's save (now at `ours.path`, our bytes at `target`)
+// Puts the other program's save (now at `ours.path()`, our bytes at `target`)
 // back in place. When it saved once more in between (our file is no longer
 // at `target`), the exchange is repeated until its latest save is in place.
 // `base` is what the replace was based on.
-void safeWriterRestore(const QByteArray &target, TempFile &ours, const QByteArray &base, const QByteArray &bytes)
+void safeWriterRestore(const QByteArray &target, ReplacementFile &ours, const QByteArray &base, const QByteArray &bytes)
 {
-    const QByteArray &temp = ours.path;
+    const QByteArray &temp = ours.path();
     // Their save, whatever name it has later.
     const int theirs = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     safeWriterStep(SafeFileWriter::Step::BeforeRestore, target);
@@ -431,7 +240,7 @@ void safeWriterRestore(const QByteArray &target, TempFile &ours, const QByteArra
                                                       "its save could not be put back under the name"));
         return;
     }
-    if (!safeWriterIsInode(temp, ours.st)) {
+    if (!safeWriterIsInode(temp, ours.stat())) {
         if (theirs >= 0)
             ::close(theirs);
         // It saved once more over our file, which is gone: `target` now holds
@@ -463,7 +272,7 @@ void safeWriterRestore(const QByteArray &target, TempFile &ours, const QByteArra
     // Our file was under the name for a moment. Where the lease held back
     // whoever opened it, they now find their save in it; nobody could have
     // read our bytes.
-    const bool held = ours.leased;
+    const bool held = ours.leased();
     const bool rewritten = safeWriterSettleWaiting(ours, target);
     // A program may have found it there and open it only now, or write into
     // it once let go.
@@ -487,6 +296,25 @@ void safeWriterRestore(const QByteArray &target, TempFile &ours, const QByteArra
         ::close(theirs);
 }
 
+// Whether the file an exchange swapped out (now at `swapped`) is what the
+// change was based on. Until this is settled our bytes are in place without
+// being confirmed, so it is kept to a few system calls: it must be the very
+// file checked before (same inode, size and modification time) that nobody
+// is writing in place. Only another file is read and compared by content.
+bool safeWriterSwappedOutIsBase(const QByteArray &swapped, const SaveLease &lease, const struct stat &before,
+                                const QByteArray &basedOnSha256)
+{
+    struct stat out {};
+    if (::lstat(swapped.constData(), &out) != 0 || lease.broken() || safeWriterBeingWritten(swapped))
+        return false;
+    if (safeWriterSameContent(out, before))
+        return true;
+    QByteArray swappedOut;
+    struct stat outAfter {};
+    return safeWriterRead(swapped, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
+           && ::lstat(swapped.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
+}
+
 // Why the file at `target`, described by `st`, is not to be written: its
 // owner made it read-only (whoever we are, root included, as an editor
 // refuses), or we may not write it. Empty: it may be.
@@ -501,7 +329,7 @@ QString safeWriterRefusal(const QByteArray &target, const struct stat &st)
 
 Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
 {
-    safeWriterRetryRemovals();
+    ReplacementFile::retryRemovals();
     const QByteArray target = safeWriterTarget(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -527,13 +355,14 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     if (!attributes.read(target, &unreadable))
         return outcomeOnly(errno == ENOENT ? Outcome::Conflict : Outcome::Failed, safeWriterErrno("cannot read", target));
     if (!unreadable.isEmpty())
-        safeWriterReportMissed(target, unreadable);
+        FileAttributes::logMissed(target, unreadable);
 
     // 2. The new bytes in a synced temporary file with the file's owner,
     // group, mode and extended attributes.
-    TempFile temp;
+    ReplacementFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, &attributes, &temp, &error))
+    if (!temp.make(target, bytes, &attributes, [&target] { safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target); },
+                   &error))
         return outcomeOnly(Outcome::Failed, error);
 
     // 3. A last look right before the exchange (the sync above takes a
@@ -546,48 +375,34 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     if (!checked || lease.busy() || !safeWriterSameContent(justBefore, before)
         || !safeWriterIsInode(target, justBefore)) {
         temp.release();
-        safeWriterRemoveTemp(temp.path);
+        ReplacementFile::remove(temp.path());
         return outcomeOnly(Outcome::Conflict);
     }
 
     // 4. Exchange, then look at what was swapped out.
     safeWriterStep(SafeFileWriter::Step::BeforeExchange, target);
-    if (!safeWriterExchange(temp.path, target)) {
+    if (!safeWriterExchange(temp.path(), target)) {
         const int err = errno;
         if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
             temp.release();
-            safeWriterRemoveTemp(temp.path);
+            ReplacementFile::remove(temp.path());
             errno = err;
             return outcomeOnly(err == ENOENT ? Outcome::Conflict : Outcome::Failed,
                                safeWriterErrno("cannot replace", target));
         }
         // No exchange on this file system: rename right after the last check.
-        const bool renamed = ::rename(temp.path.constData(), target.constData()) == 0;
+        const bool renamed = ::rename(temp.path().constData(), target.constData()) == 0;
         const QString message = renamed ? QString() : safeWriterErrno("cannot replace", target);
         temp.release();
         if (!renamed) {
-            safeWriterRemoveTemp(temp.path);
+            ReplacementFile::remove(temp.path());
             return outcomeOnly(Outcome::Failed, message);
         }
         // The leased file is the one the rename removed; it is watched as
         // below.
         LateWriteGuard::watch(lease.release(), target, basedOnSha256, qint64(before.st_size));
     } else {
-        // Until this is settled our bytes are in place without being
-        // confirmed, so it is kept to a few system calls: the file swapped
-        // out must be the very file checked above (same inode, size and
-        // modification time) that nobody is writing in place. Only another
-        // file is read and compared by content.
-        struct stat out {};
-        bool same = ::lstat(temp.path.constData(), &out) == 0 && !lease.broken()
-                    && !safeWriterBeingWritten(temp.path);
-        if (same && !safeWriterSameContent(out, before)) {
-            QByteArray swappedOut;
-            struct stat outAfter {};
-            same = safeWriterRead(temp.path, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
-                   && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
-        }
-        if (!same) {
+        if (!safeWriterSwappedOutIsBase(temp.path(), lease, before, basedOnSha256)) {
             safeWriterRestore(target, temp, current, bytes);
             safeWriterSyncDirectory(safeWriterDirectory(target));
             return outcomeOnly(Outcome::Conflict);
@@ -598,12 +413,12 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         // watched a while longer and such a write carried over. Whoever
         // opened the new file meanwhile may go on.
         temp.release();
-        safeWriterRemoveWatched(temp.path, target, basedOnSha256, qint64(before.st_size));
+        safeWriterRemoveWatched(temp.path(), target, basedOnSha256, qint64(before.st_size));
     }
     safeWriterSyncDirectory(safeWriterDirectory(target));
     Result r;
     r.outcome = Outcome::Written;
-    safeWriterStamp(r, temp.st);
+    safeWriterStamp(r, temp.stat());
     return r;
 }
 
@@ -659,7 +474,7 @@ SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const 
 
 SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes)
 {
-    safeWriterRetryRemovals();
+    ReplacementFile::retryRemovals();
     const QByteArray target = QFile::encodeName(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -667,21 +482,21 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0)
         return outcomeOnly(Outcome::Exists);
-    TempFile temp;
+    ReplacementFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, nullptr, &temp, &error))
+    if (!temp.make(target, bytes, nullptr, {}, &error))
         return outcomeOnly(Outcome::Failed, error);
     temp.release();
-    int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    int rc = ::renameat2(AT_FDCWD, temp.path().constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-        rc = ::link(temp.path.constData(), target.constData());
+        rc = ::link(temp.path().constData(), target.constData());
         if (rc == 0)
-            safeWriterRemoveTemp(temp.path);
+            ReplacementFile::remove(temp.path());
     }
     if (rc != 0) {
         const int err = errno;
-        safeWriterRemoveTemp(temp.path);
+        ReplacementFile::remove(temp.path());
         if (err == EEXIST)
             return outcomeOnly(Outcome::Exists);
         errno = err;
@@ -690,7 +505,7 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
     safeWriterSyncDirectory(safeWriterDirectory(target));
     Result r;
     r.outcome = Outcome::Written;
-    safeWriterStamp(r, temp.st);
+    safeWriterStamp(r, temp.stat());
     return r;
 }
 

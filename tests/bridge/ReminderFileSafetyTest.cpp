@@ -235,8 +235,8 @@ TEST_F(ReminderFileSafetyTest, LinksOutOfTheRootAreReadButNeverWritten)
 // file again and again while the bridge updates the reminder: each of its
 // saves adds a line, by renaming a new file into place or by rewriting the
 // file in place. None of its saves is lost (a save that landed in the file
-// the bridge had just swapped out is kept beside it), and the reminder is
-// never reported missing.
+// the bridge had just swapped out is kept beside it, and only such a save),
+// and the reminder is never reported missing.
 TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
 {
     for (const bool inPlace : {false, true}) {
@@ -287,19 +287,31 @@ TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
         SafeFileWriter::settleLateWrites();
 
         QByteArray kept = readAll(file(name));
-        for (const QString &beside : QDir(home.path() + "/" + kRoot + "inbox").entryList({name + ".late-write-*"}, QDir::Files))
-            kept += readAll(file(beside));
+        const QStringList copies =
+            QDir(home.path() + "/" + kRoot + "inbox").entryList({name + ".late-write-*"}, QDir::Files);
+        int needless = 0;
+        for (const QString &beside : copies) {
+            // A copy is kept only for a save of the other program found
+            // nowhere else.
+            const QByteArray copy = readAll(file(beside));
+            bool own = false;
+            for (const QByteArray &line : copy.split('\n'))
+                own = own || (line.startsWith("X-OTHER-") && !kept.contains(line + '\n'));
+            needless += !own;
+            kept += copy;
+        }
         int lost = 0;
         for (int n = 1; n <= saves.load(); ++n)
             lost += !kept.contains("X-OTHER-" + QByteArray::number(n) + ":1\r\n");
         std::cout << (inPlace ? "in place" : "by rename") << ": " << saves.load() << " saves by the other program, " << lost
-                  << " lost; " << updated + failed << " updates, " << updated << " written, " << failed << " refused (" << missing
+                  << " lost, " << copies.size() << " kept beside (" << needless << " needlessly); " << updated + failed << " updates, " << updated << " written, " << failed << " refused (" << missing
                   << " as not found)\n";
         if (lost || missing)
             std::cout << "file now:\n" << readAll(file(name)).constData() << "files: "
                       << QDir(home.path() + "/" + kRoot + "inbox").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString()
                       << '\n';
         EXPECT_EQ(lost, 0);
+        EXPECT_EQ(needless, 0);
         EXPECT_EQ(missing, 0);
         EXPECT_GT(saves.load(), 0);
         EXPECT_GT(updated, 0);

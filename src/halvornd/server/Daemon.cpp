@@ -23,6 +23,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
+#include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
@@ -45,6 +46,14 @@
 namespace {
 
 const QString component = QStringLiteral("daemon");
+
+QStringList rootPaths(const ConfigStore &config)
+{
+    QStringList roots;
+    for (const ConfigWorkspaceRoot &root : config.activeRoots())
+        roots << root.path;
+    return roots;
+}
 
 QString expandHome(QString path)
 {
@@ -478,6 +487,8 @@ int Daemon::run()
         updater->start();
     // Temporary files of stopped writers are hidden from the scan; clearing
     // them away waits until requests are served.
+    // A save is kept beside a file only when found in none of the roots' files.
+    LateWriteGuard::alsoLookIn(rootPaths(config));
     if (const int removed = store.removeStaleTemporaries(); removed > 0)
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
     if (modules.mirror)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,4 +58,26 @@ TEST(ReadyGateTest, ALatchThatStaysShutAnswersNotReady)
     EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
     EXPECT_EQ(reply.value(QStringLiteral("code")).toString(), QStringLiteral("not_ready"));
     EXPECT_EQ(reply.value(QStringLiteral("error")).toString(), QStringLiteral("Index not ready"));
+}
+
+// However long the first scan takes, only so many callers wait for it: the
+// next is answered at once, so that the workers it would hold stay free for
+// requests that need no model.
+TEST(ReadyGateTest, OnlySoManyWaitForTheLatchAndTheNextIsAnsweredAtOnce)
+{
+    ReadyLatch latch;
+    std::atomic<int> opened{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&] { opened += latch.waitAmong(std::chrono::seconds(60), 2) ? 1 : 0; });
+    while (latch.waiting() < 2)
+        std::this_thread::yield();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(latch.waitAmong(std::chrono::seconds(60), 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << "the third caller waited";
+    latch.open();
+    for (std::thread &t : waiters)
+        t.join();
+    EXPECT_EQ(opened.load(), 2);
+    EXPECT_TRUE(latch.waitAmong(std::chrono::seconds(60), 0));
 }

@@ -427,7 +427,11 @@ int Daemon::run()
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
-    dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
+    // Half the request workers at most wait for the first scan (the rest
+    // answer "not_ready" at once), so that a large tree never keeps the
+    // requests that need no model from being served.
+    const int maxWaiting = std::max(1, requestFraming().workerThreads / 2);
+    dispatcher.setReadyGate([&ready, maxWaiting] { return ready.waitAmong(std::chrono::seconds(60), maxWaiting); },
                             {QStringLiteral("gtd"), QStringLiteral("checklist")});
     EntryWriter idWriter(store);
     DaemonModules modules(store, config, dispatcher, m_options);

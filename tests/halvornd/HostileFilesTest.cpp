@@ -104,8 +104,8 @@ TEST_F(HostileFilesTest, AFifoInPlaceOfAnOrgFileHangsNothing)
 // a config.yaml that is not YAML: answering at once, writing nothing over it.
 TEST_F(HostileFilesTest, AConfigThatExpandsBeyondBoundsIsRefusedAndTheDefaultsServe)
 {
-    // Seven levels of lists of nine aliases of the level below: 357 bytes that
-    // stand for 9^7 (4.8 million) values.
+    // A list of nine values and seven levels of lists of nine aliases of the
+    // level below: 335 bytes that stand for 9^8 (43 million) values.
     QByteArray bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
     for (char level = 'b'; level <= 'h'; ++level) {
         const QByteArray below = QByteArray(1, char(level - 1));

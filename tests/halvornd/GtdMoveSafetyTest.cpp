@@ -248,6 +248,22 @@ TEST_F(GtdMoveSafetyTest, ASourceRenamedIntoPlaceFromAReadBeforeTheMoveLeavesThe
     EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
 }
 
+// An entry left in both files by an earlier fault (or by hand) is never
+// moved into the file that already holds it: two entries with one :ID: in a
+// file are what a move must not make.
+TEST_F(GtdMoveSafetyTest, AnEntryIsNeverAddedToAFileThatHoldsItsIdAlready)
+{
+    const QByteArray house = "* PROJECT Paint fence [0/1]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                             "** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+    ASSERT_TRUE(home.writeFile("GTD/house.org", house));
+    ASSERT_TRUE(home.writeFile("GTD/Inbox.org", "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    start();
+    const QString code = refile(QStringLiteral("t-milk"));
+    EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1) << code.toStdString();
+    EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n") + home.readFile("GTD/house.org").count(":ID: t-milk\n"),
+              2);
+}
+
 // Edits of the source between the two writes after which the entry cannot be
 // found by its id any more: the move is a conflict, the copy leaves the
 // destination again, and the source keeps the user's edit.

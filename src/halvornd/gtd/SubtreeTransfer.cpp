@@ -179,6 +179,12 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     m_writer.refuseOutsideRoots(move.sourcePath);
     m_writer.checkEditorLock(move.sourcePath);
     const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
+    // An entry already in the destination under the same :ID: (brought back
+    // by another program's save after an earlier move) is never added twice.
+    if (const QString id = placedId(move); !id.isEmpty() && move.destPath != move.sourcePath)
+        for (int h = 0; h < dest.document.headingCount(); ++h)
+            if (dest.document.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
+                throw conflict(move.destPath, QStringLiteral("it already holds entry %1").arg(id));
     OrgDocument destDoc = dest.document;
     const std::optional<OrgEditor::InsertPoint> point = move.where(destDoc);
     if (!point)

@@ -79,6 +79,13 @@ public:
     void stop();
 
     bool isRunning() const { return m_listenFd >= 0; }
+
+    // Called by a handler (on a worker) around a long wait for something
+    // other than its client, such as the first scan: another worker may run
+    // meanwhile, so that requests that need no such wait are never held up
+    // by those that do.
+    void handlerWaits() { m_pool.releaseThread(); }
+    void handlerResumes() { m_pool.reserveThread(); }
     QString socketPath() const { return m_socketPath; }
 
     // Whether something accepts connections on the socket at `path`.

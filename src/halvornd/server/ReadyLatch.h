@@ -14,9 +14,8 @@ public:
     // True once the latch is open; false when `limit` passed first.
     bool wait(std::chrono::milliseconds limit) const;
     // The same for at most `maxWaiting` callers at a time; one more is told
-    // false at once. The workers that serve requests wait here: with a cap
-    // some always stay free for requests that need no model, however long
-    // the first scan takes.
+    // false at once, so that requests arriving while a large tree is scanned
+    // never pile up without bound.
     bool waitAmong(std::chrono::milliseconds limit, int maxWaiting) const;
     // Callers of waitAmong waiting now.
     int waiting() const;

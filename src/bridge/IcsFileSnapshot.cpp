@@ -1,5 +1,7 @@
 #include "bridge/IcsFileSnapshot.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/BridgeLog.h"
 #include "bridge/IcsZoneResolver.h"
 
@@ -45,8 +47,8 @@ IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
     for (int attempt = 0; attempt < 3; ++attempt) {
         Stamp stamp;
         QFile file(path);
-        if (!stampOf(path, &stamp) || !file.open(QIODevice::ReadOnly)) {
-            failed.error = file.errorString();
+        if (!stampOf(path, &stamp) || !RegularFile::open(file, &failed.error)) {
+            failed.error = failed.error.isEmpty() ? QStringLiteral("cannot read the file") : failed.error;
             return failed;
         }
         if (stamp.size > maxBytes) {

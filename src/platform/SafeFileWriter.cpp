@@ -4,6 +4,7 @@
 #include "platform/FolderWriteLock.h"
 #include "platform/ReplacementFile.h"
 #include "platform/LateWriteGuard.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveLease.h"
 
 #include <QCryptographicHash>
@@ -65,14 +66,11 @@ QByteArray safeWriterDirectory(const QByteArray &file)
 // Reads a whole file; false when it cannot be opened or read.
 bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A regular file only: a FIFO in the file's place would block the writer.
+    struct stat own {};
+    const int fd = RegularFile::openForReading(path, &own);
     if (fd < 0)
         return false;
-    struct stat own {};
-    if (::fstat(fd, &own) != 0) {
-        ::close(fd);
-        return false;
-    }
     bytes->clear();
     bytes->reserve(qsizetype(own.st_size));
     const bool read = SafeFileWriter::readFrom(fd, bytes);

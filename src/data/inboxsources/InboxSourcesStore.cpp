@@ -1,5 +1,7 @@
 #include "data/inboxsources/InboxSourcesStore.h"
 
+#include "platform/RegularFile.h"
+
 #include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/ReminderListSetting.h"
@@ -109,10 +111,8 @@ void InboxSourcesStore::load()
     }
     QString error;
     std::optional<QList<InboxSource>> decoded;
-    if (file.open(QIODevice::ReadOnly))
+    if (RegularFile::open(file, &error))
         decoded = InboxSource::decodeList(file.readAll(), &error);
-    else
-        error = file.errorString();
     if (!decoded) {
         sourcesConsole(QStringLiteral("Failed to load inbox sources: ") + error);
         setSources(defaultSources());

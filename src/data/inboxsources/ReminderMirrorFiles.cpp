@@ -1,5 +1,7 @@
 #include "data/inboxsources/ReminderMirrorFiles.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -36,7 +38,7 @@ QString ReminderMirrorFiles::matchKey(const QString &fileName)
 bool ReminderMirrorFiles::isMirrorFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return false;
     static const QRegularExpression mark(QStringLiteral("^#\\+HALVORN_MIRROR:\\s*reminders\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);

@@ -5,6 +5,8 @@
 #include "halvornd/config/ConfigYamlPatcher.h"
 #include "halvornd/config/ConfigYamlReader.h"
 #include "halvornd/config/ConfigYamlWriter.h"
+#include "halvornd/config/YamlSizeCheck.h"
+#include "platform/RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,10 +29,12 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Reads the file, but never much more than a configuration may hold: what
+// is past the bound is not needed to refuse it.
 bool readAll(int fd, QByteArray *bytes)
 {
     char buffer[65536];
-    for (;;) {
+    while (bytes->size() <= YamlSizeCheck::maxBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             return true;
@@ -41,6 +45,7 @@ bool readAll(int fd, QByteArray *bytes)
         }
         bytes->append(buffer, n);
     }
+    return true;
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -79,11 +84,13 @@ bool ConfigStore::readDisk(bool *exists, QByteArray *bytes) const
 {
     *exists = false;
     bytes->clear();
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in the configuration's place is refused, not waited on.
+    const int fd = RegularFile::openForReading(QFile::encodeName(m_path));
     if (fd < 0) {
         if (errno == ENOENT)
             return true;
-        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+        qWarning().noquote() << "[config] cannot read" << m_path << ":"
+                             << (errno == EINVAL ? QStringLiteral("not a regular file") : errnoText());
         return false;
     }
     const bool ok = readAll(fd, bytes);

@@ -184,6 +184,10 @@ void assignMissingIds(EntryWriter &writer)
         DaemonLog::info(QStringLiteral("ids"), QStringLiteral("wrote %1 missing ids").arg(assigned));
 }
 
+// Most requests that wait for the first scan at once (each on a thread of
+// its own); the next is answered "not_ready" straight away.
+constexpr int maxScanWaiters = 64;
+
 UnixSocketServer::Options requestFraming()
 {
     UnixSocketServer::Options options;
@@ -436,7 +440,18 @@ int Daemon::run()
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
-    dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
+    // A request waiting for the first scan lets another worker run, so that
+    // however long a large tree takes, requests that need no model are
+    // served; beyond a bound on such waits the answer is "not_ready" at once.
+    UnixSocketServer *serving = nullptr; // set before the first request comes
+    dispatcher.setReadyGate([&ready, &serving] {
+        if (ready.isOpen())
+            return true;
+        serving->handlerWaits();
+        const bool opened = ready.waitAmong(std::chrono::seconds(60), maxScanWaiters);
+        serving->handlerResumes();
+        return opened;
+    },
                             {QStringLiteral("gtd"), QStringLiteral("checklist")});
     EntryWriter idWriter(store);
     DaemonModules modules(store, config, dispatcher, m_options);
@@ -450,6 +465,7 @@ int Daemon::run()
     UnixSocketServer server(m_options.socketPath,
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             requestFraming());
+    serving = &server;
     if (const int status = startServing(server); status >= 0) {
         if (updater)
             updater->stop();

@@ -58,7 +58,7 @@ UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
     // chose stays chosen.
     NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
         runOnMain(this, [this] {
-            if (isVisible() && !m_loading && !m_saving)
+            if (isVisible() && !m_loading && !m_saving && !m_saved)
                 loadData();
         });
     });
@@ -423,6 +423,8 @@ void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QS
         m_title->setFocus();
         return;
     }
+    // The sheet is done with: its own announcement loads nothing again.
+    m_saved = true;
     NotificationCenter::instance().post(gtdDataDidChange);
     if (eventCreated)
         DesktopNotification::post(L::Capture::calendarEventCreated(), L::Capture::addedToCalendar(title));

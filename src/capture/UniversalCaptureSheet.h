@@ -103,6 +103,7 @@ private:
     Options m_options;
     bool m_loading = true;
     bool m_saving = false;
+    bool m_saved = false; // created what it was filled in for
     bool m_creatingProject = false;
     int m_loadGeneration = 0;
     QString m_state = QStringLiteral("TODO");

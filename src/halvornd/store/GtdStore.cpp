@@ -489,12 +489,10 @@ bool GtdStore::unindexedChangedLocked(const QString &path, const std::optional<O
 {
     if (!path.endsWith(QLatin1String(".org")))
         return false;
-    const OrgFileFingerprint now = written.value_or(OrgFileWriter::stat(path));
+    const OrgFileFingerprint now = written ? *written : OrgFileWriter::stat(path);
     const auto seen = m_unindexed.constFind(path);
     if (seen != m_unindexed.constEnd() && seen->sameStat(now))
         return false;
-    if (!now.exists && seen == m_unindexed.constEnd())
-        return false; // a file that never was: nothing was served from it
     if (now.exists)
         m_unindexed.insert(path, now);
     else

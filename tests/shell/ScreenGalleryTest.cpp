@@ -38,7 +38,9 @@
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchSplashView.h"
 #include "shell/MainWindowHost.h"
+#include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
 #include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
@@ -541,6 +543,25 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     take(universal, QStringLiteral("da-window-universal-search"));
     searchFor(window, QStringLiteral("re"));
     take(universal, QStringLiteral("da-window-universal-search-hits"));
+}
+
+// The launch splash once its checks are done, the daemons running: every
+// check passed, Bridge and Calendar included, in both themes.
+TEST_F(ScreenGallery, LaunchSplashWithEveryCheckDone)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/calendars/personal/displayname"), "Personal"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/reminders/inbox/displayname"), "Inbox"));
+    delegate->openMainWindow();
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    StartupCheckManager *checks = host->splash()->manager();
+    ASSERT_TRUE(QTest::qWaitFor([checks] { return checks->isComplete(); }, 60000));
+    for (const StartupCheck &check : checks->checks())
+        EXPECT_EQ(check.status, StartupCheck::Status::Success) << check.id.toStdString();
+    host->splash()->resize(WindowSpec::main().contentSize);
+    takeInBothThemes(host->splash(), QStringLiteral("splash-checks-done"));
 }
 
 // The universal window's search with hits: a project without its statistics

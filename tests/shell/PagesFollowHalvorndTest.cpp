@@ -230,6 +230,12 @@ TEST_F(PagesFollowHalvornd, EveryPageShowsAChangeMadeThroughHalvorndWhileItIsOpe
         {NavigationItem::Capture,
          QJsonObject{{"module", "config"}, {"cmd", "areas"}, {"params", QJsonObject{{"action", "add"}, {"name", "Garden"}}}},
          showing(QStringLiteral("Garden"))},
+        // The settings open on their Profiles tab.
+        {NavigationItem::Settings,
+         QJsonObject{{"module", "config"},
+                     {"cmd", "profiles"},
+                     {"params", QJsonObject{{"action", "add"}, {"name", "Side project"}, {"gtd_root", "~/SideGTD"}}}},
+         showing(QStringLiteral("Side project"))},
     };
     for (const PageChange &change : changes) {
         const std::string name = Navigation::id(change.page).toStdString();

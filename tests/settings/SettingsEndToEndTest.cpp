@@ -5,7 +5,10 @@
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "data/HalvornClient.h"
+#include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/InboxSourcesStore.h"
+#include "data/mail/IMAPAccount.h"
+#include "data/mail/IMAPMailbox.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
@@ -282,6 +285,45 @@ TEST_F(SettingsEndToEnd, BothTabsShowTheOneReminderListSetting)
     EXPECT_TRUE(QTest::qWaitFor([&] { return source("Errands")->enabled; }, 20000));
     EXPECT_TRUE(source("Groceries")->enabled);
     EXPECT_EQ(listOn("Groceries"), true);
+    sources.waitForSaves();
+}
+
+// Mail switched off in Integrations: the inbox sources discover again, and
+// the e-mail source is hidden with its choice and place kept, not deleted.
+TEST_F(SettingsEndToEnd, MailSwitchedOffHidesTheEmailSourceWithoutDeletingIt)
+{
+    IMAPAccount work;
+    work.server = QStringLiteral("imap.example.org");
+    work.username = QStringLiteral("ann@example.org");
+    IMAPMailbox receipts;
+    receipts.name = QStringLiteral("Receipts");
+    InboxSource mail = InboxSourceFactories::imap(work, receipts);
+    mail.enabled = true;
+    mail.sortOrder = 0;
+    InboxSource gtd = InboxSourceFactories::gtdInbox();
+    gtd.sortOrder = 1;
+    ASSERT_TRUE(home.writeFile(".config/halvorn/inbox-sources.json", InboxSource::encodeList({gtd, mail})));
+    InboxSourcesStore sources;
+    ASSERT_EQ(sources.shownSources().size(), 2);
+
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.config().value().name == "Ann Example"; }, 20000));
+    ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
+    auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+    ASSERT_TRUE(tab);
+    auto *mailSwitch = tab->findChild<QCheckBox *>("mailEnabled");
+    ASSERT_TRUE(mailSwitch && mailSwitch->isChecked());
+    mailSwitch->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.isMailOff() && !sources.isDiscovering(); }, 20000));
+    for (const InboxSource &shown : sources.shownSources())
+        EXPECT_NE(shown.type, InboxSource::SourceType::email) << shown.id.toStdString();
+    std::optional<InboxSource> kept;
+    for (const InboxSource &source : sources.sources())
+        if (source.id == mail.id)
+            kept = source;
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, mail);
     sources.waitForSaves();
 }
 

@@ -458,6 +458,8 @@ int Daemon::run()
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
     config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, up](const ConfigChange &change) {
         followConfigChange(change, store, config, idWriter, modules.mirror.get(), watcher.get(), up);
+        // Areas, contexts, delegates and the rest are data Tarsel shows.
+        store.announceChange({config.path()});
     });
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };

@@ -194,6 +194,53 @@ HalvornRequest TaskListReader::request()
                                QJsonObject{{QStringLiteral("fields"), QJsonArray::fromStringList(fields())}});
 }
 
+HalvornRequest TaskListReader::request(const QHash<QString, QString> &known)
+{
+    QJsonObject stamps;
+    for (auto it = known.begin(); it != known.end(); ++it)
+        stamps.insert(it.key(), it.value());
+    return HalvornRequest::gtd(QStringLiteral("tasks"),
+                               QJsonObject{{QStringLiteral("fields"), QJsonArray::fromStringList(fields())},
+                                           {QStringLiteral("known"), stamps}});
+}
+
+std::optional<TaskListReader::Listing> TaskListReader::readListing(const QByteArray &reply)
+{
+    simdjson::dom::parser parser;
+    const std::optional<simdjson::dom::element> data = CompactReply::data(parser, reply);
+    if (!data)
+        return std::nullopt;
+    Listing listing;
+    if (data->is_array()) {
+        auto rows = CompactReply::objectRows<TaskItem>(reply, [](const QJsonObject &row) { return TaskItem::fromJson(row); });
+        if (!rows)
+            return std::nullopt;
+        listing.rows = std::move(*rows);
+        return listing;
+    }
+    if (!data->is_object())
+        return std::nullopt;
+    const simdjson::dom::object object = data->get_object().value_unsafe();
+    simdjson::dom::array files;
+    if (!object["files"].get_array().get(files)) {
+        for (simdjson::dom::element file : files) {
+            simdjson::dom::array pair;
+            if (file.get_array().get(pair) || pair.size() != 2)
+                return std::nullopt;
+            const auto path = CompactReply::string(pair.at(0).value_unsafe());
+            const auto stamp = CompactReply::string(pair.at(1).value_unsafe());
+            if (!path || !stamp)
+                return std::nullopt;
+            listing.files.append(FileStamp{CompactReply::text(*path), CompactReply::text(*stamp)});
+        }
+    }
+    auto rows = compactRows(object);
+    if (!rows)
+        return std::nullopt;
+    listing.rows = std::move(*rows);
+    return listing;
+}
+
 std::optional<QList<TaskItem>> TaskListReader::read(const QByteArray &reply)
 {
     simdjson::dom::parser parser;

@@ -4,6 +4,7 @@
 #include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
+#include "kit/BusyIndicator.h"
 #include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
@@ -68,6 +69,10 @@ TasksView::TasksView(QWidget *parent)
     m_stack = new QStackedWidget(this);
     m_list = new TaskListView(m_controller, m_stack);
     m_stack->addWidget(m_list);
+    m_loading = new BusyIndicator(m_stack);
+    m_loading->setObjectName(QStringLiteral("tasksLoading"));
+    m_stack->addWidget(m_loading);
+    m_stack->setCurrentWidget(m_loading);
     layout->addWidget(m_stack, 1);
 
     m_statusBar = new TasksStatusBar(m_controller, this);
@@ -239,6 +244,7 @@ void TasksView::onListChanged()
 {
     if (std::exchange(m_logShownOnList, false))
         logShown();
+    showBody();
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->reload();
     else
@@ -328,10 +334,25 @@ void TasksView::onSelectionChanged()
 void TasksView::showMode()
 {
     const bool list = m_controller->viewMode() == TasksViewMode::list;
-    m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(ensureBoard()));
+    showBody();
     // Focus given to the screen goes to the tasks on show.
     setFocusProxy(list ? static_cast<QWidget *>(m_list) : keyTarget());
     onListChanged();
+}
+
+bool TasksView::showsLoading() const
+{
+    return m_stack->currentWidget() == m_loading;
+}
+
+void TasksView::showBody()
+{
+    // The loading state until lists of loaded tasks are in place: an empty
+    // list would say there are no tasks.
+    QWidget *body = m_loading;
+    if (m_controller->showsLoadedData())
+        body = m_controller->viewMode() == TasksViewMode::list ? static_cast<QWidget *>(m_list) : ensureBoard();
+    m_stack->setCurrentWidget(body);
 }
 
 TasksKanbanBoard *TasksView::board()

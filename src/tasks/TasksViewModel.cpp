@@ -48,6 +48,7 @@ void TasksViewModel::loadData()
             self->m_projects = std::move(projects);
             self->m_areas = std::move(areas);
             self->m_loading = false;
+            self->m_loaded = true;
             Q_EMIT self->dataChanged();
             Q_EMIT self->loadingChanged(false);
         });
@@ -61,6 +62,7 @@ void TasksViewModel::setData(const QList<TaskItem> &tasks, const QList<ProjectOp
     m_tasks = tasks;
     m_projects = projects;
     m_areas = areas;
+    m_loaded = true;
     const bool wasLoading = m_loading;
     m_loading = false;
     Q_EMIT dataChanged();

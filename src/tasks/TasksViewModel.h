@@ -28,6 +28,8 @@ public:
     const QList<ProjectOption> &projects() const { return m_projects; }
     const QList<AreaOption> &areas() const { return m_areas; }
     bool isLoading() const { return m_loading; }
+    // Whether any load has published its lists (or setData was called).
+    bool hasLoaded() const { return m_loaded; }
 
     void loadData();
     // Publishes lists as a load would (benchmarks and tests).
@@ -67,6 +69,7 @@ private:
     QList<ProjectOption> m_projects;
     QList<AreaOption> m_areas;
     bool m_loading = false;
+    bool m_loaded = false;
     quint64 m_generation = 0;
     int m_pendingWrites = 0;
     QTimer m_debounce;

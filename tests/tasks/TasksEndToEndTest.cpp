@@ -34,6 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,7 +118,8 @@ protected:
         window->resize(1200, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view->viewModel()->tasks().size() >= 10; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return view->viewModel()->tasks().size() >= 10 && view->controller()->showsLoadedData(); }, 20000));
     }
 
     void TearDown() override
@@ -439,6 +443,39 @@ TEST_F(TasksEndToEnd, TheStatusBarSpinsWhileLoading)
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isTurning());
     EXPECT_EQ(view->statusBar()->counts().size(), 3);
+}
+
+// A page opened on a fresh start shows the loading state, never an empty
+// list saying "0 of 0 tasks", until its loaded tasks are counted: also
+// after the load, while the lists are still worked out in the background.
+TEST_F(TasksEndToEnd, AFreshPageShowsItLoadsUntilItsTasksAreCounted)
+{
+    auto *fresh = new TasksView;
+    ThemeAwareView freshWindow(fresh);
+    std::vector<std::function<void()>> jobs;
+    fresh->controller()->setBackgroundRunner([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    freshWindow.resize(1000, 700);
+    freshWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&freshWindow));
+    const auto expectLoading = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(fresh->showsLoading());
+        EXPECT_FALSE(fresh->listView()->isVisible());
+        EXPECT_EQ(fresh->statusBar()->text(), QStringLiteral("Loading..."));
+        EXPECT_TRUE(fresh->statusBar()->spinner()->isVisible());
+        EXPECT_TRUE(fresh->statusBar()->counts().isEmpty());
+    };
+    expectLoading("while halvornd is asked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->viewModel()->hasLoaded() && !jobs.empty(); }, 20000));
+    EXPECT_FALSE(fresh->viewModel()->isLoading());
+    expectLoading("loaded, the lists not yet worked out");
+    for (auto &job : std::exchange(jobs, {}))
+        job();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->controller()->showsLoadedData(); }, 20000));
+    EXPECT_FALSE(fresh->showsLoading());
+    EXPECT_TRUE(fresh->listView()->isVisible());
+    EXPECT_EQ(fresh->statusBar()->text(), QStringLiteral("8 of 10 tasks"));
+    EXPECT_EQ(fresh->statusBar()->counts(), (QList<int>{1, 2, 1}));
 }
 
 // Edits another program makes to the org files reach the open page without a

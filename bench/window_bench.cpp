@@ -3,7 +3,7 @@
 // starts halvornd and halvorn-bridge itself and opens the main window) on a
 // generated tree in a temporary home, timed on a display (run it under Xvfb:
 // scripts/xvfb.sh) until the home page shows task rows; then a click on the
-// Tasks tab until the task list shows rows; then typing in the Tasks filter,
+// Tasks tab, 30 s after the start, until the task list shows rows; then typing in the Tasks filter,
 // a keystroke at a time until the narrowed list is in place; then the switch
 // to the board until every column shows its cards, a keystroke in the filter
 // there, and the switch back to the list. For each, the
@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -325,11 +326,17 @@ int run(int headings, int files)
                         static_cast<long long>(homeTaskRows(mainView())), ms(homeAt), ready,
                         ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, memoryMb("VmHWM:"), memoryMb("VmRSS:"));
             std::fflush(stdout);
-            // Let the start's other loads finish, then the Tasks tab, twice.
-            QTest::qWait(2000);
+            // Let the start's other loads finish, then the Tasks tab, twice:
+            // the first click 30 s after the start (WINDOW_BENCH_CLICK_AT=<s>
+            // for another time), when no list read at the start is fresh.
+            const qint64 clickAt = qEnvironmentVariableIsSet("WINDOW_BENCH_CLICK_AT")
+                ? qEnvironmentVariableIntValue("WINDOW_BENCH_CLICK_AT") * qint64(1000)
+                : 30000;
+            QTest::qWait(int(std::max<qint64>(2000, clickAt - clock.elapsed())));
             for (int round = 0; round < 2 && status == 0; ++round) {
                 MainView *view = mainView();
                 stalls.reset();
+                const double clickedAt = double(clock.elapsed()) / 1000.0;
                 QElapsedTimer t;
                 t.start();
                 clickTab(view, NavigationItem::Tasks);
@@ -342,9 +349,10 @@ int run(int headings, int files)
                     status = 1;
                     break;
                 }
-                std::printf("click on Tasks to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms (%.1f ms of it "
+                std::printf("click on Tasks %.1f s after the start to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms (%.1f ms of it "
                             "working); memory peak %.0f MB, now %.0f MB\n",
-                            taskListRows(view), round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
+                            clickedAt, taskListRows(view),
+                            round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
                             stalls.longestCpuMs(), memoryMb("VmHWM:"), memoryMb("VmRSS:"));
                 std::fflush(stdout);
                 clickTab(view, NavigationItem::Home);

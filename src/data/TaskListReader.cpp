@@ -15,6 +15,7 @@ namespace {
 // The TaskItem member each field of the compact form fills.
 enum class TaskColumn { Id, Title, Description, Links, State, File, Line, Project, ProjectId, Area, AreaId,
                         Tags, FocusProperty, LinksProperty, ProjectProperty, Scheduled, Deadline, CreatedAt,
+                        UpdatedAt, Closed,
                         Unknown };
 
 constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
@@ -23,6 +24,7 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"line", TaskColumn::Line}, {"project", TaskColumn::Project}, {"project_id", TaskColumn::ProjectId},
     {"area", TaskColumn::Area}, {"area_id", TaskColumn::AreaId}, {"tags", TaskColumn::Tags},
     {"scheduled", TaskColumn::Scheduled}, {"deadline", TaskColumn::Deadline}, {"created_at", TaskColumn::CreatedAt},
+    {"updated_at", TaskColumn::UpdatedAt}, {"closed", TaskColumn::Closed},
     // What TaskItem::fromJson reads of the properties: focus from FOCUS, and
     // LINKS and PROJECT where the members of those names are empty.
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
@@ -105,6 +107,12 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
         return;
     case TaskColumn::CreatedAt:
         t.createdAt = CompactReply::date(value);
+        return;
+    case TaskColumn::UpdatedAt:
+        t.updatedAt = CompactReply::date(value);
+        return;
+    case TaskColumn::Closed:
+        t.closedAt = CompactReply::date(value);
         return;
     case TaskColumn::Unknown:
         return;

@@ -77,6 +77,8 @@ void expectSameRecord(const TaskItem &read, const TaskItem &expected)
     EXPECT_EQ(read.scheduled, expected.scheduled);
     EXPECT_EQ(read.deadline, expected.deadline);
     EXPECT_EQ(read.createdAt, expected.createdAt);
+    EXPECT_EQ(read.updatedAt, expected.updatedAt);
+    EXPECT_EQ(read.closedAt, expected.closedAt);
     EXPECT_EQ(read.isFocus, expected.isFocus);
     EXPECT_EQ(read.tags, expected.tags);
 }

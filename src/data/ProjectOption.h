@@ -13,4 +13,6 @@ struct ProjectOption {
     QString areaId;
 
     static ProjectOption fromJson(const QJsonObject &row);
+
+    bool operator==(const ProjectOption &) const = default;
 };

@@ -5,6 +5,31 @@
 #include <QDateTime>
 
 #include <future>
+#include <mutex>
+
+namespace {
+
+// The last lists worked out, and what they were made from.
+struct LastLists
+{
+    std::mutex lock;
+    bool valid = false;
+    QList<TaskItem> tasks; // the same list (one shared array), not an equal one
+    QList<ProjectOption> projects;
+    TaskFilterState filter;
+    QDate day;
+    QList<TaskItem> visible;
+    QList<TaskGroup> groups;
+    TaskListCounts counts;
+};
+
+LastLists &lastLists()
+{
+    static LastLists last;
+    return last;
+}
+
+} // namespace
 
 TaskListWorker::TaskListWorker(QObject *owner)
     : m_owner(owner)
@@ -23,6 +48,27 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
         const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
         if (stale())
             return;
+        const auto deliver = [&](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
+            runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups),
+                              counts]() mutable {
+                if (generation != worker->m_generation->load()) {
+                    // Let go in the background, as the screen lets its old lists go.
+                    runInBackground([visible = std::move(visible), groups = std::move(groups)] {});
+                    return;
+                }
+                worker->m_pending = false;
+                done(std::move(visible), std::move(groups), counts);
+            });
+        };
+        LastLists &last = lastLists();
+        {
+            std::lock_guard guard(last.lock);
+            if (last.valid && last.tasks.constData() == tasks.constData() && last.tasks.size() == tasks.size()
+                && last.day == now.toLocalTime().date() && last.filter == filter && last.projects == projects) {
+                deliver(last.visible, last.groups, last.counts);
+                return;
+            }
+        }
         const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
         if (stale())
             return;
@@ -35,15 +81,24 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
             visible.append(*task);
         const TaskListCounts counts = TaskListQuery::counts(tasks, visible.size());
         QList<TaskGroup> groups = grouping.get();
-        runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups),
-                          counts]() mutable {
-            if (generation != worker->m_generation->load()) {
-                // Let go in the background, as the screen lets its old lists go.
-                runInBackground([visible = std::move(visible), groups = std::move(groups)] {});
-                return;
-            }
-            worker->m_pending = false;
-            done(std::move(visible), std::move(groups), counts);
-        });
+        {
+            std::lock_guard guard(last.lock);
+            // The lists they replace are let go outside the lock.
+            LastLists old;
+            std::swap(old.tasks, last.tasks);
+            std::swap(old.visible, last.visible);
+            std::swap(old.groups, last.groups);
+            last.valid = true;
+            last.tasks = tasks;
+            last.projects = projects;
+            last.filter = filter;
+            last.day = now.toLocalTime().date();
+            last.visible = visible;
+            last.groups = groups;
+            last.counts = counts;
+            runInBackground([tasks = std::move(old.tasks), visible = std::move(old.visible),
+                             groups = std::move(old.groups)] {});
+        }
+        deliver(std::move(visible), std::move(groups), counts);
     });
 }

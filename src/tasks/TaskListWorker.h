@@ -18,7 +18,10 @@
 // at a time. Only the newest state's lists are handed back, on the GUI
 // thread, while the owner lives: a slow older state never replaces a newer
 // one, and work for a state that is no longer the newest stops early (a
-// fast typist starts one piece of work per keystroke). Main thread only.
+// fast typist starts one piece of work per keystroke). The last lists worked
+// out are kept with what they were made from: a page opened again over the
+// same shared task list, projects, filters and day gets them at once
+// instead of working out 100,000 tasks again. Main thread only.
 class TaskListWorker
 {
 public:

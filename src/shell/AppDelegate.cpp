@@ -30,6 +30,7 @@
 #include "shell/TarselWindow.h"
 #include "shell/Theming.h"
 #include "shell/WindowFrameStore.h"
+#include "tasks/TaskListWarmer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,6 +44,9 @@
 namespace {
 
 AppDelegate *g_instance = nullptr;
+
+// After the start's own loads (the home page's rows, the sections panel).
+constexpr int taskListWarmDelayMs = 8000;
 
 } // namespace
 
@@ -126,6 +130,9 @@ void AppDelegate::finishStartup()
     }
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
     QTimer::singleShot(m_deferredDelay, this, [this] { startDeferredServices(); });
+    // The Tasks page's first lists, worked out once the start's own loads
+    // are done, and after each change from then on.
+    (new TaskListWarmer(this))->start(taskListWarmDelayMs);
 }
 
 void AppDelegate::initializeStore()

@@ -6,6 +6,7 @@
 
 #include <future>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,47 @@ TaskListWorker::TaskListWorker(QObject *owner)
 {
 }
 
+std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskItem> &tasks,
+                                                             const QList<ProjectOption> &projects,
+                                                             const TaskFilterState &filter, const QDateTime &now,
+                                                             const std::function<bool()> &stale)
+{
+    LastLists &last = lastLists();
+    const QDate day = now.toLocalTime().date();
+    {
+        std::lock_guard guard(last.lock);
+        if (last.valid && last.tasks.constData() == tasks.constData() && last.tasks.size() == tasks.size()
+            && last.day == day && last.filter == filter && last.projects == projects)
+            return Lists{last.visible, last.groups, last.counts};
+    }
+    const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
+    if (stale && stale())
+        return std::nullopt;
+    // The groups and the flat list each copy every shown record: the two
+    // copies are made side by side.
+    auto grouping = std::async(std::launch::async, [&] { return TaskListQuery::groupedOrder(order, projects); });
+    Lists lists;
+    lists.visible.reserve(order.size());
+    for (const TaskItem *task : order)
+        lists.visible.append(*task);
+    lists.counts = TaskListQuery::counts(tasks, lists.visible.size());
+    lists.groups = grouping.get();
+    {
+        std::lock_guard guard(last.lock);
+        // The lists they replace are let go outside the lock.
+        QList<TaskItem> oldTasks = std::exchange(last.tasks, tasks);
+        QList<TaskItem> oldVisible = std::exchange(last.visible, lists.visible);
+        QList<TaskGroup> oldGroups = std::exchange(last.groups, lists.groups);
+        last.valid = true;
+        last.projects = projects;
+        last.filter = filter;
+        last.day = day;
+        last.counts = lists.counts;
+        runInBackground([tasks = std::move(oldTasks), visible = std::move(oldVisible), groups = std::move(oldGroups)] {});
+    }
+    return lists;
+}
+
 void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
                            const TaskFilterState &filter, Done done)
 {
@@ -48,57 +90,17 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
         const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
         if (stale())
             return;
-        const auto deliver = [&](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
-            runOnMain(owner, [worker, generation, done, visible = std::move(visible), groups = std::move(groups),
-                              counts]() mutable {
-                if (generation != worker->m_generation->load()) {
-                    // Let go in the background, as the screen lets its old lists go.
-                    runInBackground([visible = std::move(visible), groups = std::move(groups)] {});
-                    return;
-                }
-                worker->m_pending = false;
-                done(std::move(visible), std::move(groups), counts);
-            });
-        };
-        LastLists &last = lastLists();
-        {
-            std::lock_guard guard(last.lock);
-            if (last.valid && last.tasks.constData() == tasks.constData() && last.tasks.size() == tasks.size()
-                && last.day == now.toLocalTime().date() && last.filter == filter && last.projects == projects) {
-                deliver(last.visible, last.groups, last.counts);
+        std::optional<Lists> lists = workOut(tasks, projects, filter, now, stale);
+        if (!lists)
+            return;
+        runOnMain(owner, [worker, generation, done, lists = std::move(*lists)]() mutable {
+            if (generation != worker->m_generation->load()) {
+                // Let go in the background, as the screen lets its old lists go.
+                runInBackground([lists = std::move(lists)] {});
                 return;
             }
-        }
-        const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
-        if (stale())
-            return;
-        // The groups and the flat list each copy every shown record: the two
-        // copies are made side by side.
-        auto grouping = std::async(std::launch::async, [&] { return TaskListQuery::groupedOrder(order, projects); });
-        QList<TaskItem> visible;
-        visible.reserve(order.size());
-        for (const TaskItem *task : order)
-            visible.append(*task);
-        const TaskListCounts counts = TaskListQuery::counts(tasks, visible.size());
-        QList<TaskGroup> groups = grouping.get();
-        {
-            std::lock_guard guard(last.lock);
-            // The lists they replace are let go outside the lock.
-            LastLists old;
-            std::swap(old.tasks, last.tasks);
-            std::swap(old.visible, last.visible);
-            std::swap(old.groups, last.groups);
-            last.valid = true;
-            last.tasks = tasks;
-            last.projects = projects;
-            last.filter = filter;
-            last.day = now.toLocalTime().date();
-            last.visible = visible;
-            last.groups = groups;
-            last.counts = counts;
-            runInBackground([tasks = std::move(old.tasks), visible = std::move(old.visible),
-                             groups = std::move(old.groups)] {});
-        }
-        deliver(std::move(visible), std::move(groups), counts);
+            worker->m_pending = false;
+            done(std::move(lists.visible), std::move(lists.groups), lists.counts);
+        });
     });
 }

@@ -5,6 +5,7 @@
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskListQuery.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Works out the tasks screen's visible tasks, their groups and the counts
 // beside them in the background, for one state of the data and the filters
@@ -37,6 +39,19 @@ public:
                Done done);
     // The newest work has not been handed back yet.
     bool isPending() const { return m_pending; }
+
+    // The lists of one state, worked out on the calling thread, or the kept
+    // ones when they were made from the same state; nothing when `stale`
+    // says to stop. Any thread.
+    struct Lists
+    {
+        QList<TaskItem> visible;
+        QList<TaskGroup> groups;
+        TaskListCounts counts;
+    };
+    static std::optional<Lists> workOut(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
+                                        const TaskFilterState &filter, const QDateTime &now,
+                                        const std::function<bool()> &stale = {});
 
 private:
     QPointer<QObject> m_owner;

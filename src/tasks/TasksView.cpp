@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListKeys.h"
+#include "tasks/TaskListWarmer.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
@@ -213,21 +214,10 @@ void TasksView::loadEnabledReminderLists()
 {
     QPointer<TasksView> self(this);
     runInBackground([self] {
-        const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
-        if (!data || !data->isObject())
+        const auto names = TaskListWarmer::enabledReminderLists();
+        if (!names)
             return;
-        const QJsonValue integrations = data->toObject().value(QStringLiteral("integrations"));
-        const QJsonValue reminders = integrations.toObject().value(QStringLiteral("reminders"));
-        const QJsonValue lists = reminders.toObject().value(QStringLiteral("enabled_lists"));
-        if (!integrations.isObject() || !reminders.isObject() || !lists.isArray())
-            return;
-        QSet<QString> names;
-        for (const QJsonValue &name : lists.toArray()) {
-            if (!name.isString())
-                return;
-            names.insert(name.toString());
-        }
-        runOnMain(self, [self, names] {
+        runOnMain(self, [self, names = *names] {
             if (self)
                 self->m_controller->setEnabledReminderLists(names);
         });

@@ -195,9 +195,9 @@ int typeInTasksFilter(MainView *view)
         const double shownMs = ms(t.nsecsElapsed());
         // The list lays its rows out in the turns of the event loop after.
         QTest::qWait(300);
-        std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms\n",
+        std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n",
                     n < word.size() ? qPrintable(QLatin1Char('"') + word.left(n + 1) + QLatin1Char('"')) : "cleared",
-                    taskListRows(view), shownMs, stalls.longestMs());
+                    taskListRows(view), shownMs, stalls.longestMs(), stalls.longestCpuMs());
         std::fflush(stdout);
     }
     clickTab(view, NavigationItem::Home);
@@ -264,8 +264,9 @@ int boardInTasks(MainView *view)
         }
         const double shownMs = ms(t.nsecsElapsed());
         QTest::qWait(300);
-        std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms\n", step.what,
-                    static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs());
+        std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n", step.what,
+                    static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs(),
+                    stalls.longestCpuMs());
         std::fflush(stdout);
     }
     clickTab(view, NavigationItem::Home);
@@ -322,9 +323,10 @@ int run(int headings, int files)
         } else {
             const double ready = daemonReady >= 0 ? ms(daemonReady) : -1;
             std::printf("start to home page with %lld task rows: %8.1f ms (halvornd ready after %.1f ms: %.1f ms "
-                        "after it); longest unanswered %.1f ms; memory peak %.0f MB, now %.0f MB\n",
+                        "after it); longest unanswered %.1f ms (%.1f ms of it working); memory peak %.0f MB, now %.0f MB\n",
                         static_cast<long long>(homeTaskRows(mainView())), ms(homeAt), ready,
-                        ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, memoryMb("VmHWM:"), memoryMb("VmRSS:"));
+                        ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, stalls.longestCpuMs(), memoryMb("VmHWM:"),
+                        memoryMb("VmRSS:"));
             std::fflush(stdout);
             // Let the start's other loads finish, then the Tasks tab, twice:
             // the first click 30 s after the start (WINDOW_BENCH_CLICK_AT=<s>

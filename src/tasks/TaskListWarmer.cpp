@@ -64,7 +64,7 @@ void TaskListWarmer::warm()
     QPointer<TaskListWarmer> self(this);
     runInBackground([self] {
         const QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
-        const QList<ProjectOption> projects = GTDOps::shared().listProjects(false);
+        const QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         TaskFilterState filter;
         filter.enabledReminderLists = enabledReminderLists().value_or(QSet<QString>());
         if (!tasks.isEmpty())

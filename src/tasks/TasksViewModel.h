@@ -11,8 +11,8 @@
 
 #include <functional>
 
-// The data behind the tasks screen: every task, project and area halvornd
-// reports, and a loading flag. It reloads 100 ms after the last
+// The data behind the tasks screen: every task halvornd reports, the
+// projects among them, the areas, and a loading flag. It reloads 100 ms after the last
 // gtdDataDidChange of a burst, and carries out the screen's writes through
 // GTDOps on worker threads (so the read cache is emptied and the change
 // announced), reloading after each success. Loads carry a generation number:

@@ -5,6 +5,7 @@
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/ProjectOption.h"
 #include "data/ProjectListReader.h"
 #include "data/ReplyDates.h"
 #include "data/SharedTaskItems.h"
@@ -145,6 +146,19 @@ TEST_F(TaskListReaderTest, CompactRowsGiveTheRecordsOfTheWholeObjects)
     EXPECT_TRUE(read->at(1).isFocus);
     EXPECT_EQ(read->at(1).tags, (QStringList{"phone", "call"}));
     EXPECT_EQ(read->at(6).projectId, QStringLiteral("gone-1")) << "a link to no project, as the property has it";
+}
+
+// The projects the Tasks page takes from the task list are the rows of
+// halvornd's project list, member by member, cookies removed.
+TEST_F(TaskListReaderTest, ProjectsOfTheTaskListAreThoseOfTheProjectList)
+{
+    const auto tasks = SharedTaskItems::load();
+    ASSERT_TRUE(tasks);
+    const QList<ProjectOption> fromTasks = ProjectOption::ofTasks(*tasks);
+    const QList<ProjectOption> listed = GTDOps::shared().listProjects(true);
+    ASSERT_EQ(fromTasks.size(), 1);
+    EXPECT_EQ(fromTasks.first().title, QStringLiteral("Launch site"));
+    EXPECT_EQ(fromTasks, listed);
 }
 
 // The kept task list follows every change, a write through halvornd and an

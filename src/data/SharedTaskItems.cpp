@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 
@@ -101,6 +102,20 @@ Spliced splice(const TaskListReader::Listing &listing, const QList<TaskItem> &ke
         out.items = kept;
         out.order = keptOrder;
         out.runs = keptRuns;
+        return out;
+    }
+    // Nothing kept is reused (the first read): the rows sent are the list.
+    const bool allSent = std::none_of(listing.files.begin(), listing.files.end(), [&](const auto &file) {
+        const auto keptRun = keptRuns.constFind(file.path);
+        return keptRun != keptRuns.constEnd() && keptRun->stamp == file.stamp;
+    });
+    if (allSent && total == listing.rows.size()) {
+        out.items = listing.rows;
+        for (const TaskListReader::FileStamp &file : listing.files) {
+            const auto [begin, count] = sent.value(file.path);
+            out.runs.insert(file.path, LoadedList::Run{file.stamp, begin, count});
+            out.order.append(file.path);
+        }
         return out;
     }
     out.items.reserve(total);

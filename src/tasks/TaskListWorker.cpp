@@ -38,19 +38,27 @@ TaskListWorker::TaskListWorker(QObject *owner)
 {
 }
 
+std::optional<TaskListWorker::Lists> TaskListWorker::kept(const QList<TaskItem> &tasks,
+                                                          const QList<ProjectOption> &projects,
+                                                          const TaskFilterState &filter, const QDateTime &now)
+{
+    LastLists &last = lastLists();
+    std::lock_guard guard(last.lock);
+    if (last.valid && last.tasks.constData() == tasks.constData() && last.tasks.size() == tasks.size()
+        && last.day == now.toLocalTime().date() && last.filter == filter && last.projects == projects)
+        return Lists{last.visible, last.groups, last.counts};
+    return std::nullopt;
+}
+
 std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskItem> &tasks,
                                                              const QList<ProjectOption> &projects,
                                                              const TaskFilterState &filter, const QDateTime &now,
                                                              const std::function<bool()> &stale)
 {
+    if (auto lists = kept(tasks, projects, filter, now))
+        return lists;
     LastLists &last = lastLists();
     const QDate day = now.toLocalTime().date();
-    {
-        std::lock_guard guard(last.lock);
-        if (last.valid && last.tasks.constData() == tasks.constData() && last.tasks.size() == tasks.size()
-            && last.day == day && last.filter == filter && last.projects == projects)
-            return Lists{last.visible, last.groups, last.counts};
-    }
     const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
     if (stale && stale())
         return std::nullopt;
@@ -84,16 +92,9 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
 {
     const quint64 generation = ++*m_generation;
     m_pending = true;
-    // The owner keeps this worker: while it lives, so does the worker.
-    m_runner([owner = m_owner, worker = this, latest = m_generation, generation, tasks, projects, filter,
-              done = std::move(done), now = QDateTime::currentDateTime()] {
-        const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
-        if (stale())
-            return;
-        std::optional<Lists> lists = workOut(tasks, projects, filter, now, stale);
-        if (!lists)
-            return;
-        runOnMain(owner, [worker, generation, done, lists = std::move(*lists)]() mutable {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto deliver = [owner = m_owner, worker = this, generation, done](Lists lists) {
+        runOnMain(owner, [worker, generation, done, lists = std::move(lists)]() mutable {
             if (generation != worker->m_generation->load()) {
                 // Let go in the background, as the screen lets its old lists go.
                 runInBackground([lists = std::move(lists)] {});
@@ -102,5 +103,19 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
             worker->m_pending = false;
             done(std::move(lists.visible), std::move(lists.groups), lists.counts);
         });
+    };
+    // Lists already worked out from this very state are handed over as they
+    // are, after this turn of the event loop.
+    if (std::optional<Lists> lists = kept(tasks, projects, filter, now)) {
+        deliver(std::move(*lists));
+        return;
+    }
+    // The owner keeps this worker: while it lives, so does the worker.
+    m_runner([latest = m_generation, generation, tasks, projects, filter, deliver, now] {
+        const auto stale = [&] { return latest->load(std::memory_order_relaxed) != generation; };
+        if (stale())
+            return;
+        if (std::optional<Lists> lists = workOut(tasks, projects, filter, now, stale))
+            deliver(std::move(*lists));
     });
 }

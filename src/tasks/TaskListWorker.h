@@ -49,6 +49,9 @@ public:
         QList<TaskGroup> groups;
         TaskListCounts counts;
     };
+    // The kept lists when they were made from this state. Any thread.
+    static std::optional<Lists> kept(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
+                                     const TaskFilterState &filter, const QDateTime &now);
     static std::optional<Lists> workOut(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
                                         const TaskFilterState &filter, const QDateTime &now,
                                         const std::function<bool()> &stale = {});

@@ -474,6 +474,14 @@ TEST_F(TasksEndToEnd, AFreshPageShowsItLoadsUntilItsTasksAreCounted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->viewModel()->hasLoaded() && !jobs.empty(); }, 20000));
     EXPECT_FALSE(fresh->viewModel()->isLoading());
     expectLoading("loaded, the lists not yet worked out");
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        QTest::qWait(50);
+        const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/tasks-loading-") + QLatin1String(theme) + ".png";
+        EXPECT_TRUE(freshWindow.grab().save(path)) << path.toStdString();
+    }
+    expectLoading("the themes changed meanwhile");
     for (auto &job : std::exchange(jobs, {}))
         job();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->controller()->showsLoadedData(); }, 20000));

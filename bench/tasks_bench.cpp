@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     // shared list reads that task's file again and the lists are worked out
     // anew; each 11 s after the last, when a cache of 10 s would have lapsed.
     std::vector<double> changed;
-    qsizetype rowsRead = 0;
+    const quint64 rowsBefore = SharedTaskItems::stats().rowsRead;
     for (int round = 0; round < 3; ++round) {
         QTest::qWait(11000);
         const TaskItem task = model->tasks().at(model->tasks().size() / 2 + round);
@@ -166,12 +166,11 @@ int main(int argc, char **argv)
         }
         QApplication::processEvents();
         changed.push_back(elapsedMs(timer.nsecsElapsed()));
-        rowsRead = std::max(rowsRead, SharedTaskItems::stats().lastRowsRead);
         QObject::disconnect(done);
     }
-    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms (at most %lld rows "
-                "read again)\n",
-                quantile(changed, 0.5), static_cast<long long>(rowsRead));
+    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms (%llu rows read "
+                "again in all three)\n",
+                quantile(changed, 0.5), static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
 
     // The sort and a filter keystroke: the time on the GUI thread for the
     // call itself, and until the new list is in place.

@@ -206,6 +206,7 @@ std::optional<QList<TaskItem>> SharedTaskItems::load()
             l.keptRead = read;
             l.stats.reads += 1;
             l.stats.lastRowsRead = listing->rows.size();
+            l.stats.rowsRead += quint64(listing->rows.size());
             l.stats.lastUnchanged = spliced.unchanged;
         }
         if (l.readGeneration == generation)

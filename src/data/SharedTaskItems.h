@@ -33,6 +33,7 @@ public:
     {
         quint64 reads = 0;          // reads whose list was kept
         qsizetype lastRowsRead = 0; // rows the last kept read was sent
+        quint64 rowsRead = 0;       // rows the kept reads were sent in all
         bool lastUnchanged = false; // whether it kept the list as it was
     };
     static Stats stats();

@@ -1,6 +1,7 @@
 // Benchmark of the tasks screen over a large GTD tree served by the real
-// halvornd: the load until the list shows (the daemon's three replies, the
-// filtering, sorting and grouping, the row model), the regrouping after a
+// halvornd: the load until the list shows (the daemon's replies, the
+// filtering, sorting and grouping, the row model), the same after a task was
+// renamed (past any time a cache would keep a list), the regrouping after a
 // sort change, and the slowest frame while scrolling the list and a board
 // column from top to bottom.
 //
@@ -8,6 +9,8 @@
 #include "GtdTreeGenerator.h"
 
 #include "data/GTDCache.h"
+#include "data/GTDOps.h"
+#include "data/SharedTaskItems.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeAwareView.h"
@@ -138,6 +141,37 @@ int main(int argc, char **argv)
     std::printf("load until the list shows: first %.1f ms, median of the next five %.1f ms\n", loads.front(),
                 quantile(std::vector<double>(loads.begin() + 1, loads.end()), 0.5));
 
+    // A load after a change: one task renamed through halvornd, so the
+    // shared list reads that task's file again and the lists are worked out
+    // anew; each 11 s after the last, when a cache of 10 s would have lapsed.
+    std::vector<double> changed;
+    const quint64 rowsBefore = SharedTaskItems::stats().rowsRead;
+    for (int round = 0; round < 3; ++round) {
+        QTest::qWait(11000);
+        const TaskItem task = model->tasks().at(model->tasks().size() / 2 + round);
+        GTDOps::TaskUpdate update;
+        update.title = task.title + QStringLiteral(" (renamed)");
+        if (!GTDOps::shared().updateTask(task.taskId, update)) {
+            std::fprintf(stderr, "the rename failed\n");
+            return 1;
+        }
+        bool shown = false;
+        QMetaObject::Connection done =
+            QObject::connect(controller, &TasksController::listChanged, [&] { shown = true; });
+        timer.start();
+        model->loadData();
+        if (!QTest::qWaitFor([&] { return shown; }, 120000)) {
+            std::fprintf(stderr, "the load did not finish\n");
+            return 1;
+        }
+        QApplication::processEvents();
+        changed.push_back(elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(done);
+    }
+    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms (%llu rows read "
+                "again in all three)\n",
+                quantile(changed, 0.5), static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
+
     // The sort and a filter keystroke: the time on the GUI thread for the
     // call itself, and until the new list is in place.
     auto untilListed = [&](const std::function<void()> &change, const char *what) {
@@ -147,7 +181,8 @@ int main(int argc, char **argv)
         timer.start();
         change();
         const double call = elapsedMs(timer.nsecsElapsed());
-        QTest::qWaitFor([&] { return listed; }, 120000);
+        if (!QTest::qWaitFor([&] { return listed; }, 120000))
+            std::printf("%s: the list did not show\n", what);
         QApplication::processEvents();
         std::printf("%s: %.1f ms on the GUI thread for the call, %.1f ms until the list shows\n", what, call,
                     elapsedMs(timer.nsecsElapsed()));

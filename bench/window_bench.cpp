@@ -3,7 +3,7 @@
 // starts halvornd and halvorn-bridge itself and opens the main window) on a
 // generated tree in a temporary home, timed on a display (run it under Xvfb:
 // scripts/xvfb.sh) until the home page shows task rows; then a click on the
-// Tasks tab until the task list shows rows; then typing in the Tasks filter,
+// Tasks tab, 30 s after the start, until the task list shows rows; then typing in the Tasks filter,
 // a keystroke at a time until the narrowed list is in place; then the switch
 // to the board until every column shows its cards, a keystroke in the filter
 // there, and the switch back to the list. For each, the
@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -194,9 +195,9 @@ int typeInTasksFilter(MainView *view)
         const double shownMs = ms(t.nsecsElapsed());
         // The list lays its rows out in the turns of the event loop after.
         QTest::qWait(300);
-        std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms\n",
+        std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n",
                     n < word.size() ? qPrintable(QLatin1Char('"') + word.left(n + 1) + QLatin1Char('"')) : "cleared",
-                    taskListRows(view), shownMs, stalls.longestMs());
+                    taskListRows(view), shownMs, stalls.longestMs(), stalls.longestCpuMs());
         std::fflush(stdout);
     }
     clickTab(view, NavigationItem::Home);
@@ -263,8 +264,9 @@ int boardInTasks(MainView *view)
         }
         const double shownMs = ms(t.nsecsElapsed());
         QTest::qWait(300);
-        std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms\n", step.what,
-                    static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs());
+        std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n", step.what,
+                    static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs(),
+                    stalls.longestCpuMs());
         std::fflush(stdout);
     }
     clickTab(view, NavigationItem::Home);
@@ -321,15 +323,22 @@ int run(int headings, int files)
         } else {
             const double ready = daemonReady >= 0 ? ms(daemonReady) : -1;
             std::printf("start to home page with %lld task rows: %8.1f ms (halvornd ready after %.1f ms: %.1f ms "
-                        "after it); longest unanswered %.1f ms; memory peak %.0f MB, now %.0f MB\n",
+                        "after it); longest unanswered %.1f ms (%.1f ms of it working); memory peak %.0f MB, now %.0f MB\n",
                         static_cast<long long>(homeTaskRows(mainView())), ms(homeAt), ready,
-                        ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, memoryMb("VmHWM:"), memoryMb("VmRSS:"));
+                        ready >= 0 ? ms(homeAt) - ready : -1.0, homeStall, stalls.longestCpuMs(), memoryMb("VmHWM:"),
+                        memoryMb("VmRSS:"));
             std::fflush(stdout);
-            // Let the start's other loads finish, then the Tasks tab, twice.
-            QTest::qWait(2000);
+            // Let the start's other loads finish, then the Tasks tab, twice:
+            // the first click 30 s after the start (WINDOW_BENCH_CLICK_AT=<s>
+            // for another time), when no list read at the start is fresh.
+            const qint64 clickAt = qEnvironmentVariableIsSet("WINDOW_BENCH_CLICK_AT")
+                ? qEnvironmentVariableIntValue("WINDOW_BENCH_CLICK_AT") * qint64(1000)
+                : 30000;
+            QTest::qWait(int(std::max<qint64>(2000, clickAt - clock.elapsed())));
             for (int round = 0; round < 2 && status == 0; ++round) {
                 MainView *view = mainView();
                 stalls.reset();
+                const double clickedAt = double(clock.elapsed()) / 1000.0;
                 QElapsedTimer t;
                 t.start();
                 clickTab(view, NavigationItem::Tasks);
@@ -342,9 +351,10 @@ int run(int headings, int files)
                     status = 1;
                     break;
                 }
-                std::printf("click on Tasks to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms (%.1f ms of it "
+                std::printf("click on Tasks %.1f s after the start to %d rows shown (%s): %8.1f ms; longest unanswered %.1f ms (%.1f ms of it "
                             "working); memory peak %.0f MB, now %.0f MB\n",
-                            taskListRows(view), round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
+                            clickedAt, taskListRows(view),
+                            round == 0 ? "first" : "again", shownMs, stalls.longestMs(),
                             stalls.longestCpuMs(), memoryMb("VmHWM:"), memoryMb("VmRSS:"));
                 std::fflush(stdout);
                 clickTab(view, NavigationItem::Home);

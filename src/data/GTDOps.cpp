@@ -458,9 +458,10 @@ bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
     return true;
 }
 
-QList<TaskItem> GTDOps::listTasks(bool forceRefresh)
+QList<TaskItem> GTDOps::listTasks(bool)
 {
-    return SharedTaskItems::load(forceRefresh).value_or(QList<TaskItem>());
+    // Always current: the shared list asks halvornd which files changed.
+    return SharedTaskItems::load().value_or(QList<TaskItem>());
 }
 
 QList<ProjectOption> GTDOps::listProjects(bool forceRefresh)

@@ -102,6 +102,7 @@ public:
     // refused, its reason goes to *reason (left empty otherwise).
     std::optional<QJsonObject> createProjectFromChecklist(const QJsonObject &params, QString *reason = nullptr);
 
+    // The shared task list (SharedTaskItems), current whatever the flag.
     QList<TaskItem> listTasks(bool forceRefresh = false);
     QList<ProjectOption> listProjects(bool forceRefresh = false);
     QList<AreaOption> listAreas(bool forceRefresh = false);

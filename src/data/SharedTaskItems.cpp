@@ -4,8 +4,10 @@
 #include "data/HalvornClient.h"
 #include "data/TaskListReader.h"
 
-#include <QDateTime>
+#include <QHash>
+#include <QStringList>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 
@@ -25,13 +27,24 @@ KeptList &kept()
     return list;
 }
 
-// The records of the last compact read, and the read on its way.
+// The kept list: the records of halvornd's task list in its order, each
+// file's records one run of it, with the stamp halvornd gave that file's
+// rows. And the read on its way.
 struct LoadedList
 {
+    struct Run
+    {
+        QString stamp;
+        qsizetype begin = 0;
+        qsizetype count = 0;
+    };
     std::mutex lock;
     std::optional<QList<TaskItem>> items;
-    quint64 generation = 0;
-    QDateTime expires;
+    QStringList order;           // the files in list order
+    QHash<QString, Run> runs;    // by path
+    quint64 keptRead = 0;        // the read the kept list came from
+    quint64 reads = 0;           // reads started
+    SharedTaskItems::Stats stats;
     bool reading = false;
     quint64 readGeneration = 0;
     std::shared_future<std::optional<QList<TaskItem>>> read;
@@ -43,14 +56,80 @@ LoadedList &loadedTaskList()
     return list;
 }
 
-// The cache key whose invalidations drop the loaded records.
+// The cache key whose invalidations start a new read.
 const QString &taskListKey()
 {
     static const QString key = QStringLiteral("gtd:tasks");
     return key;
 }
 
-constexpr qint64 loadedListTtlMs = 10000;
+// What one read makes of halvornd's reply and the list kept before it.
+struct Spliced
+{
+    QList<TaskItem> items;
+    QStringList order;
+    QHash<QString, LoadedList::Run> runs;
+    bool unchanged = false;
+};
+
+// The new list: each file's records from the kept list where halvornd gave
+// the same stamp, from the reply where it did not.
+Spliced splice(const TaskListReader::Listing &listing, const QList<TaskItem> &kept, const QStringList &keptOrder,
+               const QHash<QString, LoadedList::Run> &keptRuns)
+{
+    // The rows sent, one run per file in list order.
+    QHash<QString, std::pair<qsizetype, qsizetype>> sent;
+    for (qsizetype i = 0; i < listing.rows.size();) {
+        const QString &file = listing.rows.at(i).file;
+        qsizetype end = i + 1;
+        while (end < listing.rows.size() && listing.rows.at(end).file == file)
+            ++end;
+        sent.insert(file, {i, end - i});
+        i = end;
+    }
+    Spliced out;
+    out.order.reserve(listing.files.size());
+    out.unchanged = listing.rows.isEmpty() && listing.files.size() == keptOrder.size();
+    qsizetype total = 0;
+    for (qsizetype f = 0; f < listing.files.size(); ++f) {
+        const TaskListReader::FileStamp &file = listing.files.at(f);
+        const auto keptRun = keptRuns.constFind(file.path);
+        const bool same = keptRun != keptRuns.constEnd() && keptRun->stamp == file.stamp;
+        out.unchanged = out.unchanged && same && keptOrder.at(f) == file.path;
+        total += same ? keptRun->count : sent.value(file.path).second;
+    }
+    if (out.unchanged) {
+        out.items = kept;
+        out.order = keptOrder;
+        out.runs = keptRuns;
+        return out;
+    }
+    // Nothing kept is reused (the first read): the rows sent are the list.
+    const bool allSent = std::none_of(listing.files.begin(), listing.files.end(), [&](const auto &file) {
+        const auto keptRun = keptRuns.constFind(file.path);
+        return keptRun != keptRuns.constEnd() && keptRun->stamp == file.stamp;
+    });
+    if (allSent && total == listing.rows.size()) {
+        out.items = listing.rows;
+        for (const TaskListReader::FileStamp &file : listing.files) {
+            const auto [begin, count] = sent.value(file.path);
+            out.runs.insert(file.path, LoadedList::Run{file.stamp, begin, count});
+            out.order.append(file.path);
+        }
+        return out;
+    }
+    out.items.reserve(total);
+    for (const TaskListReader::FileStamp &file : listing.files) {
+        const auto keptRun = keptRuns.constFind(file.path);
+        const bool same = keptRun != keptRuns.constEnd() && keptRun->stamp == file.stamp;
+        const auto [begin, count] = same ? std::pair{keptRun->begin, keptRun->count} : sent.value(file.path);
+        const QList<TaskItem> &from = same ? kept : listing.rows;
+        out.runs.insert(file.path, LoadedList::Run{file.stamp, out.items.size(), count});
+        out.order.append(file.path);
+        out.items.append(from.sliced(begin, count));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -74,38 +153,61 @@ QList<TaskItem> SharedTaskItems::of(const QJsonArray &rows)
     return items;
 }
 
-std::optional<QList<TaskItem>> SharedTaskItems::load(bool forceRefresh)
+std::optional<QList<TaskItem>> SharedTaskItems::load()
 {
     LoadedList &l = loadedTaskList();
     const quint64 generation = GTDCache::shared().generation(taskListKey());
     std::promise<std::optional<QList<TaskItem>>> promise;
     std::shared_future<std::optional<QList<TaskItem>>> joined;
+    QList<TaskItem> kept;
+    QStringList keptOrder;
+    QHash<QString, LoadedList::Run> keptRuns;
+    quint64 read = 0;
     {
         std::lock_guard guard(l.lock);
-        if (!forceRefresh && l.items && l.generation == generation
-            && QDateTime::currentDateTimeUtc() < l.expires)
-            return l.items;
         if (l.reading && l.readGeneration == generation) {
             joined = l.read;
         } else {
             l.reading = true;
             l.readGeneration = generation;
             l.read = promise.get_future().share();
+            read = ++l.reads;
+            if (l.items) {
+                kept = *l.items;
+                keptOrder = l.order;
+                keptRuns = l.runs;
+            }
         }
     }
     if (joined.valid())
         return joined.get();
+    QHash<QString, QString> known;
+    for (auto it = keptRuns.cbegin(); it != keptRuns.cend(); ++it)
+        known.insert(it.key(), it->stamp);
+    std::optional<TaskListReader::Listing> listing;
+    if (const auto reply = HalvornClient::exchange(TaskListReader::request(known)))
+        listing = TaskListReader::readListing(*reply);
     std::optional<QList<TaskItem>> items;
-    if (const auto reply = HalvornClient::exchange(TaskListReader::request()))
-        items = TaskListReader::read(*reply);
+    Spliced spliced;
+    if (listing && !listing->files.isEmpty())
+        spliced = splice(*listing, kept, keptOrder, keptRuns);
+    else if (listing)
+        spliced.items = std::move(listing->rows); // the whole list, without files
+    if (listing)
+        items = spliced.items;
     {
         std::lock_guard guard(l.lock);
-        // A write since the request was sent makes the records stale: handed
-        // to this caller, not kept.
-        if (items && GTDCache::shared().generation(taskListKey()) == generation) {
+        // The newest read's list is kept; one that ended after a newer one
+        // is only handed to its callers.
+        if (items && read > l.keptRead) {
             l.items = items;
-            l.generation = generation;
-            l.expires = QDateTime::currentDateTimeUtc().addMSecs(loadedListTtlMs);
+            l.order = std::move(spliced.order);
+            l.runs = std::move(spliced.runs);
+            l.keptRead = read;
+            l.stats.reads += 1;
+            l.stats.lastRowsRead = listing->rows.size();
+            l.stats.rowsRead += quint64(listing->rows.size());
+            l.stats.lastUnchanged = spliced.unchanged;
         }
         if (l.readGeneration == generation)
             l.reading = false;
@@ -114,12 +216,22 @@ std::optional<QList<TaskItem>> SharedTaskItems::load(bool forceRefresh)
     return items;
 }
 
+SharedTaskItems::Stats SharedTaskItems::stats()
+{
+    LoadedList &l = loadedTaskList();
+    std::lock_guard guard(l.lock);
+    return l.stats;
+}
+
 void SharedTaskItems::clear()
 {
     {
         LoadedList &l = loadedTaskList();
         std::lock_guard guard(l.lock);
         l.items.reset();
+        l.order.clear();
+        l.runs.clear();
+        l.stats = {};
     }
     KeptList &k = kept();
     std::lock_guard guard(k.lock);

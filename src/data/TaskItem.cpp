@@ -34,6 +34,8 @@ TaskItem TaskItem::fromJson(const QJsonObject &o)
     t.scheduled = ReplyDates::internet(o, QStringLiteral("scheduled"));
     t.deadline = ReplyDates::internet(o, QStringLiteral("deadline"));
     t.createdAt = ReplyDates::internet(o, QStringLiteral("created_at"));
+    t.updatedAt = ReplyDates::internet(o, QStringLiteral("updated_at"));
+    t.closedAt = ReplyDates::internet(o, QStringLiteral("closed"));
     return t;
 }
 

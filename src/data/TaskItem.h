@@ -29,6 +29,9 @@ struct TaskItem {
     std::optional<QDateTime> scheduled;
     std::optional<QDateTime> deadline;
     std::optional<QDateTime> createdAt;
+    // When halvornd first saw the entry's current text, and its CLOSED stamp.
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> closedAt;
     bool isFocus = false;
     QStringList tags;
 

@@ -15,6 +15,7 @@ namespace {
 // The TaskItem member each field of the compact form fills.
 enum class TaskColumn { Id, Title, Description, Links, State, File, Line, Project, ProjectId, Area, AreaId,
                         Tags, FocusProperty, LinksProperty, ProjectProperty, Scheduled, Deadline, CreatedAt,
+                        UpdatedAt, Closed,
                         Unknown };
 
 constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
@@ -23,6 +24,7 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"line", TaskColumn::Line}, {"project", TaskColumn::Project}, {"project_id", TaskColumn::ProjectId},
     {"area", TaskColumn::Area}, {"area_id", TaskColumn::AreaId}, {"tags", TaskColumn::Tags},
     {"scheduled", TaskColumn::Scheduled}, {"deadline", TaskColumn::Deadline}, {"created_at", TaskColumn::CreatedAt},
+    {"updated_at", TaskColumn::UpdatedAt}, {"closed", TaskColumn::Closed},
     // What TaskItem::fromJson reads of the properties: focus from FOCUS, and
     // LINKS and PROJECT where the members of those names are empty.
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
@@ -105,6 +107,12 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
         return;
     case TaskColumn::CreatedAt:
         t.createdAt = CompactReply::date(value);
+        return;
+    case TaskColumn::UpdatedAt:
+        t.updatedAt = CompactReply::date(value);
+        return;
+    case TaskColumn::Closed:
+        t.closedAt = CompactReply::date(value);
         return;
     case TaskColumn::Unknown:
         return;
@@ -192,6 +200,53 @@ HalvornRequest TaskListReader::request()
 {
     return HalvornRequest::gtd(QStringLiteral("tasks"),
                                QJsonObject{{QStringLiteral("fields"), QJsonArray::fromStringList(fields())}});
+}
+
+HalvornRequest TaskListReader::request(const QHash<QString, QString> &known)
+{
+    QJsonObject stamps;
+    for (auto it = known.begin(); it != known.end(); ++it)
+        stamps.insert(it.key(), it.value());
+    return HalvornRequest::gtd(QStringLiteral("tasks"),
+                               QJsonObject{{QStringLiteral("fields"), QJsonArray::fromStringList(fields())},
+                                           {QStringLiteral("known"), stamps}});
+}
+
+std::optional<TaskListReader::Listing> TaskListReader::readListing(const QByteArray &reply)
+{
+    simdjson::dom::parser parser;
+    const std::optional<simdjson::dom::element> data = CompactReply::data(parser, reply);
+    if (!data)
+        return std::nullopt;
+    Listing listing;
+    if (data->is_array()) {
+        auto rows = CompactReply::objectRows<TaskItem>(reply, [](const QJsonObject &row) { return TaskItem::fromJson(row); });
+        if (!rows)
+            return std::nullopt;
+        listing.rows = std::move(*rows);
+        return listing;
+    }
+    if (!data->is_object())
+        return std::nullopt;
+    const simdjson::dom::object object = data->get_object().value_unsafe();
+    simdjson::dom::array files;
+    if (!object["files"].get_array().get(files)) {
+        for (simdjson::dom::element file : files) {
+            simdjson::dom::array pair;
+            if (file.get_array().get(pair) || pair.size() != 2)
+                return std::nullopt;
+            const auto path = CompactReply::string(pair.at(0).value_unsafe());
+            const auto stamp = CompactReply::string(pair.at(1).value_unsafe());
+            if (!path || !stamp)
+                return std::nullopt;
+            listing.files.append(FileStamp{CompactReply::text(*path), CompactReply::text(*stamp)});
+        }
+    }
+    auto rows = compactRows(object);
+    if (!rows)
+        return std::nullopt;
+    listing.rows = std::move(*rows);
+    return listing;
 }
 
 std::optional<QList<TaskItem>> TaskListReader::read(const QByteArray &reply)

@@ -4,6 +4,7 @@
 #include "data/TaskItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -27,4 +28,24 @@ public:
     // The records of one whole reply line; nothing when the reply is not a
     // success carrying a task list in either form.
     static std::optional<QList<TaskItem>> read(const QByteArray &reply);
+
+    // The list by file, for a reader that keeps the records of an earlier
+    // reply: the request names the stamp of each file's rows it holds
+    // (path -> stamp), and the reply names every file of the list in order
+    // with its stamp, carrying only the rows of the files whose stamp
+    // changed.
+    struct FileStamp
+    {
+        QString path;
+        QString stamp;
+    };
+    struct Listing
+    {
+        // Empty when halvornd answered with the whole list without files
+        // (one that does not know this form): `rows` is then the list.
+        QList<FileStamp> files;
+        QList<TaskItem> rows;
+    };
+    static HalvornRequest request(const QHash<QString, QString> &known);
+    static std::optional<Listing> readListing(const QByteArray &reply);
 };

@@ -99,7 +99,7 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     // the GTD root are asked for meanwhile, not after the long task list.
     auto projectsAsked = std::async(std::launch::async, [] { return CachedHalvornClient::projectSummaries(true); });
     auto rootAsked = std::async(std::launch::async, [] { return GTDRootLocator::configured(); });
-    const QList<TaskItem> tasks = SharedTaskItems::load(true).value_or(QList<TaskItem>());
+    const QList<TaskItem> tasks = SharedTaskItems::load().value_or(QList<TaskItem>());
     const QList<QJsonObject> projectRows = rows(projectsAsked.get());
     snapshot.gtdInboxCount = gtdInboxCount(tasks, rootAsked.get().value_or(GTDRootLocator::fallback()));
 

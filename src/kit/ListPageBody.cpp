@@ -1,8 +1,9 @@
 #include "kit/ListPageBody.h"
 
+#include "kit/BusyIndicator.h"
+
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,15 +23,7 @@ ListPageBody::ListPageBody(const QString &name, QWidget *parent)
     layout->addWidget(m_notice);
 
     m_stack = new QStackedWidget(this);
-    m_loading = new QWidget(m_stack);
-    auto *loading = new QVBoxLayout(m_loading);
-    auto *progress = new QProgressBar(m_loading);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    progress->setTextVisible(false);
-    loading->addStretch(1);
-    loading->addWidget(progress, 0, Qt::AlignCenter);
-    loading->addStretch(1);
+    m_loading = new BusyIndicator(m_stack);
     m_stack->addWidget(m_loading);
 
     m_list = new QListView(m_stack);

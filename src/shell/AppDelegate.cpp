@@ -31,6 +31,7 @@
 #include "shell/TarselWindow.h"
 #include "shell/Theming.h"
 #include "shell/WindowFrameStore.h"
+#include "tasks/TaskListWarmer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,6 +45,9 @@
 namespace {
 
 AppDelegate *g_instance = nullptr;
+
+// After the start's own loads (the home page's rows, the sections panel).
+constexpr int taskListWarmDelayMs = 8000;
 
 } // namespace
 
@@ -131,6 +135,9 @@ void AppDelegate::finishStartup()
     }
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] performAsyncStartup() COMPLETE"));
     QTimer::singleShot(m_deferredDelay, this, [this] { startDeferredServices(); });
+    // The Tasks page's first lists, worked out once the start's own loads
+    // are done, and after each change from then on.
+    (new TaskListWarmer(this))->start(taskListWarmDelayMs);
 }
 
 void AppDelegate::initializeStore()

@@ -26,8 +26,10 @@ TasksController::~TasksController()
 
 void TasksController::startListWork()
 {
+    const bool loaded = m_viewModel->hasLoaded();
     m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,
-                   [this](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
+                   [this, loaded](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
+                       m_showsLoadedData = m_showsLoadedData || loaded;
                        installLists(std::move(visible), std::move(groups), counts);
                    });
 }

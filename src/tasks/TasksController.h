@@ -106,6 +106,9 @@ public:
     quint64 listsInstalled() const { return m_listsInstalled; }
     // New lists are being worked out; listChanged follows once they are in place.
     bool isWorkingOutLists() const { return m_worker.isPending(); }
+    // Whether the lists in place were worked out from loaded data: until
+    // then the page has nothing true to show and shows that it loads.
+    bool showsLoadedData() const { return m_showsLoadedData; }
 
     // Asked before any deletion with the tasks about to go.
     std::function<bool(const QList<TaskItem> &tasks)> confirmDelete;
@@ -186,4 +189,5 @@ private:
     mutable TaskListCounts m_counts;
     TaskListWorker m_worker{this};
     quint64 m_listsInstalled = 0;
+    bool m_showsLoadedData = false;
 };

@@ -58,8 +58,11 @@ TasksStatusBar::TasksStatusBar(TasksController *controller, QWidget *parent)
 void TasksStatusBar::refresh()
 {
     TasksViewModel *vm = m_controller->viewModel();
-    m_spinner->setVisible(vm->isLoading());
-    if (vm->isLoading()) {
+    // No count before the loaded tasks are counted: "0 of 0" would say
+    // there are none.
+    const bool loading = vm->isLoading() || !m_controller->showsLoadedData();
+    m_spinner->setVisible(loading);
+    if (loading) {
         m_text->setText(L::text(QStringLiteral("tasks.loading")));
         m_stats->setVisible(false);
         return;
@@ -80,7 +83,7 @@ QString TasksStatusBar::text() const
 
 QList<int> TasksStatusBar::counts() const
 {
-    if (!m_stats->isVisible() && m_controller->viewModel()->isLoading())
+    if (m_stats->isHidden()) // loading
         return {};
     QList<int> counts;
     for (QLabel *label : m_countLabels)

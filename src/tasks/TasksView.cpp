@@ -4,6 +4,7 @@
 #include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
+#include "kit/BusyIndicator.h"
 #include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
@@ -15,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListKeys.h"
+#include "tasks/TaskListWarmer.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
@@ -68,6 +70,10 @@ TasksView::TasksView(QWidget *parent)
     m_stack = new QStackedWidget(this);
     m_list = new TaskListView(m_controller, m_stack);
     m_stack->addWidget(m_list);
+    m_loading = new BusyIndicator(m_stack);
+    m_loading->setObjectName(QStringLiteral("tasksLoading"));
+    m_stack->addWidget(m_loading);
+    m_stack->setCurrentWidget(m_loading);
     layout->addWidget(m_stack, 1);
 
     m_statusBar = new TasksStatusBar(m_controller, this);
@@ -208,21 +214,10 @@ void TasksView::loadEnabledReminderLists()
 {
     QPointer<TasksView> self(this);
     runInBackground([self] {
-        const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
-        if (!data || !data->isObject())
+        const auto names = TaskListWarmer::enabledReminderLists();
+        if (!names)
             return;
-        const QJsonValue integrations = data->toObject().value(QStringLiteral("integrations"));
-        const QJsonValue reminders = integrations.toObject().value(QStringLiteral("reminders"));
-        const QJsonValue lists = reminders.toObject().value(QStringLiteral("enabled_lists"));
-        if (!integrations.isObject() || !reminders.isObject() || !lists.isArray())
-            return;
-        QSet<QString> names;
-        for (const QJsonValue &name : lists.toArray()) {
-            if (!name.isString())
-                return;
-            names.insert(name.toString());
-        }
-        runOnMain(self, [self, names] {
+        runOnMain(self, [self, names = *names] {
             if (self)
                 self->m_controller->setEnabledReminderLists(names);
         });
@@ -239,6 +234,7 @@ void TasksView::onListChanged()
 {
     if (std::exchange(m_logShownOnList, false))
         logShown();
+    showBody();
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->reload();
     else
@@ -328,10 +324,25 @@ void TasksView::onSelectionChanged()
 void TasksView::showMode()
 {
     const bool list = m_controller->viewMode() == TasksViewMode::list;
-    m_stack->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : static_cast<QWidget *>(ensureBoard()));
+    showBody();
     // Focus given to the screen goes to the tasks on show.
     setFocusProxy(list ? static_cast<QWidget *>(m_list) : keyTarget());
     onListChanged();
+}
+
+bool TasksView::showsLoading() const
+{
+    return m_stack->currentWidget() == m_loading;
+}
+
+void TasksView::showBody()
+{
+    // The loading state until lists of loaded tasks are in place: an empty
+    // list would say there are no tasks.
+    QWidget *body = m_loading;
+    if (m_controller->showsLoadedData())
+        body = m_controller->viewMode() == TasksViewMode::list ? static_cast<QWidget *>(m_list) : ensureBoard();
+    m_stack->setCurrentWidget(body);
 }
 
 TasksKanbanBoard *TasksView::board()

@@ -41,6 +41,8 @@ public:
     TasksController *controller() const { return m_controller; }
     TasksViewModel *viewModel() const { return m_viewModel; }
     TaskListView *listView() const { return m_list; }
+    // Whether the loading state shows in place of the list or the board.
+    bool showsLoading() const;
     // The board, made the first time it is asked for or shown.
     TasksKanbanBoard *board();
     TasksFilterBar *filterBar() const { return m_filterBar; }
@@ -68,6 +70,8 @@ private:
     void logShown();
     void onSelectionChanged();
     void showMode();
+    // Shows the loading state, the list or the board.
+    void showBody();
     // The board is made when first needed: most visits show the list, and
     // its columns are a good part of what the page costs to make.
     TasksKanbanBoard *ensureBoard();
@@ -92,6 +96,7 @@ private:
     MultiSelectToolbar *m_multiToolbar = nullptr;
     TasksFilterBar *m_filterBar = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QWidget *m_loading = nullptr;
     TaskListView *m_list = nullptr;
     TasksKanbanBoard *m_board = nullptr;
     TasksStatusBar *m_statusBar = nullptr;

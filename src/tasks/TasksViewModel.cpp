@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <future>
+
 TasksViewModel::TasksViewModel(QObject *parent)
     : QObject(parent)
 {
@@ -35,9 +37,12 @@ void TasksViewModel::loadData()
     const quint64 generation = ++m_generation;
     QPointer<TasksViewModel> self(this);
     runInBackground([self, generation] {
+        // The areas meanwhile; the projects are the task list's own PROJECT
+        // headings, the rows halvornd's project list would send again.
+        auto areasAsked = std::async(std::launch::async, [] { return GTDOps::shared().listAreas(false); });
         QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
-        QList<ProjectOption> projects = GTDOps::shared().listProjects(false);
-        QList<AreaOption> areas = GTDOps::shared().listAreas(false);
+        QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
+        QList<AreaOption> areas = areasAsked.get();
         InfoLog::log(QStringLiteral("[TasksViewModel] Loaded %1 tasks").arg(tasks.size()));
         runOnMain(self, [self, generation, tasks = std::move(tasks), projects = std::move(projects),
                          areas = std::move(areas)]() mutable {
@@ -48,6 +53,7 @@ void TasksViewModel::loadData()
             self->m_projects = std::move(projects);
             self->m_areas = std::move(areas);
             self->m_loading = false;
+            self->m_loaded = true;
             Q_EMIT self->dataChanged();
             Q_EMIT self->loadingChanged(false);
         });
@@ -61,6 +67,7 @@ void TasksViewModel::setData(const QList<TaskItem> &tasks, const QList<ProjectOp
     m_tasks = tasks;
     m_projects = projects;
     m_areas = areas;
+    m_loaded = true;
     const bool wasLoading = m_loading;
     m_loading = false;
     Q_EMIT dataChanged();

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-// The data behind the tasks screen: every task, project and area halvornd
-// reports, and a loading flag. It reloads 100 ms after the last
+// The data behind the tasks screen: every task halvornd reports, the
+// projects among them, the areas, and a loading flag. It reloads 100 ms after the last
 // gtdDataDidChange of a burst, and carries out the screen's writes through
 // GTDOps on worker threads (so the read cache is emptied and the change
 // announced), reloading after each success. Loads carry a generation number:
@@ -28,6 +28,8 @@ public:
     const QList<ProjectOption> &projects() const { return m_projects; }
     const QList<AreaOption> &areas() const { return m_areas; }
     bool isLoading() const { return m_loading; }
+    // Whether any load has published its lists (or setData was called).
+    bool hasLoaded() const { return m_loaded; }
 
     void loadData();
     // Publishes lists as a load would (benchmarks and tests).
@@ -67,6 +69,7 @@ private:
     QList<ProjectOption> m_projects;
     QList<AreaOption> m_areas;
     bool m_loading = false;
+    bool m_loaded = false;
     quint64 m_generation = 0;
     int m_pendingWrites = 0;
     QTimer m_debounce;

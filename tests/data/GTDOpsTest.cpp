@@ -413,8 +413,9 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
                     QByteArray(R"({"success":true,"data":[{"id":"b","sort_order":2},{"id":"a","sort_order":1}]})"));
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"), failed);
 
-    // Two reads of the cached list share one list of records.
-    EXPECT_EQ(ops.listTasks().constData(), ops.listTasks().constData());
+    // A halvornd that names no files in its list: each read gives the whole
+    // list again, the same records.
+    EXPECT_EQ(ops.listTasks(), ops.listTasks());
     const QList<TaskItem> projectTasks = ops.getProjectTasks(QStringLiteral("p1"));
     ASSERT_EQ(projectTasks.size(), 2);
     EXPECT_EQ(projectTasks[0].taskId, QStringLiteral("t1"));
@@ -433,7 +434,8 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
     ASSERT_EQ(inbox.size(), 1);
     EXPECT_EQ(inbox[0].taskId, QStringLiteral("t1"));
 
-    // The areas came from config "areas" with action "list"; the tasks were read once (cached).
+    // The areas came from config "areas" with action "list"; every task list
+    // read asked halvornd (no list is kept without stamps to check it by).
     int taskReads = 0;
     bool sawAreasList = false;
     for (const QJsonObject &request : sent()) {
@@ -442,10 +444,10 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
         if (request == jsonObject(R"({"module":"config","cmd":"areas","params":{"action":"list"}})"))
             sawAreasList = true;
     }
-    EXPECT_EQ(taskReads, 1);
+    EXPECT_EQ(taskReads, 4);
     EXPECT_TRUE(sawAreasList);
     // The task list and the projects in the compact form, with the members the records read.
-    EXPECT_TRUE(sent().contains(jsonObject(TaskListReader::request().toJson())));
+    EXPECT_TRUE(sent().contains(jsonObject(TaskListReader::request(QHash<QString, QString>()).toJson())));
     EXPECT_TRUE(sent().contains(jsonObject(R"({"module":"gtd","cmd":"projects","params":{"fields":)"
                                            R"(["task_id","id","title","state","area","area_id","file","line","project",)"
                                            R"("properties.EVERGREEN"]}})")));

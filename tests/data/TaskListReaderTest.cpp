@@ -3,7 +3,9 @@
 #include "data/CachedHalvornClient.h"
 #include "data/CompactRows.h"
 #include "data/GTDCache.h"
+#include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/ProjectOption.h"
 #include "data/ProjectListReader.h"
 #include "data/ReplyDates.h"
 #include "data/SharedTaskItems.h"
@@ -12,11 +14,15 @@
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +78,8 @@ void expectSameRecord(const TaskItem &read, const TaskItem &expected)
     EXPECT_EQ(read.scheduled, expected.scheduled);
     EXPECT_EQ(read.deadline, expected.deadline);
     EXPECT_EQ(read.createdAt, expected.createdAt);
+    EXPECT_EQ(read.updatedAt, expected.updatedAt);
+    EXPECT_EQ(read.closedAt, expected.closedAt);
     EXPECT_EQ(read.isFocus, expected.isFocus);
     EXPECT_EQ(read.tags, expected.tags);
 }
@@ -138,6 +146,83 @@ TEST_F(TaskListReaderTest, CompactRowsGiveTheRecordsOfTheWholeObjects)
     EXPECT_TRUE(read->at(1).isFocus);
     EXPECT_EQ(read->at(1).tags, (QStringList{"phone", "call"}));
     EXPECT_EQ(read->at(6).projectId, QStringLiteral("gone-1")) << "a link to no project, as the property has it";
+}
+
+// The projects the Tasks page takes from the task list are the rows of
+// halvornd's project list, member by member, cookies removed.
+TEST_F(TaskListReaderTest, ProjectsOfTheTaskListAreThoseOfTheProjectList)
+{
+    const auto tasks = SharedTaskItems::load();
+    ASSERT_TRUE(tasks);
+    const QList<ProjectOption> fromTasks = ProjectOption::ofTasks(*tasks);
+    const QList<ProjectOption> listed = GTDOps::shared().listProjects(true);
+    ASSERT_EQ(fromTasks.size(), 1);
+    EXPECT_EQ(fromTasks.first().title, QStringLiteral("Launch site"));
+    EXPECT_EQ(fromTasks, listed);
+}
+
+// The kept task list follows every change, a write through halvornd and an
+// edit, removal or addition of an org file made beside it, each seen by the
+// first load after halvornd has it: halvornd sends only the rows of the files that changed,
+// and the list always equals a whole fresh read.
+TEST_F(TaskListReaderTest, TheKeptListFollowsEveryChangeReadingOnlyTheChangedFiles)
+{
+    const auto fresh = [] {
+        const auto reply = HalvornClient::exchange(TaskListReader::request());
+        return reply ? TaskListReader::read(*reply).value_or(QList<TaskItem>()) : QList<TaskItem>();
+    };
+    const auto rowsOf = [](const QList<TaskItem> &items, const QString &fileEnd) {
+        return std::count_if(items.begin(), items.end(), [&](const TaskItem &t) { return t.file.endsWith(fileEnd); });
+    };
+    // halvornd sees a file changed beside it at its next sweep.
+    const auto halvorndHolds = [&](qsizetype count, const QString &title) {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<TaskItem> now = fresh();
+                return now.size() == count
+                    && std::any_of(now.begin(), now.end(), [&](const TaskItem &t) { return t.title == title; });
+            },
+            15000);
+    };
+    const auto expectCurrent = [&](const char *step, qsizetype rowsRead) {
+        SCOPED_TRACE(step);
+        const auto kept = SharedTaskItems::load();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(SharedTaskItems::stats().lastRowsRead, rowsRead);
+        const QList<TaskItem> expected = fresh();
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_EQ(kept->size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            expectSameRecord(kept->at(i), expected.at(i));
+    };
+
+    expectCurrent("first load", 7);
+    const auto first = SharedTaskItems::load();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(SharedTaskItems::stats().lastUnchanged);
+    EXPECT_EQ(SharedTaskItems::stats().lastRowsRead, 0) << "no change, no rows";
+
+    GTDOps::TaskUpdate update;
+    update.title = QStringLiteral("Write the copy");
+    ASSERT_TRUE(GTDOps::shared().updateTask(QStringLiteral("task-1"), update));
+    expectCurrent("a write through halvornd", rowsOf(*first, QStringLiteral("/launch.org")));
+    EXPECT_EQ(rowsOf(SharedTaskItems::load().value(), QStringLiteral("/launch.org")), 3);
+
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/linked.org"),
+                               QByteArray(readerLinked).replace("Reply from printer", "Reply from the print shop")));
+    ASSERT_TRUE(halvorndHolds(7, QStringLiteral("Reply from the print shop")));
+    expectCurrent("an edit beside the program", 2);
+    const auto edited = SharedTaskItems::load();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->at(5).title, QStringLiteral("Reply from the print shop"));
+
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("Documents/GTD/Projects/linked.org"))));
+    ASSERT_TRUE(halvorndHolds(5, QStringLiteral("Pick host")));
+    expectCurrent("a file removed", 0);
+
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/added.org"), "* NEXT Added one\n* TODO Added two\n"));
+    ASSERT_TRUE(halvorndHolds(7, QStringLiteral("Added two")));
+    expectCurrent("a file added", 2);
 }
 
 // The project summaries asked for in the compact form hold, for every
@@ -299,8 +384,8 @@ TEST(TaskListReaderReplies, DateBytesFollowTheTextRule)
 }
 
 // Pages that load the task records at the same moment share one request, in
-// the compact form; the records are kept for the next page until a write
-// empties the cache.
+// the compact form; the next load names what it keeps, and a write empties
+// the cache and starts a new read.
 TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
 {
     TempHome home;
@@ -312,10 +397,10 @@ TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
     halvornd.setReplyDelay(std::chrono::milliseconds(1500));
 
     std::optional<QList<TaskItem>> first;
-    std::unique_ptr<QThread> reader(QThread::create([&first] { first = SharedTaskItems::load(true); }));
+    std::unique_ptr<QThread> reader(QThread::create([&first] { first = SharedTaskItems::load(); }));
     reader->start();
     ASSERT_TRUE(halvornd.waitForRequests(1));
-    const auto second = SharedTaskItems::load(true);
+    const auto second = SharedTaskItems::load();
     reader->wait();
     ASSERT_TRUE(first && second);
     ASSERT_EQ(second->size(), 1);
@@ -327,11 +412,10 @@ TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
     EXPECT_EQ(request.value("params").toObject().value("fields").toArray(), QJsonArray::fromStringList(TaskListReader::fields()));
 
     halvornd.setReplyDelay(std::chrono::milliseconds(0));
-    EXPECT_TRUE(SharedTaskItems::load(false));
-    EXPECT_EQ(halvornd.requests().size(), 1) << "kept for the next page";
-    GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
-    EXPECT_TRUE(SharedTaskItems::load(false));
-    EXPECT_EQ(halvornd.requests().size(), 2) << "a write drops the kept records";
+    // A halvornd that answers the whole list without files: no stamps kept.
+    EXPECT_TRUE(SharedTaskItems::load());
+    ASSERT_EQ(halvornd.requests().size(), 2);
+    EXPECT_EQ(halvornd.requestObjects().last().value("params").toObject().value("known").toObject(), QJsonObject());
     SharedTaskItems::clear();
 }
 

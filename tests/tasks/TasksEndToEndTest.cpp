@@ -1,4 +1,5 @@
 #include "data/GTDCache.h"
+#include "data/GTDOps.h"
 #include "data/HalvornChangeMonitor.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
@@ -10,6 +11,7 @@
 #include "support/TempHome.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/LoadingSpinner.h"
+#include "tasks/TaskListWarmer.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
@@ -34,6 +36,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,7 +120,8 @@ protected:
         window->resize(1200, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view->viewModel()->tasks().size() >= 10; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return view->viewModel()->tasks().size() >= 10 && view->controller()->showsLoadedData(); }, 20000));
     }
 
     void TearDown() override
@@ -439,6 +445,78 @@ TEST_F(TasksEndToEnd, TheStatusBarSpinsWhileLoading)
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isTurning());
     EXPECT_EQ(view->statusBar()->counts().size(), 3);
+}
+
+// A page opened on a fresh start shows the loading state, never an empty
+// list saying "0 of 0 tasks", until its loaded tasks are counted: also
+// after the load, while the lists are still worked out in the background.
+TEST_F(TasksEndToEnd, AFreshPageShowsItLoadsUntilItsTasksAreCounted)
+{
+    auto *fresh = new TasksView;
+    ThemeAwareView freshWindow(fresh);
+    std::vector<std::function<void()>> jobs;
+    fresh->controller()->setBackgroundRunner([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    // Another order than the open page's, whose lists are kept and would be
+    // handed over at once.
+    fresh->controller()->setSortBy(TaskSortOption::title);
+    freshWindow.resize(1000, 700);
+    freshWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&freshWindow));
+    const auto expectLoading = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(fresh->showsLoading());
+        EXPECT_FALSE(fresh->listView()->isVisible());
+        EXPECT_EQ(fresh->statusBar()->text(), QStringLiteral("Loading..."));
+        EXPECT_TRUE(fresh->statusBar()->spinner()->isVisible());
+        EXPECT_TRUE(fresh->statusBar()->counts().isEmpty());
+    };
+    expectLoading("while halvornd is asked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->viewModel()->hasLoaded() && !jobs.empty(); }, 20000));
+    EXPECT_FALSE(fresh->viewModel()->isLoading());
+    expectLoading("loaded, the lists not yet worked out");
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        QTest::qWait(50);
+        const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/tasks-loading-") + QLatin1String(theme) + ".png";
+        EXPECT_TRUE(freshWindow.grab().save(path)) << path.toStdString();
+    }
+    expectLoading("the themes changed meanwhile");
+    for (auto &job : std::exchange(jobs, {}))
+        job();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->controller()->showsLoadedData(); }, 20000));
+    EXPECT_FALSE(fresh->showsLoading());
+    EXPECT_TRUE(fresh->listView()->isVisible());
+    EXPECT_EQ(fresh->statusBar()->text(), QStringLiteral("8 of 10 tasks"));
+    EXPECT_EQ(fresh->statusBar()->counts(), (QList<int>{1, 2, 1}));
+}
+
+// The lists a new page shows are worked out ahead of the click, and again
+// after a change: a page opened then shows the changed task at once, though
+// nothing is worked out for it.
+TEST_F(TasksEndToEnd, APageOpenedAfterTheWarmingShowsItsListsWithoutWorkingThemOut)
+{
+    window.reset(); // only the warming works the lists out from here on
+    TaskListWarmer warmer;
+    warmer.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warmer.warmed() >= 1; }, 20000));
+    GTDOps::TaskUpdate update;
+    update.title = QStringLiteral("Renamed while no page was open");
+    ASSERT_TRUE(GTDOps::shared().updateTask(QStringLiteral("task-landlord"), update));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warmer.warmed() >= 2; }, 20000));
+
+    auto *fresh = new TasksView;
+    ThemeAwareView freshWindow(fresh);
+    std::vector<std::function<void()>> jobs;
+    fresh->controller()->setBackgroundRunner([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    freshWindow.resize(1000, 700);
+    freshWindow.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->controller()->showsLoadedData(); }, 20000));
+    EXPECT_TRUE(jobs.empty()) << "worked out for the page";
+    const QList<TaskItem> shown = fresh->controller()->filteredAndSortedTasks();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const TaskItem &t) { return t.title == QStringLiteral("Renamed while no page was open"); }));
+    EXPECT_FALSE(fresh->showsLoading());
 }
 
 // Edits another program makes to the org files reach the open page without a

@@ -1,10 +1,11 @@
 #include "data/sections/SectionsLoader.h"
 
-#include "platform/RegularFile.h"
-
+#include "data/SharedTaskItems.h"
 #include "data/sections/GTDRootLocator.h"
 #include "data/sections/HalvornDB.h"
 #include "data/sections/IndexLease.h"
+#include "data/sections/TaskListSections.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -18,6 +19,8 @@ constexpr int stateListLimit = 15;
 
 SectionsLoader::Result SectionsLoader::load(const Request &request, const IndexLease &lease)
 {
+    if (auto replies = fromHalvornd(request.metricsPath))
+        return *replies;
     {
         const IndexLease::Hold hold(lease);
         if (!hold)
@@ -34,6 +37,19 @@ SectionsLoader::Result SectionsLoader::load(const Request &request, const IndexL
     }
     result.metrics = metricsFile(request.metricsPath);
     result.lists = OrgSectionScanner::scan(root, QDateTime::currentDateTime());
+    return result;
+}
+
+std::optional<SectionsLoader::Result> SectionsLoader::fromHalvornd(const QString &metricsPath)
+{
+    const auto tasks = SharedTaskItems::load();
+    if (!tasks)
+        return std::nullopt;
+    Result result;
+    result.fromIndex = true;
+    // The counts halvornd writes with each index batch, as the index gave them.
+    result.metrics = metricsFile(metricsPath);
+    result.lists = TaskListSections::of(*tasks, QDateTime::currentDateTime());
     return result;
 }
 

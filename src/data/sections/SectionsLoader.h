@@ -11,8 +11,11 @@ class HalvornDB;
 class IndexLease;
 
 // One load of the sections panel's GTD data, made off the main thread:
-// halvornd's index when it can be opened, otherwise halvornd's metrics file
-// and the store's own scan of the org files under the GTD root.
+// halvornd's task list when it answers (the list every screen shares,
+// SharedTaskItems) with the counts of its metrics file, else its index when
+// that can be opened,
+// otherwise halvornd's metrics file and the store's own scan of the org
+// files under the GTD root.
 class SectionsLoader
 {
 public:
@@ -21,6 +24,8 @@ public:
         // Nothing leaves what the store shows as it is.
         std::optional<GTDMetrics> metrics;
         std::optional<OrgSectionScanner::Sections> lists;
+        // Read from halvornd (its replies or its index): the entries carry
+        // halvornd's ids.
         bool fromIndex = false;
         // The root halvornd named, when this load had to ask for it.
         std::optional<QString> answeredRoot;
@@ -41,6 +46,7 @@ public:
     static Result load(const Request &request, const IndexLease &lease);
 
 private:
+    static std::optional<Result> fromHalvornd(const QString &metricsPath);
     static Result fromIndex(HalvornDB &index);
     static std::optional<GTDMetrics> metricsFile(const QString &path);
 };

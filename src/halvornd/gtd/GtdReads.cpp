@@ -48,6 +48,15 @@ void GtdReads::registerIn(Dispatcher &d)
             return QList<QByteArray>{reply};
         if (params.contains(QStringLiteral("fields"))) {
             const auto fields = CompactTaskRows::fieldsOf(params.value(QStringLiteral("fields")));
+            // A client keeping the rows of an earlier reply names their
+            // stamps by file and is sent only the files whose rows changed.
+            if (const QJsonValue known = params.value(QStringLiteral("known")); known.isObject()) {
+                QHash<QString, QString> stamps;
+                const QJsonObject byFile = known.toObject();
+                for (auto it = byFile.begin(); it != byFile.end(); ++it)
+                    stamps.insert(it.key(), it.value().toString());
+                return m_taskRows.compactFilePieces(model, fields, stamps);
+            }
             return m_taskRows.compactPieces(model, fields);
         }
         return m_taskRows.replyPieces(model);

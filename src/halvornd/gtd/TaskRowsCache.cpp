@@ -3,6 +3,8 @@
 #include "halvornd/gtd/TaskViews.h"
 #include "halvornd/server/Dispatcher.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <numeric>
@@ -69,8 +71,8 @@ QList<QByteArray> TaskRowsCache::replyPieces(const std::shared_ptr<const GtdMode
     return TaskViews::rowPieces(chunksOf(rows), Dispatcher::successPrefix, Dispatcher::successSuffix);
 }
 
-QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdModel> &model,
-                                               const QList<CompactTaskRows::Column> &fields, bool projects)
+QList<TaskRowsCache::Rows> TaskRowsCache::compactRows(const std::shared_ptr<const GtdModel> &model,
+                                                     const QList<CompactTaskRows::Column> &fields, bool projects)
 {
     const QByteArray fieldsJson = CompactTaskRows::fieldsJson(fields);
     CompactKept &compact = m_compact[projects ? 1 : 0];
@@ -79,10 +81,15 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
     QList<int> files(model->files().size());
     std::iota(files.begin(), files.end(), 0);
     const bool keepable = writer.rowsKeepable();
+    const auto fresh = [&](int fi, const std::shared_ptr<const FileSnapshot> &snapshot, TaskViews::RowsKey key) {
+        Rows rows{snapshot, key, writer.fileRows(fi), {}, {}};
+        rows.stamp = QString::number(quint64(qHash(rows.json, 0)), 16);
+        return rows;
+    };
     const QList<Rows> rows = QtConcurrent::blockingMapped(files, [&](int fi) {
         const std::shared_ptr<const FileSnapshot> &snapshot = model->files().at(fi);
         if (!keepable)
-            return Rows{snapshot, {}, writer.fileRows(fi), {}};
+            return fresh(fi, snapshot, {});
         Rows kept;
         {
             std::lock_guard lock(m_mutex);
@@ -91,12 +98,10 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
         }
         if (kept.snapshot == snapshot && views.hasRowsKey(fi, kept.key))
             return kept;
-        return Rows{snapshot, views.fileRowsKey(fi), writer.fileRows(fi), {}};
+        return fresh(fi, snapshot, views.fileRowsKey(fi));
     });
-    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":" + fieldsJson + ",\"rows\":";
-    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
     if (!keepable) // written for this request only; what is kept stays
-        return TaskViews::rowPieces(chunksOf(rows), prefix, suffix);
+        return rows;
     QHash<QString, Rows> kept;
     kept.reserve(rows.size());
     for (const Rows &r : rows)
@@ -106,7 +111,36 @@ QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdMo
         compact.fields = fieldsJson;
         compact.rows.swap(kept);
     }
-    return TaskViews::rowPieces(chunksOf(rows), prefix, suffix);
+    return rows;
+}
+
+QList<QByteArray> TaskRowsCache::compactPieces(const std::shared_ptr<const GtdModel> &model,
+                                               const QList<CompactTaskRows::Column> &fields, bool projects)
+{
+    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":"
+        + CompactTaskRows::fieldsJson(fields) + ",\"rows\":";
+    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
+    return TaskViews::rowPieces(chunksOf(compactRows(model, fields, projects)), prefix, suffix);
+}
+
+QList<QByteArray> TaskRowsCache::compactFilePieces(const std::shared_ptr<const GtdModel> &model,
+                                                   const QList<CompactTaskRows::Column> &fields,
+                                                   const QHash<QString, QString> &known)
+{
+    const QList<Rows> rows = compactRows(model, fields, false);
+    QJsonArray files;
+    QList<QByteArray> sent;
+    for (const Rows &r : rows) {
+        files.append(QJsonArray{r.snapshot->path, r.stamp});
+        const auto it = known.constFind(r.snapshot->path);
+        if (it == known.constEnd() || *it != r.stamp)
+            sent.append(r.json);
+    }
+    const QByteArray prefix = Dispatcher::successPrefix.toByteArray() + "{\"fields\":"
+        + CompactTaskRows::fieldsJson(fields) + ",\"files\":" + QJsonDocument(files).toJson(QJsonDocument::Compact)
+        + ",\"rows\":";
+    const QByteArray suffix = '}' + Dispatcher::successSuffix.toByteArray();
+    return TaskViews::rowPieces(sent, prefix, suffix);
 }
 
 QList<TaskRowsCache::Rows> TaskRowsCache::currentRows(const std::shared_ptr<const GtdModel> &model)

@@ -29,6 +29,15 @@ public:
     // for are kept per file, as the full rows are.
     QList<QByteArray> compactPieces(const std::shared_ptr<const GtdModel> &model,
                                     const QList<CompactTaskRows::Column> &fields, bool projects = false);
+    // The task list in the compact form for a client that keeps the rows of
+    // an earlier reply: `files` names every file of the list in order with
+    // the stamp of its rows ([[path, stamp], ...]), and `rows` holds only
+    // the rows of the files whose stamp differs from the one in `known`
+    // (path -> stamp). A stamp is a hash of the file's row bytes: the same
+    // stamp, the same rows.
+    QList<QByteArray> compactFilePieces(const std::shared_ptr<const GtdModel> &model,
+                                        const QList<CompactTaskRows::Column> &fields,
+                                        const QHash<QString, QString> &known);
     QList<QByteArray> projectsPieces(const std::shared_ptr<const GtdModel> &model, QByteArrayView prefix,
                                      QByteArrayView suffix);
 
@@ -39,7 +48,11 @@ private:
         TaskViews::RowsKey key;
         QByteArray json;
         QList<qsizetype> starts; // where each entry's row begins in json
+        QString stamp;           // of json, for compact rows
     };
+    // The compact rows of every file of the model, kept ones reused.
+    QList<Rows> compactRows(const std::shared_ptr<const GtdModel> &model,
+                            const QList<CompactTaskRows::Column> &fields, bool projects);
     QList<Rows> fileRows(const GtdModel &model);
     // The kept rows of each file of the model, empty where they are not current.
     QList<Rows> currentRows(const std::shared_ptr<const GtdModel> &model);

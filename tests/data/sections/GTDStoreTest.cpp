@@ -6,6 +6,7 @@
 #include "data/sections/HalvornDB.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
+#include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,74 @@ TEST_F(GTDStoreTest, SectionsFromTheIndexAndTheSameFromTheOrgFiles)
     EXPECT_EQ(counts, fromIndex.metrics);
     ASSERT_FALSE(store.doneTasks().isEmpty());
     EXPECT_EQ(store.doneTasks().first().project, QStringLiteral("Garden"));
+}
+
+// While halvornd answers, the panel's sections are made from the task list
+// every screen shares, not from the index: with no index to read they are
+// still halvornd's entries (with its ids), the same entries in the same order
+// as the index's queries give: the limits of 15 and 20, dates, titles and
+// CLOSED stamps deciding the order.
+TEST_F(GTDStoreTest, SectionsComeFromTheSharedTaskListAsTheIndexGivesThem)
+{
+    QByteArray many;
+    for (int i = 0; i < 20; ++i) {
+        // A different day for each i (ties have no order in the index).
+        const QByteArray day = QByteArray::number(1 + (i * 7) % 23).rightJustified(2, '0');
+        many += "* NEXT Next " + QByteArray::number(i) + "\n  " + (i % 3 ? "SCHEDULED" : "DEADLINE")
+            + ": <2020-05-" + day + ">\n";
+        many += "* WAITING Waiting " + QByteArray::number(i) + "\n  SCHEDULED: <2021-01-" + day + ">\n";
+        many += "* DONE Done " + QByteArray::number(i) + "\n  CLOSED: [2024-02-" + day + " Mon 10:00]\n";
+        many += "* PROJECT Project " + QByteArray(1, char('a' + (i * 11) % 20)) + "\n";
+    }
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Garden.org"), garden));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Many.org"), many));
+    auto daemon = startDaemon();
+    HalvornDB index(indexPath());
+    HalvornDB missing(home.filePath(QStringLiteral("no-index.db")));
+    GTDStore store(&missing);
+    ASSERT_TRUE(StoreWait::settled(store));
+
+    const auto ids = [](const QList<GTDTask> &tasks) {
+        QStringList list;
+        for (const GTDTask &task : tasks)
+            list << task.taskId + QLatin1Char(' ') + task.title;
+        return list;
+    };
+    const struct
+    {
+        const char *section;
+        QList<GTDTask> shown;
+        QList<GTDTask> indexed;
+    } cases[] = {
+        {"overdue", store.overdueTasks(), index.getOverdueTasks()},
+        {"inbox", store.inboxTasks(), index.getInboxTasks()},
+        {"next", store.nextTasks(), index.getTasksByState(TaskState::next, 15)},
+        {"waiting", store.waitingTasks(), index.getTasksByState(TaskState::waiting, 15)},
+        {"someday", store.somedayTasks(), index.getTasksByState(TaskState::someday, 15)},
+        {"projects", store.projectTasks(), index.getProjectTasks()},
+        {"done", store.doneTasks(), index.getDoneTasks()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.section);
+        EXPECT_FALSE(c.shown.isEmpty());
+        EXPECT_EQ(ids(c.shown), ids(c.indexed));
+        for (qsizetype i = 0; i < std::min(c.shown.size(), c.indexed.size()); ++i) {
+            EXPECT_FALSE(c.shown.at(i).taskId.isEmpty());
+            EXPECT_EQ(c.shown.at(i).deadline, c.indexed.at(i).deadline);
+            EXPECT_EQ(c.shown.at(i).scheduled, c.indexed.at(i).scheduled);
+            EXPECT_EQ(c.shown.at(i).project, c.indexed.at(i).project);
+            EXPECT_EQ(c.shown.at(i).updatedAt, c.indexed.at(i).updatedAt);
+        }
+    }
+    EXPECT_EQ(store.nextTasks().size(), 15);
+    EXPECT_EQ(store.doneTasks().size(), 20);
+    const auto counts = index.getMetrics();
+    ASSERT_TRUE(counts);
+    GTDMetrics shown = store.metrics();
+    shown.updatedAt = counts->updatedAt;
+    shown.reminders = counts->reminders;
+    EXPECT_EQ(shown, *counts);
 }
 
 TEST_F(GTDStoreTest, CaptureGoesToHalvorndsConfiguredRoot)

@@ -1,0 +1,83 @@
+#include "tasks/TaskListWarmer.h"
+
+#include "data/GTDChangeInfo.h"
+#include "data/GTDOps.h"
+#include "data/HalvornClient.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "tasks/TaskListWorker.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+
+// How long after the last change of a burst the lists are worked out again.
+constexpr int burstEndMs = 2000;
+
+} // namespace
+
+TaskListWarmer::TaskListWarmer(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &TaskListWarmer::warm);
+}
+
+void TaskListWarmer::start(int firstDelayMs)
+{
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        // Observers may run on the posting thread; the timer lives here.
+        QMetaObject::invokeMethod(this, [this] { m_timer.start(burstEndMs); }, Qt::AutoConnection);
+    });
+    m_timer.start(firstDelayMs);
+}
+
+std::optional<QSet<QString>> TaskListWarmer::enabledReminderLists()
+{
+    const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
+    if (!data || !data->isObject())
+        return std::nullopt;
+    const QJsonValue integrations = data->toObject().value(QStringLiteral("integrations"));
+    const QJsonValue reminders = integrations.toObject().value(QStringLiteral("reminders"));
+    const QJsonValue lists = reminders.toObject().value(QStringLiteral("enabled_lists"));
+    if (!integrations.isObject() || !reminders.isObject() || !lists.isArray())
+        return std::nullopt;
+    QSet<QString> names;
+    for (const QJsonValue &name : lists.toArray()) {
+        if (!name.isString())
+            return std::nullopt;
+        names.insert(name.toString());
+    }
+    return names;
+}
+
+void TaskListWarmer::warm()
+{
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    m_running = true;
+    QPointer<TaskListWarmer> self(this);
+    runInBackground([self] {
+        const QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
+        const QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
+        TaskFilterState filter;
+        filter.enabledReminderLists = enabledReminderLists().value_or(QSet<QString>());
+        if (!tasks.isEmpty())
+            TaskListWorker::workOut(tasks, projects, filter, QDateTime::currentDateTime());
+        runOnMain(self, [self] {
+            if (!self)
+                return;
+            self->m_running = false;
+            ++self->m_warmed;
+            if (std::exchange(self->m_again, false))
+                self->warm();
+        });
+    });
+}
+
+#include "moc_TaskListWarmer.cpp"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+// Keeps the lists a newly opened Tasks page shows worked out ahead of the
+// click: once a while after start-up, and again after each burst of changes
+// (gtdDataDidChange), it loads the shared task list and the projects and
+// works out the page's first lists (its filters as a new page has them) in
+// the background, where the page finds them (TaskListWorker::workOut).
+// Main thread only.
+class TaskListWarmer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TaskListWarmer(QObject *parent = nullptr);
+
+    // The first warming after `firstDelayMs`; then after each burst.
+    void start(int firstDelayMs);
+    // Warmings finished (tests).
+    quint64 warmed() const { return m_warmed; }
+
+    // The reminder lists whose mirrored tasks the Tasks page shows, from
+    // halvornd's configuration; nothing when it does not name them. Any
+    // thread.
+    static std::optional<QSet<QString>> enabledReminderLists();
+
+private:
+    void warm();
+
+    QTimer m_timer;
+    bool m_running = false;
+    bool m_again = false;
+    quint64 m_warmed = 0;
+};

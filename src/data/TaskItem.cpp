@@ -31,6 +31,7 @@ TaskItem TaskItem::fromJson(const QJsonObject &o)
     if (t.projectId.isEmpty() && hasProperties)
         t.projectId = R::text(properties, QStringLiteral("PROJECT"));
     t.isFocus = R::text(properties, QStringLiteral("FOCUS")).toLower() == QLatin1String("t");
+    t.isDone = R::boolean(o, QStringLiteral("is_done"), t.state == QLatin1String("DONE") || t.state == QLatin1String("CANCELLED"));
     t.scheduled = ReplyDates::internet(o, QStringLiteral("scheduled"));
     t.deadline = ReplyDates::internet(o, QStringLiteral("deadline"));
     t.createdAt = ReplyDates::internet(o, QStringLiteral("created_at"));

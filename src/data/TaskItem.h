@@ -33,6 +33,9 @@ struct TaskItem {
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> closedAt;
     bool isFocus = false;
+    // The keyword is one of the done kind: DONE, CANCELLED or a done keyword
+    // the user's files configure (halvornd's is_done).
+    bool isDone = false;
     QStringList tags;
 
     static TaskItem fromJson(const QJsonObject &row);

@@ -15,7 +15,7 @@ namespace {
 // The TaskItem member each field of the compact form fills.
 enum class TaskColumn { Id, Title, Description, Links, State, File, Line, Project, ProjectId, Area, AreaId,
                         Tags, FocusProperty, LinksProperty, ProjectProperty, Scheduled, Deadline, CreatedAt,
-                        UpdatedAt, Closed,
+                        UpdatedAt, Closed, IsDone,
                         Unknown };
 
 constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
@@ -25,6 +25,7 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"area", TaskColumn::Area}, {"area_id", TaskColumn::AreaId}, {"tags", TaskColumn::Tags},
     {"scheduled", TaskColumn::Scheduled}, {"deadline", TaskColumn::Deadline}, {"created_at", TaskColumn::CreatedAt},
     {"updated_at", TaskColumn::UpdatedAt}, {"closed", TaskColumn::Closed},
+    {"is_done", TaskColumn::IsDone},
     // What TaskItem::fromJson reads of the properties: focus from FOCUS, and
     // LINKS and PROJECT where the members of those names are empty.
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
@@ -113,6 +114,9 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
         return;
     case TaskColumn::Closed:
         t.closedAt = CompactReply::date(value);
+        return;
+    case TaskColumn::IsDone:
+        t.isDone = value.is_bool() && bool(value.get_bool());
         return;
     case TaskColumn::Unknown:
         return;

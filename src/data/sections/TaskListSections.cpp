@@ -13,9 +13,11 @@ bool isMirroredReminder(const TaskItem &task)
     return task.file.contains(QLatin1String("/Reminders/"));
 }
 
+// Open as the index counts it: a keyword not of the done kind, which takes in
+// the done keywords the user's files configure.
 bool isOpen(const TaskItem &task)
 {
-    return task.state != QLatin1String("DONE") && task.state != QLatin1String("CANCELLED");
+    return !task.isDone && task.state != QLatin1String("DONE") && task.state != QLatin1String("CANCELLED");
 }
 
 std::optional<QString> optionalText(const QString &text)
@@ -76,7 +78,7 @@ OrgSectionScanner::Sections TaskListSections::of(const QList<TaskItem> &tasks, c
         if (isMirroredReminder(task))
             continue;
         if (!isOpen(task)) {
-            if (task.state == QLatin1String("DONE") && !task.file.endsWith(QLatin1String("/Archive.org")))
+            if (task.state != QLatin1String("CANCELLED") && !task.file.endsWith(QLatin1String("/Archive.org")))
                 done.append(&task);
             continue;
         }

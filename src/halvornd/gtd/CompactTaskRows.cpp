@@ -26,6 +26,7 @@ constexpr FieldName compactFieldNames[] = {
     {"description", Field::Description}, {"body", Field::Body}, {"outcome", Field::Outcome},
     {"waiting_for", Field::WaitingFor}, {"links", Field::Links}, {"effort", Field::Effort},
     {"tags", Field::Tags}, {"all_tags", Field::AllTags}, {"focus", Field::Focus}, {"is_focus", Field::IsFocus},
+    {"is_done", Field::IsDone},
     {"project_id", Field::ProjectId}, {"project", Field::Project}, {"project_name", Field::ProjectName},
     {"area_id", Field::AreaId}, {"area", Field::Area}, {"area_name", Field::AreaName},
     {"parent_id", Field::ParentId}, {"scheduled", Field::Scheduled}, {"deadline", Field::Deadline},
@@ -213,6 +214,8 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
         return JsonText::stringArray(out, e.allTags);
     case Field::Focus:
         return JsonText::string(out, e.isFocus ? QStringLiteral("t") : QString());
+    case Field::IsDone:
+        return JsonText::boolean(out, e.isDone);
     case Field::IsFocus:
         return JsonText::boolean(out, e.isFocus);
     case Field::ProjectId:

@@ -26,7 +26,7 @@ class CompactTaskRows
 public:
     enum class Field {
         TaskId, Id, Title, State, Priority, Level, File, Line, Description, Body, Outcome, WaitingFor,
-        Links, Effort, Tags, AllTags, Focus, IsFocus, ProjectId, Project, ProjectName, AreaId, Area,
+        Links, Effort, Tags, AllTags, Focus, IsFocus, IsDone, ProjectId, Project, ProjectName, AreaId, Area,
         AreaName, ParentId, Scheduled, Deadline, ScheduledDate, DeadlineDate, ScheduledHasTime,
         DeadlineHasTime, CreatedAt, CompletedAt, Closed, UpdatedAt, Recurring, Workspace, Reminder, Property,
         Properties, TaskCount, NextCount, WaitingCount, Health

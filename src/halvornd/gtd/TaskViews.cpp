@@ -75,6 +75,7 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     o.insert(QStringLiteral("all_tags"), toArray(e.allTags));
     o.insert(QStringLiteral("focus"), e.isFocus ? QStringLiteral("t") : QString());
     o.insert(QStringLiteral("is_focus"), e.isFocus);
+    o.insert(QStringLiteral("is_done"), e.isDone);
     QString projectId, projectName;
     if (r.project.isValid()) {
         projectId = m_model.resolved(r.project).taskId;

@@ -96,6 +96,7 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
             JsonText::null(out);
     }
     text("id", r.taskId);
+    flag("is_done", e.isDone);
     flag("is_focus", e.isFocus);
     count("level", e.level);
     count("line", e.line);

@@ -157,6 +157,11 @@ TEST_F(GTDStoreTest, SectionsComeFromTheSharedTaskListAsTheIndexGivesThem)
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Garden.org"), garden));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Many.org"), many));
+    // A done keyword of the file's own: done as the index counts it, so in
+    // the done section and in no open one (its deadline has passed).
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/Taxes.org"),
+                               "#+TODO: TODO NEXT | FINISHED\n* FINISHED Filed the taxes\n"
+                               "  CLOSED: [2024-02-28 Wed 10:00] DEADLINE: <2020-04-01 Wed>\n"));
     auto daemon = startDaemon();
     HalvornDB index(indexPath());
     HalvornDB missing(home.filePath(QStringLiteral("no-index.db")));
@@ -197,6 +202,11 @@ TEST_F(GTDStoreTest, SectionsComeFromTheSharedTaskListAsTheIndexGivesThem)
     }
     EXPECT_EQ(store.nextTasks().size(), 15);
     EXPECT_EQ(store.doneTasks().size(), 20);
+    const auto titled = [](const QList<GTDTask> &tasks, const QString &title) {
+        return std::any_of(tasks.begin(), tasks.end(), [&](const GTDTask &t) { return t.title == title; });
+    };
+    EXPECT_TRUE(titled(store.doneTasks(), QStringLiteral("Filed the taxes")));
+    EXPECT_FALSE(titled(store.overdueTasks(), QStringLiteral("Filed the taxes")));
     const auto counts = index.getMetrics();
     ASSERT_TRUE(counts);
     GTDMetrics shown = store.metrics();

@@ -88,6 +88,10 @@ InboxListView::InboxListView(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(4); // 8 points between rows
     m_list->setUniformItemSizes(false);
+    // The rows are as wide as the viewport: laid out again whenever it
+    // changes width (a vertical scroll bar appearing narrows it), so a row
+    // sized before never reaches under a horizontal scroll bar.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);

@@ -20,6 +20,7 @@
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "home/WelcomeView.h"
+#include "kit/DraggableTabButton.h"
 #include "kit/ThemeManager.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "kit/sections/TaskClarifySheet.h"
@@ -52,6 +53,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -60,6 +62,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -733,6 +736,92 @@ QStringList squashed(QWidget *root)
     return found;
 }
 
+// Whether a scroll area between `widget` and the window can bring it into
+// view sideways: one that shows a horizontal scroll bar.
+bool scrollsSideways(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (area && area->horizontalScrollBar()->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// The controls and texts inside `root` that a user sees only in part: cut
+// at the right or left edge by the window or by a parent narrower than they
+// are, with no sideways scroll bar to reach the rest. This looks at the
+// window as drawn, not at one scroll area's viewport: a page laid out wider
+// than its window is cut at the window's edge.
+QStringList cutAtTheEdge(QWidget *root)
+{
+    QStringList found;
+    QWidget *window = root->window();
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 0
+            || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                 || qobject_cast<QComboBox *>(w))
+            || qobject_cast<QLineEdit *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget())
+            || scrollsSideways(w))
+            continue;
+        const int left = w->mapTo(window, QPoint(0, 0)).x();
+        int shownLeft = left;
+        int shownRight = left + w->width();
+        for (QWidget *a = w->parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget()) {
+            const int aLeft = a->mapTo(window, QPoint(0, 0)).x();
+            shownLeft = std::max(shownLeft, aLeft);
+            shownRight = std::min(shownRight, aLeft + a->width());
+        }
+        if (shownLeft > left || shownRight < left + w->width()) {
+            const auto *label = qobject_cast<QLabel *>(w);
+            const auto *button = qobject_cast<QAbstractButton *>(w);
+            found.append(w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + QStringLiteral(" '")
+                         + (label ? label->text().left(30) : button ? button->text().left(30) : QString())
+                         + QStringLiteral("' shows %1 of %2 px").arg(std::max(0, shownRight - shownLeft)).arg(w->width()));
+        }
+    }
+    return found;
+}
+
+// The buttons and boxes inside `root` that show their text elided or cut:
+// a tool button (a tab, a chip) narrower than its text needs, a combo box
+// whose field is narrower than its current entry.
+QStringList shortened(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *tab = qobject_cast<DraggableTabButton *>(w)) {
+            // A tab draws its title elided, whole in its tooltip, when it is
+            // too narrow: what was drawn last tells.
+            if (!tab->toolTip().isEmpty())
+                found.append(QStringLiteral("tab '%1' elided at %2 px").arg(tab->text()).arg(tab->width()));
+        } else if (auto *button = qobject_cast<QToolButton *>(w)) {
+            if (!button->text().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly
+                && button->width() < button->sizeHint().width())
+                found.append(QStringLiteral("button '%1' %2 of %3 px")
+                                 .arg(button->text())
+                                 .arg(button->width())
+                                 .arg(button->sizeHint().width()));
+        } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = box->isEditable();
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            const int needed = box->fontMetrics().horizontalAdvance(box->currentText())
+                               + (box->itemIcon(box->currentIndex()).isNull() ? 0 : box->iconSize().width() + 4);
+            if (field.width() < needed)
+                found.append(QStringLiteral("box %1 '%2' %3 of %4 px")
+                                 .arg(box->objectName(), box->currentText())
+                                 .arg(field.width())
+                                 .arg(needed));
+        }
+    }
+    return found;
+}
+
 // The projects page with its groups open, the project of `taskId` chosen
 // and its tasks loaded.
 ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
@@ -795,6 +884,11 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
         }
         const QStringList cut = squashed(detail);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        const QStringList atTheEdge = cutAtTheEdge(view->currentPage());
+        EXPECT_TRUE(atTheEdge.isEmpty()) << atTheEdge.join(QStringLiteral(", ")).toStdString();
+        view->currentPage()->grab(); // drawn as a user sees it
+        const QStringList elided = shortened(view->currentPage());
+        EXPECT_TRUE(elided.isEmpty()) << elided.join(QStringLiteral(", ")).toStdString();
         auto *title = detail->findChild<QLabel *>(QStringLiteral("projectTitle"));
         ASSERT_NE(title, nullptr);
         EXPECT_TRUE(title->toolTip().startsWith(title->text())) << title->toolTip().toStdString();
@@ -806,6 +900,14 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
         detail->selectTab(ProjectTab::timeline);
         QCoreApplication::processEvents();
         EXPECT_FALSE(detail->verticalScrollBar()->isVisible());
+        // Each tab, once chosen, is whole at the window's edge too.
+        for (ProjectTab tab : ProjectTabs::allCases()) {
+            SCOPED_TRACE(ProjectTabs::rawValue(tab).toStdString());
+            detail->selectTab(tab);
+            letLoad(detail);
+            const QStringList cutInTab = cutAtTheEdge(view->currentPage());
+            EXPECT_TRUE(cutInTab.isEmpty()) << cutInTab.join(QStringLiteral(", ")).toStdString();
+        }
         detail->selectTab(ProjectTab::kanban);
     }
     }

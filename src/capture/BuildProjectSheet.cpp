@@ -83,10 +83,13 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_areaMenu = new QComboBox(m_content);
     m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
     m_areaMenu->setAccessibleName(L::Capture::areaOfFocus());
-    m_areaMenu->setMaximumWidth(250);
+    // The box spans the form like the fields above it: the areas arrive
+    // after the sheet is shown, and a box sized to the entry it first held
+    // cut the chosen area's name.
+    m_areaMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_areaMenu, &QComboBox::activated, this,
             [this](int index) { m_areaId = m_areaMenu->itemData(index).toString(); });
-    areaSection->addWidget(m_areaMenu, 0, Qt::AlignLeft);
+    areaSection->addWidget(m_areaMenu);
     content->addWidget(CaptureStyle::divider(m_content));
 
     auto *actions = new QVBoxLayout;

@@ -53,6 +53,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -932,5 +933,59 @@ TEST_F(PageFit, TheInboxAndTheProjectListHaveNoSidewaysScrollBar)
         QCoreApplication::processEvents();
         for (QAbstractScrollArea *area : sidewaysScrolled(view->currentPage()))
             ADD_FAILURE() << area->metaObject()->className() << " " << area->objectName().toStdString();
+    }
+}
+
+// The build-project sheet and the task editor at their default sizes, in
+// English and Danish: the area box shows its chosen area whole once the
+// areas have loaded, and the editor's repeat summary is not cut (its
+// "sched" is the short name the summary is made of, not a cut word).
+TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
+{
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("da")) {
+            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+            ASSERT_TRUE(danish);
+            LanguageManager::setActiveTable(*danish);
+            delegate->closeAllWindows();
+            QCoreApplication::processEvents();
+        }
+        MainView *view = openMain();
+        ASSERT_NE(view, nullptr);
+        TarselWindow *window = delegate->mainWindow();
+        window->resize(WindowSpec::main().contentSize);
+
+        QPointer<BuildProjectSheet> build = new BuildProjectSheet(
+            QStringLiteral("task-passport"), QStringLiteral("Renew passport"), QStringLiteral("personal"), {}, window);
+        build->setAttribute(Qt::WA_DeleteOnClose);
+        build->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(build));
+        auto *areas = build->findChild<QComboBox *>(QStringLiteral("areaMenu"));
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->count() > 2; }, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(areas->currentText().contains(QLatin1String("Personal")));
+        QStringList cut = shortened(build) + squashed(build) + cutAtTheEdge(build);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        takeInBothThemes(build, QStringLiteral("fit-build-project-") + QLatin1String(language));
+        build->close();
+
+        QPointer<UniversalTaskEditSheet> editor = UniversalTaskEditSheet::openFor(QStringLiteral("task-copy"), window);
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor && editor->task().has_value(); }, 10000));
+        auto *repeat = editor->findChild<QCheckBox *>(QStringLiteral("repeatEnabled"));
+        ASSERT_NE(repeat, nullptr);
+        repeat->click();
+        QCoreApplication::processEvents();
+        auto *summary = editor->findChild<QLabel *>(QStringLiteral("repeatSummary"));
+        ASSERT_NE(summary, nullptr);
+        ASSERT_TRUE(summary->isVisible());
+        cut = squashed(editor) + cutAtTheEdge(editor);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        takeInBothThemes(editor, QStringLiteral("fit-task-editor-repeat-") + QLatin1String(language));
+        editor->close();
+        QCoreApplication::processEvents();
     }
 }

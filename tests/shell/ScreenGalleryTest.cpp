@@ -33,6 +33,9 @@
 #include "projects/ProjectTabButton.h"
 #include "projects/ProjectsView.h"
 #include "projects/ProjectsViewModel.h"
+#include "review/GTDListType.h"
+#include "review/ListTypeRowDelegate.h"
+#include "review/ListsSidebarModel.h"
 #include "review/ListsView.h"
 #include "settings/AreaDetailPane.h"
 #include "settings/ProfileEditorSheet.h"
@@ -58,8 +61,11 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QStyleOptionViewItem>
 #include <QLocale>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -987,5 +993,100 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
         takeInBothThemes(editor, QStringLiteral("fit-task-editor-repeat-") + QLatin1String(language));
         editor->close();
         QCoreApplication::processEvents();
+    }
+}
+
+// The Inbox page with lists long enough to scroll (10, 18 and 21 entries),
+// in both themes and on a second visit: its rows stay inside the list's
+// width, with no horizontal scroll bar, as they were before the vertical
+// scroll bar appeared and narrowed the list.
+TEST_F(PageFit, ALongInboxHasNoSidewaysScrollBarOnAnyVisit)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    int made = 4; // the tree's own inbox entries
+    for (int entries : {10, 18, 21}) {
+        SCOPED_TRACE(entries);
+        for (; made < entries; ++made) {
+            const QJsonObject reply = halvornd->query(
+                {{QStringLiteral("module"), QStringLiteral("gtd")},
+                 {QStringLiteral("cmd"), QStringLiteral("create")},
+                 {QStringLiteral("params"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Inbox entry %1").arg(made)},
+                                                        {QStringLiteral("state"), QStringLiteral("TODO")}}}});
+            ASSERT_TRUE(reply.value(QStringLiteral("success")).toBool());
+        }
+        for (const char *theme : kThemes) {
+            SCOPED_TRACE(theme);
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
+            for (int visit = 1; visit <= 2; ++visit) {
+                SCOPED_TRACE(visit);
+                view->select(NavigationItem::Home);
+                QCoreApplication::processEvents();
+                view->select(NavigationItem::Inbox);
+                auto *list = view->currentPage()->findChild<QListView *>(QStringLiteral("inboxList"));
+                ASSERT_NE(list, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([list, entries] { return list->isVisible() && list->model()->rowCount() == entries; }, 10000));
+                EXPECT_TRUE(QTest::qWaitFor([list] { return list->verticalScrollBar()->isVisible(); }, 5000));
+                // Laid out for the narrower list within a moment, as the
+                // user would see it; a row left at the old width keeps the
+                // horizontal scroll bar for good.
+                auto rowsFit = [list, entries] {
+                    for (int row = 0; row < entries; ++row) {
+                        if (list->visualRect(list->model()->index(row, 0)).right() > list->viewport()->width())
+                            return false;
+                    }
+                    return !list->horizontalScrollBar()->isVisible();
+                };
+                EXPECT_TRUE(QTest::qWaitFor(rowsFit, 3000))
+                    << "row width " << list->visualRect(list->model()->index(0, 0)).width() << ", list "
+                    << list->viewport()->width();
+            }
+        }
+    }
+}
+
+// The Lists page at the default size, in English and Danish: every list's
+// subtitle shows whole (on a second line where one is too short).
+TEST_F(PageFit, TheListsSubtitlesShowWhole)
+{
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("da")) {
+            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+            ASSERT_TRUE(danish);
+            LanguageManager::setActiveTable(*danish);
+            delegate->closeAllWindows();
+            QCoreApplication::processEvents();
+        }
+        MainView *view = openMain();
+        ASSERT_NE(view, nullptr);
+        delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+        view->select(NavigationItem::Lists);
+        auto *lists = pageAs<ListsView>(view);
+        ASSERT_NE(lists, nullptr);
+        letLoad(lists);
+        auto *sidebar = lists->findChild<QListView *>(QStringLiteral("listsSidebarList"));
+        ASSERT_NE(sidebar, nullptr);
+        auto *rows = qobject_cast<ListTypeRowDelegate *>(sidebar->itemDelegate());
+        ASSERT_NE(rows, nullptr);
+        auto *model = qobject_cast<ListsSidebarModel *>(sidebar->model());
+        ASSERT_NE(model, nullptr);
+        int checked = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const std::optional<GTDListType> type = model->listAt(row);
+            if (!type)
+                continue;
+            QStyleOptionViewItem option;
+            option.rect = sidebar->visualRect(model->index(row, 0));
+            option.widget = sidebar;
+            const QStringList lines = rows->subtitleLines(option, model->index(row, 0));
+            EXPECT_EQ(lines.join(u' '), GTDLists::subtitle(*type)) << GTDLists::title(*type).toStdString();
+            // The row is tall enough for the lines it shows.
+            EXPECT_GE(option.rect.height(), rows->sizeHint(option, model->index(row, 0)).height());
+            ++checked;
+        }
+        EXPECT_EQ(checked, 8);
+        takeInBothThemes(delegate->mainWindow(), QStringLiteral("fit-lists-") + QLatin1String(language));
     }
 }

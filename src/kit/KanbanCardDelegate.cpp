@@ -263,7 +263,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
     if (card->scheduled) {
         x = glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
-                      DateText::locale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat))
+                      DateText::shortDate(card->scheduled->toLocalTime().date()))
             + 6;
     }
     if (!card->waitingFor.isEmpty())

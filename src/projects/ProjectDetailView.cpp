@@ -214,7 +214,7 @@ QWidget *ProjectDetailView::buildHeader()
         m_deadline->setObjectName(QStringLiteral("projectDeadline"));
         m_deadline->setFont(TextStyle::scaled(12));
         m_deadline->setText(QStringLiteral("\U0001F4C5 ")
-                            + DateText::locale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
+                            + DateText::shortDate(m_project.deadline->toLocalTime().date()));
         meta->addWidget(m_deadline);
     }
     meta->addStretch(1);

@@ -176,7 +176,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     QList<Badge> badges;
     if (project.deadline) {
         const bool overdue = *project.deadline < now && (project.nextCount > 0 || project.waitingCount > 0);
-        badges.append({DateText::locale().toString(project.deadline->toLocalTime().date(), QLocale::ShortFormat),
+        badges.append({DateText::shortDate(project.deadline->toLocalTime().date()),
                        overdue ? QStringLiteral("exclamationmark.triangle.fill") : QString(),
                        overdue ? NamedColor::red() : theme.textSecondary()});
     }

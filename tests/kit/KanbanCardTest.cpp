@@ -1,3 +1,4 @@
+#include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
@@ -122,6 +123,12 @@ TEST(KanbanCardTest, EveryTextOfACardReadsOnItInBothThemes)
             delegate.paint(&painter, option, model.index(0));
             painter.end();
             ASSERT_GE(recorder.texts().size(), 3);
+            // Dates in the pages' one short form.
+            QStringList texts;
+            for (const TextInkRecorder::Text &text : recorder.texts())
+                texts.append(text.text);
+            if (shown.scheduled)
+                EXPECT_TRUE(texts.contains(DateText::shortDate(shown.scheduled->date()))) << texts.join(u'|').toStdString();
             for (const TextInkRecorder::Text &text : recorder.texts())
                 EXPECT_GE(Contrast::ratio(text.ink, theme.backgroundSecondary()), Contrast::bodyText)
                     << text.text.toStdString() << " in " << text.ink.name().toStdString();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,11 @@ TEST_P(ApplicationTheme, TabRingsEveryFocusableControlVisibly)
                                 QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.top() - 2)})
             strongest = std::max(strongest, Contrast::ratio(image.pixelColor(p), background));
         EXPECT_GE(strongest, 3.0);
+        if (control == sheetStyled) {
+            QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+            image.save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/kit-focus-ring-") + QLatin1String(GetParam())
+                       + QStringLiteral(".png"));
+        }
     }
     QTest::mouseClick(push, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), push);

@@ -407,6 +407,14 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
         cut = squashed(editor) + cutAtTheEdge(editor);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
         takeInBothThemes(editor, QStringLiteral("fit-task-editor-repeat-") + QLatin1String(language));
+        // The keys in the form, as after a click on a task: Tab rings the
+        // title.
+        if (QWidget *form = editor->findChild<QWidget *>(QStringLiteral("editorForm"))) {
+            form->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(form, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), editor->findChild<QLineEdit *>(QStringLiteral("editorTitle")));
+            takeInBothThemes(editor, QStringLiteral("fit-task-editor-tab-") + QLatin1String(language));
+        }
         editor->close();
         QCoreApplication::processEvents();
     }

@@ -1,5 +1,7 @@
 #include "capture/BuildProjectSheet.h"
 
+#include "kit/ReadableLabel.h"
+
 #include "base/L.h"
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
@@ -159,12 +161,10 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     stack->addWidget(CaptureStyle::divider(this));
 
     QHBoxLayout *footer = Sheet::addFooterRow(stack);
-    m_footerHint = new QLabel(this);
+    // Readable on the theme the sheet shows in, and again after a change.
+    m_footerHint = new ReadableLabel(L::Capture::addNextActionHint(), theme.statusDueSoon(), this);
     m_footerHint->setObjectName(QStringLiteral("footerHint"));
     m_footerHint->setFont(TextStyle::caption());
-    m_footerHint->setText(L::Capture::addNextActionHint());
-    m_footerHint->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     footer->addWidget(m_footerHint);
     m_error = CaptureStyle::errorLine(QStringLiteral("buildError"), this);
     footer->addWidget(m_error, 1);

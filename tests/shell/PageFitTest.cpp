@@ -21,6 +21,7 @@
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "home/WelcomeView.h"
+#include "kit/Contrast.h"
 #include "kit/DraggableTabButton.h"
 #include "kit/ThemeManager.h"
 #include "kit/WaitingDelegateSheet.h"
@@ -107,6 +108,10 @@ const bool onTheWindowManagersDisplay = [] {
 } // namespace
 
 using namespace GalleryFixture;
+
+namespace {
+QStringList faintLabels(QWidget *root);
+} // namespace
 
 // Pages that showed horizontal scroll bars or cut controls at the main
 // window's default size, looked at there over the same tree.
@@ -390,6 +395,13 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
         ASSERT_TRUE(areas->currentText().contains(QLatin1String("Personal")));
         QStringList cut = shortened(build) + squashed(build) + cutAtTheEdge(build);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        for (const char *theme : kThemes) {
+            SCOPED_TRACE(theme);
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
+            QCoreApplication::processEvents();
+            const QStringList faint = faintLabels(build);
+            EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+        }
         takeInBothThemes(build, QStringLiteral("fit-build-project-") + QLatin1String(language));
         build->close();
 
@@ -404,6 +416,13 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
         auto *summary = editor->findChild<QLabel *>(QStringLiteral("repeatSummary"));
         ASSERT_NE(summary, nullptr);
         ASSERT_TRUE(summary->isVisible());
+        for (const char *theme : kThemes) {
+            SCOPED_TRACE(theme);
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
+            QCoreApplication::processEvents();
+            const QStringList faint = faintLabels(editor);
+            EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+        }
         cut = squashed(editor) + cutAtTheEdge(editor);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
         takeInBothThemes(editor, QStringLiteral("fit-task-editor-repeat-") + QLatin1String(language));
@@ -512,5 +531,67 @@ TEST_F(PageFit, TheListsSubtitlesShowWhole)
         }
         EXPECT_EQ(checked, 8);
         takeInBothThemes(delegate->mainWindow(), QStringLiteral("fit-lists-") + QLatin1String(language));
+    }
+}
+
+namespace {
+
+// The colour under `widget`: the nearest widget at or above it that fills
+// its own background, else its window's.
+QColor surfaceUnder(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+            area && area->viewport() == w && w->autoFillBackground())
+            return w->palette().color(w->backgroundRole());
+    }
+    return {};
+}
+
+// The labels inside `root` whose text does not reach body-text contrast on
+// the surface under them (3:1 for large or bold text).
+QStringList faintLabels(QWidget *root)
+{
+    QStringList found;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->pixmap().isNull()
+            || !label->isEnabled())
+            continue;
+        const QColor ink = label->palette().color(label->foregroundRole());
+        const QColor surface = surfaceUnder(label);
+        const QFont font = label->font();
+        const bool large = font.pointSizeF() >= 18 || (font.pointSizeF() >= 14 && font.bold());
+        const double ratio = Contrast::ratio(ink, surface);
+        if (ratio < (large ? Contrast::largeText : Contrast::bodyText))
+            found.append(QStringLiteral("%1 '%2' %3 on %4 (%5:1)")
+                             .arg(label->objectName(), label->text().left(30), ink.name(QColor::HexArgb), surface.name())
+                             .arg(ratio, 0, 'f', 1));
+    }
+    return found;
+}
+
+} // namespace
+
+// Every label on every page of the main window reads on the page at the
+// default size, in both themes.
+TEST_F(PageFit, EveryLabelOnThePagesReadsInBothThemes)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+    for (NavigationItem item : pages()) {
+        SCOPED_TRACE(Navigation::id(item).toStdString());
+        view->select(item);
+        ASSERT_NE(view->currentPage(), nullptr);
+        letLoad(view->currentPage());
+        for (const char *theme : kThemes) {
+            SCOPED_TRACE(theme);
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
+            QCoreApplication::processEvents();
+            const QStringList faint = faintLabels(view->currentPage());
+            EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+        }
     }
 }

@@ -85,7 +85,8 @@
 // on the X display that the openbox window manager runs for the test run
 // (the "wm" fixture), with real window frames, in both themes and in
 // English and Danish: no control cut at the window's edge, no text drawn
-// elided where the page has room, no stray horizontal scroll bar.
+// elided where the page has room, no stray horizontal scroll bar, and
+// every label reading on the surface under it.
 
 namespace {
 

@@ -16,6 +16,16 @@ QString DateText::dayMonth(const QDate &day, const QDate &today)
                                                    : QStringLiteral("datetime.dayMonthYear")));
 }
 
+QString DateText::shortDate(const QDate &day, const QDate &today)
+{
+    return dayMonth(day, today);
+}
+
+QString DateText::longDate(const QDate &day)
+{
+    return locale().toString(day, QLocale::LongFormat);
+}
+
 QString DateText::dateFormat()
 {
     return L::text(QStringLiteral("datetime.dayMonthYear"));

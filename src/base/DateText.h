@@ -15,6 +15,11 @@ public:
     static QLocale locale();
     // Day and month, plus the year when `day` falls outside `today`'s year.
     static QString dayMonth(const QDate &day, const QDate &today = QDate::currentDate());
+    // The one short form every page shows a date in: dayMonth().
+    static QString shortDate(const QDate &day, const QDate &today = QDate::currentDate());
+    // The one long form (a page's heading): weekday, day, month name and
+    // year, as the language writes them.
+    static QString longDate(const QDate &day);
     // The language's format of a whole date (day, month name and year), for
     // date fields.
     static QString dateFormat();

@@ -1,5 +1,7 @@
 #include "capture/BuildProjectSheet.h"
 
+#include "kit/ReadableLabel.h"
+
 #include "base/L.h"
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
@@ -83,10 +85,13 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_areaMenu = new QComboBox(m_content);
     m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
     m_areaMenu->setAccessibleName(L::Capture::areaOfFocus());
-    m_areaMenu->setMaximumWidth(250);
+    // The box spans the form like the fields above it: the areas arrive
+    // after the sheet is shown, and a box sized to the entry it first held
+    // cut the chosen area's name.
+    m_areaMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_areaMenu, &QComboBox::activated, this,
             [this](int index) { m_areaId = m_areaMenu->itemData(index).toString(); });
-    areaSection->addWidget(m_areaMenu, 0, Qt::AlignLeft);
+    areaSection->addWidget(m_areaMenu);
     content->addWidget(CaptureStyle::divider(m_content));
 
     auto *actions = new QVBoxLayout;
@@ -156,12 +161,10 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     stack->addWidget(CaptureStyle::divider(this));
 
     QHBoxLayout *footer = Sheet::addFooterRow(stack);
-    m_footerHint = new QLabel(this);
+    // Readable on the theme the sheet shows in, and again after a change.
+    m_footerHint = new ReadableLabel(L::Capture::addNextActionHint(), theme.statusDueSoon(), this);
     m_footerHint->setObjectName(QStringLiteral("footerHint"));
     m_footerHint->setFont(TextStyle::caption());
-    m_footerHint->setText(L::Capture::addNextActionHint());
-    m_footerHint->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
     footer->addWidget(m_footerHint);
     m_error = CaptureStyle::errorLine(QStringLiteral("buildError"), this);
     footer->addWidget(m_error, 1);

@@ -1,5 +1,6 @@
 #include "capture/CaptureChip.h"
 
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 
@@ -60,9 +61,13 @@ void CaptureChip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor secondary = NamedColor::secondary();
-    const QColor ink = m_selected ? m_color : secondary;
     QColor fill = m_selected ? m_color : secondary;
     fill.setAlphaF(m_selected ? m_selectedOpacity : 0.15);
+    // The label and its glyph in the chip's colour, made readable on the
+    // chip as drawn: its faint fill over the window behind it.
+    const QWidget *under = parentWidget() ? parentWidget() : this;
+    const QColor surface = Contrast::over(fill, under->palette().color(QPalette::Window));
+    const QColor ink = Contrast::readable(m_selected ? m_color : secondary, surface);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     painter.fillPath(path, fill);

@@ -16,6 +16,8 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // How strongly a chosen chip is filled with its colour.
+    qreal selectedOpacity() const { return m_selectedOpacity; }
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
     QString symbol() const { return m_symbol; }

@@ -1,5 +1,7 @@
 #include "capture/CaptureStyle.h"
 
+#include "kit/ReadableLabel.h"
+
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -19,9 +21,8 @@ QString CaptureStyle::rgba(const QColor &color, qreal opacity)
 
 QLabel *CaptureStyle::caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new ReadableLabel(text, NamedColor::secondary(), parent);
     label->setFont(TextStyle::caption());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::secondary().name()));
     return label;
 }
 

@@ -43,7 +43,7 @@ void HistoryEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 
     painter->setFont(dateFont);
     painter->setPen(theme.text());
-    painter->drawText(upper, Qt::AlignLeft | Qt::AlignVCenter, locale.toString(started.date(), QLocale::ShortFormat));
+    painter->drawText(upper, Qt::AlignLeft | Qt::AlignVCenter, DateText::shortDate(started.date()));
     painter->setPen(NamedColor::blue());
     painter->drawText(upper, Qt::AlignRight | Qt::AlignVCenter, entry.formattedDuration());
     painter->setFont(captionFont);

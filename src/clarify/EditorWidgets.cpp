@@ -1,5 +1,7 @@
 #include "clarify/EditorWidgets.h"
 
+#include "kit/ReadableLabel.h"
+
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -42,13 +44,9 @@ void setCaptionFont(QWidget *widget)
 
 QLabel *caption(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    // A coloured caption is made readable on the theme it shows in.
+    QLabel *label = color.isValid() ? new ReadableLabel(text, color, parent) : new QLabel(text, parent);
     setCaptionFont(label);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
     return label;
 }
 

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +43,19 @@ public:
         : QListView(parent)
     {
         setViewportMargins(20, 20, 20, 20);
+    }
+
+protected:
+    // The rows are as wide as the viewport: they are laid out again
+    // whenever it changes width (a vertical scroll bar appearing narrows
+    // it), as a list laid out top to bottom does so only when its height
+    // changes, and rows sized before would reach under a horizontal scroll
+    // bar.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListView::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            scheduleDelayedItemsLayout();
     }
 };
 

@@ -130,6 +130,19 @@ void UniversalTaskEditSheet::applyLoaded(const TaskEditorData &data)
     Q_EMIT loaded();
 }
 
+bool UniversalTaskEditSheet::focusNextPrevChild(bool next)
+{
+    if (next && m_title && focusWidget() == m_stack->currentWidget() && m_stack->currentIndex() == 2) {
+        m_title->setFocus(Qt::TabFocusReason);
+        // The cursor at the title's end, as a key typed next adds to it
+        // rather than replacing the whole title.
+        m_title->deselect();
+        m_title->end(false);
+        return true;
+    }
+    return Sheet::focusNextPrevChild(next);
+}
+
 void UniversalTaskEditSheet::showFieldsInForm()
 {
     m_filling = true;

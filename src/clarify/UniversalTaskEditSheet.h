@@ -66,6 +66,10 @@ protected:
     // Return in the new-tag and new-project fields acts on that field only,
     // never on the sheet's default button (Save).
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Opened by a click, the form holds the keys with no field taking them:
+    // the first Tab from there goes to the title, not to the header's
+    // toggles before it.
+    bool focusNextPrevChild(bool next) override;
 
 Q_SIGNALS:
     void loaded();

@@ -48,10 +48,11 @@ QString DeadlineBadge::text(const QDateTime &date, bool showTime, const QDateTim
         return L::Datetime::today();
     if (day == today.addDays(1))
         return L::text(QStringLiteral("home.tomorrow"));
-    const QLocale locale = DateText::locale();
+    // The pages' one short form of a date, with the time after it.
     if (showTime)
-        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
-    return locale.toString(day, QLocale::ShortFormat);
+        return DateText::shortDate(day, today) + u' '
+               + DateText::locale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    return DateText::shortDate(day, today);
 }
 
 bool DeadlineBadge::showsWarning(const QDateTime &date, const QDateTime &now)

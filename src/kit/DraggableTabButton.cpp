@@ -103,6 +103,15 @@ void DraggableTabButton::dropEvent(QDropEvent *event)
         event->ignore();
 }
 
+QSize DraggableTabButton::sizeHint() const
+{
+    const QFont f = TextStyle::scaled(m_look.pointSize, m_look.mediumWhenSelected ? QFont::Medium : QFont::Normal);
+    const int glyph = 12;
+    // The room paintEvent leaves around the glyph and the title.
+    const int width = 12 + glyph + 4 + QFontMetrics(f).horizontalAdvance(text()) + 2;
+    return {std::max(width, minimumWidth()), std::max(QToolButton::sizeHint().height(), minimumHeight())};
+}
+
 void DraggableTabButton::paintEvent(QPaintEvent *)
 {
     const Theme &theme = ThemeAwareView::themeFor(this);

@@ -46,6 +46,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
+public:
+    // As wide as the glyph and the whole title drawn in the selected tab's
+    // font need, so a layout with room shows no tab elided.
+    QSize sizeHint() const override;
+
 private:
     bool isOwnDrag(const QDropEvent *event) const;
 

@@ -1,5 +1,7 @@
 #include "kit/KanbanCardDelegate.h"
 
+#include "kit/Contrast.h"
+
 #include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/DeadlineBadge.h"
@@ -196,6 +198,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->drawRoundedRect(QRectF(rect), 8, 8);
     }
 
+    const QColor cardSurface = Contrast::over(fill, theme.backgroundSecondary());
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     // A done task reads as done: a filled green check, its title struck
     // through in the secondary colour.
@@ -212,7 +215,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QStringList lines = titleLines(OrgInlineText::shown(card->title), titleFont, textWidth);
     titleFont.setStrikeOut(done);
     p->setFont(titleFont);
-    p->setPen(done ? theme.textSecondary() : theme.text());
+    p->setPen(Contrast::readable(done ? theme.textSecondary() : theme.text(), cardSurface));
     int lastLineEnd = left;
     for (const QString &line : lines) {
         p->drawText(QRect(left, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -235,7 +238,9 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
                       SymbolIcon::pixmap(symbol, color, size, dpr));
         x += size + 3;
         const QString shown = smallMetrics.elidedText(text, Qt::ElideRight, qMax(0, right - x));
-        p->setPen(color);
+        // The named colours (orange, blue) are too light for text on a
+        // light card: darkened just enough to read, their hue kept.
+        p->setPen(Contrast::readable(color, cardSurface));
         p->drawText(QRect(x, y + 4, qMax(0, right - x), smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         return x + smallMetrics.horizontalAdvance(shown);
     };
@@ -258,7 +263,7 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     }
     if (card->scheduled) {
         x = glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
-                      DateText::locale().toString(card->scheduled->toLocalTime().date(), QLocale::ShortFormat))
+                      DateText::shortDate(card->scheduled->toLocalTime().date()))
             + 6;
     }
     if (!card->waitingFor.isEmpty())

@@ -1,5 +1,7 @@
 #include "kit/RepeatPickerView.h"
 
+#include "kit/ReadableLabel.h"
+
 #include "base/L.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
@@ -29,11 +31,6 @@ QFont repeatPickerFont(qreal size, bool bold = false)
     return TextStyle::scaled(size, bold ? QFont::Bold : QFont::Normal);
 }
 
-QString repeatPickerColorCss(const QColor &color)
-{
-    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-}
-
 } // namespace
 
 RepeatPickerView::RepeatPickerView(bool compact, QWidget *parent)
@@ -58,7 +55,7 @@ void RepeatPickerView::buildCompact()
     m_enabled->setAccessibleName(L::Filter::repeat());
     m_symbol = new QLabel(this);
     m_symbol->setObjectName(QStringLiteral("repeatSymbol"));
-    m_compactText = new QLabel(this);
+    m_compactText = new ReadableLabel(QString(), NamedColor::secondary(), this);
     m_compactText->setObjectName(QStringLiteral("repeatSummary"));
     row->addWidget(m_enabled, 0, Qt::AlignVCenter);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
@@ -89,13 +86,11 @@ void RepeatPickerView::buildFull()
     auto *details = new QVBoxLayout(m_details);
     details->setContentsMargins(0, 0, 0, 0);
     details->setSpacing(10);
-    const QString secondary = repeatPickerColorCss(NamedColor::secondary());
 
     auto *intervalRow = new QHBoxLayout;
     intervalRow->setSpacing(8);
-    auto *every = new QLabel(L::Filter::every(), m_details);
+    auto *every = new ReadableLabel(L::Filter::every(), NamedColor::secondary(), m_details);
     every->setFont(repeatPickerFont(12));
-    every->setStyleSheet(secondary);
     m_interval = new QSpinBox(m_details);
     m_interval->setObjectName(QStringLiteral("repeatInterval"));
     m_interval->setAccessibleName(L::Filter::every());
@@ -121,9 +116,8 @@ void RepeatPickerView::buildFull()
     auto *weekdayRow = new QHBoxLayout(m_weekdayRow);
     weekdayRow->setContentsMargins(0, 0, 0, 0);
     weekdayRow->setSpacing(4);
-    auto *on = new QLabel(L::Filter::on(), m_weekdayRow);
+    auto *on = new ReadableLabel(L::Filter::on(), NamedColor::secondary(), m_weekdayRow);
     on->setFont(repeatPickerFont(12));
-    on->setStyleSheet(secondary);
     weekdayRow->addWidget(on);
     for (RepeatWeekday day : repeatWeekdayAllCases()) {
         auto *button = new QToolButton(m_weekdayRow);
@@ -148,9 +142,8 @@ void RepeatPickerView::buildFull()
 
     auto *fromRow = new QHBoxLayout;
     fromRow->setSpacing(8);
-    auto *from = new QLabel(L::Filter::from(), m_details);
+    auto *from = new ReadableLabel(L::Filter::from(), NamedColor::secondary(), m_details);
     from->setFont(repeatPickerFont(12));
-    from->setStyleSheet(secondary);
     m_fromDate = new QComboBox(m_details);
     m_fromDate->setObjectName(QStringLiteral("repeatFromDate"));
     m_fromDate->setAccessibleName(L::Filter::from());
@@ -162,10 +155,9 @@ void RepeatPickerView::buildFull()
     fromRow->addStretch(1);
     details->addLayout(fromRow);
 
-    m_summary = new QLabel(m_details);
+    m_summary = new ReadableLabel(QString(), NamedColor::purple(), m_details);
     m_summary->setObjectName(QStringLiteral("repeatSummary"));
     m_summary->setFont(repeatPickerFont(11));
-    m_summary->setStyleSheet(repeatPickerColorCss(NamedColor::purple()));
     m_summary->setContentsMargins(0, 4, 0, 0);
     details->addWidget(m_summary);
     stack->addWidget(m_details);
@@ -219,7 +211,6 @@ void RepeatPickerView::refresh()
     if (m_compact) {
         m_compactText->setText(on ? RepeatTexts::summary(m_settings) : L::Filter::repeat());
         m_compactText->setFont(repeatPickerFont(on ? 11 : 12));
-        m_compactText->setStyleSheet(repeatPickerColorCss(NamedColor::secondary()));
     } else {
         m_details->setVisible(on);
         // The interval is an int in the spin box; larger stored values are

@@ -1,5 +1,7 @@
 #include "kit/ThemeStyle.h"
 
+#include "kit/Contrast.h"
+#include "kit/FocusRing.h"
 #include "kit/ThemePalette.h"
 
 #include <QApplication>
@@ -110,10 +112,38 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     painter->restore();
 }
 
+QColor ThemeStyle::focusRingColor(const QPalette &palette)
+{
+    return Contrast::readable(palette.color(QPalette::Highlight), palette.color(QPalette::Window), Contrast::largeText);
+}
+
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(focusRingColor(option->palette), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
+    painter->restore();
+}
+
+int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+        return 2;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 void ThemeStyle::applyToApplication(const Theme &theme)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    FocusRing::install();
     // The style first: a new style brings its own standard palette.
     if (!qobject_cast<ThemeStyle *>(QApplication::style()))
         QApplication::setStyle(new ThemeStyle);

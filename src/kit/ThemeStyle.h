@@ -26,6 +26,15 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
 
+    // The focus ring (see FocusRing): a rounded line in the accent colour,
+    // made to stand out 3:1 from the window behind it, around the control
+    // in the margin these metrics give it.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    static QColor focusRingColor(const QPalette &palette);
+
     // The outline those get on this palette: on a dark window, a
     // colour between the window and its text; on a light one, none (Fusion's
     // own outline reads well there).
@@ -33,7 +42,8 @@ public:
 
     // Gives the running application the theme: this style (once) and the
     // theme's palette, so every window, including dialogs, menus and tool
-    // tips that no themed view wraps, draws in the theme's colours. Does
-    // nothing without a QApplication.
+    // tips that no themed view wraps, draws in the theme's colours, and
+    // the keyboard focus is ringed (FocusRing). Does nothing without a
+    // QApplication.
     static void applyToApplication(const Theme &theme);
 };

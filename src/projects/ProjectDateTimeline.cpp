@@ -1,5 +1,7 @@
 #include "projects/ProjectDateTimeline.h"
 
+#include "kit/Contrast.h"
+
 #include "base/DateText.h"
 #include "base/L.h"
 #include "kit/NamedColor.h"
@@ -146,7 +148,7 @@ void ProjectDateTimeline::paintEvent(QPaintEvent *)
     if (width() - axisMetrics.horizontalAdvance(endText) - 4 > todayRect.right())
         p.drawText(axisRect, Qt::AlignVCenter | Qt::AlignRight, endText);
     p.setFont(todayFont);
-    p.setPen(NamedColor::blue());
+    p.setPen(Contrast::readable(NamedColor::blue(), theme.background()));
     p.drawText(todayRect, Qt::AlignCenter, todayText);
 
     // The strip, the today bar and the dots.

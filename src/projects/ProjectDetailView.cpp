@@ -214,7 +214,7 @@ QWidget *ProjectDetailView::buildHeader()
         m_deadline->setObjectName(QStringLiteral("projectDeadline"));
         m_deadline->setFont(TextStyle::scaled(12));
         m_deadline->setText(QStringLiteral("\U0001F4C5 ")
-                            + DateText::locale().toString(m_project.deadline->toLocalTime().date(), QLocale::ShortFormat));
+                            + DateText::shortDate(m_project.deadline->toLocalTime().date()));
         meta->addWidget(m_deadline);
     }
     meta->addStretch(1);
@@ -321,11 +321,14 @@ void ProjectDetailView::selectTab(ProjectTab tab)
     for (auto it = m_tabButtons.constBegin(); it != m_tabButtons.constEnd(); ++it)
         it.value()->setSelected(it.key() == tab);
     const int shown = int(ProjectTabs::allCases().indexOf(tab));
-    // The stack is as tall as the shown tab only: the board's height would
-    // otherwise scroll a short tab (the timeline, the states) into blank space.
+    // The stack is as tall and needs as much width as the shown tab only:
+    // the board's height would otherwise scroll a short tab (the timeline,
+    // the states) into blank space, and a hidden tab's least width (the
+    // references') would widen the page past its window.
     for (int i = 0; i < m_stack->count(); ++i) {
         QWidget *page = m_stack->widget(i);
-        page->setSizePolicy(QSizePolicy::Preferred, i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        const QSizePolicy::Policy policy = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(policy, policy);
     }
     m_stack->setCurrentIndex(shown);
     m_stack->updateGeometry();

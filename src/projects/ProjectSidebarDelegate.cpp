@@ -1,5 +1,7 @@
 #include "projects/ProjectSidebarDelegate.h"
 
+#include "kit/Contrast.h"
+
 #include "capture/GTDHorizon.h"
 #include "capture/HealthBadge.h"
 #include "capture/HorizonBadge.h"
@@ -153,6 +155,14 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         p->drawRoundedRect(rect, 6, 6);
     }
     const QRect inner = rect.adjusted(12, 7, -12, -7);
+    // The row's texts in colour (the deadline, the counts) read on the
+    // row as drawn: its selection or hover fill over the list's base.
+    QColor surface = option.widget ? option.widget->palette().color(QPalette::Base) : theme.background();
+    if (selected)
+        surface = Contrast::over(SelectionFill::of(theme), surface);
+    else if (hovered)
+        surface = Contrast::over(sidebarAlpha(theme.textSecondary(), 0.12), surface);
+    const auto ink = [&surface](const QColor &color) { return Contrast::readable(Contrast::over(color, surface), surface); };
     int x = inner.left() + 24;
     const bool twoLines = hasCountsLine(project);
     const int titleTop = inner.top();
@@ -176,7 +186,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     QList<Badge> badges;
     if (project.deadline) {
         const bool overdue = *project.deadline < now && (project.nextCount > 0 || project.waitingCount > 0);
-        badges.append({DateText::locale().toString(project.deadline->toLocalTime().date(), QLocale::ShortFormat),
+        badges.append({DateText::shortDate(project.deadline->toLocalTime().date()),
                        overdue ? QStringLiteral("exclamationmark.triangle.fill") : QString(),
                        overdue ? NamedColor::red() : theme.textSecondary()});
     }
@@ -214,7 +224,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const int titleRoom = std::max(20, right - x - badgesWidth - starWidth - 4);
     const QString title = tm.elidedText(OrgInlineText::shown(project.title), Qt::ElideRight, titleRoom);
     p->setFont(titleFont);
-    p->setPen(selected ? theme.text() : sidebarAlpha(theme.text(), 0.85));
+    p->setPen(ink(selected ? theme.text() : sidebarAlpha(theme.text(), 0.85)));
     const QRect titleRect(x, titleTop, tm.horizontalAdvance(title) + 1, twoLines ? titleHeight : inner.height());
     p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
     x = titleRect.right() + 4;
@@ -240,7 +250,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         }
         if (!b.text.isEmpty()) {
             p->setFont(badgeFont);
-            p->setPen(b.color);
+            p->setPen(ink(b.color));
             const int w = bm.horizontalAdvance(b.text);
             p->drawText(QRect(x, titleRect.top(), w + 1, titleRect.height()), Qt::AlignVCenter, b.text);
             x += w;
@@ -255,18 +265,18 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     if (project.nextCount >= 1) {
         const QFont f = sidebarFont(11, QFont::Medium);
         p->setFont(f);
-        p->setPen(NamedColor::green());
+        p->setPen(ink(NamedColor::green()));
         const QString n = QString::number(project.nextCount);
         p->drawText(countsRect.adjusted(0, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n);
         cx += QFontMetrics(f).horizontalAdvance(n) + 3;
     }
     p->setFont(sidebarFont(10));
-    p->setPen(sidebarAlpha(theme.textSecondary(), 0.6));
+    p->setPen(ink(sidebarAlpha(theme.textSecondary(), 0.6)));
     p->drawText(QRect(cx, countsRect.top(), 10, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                 QStringLiteral("/"));
     cx += QFontMetrics(p->font()).horizontalAdvance(QStringLiteral("/")) + 3;
     p->setFont(sidebarFont(11));
-    p->setPen(sidebarAlpha(theme.textSecondary(), 0.7));
+    p->setPen(ink(sidebarAlpha(theme.textSecondary(), 0.7)));
     p->drawText(QRect(cx, countsRect.top(), 60, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                 QString::number(project.taskCount));
 }

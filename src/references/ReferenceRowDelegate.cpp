@@ -75,7 +75,7 @@ QString refDateText(const GTDReferenceModel &reference)
 {
     if (!reference.modifiedAt)
         return {};
-    return DateText::locale().toString(reference.modifiedAt->toLocalTime().date(), QLocale::ShortFormat);
+    return DateText::shortDate(reference.modifiedAt->toLocalTime().date());
 }
 } // namespace
 

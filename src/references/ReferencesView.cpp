@@ -125,7 +125,9 @@ void ReferencesView::buildSearchBar(QVBoxLayout *layout)
     m_search->setObjectName(QStringLiteral("referencesSearch"));
     m_search->setAccessibleName(L::References::searchReferences());
     m_search->setPlaceholderText(L::References::searchReferences());
-    m_search->setMinimumWidth(280);
+    // Inside another screen (a project's tab beside the project list) the
+    // field gives up width first, so the screen fits a default-sized window.
+    m_search->setMinimumWidth(header ? 280 : 180);
     m_search->setMaximumWidth(480);
     m_search->addAction(refsMenuIcon(QStringLiteral("magnifyingglass"), this), QLineEdit::LeadingPosition);
     m_clearSearch = m_search->addAction(refsMenuIcon(QStringLiteral("xmark.circle.fill"), this),

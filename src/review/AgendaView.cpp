@@ -114,7 +114,7 @@ QString AgendaView::failureText() const
 void AgendaView::refresh()
 {
     const QDate day = m_viewModel->selectedDate();
-    m_date->setText(DateText::locale().toString(day, QLocale::LongFormat));
+    m_date->setText(DateText::longDate(day));
     const bool today = m_viewModel->isToday();
     m_todayCaption->setVisible(today);
     m_today->setEnabled(!today);

@@ -42,7 +42,7 @@ const FocusRowsModel *focusModel(const QModelIndex &index)
 
 QString focusDeadlineText(const QDate &day)
 {
-    return DateText::locale().toString(day, QLocale::ShortFormat);
+    return DateText::shortDate(day);
 }
 
 constexpr int kFocusIndent = 24; // the rows inside a section

@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 QFont listTitleFont() { return HomeStyle::font(13); }
 QFont listSubtitleFont() { return HomeStyle::font(10); }
@@ -23,7 +25,61 @@ QSize ListTypeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     const int width = ReviewPaint::rowWidth(option, 240);
     if (index.data(ListsSidebarModel::SeparatorRole).toBool())
         return {width, 17};
-    return {width, QFontMetrics(listTitleFont()).height() + 2 + QFontMetrics(listSubtitleFont()).height() + 20 + 4};
+    const qsizetype lines = std::max<qsizetype>(1, subtitleLines(option, index).size());
+    return {width, QFontMetrics(listTitleFont()).height() + 2 + int(lines) * QFontMetrics(listSubtitleFont()).height()
+                       + 20 + 4};
+}
+
+int ListTypeRowDelegate::textWidth(const QStyleOptionViewItem &option, const QRect &row, qint64 count)
+{
+    Q_UNUSED(option);
+    const QRect inner = row.adjusted(12, 2, -12, -2);
+    const int textLeft = inner.left() + 24 + 12;
+    int right = inner.right();
+    if (count > 0)
+        right -= QFontMetrics(listBadgeFont()).horizontalAdvance(QString::number(count)) + 16 + 8;
+    return std::max(0, right - textLeft);
+}
+
+QStringList ListTypeRowDelegate::wrapped(const QString &text, const QFont &font, int width, int maxLines)
+{
+    const QFontMetrics m(font);
+    QStringList lines;
+    QString line;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString candidate = line.isEmpty() ? words.at(i) : line + QLatin1Char(' ') + words.at(i);
+        if (line.isEmpty() || m.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        if (lines.size() + 1 == maxLines) {
+            // The last line takes the rest, elided.
+            line = m.elidedText(QStringList(words.mid(i)).join(QLatin1Char(' ')).prepend(line + QLatin1Char(' ')),
+                                Qt::ElideRight, width);
+            lines.append(line);
+            return lines;
+        }
+        lines.append(line);
+        line = words.at(i);
+    }
+    if (!line.isEmpty())
+        lines.append(m.elidedText(line, Qt::ElideRight, width));
+    return lines;
+}
+
+QStringList ListTypeRowDelegate::subtitleLines(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ListsSidebarModel *>(index.model());
+    if (!model || index.data(ListsSidebarModel::SeparatorRole).toBool())
+        return {};
+    const std::optional<GTDListType> type = model->listAt(index.row());
+    if (!type)
+        return {};
+    QRect row = option.rect;
+    row.setWidth(ReviewPaint::rowWidth(option, row.width() > 0 ? row.width() : 240));
+    const int width = textWidth(option, row, index.data(ListsSidebarModel::CountRole).toLongLong());
+    return wrapped(GTDLists::subtitle(*type), listSubtitleFont(), width, 2);
 }
 
 void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -69,11 +125,13 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
     const int titleH = QFontMetrics(listTitleFont()).height();
     const int subH = QFontMetrics(listSubtitleFont()).height();
-    const int top = inner.center().y() - (titleH + 2 + subH) / 2;
+    const QStringList lines = wrapped(GTDLists::subtitle(type), listSubtitleFont(), right - textLeft, 2);
+    const int top = inner.center().y() - (titleH + 2 + int(lines.size()) * subH) / 2;
     ReviewPaint::text(*p, listTitleFont(), selected ? HomeStyle::primary(w) : secondary, GTDLists::title(type), textLeft,
                       QRect(textLeft, top, right - textLeft, titleH), right - textLeft);
-    ReviewPaint::text(*p, listSubtitleFont(), secondary, GTDLists::subtitle(type), textLeft,
-                      QRect(textLeft, top + titleH + 2, right - textLeft, subH), right - textLeft);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ReviewPaint::text(*p, listSubtitleFont(), secondary, lines.at(i), textLeft,
+                          QRect(textLeft, top + titleH + 2 + int(i) * subH, right - textLeft, subH), right - textLeft);
 }
 
 #include "moc_ListTypeRowDelegate.cpp"

@@ -69,8 +69,16 @@ std::optional<ListsViewModel::Counts> ListsViewModel::fromTasks(const std::optio
     const auto rows = data ? AgendaRules::objectRows(*data) : std::nullopt;
     if (!rows)
         return std::nullopt;
+    // The All Tasks list shows the tasks, not the projects' headings; the
+    // footer's Total counts the same tasks, so the page gives one figure.
+    qint64 tasks = 0;
+    for (const QJsonValue &row : *rows) {
+        if (row.toObject().value(QStringLiteral("state")).toString() != QLatin1String("PROJECT"))
+            ++tasks;
+    }
     Counts c;
-    c.lists.insert(GTDListType::allTasks, rows->size());
+    c.lists.insert(GTDListType::allTasks, tasks);
+    c.totalTasks = tasks;
     return c;
 }
 

@@ -1,5 +1,7 @@
 #include "review/WaitingTaskRowDelegate.h"
 
+#include "base/DateText.h"
+
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -37,7 +39,7 @@ void WaitingTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         x += size + 3;
         painter->setPen(color);
         painter->drawText(QRect(x, y, inner.right() - x, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          QLocale().toString(task->deadline->toLocalTime().date(), QLocale::ShortFormat));
+                          DateText::shortDate(task->deadline->toLocalTime().date()));
     }
     painter->restore();
 }

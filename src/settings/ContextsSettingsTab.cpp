@@ -43,7 +43,9 @@ QString ContextsSettingsTab::formTag(const QString &typed)
 
 QString ContextsSettingsTab::defaultIcon()
 {
-    return QString::fromUcs4(U"\U000F059F", 1);
+    // A pin from the colour emoji font Tarsel installs with it, so a new
+    // context's icon draws on any desktop (a Nerd Font glyph would not).
+    return QString::fromUcs4(U"\U0001F4CD", 1);
 }
 
 void ContextsSettingsTab::showContexts()

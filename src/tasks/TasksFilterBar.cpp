@@ -1,5 +1,7 @@
 #include "tasks/TasksFilterBar.h"
 
+#include "kit/Contrast.h"
+
 #include "base/L.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -120,7 +122,12 @@ void FilterBarControl::paintEvent(QPaintEvent *event)
     if (m_layout->count() > 0)
         return;
     int x = 12;
-    const QColor fg = m_foreground.isValid() ? m_foreground : theme.textSecondary();
+    QColor surface = theme.backgroundSecondary();
+    if (m_tint.isValid() && m_tint.alpha() > 0)
+        surface = Contrast::over(m_tint, surface);
+    // The face's colour as text on its box: the grey and the tints' colours
+    // darkened (or lightened) until they read.
+    const QColor fg = Contrast::readable(m_foreground.isValid() ? m_foreground : theme.textSecondary(), surface);
     if (!m_symbol.isEmpty()) {
         p.drawPixmap(QRect(x, (height() - 14) / 2, 14, 14), SymbolIcon::pixmap(m_symbol, fg, 14, devicePixelRatioF()));
         x += 14 + 6;

@@ -74,6 +74,7 @@ public:
     void setFace(const QString &symbol, const QString &text, const QColor &tint, const QColor &foreground);
     QString faceText() const { return m_text; }
     QString faceSymbol() const { return m_symbol; }
+    QColor faceTint() const { return m_tint; }
     void addWidget(QWidget *widget);
 
 protected:

@@ -39,4 +39,22 @@ TEST_F(DateTextTest, ShowsTheYearOnlyOutsideTheCurrentYearInTheLanguagesForm)
         EXPECT_EQ(DateText::dayMonth(c.day, today), QString::fromUtf8(c.danish)) << c.danish;
 }
 
+// One short and one long form of a date per language, which every page
+// shows: the short one is the day and month (with the year outside the
+// current one), never the numeric forms ("12/22/26", "22.12.2026").
+TEST_F(DateTextTest, OneShortAndOneLongFormPerLanguage)
+{
+    const QDate today(2026, 12, 15);
+    const QDate day(2026, 12, 22);
+    EXPECT_EQ(DateText::shortDate(day, today), QStringLiteral("Dec 22"));
+    EXPECT_EQ(DateText::shortDate(QDate(2027, 1, 4), today), QStringLiteral("Jan 4, 2027"));
+    EXPECT_EQ(DateText::longDate(day), QStringLiteral("Tuesday, December 22, 2026"));
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish.has_value());
+    LanguageManager::setActiveTable(*danish);
+    EXPECT_EQ(DateText::shortDate(day, today), QStringLiteral("22. dec."));
+    EXPECT_EQ(DateText::shortDate(QDate(2027, 1, 4), today), QStringLiteral("4. jan. 2027"));
+    EXPECT_EQ(DateText::longDate(day), QStringLiteral("tirsdag den 22. december 2026"));
+}
+
 } // namespace

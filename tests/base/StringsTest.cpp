@@ -53,6 +53,21 @@ TEST_F(Strings, DanishTableIsCompleteAndMatchesTheEnglishPlaceholders)
         EXPECT_TRUE(danish->value(key).has_value()) << "no Danish text for " << key.toStdString();
 }
 
+// The state names a page shows side by side (badges, board columns, the
+// action menu's state entries) are all Danish in Danish: none is left as
+// its English keyword beside the translated ones.
+TEST_F(Strings, DanishStateNamesAreAllTranslated)
+{
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish.has_value());
+    for (const char *key : {"state.next", "state.todo", "state.waiting", "state.someday", "state.done",
+                            "state.cancelled", "state.project", "actionMenu.nextAction", "actionMenu.todo",
+                            "actionMenu.somedayMaybe"}) {
+        const QString name = QLatin1String(key);
+        EXPECT_NE(danish->value(name).value_or(QString()), EnglishStrings::text(name)) << key;
+    }
+}
+
 TEST_F(Strings, LookupFallsBackToEnglishWhereTheTableHasNoEntry)
 {
     EXPECT_EQ(L::Menu::home(), QStringLiteral("Home"));

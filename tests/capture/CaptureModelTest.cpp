@@ -1,10 +1,16 @@
 #include "capture/CaptureChoices.h"
+#include "capture/GTDStateChip.h"
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
 #include "capture/GTDAreaRef.h"
 #include "capture/GTDItemData.h"
 #include "capture/GTDProjectRef.h"
 #include "capture/UniversalCaptureSheet.h"
+#include "kit/Contrast.h"
+#include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeManager.h"
+#include "support/TextInkRecorder.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -199,3 +205,36 @@ TEST(UniversalCapture, TagSectionKeepsOneOfEachAndLeavesEmptyInput)
 }
 
 } // namespace
+
+// A state chip's label reads on the chip in both themes, chosen or not:
+// the grey of the unchosen ones and the states' own colours (yellow, blue,
+// orange) are made readable on the chip's faint fill.
+TEST(CaptureChipInk, ChipLabelsReadInBothThemes)
+{
+    for (const char *id : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(id)));
+        const Theme &theme = *ThemeManager::shared().currentTheme();
+        QWidget page;
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, theme.background());
+        page.setPalette(palette);
+        for (const char *state : {"NEXT", "TODO", "WAITING", "SOMEDAY"}) {
+            for (bool selected : {false, true}) {
+                SCOPED_TRACE(std::string(state) + (selected ? " chosen" : ""));
+                GTDStateChip chip(QLatin1String(state), theme, &page);
+                chip.setSelected(selected);
+                chip.resize(chip.sizeHint());
+                TextInkRecorder recorder;
+                chip.render(&recorder);
+                ASSERT_EQ(recorder.texts().size(), 1);
+                QColor fill = selected ? theme.stateColor(QLatin1String(state)) : NamedColor::secondary();
+                fill.setAlphaF(selected ? chip.selectedOpacity() : 0.15);
+                EXPECT_GE(Contrast::ratio(recorder.texts().first().ink, Contrast::over(fill, theme.background())),
+                          Contrast::bodyText)
+                    << recorder.texts().first().ink.name().toStdString();
+            }
+        }
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
+}

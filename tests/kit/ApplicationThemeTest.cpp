@@ -1,3 +1,5 @@
+#include "kit/Contrast.h"
+#include "kit/FocusRing.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -5,8 +7,14 @@
 #include "platform/Defaults.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +185,69 @@ TEST_P(ApplicationTheme, SymbolGlyphsAreDrawnInTheThemesTextColour)
         EXPECT_EQ(inkOf(icon.pixmap(24, QIcon::Disabled)).rgb(), theme().textTertiary().rgb()) << name;
     }
     EXPECT_EQ(inkOf(early.pixmap(24)).rgb(), theme().text().rgb());
+}
+
+// Every kind of control the keyboard reaches shows a ring when Tab lands
+// on it, whatever paints the control (Fusion, a style sheet, a list), in a
+// colour that stands out 3:1 from the window behind it; a click that moves
+// the focus takes the ring away.
+TEST_P(ApplicationTheme, TabRingsEveryFocusableControlVisibly)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    auto *start = new QLineEdit(&window);
+    auto *push = new QPushButton(QStringLiteral("Save"), &window);
+    auto *raised = new QToolButton(&window);
+    raised->setText(QStringLiteral("Focus"));
+    raised->setAutoRaise(true);
+    raised->setFocusPolicy(Qt::StrongFocus);
+    auto *sheetStyled = new QToolButton(&window);
+    sheetStyled->setText(QStringLiteral("Today"));
+    sheetStyled->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    sheetStyled->setFocusPolicy(Qt::StrongFocus);
+    auto *check = new QCheckBox(QStringLiteral("Repeat"), &window);
+    auto *box = new QComboBox(&window);
+    box->addItems({QStringLiteral("Work"), QStringLiteral("Home")});
+    auto *list = new QListWidget(&window);
+    list->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    const QList<QWidget *> controls = {start, push, raised, sheetStyled, check, box, list};
+    for (QWidget *control : controls)
+        layout->addWidget(control);
+    window.resize(320, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    start->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(FocusRing::ringedWidget(), nullptr) << "a click shows by itself where the focus is";
+
+    const QColor background = window.palette().color(QPalette::Window);
+    for (qsizetype i = 1; i < controls.size(); ++i) {
+        QWidget *control = controls.at(i);
+        SCOPED_TRACE(control->metaObject()->className());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_EQ(FocusRing::ringedWidget(), control);
+        QCoreApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        // The band just outside the control's left and top edges.
+        const QRect r(control->mapTo(&window, QPoint(0, 0)), control->size());
+        double strongest = 0;
+        for (const QPoint &p : {QPoint(r.left() - 1, r.center().y()), QPoint(r.left() - 2, r.center().y()),
+                                QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.top() - 2)})
+            strongest = std::max(strongest, Contrast::ratio(image.pixelColor(p), background));
+        EXPECT_GE(strongest, 3.0);
+        if (control == sheetStyled) {
+            QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+            image.save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/kit-focus-ring-") + QLatin1String(GetParam())
+                       + QStringLiteral(".png"));
+        }
+    }
+    QTest::mouseClick(push, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), push);
+    EXPECT_EQ(FocusRing::ringedWidget(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, ApplicationTheme, ::testing::Values("tokyo-night", "light"),

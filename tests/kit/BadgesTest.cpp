@@ -172,8 +172,10 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         {now.addSecs(-60), QStringLiteral("Today"), true, theme.statusOverdue()},
         {now.addSecs(3600), QStringLiteral("Today"), false, theme.statusDueToday()},
         {now.addDays(1), QStringLiteral("Tomorrow"), false, theme.statusDueSoon()},
-        {now.addDays(-1), DateText::locale().toString(QDate(2026, 3, 9), QLocale::ShortFormat), true, theme.statusOverdue()},
-        {now.addDays(3), DateText::locale().toString(QDate(2026, 3, 13), QLocale::ShortFormat), false, NamedColor::secondary()},
+        // Other days in the pages' one short form of a date.
+        {now.addDays(-1), QStringLiteral("Mar 9"), true, theme.statusOverdue()},
+        {now.addDays(3), QStringLiteral("Mar 13"), false, NamedColor::secondary()},
+        {now.addDays(400), QStringLiteral("Apr 14, 2027"), false, NamedColor::secondary()},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DeadlineBadge::text(c.date, false, now), c.text) << c.date.toString().toStdString();
@@ -181,7 +183,8 @@ TEST(DeadlineBadgeTest, TextAndColourByDay)
         EXPECT_EQ(DeadlineBadge::color(theme, c.date, now), c.colour) << c.date.toString().toStdString();
     }
     const QDateTime later = now.addDays(3);
-    EXPECT_EQ(DeadlineBadge::text(later, true, now), DateText::locale().toString(later, QLocale::ShortFormat));
+    EXPECT_EQ(DeadlineBadge::text(later, true, now),
+              QStringLiteral("Mar 13 ") + DateText::locale().toString(later.time(), QLocale::ShortFormat));
 }
 
 TEST(EffortBadgeTest, ShowsHoursAndMinutesOrTheTextAsWritten)

@@ -1,9 +1,13 @@
+#include "base/DateText.h"
 #include "data/KanbanTask.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/NamedColor.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
+#include "kit/Contrast.h"
+#include "support/TextInkRecorder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -90,4 +94,45 @@ TEST(KanbanCardTest, ADoneCardIsDrawnDone)
     for (const char *state : {"DONE", "CANCELLED"})
         EXPECT_EQ(card(task(state, true)), card(task(state, false))) << state;
     EXPECT_NE(card(task("NEXT", true)), open);
+}
+
+// Every text a card draws (title, area, dates, the person waited for)
+// reads on the card at 4.5:1 in both themes: the named orange and blue are
+// made readable on a light card.
+TEST(KanbanCardTest, EveryTextOfACardReadsOnItInBothThemes)
+{
+    KanbanTask t = task("NEXT", false);
+    t.area = QStringLiteral("Household");
+    t.scheduled = QDateTime::currentDateTime().addDays(20);
+    t.deadline = QDateTime::currentDateTime().addDays(30);
+    t.waitingFor = QStringLiteral("Anna");
+    KanbanTask inProject = task("WAITING", true);
+    inProject.project = QStringLiteral("Move house");
+    for (const char *id : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(id)));
+        const Theme &theme = ThemeAwareView::themeFor(nullptr);
+        for (const KanbanTask &shown : {t, inProject}) {
+            KanbanCardModel model;
+            model.setCards({shown});
+            KanbanCardDelegate delegate({});
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 260, 100);
+            TextInkRecorder recorder;
+            QPainter painter(&recorder);
+            delegate.paint(&painter, option, model.index(0));
+            painter.end();
+            ASSERT_GE(recorder.texts().size(), 3);
+            // Dates in the pages' one short form.
+            QStringList texts;
+            for (const TextInkRecorder::Text &text : recorder.texts())
+                texts.append(text.text);
+            if (shown.scheduled)
+                EXPECT_TRUE(texts.contains(DateText::shortDate(shown.scheduled->date()))) << texts.join(u'|').toStdString();
+            for (const TextInkRecorder::Text &text : recorder.texts())
+                EXPECT_GE(Contrast::ratio(text.ink, theme.backgroundSecondary()), Contrast::bodyText)
+                    << text.text.toStdString() << " in " << text.ink.name().toStdString();
+        }
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }

@@ -383,6 +383,20 @@ TEST_F(OnboardingFlow, TheTerminalsOfferedAreLinuxOnesInstalledFirst)
     for (const char *offered : {"GNOME Terminal", "Konsole", "Kitty", "Alacritty", "WezTerm", "Ghostty"})
         EXPECT_GE(page.terminalPicker()->findText(QLatin1String(offered)), 0) << offered;
     EXPECT_EQ(SystemUtils::chosenTerminal(), page.shownTerminal());
+
+    // A pick that is not installed is said under the picker at once, not
+    // first at the first "Open in Editor"; an installed one clears it.
+    EXPECT_TRUE(page.terminalWarning()->isHidden());
+    for (const char *pick : {"Kitty", "xterm"}) {
+        SCOPED_TRACE(pick);
+        const int index = page.terminalPicker()->findText(QLatin1String(pick));
+        page.terminalPicker()->setCurrentIndex(index);
+        Q_EMIT page.terminalPicker()->activated(index);
+        const bool installed = QLatin1String(pick) == QLatin1String("xterm");
+        EXPECT_EQ(page.terminalWarning()->isHidden(), installed);
+        EXPECT_EQ(page.terminalWarning()->text(),
+                  installed ? QString() : QStringLiteral("Kitty is not installed: Open in Editor cannot start it"));
+    }
 }
 
 // The editor segments read in both themes, the theme the page was built in

@@ -1,9 +1,13 @@
+#include "base/DateText.h"
 #include "capture/GTDHorizon.h"
 #include "capture/HealthBadge.h"
 #include "data/ProjectItem.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/ThemeManager.h"
 #include "projects/ProjectSidebarDelegate.h"
 #include "projects/ProjectSidebarModel.h"
+#include "support/TextInkRecorder.h"
 
 #include <QHelpEvent>
 #include <QImage>
@@ -94,4 +98,51 @@ TEST(ProjectSidebarBadges, RowsShowTheHorizonAndHealthBadges)
             QToolTip::hideText();
         }
     }
+}
+
+// A project row's coloured texts (its deadline, the green count of next
+// actions and the faded rest of the counts) read at 4.5:1 on the list in
+// both themes, the deadline in the pages' one short form of a date.
+TEST(ProjectSidebarBadges, TheRowsTextsReadInBothThemes)
+{
+    ProjectItem project;
+    project.id = project.taskId = QStringLiteral("p1");
+    project.title = QStringLiteral("Kitchen");
+    project.deadline = QDateTime::currentDateTime().addDays(40);
+    project.nextCount = 2;
+    project.taskCount = 5;
+    ProjectSidebarModel model;
+    model.rebuild({project}, {}, {});
+    const QStringList keys = model.areaKeys();
+    model.rebuild({project}, {}, QSet<QString>(keys.cbegin(), keys.cend()));
+    int row = -1;
+    for (int i = 0; i < model.rowCount(); ++i)
+        if (!model.row(i).isHeader)
+            row = i;
+    ASSERT_GE(row, 0);
+    for (const char *id : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(id)));
+        QListView view;
+        view.setModel(&model);
+        view.resize(320, 300);
+        ProjectSidebarDelegate delegate(&model, {});
+        QStyleOptionViewItem option;
+        option.widget = &view;
+        option.rect = QRect(0, 0, 320, delegate.sizeHint(option, model.index(row)).height());
+        TextInkRecorder recorder;
+        {
+            QPainter painter(&recorder);
+            delegate.paint(&painter, option, model.index(row));
+        }
+        const QColor base = view.palette().color(QPalette::Base);
+        QStringList texts;
+        for (const TextInkRecorder::Text &text : recorder.texts()) {
+            texts.append(text.text);
+            EXPECT_GE(Contrast::ratio(text.ink, base), Contrast::bodyText)
+                << text.text.toStdString() << " in " << text.ink.name(QColor::HexArgb).toStdString();
+        }
+        EXPECT_TRUE(texts.contains(DateText::shortDate(project.deadline->date()))) << texts.join(u'|').toStdString();
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }

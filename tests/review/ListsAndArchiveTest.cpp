@@ -38,7 +38,10 @@ TEST(ListsCounts, EachReplyGivesItsCounts)
     const auto agenda = ListsViewModel::fromAgenda(json(R"({"due_today":[{},{},{}],"scheduled_today":"x"})"));
     ASSERT_TRUE(agenda);
     EXPECT_EQ(agenda->lists.value(GTDListType::agenda), 3);
-    EXPECT_EQ(ListsViewModel::fromTasks(json(R"([{},{}])"))->lists.value(GTDListType::allTasks), 2);
+    const auto tasks = ListsViewModel::fromTasks(json(R"([{},{"state":"DONE"},{"state":"PROJECT"}])"));
+    ASSERT_TRUE(tasks);
+    EXPECT_EQ(tasks->lists.value(GTDListType::allTasks), 2); // a project's heading is no task
+    EXPECT_EQ(tasks->totalTasks, 2);
 
     EXPECT_FALSE(ListsViewModel::fromMetrics(std::nullopt));
     EXPECT_FALSE(ListsViewModel::fromProjects(json(R"({"a":1})")));

@@ -362,6 +362,10 @@ TEST_F(ReviewPages, ListsCountTheirItemsAndOpenTheAgenda)
     EXPECT_EQ(model->count(GTDListType::overdue), 1);
     EXPECT_EQ(model->count(GTDListType::agenda), 2);
     EXPECT_EQ(view.findChild<QLabel *>("listsDone")->text(), QString::number(model->doneTasks()));
+    // The footer's Total and All Tasks give one figure: the eight tasks
+    // (one done), not the projects' headings.
+    EXPECT_EQ(model->count(GTDListType::allTasks), 8);
+    EXPECT_EQ(view.findChild<QLabel *>("listsTotal")->text(), QStringLiteral("8"));
 
     // A list named while the page is open is opened at once and the
     // request cleared; a target that names no list is cleared and changes

@@ -3,6 +3,7 @@
 #include "settings/ConfigAreaItem.h"
 #include "settings/ConfigData.h"
 #include "settings/ContactResult.h"
+#include "settings/ContextsSettingsTab.h"
 #include "settings/DelegateItem.h"
 #include "settings/ProfileData.h"
 #include "settings/ReminderListItem.h"
@@ -187,15 +188,21 @@ TEST(ConfigRecords, ProfileCalendarReminderAreaAndContactRecords)
     EXPECT_EQ(absent, ContactResult::fromJson(parse(R"({"id":"p","full_name":"Pia"})")));
 }
 
-// A new area's icon is drawn by a font the desktop has (the colour emoji
-// font installed with Tarsel), not left as an empty box.
-TEST(ConfigAreaItemIcon, DefaultIconIsAGlyphOfTheInstalledEmojiFont)
+// A new area's and a new context's icon are drawn by a font the desktop has
+// (the colour emoji font installed with Tarsel), not left as an empty box.
+TEST(ConfigAreaItemIcon, DefaultIconsAreGlyphsOfTheInstalledEmojiFont)
 {
-    const QString icon = ConfigAreaItem::defaultIcon();
     const QRawFont emoji = QRawFont::fromFont(QFont(QStringLiteral("Noto Color Emoji")));
     ASSERT_TRUE(emoji.isValid());
-    ASSERT_EQ(icon.toUcs4().size(), 1);
-    EXPECT_TRUE(emoji.supportsCharacter(icon.toUcs4().first()));
-    // Not in a private-use plane, whose glyphs only a patched font draws.
-    EXPECT_LT(icon.toUcs4().first(), 0xF0000u);
+    const std::pair<const char *, QString> icons[] = {
+        {"area", ConfigAreaItem::defaultIcon()},
+        {"context", ContextsSettingsTab::defaultIcon()},
+    };
+    for (const auto &[name, icon] : icons) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(icon.toUcs4().size(), 1);
+        EXPECT_TRUE(emoji.supportsCharacter(icon.toUcs4().first()));
+        // Not in a private-use plane, whose glyphs only a patched font draws.
+        EXPECT_LT(icon.toUcs4().first(), 0xF0000u);
+    }
 }

@@ -6,6 +6,7 @@
 #include "home/NavigationSidebar.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
+#include "kit/FocusRing.h"
 #include "kit/GTDActionMenuView.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
@@ -19,6 +20,7 @@
 #include "tasks/TasksView.h"
 #include "tasks/TasksViewModel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -261,6 +263,39 @@ TEST_F(KeyboardWalk, AClickThenListKeysRenameNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 15000));
     // A save sent by Return was written before the sheet closed.
     EXPECT_EQ(allTitles(), titlesBefore) << inbox().constData();
+}
+
+// After a click on a row, the editor's first Tab reaches the title, with a
+// ring around it and the cursor at its end (a key typed next adds to the
+// title), not the Focus toggle of the header, which Space would flip.
+TEST_F(KeyboardWalk, AClickThenTabReachesTheTitleWithARing)
+{
+    enterTasksFromTheSidebar();
+    TaskListView *list = tasksPage()->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->listModel()->rowOfTaskId(QStringLiteral("task-invoice")) >= 0; },
+                                10000));
+    const QRect row = list->visualRect(list->listModel()->index(list->listModel()->rowOfTaskId(QStringLiteral("task-invoice"))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    UniversalTaskEditSheet *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = shown<UniversalTaskEditSheet>()) != nullptr; }, 5000));
+    QPointer<UniversalTaskEditSheet> guard(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard && guard->task().has_value(); }, 15000));
+    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("editorTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_EQ(FocusRing::ringedWidget(), title);
+    EXPECT_FALSE(title->hasSelectedText());
+    EXPECT_EQ(title->cursorPosition(), title->text().size());
+    auto *focus = editor->findChild<QAbstractButton *>(QStringLiteral("editorFocus"));
+    ASSERT_NE(focus, nullptr);
+    const bool focused = focus->isChecked();
+    press(Qt::Key_Space);
+    EXPECT_EQ(focus->isChecked(), focused);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 15000));
+    EXPECT_EQ(allTitles(), titlesBefore);
 }
 
 // The action menu's shown keys act: s and d open the scheduling popover on

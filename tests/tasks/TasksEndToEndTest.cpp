@@ -35,6 +35,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "kit/Contrast.h"
+#include "kit/Theme.h"
+#include "support/TextInkRecorder.h"
+#include "tasks/TasksFilterBar.h"
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -320,6 +325,44 @@ TEST_F(TasksEndToEnd, ScreenshotsInBothThemes)
         QTest::qWait(100);
         saveShot(QStringLiteral("tasks-board-") + QString::fromLatin1(theme));
     }
+}
+
+// The filter bar's buttons (Focus, Today, Collapse, the view mode) write
+// their labels readably on their boxes in both themes, at 4.5:1, on or off.
+TEST_F(TasksEndToEnd, TheFilterBarsLabelsReadInBothThemes)
+{
+    TasksController *c = view->controller();
+    for (const char *theme : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(theme);
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        const Theme &shown = ThemeAwareView::themeFor(view);
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on);
+            c->setFocusFilter(on);
+            c->setTodayFilter(on);
+            QCoreApplication::processEvents();
+            int labels = 0;
+            for (FilterBarControl *control : view->findChildren<FilterBarControl *>()) {
+                if (control->faceText().isEmpty() || !control->isVisible())
+                    continue;
+                TextInkRecorder recorder;
+                control->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+                for (const TextInkRecorder::Text &text : recorder.texts()) {
+                    if (text.text != control->faceText())
+                        continue;
+                    ++labels;
+                    // Off, the box is the surface itself; on, a faint tint
+                    // of the label's colour lies over it.
+                    const QColor box = Contrast::over(control->faceTint(), shown.backgroundSecondary());
+                    EXPECT_GE(Contrast::ratio(text.ink, box), Contrast::bodyText)
+                        << text.text.toStdString() << " in " << text.ink.name().toStdString();
+                }
+            }
+            EXPECT_GE(labels, 3);
+        }
+    }
+    c->setFocusFilter(false);
+    c->setTodayFilter(false);
 }
 
 // The keys of the list in the running screen, with the list itself holding

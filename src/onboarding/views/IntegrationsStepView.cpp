@@ -109,9 +109,18 @@ IntegrationsStepView::IntegrationsStepView(QWidget *parent)
     m_terminal->setCurrentText(storedTerminal);
     terminalLabel->setBuddy(m_terminal);
     terminalGroup->addWidget(m_terminal);
+    // Said here, not first at the first "Open in Editor": the chosen
+    // terminal is not installed.
+    m_terminalWarning = OnboardingStyle::label(QString(), OnboardingStyle::font(12), OnboardingStyle::Tone::Secondary,
+                                               this);
+    m_terminalWarning->setObjectName(QStringLiteral("terminalWarning"));
+    terminalGroup->addWidget(m_terminalWarning);
     groups->addLayout(terminalGroup);
-    connect(m_terminal, &QComboBox::activated, this,
-            [this](int index) { storeEditorChoice(terminalKey, m_terminal->itemText(index)); });
+    connect(m_terminal, &QComboBox::activated, this, [this](int index) {
+        storeEditorChoice(terminalKey, m_terminal->itemText(index));
+        showTerminalWarning();
+    });
+    showTerminalWarning();
 
     auto *editorGroup = new QVBoxLayout;
     editorGroup->setSpacing(6);
@@ -139,6 +148,14 @@ IntegrationsStepView::IntegrationsStepView(QWidget *parent)
     connect(m_editor, &QButtonGroup::buttonClicked, this,
             [](QAbstractButton *button) { storeEditorChoice(editorKey, button->text()); });
     column->addLayout(groups);
+}
+
+void IntegrationsStepView::showTerminalWarning()
+{
+    const QString terminal = m_terminal->currentText();
+    const bool missing = !terminal.isEmpty() && !SystemUtils::isTerminalInstalled(terminal);
+    m_terminalWarning->setText(missing ? L::Settings::terminalNotInstalled(terminal) : QString());
+    m_terminalWarning->setVisible(missing);
 }
 
 QString IntegrationsStepView::shownTerminal() const

@@ -5,6 +5,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 
 // The onboarding page that picks the terminal and the editor org files open
 // in. Each pick is stored at once, as its exact text, under "editor.terminal"
@@ -24,6 +25,8 @@ public:
 
     QComboBox *terminalPicker() const { return m_terminal; }
     QButtonGroup *editorPicker() const { return m_editor; }
+    // Under the picker while the chosen terminal is not installed.
+    QLabel *terminalWarning() const { return m_terminalWarning; }
     QString shownTerminal() const;
     QString shownEditor() const;
 
@@ -32,7 +35,9 @@ protected:
 
 private:
     void styleSegments();
+    void showTerminalWarning();
 
     QComboBox *m_terminal = nullptr;
     QButtonGroup *m_editor = nullptr;
+    QLabel *m_terminalWarning = nullptr;
 };

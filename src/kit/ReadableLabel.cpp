@@ -1,0 +1,70 @@
+#include "kit/ReadableLabel.h"
+
+#include "kit/Contrast.h"
+#include "kit/ThemeManager.h"
+
+#include <QEvent>
+#include <QList>
+
+ReadableLabel::ReadableLabel(const QString &text, const QColor &color, QWidget *parent)
+    : QLabel(text, parent)
+    , m_color(color)
+{
+    applyColor();
+    // A theme change reaches a label under a box with a fixed fill (a style
+    // sheet's) without a palette change of its own: the colour is made
+    // again once the new palettes are in place.
+    connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { applyColor(); }, Qt::QueuedConnection); });
+}
+
+void ReadableLabel::setColor(const QColor &color)
+{
+    m_color = color;
+    applyColor();
+}
+
+void ReadableLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyColor();
+}
+
+void ReadableLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    applyColor();
+}
+
+void ReadableLabel::applyColor()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    // The surface is the window colour the parents pass down (the theme's
+    // background), not this label's own palette, which this sets; a
+    // translucent fill of a parent (a tinted box) lies over the colour
+    // further up.
+    QList<QColor> tints;
+    QColor surface = palette().color(QPalette::Window);
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        const QColor fill = w->palette().color(QPalette::Window);
+        if (fill.alpha() == 255) {
+            surface = fill;
+            break;
+        }
+        tints.append(fill);
+    }
+    for (auto it = tints.crbegin(); it != tints.crend(); ++it)
+        surface = Contrast::over(*it, surface);
+    const QColor ink = Contrast::readable(m_color, surface);
+    QPalette p = palette();
+    if (p.color(QPalette::WindowText) != ink) {
+        p.setColor(QPalette::WindowText, ink);
+        setPalette(p);
+    }
+    m_applying = false;
+}
+
+#include "moc_ReadableLabel.cpp"

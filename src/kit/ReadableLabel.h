@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A label in a fixed colour (a caption's secondary grey, a summary's
+// purple), darkened or lightened just until it reads (4.5:1) on the window
+// it shows in, and again whenever the theme (the palette) changes.
+class ReadableLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    ReadableLabel(const QString &text, const QColor &color, QWidget *parent = nullptr);
+
+    void setColor(const QColor &color);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyColor();
+
+    QColor m_color;
+    bool m_applying = false;
+};

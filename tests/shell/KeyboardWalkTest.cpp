@@ -143,7 +143,11 @@ protected:
         ASSERT_EQ(main->selectedItem(), NavigationItem::Tasks);
         ASSERT_NE(tasksPage(), nullptr);
         press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tasksPage()->viewModel()->tasks().size() >= 4; }, 20000));
+        // The keys act on the rows shown: the page shows its loading state
+        // until the lists of its loaded tasks are worked out.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return tasksPage()->viewModel()->tasks().size() >= 4 && tasksPage()->controller()->showsLoadedData(); },
+            20000));
     }
 
     template<typename T>

@@ -145,9 +145,10 @@ void AppDelegateWindows::openMainWindow(AppDelegate *app)
     if (DaemonManager *daemons = app->m_daemons) {
         // The splash's checks run beside the daemons' start: a daemon this
         // supervisor is still starting is waited for.
-        host->splash()->manager()->setOnItsWay([daemons](DaemonManager::Daemon daemon) {
-            return daemons->isRunningOrStarting(daemon) || StartupCheckManager::pidFileProcessLives(daemon);
-        });
+        host->splash()->manager()->setOnItsWay(
+            [probe = daemons->runningOrStartingProbe()](DaemonManager::Daemon daemon) {
+                return probe(daemon) || StartupCheckManager::pidFileProcessLives(daemon);
+            });
     }
     TarselWindow *window = buildStandard(app, WindowSpec::main(), host);
     store(app->m_mainWindow, window);

@@ -344,13 +344,20 @@ void DaemonManager::setRunning(Child &c, bool running)
 
 void DaemonManager::publishRunningOrStarting()
 {
-    m_halvorndOnItsWay = m_halvornd.running;
-    m_bridgeOnItsWay = m_bridge.running || m_bridgePending;
+    m_onItsWay->halvornd = m_halvornd.running;
+    m_onItsWay->bridge = m_bridge.running || m_bridgePending;
 }
 
 bool DaemonManager::isRunningOrStarting(Daemon daemon) const
 {
-    return daemon == Daemon::Halvornd ? m_halvorndOnItsWay.load() : m_bridgeOnItsWay.load();
+    return daemon == Daemon::Halvornd ? m_onItsWay->halvornd.load() : m_onItsWay->bridge.load();
+}
+
+std::function<bool(DaemonManager::Daemon)> DaemonManager::runningOrStartingProbe() const
+{
+    return [flags = m_onItsWay](Daemon daemon) {
+        return daemon == Daemon::Halvornd ? flags->halvornd.load() : flags->bridge.load();
+    };
 }
 
 void DaemonManager::setLastError(const QString &error)

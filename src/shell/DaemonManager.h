@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <chrono>
 #include <optional>
 
@@ -79,6 +81,9 @@ public:
     // launch after halvornd's): a request it does not answer yet may be
     // answered soon. Any thread: the start-up checks ask from theirs.
     bool isRunningOrStarting(Daemon daemon) const;
+    // The same answer for a worker that may outlive this manager: it holds
+    // the flags themselves, not the manager.
+    std::function<bool(Daemon)> runningOrStartingProbe() const;
     bool bridgeRunning() const { return m_bridge.running; }
     std::optional<QString> lastError() const { return m_lastError; }
     bool isHealthMonitoring() const { return m_healthTimer.isActive(); }
@@ -137,6 +142,10 @@ private:
     // Raised by stopAll so relaunches scheduled before it are dropped.
     quint64 m_generation = 0;
     bool m_bridgePending = false; // halvornd launched, the bridge waits its turn
-    std::atomic<bool> m_halvorndOnItsWay{false};
-    std::atomic<bool> m_bridgeOnItsWay{false};
+    struct OnItsWay
+    {
+        std::atomic<bool> halvornd{false};
+        std::atomic<bool> bridge{false};
+    };
+    std::shared_ptr<OnItsWay> m_onItsWay = std::make_shared<OnItsWay>();
 };

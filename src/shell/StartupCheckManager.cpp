@@ -74,6 +74,11 @@ StartupCheckManager::StartupCheckManager(QObject *parent)
                 check("calendar", "Calendar", "calendar"),      check("reminders", "Reminders", "checklist")};
 }
 
+StartupCheckManager::~StartupCheckManager()
+{
+    m_closed->store(true);
+}
+
 bool StartupCheckManager::pidFileProcessLives(DaemonManager::Daemon daemon)
 {
     const QString name = daemon == Daemon::Halvornd ? QStringLiteral("halvornd.pid") : QStringLiteral("halvorn-bridge.pid");
@@ -158,7 +163,7 @@ void StartupCheckManager::runAllChecks()
     const Timing timing = m_timing;
     const OnItsWay onItsWay = m_onItsWay;
     const QPointer<StartupCheckManager> guard(this);
-    runInBackground([guard, timing, onItsWay] {
+    runInBackground([guard, timing, onItsWay, closed = m_closed] {
         const std::vector<Step> steps = {
             {"daemon", "Checking daemon...", true, &StartupCheckManager::probeDaemon, Daemon::Halvornd, true},
             {"bridge", "Checking bridge...", false, &StartupCheckManager::probeBridge, Daemon::Bridge, true},
@@ -176,6 +181,8 @@ void StartupCheckManager::runAllChecks()
         QThread::msleep(timing.leadIn);
         bool criticalFailure = false;
         for (const Step &step : steps) {
+            if (closed->load())
+                return;
             const QString id = QString::fromLatin1(step.id);
             const QString text = QString::fromLatin1(step.status);
             onMain(guard, [id, text](StartupCheckManager &self) {

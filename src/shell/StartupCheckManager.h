@@ -6,7 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // Runs the six start-up checks one after another on a worker thread:
 // halvornd answers "gtd metrics" with "next" (critical), halvorn-bridge
@@ -47,6 +49,8 @@ public:
     using OnItsWay = std::function<bool(DaemonManager::Daemon)>;
 
     explicit StartupCheckManager(QObject *parent = nullptr);
+    // Ends a sequence still running: it asks no daemon again.
+    ~StartupCheckManager() override;
 
     void setTiming(Timing timing) { m_timing = timing; }
     void setOnItsWay(OnItsWay onItsWay) { m_onItsWay = std::move(onItsWay); }
@@ -89,4 +93,7 @@ private:
     QString m_currentStatus = QStringLiteral("Initializing...");
     Timing m_timing;
     OnItsWay m_onItsWay = &StartupCheckManager::pidFileProcessLives;
+    // Set when the manager goes: its worker then stops waiting for daemons,
+    // so neither a closed splash nor quitting waits out the patience.
+    std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
 };

@@ -11,7 +11,10 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -142,6 +145,27 @@ TEST_F(StartupChecks, ABridgeThatNeverAnswersFailsItsChecksWithTheReason)
                                                 .arg(QLatin1String(id))))
                 << log.text().toStdString();
     }
+}
+
+// A splash closed (or Tarsel quitting) while a check waits for a bridge on
+// its way ends the wait: the worker does not ask on for the whole patience,
+// which held quitting until it ran out.
+TEST(StartupChecksClosing, ClosingTheChecksEndsTheirWaitForADaemon)
+{
+    TempHome bare; // no bridge socket here
+    ASSERT_TRUE(bare.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+    ASSERT_TRUE(bare.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+    FakeDaemon halvorndHere{bare.cacheDir() + QStringLiteral("/halvorn.sock")};
+    halvorndHere.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), ok({{QStringLiteral("next"), 3}}));
+    auto manager = std::make_unique<StartupCheckManager>();
+    manager->setTiming({0, 0, 0, 600000});
+    manager->setOnItsWay([](DaemonManager::Daemon daemon) { return daemon == DaemonManager::Daemon::Bridge; });
+    manager->runAllChecks();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->checks().at(1).status == Status::Checking; }, 30000));
+    manager.reset();
+    // Within a bound that only catches the ten-minute patience being waited out.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
 }
 
 // A metrics reply without "next" fails the daemon check; a plain file where

@@ -288,8 +288,9 @@ TEST_F(CalendarReadingTest, RecurrenceBombsAreAnsweredForTheDayAsked)
     EXPECT_EQ(counts.value("every-minute-counted"), dayLength / 60);
     EXPECT_EQ(counts.value("every-list"), 2);
     EXPECT_EQ(counts.value("never"), 0);
-    if (!(today.month() == 2 && today.day() == 29))
+    if (!(today.month() == 2 && today.day() == 29)) {
         EXPECT_EQ(counts.value("leap-seconds"), 0);
+    }
     EXPECT_EQ(counts.value("every-second"), 0);
     const QJsonArray skipped = reply.value("skipped_events").toArray();
     ASSERT_GE(skipped.size(), 1);

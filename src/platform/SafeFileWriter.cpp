@@ -3,8 +3,8 @@
 #include "platform/FolderWriteLock.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/SaveLease.h"
+#include "platform/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -420,7 +420,7 @@ bool SafeFileWriter::readFrom(int fd, QByteArray *bytes)
 
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return Sha256::digest(bytes);
 }
 
 void SafeFileWriter::setStepHookForTests(std::function<void(Step, const QByteArray &target)> hook)

@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgFileWriter.h"
 
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 #include "halvornd/store/DateText.h"
 
 #include <QHash>

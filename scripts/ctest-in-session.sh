@@ -16,7 +16,7 @@ export GNOME_KEYRING_CONTROL
 skipped_cases() {
   local log=$1/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
-  grep -a '^\[  SKIPPED \] [A-Za-z_][A-Za-z0-9_/]*\.' "$log" | sort -u | sed 's/^\[  SKIPPED \] /  /' || true
+  grep -a '^Skipped case: ' "$log" | sort -u | sed 's/^Skipped case: /  /' || true
 }
 
 # Twice as many tests as cores: most of a test's time is spent waiting for a

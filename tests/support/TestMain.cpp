@@ -7,8 +7,7 @@ namespace {
 // Names every case of the run that was skipped, with the reason it gave.
 void reportSkippedCases(const ::testing::UnitTest &unit)
 {
-    std::cout << "[  SKIPPED ] " << unit.skipped_test_count() << " of " << unit.test_to_run_count()
-              << " cases were skipped:\n";
+    std::cout << unit.skipped_test_count() << " of " << unit.test_to_run_count() << " cases were skipped:\n";
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
         const ::testing::TestSuite &suite = *unit.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
@@ -16,7 +15,7 @@ void reportSkippedCases(const ::testing::UnitTest &unit)
             const ::testing::TestResult &result = *info.result();
             if (!info.should_run() || !result.Skipped())
                 continue;
-            std::cout << "[  SKIPPED ] " << suite.name() << '.' << info.name();
+            std::cout << "Skipped case: " << suite.name() << '.' << info.name();
             for (int p = 0; p < result.total_part_count(); ++p) {
                 if (result.GetTestPartResult(p).skipped() && *result.GetTestPartResult(p).message())
                     std::cout << ": " << result.GetTestPartResult(p).message();

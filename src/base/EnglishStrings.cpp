@@ -401,6 +401,8 @@ const Entry kEntries[] = {
     {"contextMenu.writeFailedTitle", "Change Not Saved"},
     {"daemon.gaveUpMessage", "%@ crashed every time it was started and has been left stopped. Until it runs, Tarsel cannot show or change what it provides.\n\nWhat it wrote before it stopped is in its log:\n%@"},
     {"daemon.gaveUpTitle", "%@ has stopped"},
+    {"daemon.lateWriteKeptMessage", "Another program saved %@ while it was being written. What it saved is not in the file and is kept beside it in %@."},
+    {"daemon.lateWriteKeptTitle", "A save of %@ was kept beside it"},
     {"daemon.startAgain", "Start Again"},
     {"datetime.allDay", "All-day"},
     {"datetime.day", "Day"},

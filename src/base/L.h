@@ -420,6 +420,8 @@ inline QString writeFailedTitle() { return text(QStringLiteral("contextMenu.writ
 namespace Daemon {
 inline QString gaveUpMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.gaveUpMessage"), {a1, a2}); }
 inline QString gaveUpTitle(const QString &a1) { return format(QStringLiteral("daemon.gaveUpTitle"), {a1}); }
+inline QString lateWriteKeptMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.lateWriteKeptMessage"), {a1, a2}); }
+inline QString lateWriteKeptTitle(const QString &a1) { return format(QStringLiteral("daemon.lateWriteKeptTitle"), {a1}); }
 inline QString startAgain() { return text(QStringLiteral("daemon.startAgain")); }
 } // namespace Daemon
 

@@ -1,5 +1,7 @@
 #include "bridge/AddressBook.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/BridgeLog.h"
 #include "bridge/VCardReader.h"
 
@@ -28,11 +30,11 @@ void loadFolder(const QString &root, const QString &folder, QList<VCard> &cards,
             continue;
         }
         QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            skip(info, file.errorString());
+        QString why;
+        if (!RegularFile::open(file, &why)) {
+            skip(info, why);
             continue;
         }
-        QString why;
         // At most the cap, even when the file grew since it was listed.
         const QList<VCard> read = VCardReader::parse(file.read(AddressBook::maxBytes), info.completeBaseName(), &why);
         if (read.isEmpty())

@@ -1,5 +1,7 @@
 #include "bridge/BridgeConfig.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/BridgeLog.h"
 
 #include <QDateTime>
@@ -56,7 +58,7 @@ BridgeConfig BridgeConfig::load()
 {
     QJsonObject object;
     QFile file(filePath());
-    if (file.open(QIODevice::ReadOnly)) {
+    if (RegularFile::open(file)) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (document.isObject())

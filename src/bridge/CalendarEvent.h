@@ -36,8 +36,14 @@ struct CalendarEvent
     QDateTime startInstant;
     QDateTime endInstant;
     bool allDay = false;
-    qint64 lengthSeconds = 0; // for timed events
-    qint64 lengthDays = 0;    // for all-day events
+    // The length of each instance: whole days for all-day events; for timed
+    // events exact seconds, after calendar days where DURATION gives days.
+    qint64 lengthSeconds = 0;
+    qint64 lengthDays = 0;
+    // Why the event cannot be placed in time (its zone's rules could not be
+    // followed); empty for a sound event. Such an event is left out of
+    // replies by name.
+    QString problem;
 
     // Which revision this is: the highest SEQUENCE, then the latest DTSTAMP,
     // is the one in force.

@@ -237,6 +237,10 @@ BridgeResponse CalendarProvider::getEvent(const IcsFolderStore &store, const QSt
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
         return BridgeResponse::failure(kCalendarModule, QStringLiteral("Event not found: ") + id);
+    for (const IcsFolderStore::Item &item : found)
+        if (item.event && !item.event->problem.isEmpty())
+            return BridgeResponse::failure(kCalendarModule, QStringLiteral("Event %1 cannot be read: %2")
+                                                                .arg(id, item.event->problem));
     return BridgeResponse::ok(kCalendarModule, eventToDict(EventExpander::stored(found), userEmails));
 }
 

@@ -16,10 +16,19 @@ ContactRecord::ContactRecord(const VCard &card)
         m_department = parts.value(1).trimmed();
     }
     if (const VCardProperty *n = card.first(QStringLiteral("N"))) {
-        const QStringList parts = n->components();
-        m_family = parts.value(0).trimmed();
-        m_given = parts.value(1).trimmed();
-        m_middle = parts.value(2).trimmed();
+        // Each component is a list ("Doe;John,Paul": the given names John
+        // and Paul), shown as its names with a space between them.
+        const QList<QStringList> parts = n->componentLists();
+        const auto names = [&parts](int at) {
+            QStringList kept;
+            for (const QString &name : parts.value(at))
+                if (!name.trimmed().isEmpty())
+                    kept.append(name.trimmed());
+            return kept.join(QLatin1Char(' '));
+        };
+        m_family = names(0);
+        m_given = names(1);
+        m_middle = names(2);
     } else {
         // No structured name: a person's formatted name stands as the given name.
         const QString formatted = text(QStringLiteral("FN")).trimmed();

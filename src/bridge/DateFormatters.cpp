@@ -1,5 +1,6 @@
 #include "bridge/DateFormatters.h"
 
+#include "bridge/IcsZone.h"
 #include "bridge/LocalDay.h"
 
 #include <QRegularExpression>
@@ -32,12 +33,18 @@ std::optional<QDateTime> DateFormatters::parseIso8601(const QString &text)
     return QDateTime(date, time, Qt::OffsetFromUTC, offset).toUTC();
 }
 
-std::optional<QDateTime> DateFormatters::parseLocal(const QString &text, const QString &format)
+std::optional<QDateTime> DateFormatters::parseLocal(const QString &text, QChar separator, const QString &timeFormat)
 {
-    const QDateTime dateTime = QDateTime::fromString(text, format);
-    if (!dateTime.isValid())
+    // The date and the time are read apart, so that a local time the clock
+    // skips is read as the calendar files' times are (with the offset before
+    // the gap) rather than refused.
+    if (text.size() < 11 || text.at(10) != separator)
         return std::nullopt;
-    return QDateTime(dateTime.date(), dateTime.time(), Qt::LocalTime);
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), timeFormat);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return IcsZone::floating()->toInstant(date, time);
 }
 
 std::optional<QDateTime> DateFormatters::parseDay(const QString &text)
@@ -52,11 +59,11 @@ std::optional<QDateTime> DateFormatters::parse(const QString &text)
 {
     if (auto date = parseIso8601(text))
         return date;
-    if (auto date = parseLocal(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")))
+    if (auto date = parseLocal(text, QLatin1Char('T'), QStringLiteral("HH:mm:ss")))
         return date;
     if (auto date = parseDay(text))
         return date;
-    return parseLocal(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return parseLocal(text, QLatin1Char(' '), QStringLiteral("HH:mm"));
 }
 
 std::optional<QDateTime> DateFormatters::parseCalendarDate(const QString &text)
@@ -65,5 +72,5 @@ std::optional<QDateTime> DateFormatters::parseCalendarDate(const QString &text)
         return date;
     if (auto date = parseDay(text))
         return date;
-    return parseLocal(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return parseLocal(text, QLatin1Char(' '), QStringLiteral("HH:mm"));
 }

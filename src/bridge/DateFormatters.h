@@ -26,5 +26,6 @@ public:
 private:
     // "yyyy-MM-dd": the first instant of that local day.
     static std::optional<QDateTime> parseDay(const QString &text);
-    static std::optional<QDateTime> parseLocal(const QString &text, const QString &format);
+    // "yyyy-MM-dd", the separator, then the time in `timeFormat`, local.
+    static std::optional<QDateTime> parseLocal(const QString &text, QChar separator, const QString &timeFormat);
 };

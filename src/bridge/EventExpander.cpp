@@ -41,10 +41,11 @@ struct Exclusions
     QSet<qint64> instants;
     QSet<QDate> days;
 
+    // A day excludes the instance on that day of the series' own zone,
+    // wherever the machine is.
     bool contains(const IcsDateTime &value, const QDateTime &instant) const
     {
-        return instants.contains(instant.toSecsSinceEpoch()) || days.contains(value.date)
-            || days.contains(instant.toLocalTime().date());
+        return instants.contains(instant.toSecsSinceEpoch()) || days.contains(value.date);
     }
 };
 
@@ -66,31 +67,90 @@ Exclusions exclusionsOf(const CalendarEvent &master, const QList<IcsFolderStore:
     return out;
 }
 
-// Whether a wall-clock instance lies past a rule's UNTIL: a UTC UNTIL is an
-// instant, compared with the instance's instant in the start's zone; a date
-// or a local UNTIL is compared as written. UNTIL itself is an instance.
-std::function<bool(Wall)> untilOf(const CalendarEvent &master, const RecurrenceRule &rule)
+// How a series follows one of its rules. Days, weeks, months and years are
+// calendar periods: the rule is walked over wall-clock time in the start's
+// zone, and each wall-clock time read as DTSTART is (a time the clock skips
+// is moved forward by the skipped hour, a time it shows twice is the first).
+// Hours, minutes and seconds are exact: a rule of such steps with no lists
+// of its own, in a zone with changes of offset, is walked over UTC, so the
+// night the clock goes back holds its extra hour and the night it goes
+// forward skips none. Rules with lists (BYHOUR, BYDAY, ...) pick wall-clock
+// fields and stay on the wall clock.
+class RuleTimeline
 {
-    if (!rule.hasUntil)
-        return [](Wall) { return false; };
-    if (master.start.isDate || rule.untilIsDate) {
-        const QDate last = rule.untilDate;
-        return [last](Wall wall) { return RecurrenceWalker::dateOf(wall) > last; };
+public:
+    RuleTimeline(const CalendarEvent &event, const RecurrenceRule &rule)
+        : m_event(event)
+        , m_rule(rule)
+    {
+        const bool subDaily = rule.frequency == RecurrenceRule::Frequency::Hourly
+            || rule.frequency == RecurrenceRule::Frequency::Minutely
+            || rule.frequency == RecurrenceRule::Frequency::Secondly;
+        const bool lists = !rule.bySecond.isEmpty() || !rule.byMinute.isEmpty() || !rule.byHour.isEmpty()
+            || !rule.byDay.isEmpty() || !rule.byMonthDay.isEmpty() || !rule.byYearDay.isEmpty()
+            || !rule.byWeekNo.isEmpty() || !rule.byMonth.isEmpty();
+        m_exact = subDaily && !lists && !event.start.isDate && event.start.zone && !event.start.zone->isUtc()
+            && !event.start.zone->isFloating() && event.startInstant.isValid();
     }
-    if (rule.untilIsUtc) {
-        const QDateTime until(rule.untilDate, rule.untilTime, Qt::UTC);
-        const IcsDateTime start = master.start;
-        return [until, start](Wall wall) {
-            return start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall)).instant() > until;
-        };
-    }
-    const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
-    return [until](Wall wall) { return wall > until; };
-}
 
-IcsDateTime valueAt(const CalendarEvent &master, Wall wall)
+    Wall start() const { return m_exact ? utcWallOf(m_event.startInstant) : wallOf(m_event.start); }
+
+    // The instance at a point of the walk: as DTSTART would write it, and its instant.
+    IcsDateTime valueAt(Wall wall) const
+    {
+        if (!m_exact)
+            return m_event.start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall));
+        const Wall local = wall + m_event.start.zone->offsetAt(wall);
+        return m_event.start.at(RecurrenceWalker::dateOf(local), RecurrenceWalker::timeOf(local));
+    }
+    QDateTime instantAt(Wall wall, const IcsDateTime &value) const
+    {
+        if (!m_exact)
+            return value.instant();
+        return QDateTime::fromSecsSinceEpoch(wall, Qt::UTC);
+    }
+
+    // Whether a point of the walk lies past the rule's UNTIL: a UTC UNTIL
+    // is an instant, a date UNTIL a day of the start's zone, a local UNTIL a
+    // wall-clock time there. UNTIL itself is an instance.
+    std::function<bool(Wall)> afterUntil() const
+    {
+        const RecurrenceRule &rule = m_rule;
+        if (!rule.hasUntil)
+            return [](Wall) { return false; };
+        const RuleTimeline timeline = *this;
+        if (m_event.start.isDate || rule.untilIsDate) {
+            const QDate last = rule.untilDate;
+            return [timeline, last](Wall wall) { return timeline.valueAt(wall).date > last; };
+        }
+        if (rule.untilIsUtc || m_exact) {
+            const QDateTime until = rule.untilIsUtc ? QDateTime(rule.untilDate, rule.untilTime, Qt::UTC)
+                                                    : m_event.start.at(rule.untilDate, rule.untilTime).instant();
+            return [timeline, until](Wall wall) {
+                return timeline.instantAt(wall, timeline.valueAt(wall)) > until;
+            };
+        }
+        const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
+        return [until](Wall wall) { return wall > until; };
+    }
+
+private:
+    const CalendarEvent &m_event;
+    const RecurrenceRule &m_rule;
+    bool m_exact = false;
+};
+
+// The end of an instance that starts at `start` and is written `value`:
+// whole days on for an all-day event; for a timed one calendar days on (at
+// the same wall-clock time), then exact seconds.
+QDateTime endOf(const IcsDateTime &value, const QDateTime &start, bool allDay, qint64 lengthDays,
+                qint64 lengthSeconds)
 {
-    return master.start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall));
+    if (allDay)
+        return value.at(value.date.addDays(lengthDays), {}).instant();
+    if (!lengthDays)
+        return start.addSecs(lengthSeconds);
+    return value.at(value.date.addDays(lengthDays), value.time).instant().addSecs(lengthSeconds);
 }
 
 // An instance before it is placed: its start as DTSTART writes it, and the
@@ -101,6 +161,86 @@ struct Candidate
     QDateTime instant;
     QDateTime periodEnd;
 };
+
+// An override with RANGE=THISANDFUTURE: it moves every later instance by its
+// own shift and gives them its length.
+struct Move
+{
+    QDateTime from;
+    QDate fromDay;
+    const IcsFolderStore::Item *item;
+    qint64 shiftSeconds;
+    qint64 shiftDays;
+};
+
+// The moves of a series' overrides in order, and the widest shift of them.
+QList<Move> movesOf(const QList<IcsFolderStore::Item> &overrides, qint64 *widest)
+{
+    QList<Move> moves;
+    for (const IcsFolderStore::Item &item : overrides) {
+        if (!item.event->thisAndFuture)
+            continue;
+        Move move{item.event->recurrenceId.instant(), item.event->recurrenceId.date, &item,
+                  item.event->recurrenceId.instant().secsTo(item.event->startInstant),
+                  item.event->recurrenceId.date.daysTo(item.event->start.date)};
+        if (!move.from.isValid())
+            continue;
+        *widest = std::max({*widest, std::abs(move.shiftSeconds), std::abs(move.shiftDays) * 86400});
+        moves.append(move);
+    }
+    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.from < b.from; });
+    return moves;
+}
+
+// The last move from an instance on, if any.
+const Move *moveOf(const CalendarEvent &event, const QList<Move> &moves, const IcsDateTime &value,
+                   const QDateTime &instant)
+{
+    for (auto move = moves.crbegin(); move != moves.crend(); ++move) {
+        const bool applies = matchesByDay(event, *move->item->event) ? value.date > move->fromDay
+                                                                     : instant > move->from;
+        if (applies)
+            return &*move;
+    }
+    return nullptr;
+}
+
+enum class Collected { Done, TooMany, TooCostly };
+
+// Every instance of a series between two wall-clock bounds, by start: its
+// DTSTART, its rules' instances and its RDATEs, excluded ones included.
+Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallTo, const QDeadlineTimer &deadline,
+                           QList<Candidate> &candidates)
+{
+    candidates.append({event.start, event.startInstant, {}}); // DTSTART is the first instance
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = EventExpander::maxSteps;
+    budget.deadline = deadline;
+    for (const RecurrenceRule &rule : event.rules) {
+        qint64 found = 0;
+        bool tooMany = false;
+        const RuleTimeline timeline(event, rule);
+        const auto end = RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, wallFrom, wallTo,
+                                                timeline.afterUntil(), [&](Wall wall) {
+            const IcsDateTime value = timeline.valueAt(wall);
+            candidates.append({value, timeline.instantAt(wall, value), {}});
+            // Instances in the margins count too, so allow for them.
+            tooMany = ++found > 2 * EventExpander::maxOccurrences;
+            return !tooMany;
+        }, budget);
+        // A series stopped by its budget after more instances than a reply
+        // holds has too many, however busy the machine was.
+        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > EventExpander::maxOccurrences))
+            return Collected::TooMany;
+        if (end == RecurrenceWalker::End::OverBudget)
+            return Collected::TooCostly;
+    }
+    for (qsizetype i = 0; i < event.dates.size(); ++i)
+        candidates.append({event.dates.at(i), event.dates.at(i).instant(), event.dateEnds.value(i)});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.instant < b.instant; });
+    return Collected::Done;
+}
 }
 
 EventOccurrence EventExpander::occurrenceOf(const IcsFolderStore::Item &item, bool recurring)
@@ -155,25 +295,28 @@ std::optional<EventExpander::Instance> EventExpander::firstInstance(const IcsFol
     const CalendarEvent &event = *master.event;
     const Exclusions excluded = exclusionsOf(event, {});
     std::optional<Instance> best;
-    auto consider = [&](const IcsDateTime &value) {
-        const QDateTime instant = value.instant();
+    auto consider = [&](const IcsDateTime &value, const QDateTime &instant) {
         if (!instant.isValid() || excluded.contains(value, instant))
             return true;
         if (!best || instant < best->instant)
             best = Instance{value, instant, nullptr};
         return false; // a rule's first instance not excluded is its earliest
     };
-    consider(event.start); // DTSTART is the first instance, on the rule or not
+    consider(event.start, event.startInstant); // DTSTART is the first instance, on the rule or not
     RecurrenceWalker::Budget budget;
     budget.stepsLeft = maxSteps;
     budget.deadline = QDeadlineTimer(maxMilliseconds);
-    const Wall start = wallOf(event.start);
     const Wall last = RecurrenceWalker::wallOf(QDate(9999, 12, 31), QTime(23, 59, 59));
-    for (const RecurrenceRule &rule : event.rules)
-        RecurrenceWalker::walk(rule, start, event.start.isDate, start, last, untilOf(event, rule),
-                               [&](Wall wall) { return consider(valueAt(event, wall)); }, budget);
+    for (const RecurrenceRule &rule : event.rules) {
+        const RuleTimeline timeline(event, rule);
+        RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, timeline.start(), last,
+                               timeline.afterUntil(), [&](Wall wall) {
+            const IcsDateTime value = timeline.valueAt(wall);
+            return consider(value, timeline.instantAt(wall, value));
+        }, budget);
+    }
     for (const IcsDateTime &rdate : event.dates)
-        consider(rdate);
+        consider(rdate, rdate.instant());
     if (best) {
         for (const IcsFolderStore::Item &item : overrides) {
             const bool same = matchesByDay(event, *item.event) ? item.event->recurrenceId.date == best->original.date
@@ -200,9 +343,8 @@ EventOccurrence EventExpander::stored(const QList<IcsFolderStore::Item> &itemsOf
         return occurrenceOf(*first->override, true);
     EventOccurrence occurrence = occurrenceOf(*master, true);
     occurrence.start = first->instant;
-    occurrence.end = occurrence.allDay
-        ? first->original.at(first->original.date.addDays(master->event->lengthDays), {}).instant()
-        : first->instant.addSecs(master->event->lengthSeconds);
+    occurrence.end = endOf(first->original, first->instant, occurrence.allDay, master->event->lengthDays,
+                           master->event->lengthSeconds);
     return occurrence;
 }
 
@@ -213,66 +355,21 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
     const IcsFolderStore::Item &master = *series.master;
     const CalendarEvent &event = *master.event;
     const Exclusions excluded = exclusionsOf(event, series.overrides);
-
-    // Overrides that move every later instance by their own shift.
-    struct Move
-    {
-        QDateTime from;
-        QDate fromDay;
-        const IcsFolderStore::Item *item;
-        qint64 shiftSeconds;
-        qint64 shiftDays;
-    };
-    QList<Move> moves;
     qint64 widest = 0;
-    for (const IcsFolderStore::Item &item : series.overrides) {
-        if (!item.event->thisAndFuture)
-            continue;
-        Move move{item.event->recurrenceId.instant(), item.event->recurrenceId.date, &item,
-                  item.event->recurrenceId.instant().secsTo(item.event->startInstant),
-                  item.event->recurrenceId.date.daysTo(item.event->start.date)};
-        if (!move.from.isValid())
-            continue;
-        widest = std::max({widest, std::abs(move.shiftSeconds), std::abs(move.shiftDays) * 86400});
-        moves.append(move);
-    }
-    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.from < b.from; });
+    const QList<Move> moves = movesOf(series.overrides, &widest);
 
     // Wall-clock bounds wide enough for any zone offset, the event's length
     // and the moves of its overrides.
-    const qint64 margin = 2 * 86400 + std::max<qint64>(event.lengthSeconds, event.lengthDays * 86400) + widest;
+    const qint64 margin = 2 * 86400 + std::abs(event.lengthSeconds) + std::abs(event.lengthDays) * 86400 + widest;
     const Wall wallFrom = utcWallOf(rangeStart) - margin;
     const Wall wallTo = utcWallOf(rangeEnd) + 2 * 86400 + widest;
-
     QList<Candidate> candidates;
-    candidates.append({event.start, event.start.instant(), {}}); // DTSTART is the first instance
-    RecurrenceWalker::Budget budget;
-    budget.stepsLeft = maxSteps;
-    budget.deadline = deadline;
-    const Wall start = wallOf(event.start);
-    for (const RecurrenceRule &rule : event.rules) {
-        qint64 found = 0;
-        bool tooMany = false;
-        const auto end = RecurrenceWalker::walk(rule, start, event.start.isDate, wallFrom, wallTo,
-                                                untilOf(event, rule), [&](Wall wall) {
-            const IcsDateTime value = valueAt(event, wall);
-            candidates.append({value, value.instant(), {}});
-            // Instances in the margins count too, so allow for them.
-            tooMany = ++found > 2 * maxOccurrences;
-            return !tooMany;
-        }, budget);
-        // A series stopped by its budget after more instances than a reply
-        // holds has too many, however busy the machine was.
-        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > maxOccurrences))
-            return SeriesEnd::TooMany;
-        if (end == RecurrenceWalker::End::OverBudget)
-            return SeriesEnd::TooCostly;
+    switch (collectInstances(event, wallFrom, wallTo, deadline, candidates)) {
+    case Collected::TooMany: return SeriesEnd::TooMany;
+    case Collected::TooCostly: return SeriesEnd::TooCostly;
+    case Collected::Done: break;
     }
-    for (qsizetype i = 0; i < event.dates.size(); ++i)
-        candidates.append({event.dates.at(i), event.dates.at(i).instant(), event.dateEnds.value(i)});
 
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.instant < b.instant; });
     QDateTime previous;
     qsizetype kept = 0;
     for (const Candidate &candidate : candidates) {
@@ -286,12 +383,7 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
         occurrence.start = candidate.instant;
         qint64 lengthSeconds = event.lengthSeconds;
         qint64 lengthDays = event.lengthDays;
-        // The last override from this instance on, if any, moves it.
-        for (auto move = moves.crbegin(); move != moves.crend(); ++move) {
-            const bool applies = matchesByDay(event, *move->item->event) ? value.date > move->fromDay
-                                                                         : candidate.instant > move->from;
-            if (!applies)
-                continue;
+        if (const Move *move = moveOf(event, moves, value, candidate.instant)) {
             occurrence.item = *move->item;
             lengthSeconds = move->item->event->lengthSeconds;
             lengthDays = move->item->event->lengthDays;
@@ -299,15 +391,15 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
                 value = value.at(value.date.addDays(move->shiftDays), {});
                 occurrence.start = value.instant();
             } else {
+                const Wall moved = wallOf(value) + move->shiftSeconds;
+                value = value.at(RecurrenceWalker::dateOf(moved), RecurrenceWalker::timeOf(moved));
                 occurrence.start = candidate.instant.addSecs(move->shiftSeconds);
             }
-            break;
         }
         if (candidate.periodEnd.isValid())
             occurrence.end = std::max(occurrence.start, candidate.periodEnd);
         else
-            occurrence.end = occurrence.allDay ? value.at(value.date.addDays(lengthDays), {}).instant()
-                                               : occurrence.start.addSecs(lengthSeconds);
+            occurrence.end = endOf(value, occurrence.start, occurrence.allDay, lengthDays, lengthSeconds);
         if (overlaps(occurrence, rangeStart, rangeEnd)) {
             out.append(occurrence);
             if (++kept > maxOccurrences)
@@ -338,6 +430,16 @@ bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDate
         const QList<IcsFolderStore::Item> &group = byUid[uid];
         const Series series = seriesOf(group);
         const bool recurring = !series.overrides.isEmpty() || (series.master && series.master->event->recurs());
+        // A series with a revision that cannot be placed in time is left out by name.
+        const auto unplaced = std::find_if(group.cbegin(), group.cend(), [](const IcsFolderStore::Item &item) {
+            return !item.event->problem.isEmpty();
+        });
+        if (unplaced != group.cend()) {
+            if (skipped)
+                skipped->append({uid, series.master ? series.master->event->title : unplaced->event->title,
+                                 unplaced->event->problem});
+            continue;
+        }
         if (series.master && series.master->event->recurs()) {
             const qsizetype before = out.size();
             const SeriesEnd end = expandSeries(series, rangeStart, rangeEnd, deadline, out);

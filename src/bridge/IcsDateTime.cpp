@@ -103,9 +103,16 @@ QList<IcsDateTime> IcsDateTime::readList(const IcsProperty &property, IcsZoneRes
                 endValue.valid = true;
                 end = endValue.instant();
             } else {
+                // Days and weeks are calendar days, as long as the clock
+                // makes them; hours, minutes and seconds are exact.
                 const icaldurationtype duration = icaldurationtype_from_string(halves.at(1).trimmed().constData());
-                if (!icaldurationtype_is_bad_duration(duration))
-                    end = value.instant().addSecs(icaldurationtype_as_int(duration));
+                if (!icaldurationtype_is_bad_duration(duration)) {
+                    const int sign = duration.is_neg ? -1 : 1;
+                    const int days = sign * int(duration.weeks * 7 + duration.days);
+                    const int seconds = sign * int(duration.hours * 3600 + duration.minutes * 60 + duration.seconds);
+                    end = (days ? value.at(value.date.addDays(days), value.time).instant() : value.instant())
+                              .addSecs(seconds);
+                }
             }
         }
         periodEnds->append(end);

@@ -1,5 +1,7 @@
 #include "bridge/IcsFileEditor.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/IcsFileSnapshot.h"
 
 #include "platform/SafeFileWriter.h"
@@ -27,8 +29,9 @@ std::shared_ptr<std::mutex> lockFor(const QString &path)
 bool readWhole(const QString &path, QByteArray *bytes, IcsFileSnapshot::Stamp *stamp, QString *error)
 {
     QFile file(path);
-    if (!IcsFileSnapshot::stampOf(path, stamp) || !file.open(QIODevice::ReadOnly)) {
-        *error = file.exists() ? file.errorString() : QStringLiteral("the file is gone");
+    QString why;
+    if (!IcsFileSnapshot::stampOf(path, stamp) || !RegularFile::open(file, &why)) {
+        *error = file.exists() ? why : QStringLiteral("the file is gone");
         return false;
     }
     *bytes = file.readAll();

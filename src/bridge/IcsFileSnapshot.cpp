@@ -1,5 +1,7 @@
 #include "bridge/IcsFileSnapshot.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/BridgeLog.h"
 #include "bridge/IcsZoneResolver.h"
 
@@ -45,8 +47,8 @@ IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
     for (int attempt = 0; attempt < 3; ++attempt) {
         Stamp stamp;
         QFile file(path);
-        if (!stampOf(path, &stamp) || !file.open(QIODevice::ReadOnly)) {
-            failed.error = file.errorString();
+        if (!stampOf(path, &stamp) || !RegularFile::open(file, &failed.error)) {
+            failed.error = failed.error.isEmpty() ? QStringLiteral("cannot read the file") : failed.error;
             return failed;
         }
         if (stamp.size > maxBytes) {
@@ -87,6 +89,9 @@ IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray
             for (const QString &problem : event->ruleProblems)
                 BridgeLog::writeOncePerFileVersion(path, QStringLiteral("%1: %2; the event shows its start only")
                                                              .arg(path, problem));
+            if (!event->problem.isEmpty())
+                BridgeLog::writeOncePerFileVersion(path, QStringLiteral("%1: the event %2 is left out: %3")
+                                                             .arg(path, event->uid, event->problem));
             snapshot.events.append(std::move(*event));
         } else {
             BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping an event of %1: %2").arg(path, why));

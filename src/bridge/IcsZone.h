@@ -24,17 +24,29 @@ public:
     static std::shared_ptr<const IcsZone> system(const QTimeZone &zone);
     // Transitions need not be sorted; an empty list means UTC + 0.
     static std::shared_ptr<const IcsZone> fromTransitions(QList<Transition> transitions);
+    // A zone whose definition could not be followed within its bounds: its
+    // times name no instant.
+    static std::shared_ptr<const IcsZone> unreadable(const QString &why);
 
-    // The instant a wall-clock time in this zone names.
+    // The instant (in UTC) a wall-clock time in this zone names. A time the
+    // clock skips when it moves forward is read with the offset before the
+    // change (02:30 in a gap from 02:00 to 03:00 is 03:30 after it); a time
+    // the clock shows twice when it moves back is its first occurrence.
     QDateTime toInstant(const QDate &date, const QTime &time) const;
+    // The offset from UTC in force at an instant.
+    int offsetAt(qint64 utcSeconds) const;
     bool isUtc() const { return m_kind == Kind::Utc; }
     bool isFloating() const { return m_kind == Kind::Floating; }
+    bool isUnreadable() const { return m_kind == Kind::Unreadable; }
+    // Why the zone is unreadable; empty otherwise.
+    QString problem() const { return m_problem; }
 
 private:
-    enum class Kind { Utc, Floating, System, Rules };
-    int offsetAt(qint64 utcSeconds) const;
+    enum class Kind { Utc, Floating, System, Rules, Unreadable };
+    int ruleOffsetAt(qint64 utcSeconds) const;
 
     Kind m_kind = Kind::Utc;
     QTimeZone m_zone;
     QList<Transition> m_transitions;
+    QString m_problem;
 };

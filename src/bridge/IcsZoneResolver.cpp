@@ -5,10 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QTimeZone>
-#include <libical/ical.h>
 #include <mutex>
 
 namespace {
+using Wall = RecurrenceWalker::Wall;
 std::mutex zoneCacheMutex;
 
 // "+HHMM" or "-HHMMSS" in seconds; false when malformed.
@@ -31,22 +31,6 @@ bool readOffset(const QByteArray &raw, int *seconds)
     return true;
 }
 
-qint64 wallSeconds(const QDate &date, const QTime &time)
-{
-    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
-}
-
-icaltimetype icalWall(const QDate &date, const QTime &time)
-{
-    icaltimetype t = icaltime_null_time();
-    t.year = date.year();
-    t.month = date.month();
-    t.day = date.day();
-    t.hour = time.hour();
-    t.minute = time.minute();
-    t.second = time.second();
-    return t;
-}
 }
 
 IcsZoneResolver::IcsZoneResolver(const IcsDocument &document)
@@ -137,6 +121,8 @@ std::shared_ptr<const IcsZone> IcsZoneResolver::fromDefinition(const QByteArray 
 std::shared_ptr<const IcsZone> IcsZoneResolver::expandDefinition(int component) const
 {
     QList<IcsZone::Transition> transitions;
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = maxSteps;
     for (int child : m_document.component(component).children) {
         const IcsDocument::Component &observance = m_document.component(child);
         if (observance.name != "STANDARD" && observance.name != "DAYLIGHT")
@@ -156,38 +142,57 @@ std::shared_ptr<const IcsZone> IcsZoneResolver::expandDefinition(int component) 
         QTime time;
         if (!IcsDateTime::parseValue(m_document.property(startLine).value, &isDate, &date, &time, &utc))
             continue;
-        auto add = [&](const QDate &d, const QTime &t) {
-            transitions.append({wallSeconds(d, t) - from, from, to});
-        };
-        add(date, time);
+        // An onset is a wall-clock time in the offset before it.
+        auto add = [&](Wall wall) { transitions.append({wall - from, from, to}); };
+        add(RecurrenceWalker::wallOf(date, time));
         for (int rdate : m_document.properties(child, "RDATE")) {
             for (const QByteArray &value : m_document.property(rdate).value.split(',')) {
                 QDate d;
                 QTime t;
                 if (IcsDateTime::parseValue(value, &isDate, &d, &t, &utc))
-                    add(d, t);
+                    add(RecurrenceWalker::wallOf(d, t));
             }
         }
-        for (int rrule : m_document.properties(child, "RRULE")) {
-            const icalrecurrencetype rule = icalrecurrencetype_from_string(m_document.property(rrule).value.constData());
-            if (rule.freq == ICAL_NO_RECURRENCE)
-                continue;
-            icalrecur_iterator *iterator = icalrecur_iterator_new(rule, icalWall(date, time));
-            if (!iterator)
-                continue;
-            // At most a few hundred steps and never past lastYear: a rule
-            // such as FREQ=SECONDLY from 1601 stops here, not in 2026.
-            for (int step = 0; step < maxStepsPerRule; ++step) {
-                const icaltimetype next = icalrecur_iterator_next(iterator);
-                if (icaltime_is_null_time(next) || next.year > lastYear)
-                    break;
-                const QDate d(next.year, next.month, next.day);
-                const QTime t(next.hour, next.minute, qBound(0, next.second, 59));
-                if (d.isValid() && t.isValid())
-                    add(d, t);
-            }
-            icalrecur_iterator_free(iterator);
+        for (int line : m_document.properties(child, "RRULE")) {
+            QString why;
+            const std::optional<RecurrenceRule> rule = RecurrenceRule::parse(m_document.property(line).value, &why);
+            if (!rule)
+                continue; // an unreadable rule adds no onsets, as an event's shows its start only
+            if (!walkRule(*rule, RecurrenceWalker::wallOf(date, time), from, add, budget))
+                return IcsZone::unreadable(
+                    QStringLiteral("the rules of its time zone %1 take too long to follow")
+                        .arg(QString::fromUtf8(m_document.property(m_document.firstProperty(component, "TZID")).value)));
         }
     }
     return IcsZone::fromTransitions(transitions);
+}
+
+bool IcsZoneResolver::walkRule(const RecurrenceRule &rule, Wall start, int offsetFrom,
+                               const std::function<void(Wall)> &add, RecurrenceWalker::Budget &budget)
+{
+    // UNTIL in UTC is an instant, compared with the onset's instant; a local
+    // or date UNTIL is compared as written.
+    std::function<bool(Wall)> afterUntil = [](Wall) { return false; };
+    if (rule.hasUntil && rule.untilIsDate) {
+        const QDate last = rule.untilDate;
+        afterUntil = [last](Wall wall) { return RecurrenceWalker::dateOf(wall) > last; };
+    } else if (rule.hasUntil) {
+        const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
+        const int shift = rule.untilIsUtc ? offsetFrom : 0;
+        afterUntil = [until, shift](Wall wall) { return wall - shift > until; };
+    }
+    // Onsets from firstYear to lastYear, a bounded number of them: a rule
+    // that steps by seconds stops after its first maxOnsetsPerRule, one that
+    // can never match costs nothing, and one that matches too rarely runs
+    // out of steps.
+    int found = 0;
+    const RecurrenceWalker::End end = RecurrenceWalker::walk(
+        rule, start, false, RecurrenceWalker::wallOf(QDate(firstYear, 1, 1), QTime(0, 0)),
+        RecurrenceWalker::wallOf(QDate(lastYear, 12, 31), QTime(23, 59, 59)), afterUntil,
+        [&](Wall wall) {
+            add(wall);
+            return ++found < maxOnsetsPerRule;
+        },
+        budget);
+    return end != RecurrenceWalker::End::OverBudget;
 }

@@ -1,5 +1,7 @@
 #include "bridge/PimCollection.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/PimFolderWatch.h"
 
 #include <QDir>
@@ -15,7 +17,7 @@ namespace {
 QString firstLine(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return {};
     return QString::fromUtf8(file.read(4096)).section(QLatin1Char('\n'), 0, 0).trimmed();
 }

@@ -1,6 +1,7 @@
 #include "bridge/RecurrenceWalker.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 using Wall = RecurrenceWalker::Wall;
@@ -288,19 +289,58 @@ QTime RecurrenceWalker::timeOf(Wall wall)
     return QTime(0, 0).addSecs(int(wall - floorDiv(wall, kDay) * kDay));
 }
 
-RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from,
-                                             Wall to, const std::function<bool(Wall)> &afterUntil,
-                                             const std::function<bool(Wall)> &visit, Budget &budget)
+namespace {
+// One walk of a rule over a window: the instances counted so far (for
+// COUNT), and its steps in order.
+class WindowWalk
 {
-    if (!rule.canMatch())
-        return End::Finished;
-    const Walk w(rule, start, dateOnly);
-    from = std::max(from, start);
-    qint64 counted = 0;
+public:
+    using End = RecurrenceWalker::End;
+
+    WindowWalk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from, Wall to,
+               const std::function<bool(Wall)> &afterUntil, const std::function<bool(Wall)> &visit,
+               RecurrenceWalker::Budget &budget)
+        : rule(rule)
+        , w(rule, start, dateOnly)
+        , start(start)
+        , dateOnly(dateOnly)
+        , from(std::max(from, start))
+        , to(to)
+        , afterUntil(afterUntil)
+        , visit(visit)
+        , budget(budget)
+    {
+    }
+
+    End run()
+    {
+        qint64 k = 0;
+        if (const std::optional<End> end = skipToWindow(&k))
+            return *end;
+        for (;; ++k) {
+            if (!budget.take())
+                return End::OverBudget;
+            const std::optional<End> end = w.unit ? walkShortPeriod(&k) : walkDayPeriod(k);
+            if (end)
+                return *end;
+        }
+    }
+
+private:
     enum class Step { Next, Finished, Stopped };
 
+    static std::optional<End> endOf(Step step)
+    {
+        if (step == Step::Finished)
+            return End::Finished;
+        if (step == Step::Stopped)
+            return End::Stopped;
+        return std::nullopt;
+    }
+
     // One instance in order: counted, then visited when inside the window.
-    auto take = [&](Wall wall) {
+    Step take(Wall wall)
+    {
         if (wall < start)
             return Step::Next;
         if (afterUntil(wall))
@@ -312,21 +352,37 @@ RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall st
         if (wall > to)
             return Step::Finished;
         return visit(wall) ? Step::Next : Step::Stopped;
-    };
+    }
+
     // Instances wholly before the window, counted without being visited.
-    auto takeBefore = [&](Wall first, Wall last, qint64 n) {
+    bool takeBefore(Wall first, Wall last, qint64 n)
+    {
         if (first < start || last >= from || afterUntil(last))
             return false;
         counted += n;
         return true;
-    };
+    }
 
-    qint64 k = 0;
-    const qint64 jumpTo = w.periodAt(from);
-    if (!rule.count) {
-        k = jumpTo;
-    } else if (w.uniform() && jumpTo > 1) {
-        // Period 0 may start before DTSTART; every later one holds the same number.
+    // The period to begin with, and the instances before it counted: the
+    // window's own period when COUNT does not matter or the earlier
+    // instances can be counted without walking them, else the first.
+    std::optional<End> skipToWindow(qint64 *k)
+    {
+        const qint64 jumpTo = w.periodAt(from);
+        if (!rule.count) {
+            *k = jumpTo;
+            return std::nullopt;
+        }
+        if (w.uniform() && jumpTo > 1)
+            return countUniformPeriods(jumpTo, k);
+        if (w.unit && kDay % w.period == 0 && w.startDate.daysTo(RecurrenceWalker::dateOf(from)) > 2)
+            return countPassingDays(k);
+        return std::nullopt;
+    }
+
+    // Period 0 may start before DTSTART; every later one holds the same number.
+    std::optional<End> countUniformPeriods(qint64 jumpTo, qint64 *k)
+    {
         auto countPeriod = [&](qint64 period) {
             const Wall periodStart = w.unit ? w.base + period * w.period
                                             : dayWall(w.periodDays(w.periodFirstDay(period)).value(0));
@@ -340,27 +396,30 @@ RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall st
             }
             return n;
         };
-        const qint64 first = countPeriod(0);
-        const qint64 each = countPeriod(1);
-        const qint64 before = first + (jumpTo - 1) * each;
+        const qint64 before = countPeriod(0) + (jumpTo - 1) * countPeriod(1);
         if (before >= rule.count)
             return End::Finished;
         // UNTIL is not checked for the skipped instances: the walk stops at it
         // anyway when it lies before the window.
         counted = before;
-        k = jumpTo;
-    } else if (w.unit && kDay % w.period == 0 && w.startDate.daysTo(dateOf(from)) > 2) {
-        // Periods that divide a day fall at the same times every day, so
-        // every day that passes the day lists holds as many instances: count
-        // the first day and one such day, then the days in between.
+        *k = jumpTo;
+        return std::nullopt;
+    }
+
+    // Periods that divide a day fall at the same times every day, so every
+    // day that passes the day lists holds as many instances: count the
+    // first day and one such day, then the days in between.
+    std::optional<End> countPassingDays(qint64 *k)
+    {
         RecurrenceRule open = rule;
         open.count = 0;
         auto countDay = [&](const QDate &day, qint64 *n) {
             *n = 0;
-            return walk(open, start, dateOnly, dayWall(day), dayWall(day.addDays(1)) - 1, afterUntil,
-                        [n](Wall) { ++*n; return true; }, budget) != End::OverBudget;
+            return RecurrenceWalker::walk(open, start, dateOnly, dayWall(day), dayWall(day.addDays(1)) - 1,
+                                          afterUntil, [n](Wall) { ++*n; return true; }, budget)
+                != End::OverBudget;
         };
-        const QDate fromDay = dateOf(from);
+        const QDate fromDay = RecurrenceWalker::dateOf(from);
         qint64 first = 0;
         if (!countDay(w.startDate, &first))
             return End::OverBudget;
@@ -378,78 +437,98 @@ RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall st
         counted = first + passing * std::max<qint64>(each, 0);
         if (counted >= rule.count)
             return End::Finished;
-        k = std::max<qint64>(0, ceilDiv(dayWall(fromDay) - w.base, w.period));
+        *k = std::max<qint64>(0, ceilDiv(dayWall(fromDay) - w.base, w.period));
+        return std::nullopt;
     }
 
-    for (;; ++k) {
-        if (!budget.take())
-            return End::OverBudget;
-        if (w.unit) {
-            const Wall periodStart = w.base + k * w.period;
-            if (periodStart > to)
-                return End::Finished;
-            const QDate day = dateOf(periodStart);
-            const QTime time = timeOf(periodStart);
-            // Skip what the lists exclude: the rest of the day, hour or minute.
-            Wall skipTo = 0;
-            if (!w.dayPasses(day))
-                skipTo = dayWall(day.addDays(1));
-            else if (!rule.byHour.isEmpty() && !rule.byHour.contains(time.hour()))
-                skipTo = dayWall(day) + (time.hour() + 1) * 3600;
-            else if (w.unit <= 60 && !rule.byMinute.isEmpty() && !rule.byMinute.contains(time.minute()))
-                skipTo = dayWall(day) + time.hour() * 3600 + (time.minute() + 1) * 60;
-            else if (w.unit == 1 && !rule.bySecond.isEmpty() && !rule.bySecond.contains(time.second()))
-                continue;
-            if (skipTo) {
-                k = std::max(k, ceilDiv(skipTo - w.base, w.period)) - 1;
-                continue;
-            }
-            const QList<qint64> positions = rule.bySetPos.isEmpty() ? QList<qint64>()
-                                                                     : setPositions(rule.bySetPos, w.times.size());
-            const qint64 n = rule.bySetPos.isEmpty() ? w.times.size() : positions.size();
-            for (qint64 i = 0; i < n; ++i) {
-                const Step step = take(periodStart + w.times.at(rule.bySetPos.isEmpty() ? i : positions.at(i)));
-                if (step == Step::Finished)
-                    return End::Finished;
-                if (step == Step::Stopped)
-                    return End::Stopped;
-            }
-            continue;
+    // A period shorter than a day (an hour, a minute, a second, times the
+    // interval): skipped whole to the next day, hour or minute the lists
+    // allow, else its instances taken.
+    std::optional<End> walkShortPeriod(qint64 *k)
+    {
+        const Wall periodStart = w.base + *k * w.period;
+        if (periodStart > to)
+            return End::Finished;
+        const QDate day = RecurrenceWalker::dateOf(periodStart);
+        const QTime time = RecurrenceWalker::timeOf(periodStart);
+        Wall skipTo = 0;
+        if (!w.dayPasses(day))
+            skipTo = dayWall(day.addDays(1));
+        else if (!rule.byHour.isEmpty() && !rule.byHour.contains(time.hour()))
+            skipTo = dayWall(day) + (time.hour() + 1) * 3600;
+        else if (w.unit <= 60 && !rule.byMinute.isEmpty() && !rule.byMinute.contains(time.minute()))
+            skipTo = dayWall(day) + time.hour() * 3600 + (time.minute() + 1) * 60;
+        else if (w.unit == 1 && !rule.bySecond.isEmpty() && !rule.bySecond.contains(time.second()))
+            return std::nullopt;
+        if (skipTo) {
+            *k = std::max(*k, ceilDiv(skipTo - w.base, w.period)) - 1;
+            return std::nullopt;
         }
+        const QList<qint64> positions = rule.bySetPos.isEmpty() ? QList<qint64>()
+                                                                 : setPositions(rule.bySetPos, w.times.size());
+        const qint64 n = rule.bySetPos.isEmpty() ? w.times.size() : positions.size();
+        for (qint64 i = 0; i < n; ++i) {
+            const Step step = take(periodStart + w.times.at(rule.bySetPos.isEmpty() ? i : positions.at(i)));
+            if (const std::optional<End> end = endOf(step))
+                return end;
+        }
+        return std::nullopt;
+    }
 
+    // A period of a day or longer: the instances of its days that pass the
+    // lists, all of them or those BYSETPOS keeps.
+    std::optional<End> walkDayPeriod(qint64 k)
+    {
         const QDate first = w.periodFirstDay(k);
         if (!first.isValid() || first.year() > kLastYear || dayWall(first) > to)
             return End::Finished;
         const QList<QDate> days = w.periodDays(first);
         const qint64 perDay = w.times.size();
-        if (rule.bySetPos.isEmpty()) {
-            for (const QDate &day : days) {
-                const Wall midnight = dayWall(day);
-                if (takeBefore(midnight + w.times.first(), midnight + w.times.last(), perDay)) {
-                    if (rule.count && counted >= rule.count)
-                        return End::Finished;
-                    continue;
-                }
-                for (int offset : w.times) {
-                    if (!budget.take())
-                        return End::OverBudget;
-                    const Step step = take(midnight + offset);
-                    if (step == Step::Finished)
-                        return End::Finished;
-                    if (step == Step::Stopped)
-                        return End::Stopped;
-                }
-            }
-        } else {
+        if (!rule.bySetPos.isEmpty()) {
             for (qint64 index : setPositions(rule.bySetPos, days.size() * perDay)) {
                 if (!budget.take())
                     return End::OverBudget;
                 const Step step = take(dayWall(days.at(index / perDay)) + w.times.at(index % perDay));
-                if (step == Step::Finished)
+                if (const std::optional<End> end = endOf(step))
+                    return end;
+            }
+            return std::nullopt;
+        }
+        for (const QDate &day : days) {
+            const Wall midnight = dayWall(day);
+            if (takeBefore(midnight + w.times.first(), midnight + w.times.last(), perDay)) {
+                if (rule.count && counted >= rule.count)
                     return End::Finished;
-                if (step == Step::Stopped)
-                    return End::Stopped;
+                continue;
+            }
+            for (int offset : w.times) {
+                if (!budget.take())
+                    return End::OverBudget;
+                if (const std::optional<End> end = endOf(take(midnight + offset)))
+                    return end;
             }
         }
+        return std::nullopt;
     }
+
+    const RecurrenceRule &rule;
+    const Walk w;
+    const Wall start;
+    const bool dateOnly;
+    const Wall from;
+    const Wall to;
+    const std::function<bool(Wall)> &afterUntil;
+    const std::function<bool(Wall)> &visit;
+    RecurrenceWalker::Budget &budget;
+    qint64 counted = 0;
+};
+}
+
+RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from,
+                                             Wall to, const std::function<bool(Wall)> &afterUntil,
+                                             const std::function<bool(Wall)> &visit, Budget &budget)
+{
+    if (!rule.canMatch())
+        return End::Finished;
+    return WindowWalk(rule, start, dateOnly, from, to, afterUntil, visit, budget).run();
 }

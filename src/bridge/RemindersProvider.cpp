@@ -7,10 +7,12 @@
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/ParamReader.h"
+#include "bridge/ReminderSeries.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QFileInfo>
 #include <QUrl>
@@ -271,19 +273,15 @@ QByteArray RemindersProvider::dueLine(const IcsDocument &document, int todo, con
     const QByteArray tzid = was && !dateOnly ? was->param("TZID") : QByteArray();
     if (!tzid.isEmpty()) {
         IcsZoneResolver zones(document);
-        if (const std::shared_ptr<const IcsZone> zone = zones.zone(tzid); zone && !zone->isFloating()) {
-            // The wall time in that zone that names the instant (two steps
-            // settle any offset, a gap or overlap included).
-            QDateTime wall = due.toUTC();
-            for (int step = 0; step < 3; ++step) {
-                const QDateTime instant = zone->toInstant(wall.date(), wall.time());
-                if (!instant.isValid())
-                    break;
-                const qint64 off = instant.secsTo(due);
-                if (off == 0)
-                    break;
-                wall = wall.addSecs(off);
-            }
+        const std::shared_ptr<const IcsZone> zone = zones.zone(tzid);
+        if (zone && !zone->isFloating() && !zone->isUnreadable()) {
+            // The wall time in that zone at the instant. The second of two
+            // times the clock shows twice cannot be named that way (it reads
+            // as the first): that one is written in UTC.
+            const qint64 utc = due.toSecsSinceEpoch();
+            const QDateTime wall = QDateTime::fromSecsSinceEpoch(utc + zone->offsetAt(utc), Qt::UTC);
+            if (zone->toInstant(wall.date(), wall.time()) != due)
+                return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
             const bool quote = tzid.contains(':') || tzid.contains(';') || tzid.contains(',');
             return "DUE;TZID=" + (quote ? '"' + tzid + '"' : tzid) + ':' + wall.toString(minute).toLatin1();
         }
@@ -347,8 +345,7 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
     return BridgeResponse::ok(kRemindersModule, reminderToDict(written));
 }
 
-BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, const QString &id,
-                                                 const std::function<void(IcsDocument &, int)> &change,
+BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, const QString &id, const Change &change,
                                                  const QString &failurePrefix, QJsonObject *record) const
 {
     const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
@@ -365,8 +362,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
             *why = QStringLiteral("Reminder not found: ") + id;
             return false;
         }
-        change(document, todo);
-        return true;
+        return change(document, todo, why);
     }, false, &error, store.root());
     if (outcome == IcsFileEditor::Outcome::Failed)
         return BridgeResponse::failure(kRemindersModule, missing ? error : failurePrefix + error);
@@ -386,24 +382,72 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("id parameter required"));
     if (const auto invalid = checkPriority(params))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to update: ") + *invalid);
-    QJsonObject record;
-    const BridgeResponse result = changeReminder(store, *id, [&](IcsDocument &document, int todo) {
+    const auto completed = params.boolean(QStringLiteral("completed"));
+    const auto change = [&](IcsDocument &document, int todo) {
         if (const auto title = params.string(QStringLiteral("title")))
             document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)));
-        if (const auto completed = params.boolean(QStringLiteral("completed")))
+        if (completed)
             setCompleted(document, todo, *completed);
         applyReminderParams(document, todo, params);
         touch(document, todo);
-    }, QStringLiteral("Failed to update: "), &record);
+    };
+    QJsonObject record;
+    const QString failurePrefix = QStringLiteral("Failed to update: ");
+    const BridgeResponse result = completed.value_or(false)
+        ? completeWith(store, *id, change, failurePrefix, &record)
+        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *) {
+              change(document, todo);
+              return true;
+          }, failurePrefix, &record);
     return result.success ? BridgeResponse::ok(kRemindersModule, record) : result;
+}
+
+BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, const QString &id,
+                                               const std::function<void(IcsDocument &, int)> &otherChanges,
+                                               const QString &failurePrefix, QJsonObject *record) const
+{
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
+    if (found.isEmpty())
+        return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
+    const IcsFolderStore::Item &item = found.first();
+    const IcsDocument &seen = item.file->document;
+    const int todo = item.component;
+    std::optional<QByteArray> next;
+    const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!isCompleted(seen, todo) && ReminderSeries::isRecurring(seen, todo)) {
+        // The next occurrence carries the request's other changes (a new
+        // title, a new due date to count on from).
+        IcsDocument changed = IcsDocument::parse(seen.toBytes());
+        otherChanges(changed, todo);
+        next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow());
+    }
+    IcsFolderStore::Item written;
+    QString error;
+    if (next && !store.addItem(*item.collection, *next, nextUid, &written, &error))
+        return BridgeResponse::failure(kRemindersModule, failurePrefix + error);
+    const QByteArray seenText = seen.componentText(todo);
+    const BridgeResponse result = changeReminder(store, id, [&](IcsDocument &document, int t, QString *why) {
+        if (next && document.componentText(t) != seenText) {
+            // Another program changed the reminder since its next occurrence was made from it.
+            *why = QStringLiteral("the reminder was changed by another program meanwhile");
+            return false;
+        }
+        otherChanges(document, t);
+        if (next)
+            ReminderSeries::endSeriesAt(document, t);
+        setCompleted(document, t, true);
+        touch(document, t);
+        return true;
+    }, failurePrefix, record);
+    if (!result.success && next)
+        QFile::remove(written.file->path);
+    return result;
 }
 
 BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, const QString &id) const
 {
-    const BridgeResponse result = changeReminder(store, id, [](IcsDocument &document, int todo) {
-        setCompleted(document, todo, true);
-        touch(document, todo);
-    }, QStringLiteral("Failed to complete: "), nullptr);
+    const BridgeResponse result = completeWith(store, id, [](IcsDocument &, int) {}, QStringLiteral("Failed to complete: "),
+                                               nullptr);
     if (!result.success)
         return result;
     return BridgeResponse::ok(kRemindersModule, QJsonObject{{QStringLiteral("completed"), true}, {QStringLiteral("id"), id}});

@@ -31,10 +31,19 @@ private:
     BridgeResponse deleteReminder(const IcsFolderStore &store, const QString &id) const;
 
     // Changes the reminder's VTODO in its file (safely, see IcsFileEditor)
-    // and, when asked, gives its record as it then stands.
-    BridgeResponse changeReminder(const IcsFolderStore &store, const QString &id,
-                                  const std::function<void(IcsDocument &, int)> &change,
+    // and, when asked, gives its record as it then stands. A change that
+    // returns false (with a reason) writes nothing.
+    using Change = std::function<bool(IcsDocument &, int, QString *)>;
+    BridgeResponse changeReminder(const IcsFolderStore &store, const QString &id, const Change &change,
                                   const QString &failurePrefix, QJsonObject *record) const;
+    // Completes the reminder after the request's other changes. A recurring
+    // one completes that occurrence only (see ReminderSeries): the series'
+    // next occurrence is written first, as a file of its own, and removed
+    // again when the completion cannot be written, so the series is never
+    // lost nor doubled.
+    BridgeResponse completeWith(const IcsFolderStore &store, const QString &id,
+                                const std::function<void(IcsDocument &, int)> &otherChanges,
+                                const QString &failurePrefix, QJsonObject *record) const;
 
     static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params);
     // The DUE line for a new due instant, in the form the item's DUE has

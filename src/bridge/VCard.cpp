@@ -19,6 +19,23 @@ QString unescape(QStringView raw)
     }
     return out;
 }
+
+// The pieces of a raw value between unescaped separators, escapes kept.
+QList<QStringView> split(QStringView raw, QChar separator)
+{
+    QList<QStringView> parts;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('\\')) {
+            ++i;
+        } else if (raw[i] == separator) {
+            parts.append(raw.mid(begin, i - begin));
+            begin = i + 1;
+        }
+    }
+    parts.append(raw.mid(begin));
+    return parts;
+}
 }
 
 QString VCardProperty::text() const
@@ -29,17 +46,21 @@ QString VCardProperty::text() const
 QStringList VCardProperty::components() const
 {
     QStringList parts;
-    qsizetype begin = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == QLatin1Char('\\')) {
-            ++i;
-        } else if (value[i] == QLatin1Char(';')) {
-            parts.append(unescape(QStringView(value).mid(begin, i - begin)));
-            begin = i + 1;
-        }
-    }
-    parts.append(unescape(QStringView(value).mid(begin)));
+    for (QStringView part : split(value, QLatin1Char(';')))
+        parts.append(unescape(part));
     return parts;
+}
+
+QList<QStringList> VCardProperty::componentLists() const
+{
+    QList<QStringList> lists;
+    for (QStringView component : split(value, QLatin1Char(';'))) {
+        QStringList values;
+        for (QStringView item : split(component, QLatin1Char(',')))
+            values.append(unescape(item));
+        lists.append(values);
+    }
+    return lists;
 }
 
 QStringList VCardProperty::paramValues(const QString &paramName) const

@@ -15,6 +15,9 @@ struct VCardProperty
 
     QString text() const;                  // the value with escapes undone
     QStringList components() const;        // split at unescaped ';', each unescaped
+    // Each component split at unescaped ',' too (a structured value's
+    // components are lists: N's given names, RFC 6350 6.2.2), each unescaped.
+    QList<QStringList> componentLists() const;
     QStringList paramValues(const QString &name) const;
     // TYPE values in lower case, including vCard 2.1's bare "HOME"-style parameters.
     QStringList types() const;

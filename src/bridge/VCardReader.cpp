@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 QList<QByteArray> VCardReader::logicalLines(const QByteArray &text)
 {
     // Lines are joined as bytes, before any decoding, so that a character
@@ -171,6 +173,24 @@ bool VCardReader::parseLine(const QString &line, VCardProperty &property)
     return true;
 }
 
+bool VCardReader::isCardMarker(const QString &trimmedLine, QLatin1String marker)
+{
+    // vCard 3.0 lets the BEGIN and END lines carry a group, as any other
+    // line: "home.BEGIN:VCARD" (RFC 2426 4).
+    QStringView line(trimmedLine);
+    const qsizetype dot = line.indexOf(QLatin1Char('.'));
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (dot > 0 && (colon < 0 || dot < colon)) {
+        const QStringView group = line.left(dot);
+        const bool name = std::all_of(group.begin(), group.end(), [](QChar c) {
+            return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('-');
+        });
+        if (name)
+            line = line.mid(dot + 1);
+    }
+    return line.compare(marker, Qt::CaseInsensitive) == 0;
+}
+
 QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBaseName, QString *error)
 {
     QByteArray text = bytes;
@@ -188,14 +208,14 @@ QList<VCard> VCardReader::parse(const QByteArray &bytes, const QString &fileBase
     for (const QByteArray &bytesOfLine : logicalLines(text)) {
         const QString line = decodeLine(bytesOfLine);
         const QString trimmed = line.trimmed();
-        if (trimmed.compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive) == 0) {
+        if (isCardMarker(trimmed, QLatin1String("BEGIN:VCARD"))) {
             if (depth++ == 0) {
                 current = VCard();
                 current.fileBaseName = fileBaseName;
             }
             continue;
         }
-        if (trimmed.compare(QLatin1String("END:VCARD"), Qt::CaseInsensitive) == 0) {
+        if (isCardMarker(trimmed, QLatin1String("END:VCARD"))) {
             if (depth > 0 && --depth == 0) {
                 // Cards without a UID are told apart by their place among
                 // such cards of the file: "<file>", "<file>#2", ...

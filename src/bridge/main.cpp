@@ -1,5 +1,6 @@
 #include "bridge/BridgeCommandLine.h"
 #include "bridge/BridgeLog.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/SystemLog.h"
 
 #include <QString>
@@ -12,6 +13,9 @@ int main(int argc, char **argv)
     // one instead of handing it back and faulting fresh pages in every time.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // Every client connection takes a descriptor beside the calendar,
+    // reminder and contact files being read: as many as the system allows.
+    DescriptorLimit::raiseToHard();
     SystemLog::open(QStringLiteral("halvorn-bridge"));
     SystemLog::alsoWriteTo([](SystemLog::Level, const QString &message) { BridgeLog::write(message); });
     QStringList args;

@@ -53,6 +53,15 @@ UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
     setMinimumSize(kSheetWidth - 40, kSheetHeight - 60);
     resize(kSheetWidth, kSheetHeight);
     setAttribute(Qt::WA_StyledBackground, false);
+    // The areas, projects and tags offered follow what halvornd announces
+    // (an area added elsewhere) while the sheet is shown; what the user
+    // chose stays chosen.
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        runOnMain(this, [this] {
+            if (isVisible() && !m_loading && !m_saving && !m_saved)
+                loadData();
+        });
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -414,6 +423,8 @@ void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QS
         m_title->setFocus();
         return;
     }
+    // The sheet is done with: its own announcement loads nothing again.
+    m_saved = true;
     NotificationCenter::instance().post(gtdDataDidChange);
     if (eventCreated)
         DesktopNotification::post(L::Capture::calendarEventCreated(), L::Capture::addedToCalendar(title));

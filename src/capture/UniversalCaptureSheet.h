@@ -28,7 +28,8 @@ class RepeatPickerView;
 // The form that captures one task (or one project) in a single step: the
 // whole content of the capture window and of the main window's Capture page.
 // Shown, it loads its choices (areas, projects, tags, calendars) in the
-// background and then shows a header, two columns of sections and a footer
+// background (again after every change halvornd announces while it is
+// shown) and then shows a header, two columns of sections and a footer
 // with Cancel and Create.
 //
 // Create sends the requests off the GUI thread with the form disabled. When
@@ -102,6 +103,7 @@ private:
     Options m_options;
     bool m_loading = true;
     bool m_saving = false;
+    bool m_saved = false; // created what it was filled in for
     bool m_creatingProject = false;
     int m_loadGeneration = 0;
     QString m_state = QStringLiteral("TODO");

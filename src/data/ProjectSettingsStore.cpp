@@ -1,5 +1,7 @@
 #include "data/ProjectSettingsStore.h"
 
+#include "platform/RegularFile.h"
+
 #include "data/mail/IMAPService.h"
 #include "platform/ReplyReader.h"
 
@@ -89,8 +91,9 @@ void ProjectSettingsStore::load()
                                                "leaving it untouched, changes are not saved")
                                     .arg(m_fileURL, why);
     };
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable(file.errorString());
+    QString why;
+    if (!RegularFile::open(file, &why)) {
+        unreadable(why);
         return;
     }
     QJsonParseError error;

@@ -1,6 +1,7 @@
 #include "delegates/DelegatesView.h"
 
 #include "base/L.h"
+#include "data/GTDChangeInfo.h"
 #include "kit/DestructiveQuestion.h"
 #include "delegates/DelegateDetailExpandedView.h"
 #include "delegates/DelegateListModel.h"
@@ -14,6 +15,8 @@
 #include "kit/PageHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeManager.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +36,18 @@ DelegatesView::DelegatesView(QWidget *parent)
     , m_model(new DelegateListModel(this))
 {
     setObjectName(QStringLiteral("DelegatesView"));
+    // What halvornd announces (a delegate added by another program, a task
+    // changed) loads again, once per burst, while the screen is shown.
+    auto *reload = new QTimer(this);
+    reload->setSingleShot(true);
+    reload->setInterval(100);
+    connect(reload, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_viewModel->loadData();
+    });
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this, reload](const Notification &) {
+        runOnMain(this, [reload] { reload->start(); });
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -19,7 +19,8 @@ class NewDelegateSheet;
 // The delegates screen: the delegates in a sidebar list beside the detail
 // of the selected one. From the sidebar the user adds a delegate (the plus
 // button), selects one and deletes one (its context menu or the Delete key,
-// always after a confirmation). It loads everything each time it is shown.
+// always after a confirmation). It loads everything each time it is shown,
+// and again after every change halvornd announces while it is shown.
 class DelegatesView : public QWidget
 {
     Q_OBJECT

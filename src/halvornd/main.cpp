@@ -1,5 +1,6 @@
 #include "halvornd/server/Daemon.h"
 #include "halvornd/server/DaemonOptions.h"
+#include "platform/DescriptorLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,10 @@ int main(int argc, char *argv[])
     // --version and --help answer at once: no restart for the memory setting.
     if (!options.help && !options.version)
         Daemon::tuneMemory(argv);
+    // Every client connection takes a descriptor beside the files being
+    // read and written: as many as the system allows, not the desktop's
+    // usual 1024 (or less).
+    DescriptorLimit::raiseToHard();
     QCoreApplication app(argc, argv);
     Daemon daemon(options);
     return daemon.run();

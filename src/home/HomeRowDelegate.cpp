@@ -4,6 +4,7 @@
 #include "home/HomeRowsModel.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
+#include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "base/L.h"
 #include "kit/OrgInlineText.h"
@@ -157,22 +158,34 @@ QSize HomeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     case K::Loading:
         return QSize(width, 32);
     case K::Empty:
-        return QSize(width, QFontMetrics(HomeStyle::font(14)).height() + 24 + 8);
+        return QSize(width, lineHeight(14) + 24 + 8);
     case K::Event:
         return QSize(width, 40 + 6);
     case K::Task:
-        return QSize(width, qMax(20, QFontMetrics(HomeStyle::font(15)).height()) + 16 + (row.indented ? 4 : 6));
+        return QSize(width, qMax(20, lineHeight(15)) + 16 + (row.indented ? 4 : 6));
     case K::ProjectHeader:
-        return QSize(width, qMax(20, QFontMetrics(HomeStyle::font(15, QFont::Medium)).height()) + 16 + 12);
+        return QSize(width, qMax(20, lineHeight(15, QFont::Medium)) + 16 + 12);
     case K::StuckProject:
-        return QSize(width, qMax(20, QFontMetrics(HomeStyle::font(15)).height()) + 16 + 6);
+        return QSize(width, qMax(20, lineHeight(15)) + 16 + 6);
     case K::ShowAll:
     case K::MoreTasks:
-        return QSize(width, QFontMetrics(HomeStyle::font(12)).height() + 10);
+        return QSize(width, lineHeight(12) + 10);
     case K::Spacer:
         return QSize(width, 24);
     }
     return QSize(width, 24);
+}
+
+int HomeRowDelegate::lineHeight(double size, QFont::Weight weight) const
+{
+    const int pixels = qMax(1, qRound(FontScaleManager::shared().scaled(size)));
+    const quint64 key = (quint64(quint32(pixels)) << 32) | quint32(weight);
+    const auto found = m_lineHeights.constFind(key);
+    if (found != m_lineHeights.cend())
+        return *found;
+    const int height = QFontMetrics(HomeStyle::font(size, weight)).height();
+    m_lineHeights.insert(key, height);
+    return height;
 }
 
 void HomeRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

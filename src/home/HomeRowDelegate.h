@@ -3,6 +3,7 @@
 #include "home/HomeRow.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -50,6 +51,14 @@ private:
     void paintStuck(QPainter *p, const QRect &rect, const HomeRow &row, bool hovered, const QWidget *w) const;
     void paintMessage(QPainter *p, const QRect &rect, const HomeRow &row, const QWidget *w) const;
 
+    // The height of one line of the home font at a size and weight. Every
+    // row's size is asked for at each layout, tens of thousands in a large
+    // tree, and making the font and its metrics for each took most of the
+    // time the list took to lay out on the GUI thread; the height is kept
+    // per pixel size, which follows the font scale.
+    int lineHeight(double size, QFont::Weight weight = QFont::Normal) const;
+
     const HomeRowsModel *m_model;
     WidgetHeight m_widgetHeight;
+    mutable QHash<quint64, int> m_lineHeights;
 };

@@ -1,5 +1,7 @@
 #include "home/TabOrderStore.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,8 +57,9 @@ void TabOrderStore::load()
     QFile file(m_configPath);
     QString failure;
     QJsonArray array;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
+    QString why;
+    if (!RegularFile::open(file, &why)) {
+        failure = why;
     } else {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);

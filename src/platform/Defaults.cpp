@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 bool holdsUnparsableContent(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return false;   // missing: nothing to lose
     QSettings::SettingsMap ignored;
     return !readJson(file, ignored);

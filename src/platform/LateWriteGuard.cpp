@@ -1,9 +1,12 @@
 #include "platform/LateWriteGuard.h"
 
+#include "platform/LateWriteRecord.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -37,6 +41,10 @@ constexpr auto kPause = std::chrono::milliseconds(20);
 // Each watched file holds a descriptor: past this many, the oldest is looked
 // at at once (a program writing many files in a row must not run out).
 constexpr size_t kMostWatched = 64;
+// Before a copy is kept, the files beside it are looked at for what it
+// holds: at most this many, each at most this large.
+constexpr int kMostLookedAt = 200;
+constexpr qint64 kLargestLookedAt = 16 * 1024 * 1024;
 
 struct WatchedFile
 {
@@ -74,6 +82,93 @@ QString lateWriteBesideName(const QByteArray &target, int n)
     const QString base = QFile::decodeName(target) + QStringLiteral(".late-write-")
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
+struct LateWriteFolders
+{
+    std::mutex mutex;
+    QStringList folders;
+};
+
+LateWriteFolders &lateWriteFolders()
+{
+    static LateWriteFolders *folders = new LateWriteFolders; // used at exit too
+    return *folders;
+}
+
+QStringList lateWriteAlsoLookIn()
+{
+    LateWriteFolders &f = lateWriteFolders();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.folders;
+}
+
+// Whether every line of `bytes` is found in the file under the name or in
+// another file beside it (another org file, a copy kept before): then
+// nothing of it would be lost without a copy, and none is made. Files beside
+// it are looked at within bounds.
+bool lateWriteFoundElsewhere(const QByteArray &target, const QByteArray &bytes, const QByteArray &except = {})
+{
+    QList<QByteArray> wanted = bytes.split('\n');
+    QSet<QByteArray> missing(wanted.begin(), wanted.end());
+    const auto strike = [&missing](const QByteArray &file) {
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        QByteArray held;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestLookedAt
+            && SafeFileWriter::readFrom(fd, &held)) {
+            for (const QByteArray &line : held.split('\n'))
+                missing.remove(line);
+        }
+        ::close(fd);
+    };
+    strike(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    if (missing.isEmpty() || slash < 0)
+        return missing.isEmpty();
+    const QByteArray dir = slash == 0 ? QByteArray("/") : target.left(slash);
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return false;
+    int looked = 0;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.') || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN))
+            continue;
+        const QByteArray file = (dir == "/" ? dir : dir + '/') + name;
+        if (file == target || file == except)
+            continue;
+        if (++looked > kMostLookedAt)
+            break;
+        strike(file);
+        if (missing.isEmpty())
+            break;
+    }
+    ::closedir(d);
+    // The org files of the folders the program named (a GTD tree, where a
+    // moved entry may be in another folder).
+    for (const QString &root : lateWriteAlsoLookIn()) {
+        QDirIterator it(root, {QStringLiteral("*.org")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (!missing.isEmpty() && looked <= kMostLookedAt * 10 && it.hasNext()) {
+            const QByteArray file = QFile::encodeName(it.next());
+            if (file == target || file == except)
+                continue;
+            ++looked;
+            strike(file);
+        }
+    }
+    return missing.isEmpty();
+}
+
+// Says in the system log that what another program wrote needs no copy.
+QString lateWriteNoCopy(const QByteArray &target, const QString &what)
+{
+    SystemLog::write(SystemLog::Level::Notice,
+                     QStringLiteral("%1: %2; all it wrote is in the file or beside it, so no copy is kept")
+                         .arg(QFile::decodeName(target), what));
+    return QString();
 }
 
 // Keeps `bytes` in a new file beside `target`; the file's name, or an empty
@@ -116,8 +211,13 @@ QString lateWriteReport(const QByteArray &target, const QString &kept, const QSt
                         const QString &error)
 {
     const QString path = QFile::decodeName(target);
-    if (!kept.isEmpty())
+    if (!kept.isEmpty()) {
         SystemLog::write(SystemLog::Level::Warning, QStringLiteral("%1: %2; what it wrote is kept in %3").arg(path, what, kept));
+        // Tarsel tells the user.
+        if (!LateWriteRecord::add(kept))
+            SystemLog::write(SystemLog::Level::Error,
+                             QStringLiteral("cannot add %1 to %2").arg(kept, LateWriteRecord::path()));
+    }
     else
         SystemLog::write(SystemLog::Level::Error,
                          QStringLiteral("%1: %2, and its %3 bytes could not be kept: %4").arg(path, what).arg(size).arg(error));
@@ -341,6 +441,13 @@ void LateWriteGuard::watchRestored(int fd, const QByteArray &target, const QList
     LateWriteWatcher::instance().addDue(fd, target, std::move(file));
 }
 
+void LateWriteGuard::alsoLookIn(const QStringList &folders)
+{
+    LateWriteFolders &f = lateWriteFolders();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.folders = folders;
+}
+
 void LateWriteGuard::settle()
 {
     LateWriteWatcher::instance().settle();
@@ -348,6 +455,8 @@ void LateWriteGuard::settle()
 
 QString LateWriteGuard::keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what)
 {
+    if (lateWriteFoundElsewhere(target, bytes))
+        return lateWriteNoCopy(target, what);
     QString error;
     const QString kept = lateWriteKeepBeside(target, bytes, &error);
     return lateWriteReport(target, kept, what, bytes.size(), error);
@@ -357,6 +466,13 @@ QString LateWriteGuard::moveBeside(const QByteArray &target, const QByteArray &f
 {
     struct stat st {};
     const qint64 size = ::lstat(file.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+    QByteArray bytes;
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    const bool read = fd >= 0 && SafeFileWriter::readFrom(fd, &bytes);
+    if (fd >= 0)
+        ::close(fd);
+    if (read && lateWriteFoundElsewhere(target, bytes, file) && ::unlink(file.constData()) == 0)
+        return lateWriteNoCopy(target, what);
     QString error;
     const QString kept = lateWriteMoveBeside(target, file, &error);
     if (kept.isEmpty())

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Keeps an eye on the files SafeFileWriter swapped out and removed, for a
 // while after the replace returned.
@@ -44,6 +45,11 @@ public:
     // `<name>.late-write-<date>-<time>` and the system log says where.
     static void watchRestored(int fd, const QByteArray &target, const QList<QByteArray> &ownLines);
 
+    // Folders whose org files (in subfolders too) are also looked at before
+    // a copy is kept: a program's GTD roots, where an entry another program
+    // saved may be safe in another file by now (a move's destination).
+    static void alsoLookIn(const QStringList &folders);
+
     // Looks at every watched file now rather than when it is due and returns
     // once all are done (waiting, within limits, for programs that still
     // have one open for writing).
@@ -52,9 +58,12 @@ public:
     // Keeps `bytes` another program wrote for `target` in a new file beside
     // it, `<name>.late-write-<date>-<time>`, and says in the system log what
     // happened (`what`) and where they are; the file's name, or an empty
-    // string when none could be made (logged as an error).
+    // string when none could be made (logged as an error). No copy is made
+    // when every line of `bytes` is already in the file or in another file
+    // beside it (nothing would be lost; logged as a notice).
     static QString keepBeside(const QByteArray &target, const QByteArray &bytes, const QString &what);
     // The same for a whole file, moved there in one rename (it takes no
-    // writers' lock, so a replace that holds one can call it).
+    // writers' lock, so a replace that holds one can call it); a file that
+    // needs no copy is removed.
     static QString moveBeside(const QByteArray &target, const QByteArray &file, const QString &what);
 };

@@ -1,5 +1,7 @@
 #include "platform/PimFolderAccess.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,7 @@ namespace {
 QJsonObject bridgeSettings()
 {
     QFile file(QDir::home().filePath(QStringLiteral(".config/halvorn/bridge.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     return document.isObject() ? document.object() : QJsonObject();

@@ -1,7 +1,10 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FolderWriteLock.h"
+#include "platform/ReplacementFile.h"
 #include "platform/LateWriteGuard.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveLease.h"
 #include "platform/Sha256.h"
 
@@ -10,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,7 +27,6 @@ namespace {
 using Outcome = SafeFileWriter::Outcome;
 using Result = SafeFileWriter::Result;
 
-std::atomic<int> g_safeWriterTempCounter{0};
 
 QString safeWriterErrno(const char *what, const QByteArray &path)
 {
@@ -62,34 +63,14 @@ QByteArray safeWriterDirectory(const QByteArray &file)
     return file.left(slash);
 }
 
-bool safeWriterWriteAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Reads a whole file; false when it cannot be opened or read.
 bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A regular file only: a FIFO in the file's place would block the writer.
+    struct stat own {};
+    const int fd = RegularFile::openForReading(path, &own);
     if (fd < 0)
         return false;
-    struct stat own {};
-    if (::fstat(fd, &own) != 0) {
-        ::close(fd);
-        return false;
-    }
     bytes->clear();
     bytes->reserve(qsizetype(own.st_size));
     const bool read = SafeFileWriter::readFrom(fd, bytes);
@@ -114,47 +95,6 @@ void safeWriterStamp(Result &r, const struct stat &st)
     r.inode = quint64(st.st_ino);
     r.size = qint64(st.st_size);
     r.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
-}
-
-// A synced temporary file beside `target` holding `bytes`.
-struct TempFile
-{
-    QByteArray path;
-    struct stat st {};
-};
-
-bool safeWriterMakeTemp(const QByteArray &target, const QByteArray &bytes, mode_t mode, bool exactMode,
-                        TempFile *out, QString *error)
-{
-    const QByteArray dir = safeWriterDirectory(target);
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temp = dir + "/." + name + ".halvorn-" + QByteArray::number(qint64(::getpid())) + '-'
-                                + QByteArray::number(g_safeWriterTempCounter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            *error = safeWriterErrno("cannot create", temp);
-            return false;
-        }
-        bool ok = (!exactMode || ::fchmod(fd, mode) == 0) && safeWriterWriteAll(fd, bytes) && ::fsync(fd) == 0
-                  && ::fstat(fd, &out->st) == 0;
-        if (!ok)
-            *error = safeWriterErrno("cannot write", temp);
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            *error = safeWriterErrno("cannot write", temp);
-        }
-        if (!ok) {
-            ::unlink(temp.constData());
-            return false;
-        }
-        out->path = temp;
-        return true;
-    }
-    *error = QStringLiteral("cannot create a temporary file in %1").arg(QFile::decodeName(dir));
-    return false;
 }
 
 bool safeWriterExchange(const QByteArray &a, const QByteArray &b)
@@ -212,7 +152,7 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
             fd = -1;
         }
     }
-    ::unlink(temp.constData());
+    ReplacementFile::remove(temp);
     LateWriteGuard::watch(fd, target, baseSha256, baseSize);
 }
 
@@ -255,17 +195,50 @@ QList<QByteArray> safeWriterOwnLines(const QByteArray &save, const QByteArray &b
     return own;
 }
 
-// Puts the other program's save (now at `temp`, our bytes at `target`) back
-// in place. When it saved once more in between (our file is no longer at
-// `target`), the exchange is repeated until its latest save is in place.
-// `base` is what the replace was based on.
-void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const struct stat &ours,
-                       const QByteArray &base, const QByteArray &bytes)
+// A program that opened our file while it was under the name waits in its
+// open() for our write lease. When the replace was undone, the file it is
+// about to read or write is given what is under the name now (another
+// program's save), so it goes on from that rather than from bytes that were
+// never confirmed; then the lease is let go. True when the file was given
+// other bytes.
+bool safeWriterSettleWaiting(ReplacementFile &ours, const QByteArray &target)
 {
+    bool rewritten = false;
+    if (ours.opened() && !safeWriterIsInode(target, ours.stat())) {
+        QByteArray now;
+        if (safeWriterRead(target, &now)) {
+            rewritten = ::pwrite(ours.fd(), now.constData(), size_t(now.size()), 0) == ssize_t(now.size())
+                        && ::ftruncate(ours.fd(), now.size()) == 0;
+        }
+    }
+    ours.release();
+    return rewritten;
+}
+
+// Puts the other program's save (now at `ours.path()`, our bytes at `target`)
+// back in place. When it saved once more in between (our file is no longer
+// at `target`), the exchange is repeated until its latest save is in place.
+// `base` is what the replace was based on.
+void safeWriterRestore(const QByteArray &target, ReplacementFile &ours, const QByteArray &base, const QByteArray &bytes)
+{
+    const QByteArray &temp = ours.path();
     // Their save, whatever name it has later.
     const int theirs = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     safeWriterStep(SafeFileWriter::Step::BeforeRestore, target);
-    if (safeWriterExchange(temp, target) && !safeWriterIsInode(temp, ours)) {
+    if (!safeWriterExchange(temp, target)) {
+        if (theirs >= 0)
+            ::close(theirs);
+        // The name is gone (the other program removed the file) or the
+        // folder no longer lets it be changed: their save stays, under the
+        // name where it is free, else beside it.
+        ours.release();
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+            LateWriteGuard::moveBeside(target, temp,
+                                       QStringLiteral("another program saved the file while it was replaced, and "
+                                                      "its save could not be put back under the name"));
+        return;
+    }
+    if (!safeWriterIsInode(temp, ours.stat())) {
         if (theirs >= 0)
             ::close(theirs);
         // It saved once more over our file, which is gone: `target` now holds
@@ -274,13 +247,16 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         if (!safeWriterExchange(temp, target)) {
             // It removed the file meanwhile: its later save is kept beside
             // it, not removed with our temporary file.
+            ours.release();
             LateWriteGuard::moveBeside(
                 target, temp, QStringLiteral("another program saved the file twice and removed it while it was replaced"));
             return;
         }
+        safeWriterSettleWaiting(ours, target);
         // Its later save may have been built on our bytes rather than on its
-        // earlier save (an editor that re-read the file): the earlier one is
-        // then kept beside the file, as the late-write guard keeps saves.
+        // earlier save (an editor that re-read the file where it could not
+        // be held back): the earlier one is then kept beside the file, as
+        // the late-write guard keeps saves.
         QByteArray earlier, later;
         if (safeWriterRead(temp, &earlier) && safeWriterRead(target, &later) && !safeWriterHoldsLines(later, earlier)) {
             LateWriteGuard::moveBeside(target, temp,
@@ -291,14 +267,23 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         safeWriterRemoveWatched(temp, target, QByteArray(), 0);
         return;
     }
-    // Our file was under the name for a moment: a program may have found it
-    // there and open it only now.
-    safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
-    // Or it read our bytes then, and its next save, made from them, lacks
-    // what it saved just before: that save is watched for a while, to be
-    // kept beside the file should the file under the name lose its lines.
+    // Our file was under the name for a moment. Where the lease held back
+    // whoever opened it, they now find their save in it; nobody could have
+    // read our bytes.
+    const bool held = ours.leased();
+    const bool rewritten = safeWriterSettleWaiting(ours, target);
+    // A program may have found it there and open it only now, or write into
+    // it once let go.
+    if (rewritten)
+        safeWriterRemoveWatched(temp, target, QByteArray(), 0);
+    else
+        safeWriterRemoveWatched(temp, target, SafeFileWriter::sha256(bytes), bytes.size());
+    // Without a lease a program may have read our bytes then, and its next
+    // save, made from them, lacks what it saved just before: that save is
+    // watched for a while, to be kept beside the file should the file under
+    // the name lose its lines.
     QByteArray saved;
-    if (theirs >= 0 && SafeFileWriter::readFrom(theirs, &saved)) {
+    if (!held && theirs >= 0 && SafeFileWriter::readFrom(theirs, &saved)) {
         const QList<QByteArray> own = safeWriterOwnLines(saved, base, bytes);
         if (!own.isEmpty()) {
             LateWriteGuard::watchRestored(theirs, target, own);
@@ -309,8 +294,40 @@ void safeWriterRestore(const QByteArray &target, const QByteArray &temp, const s
         ::close(theirs);
 }
 
+// Whether the file an exchange swapped out (now at `swapped`) is what the
+// change was based on. Until this is settled our bytes are in place without
+// being confirmed, so it is kept to a few system calls: it must be the very
+// file checked before (same inode, size and modification time) that nobody
+// is writing in place. Only another file is read and compared by content.
+bool safeWriterSwappedOutIsBase(const QByteArray &swapped, const SaveLease &lease, const struct stat &before,
+                                const QByteArray &basedOnSha256)
+{
+    struct stat out {};
+    if (::lstat(swapped.constData(), &out) != 0 || lease.broken() || safeWriterBeingWritten(swapped))
+        return false;
+    if (safeWriterSameContent(out, before))
+        return true;
+    QByteArray swappedOut;
+    struct stat outAfter {};
+    return safeWriterRead(swapped, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
+           && ::lstat(swapped.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
+}
+
+// Why the file at `target`, described by `st`, is not to be written: its
+// owner made it read-only (whoever we are, root included, as an editor
+// refuses), or we may not write it. Empty: it may be.
+QString safeWriterRefusal(const QByteArray &target, const struct stat &st)
+{
+    if (!(st.st_mode & S_IWUSR))
+        return QStringLiteral("%1 is read-only (its owner cannot write it)").arg(QFile::decodeName(target));
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return QStringLiteral("%1 is not writable by this user").arg(QFile::decodeName(target));
+    return QString();
+}
+
 Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
 {
+    ReplacementFile::retryRemovals();
     const QByteArray target = safeWriterTarget(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -328,11 +345,22 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         return outcomeOnly(Outcome::Conflict);
     if (current == bytes)
         return outcomeOnly(Outcome::Unchanged);
+    const QString refusal = safeWriterRefusal(target, before);
+    if (!refusal.isEmpty())
+        return outcomeOnly(Outcome::Failed, refusal);
+    FileAttributes attributes;
+    QStringList unreadable;
+    if (!attributes.read(target, &unreadable))
+        return outcomeOnly(errno == ENOENT ? Outcome::Conflict : Outcome::Failed, safeWriterErrno("cannot read", target));
+    if (!unreadable.isEmpty())
+        FileAttributes::logMissed(target, unreadable);
 
-    // 2. The new bytes in a synced temporary file with the file's mode.
-    TempFile temp;
+    // 2. The new bytes in a synced temporary file with the file's owner,
+    // group, mode and extended attributes.
+    ReplacementFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, before.st_mode & 07777, true, &temp, &error))
+    if (!temp.make(target, bytes, &attributes, [&target] { safeWriterStep(SafeFileWriter::Step::TemporaryWritten, target); },
+                   &error))
         return outcomeOnly(Outcome::Failed, error);
 
     // 3. A last look right before the exchange (the sync above takes a
@@ -344,59 +372,51 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     const bool checked = lease.held() ? lease.stat(&justBefore) : ::stat(target.constData(), &justBefore) == 0;
     if (!checked || lease.busy() || !safeWriterSameContent(justBefore, before)
         || !safeWriterIsInode(target, justBefore)) {
-        ::unlink(temp.path.constData());
+        temp.release();
+        ReplacementFile::remove(temp.path());
         return outcomeOnly(Outcome::Conflict);
     }
 
     // 4. Exchange, then look at what was swapped out.
     safeWriterStep(SafeFileWriter::Step::BeforeExchange, target);
-    if (!safeWriterExchange(temp.path, target)) {
+    if (!safeWriterExchange(temp.path(), target)) {
         const int err = errno;
         if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
-            ::unlink(temp.path.constData());
+            temp.release();
+            ReplacementFile::remove(temp.path());
             errno = err;
             return outcomeOnly(err == ENOENT ? Outcome::Conflict : Outcome::Failed,
                                safeWriterErrno("cannot replace", target));
         }
         // No exchange on this file system: rename right after the last check.
-        if (::rename(temp.path.constData(), target.constData()) != 0) {
-            const QString message = safeWriterErrno("cannot replace", target);
-            ::unlink(temp.path.constData());
+        const bool renamed = ::rename(temp.path().constData(), target.constData()) == 0;
+        const QString message = renamed ? QString() : safeWriterErrno("cannot replace", target);
+        temp.release();
+        if (!renamed) {
+            ReplacementFile::remove(temp.path());
             return outcomeOnly(Outcome::Failed, message);
         }
         // The leased file is the one the rename removed; it is watched as
         // below.
         LateWriteGuard::watch(lease.release(), target, basedOnSha256, qint64(before.st_size));
     } else {
-        // Until this is settled our bytes are in place without being
-        // confirmed, so it is kept to a few system calls: the file swapped
-        // out must be the very file checked above (same inode, size and
-        // modification time) that nobody is writing in place. Only another
-        // file is read and compared by content.
-        struct stat out {};
-        bool same = ::lstat(temp.path.constData(), &out) == 0 && !lease.broken()
-                    && !safeWriterBeingWritten(temp.path);
-        if (same && !safeWriterSameContent(out, before)) {
-            QByteArray swappedOut;
-            struct stat outAfter {};
-            same = safeWriterRead(temp.path, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
-                   && ::lstat(temp.path.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
-        }
-        if (!same) {
-            safeWriterRestore(target, temp.path, temp.st, current, bytes);
+        if (!safeWriterSwappedOutIsBase(temp.path(), lease, before, basedOnSha256)) {
+            safeWriterRestore(target, temp, current, bytes);
             safeWriterSyncDirectory(safeWriterDirectory(target));
             return outcomeOnly(Outcome::Conflict);
         }
         // What was swapped out holds what the change was based on. A program
         // that looked the name up before the exchange may still open it,
         // past every check above, and write where nobody reads: it is
-        // watched a while longer and such a write carried over.
-        safeWriterRemoveWatched(temp.path, target, basedOnSha256, qint64(before.st_size));
+        // watched a while longer and such a write carried over. Whoever
+        // opened the new file meanwhile may go on.
+        temp.release();
+        safeWriterRemoveWatched(temp.path(), target, basedOnSha256, qint64(before.st_size));
     }
     safeWriterSyncDirectory(safeWriterDirectory(target));
     Result r;
     r.outcome = Outcome::Written;
-    safeWriterStamp(r, temp.st);
+    safeWriterStamp(r, temp.stat());
     return r;
 }
 
@@ -452,6 +472,7 @@ SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const 
 
 SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes)
 {
+    ReplacementFile::retryRemovals();
     const QByteArray target = QFile::encodeName(path);
     FolderWriteLock lock(safeWriterDirectory(target));
     if (!lock.acquired())
@@ -459,20 +480,21 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0)
         return outcomeOnly(Outcome::Exists);
-    TempFile temp;
+    ReplacementFile temp;
     QString error;
-    if (!safeWriterMakeTemp(target, bytes, 0666, false, &temp, &error))
+    if (!temp.make(target, bytes, nullptr, {}, &error))
         return outcomeOnly(Outcome::Failed, error);
-    int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    temp.release();
+    int rc = ::renameat2(AT_FDCWD, temp.path().constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-        rc = ::link(temp.path.constData(), target.constData());
+        rc = ::link(temp.path().constData(), target.constData());
         if (rc == 0)
-            ::unlink(temp.path.constData());
+            ReplacementFile::remove(temp.path());
     }
     if (rc != 0) {
         const int err = errno;
-        ::unlink(temp.path.constData());
+        ReplacementFile::remove(temp.path());
         if (err == EEXIST)
             return outcomeOnly(Outcome::Exists);
         errno = err;
@@ -481,7 +503,7 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
     safeWriterSyncDirectory(safeWriterDirectory(target));
     Result r;
     r.outcome = Outcome::Written;
-    safeWriterStamp(r, temp.st);
+    safeWriterStamp(r, temp.stat());
     return r;
 }
 

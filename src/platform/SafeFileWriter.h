@@ -16,14 +16,22 @@
 //  1. takes the writers' lock of the file (below), so halvornd and Tarsel
 //     never run their check-and-swap on one file at the same time;
 //  2. checks that the file still holds `basedOn` (else Conflict, nothing
-//     written);
+//     written) and that it may be written: a file its owner cannot write
+//     (made read-only) is refused, root included, as editors refuse it
+//     (Failed, with the reason);
 //  3. writes the new bytes to a synced temporary file beside the file, with
-//     its permission bits (`.<name>.halvorn-<pid>-<n>.tmp`);
+//     its owner (where permitted), group, permission bits and extended
+//     attributes, ACLs among them (what cannot be kept is logged). The file
+//     gets its name (`.<name>.halvorn-<pid>-<n>.tmp`) only once it is whole,
+//     so a failed write leaves nothing behind; a write lease on it holds
+//     back any program that opens it until the replace is settled;
 //  4. exchanges the temporary file and the file in one step
 //     (renameat2 RENAME_EXCHANGE), then compares what was swapped out with
 //     `basedOn`: when another program (an editor, which takes no lock) saved
 //     in the meantime, the two are exchanged back, so its save is in place
-//     again, and the answer is Conflict (should it have removed the file
+//     again, and the answer is Conflict. A program held back in its open()
+//     of our file meanwhile then finds that save in it, never our
+//     unconfirmed bytes (should the other program have removed the file
 //     before its latest save could go back, that save is kept beside the
 //     file as `<name>.late-write-<date>-<time>`);
 //  5. removes what was swapped out and syncs the folder. A program that
@@ -99,6 +107,7 @@ public:
     // can be staged, and a hook called at each with the file's path (without
     // symbolic links). Null: none.
     enum class Step {
+        TemporaryWritten,        // step 3, the bytes synced, before the file gets its name
         BeforeExchange,          // step 4, after the last look
         BeforeRestore,           // the swapped-out file was not what the change was based on
         BetweenRestoreExchanges, // the other program had saved once more; its two saves are swapped

@@ -1,5 +1,6 @@
 #include "platform/UnixSocketServer.h"
 
+#include "platform/DescriptorLimit.h"
 #include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketAddress.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <poll.h>
 #include <linux/sockios.h>
@@ -247,13 +249,29 @@ void UnixSocketServer::acceptLoop()
     std::vector<Incoming> incoming;
     std::vector<Outgoing> outgoing;
     std::vector<pollfd> fds;
+    // While no descriptor can be had at all, accepting pauses a little
+    // rather than turning at once on a listening socket that stays readable.
+    auto acceptPausedUntil = Clock::time_point::min();
     for (;;) {
+        if (m_reserveFd < 0)
+            m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        size_t open = incoming.size() + outgoing.size() + m_handling.load();
+        {
+            std::lock_guard lock(m_readyMutex);
+            open += size_t(m_ready.size());
+        }
+        // At the cap a new connection is taken only in place of an idle one;
+        // with none idle it waits in the backlog until a reply is done.
+        const bool atCap = open >= connectionCap();
+        const bool accepting = Clock::now() >= acceptPausedUntil && (!atCap || !incoming.empty());
         fds.clear();
-        fds.push_back({m_listenFd, POLLIN, 0});
+        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
         fds.push_back({m_stopPipe[0], POLLIN, 0});
         fds.push_back({m_wakePipe[0], POLLIN, 0});
         constexpr size_t first = 3;
         auto wake = Clock::time_point::max();
+        if (!accepting && acceptPausedUntil > Clock::now())
+            wake = acceptPausedUntil;
         for (const Incoming &c : incoming) {
             fds.push_back({c.fd, POLLIN, 0});
             wake = std::min(wake, c.deadline());
@@ -320,31 +338,91 @@ void UnixSocketServer::acceptLoop()
                 outgoing.push_back(std::move(o));
 
         if (fds[0].revents & POLLIN) {
-            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client < 0)
-                continue;   // EINTR, ECONNABORTED, a transient shortage: accept again
-            ucred cred{};
-            socklen_t len = sizeof cred;
-            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-                warn(QStringLiteral("refused a connection on %1 from uid %2").arg(m_socketPath).arg(cred.uid));
-                ::close(client);
-                continue;
-            }
-            Incoming c;
-            c.fd = client;
-            c.started = Clock::now();
-            c.lastChunk = c.started;
-            c.readTimeout = m_options.readTimeout;
-            c.requestTimeout = m_options.requestTimeout;
-            if (m_options.completion)
-                c.complete = m_options.completion();
-            incoming.push_back(std::move(c));
+            if (atCap)
+                dropOldestIdle(incoming);
+            if (!acceptOne(incoming))
+                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
         }
     }
     for (const Incoming &c : incoming)
         ::close(c.fd);
     for (const Outgoing &o : outgoing)
         ::close(o.fd);
+    if (m_reserveFd >= 0)
+        ::close(m_reserveFd);
+    m_reserveFd = -1;
+}
+
+size_t UnixSocketServer::connectionCap()
+{
+    const long limit = DescriptorLimit::current();
+    if (limit < 0)
+        return std::numeric_limits<size_t>::max();
+    // A quarter of the descriptors, at least 48 and at most 256, stay for
+    // everything else the program opens.
+    const long headroom = std::clamp(limit / 4, 48L, 256L);
+    return size_t(std::max(8L, limit - headroom));
+}
+
+bool UnixSocketServer::dropOldestIdle(std::vector<Incoming> &incoming)
+{
+    if (incoming.empty())
+        return false;
+    // The vector keeps the order of arrival: the first silent connection,
+    // else the first one still sending.
+    auto victim = std::find_if(incoming.begin(), incoming.end(), [](const Incoming &c) { return c.request.isEmpty(); });
+    if (victim == incoming.end())
+        victim = incoming.begin();
+    ::close(victim->fd);
+    incoming.erase(victim);
+    return true;
+}
+
+bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)
+{
+    int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0 && (errno == EMFILE || errno == ENFILE) && dropOldestIdle(incoming))
+        client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) {
+        const int err = errno;
+        if (err != EMFILE && err != ENFILE && err != ENOBUFS && err != ENOMEM)
+            return true;   // EINTR, ECONNABORTED, EAGAIN: accept again at the next turn
+        // Every descriptor is taken and no connection is idle: the reserve
+        // makes room to take the waiting connection and close it, so that it
+        // hears at once that it was refused and the backlog moves.
+        if (m_reserveFd >= 0) {
+            ::close(m_reserveFd);
+            m_reserveFd = -1;
+        }
+        const int refused = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (refused >= 0)
+            ::close(refused);
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const auto now = Clock::now();
+        if (now - m_lastShortageWarning > std::chrono::seconds(60)) {
+            m_lastShortageWarning = now;
+            warn(QStringLiteral("out of file descriptors on %1 (%2); refusing connections until some are free")
+                     .arg(m_socketPath, systemText(err)));
+        }
+        return refused >= 0;
+    }
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+        warn(QStringLiteral("refused a connection on %1 from uid %2").arg(m_socketPath).arg(cred.uid));
+        ::close(client);
+        return true;
+    }
+    Incoming c;
+    c.fd = client;
+    c.started = Clock::now();
+    c.lastChunk = c.started;
+    c.readTimeout = m_options.readTimeout;
+    c.requestTimeout = m_options.requestTimeout;
+    if (m_options.completion)
+        c.complete = m_options.completion();
+    incoming.push_back(std::move(c));
+    return true;
 }
 
 bool UnixSocketServer::readSome(Incoming &c)
@@ -391,7 +469,11 @@ bool UnixSocketServer::readSome(Incoming &c)
 
 void UnixSocketServer::handOn(int fd, QByteArray request)
 {
-    m_pool.start([this, fd, request = std::move(request)] { queueReply(fd, m_handler(request)); });
+    ++m_handling;
+    m_pool.start([this, fd, request = std::move(request)] {
+        queueReply(fd, m_handler(request));
+        --m_handling;
+    });
 }
 
 void UnixSocketServer::queueReply(int fd, QList<QByteArray> pieces)

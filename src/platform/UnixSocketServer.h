@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -78,6 +79,13 @@ public:
     void stop();
 
     bool isRunning() const { return m_listenFd >= 0; }
+
+    // Called by a handler (on a worker) around a long wait for something
+    // other than its client, such as the first scan: another worker may run
+    // meanwhile, so that requests that need no such wait are never held up
+    // by those that do.
+    void handlerWaits() { m_pool.releaseThread(); }
+    void handlerResumes() { m_pool.reserveThread(); }
     QString socketPath() const { return m_socketPath; }
 
     // Whether something accepts connections on the socket at `path`.
@@ -113,6 +121,18 @@ private:
     };
 
     void acceptLoop();
+    // How many connections (being read, handled or answered) may be open at
+    // once: the process's descriptor limit less room for the files, index
+    // and pipes the handlers and the rest of the program open meanwhile.
+    static size_t connectionCap();
+    // Accepts one waiting connection into `incoming`. When the descriptors
+    // run out, the oldest connection still sending its request is closed to
+    // make room, else the waiting one is refused with the help of the reserve
+    // descriptor; false when not even that was possible (accepting pauses).
+    bool acceptOne(std::vector<Incoming> &incoming);
+    // Closes the connection of `incoming` that has waited longest for its
+    // request (one that sent nothing yet first); false when there is none.
+    bool dropOldestIdle(std::vector<Incoming> &incoming);
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
@@ -134,6 +154,12 @@ private:
     int m_listenFd = -1;
     int m_stopPipe[2] = {-1, -1};
     int m_wakePipe[2] = {-1, -1};
+    // Held open so that a connection can still be accepted (and refused)
+    // when every other descriptor is taken.
+    int m_reserveFd = -1;
+    // Connections handed to a worker whose reply the acceptor has not taken yet.
+    std::atomic<size_t> m_handling{0};
+    std::chrono::steady_clock::time_point m_lastShortageWarning{};
     std::mutex m_readyMutex;
     QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor
     dev_t m_socketDev = 0;

@@ -1,5 +1,7 @@
 #include "references/MailFileReader.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <gmime/gmime.h>
@@ -59,7 +61,7 @@ std::optional<MailHeaders> MailFileReader::read(const QByteArray &message)
 std::optional<MailHeaders> MailFileReader::readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return std::nullopt;
     return read(file.read(maxHeaderBytes));
 }

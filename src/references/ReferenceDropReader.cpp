@@ -1,5 +1,7 @@
 #include "references/ReferenceDropReader.h"
 
+#include "platform/RegularFile.h"
+
 #include "base/L.h"
 #include "references/ICalendarReader.h"
 #include "references/MailFileReader.h"
@@ -67,7 +69,7 @@ DropOutcome fromUrl(const QUrl &url, ReferenceDropReader::Variant variant)
         const QString suffix = suffixOf(url);
         if (suffix == QLatin1String("ics")) {
             QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
+            if (!RegularFile::open(file))
                 return DropOutcome::show(L::References::dropCalendarUnreadable());
             const QByteArray text = file.read(ICalendarReader::maxFileBytes);
             return ReferenceDropReader::readCalendar(text, url.toString(QUrl::FullyEncoded), variant);

@@ -92,8 +92,22 @@ void ReferencesView::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildSearchBar(layout);
+    m_stack = new QStackedWidget(this);
+    m_stack->setContentsMargins(12, 8, 12, 8);
+    buildStatePages();
+    buildList();
+    layout->addWidget(m_stack, 1);
+    buildNotice(layout);
+    layout->addWidget(PageHeader::divider(this));
+    buildDropZone(layout);
+}
 
-    // The page's title, where the screen is a page of its own.
+// The page's title, where the screen is a page of its own, and the search
+// bar: the field and the type menu, at the right of the page's header, or
+// centred above the list where the screen is part of another.
+void ReferencesView::buildSearchBar(QVBoxLayout *layout)
+{
     PageHeader *header = nullptr;
     if (!m_options.filterByProjectId && !m_options.filterByAreaId) {
         header = new PageHeader(L::Nav::references(), this);
@@ -102,8 +116,6 @@ void ReferencesView::build()
         layout->addWidget(header);
     }
 
-    // Search bar: the field and the type menu, at the right of the page's
-    // header, or centred above the list where the screen is part of another.
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(header ? 0 : 16, header ? 0 : 10, header ? 0 : 16, header ? 0 : 10);
     bar->setSpacing(8);
@@ -143,69 +155,77 @@ void ReferencesView::build()
         layout->addLayout(bar);
         layout->addWidget(PageHeader::divider(this));
     }
+}
 
-    m_stack = new QStackedWidget(this);
-    m_stack->setContentsMargins(12, 8, 12, 8);
-    auto makeState = [this](const QString &name, const QString &symbol, const QString &title, const QString &text,
-                            QPushButton *button) {
-        auto *page = new QWidget(m_stack);
-        page->setObjectName(name);
-        auto *v = new QVBoxLayout(page);
-        v->setSpacing(8);
-        v->addStretch(1);
-        auto *icon = new QLabel(page);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setProperty("symbol", symbol);
-        m_iconLabels.append(icon);
-        v->addWidget(icon);
-        auto *heading = new QLabel(title, page);
-        heading->setObjectName(name + QStringLiteral("Title"));
-        heading->setAlignment(Qt::AlignCenter);
-        QFont font = heading->font();
-        font.setPixelSize(17);
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
-        v->addWidget(heading);
-        if (!text.isEmpty()) {
-            auto *line = new QLabel(text, page);
-            line->setAlignment(Qt::AlignCenter);
-            line->setWordWrap(true);
-            line->setForegroundRole(QPalette::PlaceholderText);
-            v->addWidget(line);
-        }
-        if (button)
-            v->addWidget(button, 0, Qt::AlignCenter);
-        v->addStretch(1);
-        m_stack->addWidget(page);
-        return page;
-    };
+QWidget *ReferencesView::addStatePage(const QString &name, const QString &symbol, const QString &title,
+                                      const QString &text, QPushButton *button)
+{
+    auto *page = new QWidget(m_stack);
+    page->setObjectName(name);
+    auto *v = new QVBoxLayout(page);
+    v->setSpacing(8);
+    v->addStretch(1);
+    auto *icon = new QLabel(page);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setProperty("symbol", symbol);
+    m_iconLabels.append(icon);
+    v->addWidget(icon);
+    auto *heading = new QLabel(title, page);
+    heading->setObjectName(name + QStringLiteral("Title"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont font = heading->font();
+    font.setPixelSize(17);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    v->addWidget(heading);
+    if (!text.isEmpty()) {
+        auto *line = new QLabel(text, page);
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        line->setForegroundRole(QPalette::PlaceholderText);
+        v->addWidget(line);
+    }
+    if (button)
+        v->addWidget(button, 0, Qt::AlignCenter);
+    v->addStretch(1);
+    m_stack->addWidget(page);
+    return page;
+}
+
+// What the list's place shows while nothing is listed: loading, no
+// references at all, or none that match the search and type.
+void ReferencesView::buildStatePages()
+{
     m_loadingPage = new QWidget(m_stack);
     m_loadingPage->setObjectName(QStringLiteral("referencesLoading"));
-    {
-        auto *v = new QVBoxLayout(m_loadingPage);
-        v->addStretch(1);
-        auto *progress = new QProgressBar(m_loadingPage);
-        progress->setRange(0, 0);
-        progress->setMaximumWidth(200);
-        progress->setTextVisible(false);
-        v->addWidget(progress, 0, Qt::AlignCenter);
-        auto *label = new QLabel(L::References::loading(), m_loadingPage);
-        label->setAlignment(Qt::AlignCenter);
-        v->addWidget(label);
-        v->addStretch(1);
-    }
+    auto *v = new QVBoxLayout(m_loadingPage);
+    v->addStretch(1);
+    auto *progress = new QProgressBar(m_loadingPage);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(200);
+    progress->setTextVisible(false);
+    v->addWidget(progress, 0, Qt::AlignCenter);
+    auto *label = new QLabel(L::References::loading(), m_loadingPage);
+    label->setAlignment(Qt::AlignCenter);
+    v->addWidget(label);
+    v->addStretch(1);
     m_stack->addWidget(m_loadingPage);
-    m_emptyPage = makeState(QStringLiteral("referencesEmpty"), QStringLiteral("doc.text"), L::References::noReferences(),
-                            L::References::dropFilesHint(), nullptr);
+    m_emptyPage = addStatePage(QStringLiteral("referencesEmpty"), QStringLiteral("doc.text"),
+                               L::References::noReferences(), L::References::dropFilesHint(), nullptr);
     auto *clear = new QPushButton(L::References::clearFilters());
     clear->setObjectName(QStringLiteral("referencesClearFilters"));
     connect(clear, &QPushButton::clicked, this, [this] {
         m_search->clear();
         m_typeMenu->setCurrentIndex(0);
     });
-    m_noResultsPage = makeState(QStringLiteral("referencesNoResults"), QStringLiteral("magnifyingglass"),
-                                L::References::noResults(), L::References::noReferencesMatch(), clear);
+    m_noResultsPage = addStatePage(QStringLiteral("referencesNoResults"), QStringLiteral("magnifyingglass"),
+                                   L::References::noResults(), L::References::noReferencesMatch(), clear);
+}
 
+// The references in their sections; a click or Return on a row opens its
+// reference or opens and closes its section.
+void ReferencesView::buildList()
+{
     m_model = new ReferenceListModel(this);
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("referencesList"));
@@ -222,22 +242,11 @@ void ReferencesView::build()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        const ReferenceListModel::Row &row = m_model->row(index.row());
-        if (row.kind == ReferenceListModel::HeaderRow)
-            toggleSection(row.section);
-        else
-            openReference(row.reference, false);
-    });
+    connect(m_list, &QListView::clicked, this, &ReferencesView::activateRow);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
-        // Return on a row; a click is handled above.
-        if (m_list->hasFocus() && !m_list->underMouse()) {
-            const ReferenceListModel::Row &row = m_model->row(index.row());
-            if (row.kind == ReferenceListModel::HeaderRow)
-                toggleSection(row.section);
-            else
-                openReference(row.reference, false);
-        }
+        // Return on a row; a click (which may also activate) is handled above.
+        if (m_list->hasFocus() && !m_list->underMouse())
+            activateRow(index);
     });
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_list->indexAt(pos);
@@ -251,8 +260,22 @@ void ReferencesView::build()
         menu->popup(m_list->viewport()->mapToGlobal(pos));
     });
     m_stack->addWidget(m_list);
-    layout->addWidget(m_stack, 1);
+}
 
+void ReferencesView::activateRow(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const ReferenceListModel::Row &row = m_model->row(index.row());
+    if (row.kind == ReferenceListModel::HeaderRow)
+        toggleSection(row.section);
+    else
+        openReference(row.reference, false);
+}
+
+// A line under the list for what went wrong, cleared after a while.
+void ReferencesView::buildNotice(QVBoxLayout *layout)
+{
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("referencesNotice"));
     m_notice->setAlignment(Qt::AlignCenter);
@@ -266,8 +289,10 @@ void ReferencesView::build()
         m_notice->hide();
     });
     layout->addWidget(m_notice);
-    layout->addWidget(PageHeader::divider(this));
+}
 
+void ReferencesView::buildDropZone(QVBoxLayout *layout)
+{
     auto *zoneBox = new QHBoxLayout;
     zoneBox->setContentsMargins(16, 8, 16, 8);
     m_dropZone = new ReferenceDropZone(L::References::dropIdle(), this);

@@ -19,6 +19,8 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
+class QModelIndex;
 class ReferenceDropZone;
 class ReferenceListModel;
 struct DropPayload;
@@ -29,7 +31,9 @@ struct DropPayload;
 // from dropped files, links, calendar items, mail files and text. Embedded
 // for one project or one area it lists only theirs and keeps every section
 // open. Everything that waits on halvornd runs off the GUI thread; the
-// screen reloads after its own changes and on every GTD change.
+// screen reloads after its own changes and on every GTD change, which
+// halvornd's change monitor announces also for references changed by
+// another program.
 class ReferencesView : public QWidget
 {
     Q_OBJECT
@@ -81,6 +85,16 @@ protected:
 
 private:
     void build();
+    void buildSearchBar(QVBoxLayout *layout);
+    void buildStatePages();
+    QWidget *addStatePage(const QString &name, const QString &symbol, const QString &title, const QString &text,
+                          QPushButton *button);
+    void buildList();
+    void buildNotice(QVBoxLayout *layout);
+    void buildDropZone(QVBoxLayout *layout);
+    // A click or Return on a row: a section header opens or closes, a
+    // reference opens.
+    void activateRow(const QModelIndex &index);
     void refreshContent();
     void restyle();
     void toggleSection(GTDReferenceStatus section);

@@ -1,11 +1,14 @@
 #include "review/ListsView.h"
 
 #include "base/L.h"
+#include "data/GTDChangeInfo.h"
 #include "home/AppState.h"
 #include "home/HomeStyle.h"
 #include "kit/PageHeader.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "review/AgendaView.h"
 #include "review/ListTypeRowDelegate.h"
 #include "review/ListsSidebarModel.h"
@@ -19,6 +22,7 @@
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -162,6 +166,18 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
 
     connect(m_refresh, &QToolButton::clicked, m_viewModel, &ListsViewModel::loadCounts);
     connect(m_viewModel, &ListsViewModel::changed, this, &ListsView::refreshCounts);
+    // The counts follow every change halvornd announces, once per burst,
+    // while the page is shown (it loads them again when it is shown).
+    auto *reload = new QTimer(this);
+    reload->setSingleShot(true);
+    reload->setInterval(100);
+    connect(reload, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_viewModel->loadCounts();
+    });
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this, reload](const Notification &) {
+        runOnMain(this, [reload] { reload->start(); });
+    });
     connect(m_sidebarView, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (const auto type = m_sidebar->listAt(index.row()))
             selectList(*type);

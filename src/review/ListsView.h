@@ -21,7 +21,8 @@ class QToolButton;
 // counts and the totals, and beside it the chosen list, shown by the tasks
 // screen, the projects screen or the agenda with that list's preset. On
 // arrival it opens the list another part of the application asked for
-// (AppState's target list), else the initial list.
+// (AppState's target list), else the initial list. The counts follow every
+// change halvornd announces.
 class ListsView : public QWidget
 {
     Q_OBJECT

@@ -172,7 +172,7 @@ void InboxSourcesSettingsTab::rebuild()
             item->widget()->deleteLater();
         delete item;
     }
-    const QList<InboxSource> sources = m_store->sources();
+    const QList<InboxSource> sources = m_store->shownSources();
     const auto ofType = [&](InboxSource::SourceType type) {
         QList<InboxSource> found;
         for (const InboxSource &source : sources)

@@ -11,7 +11,8 @@ class QVBoxLayout;
 // The Inbox Sources tab: the sources of the inbox-sources store in four
 // sections that open and close (GTD, Reminders, Email grouped by account,
 // and a fixed Coming Soon), each source switched on or off with a click,
-// and "Refresh", which discovers the sources again. Every change goes
+// and "Refresh", which discovers the sources again. Sources whose service
+// is off (e-mail while Mail is off) are not listed, and keep their choice. Every change goes
 // through the store, which saves it; the tab redraws when the store's list
 // changes.
 class InboxSourcesSettingsTab : public QWidget

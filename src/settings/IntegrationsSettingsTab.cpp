@@ -4,12 +4,14 @@
 #include "base/SerialQueue.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "data/inboxsources/InboxSourceDiscovery.h"
 #include "data/inboxsources/ReminderListSetting.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "settings/ConfigBinding.h"
 #include "settings/HalvornConfig.h"
 #include "settings/SecondaryLabel.h"
@@ -225,17 +227,29 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     showCalendars();
     showReminderLists();
     connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
+    // The Reminders lists are one setting of halvornd's, which the Inbox
+    // Sources tab changes too: each change taken is shown here at once.
+    NotificationCenter::instance().observe(reminderListsDidChange, this, [this](const Notification &note) {
+        if (m_listChanges > 0)
+            return; // a change of this tab's is under way; its answer follows
+        const QStringList lists = note.userInfo.value(QStringLiteral("lists")).toStringList();
+        m_config.edit([&](ConfigData &c) { c.enabledReminderLists = lists; });
+        markRows();
+    });
     // The lists may arrive before the window's configuration: a newly loaded
     // record marks the rows again.
-    connect(&m_config, &ConfigBinding::replaced, this, [this] {
-        for (CalendarItem &calendar : m_calendars)
-            calendar.enabled = m_config.value().enabledCalendars.contains(calendar.title);
-        for (ReminderListItem &list : m_reminderLists)
-            list.enabled = m_config.value().enabledReminderLists.contains(list.title);
-        showCalendars();
-        showReminderLists();
-    });
+    connect(&m_config, &ConfigBinding::replaced, this, &IntegrationsSettingsTab::markRows);
     showConfig();
+}
+
+void IntegrationsSettingsTab::markRows()
+{
+    for (CalendarItem &calendar : m_calendars)
+        calendar.enabled = m_config.value().enabledCalendars.contains(calendar.title);
+    for (ReminderListItem &list : m_reminderLists)
+        list.enabled = m_config.value().enabledReminderLists.contains(list.title);
+    showCalendars();
+    showReminderLists();
 }
 
 void IntegrationsSettingsTab::showEvent(QShowEvent *event)
@@ -414,6 +428,7 @@ void IntegrationsSettingsTab::storeReminderList(const QString &title, bool enabl
             c.enabledReminderLists.append(title);
     });
     QPointer<IntegrationsSettingsTab> self(this);
+    ++m_listChanges;
     integrationWrites().async([self, title, enabled] {
         // Only this list changes: the inbox sources turn lists on and off in
         // the same setting.
@@ -422,6 +437,7 @@ void IntegrationsSettingsTab::storeReminderList(const QString &title, bool enabl
         runOnMain(self, [self, stored, lists = change.lists] {
             if (!self)
                 return;
+            --self->m_listChanges;
             if (stored)
                 self->m_config.edit([&](ConfigData &c) { c.enabledReminderLists = lists; });
             self->m_error->setText(stored ? QString() : L::Settings::saveFailed());
@@ -459,6 +475,8 @@ void IntegrationsSettingsTab::storeSwitch(const QString &integration, bool on)
         const bool set = reply && reply->value(QStringLiteral("success")).toBool();
         const bool saved = set && HalvornConfig::save();
         const QString reason = reply && !set ? reply->value(QStringLiteral("error")).toString() : QString();
+        if (set && saved)
+            NotificationCenter::instance().postOnMain(integrationsDidChange);
         runOnMain(self, [self, stored = set && saved, reason] {
             if (!self)
                 return;

@@ -21,7 +21,9 @@ class QVBoxLayout;
 // from halvorn-bridge each time the tab is shown; a change of one row sends
 // halvornd the whole list of enabled titles and a save, in the order the
 // changes were made. A list with no rows says why: still loading, nothing
-// there, or halvorn-bridge not answering.
+// there, or halvorn-bridge not answering. A Reminders list turned on or off
+// elsewhere (the Inbox Sources tab) shows here as soon as halvornd took it;
+// a switch turned here makes the inbox sources discover again.
 class IntegrationsSettingsTab : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ private:
     enum class ListState { loading, unanswered, loaded };
 
     void showConfig();
+    // Marks each row as the window's configuration has it.
+    void markRows();
     void showListState(QListWidget *list, QLabel *placeholder, ListState state, const QString &loading,
                        const QString &empty);
     void showCalendars();
@@ -76,6 +80,7 @@ private:
     ListState m_calendarState = ListState::loading;
     ListState m_reminderState = ListState::loading;
     quint64 m_generation = 0;
+    int m_listChanges = 0; // list changes of this tab whose answer has not come back
     QCheckBox *m_calendarSwitch = nullptr;
     QCheckBox *m_remindersSwitch = nullptr;
     QCheckBox *m_mailSwitch = nullptr;

@@ -113,6 +113,14 @@ ProfilesSettingsTab::ProfilesSettingsTab(QWidget *parent) : QWidget(parent)
     // After the shell restarted halvornd for a switch, show its new state.
     NotificationCenter::instance().observe(AppNotifications::gtdProfileSwitched, this,
                                            [this](const Notification &) { loadProfiles(); });
+    // A profile added or changed by another program, as halvornd announces
+    // it, shows while the tab is on screen.
+    NotificationCenter::instance().observe(AppNotifications::gtdDataDidChange, this, [this](const Notification &) {
+        runOnMain(this, [this] {
+            if (isVisible())
+                loadProfiles();
+        });
+    });
     showProfiles();
 }
 

@@ -9,6 +9,7 @@
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDStore.h"
 #include "kit/FontScaleManager.h"
+#include "kit/LateWriteNotifier.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppCoordinator.h"
@@ -107,6 +108,10 @@ void AppDelegate::finishStartup()
     initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();
+    // Another program's save our programs had to keep beside a file is told
+    // to the user, not only logged.
+    m_lateWrites = new LateWriteNotifier({}, this);
+    m_lateWrites->start();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Registering notification observers..."));
     registerNotificationObservers();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Notification observers registered"));

@@ -4,6 +4,8 @@
 #include "shell/DaemonManager.h"
 #include "shell/WindowSpec.h"
 
+class LateWriteNotifier;
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -123,6 +125,7 @@ private:
     DaemonManager *m_daemons = nullptr;
     ProfileSwitcher *m_profileSwitcher = nullptr;
     GTDStore *m_gtdStore = nullptr;
+    LateWriteNotifier *m_lateWrites = nullptr;
     Hooks m_hooks;
     int m_deferredDelay = 500;
     bool m_terminated = false;

@@ -10,7 +10,10 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppLog.h"
 #include "shell/AppMenus.h"
+#include "shell/DaemonManager.h"
+#include "shell/LaunchSplashView.h"
 #include "shell/MainWindowHost.h"
+#include "shell/StartupCheckManager.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
 #include "shell/Theming.h"
@@ -138,7 +141,15 @@ void AppDelegateWindows::openMainWindow(AppDelegate *app)
     AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
     AppLog::console(QStringLiteral("[Tarsel] Configuring window..."));
     AppLog::console(QStringLiteral("[Tarsel] Creating MainView..."));
-    TarselWindow *window = buildStandard(app, WindowSpec::main(), new MainWindowHost);
+    auto *host = new MainWindowHost;
+    if (DaemonManager *daemons = app->m_daemons) {
+        // The splash's checks run beside the daemons' start: a daemon this
+        // supervisor is still starting is waited for.
+        host->splash()->manager()->setOnItsWay([daemons](DaemonManager::Daemon daemon) {
+            return daemons->isRunningOrStarting(daemon) || StartupCheckManager::pidFileProcessLives(daemon);
+        });
+    }
+    TarselWindow *window = buildStandard(app, WindowSpec::main(), host);
     store(app->m_mainWindow, window);
     AppLog::console(QStringLiteral("[Tarsel] Showing window..."));
     // Logged each time the main window takes the keyboard, so the log shows

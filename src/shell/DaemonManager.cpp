@@ -134,9 +134,11 @@ void DaemonManager::startAll()
     // Gives halvornd a moment before the bridge starts, without holding the
     // main thread (the first window is on screen by now).
     m_bridgePending = true;
+    publishRunningOrStarting();
     const quint64 generation = m_generation;
     QTimer::singleShot(m_settings.launchGap, this, [this, generation] {
         m_bridgePending = false;
+        publishRunningOrStarting();
         if (generation != m_generation)
             return; // stopped meanwhile
         if (!launch(m_bridge, false)) {
@@ -308,6 +310,7 @@ void DaemonManager::stopAll()
     info(QStringLiteral("Stopping all daemons..."));
     ++m_generation;
     m_bridgePending = false;
+    publishRunningOrStarting();
     m_healthTimer.stop();
     for (Child *c : {&m_bridge, &m_halvornd}) {
         stopChild(*c);
@@ -335,7 +338,19 @@ void DaemonManager::setRunning(Child &c, bool running)
     if (c.running == running)
         return;
     c.running = running;
+    publishRunningOrStarting();
     Q_EMIT runningChanged(c.daemon, running);
+}
+
+void DaemonManager::publishRunningOrStarting()
+{
+    m_halvorndOnItsWay = m_halvornd.running;
+    m_bridgeOnItsWay = m_bridge.running || m_bridgePending;
+}
+
+bool DaemonManager::isRunningOrStarting(Daemon daemon) const
+{
+    return daemon == Daemon::Halvornd ? m_halvorndOnItsWay.load() : m_bridgeOnItsWay.load();
 }
 
 void DaemonManager::setLastError(const QString &error)

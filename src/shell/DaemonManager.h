@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -74,6 +75,10 @@ public:
     QString executablePath(Daemon daemon) const;
 
     bool halvorndRunning() const { return m_halvornd.running; }
+    // Whether the child runs or is on its way (halvorn-bridge waiting for its
+    // launch after halvornd's): a request it does not answer yet may be
+    // answered soon. Any thread: the start-up checks ask from theirs.
+    bool isRunningOrStarting(Daemon daemon) const;
     bool bridgeRunning() const { return m_bridge.running; }
     std::optional<QString> lastError() const { return m_lastError; }
     bool isHealthMonitoring() const { return m_healthTimer.isActive(); }
@@ -121,6 +126,8 @@ private:
     void setLastError(const QString &error);
     void writePidFile(qint64 pid, const QString &path);
     void setupCacheDirectory();
+    // Copies what isRunningOrStarting() answers, after every change of it.
+    void publishRunningOrStarting();
 
     Settings m_settings;
     Child m_halvornd;
@@ -130,4 +137,6 @@ private:
     // Raised by stopAll so relaunches scheduled before it are dropped.
     quint64 m_generation = 0;
     bool m_bridgePending = false; // halvornd launched, the bridge waits its turn
+    std::atomic<bool> m_halvorndOnItsWay{false};
+    std::atomic<bool> m_bridgeOnItsWay{false};
 };

@@ -1,5 +1,6 @@
 #include "shell/StartupCheckManager.h"
 
+#include "base/Logger.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
 #include "data/sections/GTDRootLocator.h"
@@ -14,15 +15,23 @@
 #include <QPointer>
 #include <QThread>
 #include <csignal>
+#include <optional>
 
 namespace {
+
+using Daemon = DaemonManager::Daemon;
+using Outcome = StartupCheckManager::Outcome;
 
 struct Step
 {
     const char *id;
     const char *status;
     bool critical;
-    std::function<bool()> probe;
+    std::function<Outcome()> probe;
+    std::optional<Daemon> daemon; // the daemon the probe asks
+    // Whether any failure is asked again while the daemon is on its way, or
+    // only no answer at all.
+    bool untilPassed = false;
 };
 
 // Runs `fn` on the main thread unless the manager is gone by then. The guard
@@ -38,15 +47,17 @@ void onMain(const QPointer<StartupCheckManager> &guard, std::function<void(Start
     }, Qt::QueuedConnection);
 }
 
-// The process named by halvornd's pid file is alive.
-bool halvorndProcessLives()
+Outcome failed(const QString &reason, bool answered = true)
 {
-    QFile file(QDir::homePath() + QStringLiteral("/.cache/halvorn/halvornd.pid"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bool number = false;
-    const qint64 pid = file.readAll().trimmed().toLongLong(&number);
-    return number && pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    return Outcome{false, reason, answered};
+}
+
+// A bridge reply's own error, for the log.
+QString bridgeError(const QJsonObject &reply)
+{
+    const QString error = reply.value(QStringLiteral("error")).toString();
+    return QStringLiteral("halvorn-bridge answered without success")
+           + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
 }
 
 } // namespace
@@ -63,44 +74,72 @@ StartupCheckManager::StartupCheckManager(QObject *parent)
                 check("calendar", "Calendar", "calendar"),      check("reminders", "Reminders", "checklist")};
 }
 
-bool StartupCheckManager::checkDaemon()
+bool StartupCheckManager::pidFileProcessLives(DaemonManager::Daemon daemon)
+{
+    const QString name = daemon == Daemon::Halvornd ? QStringLiteral("halvornd.pid") : QStringLiteral("halvorn-bridge.pid");
+    QFile file(QDir::homePath() + QStringLiteral("/.cache/halvorn/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const qint64 pid = file.readAll().trimmed().toLongLong(&number);
+    return number && pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+StartupCheckManager::Outcome StartupCheckManager::probeDaemon()
 {
     const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
-    return data && data->isObject() && data->toObject().contains(QStringLiteral("next"));
+    if (!data)
+        return failed(QStringLiteral("no answer from halvornd"), false);
+    if (!data->isObject() || !data->toObject().contains(QStringLiteral("next")))
+        return failed(QStringLiteral("halvornd's metrics have no \"next\" count"));
+    return {true, {}, true};
 }
 
-bool StartupCheckManager::checkBridge()
+StartupCheckManager::Outcome StartupCheckManager::probeBridge()
 {
     const auto reply = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
-    return reply && reply->value(QStringLiteral("success")) == QJsonValue(true);
+    if (!reply)
+        return failed(QStringLiteral("no answer from halvorn-bridge"), false);
+    if (reply->value(QStringLiteral("success")) != QJsonValue(true))
+        return failed(bridgeError(*reply));
+    return {true, {}, true};
 }
 
-bool StartupCheckManager::checkDatabase()
+StartupCheckManager::Outcome StartupCheckManager::probeDatabase()
 {
-    return QFileInfo::exists(QDir::homePath() + QStringLiteral("/.cache/halvorn/halvorn.db"));
+    const QString path = QDir::homePath() + QStringLiteral("/.cache/halvorn/halvorn.db");
+    if (!QFileInfo::exists(path))
+        return failed(QStringLiteral("no index at ") + path);
+    return {true, {}, true};
 }
 
-bool StartupCheckManager::checkGTDDir()
+StartupCheckManager::Outcome StartupCheckManager::probeGTDDir()
 {
-    return QFileInfo(GTDRootLocator::configured().value_or(GTDRootLocator::fallback())).isDir();
+    const QString path = GTDRootLocator::configured().value_or(GTDRootLocator::fallback());
+    if (!QFileInfo(path).isDir())
+        return failed(path + QStringLiteral(" is not a folder"));
+    return {true, {}, true};
 }
 
-bool StartupCheckManager::checkCalendar(const QString &module, const QString &cmd, const QString &key)
+StartupCheckManager::Outcome StartupCheckManager::probeCalendar(const QString &module, const QString &cmd,
+                                                               const QString &key)
 {
     const auto reply = BridgeClient::query(module, cmd);
-    if (!reply || reply->value(QStringLiteral("success")) != QJsonValue(true))
-        return false;
+    if (!reply)
+        return failed(QStringLiteral("no answer from halvorn-bridge"), false);
+    if (reply->value(QStringLiteral("success")) != QJsonValue(true))
+        return failed(bridgeError(*reply));
     const QJsonValue data = reply->value(QStringLiteral("data"));
-    if (!data.isObject())
-        return false;
-    const QJsonValue list = data.toObject().value(key);
-    if (!list.isArray() || list.toArray().isEmpty())
-        return false;
+    const QJsonValue list = data.isObject() ? data.toObject().value(key) : QJsonValue();
+    if (!list.isArray())
+        return failed(QStringLiteral("the reply has no list of ") + key);
+    if (list.toArray().isEmpty())
+        return failed(QStringLiteral("no ") + key + QStringLiteral(" found"));
     for (const QJsonValue &item : list.toArray()) {
         if (!item.isObject())
-            return false;
+            return failed(QStringLiteral("the list of ") + key + QStringLiteral(" holds something other than objects"));
     }
-    return true;
+    return {true, {}, true};
 }
 
 void StartupCheckManager::setStatus(const QString &id, StartupCheck::Status status)
@@ -117,19 +156,22 @@ void StartupCheckManager::setStatus(const QString &id, StartupCheck::Status stat
 void StartupCheckManager::runAllChecks()
 {
     const Timing timing = m_timing;
+    const OnItsWay onItsWay = m_onItsWay;
     const QPointer<StartupCheckManager> guard(this);
-    runInBackground([guard, timing] {
+    runInBackground([guard, timing, onItsWay] {
         const std::vector<Step> steps = {
-            {"daemon", "Checking daemon...", true, &StartupCheckManager::checkDaemon},
-            {"bridge", "Checking bridge...", false, &StartupCheckManager::checkBridge},
-            {"database", "Checking database...", true, &StartupCheckManager::checkDatabase},
-            {"gtd_dir", "Checking GTD directory...", true, &StartupCheckManager::checkGTDDir},
+            {"daemon", "Checking daemon...", true, &StartupCheckManager::probeDaemon, Daemon::Halvornd, true},
+            {"bridge", "Checking bridge...", false, &StartupCheckManager::probeBridge, Daemon::Bridge, true},
+            {"database", "Checking database...", true, &StartupCheckManager::probeDatabase, std::nullopt},
+            {"gtd_dir", "Checking GTD directory...", true, &StartupCheckManager::probeGTDDir, std::nullopt},
             {"calendar", "Checking calendar...", false,
-             [] { return checkCalendar(QStringLiteral("calendar"), QStringLiteral("calendars"),
-                                       QStringLiteral("calendars")); }},
+             [] { return probeCalendar(QStringLiteral("calendar"), QStringLiteral("calendars"),
+                                       QStringLiteral("calendars")); },
+             Daemon::Bridge},
             {"reminders", "Checking reminders...", false,
-             [] { return checkCalendar(QStringLiteral("reminders"), QStringLiteral("lists"),
-                                       QStringLiteral("lists")); }},
+             [] { return probeCalendar(QStringLiteral("reminders"), QStringLiteral("lists"),
+                                       QStringLiteral("lists")); },
+             Daemon::Bridge},
         };
         QThread::msleep(timing.leadIn);
         bool criticalFailure = false;
@@ -142,17 +184,27 @@ void StartupCheckManager::runAllChecks()
                 Q_EMIT self.currentStatusChanged(text);
             });
             QThread::msleep(timing.perCheck);
-            bool ok = step.probe();
-            // halvornd may still be starting: while its process lives it is
-            // asked again until it answers or the patience runs out.
-            if (!ok && id == QLatin1String("daemon")) {
+            Outcome outcome = step.probe();
+            // A daemon still starting is asked again while it runs or is on
+            // its way, until the patience runs out.
+            if (step.daemon) {
                 QElapsedTimer waited;
                 waited.start();
-                while (!ok && waited.elapsed() < timing.daemonPatience && halvorndProcessLives()) {
+                const auto askAgain = [&] {
+                    return !outcome.passed && (step.untilPassed || !outcome.answered)
+                           && waited.elapsed() < timing.daemonPatience && onItsWay && onItsWay(*step.daemon);
+                };
+                while (askAgain()) {
                     QThread::msleep(250);
-                    ok = step.probe();
+                    outcome = step.probe();
                 }
             }
+            if (outcome.passed)
+                Logger::log(QStringLiteral("[startup] check %1: passed").arg(id), LogLevel::Info, LogCategory::App);
+            else
+                Logger::log(QStringLiteral("[startup] check %1: failed: %2").arg(id, outcome.reason), LogLevel::Warning,
+                            LogCategory::App);
+            const bool ok = outcome.passed;
             onMain(guard, [id, ok](StartupCheckManager &self) {
                 self.setStatus(id, ok ? StartupCheck::Status::Success : StartupCheck::Status::Failed);
             });

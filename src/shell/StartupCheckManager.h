@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/DaemonManager.h"
 #include "shell/StartupCheck.h"
 
 #include <QList>
@@ -12,11 +13,15 @@
 // answers "bridge ping", the index database exists (critical), the GTD folder
 // (the root halvornd is configured with, else ~/Documents/GTD) exists
 // (critical), calendars and reminder lists can be read. The daemons are
-// started just before the checks and halvornd answers only once its first
-// scan is done, so while halvornd's process lives the daemon check asks again
-// for a while before it fails. All six always run; every change is published on the main thread.
-// At the end isComplete becomes true and needsSetup tells whether a critical
-// check failed. Each probe is bounded by its client's time limit.
+// started beside the checks: halvornd answers only once its first scan is
+// done, and halvorn-bridge is launched a moment after halvornd. So while a
+// daemon runs or is on its way, a check of it asks again for a while
+// (the patience) before it fails: the daemon and bridge checks until they
+// pass, the calendar and reminders checks until halvorn-bridge answers at
+// all. All six always run; each outcome is logged ("[startup] check bridge:
+// passed", "... failed: <reason>") and every change is published on the main
+// thread. At the end isComplete becomes true and needsSetup tells whether a
+// critical check failed. Each probe is bounded by its client's time limit.
 class StartupCheckManager : public QObject
 {
     Q_OBJECT
@@ -26,12 +31,26 @@ public:
         int leadIn = 300;   // before the first check
         int perCheck = 150; // before each probe
         int leadOut = 300;  // after the last check
-        int daemonPatience = 30000; // how long the daemon check asks again
+        int daemonPatience = 30000; // how long a check of a daemon on its way asks again
     };
+
+    // What one probe found; `answered` is false when the daemon asked gave
+    // no answer at all.
+    struct Outcome
+    {
+        bool passed = false;
+        QString reason; // why it failed
+        bool answered = true;
+    };
+    // Whether a daemon runs or is on its way; by default, whether its pid
+    // file names a living process.
+    using OnItsWay = std::function<bool(DaemonManager::Daemon)>;
 
     explicit StartupCheckManager(QObject *parent = nullptr);
 
     void setTiming(Timing timing) { m_timing = timing; }
+    void setOnItsWay(OnItsWay onItsWay) { m_onItsWay = std::move(onItsWay); }
+    static bool pidFileProcessLives(DaemonManager::Daemon daemon);
 
     const QList<StartupCheck> &checks() const { return m_checks; }
     bool isComplete() const { return m_isComplete; }
@@ -42,11 +61,19 @@ public:
     void runAllChecks();
 
     // The probes, synchronous (any thread).
-    static bool checkDaemon();
-    static bool checkBridge();
-    static bool checkDatabase();
-    static bool checkGTDDir();
-    static bool checkCalendar(const QString &module, const QString &cmd, const QString &key);
+    static Outcome probeDaemon();
+    static Outcome probeBridge();
+    static Outcome probeDatabase();
+    static Outcome probeGTDDir();
+    static Outcome probeCalendar(const QString &module, const QString &cmd, const QString &key);
+    static bool checkDaemon() { return probeDaemon().passed; }
+    static bool checkBridge() { return probeBridge().passed; }
+    static bool checkDatabase() { return probeDatabase().passed; }
+    static bool checkGTDDir() { return probeGTDDir().passed; }
+    static bool checkCalendar(const QString &module, const QString &cmd, const QString &key)
+    {
+        return probeCalendar(module, cmd, key).passed;
+    }
 
 Q_SIGNALS:
     void checksChanged();
@@ -61,4 +88,5 @@ private:
     bool m_needsSetup = false;
     QString m_currentStatus = QStringLiteral("Initializing...");
     Timing m_timing;
+    OnItsWay m_onItsWay = &StartupCheckManager::pidFileProcessLives;
 };

@@ -29,6 +29,12 @@ bool SearchField::event(QEvent *event)
 
 void SearchField::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        Q_EMIT(event->key() == Qt::Key_Down ? nextRequested() : previousRequested());
+        event->accept();
+        return;
+    }
     if (!isEditingKey(event)) {
         QLineEdit::keyPressEvent(event);
         return;

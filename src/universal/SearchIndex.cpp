@@ -2,6 +2,8 @@
 
 #include "universal/MatchText.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // How many earlier queries keep their matching tasks.
@@ -28,6 +30,15 @@ quint64 unitBit(char16_t unit)
     return quint64(1) << (36 + unit % 28);
 }
 
+// The title without its statistics cookies ("[1/4]", "[25%]", "[/]", "[%]").
+QString withoutCookies(const QString &title)
+{
+    if (!title.contains(QLatin1Char('[')))
+        return title;
+    static const QRegularExpression cookie(QStringLiteral(R"(\s*\[\d*(?:/\d*|%)\])"));
+    return QString(title).remove(cookie).trimmed();
+}
+
 quint64 unitsOf(const FuzzyMatcher::Prepared &text)
 {
     return text.units ? SearchIndex::unitMask(text.folded) : ~quint64(0);
@@ -50,11 +61,14 @@ SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
     for (qsizetype t = 0; t < m_tasks.size(); ++t) {
         const GTDTaskModel &task = m_tasks.at(t);
         Entry &entry = m_entries[size_t(t)];
-        entry.title = FuzzyMatcher::prepare(task.title);
+        // A project's statistics cookie is stale as soon as its tasks
+        // change: the title is matched and shown without it.
+        const QString title = withoutCookies(task.title);
+        entry.title = FuzzyMatcher::prepare(title);
         entry.tags.reserve(size_t(task.tags.size()));
         for (const QString &tag : task.tags)
             entry.tags.push_back(FuzzyMatcher::prepare(tag));
-        entry.titleLength = MatchText::characterCount(task.title);
+        entry.titleLength = MatchText::characterCount(title);
         entry.nextAction = task.state == QLatin1String("NEXT");
         entry.units = unitsOf(entry.title);
         for (const FuzzyMatcher::Prepared &tag : entry.tags)
@@ -62,9 +76,9 @@ SearchIndex::SearchIndex(QList<GTDTaskModel> tasks)
         SearchResult &hit = entry.hit;
         hit.id = task.id;
         hit.type = SearchResultType::task;
-        hit.title = task.title;
+        hit.title = title;
         if (task.projectName && !task.projectName->isEmpty())
-            hit.subtitle = *task.projectName;
+            hit.subtitle = withoutCookies(*task.projectName);
         else if (task.areaName && !task.areaName->isEmpty())
             hit.subtitle = *task.areaName;
         else

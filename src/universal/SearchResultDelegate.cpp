@@ -74,8 +74,15 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                       Qt::AlignRight | Qt::AlignVCenter, score);
 
     const int titleWidth = qMax(0, firstLine.right() - scoreWidth - 8 - x);
-    painter->setFont(titleFont);
-    painter->setPen(UniversalStyle::primary(widget));
+    // A finished task keeps its state's symbol, and reads as finished: its
+    // title struck through in the secondary colour.
+    const std::optional<QString> &state = result.metadata.state();
+    const bool finished = result.type == SearchResultType::task && state
+                          && (*state == QLatin1String("DONE") || *state == QLatin1String("CANCELLED"));
+    QFont shownTitleFont = titleFont;
+    shownTitleFont.setStrikeOut(finished);
+    painter->setFont(shownTitleFont);
+    painter->setPen(finished ? secondary : UniversalStyle::primary(widget));
     painter->drawText(QRect(x, firstLine.top(), titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(OrgInlineText::shown(result.title), Qt::ElideRight, titleWidth));
 

@@ -79,6 +79,8 @@ SearchView::SearchView(QObject *store, QWidget *parent)
     layout->addLayout(body, 1);
 
     connect(m_field, &QLineEdit::textChanged, m_viewModel, &SearchModeViewModel::setQuery);
+    connect(m_field, &SearchField::nextRequested, m_viewModel, &SearchModeViewModel::selectNext);
+    connect(m_field, &SearchField::previousRequested, m_viewModel, &SearchModeViewModel::selectPrevious);
     connect(m_clear, &QToolButton::clicked, m_field, [this] { m_field->clear(); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())

@@ -349,6 +349,89 @@ TEST_F(BridgeDaemonTest, RecurrenceBombsLeaveTheDaemonAnsweringAndStoppable)
     EXPECT_TRUE(daemon.waitForFinished(20000));
 }
 
+// A file's own time zone whose rule never matches (the file below, which
+// once kept two workers spinning for good) is read at the offset it states;
+// one whose rule takes too long to follow leaves out the events in that zone
+// alone, named in the reply. Requests for them run beside one for another
+// calendar, which is answered.
+TEST_F(BridgeDaemonTest, TimeZoneRulesThatNeverMatchOrCostTooMuchLeaveTheOtherCalendarsAnswered)
+{
+    const QString root = ".local/share/halvorn/calendars/";
+    home.writeFile(root + "never/never.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                   "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n"
+                   "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+                   "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n"
+                   "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0500\r\n"
+                   "END:STANDARD\r\nEND:VTIMEZONE\r\n"
+                   "BEGIN:VEVENT\r\nUID:never\r\nSUMMARY:Never\r\nDTSTAMP:20270101T000000Z\r\n"
+                   "DTSTART;TZID=Eastern:20270310T090000\r\nDTEND;TZID=Eastern:20270310T100000\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    // Steps of an hour that ask for second 5 of a start at second 0: each
+    // step is cheap, and none ever matches.
+    home.writeFile(root + "costly/costly.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                   "BEGIN:VTIMEZONE\r\nTZID:Costly\r\n"
+                   "BEGIN:DAYLIGHT\r\nDTSTART:19000101T000000\r\n"
+                   "RRULE:FREQ=SECONDLY;INTERVAL=3600;BYSECOND=5\r\n"
+                   "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                   "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+                   "BEGIN:VEVENT\r\nUID:costly\r\nSUMMARY:Costly\r\n"
+                   "DTSTART;TZID=Costly:20270310T090000\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:beside\r\nSUMMARY:Beside\r\n"
+                   "DTSTART:20270310T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    home.writeFile(root + "personal/plain.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                   "BEGIN:VEVENT\r\nUID:plain\r\nSUMMARY:Plain\r\n"
+                   "DTSTART:20270310T120000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    start();
+    const QDate today = QDate::currentDate();
+    auto events = [&](const QByteArray &calendar) {
+        return R"({"module":"calendar","cmd":"events","params":{"days_ahead":)"
+            + QByteArray::number(today.daysTo(QDate(2027, 3, 31))) + R"(,"calendar":")" + calendar + "\"}}\n";
+    };
+    std::vector<QJsonObject> replies(4);
+    std::vector<std::thread> threads;
+    const QByteArray asked[] = {"never", "costly", "never", "costly"};
+    for (size_t i = 0; i < replies.size(); ++i)
+        threads.emplace_back([&, i] {
+            replies[i] = QJsonDocument::fromJson(UnixSocketClient::exchange(socketPath, events(asked[i]), 30s).reply)
+                             .object();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    const QJsonObject other = query(events("personal"));
+    const qint64 otherMs = timer.elapsed();
+    for (std::thread &thread : threads)
+        thread.join();
+
+    const QJsonArray plain = other.value("data").toObject().value("events").toArray();
+    ASSERT_EQ(plain.size(), 1) << "after " << otherMs << " ms: " << QJsonDocument(other).toJson().constData();
+    EXPECT_EQ(plain.at(0).toObject().value("id").toString(), "plain");
+    for (size_t i = 0; i < replies.size(); ++i) {
+        const QJsonObject data = replies[i].value("data").toObject();
+        ASSERT_TRUE(replies[i].value("success").toBool()) << QJsonDocument(replies[i]).toJson().constData();
+        const QJsonArray shown = data.value("events").toArray();
+        ASSERT_EQ(shown.size(), 1) << QJsonDocument(replies[i]).toJson().constData();
+        if (asked[i] == "never") {
+            EXPECT_EQ(shown.at(0).toObject().value("start").toString(), "2027-03-10T14:00:00Z");
+            EXPECT_FALSE(data.contains("skipped_events"));
+        } else {
+            EXPECT_EQ(shown.at(0).toObject().value("id").toString(), "beside");
+            EXPECT_EQ(data.value("skipped_events").toArray(),
+                      (QJsonArray{QJsonObject{{"id", "costly"}, {"title", "Costly"},
+                                              {"reason", "the rules of its time zone Costly take too long to follow"}}}));
+        }
+    }
+    // Asked for by its id, it is refused with the reason, not shown without a time.
+    const QJsonObject costly = query(R"({"module":"calendar","cmd":"get","params":{"id":"costly"}})");
+    EXPECT_FALSE(costly.value("success").toBool());
+    EXPECT_EQ(costly.value("error").toString(),
+              "Event costly cannot be read: the rules of its time zone Costly take too long to follow");
+    daemon.terminate();
+    EXPECT_TRUE(daemon.waitForFinished(20000));
+}
+
 // A connection from another user is refused without an answer, and the
 // refusal is in the bridge's own log (a desktop may keep no system log).
 // Needs root, to connect as another user.

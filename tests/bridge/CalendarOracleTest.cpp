@@ -12,7 +12,8 @@
 
 // The calendar reply over a folder of several hundred calendar files in the
 // styles of many producers (zones of their own, Windows zone names, all-day
-// series, UNTIL, EXDATE, RDATE, overrides, floating times) compared occurrence for
+// series, UNTIL, EXDATE, RDATE, overrides, floating times, times and
+// instances in the hour the clock skips) compared occurrence for
 // occurrence with an independent RFC 5545 reader (python3-icalendar with
 // python3-recurring-ical-events), both in a zone with summer time.
 namespace calendar_oracle_test {

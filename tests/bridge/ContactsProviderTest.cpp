@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,47 @@ TEST_F(ContactsProviderTest, AFileOverTheSizeCapIsSkippedAndTheReplySaysSo)
     EXPECT_FALSE(names(reply).contains("Huge Card"));
     EXPECT_EQ(reply.value("skipped_files").toArray(),
               (QJsonArray{QJsonObject{{"file", "book/huge.vcf"}, {"reason", "the file is larger than 64 MiB"}}}));
+}
+
+// Cards whose BEGIN and END lines carry a group (vCard 3.0 allows it, as on
+// any line), and N components that are lists: read as vCard readers
+// (vobject, khard) read them.
+TEST_F(ContactsProviderTest, GroupedCardsAndNameListsReadAsVCardReadersReadThem)
+{
+    struct Case
+    {
+        const char *file;
+        QByteArray card;
+        const char *id, *given, *middle, *family, *full;
+    };
+    const Case cases[] = {
+        {"grouped", "home.BEGIN:VCARD\r\nhome.VERSION:3.0\r\nUID:g-1\r\nhome.N:Hart;Mia;;;\r\nEND:VCARD\r\n",
+         "g-1", "Mia", "", "Hart", "Mia Hart"},
+        {"grouped-end", "BEGIN:VCARD\nVERSION:3.0\nUID:g-2\nN:Holm;Ib;;;\nitem-2.END:vcard\n",
+         "g-2", "Ib", "", "Holm", "Ib Holm"},
+        {"lists", "BEGIN:VCARD\nVERSION:4.0\nUID:n-1\nN:Doe;John,Paul;Maria,Anne;;\nEND:VCARD\n",
+         "n-1", "John Paul", "Maria Anne", "Doe", "John Paul Doe"},
+        {"escaped", "BEGIN:VCARD\nVERSION:4.0\nUID:n-2\nN:Smith\\, Jr.;Anna\\,Maria;;;\nEND:VCARD\n",
+         "n-2", "Anna,Maria", "", "Smith, Jr.", "Anna,Maria Smith, Jr."},
+        {"empty-items", "BEGIN:VCARD\nVERSION:3.0\nUID:n-3\nN:Lund,,Berg;,Eva;;;\nEND:VCARD\n",
+         "n-3", "Eva", "", "Lund Berg", "Eva Lund Berg"},
+    };
+    for (const Case &c : cases)
+        home.writeFile(kRoot + "book/" + c.file + ".vcf", c.card);
+    const QJsonObject all = data(call("all", {{"limit", 100}}));
+    EXPECT_FALSE(all.contains("skipped_files")) << qPrintable(QJsonDocument(all).toJson());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QJsonObject contact = data(call("get", {{"id", c.id}}));
+        EXPECT_EQ(contact.value("given_name").toString(), c.given);
+        EXPECT_EQ(contact.value("middle_name").toString(), c.middle);
+        EXPECT_EQ(contact.value("family_name").toString(), c.family);
+        EXPECT_EQ(contact.value("full_name").toString(), c.full);
+    }
+    // A group is a name of letters, digits and hyphens: anything else is no
+    // card marker.
+    QString error;
+    EXPECT_TRUE(VCardReader::parse("x y.BEGIN:VCARD\nFN:z\nEND:VCARD\n", "x", &error).isEmpty());
 }
 
 } // namespace contacts_provider_test

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,8 @@
 // `reminders list` and `contacts all` over folders of files written in the
 // styles of other programs (todoman through vdirsyncer, Thunderbird, Apple,
 // Nextcloud, Google, old phones), compared field for field with independent
-// readers: python3-icalendar for the VTODOs, python3-vobject for the cards.
+// readers: python3-icalendar for the VTODOs, python3-vobject for the cards;
+// and completing reminders, compared with todoman completing them.
 namespace pim_oracle_test {
 
 namespace {
@@ -105,14 +107,18 @@ TEST(PimOracleTest, RemindersAgreeWithAnRfc5545Reader)
     ASSERT_EQ(theirs.size(), 19);
     // Where the reference reader departs from the RFC: it decodes each
     // physical line before unfolding, so a fold that splits a character's
-    // UTF-8 bytes (folding counts octets, RFC 5545 3.1) garbles it.
+    // UTF-8 bytes (folding counts octets, RFC 5545 3.1) garbles it; and it
+    // reads a local time the clock shows twice (02:30 on the night summer
+    // time ends) as its second occurrence, not its first (RFC 5545 3.3.5).
     const QStringList rfcOnly{
         line({"Shopping", "Kaffee für das Büro und die Küche, bitte nicht vergessen, Ölkännchen auch",
-              "2024-04-20T22:00:00Z", false, 0, ""})};
+              "2024-04-20T22:00:00Z", false, 0, ""}),
+        line({"Work", "Summer-time edge", "2024-10-27T00:30:00Z", false, 5, ""})};
     EXPECT_EQ(without(ours, theirs), rfcOnly);
     const QStringList onlyTheirs = without(theirs, ours);
-    ASSERT_EQ(onlyTheirs.size(), 1) << qPrintable(onlyTheirs.join('\n'));
+    ASSERT_EQ(onlyTheirs.size(), 2) << qPrintable(onlyTheirs.join('\n'));
     EXPECT_TRUE(onlyTheirs.first().contains(QChar(0xFFFD))) << qPrintable(onlyTheirs.first());
+    EXPECT_EQ(onlyTheirs.at(1), line({"Work", "Summer-time edge", "2024-10-27T01:30:00Z", false, 5, ""}));
 }
 
 TEST(PimOracleTest, ContactsAgreeWithAVCardReader)
@@ -126,7 +132,7 @@ TEST(PimOracleTest, ContactsAgreeWithAVCardReader)
     const QJsonObject data = bridge(R"({"module":"contacts","cmd":"all","params":{"limit":1000}})");
     EXPECT_FALSE(data.contains("skipped_files"));
     const QStringList theirs = oracleRows("contacts.py", folder);
-    ASSERT_EQ(theirs.size(), 11);
+    ASSERT_EQ(theirs.size(), 13);
     QStringList uids;
     for (const QString &row : theirs)
         uids << QJsonDocument::fromJson(row.toUtf8()).array().at(0).toString();
@@ -145,6 +151,43 @@ TEST(PimOracleTest, ContactsAgreeWithAVCardReader)
     EXPECT_EQ(ours, theirs);
     // Every card can be told apart by its id, those without a UID included.
     EXPECT_EQ(ids.removeDuplicates(), 0);
+}
+
+// Completing every reminder of a folder, recurring ones included, leaves
+// what todoman's `done` leaves: each occurrence completed, and a recurring
+// series going on with its next occurrence.
+TEST(PimOracleTest, CompletingRemindersLeavesWhatTodomanLeaves)
+{
+    const QString todoman = QStringLiteral("/usr/bin/todoman");
+    if (!QFileInfo(todoman).isExecutable())
+        GTEST_SKIP() << qPrintable(todoman + " is not installed");
+    TempHome home;
+    const QString folder = home.filePath(".local/share/halvorn/reminders");
+    copyTree(kOracle + "/recurring", folder);
+    const QString theirsFolder = home.filePath("todoman-lists");
+    copyTree(kOracle + "/recurring", theirsFolder);
+
+    const QJsonArray open = bridge(R"({"module":"reminders","cmd":"list"})").value("reminders").toArray();
+    ASSERT_EQ(open.size(), 7);
+    for (const QJsonValue &value : open) {
+        const QJsonObject request{{"module", "reminders"}, {"cmd", "complete"},
+                                  {"params", QJsonObject{{"id", value.toObject().value("id")}}}};
+        bridge(QJsonDocument(request).toJson(QJsonDocument::Compact));
+    }
+    QStringList ours;
+    const QJsonObject data = bridge(R"({"module":"reminders","cmd":"list","params":{"include_completed":true}})");
+    for (const QJsonValue &value : data.value("reminders").toArray()) {
+        const QJsonObject r = value.toObject();
+        ours << line({r.value("list"), r.value("title"), r.value("due_date").toString(), r.value("is_completed")});
+    }
+    ours.sort();
+    const QStringList theirs = oracleRows("todoman-done.py", theirsFolder);
+    ASSERT_EQ(theirs.size(), 13);
+    // Where todoman departs from the RFC: it follows the rule in the
+    // machine's zone, not in the zone of the due time (a Monday 18:00 in New
+    // York is a Tuesday in Berlin, so its next "Thursday" comes a day early).
+    EXPECT_EQ(without(ours, theirs), (QStringList{line({"Chores", "Team call", "2027-03-04T23:00:00Z", false})}));
+    EXPECT_EQ(without(theirs, ours), (QStringList{line({"Chores", "Team call", "2027-03-03T23:00:00Z", false})}));
 }
 
 } // namespace pim_oracle_test

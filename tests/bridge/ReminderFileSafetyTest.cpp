@@ -171,16 +171,24 @@ TEST_F(ReminderFileSafetyTest, ControlCharactersAreLeftOutOfWrittenText)
 }
 
 // A new due date keeps the form the item's due date has: its zone, UTC, or
-// floating local time.
+// floating local time. The second showing of a time the clock shows twice
+// cannot be written in its zone (it would read as the first): it is written
+// in UTC.
 TEST_F(ReminderFileSafetyTest, ChangingTheDueDateKeepsItsZone)
 {
     struct Case
     {
-        const char *uid, *before, *after;
+        const char *uid, *before, *due, *after;
     };
-    for (const Case &c : {Case{"berlin", "DUE;TZID=Europe/Berlin:20240301T090000", "DUE;TZID=Europe/Berlin:20240705T120000"},
-                          Case{"own", "DUE;TZID=\"My Zone\":20240301T090000", "DUE;TZID=My Zone:20240705T130000"},
-                          Case{"utc", "DUE:20240301T090000Z", "DUE:20240705T100000Z"}}) {
+    for (const Case &c : {Case{"berlin", "DUE;TZID=Europe/Berlin:20240301T090000", "2024-07-05T10:00:00Z",
+                               "DUE;TZID=Europe/Berlin:20240705T120000"},
+                          Case{"own", "DUE;TZID=\"My Zone\":20240301T090000", "2024-07-05T10:00:00Z",
+                               "DUE;TZID=My Zone:20240705T130000"},
+                          Case{"utc", "DUE:20240301T090000Z", "2024-07-05T10:00:00Z", "DUE:20240705T100000Z"},
+                          Case{"first-showing", "DUE;TZID=America/New_York:20270301T090000", "2027-11-07T05:30:00Z",
+                               "DUE;TZID=America/New_York:20271107T013000"},
+                          Case{"second-showing", "DUE;TZID=America/New_York:20270301T090000", "2027-11-07T06:30:00Z",
+                               "DUE:20271107T063000Z"}}) {
         SCOPED_TRACE(c.uid);
         // "My Zone" is defined by the file alone: UTC+3 all year.
         home.writeFile(kRoot + "inbox/" + c.uid + ".ics",
@@ -188,11 +196,10 @@ TEST_F(ReminderFileSafetyTest, ChangingTheDueDateKeepsItsZone)
                                   "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\n"
                                   "END:VTIMEZONE\r\nBEGIN:VTODO\r\nUID:") + c.uid + "\r\nSUMMARY:Due\r\n" + c.before
                            + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
-        const QJsonObject record = data(call("update", {{"id", c.uid}, {"due_date", "2024-07-05T10:00:00Z"}}));
+        const QJsonObject record = data(call("update", {{"id", c.uid}, {"due_date", c.due}}));
         const QByteArray written = readAll(file(QString::fromLatin1(c.uid) + ".ics"));
         EXPECT_TRUE(written.contains(QByteArray(c.after) + "\r\n")) << written.constData();
-        EXPECT_EQ(DateFormatters::parseIso8601(record.value("due_date").toString()),
-                  QDateTime(QDate(2024, 7, 5), QTime(10, 0), QTimeZone::utc()));
+        EXPECT_EQ(record.value("due_date").toString(), c.due);
     }
 }
 
@@ -228,8 +235,8 @@ TEST_F(ReminderFileSafetyTest, LinksOutOfTheRootAreReadButNeverWritten)
 // file again and again while the bridge updates the reminder: each of its
 // saves adds a line, by renaming a new file into place or by rewriting the
 // file in place. None of its saves is lost (a save that landed in the file
-// the bridge had just swapped out is kept beside it), and the reminder is
-// never reported missing.
+// the bridge had just swapped out is kept beside it, and only such a save),
+// and the reminder is never reported missing.
 TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
 {
     for (const bool inPlace : {false, true}) {
@@ -280,19 +287,31 @@ TEST_F(ReminderFileSafetyTest, AnotherProgramSavingTheFileLosesNoSave)
         SafeFileWriter::settleLateWrites();
 
         QByteArray kept = readAll(file(name));
-        for (const QString &beside : QDir(home.path() + "/" + kRoot + "inbox").entryList({name + ".late-write-*"}, QDir::Files))
-            kept += readAll(file(beside));
+        const QStringList copies =
+            QDir(home.path() + "/" + kRoot + "inbox").entryList({name + ".late-write-*"}, QDir::Files);
+        int needless = 0;
+        for (const QString &beside : copies) {
+            // A copy is kept only for a save of the other program found
+            // nowhere else.
+            const QByteArray copy = readAll(file(beside));
+            bool own = false;
+            for (const QByteArray &line : copy.split('\n'))
+                own = own || (line.startsWith("X-OTHER-") && !kept.contains(line + '\n'));
+            needless += !own;
+            kept += copy;
+        }
         int lost = 0;
         for (int n = 1; n <= saves.load(); ++n)
             lost += !kept.contains("X-OTHER-" + QByteArray::number(n) + ":1\r\n");
         std::cout << (inPlace ? "in place" : "by rename") << ": " << saves.load() << " saves by the other program, " << lost
-                  << " lost; " << updated + failed << " updates, " << updated << " written, " << failed << " refused (" << missing
+                  << " lost, " << copies.size() << " kept beside (" << needless << " needlessly); " << updated + failed << " updates, " << updated << " written, " << failed << " refused (" << missing
                   << " as not found)\n";
         if (lost || missing)
             std::cout << "file now:\n" << readAll(file(name)).constData() << "files: "
                       << QDir(home.path() + "/" + kRoot + "inbox").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString()
                       << '\n';
         EXPECT_EQ(lost, 0);
+        EXPECT_EQ(needless, 0);
         EXPECT_EQ(missing, 0);
         EXPECT_GT(saves.load(), 0);
         EXPECT_GT(updated, 0);

@@ -147,4 +147,85 @@ TEST_F(RemindersProviderTest, TasksWithoutUidStandAloneAndSkippedFilesAreNamed)
     EXPECT_EQ(data(call("get", {{"id", "export#2"}})).value("title").toString(), "Bread");
 }
 
+// Completing a recurring reminder completes that occurrence only, as
+// todoman does: the completed one stays (its RRULE gone) and the series goes
+// on in a new reminder due at the next occurrence, with every other line of
+// the reminder (alarms, properties we do not know) as it was.
+TEST_F(RemindersProviderTest, CompletingARecurringReminderCompletesOneOccurrence)
+{
+    struct Case
+    {
+        const char *uid;
+        QByteArray lines;
+        QList<QByteArray> next; // lines of the next occurrence; empty when the series ends
+    };
+    const QByteArray alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Soon\r\nEND:VALARM\r\n";
+    const Case cases[] = {
+        {"weekly", "DUE;TZID=Europe/Berlin:20270105T090000\r\nRRULE:FREQ=WEEKLY\r\nX-KEEP;X-P=\"a:b\":yes\r\n" + alarm,
+         {"DUE;TZID=Europe/Berlin:20270112T090000", "RRULE:FREQ=WEEKLY", "X-KEEP;X-P=\"a:b\":yes", "TRIGGER:-PT15M"}},
+        {"month-end", "DUE;VALUE=DATE:20270131\r\nRRULE:FREQ=MONTHLY\r\n", {"DUE;VALUE=DATE:20270331"}},
+        {"start-due", "DTSTART:20270104T080000Z\r\nDUE:20270104T100000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2\r\n",
+         {"DTSTART:20270106T080000Z", "DUE:20270106T100000Z"}},
+        {"count", "DUE:20270101T090000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE:20270102T090000\r\n",
+         {"DUE:20270103T090000", "RRULE:FREQ=DAILY;COUNT=1", "EXDATE:20270102T090000"}},
+        {"last-of-count", "DUE:20270101T090000\r\nRRULE:FREQ=DAILY;COUNT=1\r\n", {}},
+        {"past-until", "DUE;VALUE=DATE:20270105\r\nRRULE:FREQ=WEEKLY;UNTIL=20270110\r\n", {}},
+        {"undated", "RRULE:FREQ=WEEKLY\r\n", {"RRULE:FREQ=WEEKLY", "STATUS:NEEDS-ACTION"}},
+        {"unreadable", "DUE:20270101T090000\r\nRRULE:FREQ=FORTNIGHTLY\r\n", {}},
+    };
+    for (const Case &c : cases)
+        home.writeFile(kRoot + "a-errands/" + c.uid + ".ics",
+                       todo(c.uid, "DTSTAMP:20261201T120000Z\r\nSTATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\n" + c.lines));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uid);
+        const QByteArray before = home.readFile(kRoot + "a-errands/" + c.uid + ".ics");
+        EXPECT_EQ(data(call("complete", {{"id", c.uid}})), (QJsonObject{{"completed", true}, {"id", c.uid}}));
+        // The occurrence is completed; it recurs no more when the series goes on.
+        const QByteArray after = home.readFile(kRoot + "a-errands/" + c.uid + ".ics");
+        EXPECT_TRUE(data(call("get", {{"id", c.uid}})).value("is_completed").toBool());
+        EXPECT_EQ(after.contains("RRULE"), c.next.isEmpty()) << after.constData();
+        for (const QByteArray &line : before.split('\n')) {
+            if (!line.startsWith("RRULE") && !line.startsWith("DTSTAMP") && !line.startsWith("STATUS")
+                && !line.startsWith("PERCENT-COMPLETE")) {
+                EXPECT_TRUE(after.contains(line + '\n')) << line.constData();
+            }
+        }
+
+        QList<QJsonObject> others;
+        for (const QJsonValue &r : data(call("list", {{"list", "Errands"}})).value("reminders").toArray())
+            if (r.toObject().value("title").toString() == QString("Task ") + c.uid)
+                others.append(r.toObject());
+        if (c.next.isEmpty()) {
+            EXPECT_TRUE(others.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(others.size(), 1);
+        const QString nextId = others.first().value("id").toString();
+        EXPECT_NE(nextId, c.uid);
+        const QByteArray next = home.readFile(kRoot + "a-errands/" + nextId + ".ics");
+        EXPECT_TRUE(next.startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\n")) << next.constData();
+        EXPECT_TRUE(next.contains("UID:" + nextId.toUtf8() + "\r\n"));
+        EXPECT_TRUE(next.contains("STATUS:NEEDS-ACTION\r\n"));
+        EXPECT_FALSE(next.contains("COMPLETED:"));
+        EXPECT_FALSE(next.contains("PERCENT-COMPLETE"));
+        for (const QByteArray &line : c.next)
+            EXPECT_TRUE(next.contains(line + "\r\n")) << line.constData() << "\n" << next.constData();
+        // Completing the completed occurrence again makes no new one.
+        const QDir folder(home.filePath(kRoot + "a-errands"));
+        const QStringList files = folder.entryList({"*.ics"});
+        data(call("complete", {{"id", c.uid}}));
+        EXPECT_EQ(folder.entryList({"*.ics"}), files);
+    }
+    // Through `update` with completed true and a new title, the next
+    // occurrence takes the title too.
+    home.writeFile(kRoot + "b-inbox/daily.ics", todo("daily", "DUE:20270101T090000\r\nRRULE:FREQ=DAILY\r\n"));
+    const QJsonObject updated = data(call("update", {{"id", "daily"}, {"completed", true}, {"title", "Walk"}}));
+    EXPECT_TRUE(updated.value("is_completed").toBool());
+    QStringList walks;
+    for (const QJsonValue &r : data(call("list", {{"list", "Inbox"}})).value("reminders").toArray())
+        if (r.toObject().value("title").toString() == "Walk")
+            walks.append(r.toObject().value("due_date").toString());
+    EXPECT_EQ(walks, (QStringList{DateFormatters::iso8601(QDateTime(QDate(2027, 1, 2), QTime(9, 0)))}));
+}
+
 } // namespace reminders_provider_test

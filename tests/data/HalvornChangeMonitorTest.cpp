@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -102,4 +103,34 @@ TEST_F(ChangeMonitorOnHalvornd, ANewRunOfHalvorndIsAChange)
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([this] { return announced >= 1; }, kMonitorWaitMs));
     DaemonExchange::expectServer(socket, {});
+}
+
+// Data halvornd serves but does not index is announced too: a reference filed
+// through its socket, References.org saved by an editor, a delegate added to
+// its configuration.
+TEST_F(ChangeMonitorOnHalvornd, ReferencesAndTheConfigurationAreAnnounced)
+{
+    auto daemon = DaemonUnderTest::halvornd(home);
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    monitor.start();
+    ASSERT_TRUE(settleAfterIndexEvent());
+    ASSERT_EQ(announced, 0);
+
+    const QJsonObject filed = daemon->query(QJsonObject{
+        {"module", "gtd"}, {"cmd", "create_reference"}, {"params", QJsonObject{{"type", "note"}, {"title", "Ferry timetable"}}}});
+    ASSERT_TRUE(filed.value("success").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return announced >= 1 && monitor.isSettled(); }, kMonitorWaitMs))
+        << daemon->log().toStdString();
+
+    const int before = announced;
+    const QByteArray saved = home.readFile(QStringLiteral("Documents/GTD/References.org")) + "* Bus timetable\n";
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/References.org"), saved));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced > before && monitor.isSettled(); }, kMonitorWaitMs))
+        << daemon->log().toStdString();
+
+    const int beforeConfig = announced;
+    const QJsonObject added = daemon->query(QJsonObject{
+        {"module", "config"}, {"cmd", "delegates"}, {"params", QJsonObject{{"action", "add"}, {"name", "Birgit"}}}});
+    ASSERT_TRUE(added.value("success").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announced > beforeConfig; }, kMonitorWaitMs)) << daemon->log().toStdString();
 }

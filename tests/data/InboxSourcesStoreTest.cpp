@@ -371,6 +371,57 @@ TEST_F(InboxSourcesStoreTest, FirstStartWithoutDaemonsWritesTheInboxAlone)
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Documents/GTD/Reminders/Kept.org"))));
 }
 
+// Mail turned off in halvornd's integrations: the e-mail sources keep their
+// choice and their place, hidden while Mail is off; turned on again, the
+// mailboxes found take both back.
+TEST_F(InboxSourcesStoreTest, MailOffHidesTheEmailSourcesAndMailOnBringsThemBack)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                               "integrations:\n    mail:\n        enabled: false\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO x\n"));
+    auto daemon = DaemonUnderTest::halvornd(home);
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    const IMAPAccount work = account(QStringLiteral("imap.example.org"), QStringLiteral("ann@example.org"));
+    IMAPMailbox inboxBox;
+    inboxBox.name = QStringLiteral("INBOX");
+    IMAPMailbox receipts;
+    receipts.name = QStringLiteral("Receipts");
+    InboxSource mail = InboxSourceFactories::imap(work, inboxBox);
+    mail.enabled = false; // the user's choices: the inbox off, Receipts on and first
+    mail.sortOrder = 2;
+    InboxSource kept = InboxSourceFactories::imap(work, receipts);
+    kept.enabled = true;
+    kept.sortOrder = 0;
+    InboxSource gtd = InboxSourceFactories::gtdInbox();
+    gtd.sortOrder = 1;
+    const QList<InboxSource> chosen{gtd, mail, kept};
+    writeSources(chosen);
+    InboxSourcesStore store;
+
+    const InboxSourceDiscovery::Result found = InboxSourceDiscovery::discover();
+    EXPECT_EQ(found.mailEnabled, std::optional<bool>(false));
+    store.applyDiscovery(found);
+    store.waitForSaves();
+    EXPECT_EQ(store.sources(), chosen);
+    EXPECT_EQ(storedSources(), chosen);
+    EXPECT_TRUE(store.isMailOff());
+    EXPECT_EQ(ids(store.shownSources()), QStringList{"gtd-inbox"});
+    EXPECT_EQ(ids(store.enabledSources()), QStringList{"gtd-inbox"});
+
+    // Mail on again: the same mailboxes are found, with the flags a new
+    // source would get; the user's choices and order come back.
+    InboxSourceDiscovery::Result mailOn;
+    mailOn.mailEnabled = true;
+    mailOn.accountsAnswered = true;
+    mailOn.remindersAnswered = true;
+    mailOn.sources = {InboxSourceFactories::gtdInbox(), InboxSourceFactories::imap(work, inboxBox),
+                      InboxSourceFactories::imap(work, receipts)};
+    store.applyDiscovery(mailOn);
+    EXPECT_FALSE(store.isMailOff());
+    EXPECT_EQ(store.sources(), chosen);
+    EXPECT_EQ(ids(store.enabledSources()), (QStringList{kept.id, "gtd-inbox"}));
+}
+
 // halvorn-bridge's lists become sources, "inbox" enabled.
 TEST_F(InboxSourcesStoreTest, DiscoveryReadsTheBridgesLists)
 {

@@ -4,6 +4,12 @@
 // writes, at the drawer's own indentation.
 #include "GtdFixture.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
 using GtdBytesKeptTest = GtdFixture;
 
 namespace {
@@ -143,4 +149,35 @@ TEST_F(GtdBytesKeptTest, AReferenceKeepsItsIndentedDrawerWhenItsLastLinkGoes)
     ok(QStringLiteral("update_reference"), {{"ref_id", id}, {"area_id", ""}});
     EXPECT_EQ(readNormalised("References.org", id),
               QByteArray("* Manual\n  :PROPERTIES:\n  :ID: ID\n  :MODIFIED: [NOW]\n  :END:\n  Page 12.\n"));
+}
+
+// What the user set on a file besides its bytes stays through halvornd's
+// edits (its group and extended attributes); a file the user made read-only
+// is not written, and the reply says why.
+TEST_F(GtdBytesKeptTest, AFilesGroupAndAttributesStayAndAReadOnlyFileIsRefused)
+{
+    const QByteArray inbox = QFile::encodeName(gtd(QStringLiteral("Inbox.org")));
+    ASSERT_EQ(::chown(inbox.constData(), uid_t(-1), 65534), 0);
+    ASSERT_EQ(::chmod(inbox.constData(), 0660), 0);
+    ASSERT_EQ(::lsetxattr(inbox.constData(), "user.shared", "team", 4, 0), 0);
+    start();
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"state", "DONE"}});
+    ASSERT_TRUE(read(QStringLiteral("Inbox.org")).contains("* DONE Buy milk"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(inbox.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    char value[16] = {};
+    EXPECT_EQ(::lgetxattr(inbox.constData(), "user.shared", value, sizeof value), 4);
+    EXPECT_STREQ(value, "team");
+
+    ASSERT_EQ(::chmod(inbox.constData(), 0444), 0);
+    const QByteArray before = read(QStringLiteral("Inbox.org"));
+    const QJsonObject r = reply(QStringLiteral("update"), {{"task_id", "t-milk"}, {"state", "TODO"}});
+    EXPECT_FALSE(r.value("success").toBool());
+    const QString error = r.value("error").toString();
+    EXPECT_TRUE(error.contains("Inbox.org") && error.contains("read-only")) << error.toStdString();
+    EXPECT_EQ(read(QStringLiteral("Inbox.org")), before);
+    EXPECT_EQ(QDir(gtd(QString())).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Archive.org", "Inbox.org"}));
 }

@@ -235,6 +235,36 @@ TEST_F(GtdChangeTest, CompletingARepeatingTaskMovesItsDate)
                          ":PROPERTIES:\n:ID: t-water\n:LAST_REPEAT: [NOW]\n:END:\n"));
 }
 
+// Month repeaters move as Emacs org writes them: a day past the end of the
+// month reached runs on into the next month. Nothing else of the file changes.
+TEST_F(GtdChangeTest, CompletingAMonthRepeaterWritesWhatOrgWrites)
+{
+    struct Case
+    {
+        const char *id, *before, *after;
+    };
+    const Case cases[] = {
+        {"m-rent", "  DEADLINE: <2027-01-31 Sun +1m>", "  DEADLINE: <2027-03-03 Wed +1m>"},
+        {"m-leap", "DEADLINE: <2028-01-31 Mon 09:00 +1m -2d>", "DEADLINE: <2028-03-02 Thu 09:00 +1m -2d>"},
+        {"m-both", "SCHEDULED: <2090-01-31 Tue ++1m>\tDEADLINE: <2090-03-31 Fri ++1m>",
+         "SCHEDULED: <2090-03-03 Fri ++1m>\tDEADLINE: <2090-05-01 Mon ++1m>"},
+        {"m-year", "SCHEDULED: <2028-02-29 Tue +1y>", "SCHEDULED: <2029-03-01 Thu +1y>"},
+    };
+    QByteArray file = "#+TITLE: Monthly\r\n";
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Pay ") + c.id + "  :bills:\r\n" + c.before + "\r\n:PROPERTIES:\r\n:ID: " + c.id
+            + "\r\n:END:\r\nA note\twith a tab.\r\n";
+    home->writeFile("Documents/GTD/Areas/Personal/monthly.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(ok(QStringLiteral("complete"), {{"task_id", c.id}}).toObject().value("repeated").toBool());
+        file.replace(QByteArray(c.before) + "\r\n:PROPERTIES:\r\n:ID: " + c.id + "\r\n",
+                     QByteArray(c.after) + "\r\n:PROPERTIES:\r\n:ID: " + c.id + "\r\n:LAST_REPEAT: [NOW]\r\n");
+        EXPECT_EQ(readNormalised("Areas/Personal/monthly.org"), file);
+    }
+}
+
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
 {
     start();

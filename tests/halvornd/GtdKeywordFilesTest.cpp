@@ -1,13 +1,32 @@
 // Files with keyword lines of their own, read as org reads them: their
 // `#+TODO:`/`#+SEQ_TODO:`/`#+TYP_TODO:` lines (and those of a local setup
 // file) replace the configured keywords, completing writes the file's own
-// done keyword, a state the file does not declare is refused, and COMMENT
-// headings are marked commented with the word out of the title.
+// done keyword, a state the file does not declare is refused, and archived
+// and COMMENT trees are left out as org's agenda leaves them out.
 #include "GtdFixture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
+
+// Archived trees (tagged ARCHIVE, exactly so), COMMENT trees, and headings
+// org reads otherwise than by their first look: a keyword alone, a priority
+// cookie without a blank after it.
+const QByteArray kArchivedTree = "* PROJECT Old move :home:ARCHIVE:\n:PROPERTIES:\n:ID: h-old\n:END:\n"
+                                 "** NEXT Pack boxes\n:PROPERTIES:\n:ID: h-pack\n:END:\n"
+                                 "*** TODO Buy tape\nDEADLINE: <2030-01-02 Wed>\n";
+const QByteArray kCommentTrees = "** COMMENT Drafts\n"
+                                 "*** WAITING Reply from Ann\n"
+                                 "**** DONE Asked\n"
+                                 "** TODO COMMENT commented task\n:PROPERTIES:\n:ID: k-comment\n:END:\n"
+                                 "** NEXT [#A] COMMENT\n";
+const QByteArray kHidden = kArchivedTree + "* Notes :ARCHIVES:\n"
+                           "** TODO Still open\n:PROPERTIES:\n:ID: h-open\n:END:\n" + kCommentTrees
+                           + "** TODO COMMENTARY on things\n:PROPERTIES:\n:ID: k-commentary\n:END:\n"
+                             "* TODO [#B]Tight cookie\n:PROPERTIES:\n:ID: h-tight\n:END:\n"
+                             "* TODO\n:PROPERTIES:\n:ID: h-bare\n:END:\n"
+                             "* Lower case :archive:\n** SOMEDAY Lower-case tag\n";
 
 class GtdKeywordFilesTest : public GtdFixture
 {
@@ -56,10 +75,9 @@ protected:
                         "* PLAN Garden\n:PROPERTIES:\n:ID: k-garden\n:END:\n"
                         "* ASKED Question\n:PROPERTIES:\n:ID: k-question\n:END:\n"
                         "* TODO Not here either\n");
-        home->writeFile(QStringLiteral("Documents/GTD/Projects/comments.org"),
-                        "* TODO COMMENT commented task\n:PROPERTIES:\n:ID: k-comment\n:END:\n"
-                        "* NEXT [#A] COMMENT\n:PROPERTIES:\n:ID: k-bare\n:END:\n"
-                        "* TODO COMMENTARY on things\n:PROPERTIES:\n:ID: k-commentary\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/hidden.org"), kHidden);
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/archived-file.org"),
+                        "#+FILETAGS: :work:ARCHIVE:\n* TODO In an archived file\n* PROJECT Archived with its file\n");
         start();
     }
 
@@ -194,22 +212,40 @@ TEST_F(GtdKeywordFilesTest, AStateTheFileDoesNotDeclareIsRefused)
     EXPECT_TRUE(read(QStringLiteral("Projects/finished.org")).contains("* TODO Old report\n:PROPERTIES:"));
 }
 
-TEST_F(GtdKeywordFilesTest, CommentHeadingsAreMarkedAndLoseTheWordFromTheirTitle)
+// Org's agenda skips archived trees and COMMENT trees, heading and subtree:
+// none of their headings is a task, a project or a count, and their files
+// stay as they are.
+TEST_F(GtdKeywordFilesTest, ArchivedAndCommentTreesAreNoTasksProjectsOrCounts)
 {
-    const QJsonObject commented = task("k-comment");
-    EXPECT_EQ(commented.value("title").toString(), "commented task");
-    EXPECT_EQ(commented.value("state").toString(), "TODO");
-    EXPECT_TRUE(commented.value("commented").toBool());
-    const QJsonObject bare = task("k-bare");
-    EXPECT_EQ(bare.value("title").toString(), "");
-    EXPECT_EQ(bare.value("priority").toString(), "A");
-    EXPECT_TRUE(bare.value("commented").toBool());
-    EXPECT_EQ(task("k-commentary").value("title").toString(), "COMMENTARY on things");
-    EXPECT_FALSE(task("k-commentary").value("commented").toBool());
-    // A new title keeps the mark.
-    ok(QStringLiteral("update"), {{"task_id", "k-comment"}, {"title", "still hidden"}});
-    EXPECT_TRUE(read(QStringLiteral("Projects/comments.org")).startsWith("* TODO COMMENT still hidden\n"));
-    EXPECT_TRUE(task("k-comment").value("commented").toBool());
+    using Map = QMap<QString, QString>;
+    EXPECT_EQ(tasksOf("hidden.org"), (Map{{"Still open", "TODO"}, {"COMMENTARY on things", "TODO"},
+                                          {"Tight cookie", "TODO"}, {"Lower-case tag", "SOMEDAY"}}));
+    EXPECT_EQ(task("h-tight").value("priority").toString(), "B");
+    EXPECT_TRUE(tasksOf("archived-file.org").isEmpty());
+    for (const QJsonValue &p : ok(QStringLiteral("projects")).toArray()) {
+        const QString title = p.toObject().value("title").toString();
+        EXPECT_NE(title, "Old move");
+        EXPECT_NE(title, "Archived with its file");
+    }
+    // A change next to them keeps them byte for byte.
+    const QByteArray before = read(QStringLiteral("Projects/hidden.org"));
+    ok(QStringLiteral("complete"), {{"task_id", "h-open"}});
+    EXPECT_EQ(readNormalised(QStringLiteral("Projects/hidden.org")),
+              QByteArray(before).replace("** TODO Still open\n", "** DONE Still open\nCLOSED: [NOW]\n"));
+    // Every count is what it is without those trees.
+    QJsonObject metrics = ok(QStringLiteral("metrics")).toObject();
+    ASSERT_EQ(daemon->stop(), 0);
+    daemon.reset();
+    home->writeFile(QStringLiteral("Documents/GTD/Projects/hidden.org"),
+                    read(QStringLiteral("Projects/hidden.org")).replace(kArchivedTree, "").replace(kCommentTrees, ""));
+    home->writeFile(QStringLiteral("Documents/GTD/Projects/archived-file.org"), "#+FILETAGS: :work:ARCHIVE:\n");
+    start();
+    QJsonObject without = ok(QStringLiteral("metrics")).toObject();
+    for (const char *key : {"updated_at", "started_at", "generation"}) {
+        metrics.remove(key);
+        without.remove(key);
+    }
+    EXPECT_EQ(QJsonDocument(metrics).toJson(), QJsonDocument(without).toJson());
 }
 
 // Tags keep every character org allows in them (@, #, %), as written.

@@ -81,6 +81,27 @@ EditorRead readBeforeSave(const QString &path)
 
 enum class Saved { Yes, No, ReplacedSinceRead };
 
+// A careful editor saving by rename: it writes its new text beside the file
+// and renames it into place only when the file is still the one it read
+// (which leaves a moment between its look and its rename, as every editor
+// that saves by rename has).
+Saved renameOverRead(const QString &path, const EditorRead &read, const QByteArray &bytes)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const QByteArray temp = local + ".editor~";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Saved::No;
+    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ::close(fd);
+    struct stat st {};
+    if (!whole || ::stat(local.constData(), &st) != 0 || st.st_ino != read.file) {
+        ::unlink(temp.constData());
+        return whole ? Saved::ReplacedSinceRead : Saved::No;
+    }
+    return ::rename(temp.constData(), local.constData()) == 0 ? Saved::Yes : Saved::No;
+}
+
 Saved saveOverRead(const QString &path, const EditorRead &read, const QByteArray &bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
@@ -187,6 +208,62 @@ TEST_F(GtdMoveSafetyTest, ADestinationSavedFromAnOlderReadAfterTheSourceWriteGet
     EXPECT_EQ(copies("Buy milk"), 1);
 }
 
+// A careful editor saving the source by rename read it and looked at it
+// before the move wrote it, and renames its text into place only after: the
+// entry comes back into the source with the editor's change. Moved out of the
+// source (and back into it later), it was left in both files, and then twice
+// in the source with one :ID:. The move is a conflict, and the entry is in
+// the source only, beside the editor's change.
+TEST_F(GtdMoveSafetyTest, ASourceRenamedIntoPlaceFromAReadBeforeTheMoveLeavesTheEntryInOnePlace)
+{
+    const QString path = home.filePath("GTD/Inbox.org");
+    const QByteArray local = QFile::encodeName(path);
+    const QByteArray temp = local + ".editor~";
+    bool looked = false;
+    bool renamed = false;
+    changes->writer().afterDestinationWritten = [&] {
+        const EditorRead read = readBeforeSave(path);
+        QFile text(QFile::decodeName(temp));
+        if (!text.open(QIODevice::WriteOnly) || text.write(read.bytes + "Editor's note.\n") < 0)
+            return;
+        text.close();
+        struct stat st {};
+        looked = ::stat(local.constData(), &st) == 0 && st.st_ino == read.file;
+    };
+    changes->writer().afterSourceWritten = [&] { renamed = ::rename(temp.constData(), local.constData()) == 0; };
+    EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+    ASSERT_TRUE(looked);
+    ASSERT_TRUE(renamed);
+    const QByteArray inbox = home.readFile("GTD/Inbox.org");
+    EXPECT_TRUE(inbox.contains("Editor's note.\n"));
+    EXPECT_EQ(inbox.count(":ID: t-milk\n"), 1);
+    EXPECT_EQ(copies(":ID: t-milk\n"), 1) << "Inbox.org:\n" << inbox.constData() << "house.org:\n"
+                                          << home.readFile("GTD/house.org").constData();
+
+    // Asked again, with nobody saving, the move goes through: one copy.
+    changes->writer().afterDestinationWritten = nullptr;
+    changes->writer().afterSourceWritten = nullptr;
+    EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
+    EXPECT_EQ(copies(":ID: t-milk\n"), 1);
+    EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+}
+
+// An entry left in both files by an earlier fault (or by hand) is never
+// moved into the file that already holds it: two entries with one :ID: in a
+// file are what a move must not make.
+TEST_F(GtdMoveSafetyTest, AnEntryIsNeverAddedToAFileThatHoldsItsIdAlready)
+{
+    const QByteArray house = "* PROJECT Paint fence [0/1]\n:PROPERTIES:\n:ID: p-fence\n:END:\n"
+                             "** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+    ASSERT_TRUE(home.writeFile("GTD/house.org", house));
+    ASSERT_TRUE(home.writeFile("GTD/Inbox.org", "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    start();
+    const QString code = refile(QStringLiteral("t-milk"));
+    EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1) << code.toStdString();
+    EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n") + home.readFile("GTD/house.org").count(":ID: t-milk\n"),
+              2);
+}
+
 // Edits of the source between the two writes after which the entry cannot be
 // found by its id any more: the move is a conflict, the copy leaves the
 // destination again, and the source keeps the user's edit.
@@ -246,7 +323,10 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
     };
     for (const Race &race : {Race{"destination from an older read, by rename", "GTD/house.org", Save::Rename, true},
                              Race{"destination from an older read, in place", "GTD/house.org", Save::InPlace, true},
-                             Race{"source re-read and saved in place", "GTD/Inbox.org", Save::InPlace, false}}) {
+                             Race{"source re-read and saved in place", "GTD/Inbox.org", Save::InPlace, false},
+                             Race{"source re-read and saved by rename (careful-rename)", "GTD/Inbox.org", Save::Rename, false},
+                             Race{"destination re-read and saved by rename (careful-rename)", "GTD/house.org", Save::Rename,
+                                  false}}) {
         SCOPED_TRACE(race.name);
         QByteArray inbox;
         for (int n = 0; n < 30; ++n)
@@ -297,7 +377,8 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
                     const EditorRead read = readBeforeSave(path);
                     if (read.bytes.isEmpty())
                         break;
-                    const Saved saved = saveOverRead(path, read, read.bytes + line);
+                    const Saved saved = race.how == Save::Rename ? renameOverRead(path, read, read.bytes + line)
+                                                                 : saveOverRead(path, read, read.bytes + line);
                     if (saved == Saved::Yes)
                         ++saves;
                     else if (saved == Saved::ReplacedSinceRead)

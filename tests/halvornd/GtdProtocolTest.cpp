@@ -119,6 +119,35 @@ TEST_F(GtdReadTest, ProjectsMetricsInboxAndAgenda)
     EXPECT_TRUE(ok(QStringLiteral("review_projects")).toObject().value("stuck").toArray().size() == 1);
 }
 
+// A monthly repeat from the 31st shows on the days org's agenda shows it:
+// a day past a month's end runs on into the next month (3 March), and the
+// repeat is counted from the first date (31 March, then 1 May).
+TEST_F(GtdReadTest, AMonthRepeaterShowsOnTheDaysOrgShowsIt)
+{
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/monthly.org"),
+                    "* TODO Pay rent\nSCHEDULED: <2090-01-31 Tue +1m>\n:PROPERTIES:\n:ID: t-rent\n:END:\n"
+                    "* TODO Pay tax\nDEADLINE: <2092-02-29 Fri +1y>\n:PROPERTIES:\n:ID: t-tax\n:END:\n");
+    start();
+    const struct
+    {
+        const char *date, *list, *id;
+        bool shown;
+    } cases[] = {
+        {"2090-01-31", "scheduled_today", "t-rent", true},  {"2090-02-28", "scheduled_today", "t-rent", false},
+        {"2090-03-03", "scheduled_today", "t-rent", true},  {"2090-03-31", "scheduled_today", "t-rent", true},
+        {"2090-04-30", "scheduled_today", "t-rent", false}, {"2090-05-01", "scheduled_today", "t-rent", true},
+        {"2093-02-28", "due_today", "t-tax", false},        {"2093-03-01", "due_today", "t-tax", true},
+        {"2096-02-29", "due_today", "t-tax", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        bool shown = false;
+        for (const QJsonValue &t : ok(QStringLiteral("agenda"), {{"date", c.date}}).toObject().value(c.list).toArray())
+            shown = shown || t.toObject().value("task_id").toString() == c.id;
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 // The counts name the data they were made from: the run (`started_at`) and
 // the changes since its first scan (`generation`). Reads and a request that
 // changes nothing leave the pair; a change moves it.

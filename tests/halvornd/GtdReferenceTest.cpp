@@ -443,9 +443,14 @@ TEST_F(GtdReferenceTest, ReferencesNeverShowUpAsTasks)
     EXPECT_EQ(ok(QStringLiteral("tasks")).toArray(), tasksBefore);
     EXPECT_EQ(ok(QStringLiteral("inbox_tasks")).toArray().size(), 3);
     QJsonObject metricsAfter = ok(QStringLiteral("metrics")).toObject();
-    metricsAfter.remove("updated_at");
     QJsonObject expected = metricsBefore;
-    expected.remove("updated_at");
+    // The counts stay; the change is counted all the same, so that the
+    // screens showing references hear of it.
+    EXPECT_GT(metricsAfter.value("generation").toInteger(), expected.value("generation").toInteger());
+    for (const char *key : {"updated_at", "generation"}) {
+        metricsAfter.remove(QLatin1String(key));
+        expected.remove(QLatin1String(key));
+    }
     EXPECT_EQ(metricsAfter, expected);
 }
 

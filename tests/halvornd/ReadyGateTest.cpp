@@ -1,5 +1,8 @@
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/server/ReadyLatch.h"
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+#include "support/TempHome.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -9,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,4 +61,77 @@ TEST(ReadyGateTest, ALatchThatStaysShutAnswersNotReady)
     EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
     EXPECT_EQ(reply.value(QStringLiteral("code")).toString(), QStringLiteral("not_ready"));
     EXPECT_EQ(reply.value(QStringLiteral("error")).toString(), QStringLiteral("Index not ready"));
+}
+
+// However long the first scan takes, only so many callers wait for it: the
+// next is answered at once, so that the workers it would hold stay free for
+// requests that need no model.
+TEST(ReadyGateTest, OnlySoManyWaitForTheLatchAndTheNextIsAnsweredAtOnce)
+{
+    ReadyLatch latch;
+    std::atomic<int> opened{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&] { opened += latch.waitAmong(std::chrono::seconds(60), 2) ? 1 : 0; });
+    while (latch.waiting() < 2)
+        std::this_thread::yield();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(latch.waitAmong(std::chrono::seconds(60), 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << "the third caller waited";
+    latch.open();
+    for (std::thread &t : waiters)
+        t.join();
+    EXPECT_EQ(opened.load(), 2);
+    EXPECT_TRUE(latch.waitAmong(std::chrono::seconds(60), 0));
+}
+
+// Requests waiting for the first scan do not hold the workers that serve the
+// others: with more of them waiting than there are workers, a request that
+// needs no model is still answered while the latch stays shut.
+TEST(ReadyGateTest, RequestsWaitingForTheScanLeaveWorkersForTheOthers)
+{
+    TempHome home;
+    ReadyLatch latch;
+    Dispatcher dispatcher;
+    dispatcher.add(QStringLiteral("gtd"), QStringLiteral("tasks"), Dispatcher::Kind::Read,
+                   [](const QJsonObject &) { return QJsonValue(QJsonArray{}); });
+    dispatcher.add(QStringLiteral("config"), QStringLiteral("get"), Dispatcher::Kind::Read,
+                   [](const QJsonObject &) { return QJsonValue(QJsonObject{}); });
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    options.readTimeout = std::chrono::seconds(60);
+    options.requestTimeout = std::chrono::seconds(60);
+    UnixSocketServer server(home.filePath(QStringLiteral("gate.sock")),
+                            [&dispatcher](const QByteArray &request) { return dispatcher.handle(request); }, options);
+    dispatcher.setReadyGate([&] {
+        server.handlerWaits();
+        const bool opened = latch.waitAmong(std::chrono::seconds(60), 64);
+        server.handlerResumes();
+        return opened;
+    }, {QStringLiteral("gtd")});
+    ASSERT_TRUE(server.start());
+
+    std::vector<std::thread> gated;
+    std::atomic<int> gatedServed{0};
+    for (int i = 0; i < 4; ++i)
+        gated.emplace_back([&] {
+            const UnixSocketResult r = UnixSocketClient::exchange(server.socketPath(), R"({"module":"gtd","cmd":"tasks"})" "\n",
+                                                                  std::chrono::seconds(60));
+            gatedServed += r.ok && QJsonDocument::fromJson(r.reply).object().value(QStringLiteral("success")).toBool();
+        });
+    // Every worker there is holds a waiting request (more wait once workers
+    // are let go while they wait).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (latch.waiting() < options.workerThreads && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_GE(latch.waiting(), options.workerThreads);
+    const UnixSocketResult other = UnixSocketClient::exchange(server.socketPath(), R"({"module":"config","cmd":"get"})" "\n",
+                                                              std::chrono::seconds(20));
+    EXPECT_TRUE(other.ok) << other.error.toStdString();
+    EXPECT_FALSE(latch.isOpen());
+    latch.open();
+    for (std::thread &t : gated)
+        t.join();
+    EXPECT_EQ(gatedServed.load(), 4);
+    server.stop();
 }

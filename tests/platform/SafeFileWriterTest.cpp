@@ -1,6 +1,7 @@
 #include "platform/LateWriteGuard.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
+#include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,20 @@ private:
     std::atomic<int> m_saves{0};
 };
 
+// Whether a lease on the file of inode `inode` is being broken: a program
+// waits in its open() of it.
+bool leaseBeingBroken(ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray needle = ':' + QByteArray::number(quint64(inode)) + ' ';
+    for (const QByteArray &line : locks.readAll().split('\n'))
+        if (line.contains("LEASE") && line.contains("BREAKING") && line.contains(needle))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(SafeFileWriter, ReplacesKeepingModeAndLeavesNothingBehind)
@@ -176,6 +191,8 @@ TEST(SafeFileWriter, WaitsForTheLockAnotherWriterHolds)
 // in the file at the end, and we still get writes through.
 TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
 {
+    // Copies kept beside files are listed in the home's cache folder.
+    TempHome home;
     for (const RacingEditor::Save how : {RacingEditor::Save::Rename, RacingEditor::Save::InPlace}) {
         SCOPED_TRACE(how == RacingEditor::Save::Rename ? "rename" : "in place");
         QTemporaryDir dir;
@@ -230,6 +247,8 @@ TEST(SafeFileWriter, AnEditorSavingContinuouslyLosesNoSave)
 // instead of going with our temporary file.
 TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
 {
+    // Copies kept beside files are listed in the home's cache folder.
+    TempHome home;
     struct Case
     {
         const char *name;
@@ -251,10 +270,11 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
         // file) lacks the first: the first is kept beside the file.
         {"two saves, the second on our bytes", "* Inbox\n* ours\n* theirs 2\n", false, "* Inbox\n* ours\n* theirs 2\n",
          "* theirs 1\n"},
-        // The program read our bytes while they were under the name and saves
-        // from them only after its first save was put back: that first save
-        // is kept beside the file.
-        {"one save, then one on our bytes read meanwhile", "", false, "* Inbox\n* ours\n* theirs 2\n", "* theirs 1\n",
+        // The program opens the file to read it while our bytes are under
+        // the name, and saves from what it read after its first save was put
+        // back: it is held back until then and reads its own save, so the
+        // file ends with both of its saves and nothing is kept beside.
+        {"one save, then one on what was read meanwhile", "", false, "* theirs 1\n* theirs 2\n", "",
          "* theirs 2\n"},
         // Our retry made from their save holds it: nothing is kept beside,
         // even when they then save from the retry.
@@ -271,18 +291,33 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
             ASSERT_EQ(::rename(QFile::encodeName(path + ".editor~").constData(), QFile::encodeName(path).constData()), 0);
         };
         QByteArray readMeanwhile;
+        std::atomic<bool> readDone{false};
+        std::thread reader;
         SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &) {
-            if (step == SafeFileWriter::Step::BeforeExchange)
+            if (step == SafeFileWriter::Step::BeforeExchange) {
                 save("* theirs 1\n");
-            else if (step == SafeFileWriter::Step::BeforeRestore && !c.secondSave.isEmpty())
+            } else if (step == SafeFileWriter::Step::BeforeRestore && !c.secondSave.isEmpty()) {
                 save(c.secondSave);
-            else if (step == SafeFileWriter::Step::BeforeRestore)
-                readMeanwhile = getFile(path);
-            else if (step == SafeFileWriter::Step::BetweenRestoreExchanges && c.removed)
+            } else if (step == SafeFileWriter::Step::BeforeRestore) {
+                // Another program reads the file now, while our bytes are
+                // under the name: it is done, or waits in its open().
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+                reader = std::thread([&] {
+                    readMeanwhile = getFile(path);
+                    readDone = true;
+                });
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!readDone && !leaseBeingBroken(st.st_ino) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else if (step == SafeFileWriter::Step::BetweenRestoreExchanges && c.removed) {
                 ::unlink(QFile::encodeName(path).constData());
+            }
         });
         const SafeFileWriter::Result r = SafeFileWriter::replace(path, "* Inbox\n", "* Inbox\n* ours\n");
         SafeFileWriter::setStepHookForTests(nullptr);
+        if (reader.joinable())
+            reader.join();
         if (!c.saveOnWhatWasRead.isEmpty())
             save(readMeanwhile + c.saveOnWhatWasRead);
         if (!c.retry.isEmpty()) {
@@ -317,6 +352,8 @@ TEST(SafeFileWriter, SavesStagedAtEachMomentOfAReplaceAreKept)
 // the name, or stay beside it where it cannot be added at the end.
 TEST(SafeFileWriter, AWriteIntoTheFileAReplaceRemovedIsNotLost)
 {
+    // Copies kept beside files are listed in the home's cache folder.
+    TempHome home;
     struct Case
     {
         const char *name;
@@ -435,6 +472,8 @@ TEST(SafeFileWriter, RemovesTemporaryFilesOfWritersThatAreGone)
 // log too, not only in the system log (a desktop may have no system log).
 TEST(SafeFileWriter, KeptSavesAreReportedInTheProgramsOwnLog)
 {
+    // Copies kept beside files are listed in the home's cache folder.
+    TempHome home;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Inbox.org"));
     putFile(path, "* TODO One\n");
@@ -449,4 +488,44 @@ TEST(SafeFileWriter, KeptSavesAreReportedInTheProgramsOwnLog)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("a test save"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QFileInfo(kept).fileName())) << lines[0].toStdString();
+}
+
+// A copy beside the file is kept only for what is found nowhere else: not for
+// a save the file already holds, nor for one whose entry is safe in another
+// file beside it (a move's destination), but for one with a line of its own.
+TEST(SafeFileWriter, ACopyIsKeptOnlyForWhatIsFoundNowhereElse)
+{
+    // Copies kept beside files are listed in the home's cache folder.
+    TempHome home;
+    struct Case
+    {
+        const char *name;
+        QByteArray save;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"already in the file", "* TODO One\n* TODO Two\n", false},
+        {"a deletion, its lines all in the file", "* TODO One\n", false},
+        {"the moved entry safe in the destination beside it", "* TODO One\n* TODO Moved\n", false},
+        {"the moved entry safe in a destination in another folder of the tree", "* TODO One\n* TODO Far\n", false},
+        {"a line of its own", "* TODO One\n* DONE Two\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Inbox.org"));
+        putFile(path, "* TODO One\n* TODO Two\n");
+        putFile(dir.filePath(QStringLiteral("Projects.org")), "* PROJECT P\n* TODO Moved\n");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("tree/Projects")));
+        putFile(dir.filePath(QStringLiteral("tree/Projects/far.org")), "* PROJECT Far\n* TODO Far\n");
+        LateWriteGuard::alsoLookIn({dir.filePath(QStringLiteral("tree"))});
+        const QString kept = LateWriteGuard::keepBeside(QFile::encodeName(path), c.save, QStringLiteral("a test save"));
+        const QStringList copies = filesIn(dir.path()).filter(QStringLiteral(".late-write-"));
+        EXPECT_EQ(!kept.isEmpty(), c.kept);
+        LateWriteGuard::alsoLookIn({});
+        EXPECT_EQ(copies.size(), c.kept ? 1 : 0) << copies.join(' ').toStdString();
+        if (c.kept && !copies.isEmpty()) {
+            EXPECT_EQ(getFile(dir.filePath(copies.first())), c.save);
+        }
+    }
 }

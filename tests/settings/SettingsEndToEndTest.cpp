@@ -5,12 +5,17 @@
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "data/HalvornClient.h"
+#include "data/inboxsources/InboxSourceFactories.h"
+#include "data/inboxsources/InboxSourcesStore.h"
+#include "data/mail/IMAPAccount.h"
+#include "data/mail/IMAPMailbox.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigBinding.h"
 #include "settings/HalvornConfig.h"
+#include "settings/InboxSourcesSettingsTab.h"
 #include "settings/IntegrationsSettingsTab.h"
 #include "settings/ProfilesSettingsTab.h"
 #include "settings/SettingsTabRegistry.h"
@@ -232,6 +237,94 @@ TEST_F(SettingsEndToEnd, ReminderListSwitchKeepsAListTurnedOnElsewhere)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored == 2; }, 20000));
     EXPECT_EQ(enabledLists(), QStringList{"Errands"});
     EXPECT_TRUE(home.readFile(".config/halvorn/config.yaml").contains("            - Errands\n"));
+}
+
+// The Reminders lists are one setting shown by two tabs: a list switched on
+// in Inbox Sources shows as on in Integrations at once, and one switched on
+// in Integrations shows as on in Inbox Sources.
+TEST_F(SettingsEndToEnd, BothTabsShowTheOneReminderListSetting)
+{
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
+    auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+    ASSERT_TRUE(tab);
+    const auto listOn = [&](const QString &title) {
+        for (const ReminderListItem &list : tab->availableReminderLists())
+            if (list.title == title)
+                return std::optional<bool>(list.enabled);
+        return std::optional<bool>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view.config().value().name == "Ann Example" && !tab->isLoading() && listOn("Groceries") == false;
+    }, 20000));
+
+    InboxSourcesStore sources;
+    InboxSourcesSettingsTab inboxTab(nullptr, &sources);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.isDiscovering(); }, 20000));
+    const auto source = [&](const QString &title) {
+        for (const InboxSource &s : sources.sources())
+            if (s.listName == title)
+                return std::optional<InboxSource>(s);
+        return std::optional<InboxSource>();
+    };
+    ASSERT_TRUE(source("Groceries") && source("Errands"));
+    ASSERT_FALSE(source("Groceries")->enabled);
+
+    sources.toggleSource(*source("Groceries"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listOn("Groceries") == true; }, 20000));
+    EXPECT_TRUE(view.config().value().enabledReminderLists.contains("Groceries"));
+
+    int errands = -1;
+    for (int i = 0; i < tab->availableReminderLists().size(); ++i)
+        if (tab->availableReminderLists().at(i).title == "Errands")
+            errands = i;
+    ASSERT_GE(errands, 0);
+    ASSERT_FALSE(source("Errands")->enabled);
+    tab->setReminderListEnabled(errands, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source("Errands")->enabled; }, 20000));
+    EXPECT_TRUE(source("Groceries")->enabled);
+    EXPECT_EQ(listOn("Groceries"), true);
+    sources.waitForSaves();
+}
+
+// Mail switched off in Integrations: the inbox sources discover again, and
+// the e-mail source is hidden with its choice and place kept, not deleted.
+TEST_F(SettingsEndToEnd, MailSwitchedOffHidesTheEmailSourceWithoutDeletingIt)
+{
+    IMAPAccount work;
+    work.server = QStringLiteral("imap.example.org");
+    work.username = QStringLiteral("ann@example.org");
+    IMAPMailbox receipts;
+    receipts.name = QStringLiteral("Receipts");
+    InboxSource mail = InboxSourceFactories::imap(work, receipts);
+    mail.enabled = true;
+    mail.sortOrder = 0;
+    InboxSource gtd = InboxSourceFactories::gtdInbox();
+    gtd.sortOrder = 1;
+    ASSERT_TRUE(home.writeFile(".config/halvorn/inbox-sources.json", InboxSource::encodeList({gtd, mail})));
+    InboxSourcesStore sources;
+    ASSERT_EQ(sources.shownSources().size(), 2);
+
+    SettingsView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.config().value().name == "Ann Example"; }, 20000));
+    ASSERT_TRUE(view.selectTab(SettingsTab::Integrations));
+    auto *tab = qobject_cast<IntegrationsSettingsTab *>(view.tabWidget(SettingsTab::Integrations));
+    ASSERT_TRUE(tab);
+    auto *mailSwitch = tab->findChild<QCheckBox *>("mailEnabled");
+    ASSERT_TRUE(mailSwitch && mailSwitch->isChecked());
+    mailSwitch->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.isMailOff() && !sources.isDiscovering(); }, 20000));
+    for (const InboxSource &shown : sources.shownSources())
+        EXPECT_NE(shown.type, InboxSource::SourceType::email) << shown.id.toStdString();
+    std::optional<InboxSource> kept;
+    for (const InboxSource &source : sources.sources())
+        if (source.id == mail.id)
+            kept = source;
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, mail);
+    sources.waitForSaves();
 }
 
 // The Calendar and Mail switches are saved through halvornd: config.yaml

@@ -38,7 +38,9 @@
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchSplashView.h"
 #include "shell/MainWindowHost.h"
+#include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
 #include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
@@ -46,6 +48,9 @@
 #include "tasks/TasksController.h"
 #include "tasks/TasksView.h"
 #include "tasks/TasksViewModel.h"
+#include "universal/SearchField.h"
+#include "universal/SearchModeViewModel.h"
+#include "universal/SearchView.h"
 #include "universal/UniversalWindow.h"
 #include "universal/UniversalWindowCoordinator.h"
 
@@ -269,6 +274,18 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
     int taken = 0;
 };
+
+// Types `query` into the search field of the universal window's search and
+// waits for its hits.
+void searchFor(UniversalWindow *window, const QString &query)
+{
+    auto *search = window->findChild<SearchView *>();
+    if (!search)
+        return;
+    search->searchField()->setText(query);
+    EXPECT_TRUE(QTest::qWaitFor([search] { return !search->viewModel()->results().isEmpty(); }, 30000)) << query.toStdString();
+    QCoreApplication::processEvents();
+}
 
 QList<NavigationItem> pages()
 {
@@ -528,6 +545,47 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     window->coordinator()->switchMode(WindowModeType::search);
     letLoad(universal);
     take(universal, QStringLiteral("da-window-universal-search"));
+    searchFor(window, QStringLiteral("re"));
+    take(universal, QStringLiteral("da-window-universal-search-hits"));
+}
+
+// The launch splash once its checks are done, the daemons running: every
+// check passed, Bridge and Calendar included, in both themes.
+TEST_F(ScreenGallery, LaunchSplashWithEveryCheckDone)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/calendars/personal/displayname"), "Personal"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/reminders/inbox/displayname"), "Inbox"));
+    delegate->openMainWindow();
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    StartupCheckManager *checks = host->splash()->manager();
+    ASSERT_TRUE(QTest::qWaitFor([checks] { return checks->isComplete(); }, 60000));
+    for (const StartupCheck &check : checks->checks())
+        EXPECT_EQ(check.status, StartupCheck::Status::Success) << check.id.toStdString();
+    host->splash()->resize(WindowSpec::main().contentSize);
+    takeInBothThemes(host->splash(), QStringLiteral("splash-checks-done"));
+}
+
+// The universal window's search with hits: a project without its statistics
+// cookie and a done task drawn as done, in both themes.
+TEST_F(ScreenGallery, UniversalSearchHits)
+{
+    delegate->closeAllWindows();
+    delegate->openUniversalWindow();
+    TarselWindow *universal = delegate->universalWindow();
+    ASSERT_NE(universal, nullptr);
+    auto *window = universal->findChild<UniversalWindow *>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000))
+        << "the universal window still keeps itself on screen";
+    universal->resize(WindowSpec::universal().contentSize);
+    window->coordinator()->switchMode(WindowModeType::search);
+    for (const char *query : {"re", "launch"}) {
+        searchFor(window, QLatin1String(query));
+        takeInBothThemes(universal, QStringLiteral("window-universal-search-") + QLatin1String(query));
+    }
 }
 
 // The sheets the common ones above do not show, over the main window in both

@@ -1,9 +1,13 @@
+#include "shell/DaemonManager.h"
 #include "shell/StartupCheckManager.h"
+#include "support/DaemonUnderTest.h"
 #include "support/FakeDaemon.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,12 +93,55 @@ TEST_F(StartupChecks, NonCriticalFailuresStillComplete)
                     QJsonObject{{QStringLiteral("success"), false},
                                 {QStringLiteral("error"), QStringLiteral("Calendar access denied")}});
     bridge.setReply(QStringLiteral("reminders"), QStringLiteral("lists"), ok({{QStringLiteral("lists"), QJsonArray()}}));
+    LogCapture log;
     StartupCheckManager manager;
     ASSERT_TRUE(runToEnd(manager));
     EXPECT_EQ(statuses(manager), (QList<Status>{Status::Success, Status::Failed, Status::Success, Status::Success,
                                                 Status::Failed, Status::Failed}));
     EXPECT_EQ(manager.currentStatus(), QStringLiteral("Ready"));
     EXPECT_FALSE(manager.needsSetup());
+    // Each outcome is logged, a failure with its reason.
+    const QString lines = log.text();
+    EXPECT_TRUE(lines.contains("[startup] check daemon: passed\n")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("[startup] check bridge: failed: halvorn-bridge answered without success\n"))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains("[startup] check calendar: failed: halvorn-bridge answered without success: "
+                               "Calendar access denied\n"))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains("[startup] check reminders: failed: no lists found\n")) << lines.toStdString();
+}
+
+// A bridge that is on its way but never answers fails its checks once the
+// patience has run out; one that is not on its way fails at once.
+TEST_F(StartupChecks, ABridgeThatNeverAnswersFailsItsChecksWithTheReason)
+{
+    for (const bool onItsWay : {true, false}) {
+        SCOPED_TRACE(onItsWay);
+        TempHome bare; // no bridge socket here
+        ASSERT_TRUE(bare.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+        ASSERT_TRUE(bare.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), ""));
+        FakeDaemon halvorndHere{bare.cacheDir() + QStringLiteral("/halvorn.sock")};
+        halvorndHere.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), ok({{QStringLiteral("next"), 3}}));
+        LogCapture log;
+        StartupCheckManager manager;
+        manager.setTiming({0, 0, 0, 600});
+        manager.setOnItsWay([onItsWay](DaemonManager::Daemon daemon) {
+            return onItsWay && daemon == DaemonManager::Daemon::Bridge;
+        });
+        QElapsedTimer took;
+        took.start();
+        manager.runAllChecks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isComplete(); }, 30000));
+        EXPECT_EQ(statuses(manager), (QList<Status>{Status::Success, Status::Failed, Status::Success, Status::Success,
+                                                    Status::Failed, Status::Failed}));
+        if (onItsWay) {
+            EXPECT_GE(took.elapsed(), 3 * 600); // bridge, calendar and reminders each waited
+        }
+        for (const char *id : {"bridge", "calendar", "reminders"})
+            EXPECT_TRUE(log.text().contains(QStringLiteral("[startup] check %1: failed: no answer from halvorn-bridge\n")
+                                                .arg(QLatin1String(id))))
+                << log.text().toStdString();
+    }
 }
 
 // A metrics reply without "next" fails the daemon check; a plain file where
@@ -137,4 +184,32 @@ TEST(StartupChecksWaiting, TheDaemonCheckWaitsForAStartingHalvorndAndTheConfigur
     EXPECT_EQ(manager.checks().at(0).status, Status::Success);
     EXPECT_EQ(manager.checks().at(3).status, Status::Success);
     EXPECT_FALSE(manager.needsSetup());
+}
+
+// Tarsel starts halvornd, and halvorn-bridge a moment later, beside the
+// checks: the bridge, calendar and reminders checks wait for the bridge
+// still starting instead of failing on an ordinary start.
+TEST(StartupChecksWithTheDaemons, TheChecksWaitForTheBridgeStartedAfterThem)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call Ann\n"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/calendars/personal"))));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/reminders/Inbox"))));
+    DaemonManager::Settings settings = DaemonManager::Settings::standard();
+    settings.resourcesDir = DaemonUnderTest::resourcesDir();
+    DaemonManager daemons(settings);
+    LogCapture log;
+    StartupCheckManager manager;
+    manager.setOnItsWay([&daemons](DaemonManager::Daemon daemon) { return daemons.isRunningOrStarting(daemon); });
+    daemons.startAll();
+    EXPECT_TRUE(daemons.isRunningOrStarting(DaemonManager::Daemon::Bridge));
+    EXPECT_FALSE(daemons.bridgeRunning());
+    manager.runAllChecks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isComplete(); }, 90000));
+    EXPECT_EQ(statuses(manager), QList<Status>(6, Status::Success)) << log.text().toStdString();
+    for (const char *id : {"daemon", "bridge", "database", "gtd_dir", "calendar", "reminders"})
+        EXPECT_TRUE(log.text().contains(QStringLiteral("[startup] check %1: passed\n").arg(QLatin1String(id))))
+            << id << log.text().toStdString();
+    daemons.stopAll();
+    EXPECT_FALSE(daemons.isRunningOrStarting(DaemonManager::Daemon::Bridge));
 }

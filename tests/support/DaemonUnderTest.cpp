@@ -16,10 +16,11 @@ QString DaemonUnderTest::resourcesDir()
     return fromEnvironment.isEmpty() ? QStringLiteral(TARSEL_RESOURCES_DIR) : fromEnvironment;
 }
 
-std::unique_ptr<DaemonUnderTest> DaemonUnderTest::halvornd(TempHome &home, const QStringList &args)
+std::unique_ptr<DaemonUnderTest> DaemonUnderTest::halvornd(TempHome &home, const QStringList &args,
+                                                           std::chrono::milliseconds readyTimeout)
 {
     return launch(home, resourcesDir() + QStringLiteral("/halvornd"), args,
-                  home.cacheDir() + QStringLiteral("/halvorn.sock"), QStringLiteral("halvornd.log"));
+                  home.cacheDir() + QStringLiteral("/halvorn.sock"), QStringLiteral("halvornd.log"), readyTimeout);
 }
 
 std::unique_ptr<DaemonUnderTest> DaemonUnderTest::bridge(TempHome &home, const QStringList &args)

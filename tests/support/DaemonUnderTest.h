@@ -17,7 +17,8 @@ class TempHome;
 class DaemonUnderTest
 {
 public:
-    static std::unique_ptr<DaemonUnderTest> halvornd(TempHome &home, const QStringList &args = {});
+    static std::unique_ptr<DaemonUnderTest> halvornd(TempHome &home, const QStringList &args = {},
+                                                     std::chrono::milliseconds readyTimeout = std::chrono::seconds(15));
     static std::unique_ptr<DaemonUnderTest> bridge(TempHome &home, const QStringList &args = {QStringLiteral("daemon")});
     // Any program that serves `socketPath`; its output goes to `<home>/<logName>`.
     static std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const QString &program, const QStringList &args,

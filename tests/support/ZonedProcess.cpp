@@ -6,8 +6,13 @@
 
 QByteArray ZonedProcess::run(const QString &program, const QStringList &args)
 {
+    return runIn(QStringLiteral("Europe/Berlin"), program, args);
+}
+
+QByteArray ZonedProcess::runIn(const QString &zone, const QString &program, const QStringList &args)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    env.insert(QStringLiteral("TZ"), zone);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, args);

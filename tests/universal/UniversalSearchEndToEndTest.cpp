@@ -17,6 +17,8 @@
 #include "universal/UniversalWindowCoordinator.h"
 
 #include <QDir>
+#include <QImage>
+#include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,74 @@ TEST_F(UniversalSearch, AFailedLoadIsRetriedAndOutsideEditsAreFound)
                                "* TODO Sort the post\n* TODO Renew the boat licence\n* TODO Boat licence photo\n"));
     view->searchField()->setText(QStringLiteral("boat"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lists(model, QStringLiteral("Boat licence photo")); }, 60000));
+}
+
+// In the search field Down and Up move the selection and Return opens the
+// selected hit; a project reads without its statistics cookie, and a done
+// task reads as done.
+TEST_F(UniversalSearch, DownInTheFieldMovesTheSelectionAndHitsReadAsTheyStand)
+{
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Areas/Personal/trips.org",
+                               "* PROJECT Lisbon trip [1/4]\n:PROPERTIES:\n:ID: proj-lisbon\n:END:\n"
+                               "** TODO Book flights for Lisbon\n:PROPERTIES:\n:ID: task-flights\n:END:\n"
+                               "** TODO Pack the bags\n:PROPERTIES:\n:ID: task-pack-open\n:END:\n"
+                               "** DONE Pack the bags\n:PROPERTIES:\n:ID: task-pack-done\n:END:\n"
+                               "** TODO Find a hotel\n** TODO Buy a guide\n"
+                               "* NEXT Learn Danish verbs\n:PROPERTIES:\n:ID: task-danish\n:END:\n"));
+    halvornd->stop();
+    halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    GTDDataService::shared().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GTDDataService::shared().project(QStringLiteral("proj-lisbon")).has_value(); },
+                                60000));
+    auto *window = new UniversalWindow(&store);
+    ThemeAwareView host(window);
+    host.resize(900, 650);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
+    auto *view = window->findChild<SearchView *>();
+    ASSERT_NE(view, nullptr);
+    SearchModeViewModel *model = view->viewModel();
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("lisb"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists(model, QStringLiteral("Book flights for Lisbon")); }, 30000));
+    QStringList titles;
+    for (const SearchResult &result : model->results())
+        titles << result.title;
+    // The matcher's formula ranks the short title with an early match first.
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Lisbon trip", "Learn Danish verbs", "Book flights for Lisbon"}));
+    EXPECT_EQ(model->results().at(2).subtitle, QStringLiteral("Lisbon trip"));
+
+    QStringList opened;
+    QObject owner;
+    NotificationCenter::instance().observe(AppNotifications::openTaskWithId, &owner, [&](const Notification &n) {
+        opened << n.userInfo.value(QStringLiteral("taskId")).toString();
+    });
+    EXPECT_EQ(model->selectedResult()->title, QStringLiteral("Lisbon trip"));
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    EXPECT_EQ(model->selectedResult()->id, QStringLiteral("task-flights"));
+    QTest::keyClick(view->searchField(), Qt::Key_Up);
+    EXPECT_EQ(model->selectedResult()->id, QStringLiteral("task-danish"));
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{"task-flights"});
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("lisb"));
+
+    // The open and the done task of the same title and score differ in
+    // their rows' drawing.
+    view->searchField()->setText(QStringLiteral("pack the bags"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->results().size() == 2; }, 30000));
+    QApplication::processEvents();
+    QListView *list = view->resultList();
+    model->setSelectedResult(std::nullopt);
+    QApplication::processEvents();
+    const QImage rows = list->viewport()->grab().toImage();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_NE(rows.copy(first), rows.copy(second));
 }
 
 void screenshot(QWidget *widget, const QString &name)

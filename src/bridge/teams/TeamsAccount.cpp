@@ -1,5 +1,7 @@
 #include "bridge/teams/TeamsAccount.h"
 
+#include "platform/RegularFile.h"
+
 #include "bridge/teams/TeamsTokenStore.h"
 
 #include <QDir>
@@ -44,7 +46,7 @@ void TeamsAccount::logLine(const QString &message)
 void TeamsAccount::load()
 {
     QFile file(m_options.configPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return;
     QString error;
     std::optional<TeamsConfig> config = TeamsConfig::fromFileJson(file.readAll(), &error);

@@ -71,8 +71,15 @@ InboxSourceDiscovery::Result InboxSourceDiscovery::discover()
                                           .toArray())
             lists << name.toString();
         result.enabledLists = lists;
+        const QJsonValue mail = integrations->toObject().value(QStringLiteral("mail")).toObject().value(QStringLiteral("enabled"));
+        if (mail.isBool())
+            result.mailEnabled = mail.toBool();
     }
 
+    // With Mail off halvornd lists no accounts: asking would drop every
+    // e-mail source with its choice and its place.
+    if (result.mailOff())
+        return result;
     if (const auto accounts = IMAPService::fetchAccounts()) {
         result.accountsAnswered = true;
         for (const IMAPAccount &account : *accounts) {

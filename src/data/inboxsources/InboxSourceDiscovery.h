@@ -9,6 +9,10 @@
 
 #include <optional>
 
+// Posted after one of halvornd's integrations was switched on or off: what
+// the system offers may have changed, so the inbox sources discover again.
+inline const QString integrationsDidChange = QStringLiteral("integrationsDidChange");
+
 // What the system offers as inbox sources: the GTD inbox, the Reminders lists
 // of halvorn-bridge and the mailboxes of halvornd's IMAP accounts. Each part
 // records whether it could be asked, so that a daemon that is down never
@@ -26,8 +30,16 @@ public:
         // The Reminders lists halvornd mirrors, when it answered: the
         // Reminders sources' flags follow them.
         std::optional<QStringList> enabledLists;
+        // Whether halvornd's Mail integration is on, when it answered. While
+        // it is off the accounts are not asked for, and the e-mail sources
+        // are kept as they are (hidden, see InboxSourcesStore).
+        std::optional<bool> mailEnabled;
 
-        bool complete() const { return remindersAnswered && accountsAnswered && accountsFailed.isEmpty(); }
+        bool mailOff() const { return mailEnabled == false; }
+        bool complete() const
+        {
+            return remindersAnswered && (accountsAnswered || mailOff()) && accountsFailed.isEmpty();
+        }
     };
 
     // Blocks for one request to halvorn-bridge, one to halvornd and one per

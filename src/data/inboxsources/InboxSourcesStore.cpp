@@ -1,11 +1,14 @@
 #include "data/inboxsources/InboxSourcesStore.h"
 
+#include "platform/RegularFile.h"
+
 #include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/ReminderListSetting.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
 #include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -77,6 +80,31 @@ InboxSourcesStore::InboxSourcesStore(QObject *parent)
     m_writer.setMaxThreadCount(1);
     QDir().mkpath(QFileInfo(configPath()).absolutePath());
     load();
+    // Posted on the main thread. The store's own changes are in its flags
+    // already, and one under way is answered after this.
+    NotificationCenter::instance().observe(reminderListsDidChange, this, [this](const Notification &note) {
+        if (m_listChanges == 0)
+            followEnabledLists(note.userInfo.value(QStringLiteral("lists")).toStringList());
+    });
+    NotificationCenter::instance().observe(integrationsDidChange, this, [this](const Notification &) {
+        discoverSources();
+    });
+}
+
+void InboxSourcesStore::followEnabledLists(const QStringList &lists)
+{
+    bool changed = false;
+    for (InboxSource &source : m_sources) {
+        if (source.type != InboxSource::SourceType::reminders || !source.listName)
+            continue;
+        const bool enabled = lists.contains(*source.listName);
+        changed = changed || source.enabled != enabled;
+        source.enabled = enabled;
+    }
+    if (!changed)
+        return;
+    Q_EMIT sourcesChanged();
+    save();
 }
 
 InboxSourcesStore::~InboxSourcesStore()
@@ -109,10 +137,8 @@ void InboxSourcesStore::load()
     }
     QString error;
     std::optional<QList<InboxSource>> decoded;
-    if (file.open(QIODevice::ReadOnly))
+    if (RegularFile::open(file, &error))
         decoded = InboxSource::decodeList(file.readAll(), &error);
-    else
-        error = file.errorString();
     if (!decoded) {
         sourcesConsole(QStringLiteral("Failed to load inbox sources: ") + error);
         setSources(defaultSources());
@@ -148,11 +174,25 @@ void InboxSourcesStore::setSources(const QList<InboxSource> &sources)
     Q_EMIT sourcesChanged();
 }
 
+bool InboxSourcesStore::isShown(const InboxSource &source) const
+{
+    return !(m_mailOff && source.type == InboxSource::SourceType::email);
+}
+
+QList<InboxSource> InboxSourcesStore::shownSources() const
+{
+    QList<InboxSource> shown;
+    for (const InboxSource &s : m_sources)
+        if (isShown(s))
+            shown << s;
+    return shown;
+}
+
 QList<InboxSource> InboxSourcesStore::enabledSources() const
 {
     QList<InboxSource> enabled;
     for (const InboxSource &s : m_sources)
-        if (s.enabled)
+        if (s.enabled && isShown(s))
             enabled << s;
     std::stable_sort(enabled.begin(), enabled.end(),
                      [](const InboxSource &a, const InboxSource &b) { return a.sortOrder < b.sortOrder; });
@@ -225,6 +265,8 @@ void InboxSourcesStore::applyDiscovery(const InboxSourceDiscovery::Result &found
 {
     if (!found.complete())
         sourcesConsole(QStringLiteral("Inbox sources: discovery incomplete; sources that could not be asked for are kept"));
+    if (found.mailEnabled)
+        m_mailOff = !*found.mailEnabled;
     setSources(InboxSourceDiscovery::merge(m_sources, found));
     save();
 }

@@ -16,9 +16,12 @@
 // (integrations.reminders.enabled_lists, which the Integrations tab edits
 // too): turning a Reminders source on or off adds or removes that one list
 // through halvornd, and a list turned off loses its mirror file; a
-// discovery takes the lists' flags from halvornd. The list lives on the main
-// thread; the file and daemon work runs in order on a worker thread of the
-// store's own.
+// discovery takes the lists' flags from halvornd, and so does every change
+// of that setting made elsewhere (reminderListsDidChange). While halvornd's
+// Mail integration is off (as the last discovery found), the e-mail sources
+// are kept with their flags and places but left out of shownSources() and
+// enabledSources(). The list lives on the main thread; the file and daemon
+// work runs in order on a worker thread of the store's own.
 class InboxSourcesStore : public QObject
 {
     Q_OBJECT
@@ -34,8 +37,12 @@ public:
     static QString daemonConfigPath(); // ~/.config/halvorn/config.yaml
 
     QList<InboxSource> sources() const { return m_sources; }
-    // The enabled sources by sort order; ties keep their list order.
+    // The sources whose service is on, in list order.
+    QList<InboxSource> shownSources() const;
+    // The enabled sources whose service is on, by sort order; ties keep
+    // their list order.
     QList<InboxSource> enabledSources() const;
+    bool isMailOff() const { return m_mailOff; }
     // Gives the sources with these ids the sort orders 0, 1, 2… in this
     // order; unknown ids are skipped, unlisted sources keep theirs.
     void reorderSources(const QStringList &ids);
@@ -64,6 +71,9 @@ private:
     static QList<InboxSource> defaultSources();
     bool migrateImapNames();
     void setSources(const QList<InboxSource> &sources);
+    bool isShown(const InboxSource &source) const;
+    // Marks each Reminders source on exactly when halvornd mirrors its list.
+    void followEnabledLists(const QStringList &lists);
     // The sources file.
     void save();
 
@@ -71,5 +81,6 @@ private:
     QThreadPool m_writer;
     int m_discovering = 0;
     int m_listChanges = 0; // list changes whose answer has not reached the main thread
+    bool m_mailOff = false;
 
 };

@@ -1,6 +1,7 @@
 #include "data/inboxsources/ReminderListSetting.h"
 
 #include "data/HalvornClient.h"
+#include "platform/NotificationCenter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,5 +21,7 @@ ReminderListSetting::Change ReminderListSetting::setEnabled(const QString &list,
     for (const QJsonValue &name : lists.toArray())
         change.lists << name.toString();
     change.ok = true;
+    NotificationCenter::instance().postOnMain(reminderListsDidChange, nullptr,
+                                              {{QStringLiteral("lists"), change.lists}});
     return change;
 }

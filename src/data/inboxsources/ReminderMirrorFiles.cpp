@@ -1,5 +1,6 @@
 #include "data/inboxsources/ReminderMirrorFiles.h"
 
+#include "platform/RegularFile.h"
 #include "platform/ReminderMirrorName.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ QString ReminderMirrorFiles::matchKey(const QString &fileName)
 bool ReminderMirrorFiles::isMirrorFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return false;
     static const QRegularExpression mark(QStringLiteral("^#\\+HALVORN_MIRROR:\\s*reminders\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);

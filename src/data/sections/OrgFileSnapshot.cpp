@@ -1,5 +1,7 @@
 #include "data/sections/OrgFileSnapshot.h"
 
+#include "platform/RegularFile.h"
+
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
@@ -17,8 +19,9 @@ OrgFileSnapshot OrgFileSnapshot::read(const QString &path)
     if (!snapshot.m_exists)
         return snapshot;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        snapshot.m_readError = file.errorString();
+    QString why;
+    if (!RegularFile::open(file, &why)) {
+        snapshot.m_readError = why;
         return snapshot;
     }
     snapshot.m_bytes = file.readAll();

@@ -1,5 +1,7 @@
 #include "data/sections/OrgSectionScanner.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -105,7 +107,7 @@ OrgSectionScanner::ParsedFile OrgSectionScanner::parseOrgFile(const QString &pat
 {
     ParsedFile parsed;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return parsed;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(file.readAll());

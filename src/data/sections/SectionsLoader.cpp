@@ -1,5 +1,7 @@
 #include "data/sections/SectionsLoader.h"
 
+#include "platform/RegularFile.h"
+
 #include "data/sections/GTDRootLocator.h"
 #include "data/sections/HalvornDB.h"
 #include "data/sections/IndexLease.h"
@@ -55,7 +57,7 @@ SectionsLoader::Result SectionsLoader::fromIndex(HalvornDB &index)
 std::optional<GTDMetrics> SectionsLoader::metricsFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return std::nullopt;
     QString error;
     auto metrics = GTDMetrics::fromJsonBytes(file.readAll(), &error);

@@ -5,12 +5,16 @@
 #include "halvornd/config/ConfigYamlPatcher.h"
 #include "halvornd/config/ConfigYamlReader.h"
 #include "halvornd/config/ConfigYamlWriter.h"
+#include "halvornd/config/YamlSizeCheck.h"
+#include "platform/RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,10 +29,12 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Reads the file, but never much more than a configuration may hold: what
+// is past the bound is not needed to refuse it.
 bool readAll(int fd, QByteArray *bytes)
 {
     char buffer[65536];
-    for (;;) {
+    while (bytes->size() <= YamlSizeCheck::maxBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             return true;
@@ -39,6 +45,7 @@ bool readAll(int fd, QByteArray *bytes)
         }
         bytes->append(buffer, n);
     }
+    return true;
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -77,11 +84,13 @@ bool ConfigStore::readDisk(bool *exists, QByteArray *bytes) const
 {
     *exists = false;
     bytes->clear();
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in the configuration's place is refused, not waited on.
+    const int fd = RegularFile::openForReading(QFile::encodeName(m_path));
     if (fd < 0) {
         if (errno == ENOENT)
             return true;
-        qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
+        qWarning().noquote() << "[config] cannot read" << m_path << ":"
+                             << (errno == EINVAL ? QStringLiteral("not a regular file") : errnoText());
         return false;
     }
     const bool ok = readAll(fd, bytes);
@@ -226,7 +235,12 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, boo
             return ConfigError::io(QStringLiteral("Cannot create %1").arg(folder));
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
-    const QString temp = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
+    // A config.yaml kept elsewhere (a dotfiles repository) and linked here
+    // is written through the link, which stays.
+    const QString target = writeTarget();
+    const QFileInfo targetInfo(target);
+    const QString targetFolder = targetInfo.absolutePath();
+    const QString temp = targetFolder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".tmp-")
         + QString::number(::getpid());
     const QByteArray tempName = QFile::encodeName(temp);
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -248,17 +262,33 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, boo
         *raced = true;
         return std::nullopt;
     }
-    if (::rename(tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
+    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = errnoText();
         ::unlink(tempName.constData());
         return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), why));
     }
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(QFile::encodeName(targetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return std::nullopt;
+}
+
+QString ConfigStore::writeTarget() const
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat link {};
+    if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return m_path;
+    char resolved[PATH_MAX];
+    struct stat st {};
+    if (::realpath(path.constData(), resolved) && ::stat(resolved, &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_uid == ::geteuid())
+        return QFile::decodeName(resolved);
+    qWarning().noquote() << "[config]" << m_path
+                         << "is a symbolic link, but not to a regular file of this user; the link is replaced by the file";
+    return m_path;
 }
 
 QByteArray ConfigStore::textFor(const QJsonObject &config) const

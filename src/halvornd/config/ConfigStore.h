@@ -116,6 +116,9 @@ private:
     // Called with m_writeMutex held.
     bool reloadLocked(ConfigChange *change);
     std::optional<ConfigError> writeLocked(const QByteArray &bytes, bool *raced);
+    // The file a write replaces: the path, or the regular file of this user
+    // a symbolic link at the path leads to.
+    QString writeTarget() const;
     // The new file text for `config`: the file on disk edited in place.
     QByteArray textFor(const QJsonObject &config) const;
     ConfigChange diff(const QJsonObject &before, const QJsonObject &after, bool external) const;

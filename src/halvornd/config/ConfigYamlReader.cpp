@@ -3,6 +3,7 @@
 #include "halvornd/config/ConfigSchema.h"
 #include "halvornd/config/EnabledListsBlock.h"
 #include "halvornd/config/YamlScalar.h"
+#include "halvornd/config/YamlSizeCheck.h"
 
 #include <QJsonArray>
 
@@ -187,6 +188,14 @@ void setEnabledLists(QJsonObject *config, const QStringList &names)
 
 bool ConfigYamlReader::read(const QByteArray &text, QJsonObject *config, QString *error)
 {
+    // A text too large, or whose aliases stand for too much, is refused
+    // before anything is loaded: loading and walking it would take minutes
+    // and gigabytes.
+    if (const QString refused = YamlSizeCheck::refusal(text); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     const EnabledListsBlock::Extract block = EnabledListsBlock::extract(text);
     YAML::Node document;
     try {

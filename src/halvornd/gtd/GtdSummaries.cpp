@@ -137,8 +137,14 @@ bool occursOn(const OrgTimestamp &s, const QDate &day)
     case OrgTimestamp::Unit::Week:
         return s.date().daysTo(day) % (7 * n) == 0;
     case OrgTimestamp::Unit::Month: {
+        // A whole number of intervals from the date, a day past a month's
+        // end running on into the next month as org counts it (the 31st
+        // repeats on 3 March): that day may lie a month after the one named.
         const int months = (day.year() - s.date().year()) * 12 + day.month() - s.date().month();
-        return months % n == 0 && OrgTimestamp::addUnits(s.date(), months, OrgTimestamp::Unit::Month) == day;
+        for (const int k : {months, months - 1})
+            if (k > 0 && k % n == 0 && OrgTimestamp::addUnits(s.date(), k, OrgTimestamp::Unit::Month) == day)
+                return true;
+        return false;
     }
     case OrgTimestamp::Unit::Year: {
         const int years = day.year() - s.date().year();

@@ -47,6 +47,30 @@ SubtreeTransfer::Found SubtreeTransfer::findPlaced(const OrgDocument &doc, const
     return {};
 }
 
+int SubtreeTransfer::copiesIn(const OrgDocument &doc, const OrgDocument &original, int h)
+{
+    // By its :ID: when it has one, else by its heading line: edits of its
+    // body (another program's lines added at the end of the file) keep it
+    // the same entry.
+    const QString id = original.propertyValue(h, "ID").value_or(QString()).trimmed();
+    const QByteArray line = original.lineText(original.heading(h).line).toByteArray();
+    int n = 0;
+    for (int i = 0; i < doc.headingCount(); ++i)
+        n += id.isEmpty() ? doc.lineText(doc.heading(i).line) == line
+                          : doc.propertyValue(i, "ID").value_or(QString()).trimmed() == id;
+    return n;
+}
+
+bool SubtreeTransfer::backInSource(const Move &move, const OrgDocument &source, int heading) const
+{
+    try {
+        const EntryWriter::FileState now = m_writer.readFile(move.sourcePath);
+        return now.exists && copiesIn(now.document, source, heading) >= copiesIn(source, source, heading);
+    } catch (const RequestError &) {
+        return false;
+    }
+}
+
 QString SubtreeTransfer::placedId(const Move &move)
 {
     return move.edited.propertyValue(move.heading, "ID").value_or(QString()).trimmed();
@@ -155,6 +179,12 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     m_writer.refuseOutsideRoots(move.sourcePath);
     m_writer.checkEditorLock(move.sourcePath);
     const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
+    // An entry already in the destination under the same :ID: (brought back
+    // by another program's save after an earlier move) is never added twice.
+    if (const QString id = placedId(move); !id.isEmpty() && move.destPath != move.sourcePath)
+        for (int h = 0; h < dest.document.headingCount(); ++h)
+            if (dest.document.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
+                throw conflict(move.destPath, QStringLiteral("it already holds entry %1").arg(id));
     OrgDocument destDoc = dest.document;
     const std::optional<OrgEditor::InsertPoint> point = move.where(destDoc);
     if (!point)
@@ -227,6 +257,13 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         }
         if (m_writer.afterSourceWritten)
             m_writer.afterSourceWritten();
+        // A program that looked at the source before our write and renamed
+        // its save into place after it (as a careful editor does) brought the
+        // entry back: it stays there, and its copy leaves the destination.
+        if (backInSource(move, source, heading)) {
+            takeBack(move, placed);
+            throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
+        }
         // Removed from the source: it must still be in the destination.
         if (inDestination(move, placed))
             return result;

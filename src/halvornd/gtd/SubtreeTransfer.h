@@ -27,7 +27,10 @@ class RequestError;
 // (EntryWriter::retrying); when it cannot be found again by its id (renamed,
 // its drawer cut off from the heading, the file caught in the middle of a
 // save), the copy is taken out and the answer is a conflict, never a success
-// with the entry in both files. The statistics cookies of the entry's old
+// with the entry in both files. A save of the source that lands after our
+// write and brings the entry back (a program that looked at the file before
+// the write and renamed its text into place after it) makes the move a
+// conflict too, the copy taken out of the destination. The statistics cookies of the entry's old
 // and new parent follow.
 class SubtreeTransfer
 {
@@ -66,6 +69,13 @@ private:
     // The placed entry in a document: the heading whose subtree starts with
     // `placed`, else the heading with the entry's :ID: `id`.
     static Found findPlaced(const OrgDocument &doc, const QByteArray &placed, const QString &id);
+    // How many entries of `doc` are the entry `h` of `original`: those with
+    // its :ID:, or with its heading line when it has none.
+    static int copiesIn(const OrgDocument &doc, const OrgDocument &original, int h);
+    // Whether the source, read again after the entry was written out of it,
+    // holds the entry as often as before (another program's save replaced
+    // our write).
+    bool backInSource(const Move &move, const OrgDocument &source, int heading) const;
     // The :ID: the moved entry carries.
     static QString placedId(const Move &move);
     // Whether the destination holds the placed subtree now.

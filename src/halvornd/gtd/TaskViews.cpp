@@ -37,8 +37,6 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     o.insert(QStringLiteral("title"), e.title);
     o.insert(QStringLiteral("state"), e.state);
     o.insert(QStringLiteral("priority"), e.priority);
-    if (e.commented)
-        o.insert(QStringLiteral("commented"), true); // a COMMENT heading (org leaves it out of exports and agendas)
     o.insert(QStringLiteral("level"), e.level);
     o.insert(QStringLiteral("file"), f.path);
     o.insert(QStringLiteral("line"), e.line);

@@ -137,8 +137,6 @@ void TaskViews::writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) c
     if (asProject)
         m.count("cancelled_count", counted.cancelled);
     m.instant("closed", e.closed);
-    if (e.commented)
-        m.flag("commented", true);
     m.instant("completed_at", e.closed);
     if (asProject)
         m.count("completed_count", counted.done);

@@ -1,5 +1,7 @@
 #include "halvornd/mail/MailAccountSource.h"
 
+#include "platform/RegularFile.h"
+
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
 
@@ -28,7 +30,7 @@ QString MailAccountSource::defaultAccountsFile()
 QList<MailAccount> MailAccountSource::fileAccounts() const
 {
     QFile file(m_accountsFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return {};
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);

@@ -307,7 +307,10 @@ qsizetype OrgDocumentParser::readKeywordPriorityAndTitle(OrgHeading &h, const Or
     qsizetype w = p;
     while (w < titleLimit && !isBlank(s[w]))
         ++w;
-    if (w > p && (w == n || isBlank(s[w]))) {
+    // As org reads a heading: a keyword is followed by a space, so a
+    // heading whose only word is a keyword (`* TODO`), or whose keyword a
+    // tab follows, is titled by it.
+    if (w > p && w < n && s[w] == ' ') {
         const QByteArrayView word(s + p, w - p);
         if (x.keywords.indexOf(word) >= 0) {
             h.keyword = OrgRange{line.start + p, w - p};
@@ -318,8 +321,9 @@ qsizetype OrgDocumentParser::readKeywordPriorityAndTitle(OrgHeading &h, const Or
                 ++p;
         }
     }
-    if (p + 3 < n && s[p] == '[' && s[p + 1] == '#' && s[p + 3] == ']'
-        && (p + 4 == n || isBlank(s[p + 4])) && p + 4 <= titleLimit) {
+    // The priority cookie needs no blank after it: `[#B]Title` is priority B
+    // and the title "Title".
+    if (p + 3 < n && s[p] == '[' && s[p + 1] == '#' && s[p + 3] == ']' && p + 4 <= titleLimit) {
         const char c = s[p + 2];
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c)) {
             h.priority = OrgRange{line.start + p, 4};

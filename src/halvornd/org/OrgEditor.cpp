@@ -77,8 +77,9 @@ OrgEdit OrgEditor::setKeyword(const OrgDocument &doc, int h, const QString &keyw
             qsizetype e = hd.keyword.end();
             while (e < contentEnd && isBlank(s[e]))
                 ++e;
+            // At the end of the line only the blank a keyword needs after it goes with it.
             if (e == contentEnd)
-                e = hd.keyword.end();
+                e = std::min(hd.keyword.end() + 1, contentEnd);
             edit.add(hd.keyword.start, e - hd.keyword.start, QByteArray());
         } else if (doc.view(hd.keyword) != kw) {
             edit.add(hd.keyword.start, hd.keyword.length, kw);
@@ -88,8 +89,8 @@ OrgEdit OrgEditor::setKeyword(const OrgDocument &doc, int h, const QString &keyw
     if (kw.isEmpty())
         return edit;
     const qsizetype at = OrgLines::headingTextStart(doc, hd);
-    const bool rest = at < doc.lines()[size_t(hd.line)].contentEnd();
-    edit.add(at, 0, rest ? kw + ' ' : kw);
+    // Org reads a keyword only with a blank after it, also at the end of the line.
+    edit.add(at, 0, kw + ' ');
     return edit;
 }
 

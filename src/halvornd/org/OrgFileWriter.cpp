@@ -1,7 +1,8 @@
 #include "halvornd/org/OrgFileWriter.h"
 
-#include "platform/Sha256.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Sha256.h"
 
 #include <QFileInfo>
 
@@ -51,20 +52,18 @@ OrgFileFingerprint OrgFileWriter::stat(const QString &path)
 OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
 {
     ReadResult out;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: a FIFO or device put in a file's place
+    // would block this thread for good.
+    struct stat st;
+    const int fd = RegularFile::openForReading(QFile::encodeName(path), &st);
     if (fd < 0) {
         if (errno == ENOENT) {
             out.ok = true;
             out.fingerprint.sha256 = hash(QByteArray());
             return out;
         }
-        out.error = errnoText("cannot open", path);
-        return out;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        out.error = errnoText("cannot stat", path);
-        ::close(fd);
+        out.error = errno == EINVAL ? QStringLiteral("cannot open %1: not a regular file").arg(path)
+                                    : errnoText("cannot open", path);
         return out;
     }
     out.fingerprint = fromStat(st);

@@ -49,12 +49,12 @@ std::optional<QString> OrgSanitizer::title(const QString &text)
                                               QRegularExpression::UseUnicodePropertiesOption);
     if (tagsAtEnd.match(out).hasMatch())
         out[out.size() - 1] = QChar(0xA789);
-    // What org would read as a priority cookie or the COMMENT keyword at the
-    // start of the title: an invisible zero-width space breaks the pattern,
+    // What org would read as a priority cookie (it needs no blank after it)
+    // or the COMMENT keyword at the start of the title: an invisible zero-width space breaks the pattern,
     // so the heading shows the text that was typed. It goes inside the
     // cookie, and before the keyword: org still reads COMMENT followed by a
     // zero-width space as the keyword.
-    static const QRegularExpression priorityAtStart(QStringLiteral(R"(^\[#.\]( |$))"));
+    static const QRegularExpression priorityAtStart(QStringLiteral(R"(^\[#.\])"));
     if (priorityAtStart.match(out).hasMatch())
         out.insert(1, QChar(0x200B));
     static const QRegularExpression commentAtStart(QStringLiteral(R"(^COMMENT( |$))"));

@@ -1,5 +1,7 @@
 #include "halvornd/org/OrgSetupFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +75,7 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
                 if (!canonical.isEmpty() && !seen.contains(canonical)) {
                     seen.insert(canonical);
                     QFile f(canonical);
-                    if (f.size() <= maxSetupFileSize && f.open(QIODevice::ReadOnly))
+                    if (f.size() <= maxSetupFileSize && RegularFile::open(f))
                         collect(canonical, f.readAll(), false, depth + 1, seen, out, named);
                 }
             }

@@ -246,11 +246,13 @@ OrgTimestamp OrgTimestamp::repeated(QDate today) const
     if (r.mark == ".+") {
         next = addUnits(today, n, r.unit);
     } else if (r.mark == "++") {
-        // Whole intervals from the old date, so a month-end date stays one.
+        // One interval at a time, each from the date the last one gave, as
+        // org shifts it: from 31 January a month at a time gives 3 March,
+        // then 3 April.
         int steps = 0;
         do {
             ++steps;
-            next = addUnits(m_date, n * steps, r.unit);
+            next = addUnits(next, n, r.unit);
         } while (next <= today && steps < maxRepeatSteps);
     } else {
         next = addUnits(m_date, n, r.unit);
@@ -270,9 +272,17 @@ QDate OrgTimestamp::addUnits(QDate date, int n, Unit unit)
     case Unit::Week:
         return date.addDays(7 * qint64(n));
     case Unit::Month:
-        return date.addMonths(n);
-    case Unit::Year:
-        return date.addYears(n);
+    case Unit::Year: {
+        // Org's arithmetic: the month (year) moves and the day stays, and a
+        // day past the month's end runs on into the next month, as Emacs
+        // normalises a date (31 January plus a month is 3 March, or 2 March
+        // in a leap year; 29 February plus a year is 1 March).
+        const qint64 months = qint64(date.year()) * 12 + (date.month() - 1)
+            + qint64(n) * (unit == Unit::Year ? 12 : 1);
+        const qint64 year = months >= 0 ? months / 12 : (months - 11) / 12;
+        const QDate first(int(year), int(months - year * 12) + 1, 1);
+        return first.isValid() ? first.addDays(date.day() - 1) : QDate();
+    }
     }
     return date;
 }

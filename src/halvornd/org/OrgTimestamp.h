@@ -58,7 +58,9 @@ public:
     OrgTimestamp repeated(QDate today) const;
     static constexpr int maxRepeatSteps = 100000;
 
-    // The date moved by n repeater units (months clamp to the month's last day).
+    // The date moved by n repeater units as org moves it: a day past the end
+    // of the month reached runs on into the next month (31 January plus a
+    // month is 3 March).
     static QDate addUnits(QDate date, int n, Unit unit);
 
     bool operator==(const OrgTimestamp &other) const = default;

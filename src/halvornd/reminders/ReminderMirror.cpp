@@ -1,5 +1,7 @@
 #include "halvornd/reminders/ReminderMirror.h"
 
+#include "platform/RegularFile.h"
+
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
 #include "halvornd/reminders/MirrorNames.h"
@@ -208,7 +210,7 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
         if (keep.contains(info.fileName()))
             continue;
         QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        if (!RegularFile::open(file))
             continue;
         const OrgDocument doc(file.readAll());
         file.close();

@@ -23,6 +23,7 @@
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
+#include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
@@ -45,6 +46,14 @@
 namespace {
 
 const QString component = QStringLiteral("daemon");
+
+QStringList rootPaths(const ConfigStore &config)
+{
+    QStringList roots;
+    for (const ConfigWorkspaceRoot &root : config.activeRoots())
+        roots << root.path;
+    return roots;
+}
 
 QString expandHome(QString path)
 {
@@ -174,6 +183,10 @@ void assignMissingIds(EntryWriter &writer)
     if (assigned > 0)
         DaemonLog::info(QStringLiteral("ids"), QStringLiteral("wrote %1 missing ids").arg(assigned));
 }
+
+// Most requests that wait for the first scan at once (each on a thread of
+// its own); the next is answered "not_ready" straight away.
+constexpr int maxScanWaiters = 64;
 
 UnixSocketServer::Options requestFraming()
 {
@@ -427,13 +440,26 @@ int Daemon::run()
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
-    dispatcher.setReadyGate([&ready] { return ready.wait(std::chrono::seconds(60)); },
+    // A request waiting for the first scan lets another worker run, so that
+    // however long a large tree takes, requests that need no model are
+    // served; beyond a bound on such waits the answer is "not_ready" at once.
+    UnixSocketServer *serving = nullptr; // set before the first request comes
+    dispatcher.setReadyGate([&ready, &serving] {
+        if (ready.isOpen())
+            return true;
+        serving->handlerWaits();
+        const bool opened = ready.waitAmong(std::chrono::seconds(60), maxScanWaiters);
+        serving->handlerResumes();
+        return opened;
+    },
                             {QStringLiteral("gtd"), QStringLiteral("checklist")});
     EntryWriter idWriter(store);
     DaemonModules modules(store, config, dispatcher, m_options);
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
     config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, up](const ConfigChange &change) {
         followConfigChange(change, store, config, idWriter, modules.mirror.get(), watcher.get(), up);
+        // Areas, contexts, delegates and the rest are data Tarsel shows.
+        store.announceChange({config.path()});
     });
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
@@ -441,6 +467,7 @@ int Daemon::run()
     UnixSocketServer server(m_options.socketPath,
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             requestFraming());
+    serving = &server;
     if (const int status = startServing(server); status >= 0) {
         if (updater)
             updater->stop();
@@ -478,6 +505,8 @@ int Daemon::run()
         updater->start();
     // Temporary files of stopped writers are hidden from the scan; clearing
     // them away waits until requests are served.
+    // A save is kept beside a file only when found in none of the roots' files.
+    LateWriteGuard::alsoLookIn(rootPaths(config));
     if (const int removed = store.removeStaleTemporaries(); removed > 0)
         DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
     if (modules.mirror)

@@ -20,3 +20,22 @@ bool ReadyLatch::wait(std::chrono::milliseconds limit) const
     std::unique_lock lock(m_mutex);
     return m_opened.wait_for(lock, limit, [this] { return m_open; });
 }
+
+bool ReadyLatch::waitAmong(std::chrono::milliseconds limit, int maxWaiting) const
+{
+    std::unique_lock lock(m_mutex);
+    if (m_open)
+        return true;
+    if (m_waiting >= maxWaiting)
+        return false;
+    ++m_waiting;
+    const bool opened = m_opened.wait_for(lock, limit, [this] { return m_open; });
+    --m_waiting;
+    return opened;
+}
+
+int ReadyLatch::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}

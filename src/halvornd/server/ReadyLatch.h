@@ -13,9 +13,16 @@ public:
     bool isOpen() const;
     // True once the latch is open; false when `limit` passed first.
     bool wait(std::chrono::milliseconds limit) const;
+    // The same for at most `maxWaiting` callers at a time; one more is told
+    // false at once, so that requests arriving while a large tree is scanned
+    // never pile up without bound.
+    bool waitAmong(std::chrono::milliseconds limit, int maxWaiting) const;
+    // Callers of waitAmong waiting now.
+    int waiting() const;
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_opened;
     bool m_open = false;
+    mutable int m_waiting = 0;
 };

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Org's tag of archived trees.
+constexpr const char kArchiveTag[] = "ARCHIVE";
+
 QString frequencyOf(const std::optional<OrgTimestamp::Repeater> &rep)
 {
     if (!rep)
@@ -188,7 +191,6 @@ TaskEntry fileLoaderEntry(const OrgDocument &doc, int h, const QString &state, c
     e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
     e.isProject = state == QLatin1String("PROJECT");
     e.isDone = hd.done;
-    e.commented = !hd.comment.isNull();
     e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
     e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
     const QString recur = e.property(QStringLiteral("RECUR")).trimmed();
@@ -241,6 +243,11 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     std::vector<int> entryOf(static_cast<size_t>(count), -1);
     std::vector<QString> areaOf(static_cast<size_t>(count));
     std::vector<QStringList> inheritedTags(static_cast<size_t>(count));
+    // Headings in an archived tree (tagged ARCHIVE, or the file is) or in a
+    // COMMENT tree are no tasks, projects or counts, as org's agenda skips
+    // both; they stay in the file as they are.
+    std::vector<char> skippedTree(static_cast<size_t>(count), 0);
+    const bool archivedFile = snap->fileTags.contains(QLatin1String(kArchiveTag));
     snap->entries.reserve(count);
     const QByteArray &bytes = doc->bytes();
 
@@ -257,6 +264,10 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
             if (!inherited.contains(t))
                 inherited << t;
         inheritedTags[size_t(h)] = inherited;
+        skippedTree[size_t(h)] = archivedFile || (parent >= 0 && skippedTree[size_t(parent)])
+            || ownTags.contains(QLatin1String(kArchiveTag)) || !hd.comment.isNull();
+        if (skippedTree[size_t(h)])
+            continue;
 
         QString state = doc->keyword(h);
         if (state.isEmpty()) {

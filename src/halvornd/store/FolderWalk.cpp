@@ -1,11 +1,15 @@
 #include "halvornd/store/FolderWalk.h"
 
+#include "halvornd/server/DaemonLog.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -21,7 +25,38 @@ QByteArray resolvedPath(const QByteArray &path)
 
 bool liesUnder(const QByteArray &path, const QByteArray &root)
 {
+    if (root == "/")
+        return path.startsWith('/');
     return !root.isEmpty() && (path == root || (path.startsWith(root) && path.at(root.size()) == '/'));
+}
+
+// Whether a folder link leading to `target` would take the walk over far
+// more than a GTD tree: the whole file system, the home folder, or a folder
+// that holds the root itself (and so the root again, and everything beside it).
+bool leadsTooFar(const QByteArray &target, const QByteArray &realRoot)
+{
+    if (target.isEmpty() || target == "/")
+        return true;
+    static const QByteArray home = resolvedPath(QFile::encodeName(QDir::homePath()));
+    if (!home.isEmpty() && target == home)
+        return true;
+    return target != realRoot && liesUnder(realRoot, target);
+}
+
+// Names each such link in the log once in the daemon's life, not at every scan.
+void reportSkippedLink(const QString &path, const QByteArray &target)
+{
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (reported.contains(path))
+            return;
+        reported.insert(path);
+    }
+    DaemonLog::warn(QStringLiteral("store"),
+                    QStringLiteral("not following %1: it leads to %2, which holds far more than the GTD folder")
+                        .arg(path, QFile::decodeName(target)));
 }
 
 struct FolderWalker
@@ -65,10 +100,16 @@ struct FolderWalker
             const bool isLink = S_ISLNK(lst.st_mode);
             if (S_ISDIR(cst.st_mode)) {
                 child.outsideRoot = outside(item.outsideRoot, encoded, isLink);
-                if (isLink)
+                if (isLink) {
+                    const QByteArray target = resolvedPath(encoded);
+                    if (leadsTooFar(target, realRoot)) {
+                        reportSkippedLink(child.path, target);
+                        continue;
+                    }
                     linked.emplace_back(child, cst);
-                else
+                } else {
                     folder(child, cst);
+                }
             } else if (S_ISREG(cst.st_mode) && file) {
                 child.outsideRoot = outside(item.outsideRoot, encoded, isLink);
                 child.size = qint64(cst.st_size);

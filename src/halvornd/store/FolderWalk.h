@@ -16,6 +16,9 @@
 //   loop of links ends and a folder linked twice is seen once.
 // - What a link leads to outside the root is reported with `outsideRoot`
 //   set: it may be read, never written through.
+// - A folder link that leads to "/", to the home folder or to a folder
+//   holding the root is not followed (and named in the log once): it would
+//   bring in every file of the machine or of the user.
 // - Names come in byte order; a folder before what it holds.
 class FolderWalk
 {

@@ -366,6 +366,7 @@ void GtdStore::processDirtyLocked()
     const TakenReports taken = takeReports(&dirty);
     if (dirty.isEmpty())
         return;
+    announceChange(takeUnindexedChangesLocked(dirty));
     // A folder event (created, moved) is handled by a sweep of everything,
     // and so is a change to a setup file, which re-reads the files using it.
     QSet<QString> setupFiles;
@@ -454,8 +455,11 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     std::lock_guard lock(m_mutex);
     QString rel;
     const int wi = workspaceOf(path, &rel);
-    if (wi < 0 || !isIndexedPath(rel))
+    if (wi < 0 || !isIndexedPath(rel)) {
+        if (wi >= 0 && unindexedChangedLocked(path, fingerprint))
+            announceChange({path});
         return;
+    }
     FileLoader::Source src;
     src.path = path;
     src.relPath = rel;
@@ -468,6 +472,44 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     rebuildModelLocked({path});
     if (onChanged)
         onChanged({path}, false);
+}
+
+QStringList GtdStore::takeUnindexedChangesLocked(const QSet<QString> &paths)
+{
+    QStringList changed;
+    for (const QString &path : paths) {
+        QString rel;
+        if (workspaceOf(path, &rel) >= 0 && !isIndexedPath(rel) && unindexedChangedLocked(path))
+            changed << path;
+    }
+    return changed;
+}
+
+bool GtdStore::unindexedChangedLocked(const QString &path, const std::optional<OrgFileFingerprint> &written)
+{
+    if (!path.endsWith(QLatin1String(".org")))
+        return false;
+    const OrgFileFingerprint now = written ? *written : OrgFileWriter::stat(path);
+    const auto seen = m_unindexed.constFind(path);
+    if (seen != m_unindexed.constEnd() && seen->sameStat(now))
+        return false;
+    if (now.exists)
+        m_unindexed.insert(path, now);
+    else
+        m_unindexed.remove(path);
+    return true;
+}
+
+void GtdStore::announceChange(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_modelMutex);
+        ++m_generation;
+    }
+    if (onChanged)
+        onChanged(paths, false);
 }
 
 void GtdStore::reloadFile(const QString &path)

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // The parsed org files of the active roots and the model built from them.
@@ -42,9 +43,10 @@ public:
 
     // The current model, without any freshness work.
     std::shared_ptr<const GtdModel> model() const;
-    // The current model and how many models were swapped in before it since
-    // the count was last restarted: a client that saw the same number (and
-    // the same startedAtMs()) has seen the same data.
+    // The current model and how many changes were seen since the count was
+    // last restarted (a model swapped in, or a file served but not indexed
+    // changed: References.org, the archives, the checklists): a client that
+    // saw the same number (and the same startedAtMs()) has seen the same data.
     std::pair<std::shared_ptr<const GtdModel>, quint64> modelWithGeneration() const;
     // Starts the count of models again at 0; called once the first scan is
     // what requests are answered from, so 0 means "as first scanned".
@@ -82,7 +84,15 @@ public:
     // told but not reported yet, so a request sees an edit saved before it.
     std::function<void()> collectReports;
 
-    // Called with the paths whose rows changed (full = every file).
+    // Counts a change of data served but not indexed (those files, the
+    // configuration) as a data change and reports it through onChanged, so
+    // that gtd.json is written again and Tarsel hears of it.
+    void announceChange(const QStringList &paths);
+
+    // Called with the paths whose rows changed (full = every file), and with
+    // the org files under a root that are served but not indexed when they
+    // changed (they have no rows; gtd.json is rewritten all the same, so
+    // that Tarsel hears of the change).
     std::function<void(const QStringList &paths, bool full)> onChanged;
 
     // Serialises refreshes and writes.
@@ -116,6 +126,11 @@ private:
     // Records a load's failure or warnings (logged when they are new) and
     // returns its snapshot (null when missing or unreadable).
     std::shared_ptr<const FileSnapshot> noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old);
+    // Of the reported paths, the org files under a root that the store does
+    // not index whose stamp moved since they were last seen (`written`: the
+    // stamp of our own write, instead of a stat).
+    QStringList takeUnindexedChangesLocked(const QSet<QString> &paths);
+    bool unindexedChangedLocked(const QString &path, const std::optional<OrgFileFingerprint> &written = std::nullopt);
 
     GtdSettings m_settings;
     mutable std::recursive_mutex m_mutex;
@@ -125,12 +140,13 @@ private:
     int m_dirtyTaken = 0; // refreshes that took reported paths and have not swapped in their model yet
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
+    QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;
-    quint64 m_generation = 0; // models swapped in since the count was restarted; under m_modelMutex
+    quint64 m_generation = 0; // changes seen since the count was restarted; under m_modelMutex
     const qint64 m_startedAtMs;
     QElapsedTimer m_sinceSweep;
 };

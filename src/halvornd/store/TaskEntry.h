@@ -41,7 +41,6 @@ struct TaskEntry
     QString projectProperty;   // :PROJECT: (alternative membership)
     bool isProject = false;
     bool isDone = false;       // done-type keyword
-    bool commented = false;    // a `COMMENT` heading
     bool isFocus = false;
     bool evergreen = false;
     bool recurring = false;

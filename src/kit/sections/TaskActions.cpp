@@ -1,5 +1,7 @@
 #include "kit/sections/TaskActions.h"
 
+#include "platform/RegularFile.h"
+
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "kit/DesktopHandlers.h"
@@ -43,7 +45,7 @@ namespace {
 QString mirrorTitle(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return {};
     static const QByteArray key("#+title:");
     for (int i = 0; i < 50 && !file.atEnd(); ++i) {

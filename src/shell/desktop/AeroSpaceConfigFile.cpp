@@ -2,6 +2,7 @@
 
 #include "shell/desktop/AeroSpaceManager.h"
 #include "base/Logger.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -80,8 +81,9 @@ QString AeroSpaceConfigFile::addConfigBlock()
     QByteArray existing;
     if (QFile::exists(file)) {
         QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return failed(in.errorString());
+        QString why;
+        if (!RegularFile::open(in, &why))
+            return failed(why);
         existing = in.readAll();
         if (in.error() != QFileDevice::NoError)
             return failed(in.errorString());

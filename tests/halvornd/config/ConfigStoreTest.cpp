@@ -55,6 +55,36 @@ TEST(ConfigStore, MissingFileIsCreatedWithDefaultsMode0600)
     EXPECT_EQ(store.writeRoot(), roots[0].path);
 }
 
+// A config.yaml kept in a dotfiles repository and linked into place stays a
+// link: a settings change is written into the file it leads to.
+TEST(ConfigStore, ALinkedFileIsWrittenThroughTheLink)
+{
+    ConfigHome home;
+    const QString real = home.path() + QStringLiteral("/dotfiles/halvorn/config.yaml");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home.configPath()).absolutePath()));
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ConfigYamlWriter::write(ConfigSchema::defaults()));
+    }
+    ASSERT_TRUE(QFile::link(real, home.configPath()));
+    ConfigStore store(home.configPath());
+    ASSERT_EQ(store.load(), ConfigStore::LoadResult::Loaded);
+    const auto error = store.modify([](QJsonObject &config) {
+        QJsonObject identity = config["identity"].toObject();
+        identity["name"] = "Ann";
+        config["identity"] = identity;
+        return std::optional<ConfigError>();
+    });
+    ASSERT_FALSE(error.has_value());
+    EXPECT_TRUE(QFileInfo(home.configPath()).isSymLink());
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("    name: \"Ann\"\n"));
+    EXPECT_EQ(QDir(QFileInfo(real).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList({"config.yaml"}));
+}
+
 TEST(ConfigStore, EffectiveRootFollowsProfileWorkspacesAndOverride)
 {
     ConfigHome home;

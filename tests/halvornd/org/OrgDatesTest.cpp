@@ -84,7 +84,7 @@ TEST(OrgTimestamp, ParseAndFormatTable)
     EXPECT_EQ(rep->mark, QByteArray(".+"));
     EXPECT_EQ(rep->value, 2);
     EXPECT_EQ(rep->unit, OrgTimestamp::Unit::Week);
-    EXPECT_EQ(OrgTimestamp::addUnits(QDate(2026, 1, 31), 1, OrgTimestamp::Unit::Month), QDate(2026, 2, 28));
+    EXPECT_EQ(OrgTimestamp::addUnits(QDate(2026, 1, 31), 1, OrgTimestamp::Unit::Month), QDate(2026, 3, 3));
 }
 
 TEST(OrgTimestamp, RepeatersMoveLikeOrg)
@@ -98,17 +98,52 @@ TEST(OrgTimestamp, RepeatersMoveLikeOrg)
         {"<2026-03-05 Thu +1w>", "<2026-03-12 Thu +1w>"},
         {"<2026-03-05 Thu 08:00 ++1w>", "<2026-03-26 Thu 08:00 ++1w>"},
         {"<2026-03-05 Thu .+2d>", "<2026-03-22 Sun .+2d>"},
-        {"<2026-01-31 Sat +1m -3d>", "<2026-02-28 Sat +1m -3d>"},
+        {"<2026-01-31 Sat +1m -3d>", "<2026-03-03 Tue +1m -3d>"},
         {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
         {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
         // Always onwards: an interval of 0, an hourly repeater, a date long past.
         {"<2026-03-05 Thu +0d>", "<2026-03-06 Fri +0d>"},
         {"<2026-03-05 Thu 08:00 +1h>", "<2026-03-06 Fri 08:00 +1h>"},
-        {"<1900-01-31 Wed ++1m>", "<2026-03-31 Tue ++1m>"},
+        {"<1900-01-31 Wed ++1m>", "<2026-04-03 Fri ++1m>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(today).format(), QByteArray(c.next));
+    }
+}
+
+// Months and years as Emacs org 9.5 shifts them on completion (each case
+// checked there): the month moves, the day stays and a day past the end of
+// the month runs on into the next one; `++` moves one interval at a time
+// from the date the last one gave; `.+` moves from today.
+TEST(OrgTimestamp, MonthRepeatersOverflowAsOrgWritesThem)
+{
+    const struct
+    {
+        const char *in;
+        const char *today;
+        const char *next;
+    } cases[] = {
+        {"<2027-01-31 Sun +1m>", "2027-01-15", "<2027-03-03 Wed +1m>"},
+        {"<2028-01-31 Mon +1m>", "2028-01-01", "<2028-03-02 Thu +1m>"},
+        {"<2027-03-31 Wed +1m>", "2027-01-01", "<2027-05-01 Sat +1m>"},
+        {"<2027-01-31 Sun +2m>", "2027-01-01", "<2027-03-31 Wed +2m>"},
+        {"<2027-01-29 Fri +1m>", "2027-01-01", "<2027-03-01 Mon +1m>"},
+        {"<2027-05-31 Mon 10:00 +1m>", "2027-01-01", "<2027-07-01 Thu 10:00 +1m>"},
+        {"<2027-01-31 Sun +1m -3d>", "2027-01-01", "<2027-03-03 Wed +1m -3d>"},
+        {"<2028-02-29 Tue +1y>", "2028-01-01", "<2029-03-01 Thu +1y>"},
+        {"<2027-01-31 Sun ++1m>", "2027-01-15", "<2027-03-03 Wed ++1m>"},
+        {"<2026-10-31 Sat ++1m>", "2026-12-15", "<2027-01-01 Fri ++1m>"},
+        {"<2026-08-31 Mon ++1m>", "2026-12-15", "<2027-01-01 Fri ++1m>"},
+        {"<2026-11-30 Mon ++1m>", "2026-12-15", "<2026-12-30 Wed ++1m>"},
+        {"<2026-12-15 Tue ++1m>", "2026-12-15", "<2027-01-15 Fri ++1m>"},
+        {"<2027-01-31 Sun .+1m>", "2027-01-31", "<2027-03-03 Wed .+1m>"},
+        {"<2027-10-31 Sun .+1m>", "2027-10-31", "<2027-12-01 Wed .+1m>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(QDate::fromString(c.today, Qt::ISODate)).format(),
+                  QByteArray(c.next));
     }
 }
 

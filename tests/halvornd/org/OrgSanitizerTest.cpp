@@ -21,6 +21,7 @@ TEST(OrgSanitizer, Titles)
         // Read by org as a priority or as the COMMENT keyword: broken by a zero-width space.
         {"[#A] urgent", QString::fromUtf8("[\u200B#A] urgent")},
         {"[#B]", QString::fromUtf8("[\u200B#B]")},
+        {"[#C]oncise", QString::fromUtf8("[\u200B#C]oncise")},
         {"COMMENT on the draft", QString::fromUtf8("\u200BCOMMENT on the draft")},
         {"COMMENT", QString::fromUtf8("\u200BCOMMENT")},
         {"COMMENTS from Ann", QString("COMMENTS from Ann")},

@@ -1,0 +1,231 @@
+#include "bridge/ReminderSeries.h"
+
+#include "bridge/IcsDateTime.h"
+#include "bridge/IcsZoneResolver.h"
+#include "bridge/RecurrenceRule.h"
+#include "bridge/RecurrenceWalker.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QSet>
+
+// A namespace of its own: the bridge's sources are compiled together in batches.
+namespace reminder_series {
+namespace {
+using Wall = RecurrenceWalker::Wall;
+
+// How far ahead the next occurrence is looked for, and for how long.
+constexpr Wall horizonSeconds = Wall(1000) * 366 * 24 * 3600;
+constexpr int searchTimeoutMs = 2000;
+
+// A DTSTART or DUE as written: its wall-clock time and its form.
+struct WrittenTime
+{
+    const IcsProperty *property = nullptr;
+    bool isDate = false;
+    bool utc = false;
+    Wall wall = 0;
+};
+
+std::optional<WrittenTime> writtenTime(const IcsDocument &document, int todo, const QByteArray &name)
+{
+    const int line = document.firstProperty(todo, name);
+    if (line < 0)
+        return std::nullopt;
+    WrittenTime out;
+    out.property = &document.property(line);
+    QDate date;
+    QTime time;
+    if (!IcsDateTime::parseValue(out.property->value.trimmed(), &out.isDate, &date, &time, &out.utc))
+        return std::nullopt;
+    out.wall = RecurrenceWalker::wallOf(date, out.isDate ? QTime(0, 0) : time);
+    return out;
+}
+
+// The same value at another wall-clock time, in its own form.
+QByteArray valueAt(const WrittenTime &written, Wall wall)
+{
+    const QDate date = RecurrenceWalker::dateOf(wall);
+    if (written.isDate)
+        return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const QByteArray text = (date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T')
+                             + RecurrenceWalker::timeOf(wall).toString(QStringLiteral("HHmmss"))).toLatin1();
+    return written.utc ? text + 'Z' : text;
+}
+
+// A property's content line with its parameters and another value.
+QByteArray lineWithValue(const IcsProperty &property, const QByteArray &value)
+{
+    QByteArray line = property.name;
+    for (const IcsParameter &param : property.params) {
+        line += ';' + param.name + '=';
+        for (qsizetype i = 0; i < param.values.size(); ++i) {
+            const QByteArray &v = param.values.at(i);
+            const bool quote = v.contains(':') || v.contains(';') || v.contains(',');
+            line += (i ? "," : "") + (quote ? '"' + v + '"' : v);
+        }
+    }
+    return line + ':' + value;
+}
+
+// Whether a wall-clock occurrence lies past the rule's UNTIL: a UTC UNTIL is
+// an instant, compared with the occurrence's instant in the anchor's zone;
+// a date or a local UNTIL is compared as written. UNTIL itself occurs.
+std::function<bool(Wall)> untilOf(const RecurrenceRule &rule, const IcsDateTime &anchor)
+{
+    if (!rule.hasUntil)
+        return [](Wall) { return false; };
+    if (anchor.isDate || rule.untilIsDate) {
+        const QDate last = rule.untilDate;
+        return [last](Wall wall) { return RecurrenceWalker::dateOf(wall) > last; };
+    }
+    if (rule.untilIsUtc) {
+        const QDateTime until(rule.untilDate, rule.untilTime, Qt::UTC);
+        return [until, anchor](Wall wall) {
+            return anchor.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall)).instant() > until;
+        };
+    }
+    const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
+    return [until](Wall wall) { return wall > until; };
+}
+
+// The EXDATEs of a VTODO: days, and instants of date-time values.
+struct Exclusions
+{
+    QSet<QDate> days;
+    QSet<qint64> instants;
+};
+
+Exclusions exclusionsOf(const IcsDocument &document, int todo, const IcsDateTime &anchor, IcsZoneResolver &zones)
+{
+    Exclusions out;
+    for (int line : document.properties(todo, "EXDATE"))
+        for (const IcsDateTime &value : IcsDateTime::readList(document.property(line), zones)) {
+            if (!value.valid)
+                continue;
+            if (value.isDate || anchor.isDate)
+                out.days.insert(value.date);
+            else
+                out.instants.insert(value.instant().toSecsSinceEpoch());
+        }
+    return out;
+}
+
+// The next occurrence after the anchor and how many occurrences of the
+// rule the exclusions skipped before it; nothing when the series ends.
+struct NextOccurrence
+{
+    Wall wall = 0;
+    qint64 skipped = 0;
+};
+
+std::optional<NextOccurrence> nextAfter(const RecurrenceRule &rule, const WrittenTime &anchor,
+                                        const IcsDateTime &anchorValue, const Exclusions &excluded)
+{
+    RecurrenceWalker::Budget budget;
+    budget.stepsLeft = ReminderSeries::maxSteps;
+    budget.deadline = QDeadlineTimer(searchTimeoutMs);
+    std::optional<NextOccurrence> found;
+    qint64 skipped = 0;
+    RecurrenceWalker::walk(rule, anchor.wall, anchor.isDate, anchor.wall + 1, anchor.wall + horizonSeconds,
+                           untilOf(rule, anchorValue), [&](Wall wall) {
+                               const QDate date = RecurrenceWalker::dateOf(wall);
+                               const IcsDateTime value = anchorValue.at(date, RecurrenceWalker::timeOf(wall));
+                               if (excluded.days.contains(date)
+                                   || (!anchor.isDate && excluded.instants.contains(value.instant().toSecsSinceEpoch()))) {
+                                   ++skipped;
+                                   return true;
+                               }
+                               found = NextOccurrence{wall, skipped};
+                               return false;
+                           }, budget);
+    return found;
+}
+
+// Where the next occurrence lies, as a shift of the wall-clock times of
+// DTSTART and DUE, and the COUNT left from there.
+struct Step
+{
+    Wall shift = 0;
+    qint64 count = 0;
+};
+
+// The new file: the VTODO and the file's time zones, in the file's own
+// calendar lines and line ends, moved by the step and open again.
+QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, const QByteArray &now,
+                    const RecurrenceRule &rule, const Step &step)
+{
+    IcsDocument copy = IcsDocument::parse(document.toBytes());
+    for (int c = 0; c < copy.components().size(); ++c) {
+        const IcsDocument::Component &component = copy.component(c);
+        const bool calendarChild = component.parent >= 0 && copy.component(component.parent).name == "VCALENDAR";
+        if (calendarChild && c != todo && component.name != "VTIMEZONE")
+            copy.removeComponent(c);
+    }
+    copy.setProperty(todo, "UID", "UID:" + IcsProperty::escapeText(uid));
+    copy.setProperty(todo, "DTSTAMP", "DTSTAMP:" + now);
+    copy.setProperty(todo, "LAST-MODIFIED", "LAST-MODIFIED:" + now);
+    for (const QByteArray &name : {QByteArray("DTSTART"), QByteArray("DUE")})
+        if (const std::optional<WrittenTime> time = writtenTime(document, todo, name))
+            copy.setProperty(todo, name, lineWithValue(*time->property, valueAt(*time, time->wall + step.shift)));
+    if (step.count != rule.count) {
+        static const QRegularExpression countPart(QStringLiteral("(^|;)COUNT=[0-9]+"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const IcsProperty &ruleProperty = document.property(document.firstProperty(todo, "RRULE"));
+        QString value = QString::fromLatin1(ruleProperty.value);
+        value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(step.count));
+        copy.setProperty(todo, "RRULE", lineWithValue(ruleProperty, value.toLatin1()));
+    }
+    copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
+    copy.removeProperty(todo, "COMPLETED");
+    copy.removeProperty(todo, "PERCENT-COMPLETE");
+    return copy.toBytes();
+}
+}
+}
+
+namespace series = reminder_series;
+
+
+bool ReminderSeries::isRecurring(const IcsDocument &document, int todo)
+{
+    return document.firstProperty(todo, "RRULE") >= 0;
+}
+
+std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
+                                                             const QByteArray &now)
+{
+    const int ruleLine = document.firstProperty(todo, "RRULE");
+    if (ruleLine < 0)
+        return std::nullopt;
+    QString why;
+    const std::optional<RecurrenceRule> rule = RecurrenceRule::parse(document.property(ruleLine).value, &why);
+    if (!rule)
+        return std::nullopt;
+
+    series::Step step{0, rule->count};
+    std::optional<series::WrittenTime> anchor = series::writtenTime(document, todo, "DTSTART");
+    if (!anchor)
+        anchor = series::writtenTime(document, todo, "DUE");
+    // A series without a date has no occurrence to move to: like todoman,
+    // the next one is an open copy.
+    if (anchor) {
+        IcsZoneResolver zones(document);
+        const IcsDateTime anchorValue = IcsDateTime::read(*anchor->property, zones);
+        if (!anchorValue.valid)
+            return std::nullopt;
+        const auto next = series::nextAfter(*rule, *anchor, anchorValue,
+                                            series::exclusionsOf(document, todo, anchorValue, zones));
+        if (!next)
+            return std::nullopt;
+        step.shift = next->wall - anchor->wall;
+        if (step.count > 0)
+            step.count -= 1 + next->skipped;
+    }
+    return series::nextFile(document, todo, uid, now, *rule, step);
+}
+
+void ReminderSeries::endSeriesAt(IcsDocument &document, int todo)
+{
+    document.removeProperty(todo, "RRULE");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "bridge/IcsDocument.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A recurring reminder (a VTODO with an RRULE) completed one occurrence at a
+// time, as todoman does it: the completed occurrence stays in its file as a
+// single, completed reminder (its RRULE removed), and the series goes on in
+// a new reminder of its own (a new UID and file) whose DTSTART and DUE are
+// those of the next occurrence. The rule is followed from DTSTART, or from
+// DUE where there is no DTSTART, by the bridge's bounded recurrence walker;
+// EXDATEs are skipped; a COUNT counts down, so the series keeps the number
+// of occurrences it was written with.
+class ReminderSeries
+{
+public:
+    // Whether the VTODO has an RRULE.
+    static bool isRecurring(const IcsDocument &document, int todo);
+
+    // The text of the file for the series' next occurrence: the VTODO's own
+    // lines (alarms and unknown properties included) with the new UID, the
+    // next DTSTART and DUE, open again, with the file's calendar lines and
+    // its time zones. Nothing when the VTODO does not recur, its rule cannot
+    // be followed, or the series has no later occurrence (UNTIL or COUNT
+    // reached): then completing it ends the series.
+    static std::optional<QByteArray> nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
+                                                        const QByteArray &now);
+
+    // Makes the VTODO the single occurrence it was: its RRULE goes.
+    static void endSeriesAt(IcsDocument &document, int todo);
+
+    // Steps the walker may take to find the next occurrence.
+    static constexpr qint64 maxSteps = 200000;
+};

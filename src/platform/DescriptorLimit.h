@@ -1,0 +1,15 @@
+#pragma once
+
+// How many files a process may hold open. The desktop usually starts
+// programs with a soft limit of 1024 (some with 128) under a much higher hard
+// limit; a daemon that serves many clients and opens the user's files beside
+// them raises its own soft limit as far as it is allowed.
+class DescriptorLimit
+{
+public:
+    // Raises the soft limit to the hard limit; the soft limit in force
+    // afterwards (the old one when it cannot be raised).
+    static long raiseToHard();
+    // The soft limit in force now.
+    static long current();
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+class QFile;
+
+// Opens the user's files for reading only when they are regular files. A
+// path the user (or another program) turned into a FIFO, a device or a
+// socket would block the opening or reading thread for good; it is opened
+// without waiting (O_NONBLOCK) and refused after a look at what was opened.
+class RegularFile
+{
+public:
+    // A read-only descriptor of the regular file at `path` (links followed),
+    // close-on-exec; -1 with errno set when it cannot be opened, or EINVAL
+    // when the path names something other than a regular file. `st`, when
+    // given, receives the file's status.
+    static int openForReading(const QByteArray &path, struct stat *st = nullptr);
+
+    // `file` opened read-only on the regular file its name names (the
+    // descriptor is the QFile's to close); false when it is not one or cannot
+    // be opened, with the reason in file.errorString() terms via `error`.
+    static bool open(QFile &file, QString *error = nullptr);
+
+    struct Read
+    {
+        bool ok = false;
+        bool exists = true;   // false: nothing at the path (ENOENT)
+        QByteArray bytes;
+        struct stat status {};
+        QString error;        // why not, when !ok
+    };
+    // The whole of the regular file at `path`.
+    static Read read(const QString &path);
+};

@@ -1,0 +1,187 @@
+#include "support/TempHome.h"
+#include "support/ZonedProcess.h"
+#include "support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <gtest/gtest.h>
+
+// Times at the clock change, read by the real bridge run in two machine
+// zones (one that changes its clock on the American dates, one on the
+// European ones): local times the clock skips, times it shows twice,
+// lengths in calendar days over a change, series whose instances land in
+// the gap or step through the night, and EXDATE days. Every zoned time
+// names the same instant wherever the machine is, and the machine's zone
+// never changes which occurrences there are.
+namespace clock_change_test {
+
+namespace {
+const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
+const QString kCalendars = QStringLiteral(".local/share/halvorn/calendars/");
+const QString kReminders = QStringLiteral(".local/share/halvorn/reminders/");
+const QStringList kZones{"America/New_York", "Europe/Copenhagen"};
+
+// A zone of the file's own with New York's rules, under a name the system
+// database does not hold.
+const QByteArray kEastern =
+    "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:19701101T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+    "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:19700308T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+    "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+QByteArray calendar(const QByteArray &body)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+QJsonObject query(const QString &zone, const QByteArray &request)
+{
+    const QByteArray out = ZonedProcess::runIn(zone, kProgram, {"query", QString::fromUtf8(request)});
+    const QJsonObject reply = QJsonDocument::fromJson(out).object();
+    EXPECT_TRUE(reply.value("success").toBool()) << zone.toStdString() << ' ' << out.constData();
+    return reply.value("data").toObject();
+}
+
+// "start end" of each occurrence, by event id, from the end of 2026 to the
+// end of 2027.
+QMap<QString, QStringList> occurrences(const QString &zone)
+{
+    const QDate today = QDate::currentDate();
+    const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
+        + QByteArray::number(std::max<qint64>(0, QDate(2026, 12, 1).daysTo(today))) + R"(,"days_ahead":)"
+        + QByteArray::number(today.daysTo(QDate(2027, 12, 31))) + "}}";
+    const QJsonObject data = query(zone, request);
+    EXPECT_FALSE(data.contains("skipped_events")) << zone.toStdString();
+    QMap<QString, QStringList> byId;
+    for (const QJsonValue &value : data.value("events").toArray()) {
+        const QJsonObject event = value.toObject();
+        byId[event.value("id").toString()].append(event.value("start").toString() + ' '
+                                                  + event.value("end").toString());
+    }
+    return byId;
+}
+
+struct Case
+{
+    const char *uid;
+    const char *what;
+    QByteArray body; // the VEVENT's lines after its UID
+    QStringList expected;
+};
+
+// An event without an end: its occurrences start and end at these instants.
+QStringList points(const QStringList &instants)
+{
+    QStringList out;
+    for (const QString &instant : instants)
+        out.append(instant + ' ' + instant);
+    return out;
+}
+}
+
+TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
+{
+    QStringList exdateSeries;
+    for (int day = 6; day <= 15; ++day)
+        if (day != 9) // the instance of 8 January, 22:00 in New York
+            exdateSeries.append(QStringLiteral("2027-01-%1T03:00:00Z").arg(day, 2, 10, QLatin1Char('0')));
+    const Case cases[] = {
+        {"gap", "a time the clock skips is read with the offset before the gap",
+         "DTSTART;TZID=America/New_York:20270314T023000\r\n", points({"2027-03-14T07:30:00Z"})},
+        {"gap-berlin", "the same in a European zone",
+         "DTSTART;TZID=Europe/Berlin:20270328T023000\r\n", points({"2027-03-28T01:30:00Z"})},
+        {"gap-own-zone", "the same in a zone the file defines",
+         "DTSTART;TZID=Eastern:20270314T023000\r\n", points({"2027-03-14T07:30:00Z"})},
+        {"gap-series", "an instance in the gap moves forward by the skipped hour",
+         "DTSTART;TZID=America/New_York:20270313T023000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n",
+         points({"2027-03-13T07:30:00Z", "2027-03-14T07:30:00Z", "2027-03-15T06:30:00Z"})},
+        {"overlap", "a time the clock shows twice is its first occurrence",
+         "DTSTART;TZID=America/New_York:20271107T013000\r\n", points({"2027-11-07T05:30:00Z"})},
+        {"overlap-own-zone", "the same in a zone the file defines",
+         "DTSTART;TZID=Eastern:20271107T013000\r\n", points({"2027-11-07T05:30:00Z"})},
+        {"hourly-back", "an hourly series holds the hour the clock repeats",
+         "DTSTART;TZID=America/New_York:20271106T230000\r\nRRULE:FREQ=HOURLY;COUNT=5\r\n",
+         points({"2027-11-07T03:00:00Z", "2027-11-07T04:00:00Z", "2027-11-07T05:00:00Z", "2027-11-07T06:00:00Z",
+                 "2027-11-07T07:00:00Z"})},
+        {"hourly-forward", "an hourly series over the gap is every hour",
+         "DTSTART;TZID=Eastern:20270314T000000\r\nRRULE:FREQ=HOURLY;COUNT=4\r\n",
+         points({"2027-03-14T05:00:00Z", "2027-03-14T06:00:00Z", "2027-03-14T07:00:00Z", "2027-03-14T08:00:00Z"})},
+        {"day", "DURATION:P1D is one calendar day, 23 hours over the change",
+         "DTSTART;TZID=America/New_York:20270313T120000\r\nDURATION:P1D\r\n",
+         {"2027-03-13T17:00:00Z 2027-03-14T16:00:00Z"}},
+        {"hours", "DURATION:PT24H is 24 exact hours",
+         "DTSTART;TZID=America/New_York:20270313T120000\r\nDURATION:PT24H\r\n",
+         {"2027-03-13T17:00:00Z 2027-03-14T17:00:00Z"}},
+        {"day-series", "each instance of a series lasts its own calendar day",
+         "DTSTART;TZID=Europe/Berlin:20271030T120000\r\nDURATION:P1DT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+         {"2027-10-30T10:00:00Z 2027-10-31T12:00:00Z", "2027-10-31T11:00:00Z 2027-11-01T12:00:00Z"}},
+        {"period-day", "an RDATE period of a day is one calendar day",
+         "DTSTART;TZID=America/New_York:20270310T120000\r\nDURATION:PT1H\r\n"
+         "RDATE;TZID=America/New_York;VALUE=PERIOD:20270313T120000/P1D\r\n",
+         {"2027-03-10T17:00:00Z 2027-03-10T18:00:00Z", "2027-03-13T17:00:00Z 2027-03-14T16:00:00Z"}},
+        {"exdate-day", "an EXDATE day drops the instance on that day of the series' zone",
+         "DTSTART;TZID=America/New_York:20270105T220000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n"
+         "EXDATE;VALUE=DATE:20270108\r\n",
+         points(exdateSeries)},
+    };
+    QByteArray body = kEastern;
+    for (const Case &c : cases)
+        body += "BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) + "\r\nSUMMARY:" + c.what + "\r\n" + c.body + "END:VEVENT\r\n";
+    // A reminder due in the gap.
+    const QByteArray reminder = calendar("BEGIN:VTODO\r\nUID:due-in-gap\r\nSUMMARY:Pay\r\n"
+                                         "DUE;TZID=America/New_York:20270314T023000\r\nEND:VTODO\r\n");
+    for (const QString &zone : kZones) {
+        TempHome home;
+        home.writeFile(kCalendars + "clock/events.ics", calendar(body));
+        home.writeFile(kReminders + "inbox/pay.ics", reminder);
+        const QMap<QString, QStringList> found = occurrences(zone);
+        for (const Case &c : cases)
+            EXPECT_EQ(found.value(c.uid), c.expected) << zone.toStdString() << ": " << c.what;
+        const QJsonObject reminders =
+            query(zone, R"({"module":"reminders","cmd":"list","params":{"include_completed":true}})");
+        ASSERT_EQ(reminders.value("reminders").toArray().size(), 1) << zone.toStdString();
+        EXPECT_EQ(reminders.value("reminders").toArray().at(0).toObject().value("due_date").toString(),
+                  "2027-03-14T07:30:00Z")
+            << zone.toStdString();
+    }
+}
+
+// A local time given to a new reminder or event, where the machine's clock
+// skips it, is kept as a calendar file's time is read (with the offset before
+// the gap); elsewhere it is an ordinary time.
+TEST(ClockChangeTest, ANewReminderOrEventAtATimeTheClockSkipsKeepsIt)
+{
+    const struct
+    {
+        const char *zone;
+        const char *due;    // reminders/create's due_date
+        const char *start;  // calendar/create's start
+        const char *instant; // what both are read as
+    } cases[] = {
+        {"Europe/Copenhagen", "2027-03-28T02:30:00", "2027-03-28 02:30", "2027-03-28T01:30:00Z"},
+        {"America/New_York", "2027-03-28T02:30:00", "2027-03-28 02:30", "2027-03-28T06:30:00Z"},
+        {"America/New_York", "2027-03-14T02:30:00", "2027-03-14 02:30", "2027-03-14T07:30:00Z"},
+        {"Europe/Copenhagen", "2027-03-14T02:30:00", "2027-03-14 02:30", "2027-03-14T01:30:00Z"},
+    };
+    for (const auto &c : cases) {
+        TempHome home;
+        home.writeFile(kReminders + "inbox/displayname", "Inbox");
+        home.writeFile(kCalendars + "home/displayname", "Home");
+        const QJsonObject created = query(c.zone, R"({"module":"reminders","cmd":"create","params":{"title":"Pay","due_date":")"
+                                                      + QByteArray(c.due) + "\"}}");
+        EXPECT_TRUE(created.value("has_due_date").toBool()) << c.zone << ' ' << c.due;
+        EXPECT_EQ(created.value("due_date").toString(), c.instant) << c.zone << ' ' << c.due;
+        const QJsonObject listed = query(c.zone, R"({"module":"reminders","cmd":"list"})");
+        EXPECT_EQ(listed.value("reminders").toArray().at(0).toObject().value("due_date").toString(), c.instant)
+            << c.zone << ' ' << c.due;
+
+        const QJsonObject event = query(c.zone, R"({"module":"calendar","cmd":"create","params":{"title":"Call","start":")"
+                                                    + QByteArray(c.start) + "\"}}");
+        EXPECT_EQ(event.value("start").toString(), c.instant) << c.zone << ' ' << c.start;
+    }
+}
+
+} // namespace clock_change_test

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -181,8 +182,10 @@ int main(int argc, char **argv)
         timer.start();
         change();
         const double call = elapsedMs(timer.nsecsElapsed());
-        if (!QTest::qWaitFor([&] { return listed; }, 120000))
-            std::printf("%s: the list did not show\n", what);
+        if (!QTest::qWaitFor([&] { return listed; }, 120000)) {
+            std::fprintf(stderr, "%s: the list did not show within two minutes\n", what);
+            std::exit(1);
+        }
         QApplication::processEvents();
         std::printf("%s: %.1f ms on the GUI thread for the call, %.1f ms until the list shows\n", what, call,
                     elapsedMs(timer.nsecsElapsed()));

@@ -4,8 +4,9 @@
 #
 # Each GoogleTest suite becomes one ctest test, running that suite's cases in
 # one process (discovered when ctest runs, so building never starts a test
-# binary; see cmake/TarselSuiteDiscovery.cmake). A suite whose cases were all
-# skipped is reported as skipped. X11 tests take the "x11" resource lock
+# binary; see cmake/TarselSuiteDiscovery.cmake). A suite any of whose cases
+# was skipped (and none failed) is reported as skipped, and the test script
+# names the skipped cases with their reasons. X11 tests take the "x11" resource lock
 # and run on the Xvfb display that the test script starts; KEYRING tests need
 # the private session bus with an unlocked keyring that the script starts.
 # WM tests need a real window manager: they require the "wm" fixture, a

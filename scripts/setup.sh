@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds.
 # Sourced or run by run.sh and test.sh; BUILD_DIR chooses the build folder,
-# BUILD_TYPE the CMake build type (Release unless set).
+# BUILD_TYPE the CMake build type (Release unless set), CMAKE_OPTIONS adds
+# options to the configure step (test.sh: warnings are errors).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$root/build}
@@ -22,5 +23,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+# shellcheck disable=SC2086 # CMAKE_OPTIONS is a list of words
+cmake -S "$root" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,5 +1,7 @@
 #include "bridge/JsonWriter.h"
 
+#include "platform/JsonString.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -84,29 +86,5 @@ bool JsonWriter::writeValue(const QJsonValue &value, QByteArray &out, QString *e
 
 void JsonWriter::writeString(const QString &text, QByteArray &out)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    JsonString::append(out, text, JsonString::Slash::escaped);
 }

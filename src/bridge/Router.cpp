@@ -1,9 +1,12 @@
 #include "bridge/Router.h"
 
+#include "bridge/ParamReader.h"
+
 #include "bridge/BridgeConfig.h"
 #include "bridge/BridgeStatus.h"
 #include "bridge/BridgeVersion.h"
 #include "bridge/FolderAccess.h"
+#include "bridge/ParamReader.h"
 #include "bridge/PimCollection.h"
 #include "platform/SystemLog.h"
 
@@ -31,6 +34,17 @@ QByteArray Router::handle(const QByteArray &json) const
 }
 
 BridgeResponse Router::route(const BridgeRequest &request) const
+{
+    // A parameter of the wrong kind is refused with its name, whichever
+    // module read it.
+    try {
+        return dispatch(request);
+    } catch (const ParamReader::Refusal &refusal) {
+        return BridgeResponse::failure(request.module, QString::fromStdString(refusal.what()));
+    }
+}
+
+BridgeResponse Router::dispatch(const BridgeRequest &request) const
 {
     const QString &module = request.module;
     if (module == QLatin1String("reminders"))

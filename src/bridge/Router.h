@@ -33,6 +33,8 @@ public:
     static constexpr int maxTeamsRequests = 4;
 
 private:
+    // The module's answer; a refused parameter leaves it as a ParamReader::Refusal.
+    BridgeResponse dispatch(const BridgeRequest &request) const;
     BridgeResponse handleBridge(const QString &cmd) const;
     BridgeResponse requestPermissions() const;
 

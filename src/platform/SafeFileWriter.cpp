@@ -6,8 +6,8 @@
 #include "platform/LateWriteGuard.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveLease.h"
+#include "platform/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -440,7 +440,7 @@ bool SafeFileWriter::readFrom(int fd, QByteArray *bytes)
 
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return Sha256::digest(bytes);
 }
 
 void SafeFileWriter::setStepHookForTests(std::function<void(Step, const QByteArray &target)> hook)

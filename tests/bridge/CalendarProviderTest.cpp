@@ -1,4 +1,5 @@
 #include "bridge/CalendarProvider.h"
+#include "bridge/ParamReader.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
 
@@ -28,7 +29,12 @@ QString utcText(const QDate &date, const QTime &time, const char *zone)
 
 BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
 {
-    return CalendarProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    // A refused parameter is answered as the router answers it.
+    try {
+        return CalendarProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    } catch (const ParamReader::Refusal &refusal) {
+        return BridgeResponse::failure(QStringLiteral("calendar"), QString::fromStdString(refusal.what()));
+    }
 }
 
 QJsonObject data(const BridgeResponse &response)
@@ -168,7 +174,7 @@ TEST_F(CalendarProviderTest, CreateValidatesTitleAndStart)
     const struct { QJsonObject params; QString error; } cases[] = {
         {{}, "title parameter required"},
         {{{"title", ""}}, "title parameter required"},
-        {{{"title", 5}}, "title parameter required"},
+        {{{"title", 5}}, "Invalid parameter: title must be a text"},
         {{{"title", "x"}}, "start parameter required (ISO8601)"},
         {{{"title", "x"}, {"start", "2031-03-04T08:15:00"}}, "start parameter required (ISO8601)"},
         {{{"title", "x"}, {"start", "2031/03/04"}}, "start parameter required (ISO8601)"},
@@ -206,7 +212,7 @@ TEST_F(CalendarProviderTest, DeleteFindsTheFileByUidAndASecondDeleteFails)
     const BridgeResponse again = call("delete", {{"id", "abc@example"}});
     EXPECT_FALSE(again.success);
     EXPECT_EQ(again.error.value_or(""), "Event not found: abc@example");
-    EXPECT_EQ(call("get", {{"id", 7}}).error.value_or(""), "id parameter required");
+    EXPECT_EQ(call("get", {{"id", 7}}).error.value_or(""), "Invalid parameter: id must be a text");
 }
 
 TEST_F(CalendarProviderTest, CalendarsListColourDefaultAndTitle)
@@ -296,8 +302,10 @@ TEST_F(CalendarProviderTest, UnknownCommandAndIntegerParameters)
             .daysTo(QDateTime::fromString(range.value("end").toString(), Qt::ISODate));
     };
     EXPECT_EQ(span({}), 8);
-    EXPECT_EQ(span({{"days", "3"}}), 8);
-    EXPECT_EQ(span({{"days", 7.5}}), 8);
+    EXPECT_EQ(span({{"days", QJsonValue()}}), 8);
+    // A number of another kind is refused with the parameter's name.
+    EXPECT_EQ(call("upcoming", {{"days", "3"}}).error.value_or(""), "Invalid parameter: days must be a whole number");
+    EXPECT_EQ(call("upcoming", {{"days", 7.5}}).error.value_or(""), "Invalid parameter: days must be a whole number");
     EXPECT_EQ(span({{"days", 0}}), 1);
     EXPECT_FALSE(call("events", {{"days_ahead", qint64(9223372036854775807LL)}}).success);
 }

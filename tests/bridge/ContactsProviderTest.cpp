@@ -1,3 +1,4 @@
+#include "bridge/ParamReader.h"
 #include "bridge/AddressBook.h"
 #include "bridge/ContactsProvider.h"
 #include "bridge/NameMatcher.h"
@@ -19,7 +20,12 @@ const QString kRoot = QStringLiteral(".local/share/halvorn/contacts/");
 
 BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
 {
-    return ContactsProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    // A refused parameter is answered as the router answers it.
+    try {
+        return ContactsProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    } catch (const ParamReader::Refusal &refusal) {
+        return BridgeResponse::failure(QStringLiteral("contacts"), QString::fromStdString(refusal.what()));
+    }
 }
 
 QJsonObject data(const BridgeResponse &response)
@@ -161,8 +167,9 @@ TEST_F(ContactsProviderTest, SearchMatchesWordPrefixesAndHonoursLimit)
     EXPECT_EQ(names(data(call("search", {{"query", "annie"}}))), (QStringList{"Anna Smith"}));
     EXPECT_EQ(data(call("search", {{"query", "a"}, {"limit", 0}})).value("count").toInt(), 0);
     EXPECT_EQ(data(call("search", {{"query", "a"}, {"limit", 50}})).value("count").toInt(), 2);
-    for (const QJsonObject &params : {QJsonObject{}, QJsonObject{{"query", ""}}, QJsonObject{{"query", 4}}})
+    for (const QJsonObject &params : {QJsonObject{}, QJsonObject{{"query", ""}}})
         EXPECT_EQ(call("search", params).error.value_or(""), "query parameter required");
+    EXPECT_EQ(call("search", {{"query", 4}}).error.value_or(""), "Invalid parameter: query must be a text");
 }
 
 TEST_F(ContactsProviderTest, GetGivesTheFullRecord)

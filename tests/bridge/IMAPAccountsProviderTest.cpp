@@ -1,4 +1,5 @@
 #include "bridge/IMAPAccountsProvider.h"
+#include "bridge/ParamReader.h"
 #include "bridge/SecretStore.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
@@ -57,8 +58,13 @@ protected:
 
     BridgeResponse call(const QString &cmd, const QJsonObject &params = {}) const
     {
-        return IMAPAccountsProvider(home.filePath(".config/halvorn/imap-accounts.json"))
-            .handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+        // A refused parameter is answered as the router answers it.
+        try {
+            return IMAPAccountsProvider(home.filePath(".config/halvorn/imap-accounts.json"))
+                .handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+        } catch (const ParamReader::Refusal &refusal) {
+            return BridgeResponse::failure(QStringLiteral("imap_accounts"), QString::fromStdString(refusal.what()));
+        }
     }
 
     // The listed accounts that belong to this test, in reply order.
@@ -175,7 +181,8 @@ TEST_F(IMAPAccountsProviderTest, PasswordLookupOrder)
     const struct { QJsonObject params; QString expected; } cases[] = {
         {{{"server", server("plain")}, {"username", user("me")}, {"keychain_server", kc}}, "from-keychain-server"},
         {{{"server", server("plain")}, {"username", user("me")}, {"keychain_server", "none.example"}}, "from-server"},
-        {{{"server", server("plain")}, {"username", user("me")}, {"keychain_server", 7}}, "from-server"},
+        {{{"server", server("plain")}, {"username", user("me")}, {"keychain_server", 7}},
+         "error: Invalid parameter: keychain_server must be a text"},
         {{{"server", server("plain")}, {"username", user("other")}}, "from-imaps"},
         {{{"server", server("gone")}, {"username", user("me")}, {"keychain_server", "none.example"}},
          "error: Password not found for " + user("me") + "@none.example"},
@@ -187,7 +194,7 @@ TEST_F(IMAPAccountsProviderTest, PasswordLookupOrder)
          "error: Password not found for " + user("bridge") + "@LOCALHOST"},
         {{{"server", "::1"}, {"username", user("bridge")}}, "error: Password not found for " + user("bridge") + "@::1"},
         {{{"server", server("plain")}}, "error: server and username required"},
-        {{{"server", 5}, {"username", user("me")}}, "error: server and username required"},
+        {{{"server", 5}, {"username", user("me")}}, "error: Invalid parameter: server must be a text"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(password(c.params), c.expected) << QJsonDocument(c.params).toJson().constData();

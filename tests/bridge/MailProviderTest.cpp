@@ -1,3 +1,4 @@
+#include "bridge/ParamReader.h"
 #include "bridge/MailDateText.h"
 #include "bridge/MailProvider.h"
 #include "bridge/MailboxUrl.h"
@@ -91,7 +92,12 @@ protected:
 
     BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
     {
-        return provider->handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+        // A refused parameter is answered as the router answers it.
+        try {
+            return provider->handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+        } catch (const ParamReader::Refusal &refusal) {
+            return BridgeResponse::failure(QStringLiteral("mail"), QString::fromStdString(refusal.what()));
+        }
     }
 
     TempHome home;
@@ -190,17 +196,19 @@ TEST_F(MailProviderTest, MessageListsDeduplicateAndFilter)
         {{{"limit", 2}}, {1}},
         {{{"limit", -1}}, {1, 2, 4, 3}},     // negative: no limit
         {{{"limit", 1e15}}, {1, 2, 4, 3}},
-        {{{"limit", "1"}}, {1, 2, 4, 3}},    // not an integer: the default
-        {{{"limit", 1.5}}, {1, 2, 4, 3}},
         {{{"mailbox", "O'Brien"}}, {2}},
         {{{"mailbox", "%"}}, {1, 2, 4, 3}},
         {{{"mailbox", "inbox"}}, {1}},        // LIKE ignores ASCII case
         {{{"mailbox", "x' OR 1=1 --"}}, {}},
         {{{"mailbox_id", 3}, {"mailbox", "INBOX"}}, {2}},
-        {{{"mailbox_id", "3"}, {"mailbox", "Sent"}}, {4}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ids(data(call("recent", c.params))), c.ids) << QJsonDocument(c.params).toJson().constData();
+    // A number of another kind is refused with the parameter's name.
+    EXPECT_EQ(call("recent", {{"limit", "1"}}).error, "Invalid parameter: limit must be a whole number");
+    EXPECT_EQ(call("recent", {{"limit", 1.5}}).error, "Invalid parameter: limit must be a whole number");
+    EXPECT_EQ(call("recent", {{"mailbox_id", "3"}, {"mailbox", "Sent"}}).error,
+              "Invalid parameter: mailbox_id must be a whole number");
 }
 
 TEST_F(MailProviderTest, SearchMatchesSubjectSenderAndNameWithClientTextBound)
@@ -222,8 +230,9 @@ TEST_F(MailProviderTest, SearchMatchesSubjectSenderAndNameWithClientTextBound)
         EXPECT_EQ(reply.value("query").toString(), QString::fromUtf8(c.query));
     }
     EXPECT_EQ(ids(data(call("search", {{"query", "e"}, {"limit", 1}}))), (QList<qint64>{1}));
-    for (const QJsonObject &params : {QJsonObject{}, QJsonObject{{"query", ""}}, QJsonObject{{"query", 5}}})
+    for (const QJsonObject &params : {QJsonObject{}, QJsonObject{{"query", ""}}})
         EXPECT_EQ(call("search", params).error, "query parameter required");
+    EXPECT_EQ(call("search", {{"query", 5}}).error, "Invalid parameter: query must be a text");
 }
 
 TEST_F(MailProviderTest, GetReturnsTheDetailOrAClearError)
@@ -244,7 +253,7 @@ TEST_F(MailProviderTest, GetReturnsTheDetailOrAClearError)
 
     // A message without a sender row and a NULL subject reads as empty text.
     EXPECT_EQ(data(call("get", {{"id", 3}})).value("sender_email").toString(), "");
-    EXPECT_EQ(call("get", {{"id", "42"}}).error, "id parameter required");
+    EXPECT_EQ(call("get", {{"id", "42"}}).error, "Invalid parameter: id must be a whole number");
     EXPECT_EQ(call("get").error, "id parameter required");
     EXPECT_EQ(call("get", {{"id", 42}}).error, "Message not found: 42");
     // The cached statement is reset and rebound on reuse.

@@ -1,3 +1,4 @@
+#include "bridge/ParamReader.h"
 #include "bridge/DateFormatters.h"
 #include "bridge/RemindersProvider.h"
 #include "support/TempHome.h"
@@ -17,7 +18,12 @@ const QString kRoot = QStringLiteral(".local/share/halvorn/reminders/");
 
 BridgeResponse call(const QString &cmd, const QJsonObject &params = {})
 {
-    return RemindersProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    // A refused parameter is answered as the router answers it.
+    try {
+        return RemindersProvider().handle(cmd, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
+    } catch (const ParamReader::Refusal &refusal) {
+        return BridgeResponse::failure(QStringLiteral("reminders"), QString::fromStdString(refusal.what()));
+    }
 }
 
 QJsonObject data(const BridgeResponse &response)
@@ -64,7 +70,8 @@ TEST_F(RemindersProviderTest, ListMatchesTitleIgnoringCaseAndHidesCompleted)
                                    {"is_completed", false}, {"priority", 5}, {"has_due_date", false},
                                    {"url", "https://example.org/t"}}));
     EXPECT_EQ(data(call("list", {{"include_completed", true}})).value("count").toInt(), 2);
-    EXPECT_EQ(data(call("list", {{"include_completed", 1}})).value("count").toInt(), 1);
+    EXPECT_EQ(call("list", {{"include_completed", 1}}).error.value_or(""),
+              "Invalid parameter: include_completed must be true or false");
     EXPECT_EQ(call("list", {{"list", "Nope"}}).error.value_or(""), "List not found: Nope");
 }
 
@@ -100,7 +107,7 @@ TEST_F(RemindersProviderTest, CreateUpdateCompleteDelete)
 TEST_F(RemindersProviderTest, ParameterErrorsAndAccess)
 {
     EXPECT_EQ(call("get").error.value_or(""), "id parameter required");
-    EXPECT_EQ(call("get", {{"id", 3}}).error.value_or(""), "id parameter required");
+    EXPECT_EQ(call("get", {{"id", 3}}).error.value_or(""), "Invalid parameter: id must be a text");
     EXPECT_EQ(call("create", {{"title", ""}}).error.value_or(""), "title parameter required");
     EXPECT_EQ(call("frobnicate").error.value_or(""), "Unknown command: frobnicate");
     TempHome empty;

@@ -133,6 +133,41 @@ TEST(RouterTest, UnknownModulesAndCommands)
     }
 }
 
+// A parameter of the wrong kind is refused with its name, in every module;
+// null counts as absent. (halvornd refuses the same way.)
+TEST(RouterTest, AParameterOfTheWrongKindIsRefusedByName)
+{
+    TempHome home;
+    const struct
+    {
+        const char *request;
+        const char *error;
+    } cases[] = {
+        {R"({"module":"calendar","cmd":"upcoming","params":{"days":"3"}})", "Invalid parameter: days must be a whole number"},
+        {R"({"module":"calendar","cmd":"upcoming","params":{"days":7.5}})", "Invalid parameter: days must be a whole number"},
+        {R"({"module":"calendar","cmd":"events","params":{"calendar":5}})", "Invalid parameter: calendar must be a text"},
+        {R"({"module":"reminders","cmd":"list","params":{"include_completed":1}})",
+         "Invalid parameter: include_completed must be true or false"},
+        {R"({"module":"calendar","cmd":"create","params":{"title":"x","start":"2024-03-01","end":"2024-03-01","invitees":["a",2]}})",
+         "Invalid parameter: invitees must be a list of texts"},
+        {R"({"module":"contacts","cmd":"search","params":{"query":"a","limit":"10"}})",
+         "Invalid parameter: limit must be a whole number"},
+        {R"({"module":"imap_accounts","cmd":"get_password","params":{"server":["x"],"username":"u"}})",
+         "Invalid parameter: server must be a text"},
+    };
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".local/share/halvorn/calendars/Home")));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".local/share/halvorn/reminders/Inbox")));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".local/share/halvorn/contacts")));
+    for (const auto &c : cases) {
+        const QJsonObject r = reply(c.request);
+        EXPECT_FALSE(r.value("success").toBool(true)) << c.request;
+        EXPECT_EQ(r.value("error").toString(), QString::fromUtf8(c.error)) << c.request;
+    }
+    // Null is no value: the default applies.
+    const QJsonObject upcoming = reply(R"({"module":"calendar","cmd":"upcoming","params":{"days":null}})");
+    EXPECT_TRUE(upcoming.value("success").toBool()) << QJsonDocument(upcoming).toJson().constData();
+}
+
 TEST(RouterTest, StatusReportsFolderAccessAndRequestPermissionsCreatesRoots)
 {
     TempHome home;

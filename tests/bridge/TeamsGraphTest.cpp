@@ -59,12 +59,17 @@ TEST_F(TeamsGraphTest, ChatsAreReadFromTheFirstPage)
     EXPECT_EQ(data, (QJsonObject{{"chats", expected}, {"count", 2}}));
 
     const struct { QJsonValue limit; const char *top; } limits[] = {
-        {10, "$top=10"}, {"10", "$top=50"}, {10.5, "$top=50"}, {true, "$top=50"}, {0, "$top=0"},
+        {10, "$top=10"}, {QJsonValue(), "$top=50"}, {0, "$top=0"},
     };
     for (const auto &limit : limits) {
         ok("chats", {{"limit", limit.limit}});
         EXPECT_TRUE(server.requestsTo(kGraph + "/me/chats").last().target.contains(limit.top)) << limit.top;
     }
+    // A limit of another kind is refused with its name, before any request.
+    const qsizetype asked = server.requestsTo(kGraph + "/me/chats").size();
+    for (const QJsonValue &wrong : {QJsonValue("10"), QJsonValue(10.5), QJsonValue(true)})
+        EXPECT_EQ(error("chats", QJsonObject{{"limit", wrong}}), "Invalid parameter: limit must be a whole number");
+    EXPECT_EQ(server.requestsTo(kGraph + "/me/chats").size(), asked);
 }
 
 TEST_F(TeamsGraphTest, MessagesAreReadAsTheBridgesRecords)
@@ -101,7 +106,7 @@ TEST_F(TeamsGraphTest, ChatIdsAreCheckedBeforeAnyRequest)
 {
     const qsizetype before = server.requests().size();
     EXPECT_EQ(error("messages"), "chat_id parameter required");
-    EXPECT_EQ(error("messages", QJsonObject{{"chat_id", 42}}), "chat_id parameter required");
+    EXPECT_EQ(error("messages", QJsonObject{{"chat_id", 42}}), "Invalid parameter: chat_id must be a text");
     for (const char *bad : {"", "19:a b@thread.v2", "../../users", "19:a?$top=999", "19:a/messages/1",
                             "19:a%2F..", "19:a#x", "19:a\r\nX-Injected: 1"})
         EXPECT_EQ(error("messages", QJsonObject{{"chat_id", bad}}), "Invalid chat_id") << bad;
@@ -161,7 +166,7 @@ TEST_F(TeamsGraphTest, SearchPostsTheQueryAndFlattensTheHits)
         QJsonObject{{"summary", ""}, {"chat_id", ""}, {"message_id", 5}, {"created_at", ""}, {"from", QJsonObject()}},
     }}}));
     EXPECT_EQ(error("search"), "query parameter required");
-    EXPECT_EQ(error("search", QJsonObject{{"query", 1}}), "query parameter required");
+    EXPECT_EQ(error("search", QJsonObject{{"query", 1}}), "Invalid parameter: query must be a text");
 
     server.on("POST", kGraph + "/search/query", {{R"({"error":{"code":"BadRequest"}})", 400}});
     EXPECT_EQ(ok("search", {{"query", ""}}), (QJsonObject{{"query", ""}, {"count", 0}, {"results", QJsonArray()}}));

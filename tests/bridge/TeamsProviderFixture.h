@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/ParamReader.h"
 #include "bridge/SecretStore.h"
 #include "bridge/teams/TeamsProvider.h"
 #include "bridge/teams/TeamsTokenStore.h"
@@ -118,7 +119,13 @@ protected:
 
     QString error(const QString &cmd, const std::optional<QJsonObject> &params = std::nullopt)
     {
-        const BridgeResponse reply = m_provider->handle(cmd, params);
+        // A refused parameter is answered as the router answers it.
+        BridgeResponse reply;
+        try {
+            reply = m_provider->handle(cmd, params);
+        } catch (const ParamReader::Refusal &refusal) {
+            reply = BridgeResponse::failure(QStringLiteral("teams"), QString::fromStdString(refusal.what()));
+        }
         EXPECT_FALSE(reply.success) << cmd.toStdString();
         EXPECT_EQ(reply.module, "teams");
         return reply.error.value_or(QString());

@@ -149,7 +149,7 @@ TEST_F(TeamsProviderTest, AuthRepliesWithTheIdentityPlatformsErrors)
         EXPECT_EQ(error("auth_poll", QJsonObject{{"device_code", "D"}}), c.error) << c.body.constData();
     }
     EXPECT_EQ(error("auth_poll"), "device_code parameter required");
-    EXPECT_EQ(error("auth_poll", QJsonObject{{"device_code", 42}}), "device_code parameter required");
+    EXPECT_EQ(error("auth_poll", QJsonObject{{"device_code", 42}}), "Invalid parameter: device_code must be a text");
     EXPECT_EQ(error("Status"), "Unknown command: Status");
 }
 

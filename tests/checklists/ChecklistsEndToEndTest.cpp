@@ -13,6 +13,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/DaemonUnderTest.h"
+#include "support/RequestBarrier.h"
 #include "support/TempHome.h"
 
 #include <QAbstractButton>
@@ -315,7 +316,7 @@ TEST_F(ChecklistsEndToEnd, SettingsTabListsArchivesDeletesAndOpensTheDetailSheet
     EXPECT_EQ(sheet->findChildren<QWidget *>("checklistDetailBranch").size(), 1);
     const int loads = view.viewModel().loadCount();
     sheet->findChild<QPushButton *>("checklistDetailDone")->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestBarrier::pass(daemon->socketPath()));
     EXPECT_EQ(view.viewModel().loadCount(), loads); // closing the sheet does not reload
 
     // Cancelling the confirmation deletes nothing; confirming deletes the file.
@@ -327,7 +328,7 @@ TEST_F(ChecklistsEndToEnd, SettingsTabListsArchivesDeletesAndOpensTheDetailSheet
                         button->click();
     });
     view.deleteTemplate(view.viewModel().templates().first());
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestBarrier::pass(daemon->socketPath()));
     EXPECT_TRUE(QFile::exists(gtd("Checklists/packing.org")));
     view.deleteTemplate(view.viewModel().templates().first(), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return acted.count() == 2; }, kWait));

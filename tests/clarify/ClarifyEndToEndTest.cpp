@@ -201,7 +201,7 @@ TEST_F(ClarifyEndToEnd, AnOutsideEditBetweenLoadAndSaveIsNeverWrittenOver)
 TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
 {
     // The desktop is told when the event is made; without a session bus
-    // the rest of the test still runs.
+    // the rest of the test still runs and the test reports itself skipped.
     NotificationRecorder notifications;
     const bool watchingNotifications = notifications.start();
     UniversalTaskEditSheet sheet("t1");
@@ -245,10 +245,10 @@ TEST_F(ClarifyEndToEnd, AnEventFromTheEditorLandsInTheChosenCalendar)
     EXPECT_NE(QString::fromUtf8(icalcomponent_get_description(event)).indexOf("Task: t1"), -1);
     icalcomponent_free(root);
 
-    if (watchingNotifications) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return notifications.has("Calendar Event Created", "Call Anna added to calendar"); }, 30000));
-    }
+    if (!watchingNotifications)
+        GTEST_SKIP() << "no session bus for the notification server: the desktop notification was not checked";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return notifications.has("Calendar Event Created", "Call Anna added to calendar"); }, 30000));
 }
 
 // A save whose event does not go through tells the desktop nothing: the sheet

@@ -346,12 +346,16 @@ TEST_F(InboxSourcesStoreTest, ListSwitchGoesBackWhenHalvorndDoesNotTakeIt)
     InboxSourcesStore store;
     store.toggleSource(errands);
     store.waitForSaves();
-    for (const InboxSource &s : store.sources())
-        if (s.id == errands.id)
+    for (const InboxSource &s : store.sources()) {
+        if (s.id == errands.id) {
             EXPECT_FALSE(s.enabled);
-    for (const InboxSource &s : storedSources())
-        if (s.id == errands.id)
+        }
+    }
+    for (const InboxSource &s : storedSources()) {
+        if (s.id == errands.id) {
             EXPECT_FALSE(s.enabled);
+        }
+    }
 }
 
 // With no daemons at all, a first start lists the GTD inbox, discovers in

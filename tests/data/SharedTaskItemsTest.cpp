@@ -60,8 +60,9 @@ TEST_F(SharedTaskItemsTest, ANewReplyKeepsEqualRowsAndRebuildsChangedOnes)
         SharedTaskItems::of(replyRows(sharedListA));
         const QList<TaskItem> changed = SharedTaskItems::of(replyRows(c.json));
         ASSERT_EQ(changed.size(), c.size);
-        if (c.size > 0)
+        if (c.size > 0) {
             EXPECT_EQ(changed[0].title, c.firstTitle);
+        }
         // The kept list is now the changed one.
         EXPECT_EQ(SharedTaskItems::of(replyRows(c.json)).constData(), changed.constData());
     }

@@ -205,16 +205,16 @@ TEST_F(GtdBadInputTest, ErrorsAreClearAndTheDaemonKeepsServing)
     // 10 MB: refused; a connection that sends nothing and one that closes at once.
     const QByteArray huge = "{\"module\":\"gtd\",\"cmd\":\"tasks\",\"params\":{\"x\":\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"}}\n";
     const QByteArray hugeReply = daemon->exchange(huge, std::chrono::seconds(20));
-    if (!hugeReply.isEmpty()) {
-        EXPECT_EQ(QJsonDocument::fromJson(hugeReply).object().value("code").toString(), "too_large");
-    }
+    EXPECT_EQ(QJsonDocument::fromJson(hugeReply).object().value("code").toString(), "too_large")
+        << hugeReply.left(200).toStdString();
     const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(daemon->socketPath());
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
     ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    EXPECT_TRUE(daemon->exchange("").isEmpty() || true);
+    // A connection that closes without a request gets no reply.
+    EXPECT_TRUE(daemon->exchange("").isEmpty());
     // The daemon still answers while that connection hangs.
     EXPECT_EQ(ok(QStringLiteral("metrics")).toObject().value("inbox").toInt(), 3);
     ::close(silent);

@@ -229,8 +229,9 @@ TEST_F(HomeLargeTree, RowsFollowTheFilteredListsAndAChangeDuringALoad)
             if (duringLoad)
                 model().reload();
             step.change(model());
-            if (duringLoad)
+            if (duringLoad) {
                 ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() > published; }));
+            }
             EXPECT_EQ(fromRows(rows()), fromFilteredLists(model())) << step.what << (duringLoad ? " during a load" : "");
             EXPECT_EQ(shown(rows()), shown(HomeRowsModel::build(model())))
                 << step.what << (duringLoad ? " during a load" : "");

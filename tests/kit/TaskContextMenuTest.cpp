@@ -241,7 +241,7 @@ TEST_F(TaskContextMenuTest, DeleteAsksFirstAndSendsAHardDeleteOnlyWhenConfirmed)
             EXPECT_EQ(requestLine(daemon.requests().at(0)),
                       requestLine(R"({"module":"gtd","cmd":"delete","params":{"task_id":"t1","hard":true}})"));
         } else {
-            QTest::qWait(200);
+            ASSERT_TRUE(daemon.barrier());
             EXPECT_TRUE(daemon.requests().isEmpty());
             EXPECT_EQ(refreshes, before);
         }
@@ -258,7 +258,7 @@ TEST_F(TaskContextMenuTest, AFailedWriteShowsAMessageAndStillRefreshes)
     QMessageBox *box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = visibleTopLevel<QMessageBox>("taskMenuWriteFailed")); }, 5000));
     EXPECT_EQ(box->windowTitle(), "Change Not Saved");
-    QTest::qWait(100);
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(announcements, announcedBefore); // a refused change is not announced
     delete menu;
 }
@@ -274,7 +274,7 @@ TEST_F(TaskContextMenuTest, CallbackEntriesCallTheRowAndSendNothing)
     QMenu *menu = TaskContextMenu::build(sampleTask(), c, &row);
     for (const char *entry : {"taskMenu.complete", "taskMenu.buildProject", "taskMenu.schedule", "taskMenu.edit"})
         findMenuAction(menu, QLatin1String(entry))->trigger();
-    QTest::qWait(100);
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(completes + builds + schedulers + edits, 4);
     EXPECT_TRUE(daemon.requests().isEmpty());
     delete menu;

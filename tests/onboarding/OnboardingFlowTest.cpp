@@ -16,6 +16,7 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "support/LogCapture.h"
+#include "support/OrdinaryUser.h"
 #include "base/SystemUtils.h"
 #include "support/FakePrograms.h"
 #include "support/TempHome.h"
@@ -238,53 +239,54 @@ TEST_F(OnboardingFlow, AFolderThatCannotBeOneKeepsTheStepWithItsReason)
     const QString locked = home.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-    // root may write anywhere: the unwritable rows then have nothing to show.
-    const bool mayWriteAnywhere = ::geteuid() == 0;
-    struct Case
-    {
-        QString typed;
-        QString reason; // a part of the reason shown
-        bool needsPermissions = false;
-    };
-    const Case cases[] = {
-        {"Documents/GTD", "full path"},
-        {"  ", "full path"},
-        {"~/notes.txt", home.filePath("notes.txt") + " is a file, not a folder"},
-        {"~/notes.txt/GTD", home.filePath("notes.txt/GTD") + " cannot be created: " + home.filePath("notes.txt")
-                                + " is a file"},
-        {home.filePath("notes.txt/a/b"), "cannot be created: " + home.filePath("notes.txt") + " is a file"},
-        {"~/locked/GTD", "cannot be created: you may not write to " + locked, true},
-        {"~/locked", "You may not write to " + locked, true},
-    };
-    OnboardingState state;
-    state.reset();
-    state.advance();
-    PermissionCoordinator coordinator;
-    OnboardingHostView host({}, state, coordinator);
-    host.show();
-    auto *page = qobject_cast<GTDSetupStepView *>(host.stepView());
-    ASSERT_TRUE(page);
-    page->demoSwitch()->setChecked(false);
-    for (const Case &c : cases) {
-        if (c.needsPermissions && mayWriteAnywhere)
-            continue;
-        page->directoryField()->setText(c.typed);
-        EXPECT_FALSE(page->folderError()->isVisible()) << "no reason before Continue";
-        next(host)->click();
-        EXPECT_EQ(host.shownStep(), Step::GtdSetup) << c.typed.toStdString();
-        EXPECT_EQ(state.currentStep(), Step::GtdSetup) << c.typed.toStdString();
-        EXPECT_TRUE(page->folderError()->isVisible()) << c.typed.toStdString();
-        EXPECT_TRUE(page->folderError()->text().contains(c.reason))
-            << c.typed.toStdString() << ": " << page->folderError()->text().toStdString();
-        EXPECT_EQ(stored("gtdDirectory"), c.typed) << "the choice stays stored for the user to correct";
-    }
-    // Typing again takes the reason away; a folder that can be made moves on.
-    QTest::keyClick(page->directoryField(), Qt::Key_Backspace);
-    EXPECT_FALSE(page->folderError()->isVisible());
-    page->directoryField()->setText("~/Documents/GTD");
-    next(host)->click();
-    EXPECT_EQ(host.shownStep(), Step::Permissions);
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Root may write anywhere: the steps run as an ordinary user, for whom
+    // the locked folder is closed.
+    OrdinaryUser::run(
+        [&] {
+            struct Case
+            {
+                QString typed;
+                QString reason; // a part of the reason shown
+            };
+            const Case cases[] = {
+                {"Documents/GTD", "full path"},
+                {"  ", "full path"},
+                {"~/notes.txt", home.filePath("notes.txt") + " is a file, not a folder"},
+                {"~/notes.txt/GTD", home.filePath("notes.txt/GTD") + " cannot be created: " + home.filePath("notes.txt")
+                                        + " is a file"},
+                {home.filePath("notes.txt/a/b"), "cannot be created: " + home.filePath("notes.txt") + " is a file"},
+                {"~/locked/GTD", "cannot be created: you may not write to " + locked},
+                {"~/locked", "You may not write to " + locked},
+            };
+            OnboardingState state;
+            state.reset();
+            state.advance();
+            PermissionCoordinator coordinator;
+            OnboardingHostView host({}, state, coordinator);
+            host.show();
+            auto *page = qobject_cast<GTDSetupStepView *>(host.stepView());
+            ASSERT_TRUE(page);
+            page->demoSwitch()->setChecked(false);
+            for (const Case &c : cases) {
+                page->directoryField()->setText(c.typed);
+                EXPECT_FALSE(page->folderError()->isVisible()) << "no reason before Continue";
+                next(host)->click();
+                EXPECT_EQ(host.shownStep(), Step::GtdSetup) << c.typed.toStdString();
+                EXPECT_EQ(state.currentStep(), Step::GtdSetup) << c.typed.toStdString();
+                EXPECT_TRUE(page->folderError()->isVisible()) << c.typed.toStdString();
+                EXPECT_TRUE(page->folderError()->text().contains(c.reason))
+                    << c.typed.toStdString() << ": " << page->folderError()->text().toStdString();
+                EXPECT_EQ(stored("gtdDirectory"), c.typed) << "the choice stays stored for the user to correct";
+            }
+            // Typing again takes the reason away; a folder that can be made moves on.
+            QTest::keyClick(page->directoryField(), Qt::Key_Backspace);
+            EXPECT_FALSE(page->folderError()->isVisible());
+            page->directoryField()->setText("~/Documents/GTD");
+            next(host)->click();
+            EXPECT_EQ(host.shownStep(), Step::Permissions);
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        },
+        {home.path()});
 }
 
 TEST_F(OnboardingFlow, TheDemoFolderIsCheckedToo)

@@ -8,6 +8,7 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "support/LogCapture.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -95,18 +96,20 @@ TEST_F(SystemPermissions, FolderStatesFollowTheRootOnDisk)
     }
 }
 
+// Root may write into any folder: the refusal is checked as an ordinary user.
 TEST_F(SystemPermissions, AReadOnlyFolderIsDenied)
 {
-    CalendarPermission calendar;
-    ASSERT_TRUE(QDir().mkpath(calendar.root()));
-    ASSERT_TRUE(QFile::setPermissions(calendar.root(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (::access(QFile::encodeName(calendar.root()).constData(), W_OK) == 0) {
-        QFile::setPermissions(calendar.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "this user (root) may write into a read-only folder";
-    }
-    EXPECT_EQ(calendar.checkState(), PermissionState::Denied);
-    QFile::setPermissions(calendar.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(calendar.checkState(), PermissionState::Authorized);
+    OrdinaryUser::run(
+        [] {
+            CalendarPermission calendar;
+            ASSERT_TRUE(QDir().mkpath(calendar.root()));
+            ASSERT_TRUE(QFile::setPermissions(calendar.root(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            EXPECT_EQ(calendar.checkState(), PermissionState::Denied);
+            QFile::setPermissions(calendar.root(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            EXPECT_EQ(calendar.checkState(), PermissionState::Authorized);
+        },
+        {home.path()});
 }
 
 TEST_F(SystemPermissions, TheRootNamedInTheBridgeSettingsCounts)

@@ -1,4 +1,5 @@
 #include "platform/FolderPlacement.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,19 +50,19 @@ TEST(FolderPlacement, NamesWhatStandsAtThePathOrItsNearestParent)
 }
 
 // A missing folder under a folder we may not write to cannot be created
-// (root may write anywhere, so the case needs an ordinary user).
+// (root may write anywhere, so the case runs as an ordinary user).
 TEST(FolderPlacement, AMissingFolderUnderAReadOnlyParentIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString locked = dir.path() + QStringLiteral("/locked");
-    ASSERT_TRUE(QDir().mkdir(locked));
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
-    const FolderPlacement placement = FolderPlacement::of(locked + QStringLiteral("/GTD/Inbox"));
-    EXPECT_EQ(placement.kind, Kind::parentNotWritable);
-    EXPECT_EQ(placement.parent, locked);
-    EXPECT_FALSE(FolderPlacement::mayWriteInto(locked));
-    ::chmod(QFile::encodeName(locked).constData(), 0700);
+    OrdinaryUser::run([] {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString locked = dir.path() + QStringLiteral("/locked");
+        ASSERT_TRUE(QDir().mkdir(locked));
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
+        const FolderPlacement placement = FolderPlacement::of(locked + QStringLiteral("/GTD/Inbox"));
+        EXPECT_EQ(placement.kind, Kind::parentNotWritable);
+        EXPECT_EQ(placement.parent, locked);
+        EXPECT_FALSE(FolderPlacement::mayWriteInto(locked));
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+    });
 }

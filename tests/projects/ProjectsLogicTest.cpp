@@ -209,8 +209,9 @@ TEST(ProjectSearchIndex, FindsWhatTheFilterFindsAndKeepsTheTitleOrder)
                 };
                 const QList<qsizetype> fresh = index.matching(all, filter);
                 EXPECT_EQ(idsAt(fresh), expected) << filter.searchText.toStdString();
-                if (length > 1)
+                if (length > 1) {
                     EXPECT_EQ(idsAt(index.matching(all, filter, &last)), expected) << filter.searchText.toStdString();
+                }
                 last = fresh;
             }
         }

@@ -131,7 +131,7 @@ TEST_F(ProjectsViewModelTest, UpdateThenMoveAreaAndFailuresStopThere)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(writes().size(), 1);
-    QTest::qWait(200);
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(daemon.requestObjects().size(), 1); // no reload after a failure
 }
 

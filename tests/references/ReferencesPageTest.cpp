@@ -9,6 +9,7 @@
 #include "references/ReferenceDropZone.h"
 #include "references/ReferenceListModel.h"
 #include "references/ReferencesView.h"
+#include "support/RequestBarrier.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -278,7 +279,7 @@ TEST_F(ReferencesPage, ContextMenuLinksFilesArchivesAndDeletes)
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWait));
     };
     deleteWith(false);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestBarrier::pass(fixture.daemon().socketPath()));
     EXPECT_FALSE(fixture.referenceById(QStringLiteral("ref-shed")).isEmpty());
     deleteWith(true);
     EXPECT_TRUE(fixture.referenceById(QStringLiteral("ref-shed")).isEmpty());

@@ -206,8 +206,8 @@ TEST(ListRows, TaskRowsOfferTheSharedMenuAndOnlyTheWaitingRowBuildsAProject)
     withoutBuild.removeAll("Build Project from Task");
     EXPECT_EQ(withoutBuild, generalEntries);
     // No complete toggle, scheduler or moves: the rows give no callbacks or lists for them.
-    for (const QString &absent : {"Mark Complete", "Mark Incomplete", "Schedule...", "Move to Project", "Move to Area"})
-        EXPECT_FALSE(generalEntries.contains(absent)) << absent.toStdString() << " in " << generalEntries.join('|').toStdString();
+    for (const char *absent : {"Mark Complete", "Mark Incomplete", "Schedule...", "Move to Project", "Move to Area"})
+        EXPECT_FALSE(generalEntries.contains(QLatin1String(absent))) << absent << " in " << generalEntries.join('|').toStdString();
     EXPECT_TRUE(generalEntries.contains("Change State"));
     EXPECT_TRUE(generalEntries.contains("Archive"));
     BuildProjectPresenter::setFactory({});

@@ -144,8 +144,9 @@ namespace {
 std::string squashed(TarselWindow *window, QWidget *view)
 {
     // The content lays itself out again as its parts settle: the minimum
-    // follows within a few rounds of the event loop.
-    QTest::qWaitFor([window] { return window->minimumSize().expandedTo(window->minimumSizeHint()) == window->minimumSize(); },
+    // follows within a few rounds of the event loop. A minimum that does not
+    // follow is measured as it stands, and the caller's check names it.
+    (void)QTest::qWaitFor([window] { return window->minimumSize().expandedTo(window->minimumSizeHint()) == window->minimumSize(); },
                     2000);
     const QSize needs = window->minimumSizeHint();
     const QSize least = window->minimumSize();

@@ -128,7 +128,12 @@ TEST_F(ProfileSwitch, ASecondSwitchSupersedesTheFirst)
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
     switcher->handleProfileChange({N::gtdProfileChanged, nullptr, {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 15000));
-    QTest::qWait(300);
+    // Each step of the first switch had its timer armed before the same
+    // step of the second, so a first switch that went on would be at least
+    // as far once the second finished, or have its probe still in the
+    // background: once that is idle and a marker came through, nothing more
+    // can come.
+    ASSERT_TRUE(halvornd.barrier());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(posted, (QStringList{N::gtdDataDidChange, N::gtdProfileSwitched}));
 }

@@ -142,8 +142,9 @@ TEST(PageHeaders, EveryPageStartsWithTheOneHeader)
             bool inHeader = false;
             for (QWidget *w = label; w && !inHeader; w = w->parentWidget())
                 inHeader = qobject_cast<PageHeader *>(w) != nullptr;
-            if (!inHeader && label->isVisible())
+            if (!inHeader && label->isVisible()) {
                 EXPECT_FALSE(titles.contains(label->text())) << label->objectName().toStdString();
+            }
         }
     }
 }

@@ -144,7 +144,8 @@ TEST_F(ScreenGallery, EveryWindow)
         ASSERT_NE(window, nullptr);
         if (auto *welcome = window->findChild<WelcomeView *>())
             welcome->skipSplash();
-        QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000))
+            << "the window still keeps itself on screen";
         for (QSize size : {c.spec.contentSize, kLarge}) {
             window->resize(size);
             letLoad(window);
@@ -157,7 +158,8 @@ TEST_F(ScreenGallery, EveryWindow)
     delegate->openSettings();
     TarselWindow *settings = delegate->settingsWindow();
     ASSERT_NE(settings, nullptr);
-    QTest::qWaitFor([settings] { return !keepsItselfOnScreen(settings); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([settings] { return !keepsItselfOnScreen(settings); }, 10000))
+        << "the settings window still keeps itself on screen";
     auto *view = settings->findChild<SettingsView *>();
     ASSERT_NE(view, nullptr);
     for (QSize size : {WindowSpec::settings().contentSize, kLarge}) {
@@ -325,8 +327,9 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
         ASSERT_TRUE(view->selectTab(tab));
         letLoad(view->tabWidget(tab));
         // The first area's detail loads after the list.
-        if (auto *detail = view->tabWidget(tab)->findChild<AreaDetailPane *>())
-            QTest::qWaitFor([detail] { return detail->showsDetail(); }, 4000);
+        if (auto *detail = view->tabWidget(tab)->findChild<AreaDetailPane *>()) {
+            EXPECT_TRUE(QTest::qWaitFor([detail] { return detail->showsDetail(); }, 10000)) << "the area's detail";
+        }
         take(settings, QStringLiteral("da-window-settings-") + SettingsTabs::id(tab).toLower());
     }
     settings->close();
@@ -335,7 +338,8 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     ASSERT_NE(universal, nullptr);
     auto *window = universal->findChild<UniversalWindow *>();
     ASSERT_NE(window, nullptr);
-    QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000))
+        << "the universal window still keeps itself on screen";
     universal->resize(WindowSpec::universal().contentSize);
     window->coordinator()->switchMode(WindowModeType::search);
     letLoad(universal);
@@ -373,7 +377,8 @@ TEST_F(ScreenGallery, UniversalSearchHits)
     ASSERT_NE(universal, nullptr);
     auto *window = universal->findChild<UniversalWindow *>();
     ASSERT_NE(window, nullptr);
-    QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000))
+        << "the universal window still keeps itself on screen";
     universal->resize(WindowSpec::universal().contentSize);
     window->coordinator()->switchMode(WindowModeType::search);
     for (const char *query : {"re", "launch"}) {

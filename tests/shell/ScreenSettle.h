@@ -34,7 +34,7 @@ inline bool settled(QWidget *root)
 // it stands then).
 inline void letLoad(QWidget *root)
 {
-    QTest::qWaitFor([root] { return settled(root); }, 4000);
+    (void)QTest::qWaitFor([root] { return settled(root); }, 4000);
     QCoreApplication::processEvents();
 }
 

@@ -224,8 +224,9 @@ TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
             // The settings' first area shows its detail after the list: the
             // window's least size follows the detail, so it is measured with it.
             for (AreaDetailPane *detail : window->findChildren<AreaDetailPane *>()) {
-                if (detail->isVisible())
+                if (detail->isVisible()) {
                     ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->showsDetail(); }, 10000));
+                }
             }
             QCoreApplication::processEvents();
             for (QSize size : {opened, window->minimumSize()}) {

@@ -1,5 +1,7 @@
 #include "support/FakeDaemon.h"
 
+#include "support/RequestBarrier.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -113,6 +115,14 @@ void FakeDaemon::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+}
+
+bool FakeDaemon::barrier()
+{
+    if (!RequestBarrier::pass(m_socketPath))
+        return false;
+    std::lock_guard lock(m_mutex);
+    return m_requests.removeAll(RequestBarrier::marker()) == 1;
 }
 
 bool FakeDaemon::waitForRequests(int count, std::chrono::milliseconds timeout) const

@@ -44,6 +44,10 @@ public:
     // The requests that parsed as JSON objects.
     QList<QJsonObject> requestObjects() const;
     void clearRequests();
+    // Waits until every request the application had started has arrived
+    // (RequestBarrier), so that requests() then holds all there will be;
+    // the barrier's own marker is not kept. False when that took too long.
+    bool barrier();
     // Processes events until `count` requests arrived or the time is up.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 

@@ -202,7 +202,7 @@ TEST_F(TasksControllerTest, DeleteWithACountAsksThenDeletesForGoodAndMovesTheCur
     act(K::delete_, 3);
     EXPECT_EQ(confirmations, 1);
     EXPECT_EQ(controller.selectedTaskId(), QStringLiteral("n2"));
-    QTest::qWait(50);
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_TRUE(writes().isEmpty());
 
     confirmAnswer = true;

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace TasksLargeListTest {
 
@@ -250,26 +251,29 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what.toStdString());
         // A stretch is counted in processor time, which a machine busy with
-        // other work inflates now and then: a step is tried up to three times
-        // and its last try is held to the bound. A step that really holds
-        // the window does so on every try.
-        double longest = 0;
-        double baseline = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) {
-                std::printf("%s: longest stretch of work %.1f ms against %.1f ms, once more\n", qPrintable(step.what),
-                            longest, baseline);
+        // other work inflates now and then: a step that can be undone is
+        // tried three times; the median try is held to the bound and every
+        // try to a hard ceiling, the whole work done once (a step that
+        // really holds the window does so on most tries, the first one on
+        // cold caches included).
+        const int tries = step.undo ? 3 : 1;
+        std::vector<double> ratios;
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            if (attempt > 0)
                 step.undo();
-            }
             const quint64 installed = onTheBoard();
             gaps.reset();
             step.run();
             ASSERT_TRUE(untilInstalled(installed));
-            longest = gaps.longestMs();
-            baseline = workingOutOnceMs();
-            if (longest < baseline / 2 || !step.undo)
-                break;
+            const double longest = gaps.longestMs();
+            const double baseline = workingOutOnceMs();
+            std::printf("%s, try %d: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
+                        qPrintable(step.what), attempt + 1, longest, baseline);
+            EXPECT_LT(longest, baseline) << "try " << attempt + 1;
+            ratios.push_back(longest / baseline);
         }
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_LT(ratios[ratios.size() / 2], 0.5) << "the median try's stretch against the work done once";
         // Each column holds the visible tasks of its state, in the list's order.
         ASSERT_EQ(board->cards().size(), step.shown);
         for (KanbanColumnView *column : board->columnViews()) {
@@ -286,9 +290,6 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
         EXPECT_EQ(walked.first().taskId, board->columnViews().first()->cards().first().taskId);
         EXPECT_EQ(walked.last().taskId, board->columnViews().last()->cards().last().taskId);
         EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
-        std::printf("%s: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
-                    qPrintable(step.what), longest, baseline);
-        EXPECT_LT(longest, baseline / 2);
     }
 
     gaps.reset();

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -180,16 +182,38 @@ TEST_F(Searches, OpenSelectedPostsTheTaskAndLogsItsTitle)
     EXPECT_EQ(selectedId(), QStringLiteral("d"));
 }
 
+// A search that runs, or publishes, after its view model is gone leaves the
+// object's memory alone: the view model lives in storage of the test's own,
+// whose bytes as the destructor left them are kept and compared after the
+// search ran and its results were let through to the main thread.
 TEST_F(Searches, ASearchOutlivingItsViewModelDoesNothing)
 {
-    auto gone = std::make_unique<SearchModeViewModel>();
-    gone->setTaskSource([this] { return tasks; });
-    gone->setBackgroundRunner([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
-    gone->setStore(&store);
-    gone->setQuery(QStringLiteral("pa"));
-    gone.reset();
-    runSearches();
-    SUCCEED();
+    struct Timing
+    {
+        const char *what;
+        bool ranBeforeTheEnd; // the search ran while the view model lived; only its results come later
+    };
+    for (const Timing timing : {Timing{"the search runs after the end", false},
+                                Timing{"the results arrive after the end", true}}) {
+        SCOPED_TRACE(timing.what);
+        alignas(SearchModeViewModel) std::byte storage[sizeof(SearchModeViewModel)];
+        auto *gone = new (storage) SearchModeViewModel;
+        gone->setTaskSource([this] { return tasks; });
+        gone->setBackgroundRunner([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+        gone->setStore(&store);
+        gone->setQuery(QStringLiteral("pa"));
+        ASSERT_EQ(jobs.size(), 1u);
+        if (timing.ranBeforeTheEnd) {
+            jobs.front()();
+            jobs.pop_front();
+            EXPECT_EQ(gone->startedSearches(), 1u);
+        }
+        gone->~SearchModeViewModel();
+        std::byte left[sizeof storage];
+        std::memcpy(left, storage, sizeof storage);
+        runSearches();
+        EXPECT_EQ(std::memcmp(left, storage, sizeof storage), 0) << "the search wrote into its destroyed view model";
+    }
 }
 
 TEST_F(Searches, SearchesReplacedBeforeTheyRunAreSkipped)

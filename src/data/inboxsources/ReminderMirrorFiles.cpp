@@ -1,6 +1,7 @@
 #include "data/inboxsources/ReminderMirrorFiles.h"
 
 #include "platform/RegularFile.h"
+#include "platform/ReminderMirrorName.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,7 @@
 
 QString ReminderMirrorFiles::fileName(const QString &listTitle)
 {
-    constexpr qsizetype maxNameBytes = 255;
-    QString name;
-    name.reserve(listTitle.size());
-    for (const QChar c : listTitle)
-        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QChar(QLatin1Char('-')) : c;
-    if (name.isEmpty())
-        name = QStringLiteral("_");
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    const QString suffix = QStringLiteral(".org");
-    while (name.toUtf8().size() + suffix.size() > maxNameBytes) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate())
-            name.chop(1);
-    }
-    return name + suffix;
+    return ReminderMirrorName::fileName(listTitle);
 }
 
 QString ReminderMirrorFiles::matchKey(const QString &fileName)

@@ -9,9 +9,8 @@
 class ReminderMirrorFiles
 {
 public:
-    // The file halvornd mirrors a list into: the title with "/" and control
-    // characters turned into "-", a leading "." into "_", an empty title "_",
-    // cut to 255 bytes with ".org".
+    // The file halvornd mirrors a list into (ReminderMirrorName, the rule
+    // halvornd writes by).
     static QString fileName(const QString &listTitle);
     // The form in which a file name and a list are compared: ".org" dropped,
     // lower case, spaces as "_", so "Work Tasks.org" and "Work_Tasks.org"

@@ -79,6 +79,8 @@ public:
 private:
     QList<QByteArray> projectRowsByFile() const;
     void writeEntry(QByteArray &out, GtdModel::Ref ref, bool asProject) const;
+    void writeNextActions(QByteArray &out, const QList<GtdModel::Ref> &nextActions) const;
+    static void writeTally(QByteArray &out, const ProjectTally &tally);
 
     const GtdModel &m_model;
     QDateTime m_now;

@@ -1,8 +1,8 @@
 #include "halvornd/org/OrgFileWriter.h"
 
-#include "halvornd/org/Sha256.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Sha256.h"
 
 #include <QFileInfo>
 

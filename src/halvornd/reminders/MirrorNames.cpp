@@ -1,14 +1,12 @@
 #include "halvornd/reminders/MirrorNames.h"
 
 #include "halvornd/org/OrgDocument.h"
+#include "platform/ReminderMirrorName.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
-
-// Longest file name most Linux file systems take, in bytes.
-constexpr qsizetype maxNameBytes = 255;
 
 // Readable ids stay readable; anything else becomes a short hash.
 QString idToken(const QString &id)
@@ -23,26 +21,7 @@ QString idToken(const QString &id)
 
 QString MirrorNames::fileName(const QString &listTitle)
 {
-    QString name;
-    name.reserve(listTitle.size());
-    for (const QChar c : listTitle) {
-        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
-            name += QLatin1Char('-');
-        else
-            name += c;
-    }
-    if (name.isEmpty())
-        name = QStringLiteral("_");
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    const QString suffix = QStringLiteral(".org");
-    // Cut whole characters (never half a surrogate pair) until the name fits.
-    while (name.toUtf8().size() + suffix.size() > maxNameBytes) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate())
-            name.chop(1);
-    }
-    return name + suffix;
+    return ReminderMirrorName::fileName(listTitle);
 }
 
 bool MirrorNames::isMirror(const OrgDocument &doc)

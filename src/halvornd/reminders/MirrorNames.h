@@ -9,9 +9,8 @@ class OrgDocument;
 class MirrorNames
 {
 public:
-    // The mirror file of a list, `<title>.org`, as one safe path component:
-    // `/` and control characters become `-`, a leading `.` becomes `_`, an
-    // empty title `_`, and the name is cut to fit the file system's limit.
+    // The mirror file of a list (ReminderMirrorName, the rule Tarsel finds
+    // the file by).
     static QString fileName(const QString &listTitle);
 
     // `#+HALVORN_MIRROR: reminders` before the first heading.

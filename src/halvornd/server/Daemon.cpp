@@ -10,7 +10,7 @@
 #include "halvornd/index/IndexUpdater.h"
 #include "halvornd/index/IndexWriter.h"
 #include "halvornd/mail/MailModule.h"
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 #include "halvornd/references/ReferenceChanges.h"
 #include "halvornd/references/ReferenceReads.h"
 #include "halvornd/reminders/ReminderMirror.h"

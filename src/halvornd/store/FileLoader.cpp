@@ -7,7 +7,7 @@
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 #include "halvornd/store/DateText.h"
 
 #include <QHash>
@@ -145,6 +145,67 @@ void FileLoader::applyStoredStamps(FileSnapshot &snapshot, const Stamps &stored,
     }
 }
 
+namespace {
+
+// What a heading brings from around it: its own and inherited tags, its
+// area (own or inherited) and the id it gets when it has no :ID:.
+struct FileLoaderHeadingContext
+{
+    QStringList ownTags;
+    QStringList inheritedTags;
+    QString area;
+    QString derivedId;
+};
+
+// The fields of a task entry read from heading `h` of state `state`; its
+// links to other entries and its stamps are set by the caller.
+TaskEntry fileLoaderEntry(const OrgDocument &doc, int h, const QString &state, const FileLoaderHeadingContext &context,
+                          QStringList &warnings)
+{
+    const OrgHeading &hd = doc.heading(h);
+    TaskEntry e;
+    e.heading = h;
+    e.line = hd.line + 1;
+    e.level = hd.level;
+    e.state = state;
+    e.priority = hd.priorityValue ? QString(QLatin1Char(hd.priorityValue)) : QString();
+    e.title = doc.title(h);
+    e.tags = context.ownTags;
+    e.allTags = context.inheritedTags;
+    e.body = bodyOf(doc, h);
+    const std::span<const OrgProperty> drawer = doc.properties(h);
+    e.properties.reserve(qsizetype(drawer.size()));
+    for (const OrgProperty &p : drawer)
+        e.properties.append({doc.string(p.key), doc.string(p.value)});
+    e.fileId = doc.propertyValue(h, "ID").value_or(QString()).trimmed();
+    e.derivedId = e.fileId.isEmpty() ? context.derivedId : QString();
+    e.scheduled = planning(doc, h, OrgPlanningKind::Scheduled, warnings);
+    e.deadline = planning(doc, h, OrgPlanningKind::Deadline, warnings);
+    const OrgTimestamp closed = planning(doc, h, OrgPlanningKind::Closed, warnings);
+    e.closed = DateText::localDateTime(closed);
+    e.created = DateText::parseLocal(e.property(QStringLiteral("CREATED")));
+    e.lastRepeat = DateText::parseLocal(e.property(QStringLiteral("LAST_REPEAT")));
+    e.lastReviewed = DateText::parseLocal(e.property(QStringLiteral("LAST_REVIEWED")));
+    e.addedToProject = DateText::parseLocal(e.property(QStringLiteral("ADDED_TO_PROJECT")));
+    e.areaProperty = context.area;
+    e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
+    e.isProject = state == QLatin1String("PROJECT");
+    e.isDone = hd.done;
+    e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
+    e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
+    const QString recur = e.property(QStringLiteral("RECUR")).trimmed();
+    if (!recur.isEmpty()) {
+        e.recurring = true;
+        e.frequency = recur.toLower();
+    } else if (e.scheduled.repeater() || e.deadline.repeater()) {
+        e.recurring = true;
+        e.frequency = frequencyOf(e.scheduled.repeater() ? e.scheduled.repeater() : e.deadline.repeater());
+    }
+    return e;
+}
+
+} // namespace
+
 std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous)
 {
     auto snap = std::make_shared<FileSnapshot>();
@@ -215,44 +276,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
             state = QStringLiteral("TODO");
         }
 
-        TaskEntry e;
-        e.heading = h;
-        e.line = hd.line + 1;
-        e.level = hd.level;
-        e.state = state;
-        e.priority = hd.priorityValue ? QString(QLatin1Char(hd.priorityValue)) : QString();
-        e.title = doc->title(h);
-        e.tags = ownTags;
-        e.allTags = inherited;
-        e.body = bodyOf(*doc, h);
-        const std::span<const OrgProperty> drawer = doc->properties(h);
-        e.properties.reserve(qsizetype(drawer.size()));
-        for (const OrgProperty &p : drawer)
-            e.properties.append({doc->string(p.key), doc->string(p.value)});
-        e.fileId = doc->propertyValue(h, "ID").value_or(QString()).trimmed();
-        e.derivedId = e.fileId.isEmpty() ? ids.value(h) : QString();
-        e.scheduled = planning(*doc, h, OrgPlanningKind::Scheduled, snap->warnings);
-        e.deadline = planning(*doc, h, OrgPlanningKind::Deadline, snap->warnings);
-        const OrgTimestamp closed = planning(*doc, h, OrgPlanningKind::Closed, snap->warnings);
-        e.closed = DateText::localDateTime(closed);
-        e.created = DateText::parseLocal(e.property(QStringLiteral("CREATED")));
-        e.lastRepeat = DateText::parseLocal(e.property(QStringLiteral("LAST_REPEAT")));
-        e.lastReviewed = DateText::parseLocal(e.property(QStringLiteral("LAST_REVIEWED")));
-        e.addedToProject = DateText::parseLocal(e.property(QStringLiteral("ADDED_TO_PROJECT")));
-        e.areaProperty = areaOf[size_t(h)];
-        e.projectProperty = e.property(QStringLiteral("PROJECT")).trimmed();
-        e.isProject = state == QLatin1String("PROJECT");
-        e.isDone = hd.done;
-        e.isFocus = FlagValue::isTrue(e.property(QStringLiteral("FOCUS")));
-        e.evergreen = FlagValue::isTrue(e.property(QStringLiteral("EVERGREEN"))) || FlagValue::isTrue(e.property(QStringLiteral("ONGOING")));
-        const QString recur = e.property(QStringLiteral("RECUR")).trimmed();
-        if (!recur.isEmpty()) {
-            e.recurring = true;
-            e.frequency = recur.toLower();
-        } else if (e.scheduled.repeater() || e.deadline.repeater()) {
-            e.recurring = true;
-            e.frequency = frequencyOf(e.scheduled.repeater() ? e.scheduled.repeater() : e.deadline.repeater());
-        }
+        TaskEntry e = fileLoaderEntry(*doc, h, state, {ownTags, inherited, areaOf[size_t(h)], ids.value(h)}, snap->warnings);
 
         for (int p = parent; p >= 0; p = doc->heading(p).parent) {
             const int pe = entryOf[size_t(p)];

@@ -152,8 +152,9 @@ TEST(OrgWriteRace, CapturesBesideHalvorndsOwnCreatesLoseNothing)
 }
 
 // Finished entries are archived, two at a time, while another program keeps
-// appending to the same file: every appended line stays, every finished
-// entry lands in Archive.org once and leaves its file.
+// appending to the same file: each archive succeeds while the other program
+// writes, every appended line stays, every finished entry lands in
+// Archive.org once and leaves its file.
 TEST(OrgWriteRace, ArchivingBesideAnAppendingProgramLosesNothing)
 {
     TempHome home;
@@ -167,31 +168,37 @@ TEST(OrgWriteRace, ArchivingBesideAnAppendingProgramLosesNothing)
     const QList<GTDTask> records = OrgSectionScanner::parseOrgFile(source).finished;
     ASSERT_EQ(records.size(), finished);
 
-    const int appended = 200;
+    // Enough lines that the appender still writes after the last archive,
+    // however slowly this machine starts its sleeps.
+    const int appended = 400;
     QProcess appender;
     startAppender(appender, source, appended);
     ASSERT_TRUE(appender.waitForStarted(10000));
-    QStringList errors;
+    // The race starts once the appender's first line is in.
+    const auto appending = [&home] {
+        return home.readFile(QStringLiteral("GTD/Areas/Home/Tasks.org")).contains("* TODO Appended ");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!appending() && waited.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_TRUE(appending());
     int archived = 0;
+    int duringAppends = 0;
     for (int i = 0; i < finished; i += 2) {
         const GTDWriteResult result = DoneEntryArchiver::archive(records.mid(i, 2), root + QStringLiteral("/Archive.org"),
                                                                  root, QStringLiteral("2024-05-01 Wed 14:30"));
-        errors << result.errors;
+        EXPECT_TRUE(result.success()) << "entries " << i + 1 << "-" << i + 2 << ": "
+                                      << result.errors.join(QLatin1Char('\n')).toStdString();
         archived += result.archived;
+        if (appender.state() != QProcess::NotRunning)
+            ++duringAppends;
         QThread::msleep(5);
     }
+    EXPECT_EQ(duringAppends, finished / 2) << "the appender ended before the archives did: no race";
     ASSERT_TRUE(appender.waitForFinished(60000));
     ASSERT_EQ(appender.exitCode(), 0);
     SafeFileWriter::settleLateWrites();
-    EXPECT_TRUE(unexpected(errors).isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    // What a busy disk kept from moving goes now.
-    const QList<GTDTask> left = OrgSectionScanner::parseOrgFile(source).finished;
-    if (!left.isEmpty()) {
-        const GTDWriteResult rest = DoneEntryArchiver::archive(left, root + QStringLiteral("/Archive.org"), root,
-                                                               QStringLiteral("2024-05-01 Wed 14:30"));
-        EXPECT_TRUE(rest.success()) << rest.errors.join(QLatin1Char('\n')).toStdString();
-        archived += rest.archived;
-    }
     EXPECT_EQ(archived, finished);
 
     const QByteArray after = home.readFile(QStringLiteral("GTD/Areas/Home/Tasks.org"));

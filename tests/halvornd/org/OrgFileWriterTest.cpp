@@ -1,4 +1,5 @@
 #include "halvornd/org/OrgFileWriter.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,18 +143,21 @@ TEST(OrgFileWriter, CreateNeverReplaces)
     EXPECT_EQ(entries(dir.path()), QStringList({"later.org", "new.org"}));
 }
 
+// Root may write into any folder: the refusal is checked as an ordinary user.
 TEST(OrgFileWriter, FailsCleanlyInAReadOnlyFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.org");
-    put(path, "* A\n");
-    const auto read = OrgFileWriter::read(path);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    QString error;
-    EXPECT_EQ(OrgFileWriter::write(path, read.fingerprint, "* B\n", nullptr, &error), R::Failed);
-    EXPECT_FALSE(error.isEmpty());
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    EXPECT_EQ(get(path), QByteArray("* A\n"));
+    OrdinaryUser::run([] {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("a.org");
+        put(path, "* A\n");
+        const auto read = OrgFileWriter::read(path);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+        QString error;
+        EXPECT_EQ(OrgFileWriter::write(path, read.fingerprint, "* B\n", nullptr, &error), R::Failed);
+        EXPECT_FALSE(error.isEmpty());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        EXPECT_EQ(get(path), QByteArray("* A\n"));
+        EXPECT_EQ(entries(dir.path()), QStringList({"a.org"}));
+    });
 }

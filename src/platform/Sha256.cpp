@@ -1,4 +1,4 @@
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 
 #include <QCryptographicHash>
 
@@ -10,7 +10,7 @@
 namespace {
 
 // OpenSSL's libcrypto, loaded the first time a digest is asked for, or by
-// preload() while the daemon starts. Linked into halvornd it was loaded,
+// preload() while a program starts. Linked into halvornd it was loaded,
 // all of its 4.5 MB relocated, before main() on every start, with nothing
 // else able to run meanwhile. One fetched algorithm for the process: fetching
 // it per call costs more than hashing a short entry.
@@ -34,7 +34,7 @@ bool resolve(void *library, const char *name, Function &out)
 Crypto load()
 {
     // Never unloaded: the contexts of the threads live until they end.
-    void *library = ::dlopen(HALVORND_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
+    void *library = ::dlopen(TARSEL_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return {};
     Crypto out;

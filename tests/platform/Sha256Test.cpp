@@ -1,4 +1,4 @@
-#include "halvornd/org/Sha256.h"
+#include "platform/Sha256.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -127,8 +127,9 @@ TEST(KanbanCardTest, EveryTextOfACardReadsOnItInBothThemes)
             QStringList texts;
             for (const TextInkRecorder::Text &text : recorder.texts())
                 texts.append(text.text);
-            if (shown.scheduled)
+            if (shown.scheduled) {
                 EXPECT_TRUE(texts.contains(DateText::shortDate(shown.scheduled->date()))) << texts.join(u'|').toStdString();
+            }
             for (const TextInkRecorder::Text &text : recorder.texts())
                 EXPECT_GE(Contrast::ratio(text.ink, theme.backgroundSecondary()), Contrast::bodyText)
                     << text.text.toStdString() << " in " << text.ink.name().toStdString();

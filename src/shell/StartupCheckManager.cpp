@@ -198,7 +198,7 @@ void StartupCheckManager::runAllChecks()
                 QElapsedTimer waited;
                 waited.start();
                 const auto askAgain = [&] {
-                    return !outcome.passed && (step.untilPassed || !outcome.answered)
+                    return !outcome.passed && (step.untilPassed || !outcome.answered) && !closed->load()
                            && waited.elapsed() < timing.daemonPatience && onItsWay && onItsWay(*step.daemon);
                 };
                 while (askAgain()) {

@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "shell/DaemonManager.h"
 #include "shell/StartupCheckManager.h"
 #include "support/DaemonUnderTest.h"
@@ -165,7 +166,7 @@ TEST(StartupChecksClosing, ClosingTheChecksEndsTheirWaitForADaemon)
         [&] { return manager->checks().at(1).status == Status::Checking; }, 30000));
     manager.reset();
     // Within a bound that only catches the ten-minute patience being waited out.
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    EXPECT_TRUE(backgroundPool().waitForDone(60000));
 }
 
 // A metrics reply without "next" fails the daemon check; a plain file where

@@ -84,10 +84,16 @@ TEST_F(HostileFilesTest, AFifoInPlaceOfAnOrgFileHangsNothing)
     const QJsonObject update = timed(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-door")},
                                                                 {QStringLiteral("title"), QStringLiteral("Fix the door")}});
     EXPECT_FALSE(update.value(QStringLiteral("success")).toBool(true));
+    // The update read the FIFO and says so, unless a scan that came first
+    // (the watcher saw the file go) had already left the file out: a scan
+    // lists regular files only, so the entry is then simply not found.
+    const QString reason = QJsonDocument(update).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(reason.contains(QLatin1String("not a regular file")) || reason.contains(QLatin1String("not found"))
+                || reason.contains(QLatin1String("not_found")))
+        << reason.toStdString();
     const QJsonObject tasks = timed(QStringLiteral("tasks"));
     EXPECT_TRUE(tasks.value(QStringLiteral("success")).toBool());
     EXPECT_TRUE(hasTitle(tasks.value(QStringLiteral("data")), QStringLiteral("Buy milk")));
-    EXPECT_TRUE(waitForLog(*daemon, "not a regular file")) << daemon->log().constData();
     EXPECT_TRUE(timed(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
 
     ASSERT_EQ(::unlink(house.constData()), 0);

@@ -1,6 +1,6 @@
 #include "bridge/IcsDocument.h"
 
-#include <QStringDecoder>
+#include <QUtf8StringView>
 
 void IcsDocument::setProblem(const QString &problem)
 {
@@ -14,9 +14,8 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
     doc.m_bytes = bytes;
     const QList<QByteArray> logical = doc.splitLines();
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
-    if (utf8.hasError())
+    // Lines written into a file of another encoding would leave it in two.
+    if (!QUtf8StringView(bytes).isValidUtf8())
         doc.setProblem(QStringLiteral("the file is not UTF-8"));
 
     doc.readComponents(logical);

@@ -13,6 +13,21 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+// A read answered by `build` from a `Reader` (TaskViews, GtdSummaries) of
+// an up-to-date snapshot.
+template <class Reader, class Build>
+auto fromSnapshot(GtdStore &store, Build build)
+{
+    return [&store, build](const QJsonObject &) -> QJsonValue {
+        const auto model = store.upToDateModel();
+        return build(Reader(*model));
+    };
+}
+
+} // namespace
+
 void GtdReads::registerIn(Dispatcher &d)
 {
     registerTaskLists(d);
@@ -82,12 +97,7 @@ void GtdReads::registerSummaries(Dispatcher &d)
 {
     using K = Dispatcher::Kind;
     const QString gtd = QStringLiteral("gtd");
-    auto summary = [this](auto build) {
-        return [this, build](const QJsonObject &) -> QJsonValue {
-            const auto model = m_store.upToDateModel();
-            return build(GtdSummaries(*model));
-        };
-    };
+    const auto summary = [this](auto build) { return fromSnapshot<GtdSummaries>(m_store, build); };
     d.add(gtd, QStringLiteral("areas"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     // `generation` and `started_at` name the data the counts were made from:
@@ -122,12 +132,7 @@ void GtdReads::registerTaskViews(Dispatcher &d)
 {
     using K = Dispatcher::Kind;
     const QString gtd = QStringLiteral("gtd");
-    auto view = [this](auto build) {
-        return [this, build](const QJsonObject &) -> QJsonValue {
-            const auto model = m_store.upToDateModel();
-            return build(TaskViews(*model));
-        };
-    };
+    const auto view = [this](auto build) { return fromSnapshot<TaskViews>(m_store, build); };
     d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
         const DateInput date = Params(params).date(QStringLiteral("date"));

@@ -62,7 +62,22 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
 
     m_content = new QWidget(this);
     QVBoxLayout *content = Sheet::addScrollingForm(stack, m_content);
+    buildProjectFields(content, taskTitle);
+    content->addWidget(CaptureStyle::divider(m_content));
+    content->addLayout(buildActionList(theme));
+    content->addWidget(buildNewActionRow(theme));
+    content->addStretch(1);
+    stack->addWidget(CaptureStyle::divider(this));
+    buildFooter(stack, theme);
 
+    rebuildAreas();
+    rebuildActions();
+    loadAreas();
+    m_name->setFocus();
+}
+
+void BuildProjectSheet::buildProjectFields(QVBoxLayout *content, const QString &taskTitle)
+{
     auto *nameSection = buildProjectSection(content, L::Capture::projectName(), m_content);
     m_name = new QLineEdit(taskTitle, m_content);
     m_name->setObjectName(QStringLiteral("projectName"));
@@ -92,8 +107,10 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     connect(m_areaMenu, &QComboBox::activated, this,
             [this](int index) { m_areaId = m_areaMenu->itemData(index).toString(); });
     areaSection->addWidget(m_areaMenu);
-    content->addWidget(CaptureStyle::divider(m_content));
+}
 
+QVBoxLayout *BuildProjectSheet::buildActionList(const Theme &theme)
+{
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
     auto *actionsHeader = new QHBoxLayout;
@@ -117,8 +134,11 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_actionRows = new QVBoxLayout;
     m_actionRows->setSpacing(4);
     actions->addLayout(m_actionRows);
-    content->addLayout(actions);
+    return actions;
+}
 
+QWidget *BuildProjectSheet::buildNewActionRow(const Theme &theme)
+{
     auto *newRow = new QWidget(m_content);
     newRow->setObjectName(QStringLiteral("newActionRow"));
     newRow->setAttribute(Qt::WA_StyledBackground);
@@ -156,10 +176,11 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     m_add->setAutoRaise(true);
     connect(m_add, &QToolButton::clicked, this, &BuildProjectSheet::addTask);
     row->addWidget(m_add);
-    content->addWidget(newRow);
-    content->addStretch(1);
-    stack->addWidget(CaptureStyle::divider(this));
+    return newRow;
+}
 
+void BuildProjectSheet::buildFooter(QVBoxLayout *stack, const Theme &theme)
+{
     QHBoxLayout *footer = Sheet::addFooterRow(stack);
     // Readable on the theme the sheet shows in, and again after a change.
     m_footerHint = new ReadableLabel(L::Capture::addNextActionHint(), theme.statusDueSoon(), this);
@@ -175,11 +196,6 @@ BuildProjectSheet::BuildProjectSheet(const QString &taskId, const QString &taskT
     connect(m_build, &QPushButton::clicked, this, &BuildProjectSheet::buildProject);
     QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_building; });
     Sheet::placeButtons(footer, cancel, {m_build});
-
-    rebuildAreas();
-    rebuildActions();
-    loadAreas();
-    m_name->setFocus();
 }
 
 QStringList BuildProjectSheet::actionStates()

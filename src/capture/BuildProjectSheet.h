@@ -12,6 +12,7 @@
 #include <functional>
 
 class QComboBox;
+class Theme;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The parts of the sheet, top to bottom: the project's name, outcome
+    // and area; the next actions listed so far; the row that adds one; the
+    // footer with its hint, error line and buttons.
+    void buildProjectFields(QVBoxLayout *content, const QString &taskTitle);
+    QVBoxLayout *buildActionList(const Theme &theme);
+    QWidget *buildNewActionRow(const Theme &theme);
+    void buildFooter(QVBoxLayout *stack, const Theme &theme);
     void loadAreas();
     void rebuildAreas();
     void rebuildActions();

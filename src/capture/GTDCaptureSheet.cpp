@@ -56,7 +56,29 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     setObjectName(QStringLiteral("GTDCaptureSheet"));
     setWindowModality(Qt::WindowModal);
     setFixedSize(sizeFor(m_options.mode));
+    startFromOptions();
 
+    const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
+    QVBoxLayout *stack = Sheet::column(this);
+    buildHeader(stack, theme);
+
+    m_formWidget = new QWidget(this);
+    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_formWidget);
+    GTDCaptureSections::build(this, form);
+    form->addStretch(1);
+    stack->addWidget(CaptureStyle::divider(this));
+
+    auto *footer = new QVBoxLayout;
+    footer->setContentsMargins(14, 10, 14, 10);
+    footer->setSpacing(12);
+    footer->addWidget(buildCapturedList(theme));
+    footer->addLayout(buildButtons(theme));
+    stack->addLayout(footer);
+    refresh();
+}
+
+void GTDCaptureSheet::startFromOptions()
+{
     // The form starts from the item shown and the presets.
     if (const auto &initial = m_options.initialData) {
         m_data.title = initial->title;
@@ -83,11 +105,11 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
         m_data.projectId = *m_options.presetProjectId;
     if (!m_options.initialData && m_options.itemType == CaptureItemType::project)
         m_data.state = QStringLiteral("PROJECT");
+}
 
-    const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
+void GTDCaptureSheet::buildHeader(QVBoxLayout *stack, const Theme &theme)
+{
     const bool project = m_options.itemType == CaptureItemType::project;
-    QVBoxLayout *stack = Sheet::column(this);
-
     const bool editing = isEditing();
     auto *header = new SheetHeader(
         CaptureStyle::symbol(editing ? QStringLiteral("pencil.circle.fill") : QStringLiteral("plus.circle.fill"),
@@ -99,16 +121,10 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     heading->setObjectName(QStringLiteral("captureHeading"));
     setWindowTitle(heading->text());
     stack->addWidget(header);
+}
 
-    m_formWidget = new QWidget(this);
-    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_formWidget);
-    GTDCaptureSections::build(this, form);
-    form->addStretch(1);
-    stack->addWidget(CaptureStyle::divider(this));
-
-    auto *footer = new QVBoxLayout;
-    footer->setContentsMargins(14, 10, 14, 10);
-    footer->setSpacing(12);
+QWidget *GTDCaptureSheet::buildCapturedList(const Theme &theme)
+{
     m_capturedList = new QWidget(this);
     m_capturedList->setObjectName(QStringLiteral("capturedTasks"));
     m_capturedList->setAttribute(Qt::WA_StyledBackground);
@@ -134,8 +150,11 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     m_capturedRows = new QVBoxLayout;
     m_capturedRows->setSpacing(4);
     list->addLayout(m_capturedRows);
-    footer->addWidget(m_capturedList);
+    return m_capturedList;
+}
 
+QHBoxLayout *GTDCaptureSheet::buildButtons(const Theme &theme)
+{
     auto *buttons = new QHBoxLayout;
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
@@ -167,9 +186,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
     });
     QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
     Sheet::placeButtons(buttons, cancel, {m_addMore, m_primary});
-    footer->addLayout(buttons);
-    stack->addLayout(footer);
-    refresh();
+    return buttons;
 }
 
 QSize GTDCaptureSheet::sizeFor(CaptureMode mode)

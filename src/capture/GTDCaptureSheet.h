@@ -16,6 +16,8 @@
 
 class GTDStateChip;
 class QComboBox;
+class QHBoxLayout;
+class Theme;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -78,6 +80,16 @@ protected:
 private:
     // The form's sections are built by GTDCaptureSections.
     friend class GTDCaptureSections;
+
+    // The form's data from the item shown and the presets.
+    void startFromOptions();
+    // The icon and heading, which say whether the sheet edits or creates.
+    void buildHeader(QVBoxLayout *stack, const Theme &theme);
+    // The tasks captured so far in the multi-task flow, under the project
+    // made for them.
+    QWidget *buildCapturedList(const Theme &theme);
+    // The validation hint, the error line and the buttons.
+    QHBoxLayout *buildButtons(const Theme &theme);
 
     void loadReferenceData(std::function<void()> then = {});
     void rebuildAreaMenu();

@@ -50,6 +50,19 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
         m_model->projectId = *m_context.presetProjectId;
 
     QVBoxLayout *stack = Sheet::column(this);
+    buildHeader(stack);
+    m_form = new QWidget(this);
+    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_form);
+    buildFields(form);
+    form->addStretch(1);
+    stack->addWidget(CaptureStyle::divider(this));
+    buildFooter(stack, parent);
+    connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
+    refresh();
+}
+
+void ModularCaptureSheet::buildHeader(QVBoxLayout *stack)
+{
     auto *header = new SheetHeader(
         CaptureStyle::symbol(m_isProject ? QStringLiteral("folder.badge.plus") : QStringLiteral("plus.circle.fill"),
                              m_isProject ? NamedColor::pink() : NamedColor::green(), 18, this),
@@ -68,9 +81,10 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
     });
     header->addTrailing(close);
     stack->addWidget(header);
+}
 
-    m_form = new QWidget(this);
-    QVBoxLayout *form = Sheet::addScrollingForm(stack, m_form);
+void ModularCaptureSheet::buildFields(QVBoxLayout *form)
+{
     QWidget *outcomeField = nullptr;
     if (m_context.showOutcome) {
         auto *outcome = new CaptureOutcomeField(m_model, m_form);
@@ -110,9 +124,10 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
         });
         form->addWidget(horizon);
     }
-    form->addStretch(1);
-    stack->addWidget(CaptureStyle::divider(this));
+}
 
+void ModularCaptureSheet::buildFooter(QVBoxLayout *stack, QWidget *parent)
+{
     QHBoxLayout *footer = Sheet::addFooterRow(stack);
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
@@ -136,8 +151,6 @@ ModularCaptureSheet::ModularCaptureSheet(CaptureContext context, bool isProject,
                                 .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
     connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
     Sheet::placeButtons(footer, cancel, {m_create});
-    connect(m_model, &ModularCaptureModel::changed, this, &ModularCaptureSheet::refresh);
-    refresh();
 }
 
 QSize ModularCaptureSheet::sizeFor(const CaptureContext &context)

@@ -17,6 +17,7 @@ class CaptureLocationPicker;
 class CaptureWaitingForField;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // A small capture form whose fields a screen switches on and off with a
 // CaptureContext (the project detail screen adds a task to its project with
@@ -51,6 +52,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The icon, heading and close button.
+    void buildHeader(QVBoxLayout *stack);
+    // The fields the context switches on, in the form's order.
+    void buildFields(QVBoxLayout *form);
+    // The validation hint, the error line and the buttons; `parent` gives
+    // the theme the hint is readable on.
+    void buildFooter(QVBoxLayout *stack, QWidget *parent);
     void loadReferenceData();
     void refresh();
 

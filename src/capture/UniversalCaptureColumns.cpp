@@ -198,6 +198,33 @@ QWidget *UniversalCaptureColumns::buildRight(UniversalCaptureSheet *sheet)
     stack->setSpacing(10);
     const bool project = sheet->m_options.isProject;
 
+    stack->addLayout(buildAreaBox(sheet, column));
+    if (!project) {
+        stack->addWidget(buildProjectSection(sheet, column));
+    } else {
+        sheet->m_evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"),
+                                            NamedColor::green(), L::Capture::evergreen(), column);
+        stack->addWidget(sheet->m_evergreen);
+    }
+    stack->addWidget(line(column, Qt::Horizontal));
+
+    QVBoxLayout *dates = buildDates(sheet, column);
+    if (!project)
+        dates->addWidget(buildEffortRow(sheet, column));
+    stack->addLayout(dates);
+
+    sheet->m_calendarSection = buildCalendarSection(sheet);
+    stack->addWidget(sheet->m_calendarSection);
+    stack->addWidget(line(column, Qt::Horizontal));
+    sheet->m_tags = new CaptureTagsSection(column);
+    sheet->m_tags->newTagField()->installEventFilter(sheet);
+    stack->addWidget(sheet->m_tags);
+    stack->addStretch(1);
+    return column;
+}
+
+QVBoxLayout *UniversalCaptureColumns::buildAreaBox(UniversalCaptureSheet *sheet, QWidget *column)
+{
     auto *areaBox = new QVBoxLayout;
     areaBox->setSpacing(4);
     areaBox->addWidget(CaptureStyle::symbolText(QStringLiteral("tray.2.fill"), NamedColor::purple(),
@@ -210,77 +237,81 @@ QWidget *UniversalCaptureColumns::buildRight(UniversalCaptureSheet *sheet)
         sheet->onAreaChanged();
     });
     areaBox->addWidget(sheet->m_areaMenu);
-    stack->addLayout(areaBox);
+    return areaBox;
+}
 
-    if (!project) {
-        sheet->m_projectSection = new QWidget(column);
-        sheet->m_projectSection->setObjectName(QStringLiteral("projectSection"));
-        auto *box = new QVBoxLayout(sheet->m_projectSection);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(4);
-        box->addWidget(CaptureStyle::symbolText(QStringLiteral("folder.fill"), NamedColor::pink(), L::Capture::project(),
-                                                11, sheet->m_projectSection, 6));
-        sheet->m_projectMenu = new QComboBox(sheet->m_projectSection);
-        sheet->m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
-        sheet->m_projectMenu->setAccessibleName(L::Capture::project());
-        QObject::connect(sheet->m_projectMenu, &QComboBox::activated, sheet,
-                         [sheet](int index) { sheet->m_projectId = sheet->m_projectMenu->itemData(index).toString(); });
-        box->addWidget(sheet->m_projectMenu);
-        sheet->m_newProjectButton = new QToolButton(sheet->m_projectSection);
-        sheet->m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-        sheet->m_newProjectButton->setText(L::Capture::newProject());
-        sheet->m_newProjectButton->setAccessibleName(L::Capture::newProject());
-        sheet->m_newProjectButton->setIcon(
-            QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 12)));
-        sheet->m_newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        sheet->m_newProjectButton->setAutoRaise(true);
-        sheet->m_newProjectButton->setFont(TextStyle::caption());
-        sheet->m_newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
-        QObject::connect(sheet->m_newProjectButton, &QToolButton::clicked, sheet, [sheet] {
-            sheet->m_creatingProject = true;
-            sheet->refresh();
-            sheet->m_newProjectTitle->setFocus();
-        });
-        box->addWidget(sheet->m_newProjectButton, 0, Qt::AlignLeft);
-        sheet->m_newProjectRow = new QWidget(sheet->m_projectSection);
-        auto *rowStack = new QVBoxLayout(sheet->m_newProjectRow);
-        rowStack->setContentsMargins(0, 0, 0, 0);
-        rowStack->setSpacing(4);
-        sheet->m_newProjectTitle = new QLineEdit(sheet->m_newProjectRow);
-        sheet->m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
-        sheet->m_newProjectTitle->setAccessibleName(L::Capture::projectTitle());
-        sheet->m_newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
-        CaptureStyle::fillField(sheet->m_newProjectTitle, 4, 4);
-        QObject::connect(sheet->m_newProjectTitle, &QLineEdit::textChanged, sheet, &UniversalCaptureSheet::refresh);
-        sheet->m_newProjectTitle->installEventFilter(sheet);
-        rowStack->addWidget(sheet->m_newProjectTitle);
-        auto *buttons = new QHBoxLayout;
-        sheet->m_newProjectCreate = new QPushButton(L::Capture::create(), sheet->m_newProjectRow);
-        sheet->m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
-        sheet->m_newProjectCreate->setFont(TextStyle::caption());
-        QObject::connect(sheet->m_newProjectCreate, &QPushButton::clicked, sheet,
-                         &UniversalCaptureSheet::createProjectAndSelect);
-        auto *cancelRow = new QPushButton(L::Capture::cancel(), sheet->m_newProjectRow);
-        cancelRow->setObjectName(QStringLiteral("newProjectCancel"));
-        cancelRow->setFont(TextStyle::caption());
-        QObject::connect(cancelRow, &QPushButton::clicked, sheet, [sheet] {
-            sheet->m_creatingProject = false;
-            sheet->m_newProjectTitle->clear();
-            sheet->refresh();
-        });
-        buttons->addWidget(sheet->m_newProjectCreate);
-        buttons->addWidget(cancelRow);
-        buttons->addStretch(1);
-        rowStack->addLayout(buttons);
-        box->addWidget(sheet->m_newProjectRow);
-        stack->addWidget(sheet->m_projectSection);
-    } else {
-        sheet->m_evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"),
-                                            NamedColor::green(), L::Capture::evergreen(), column);
-        stack->addWidget(sheet->m_evergreen);
-    }
-    stack->addWidget(line(column, Qt::Horizontal));
+QWidget *UniversalCaptureColumns::buildProjectSection(UniversalCaptureSheet *sheet, QWidget *column)
+{
+    sheet->m_projectSection = new QWidget(column);
+    sheet->m_projectSection->setObjectName(QStringLiteral("projectSection"));
+    auto *box = new QVBoxLayout(sheet->m_projectSection);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    box->addWidget(CaptureStyle::symbolText(QStringLiteral("folder.fill"), NamedColor::pink(), L::Capture::project(),
+                                            11, sheet->m_projectSection, 6));
+    sheet->m_projectMenu = new QComboBox(sheet->m_projectSection);
+    sheet->m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
+    sheet->m_projectMenu->setAccessibleName(L::Capture::project());
+    QObject::connect(sheet->m_projectMenu, &QComboBox::activated, sheet,
+                     [sheet](int index) { sheet->m_projectId = sheet->m_projectMenu->itemData(index).toString(); });
+    box->addWidget(sheet->m_projectMenu);
+    sheet->m_newProjectButton = new QToolButton(sheet->m_projectSection);
+    sheet->m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
+    sheet->m_newProjectButton->setText(L::Capture::newProject());
+    sheet->m_newProjectButton->setAccessibleName(L::Capture::newProject());
+    sheet->m_newProjectButton->setIcon(
+        QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 12)));
+    sheet->m_newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sheet->m_newProjectButton->setAutoRaise(true);
+    sheet->m_newProjectButton->setFont(TextStyle::caption());
+    sheet->m_newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
+    QObject::connect(sheet->m_newProjectButton, &QToolButton::clicked, sheet, [sheet] {
+        sheet->m_creatingProject = true;
+        sheet->refresh();
+        sheet->m_newProjectTitle->setFocus();
+    });
+    box->addWidget(sheet->m_newProjectButton, 0, Qt::AlignLeft);
+    box->addWidget(buildNewProjectRow(sheet));
+    return sheet->m_projectSection;
+}
 
+QWidget *UniversalCaptureColumns::buildNewProjectRow(UniversalCaptureSheet *sheet)
+{
+    sheet->m_newProjectRow = new QWidget(sheet->m_projectSection);
+    auto *rowStack = new QVBoxLayout(sheet->m_newProjectRow);
+    rowStack->setContentsMargins(0, 0, 0, 0);
+    rowStack->setSpacing(4);
+    sheet->m_newProjectTitle = new QLineEdit(sheet->m_newProjectRow);
+    sheet->m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
+    sheet->m_newProjectTitle->setAccessibleName(L::Capture::projectTitle());
+    sheet->m_newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
+    CaptureStyle::fillField(sheet->m_newProjectTitle, 4, 4);
+    QObject::connect(sheet->m_newProjectTitle, &QLineEdit::textChanged, sheet, &UniversalCaptureSheet::refresh);
+    sheet->m_newProjectTitle->installEventFilter(sheet);
+    rowStack->addWidget(sheet->m_newProjectTitle);
+    auto *buttons = new QHBoxLayout;
+    sheet->m_newProjectCreate = new QPushButton(L::Capture::create(), sheet->m_newProjectRow);
+    sheet->m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
+    sheet->m_newProjectCreate->setFont(TextStyle::caption());
+    QObject::connect(sheet->m_newProjectCreate, &QPushButton::clicked, sheet,
+                     &UniversalCaptureSheet::createProjectAndSelect);
+    auto *cancelRow = new QPushButton(L::Capture::cancel(), sheet->m_newProjectRow);
+    cancelRow->setObjectName(QStringLiteral("newProjectCancel"));
+    cancelRow->setFont(TextStyle::caption());
+    QObject::connect(cancelRow, &QPushButton::clicked, sheet, [sheet] {
+        sheet->m_creatingProject = false;
+        sheet->m_newProjectTitle->clear();
+        sheet->refresh();
+    });
+    buttons->addWidget(sheet->m_newProjectCreate);
+    buttons->addWidget(cancelRow);
+    buttons->addStretch(1);
+    rowStack->addLayout(buttons);
+    return sheet->m_newProjectRow;
+}
+
+QVBoxLayout *UniversalCaptureColumns::buildDates(UniversalCaptureSheet *sheet, QWidget *column)
+{
     auto *dates = new QVBoxLayout;
     dates->setSpacing(8);
     dates->addWidget(CaptureStyle::caption(L::Capture::dates(), column));
@@ -302,49 +333,42 @@ QWidget *UniversalCaptureColumns::buildRight(UniversalCaptureSheet *sheet)
     dates->addLayout(dueRow);
     QObject::connect(sheet->m_hasScheduled, &QCheckBox::toggled, sheet, &UniversalCaptureSheet::refresh);
     QObject::connect(sheet->m_hasDeadline, &QCheckBox::toggled, sheet, &UniversalCaptureSheet::refresh);
+    return dates;
+}
 
-    if (!project) {
-        sheet->m_effortRow = new QWidget(column);
-        auto *effortRow = new QHBoxLayout(sheet->m_effortRow);
-        effortRow->setContentsMargins(0, 0, 0, 0);
-        effortRow->addWidget(CaptureStyle::symbolText(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(),
-                                                      L::Capture::effort(), 12, sheet->m_effortRow));
-        effortRow->addStretch(1);
-        sheet->m_effortButton = new QToolButton(sheet->m_effortRow);
-        sheet->m_effortButton->setObjectName(QStringLiteral("effortButton"));
-        sheet->m_effortButton->setAccessibleName(L::Capture::effort());
-        sheet->m_effortButton->setPopupMode(QToolButton::InstantPopup);
-        sheet->m_effortButton->setFont(TextStyle::scaled(12));
-        auto *menu = new QMenu(sheet->m_effortButton);
-        QObject::connect(menu, &QMenu::aboutToShow, sheet, [sheet, menu] {
-            menu->clear();
-            QAction *none = menu->addAction(L::Capture::dateNone());
-            none->setCheckable(true);
-            none->setChecked(!sheet->m_effort);
-            QObject::connect(none, &QAction::triggered, sheet, [sheet] { sheet->setEffort(std::nullopt); });
-            menu->addSeparator();
-            for (const auto &option : UniversalCaptureSheet::effortOptions()) {
-                QAction *action = menu->addAction(option.first);
-                action->setCheckable(true);
-                action->setChecked(sheet->m_effort == option.second);
-                const QString value = option.second;
-                QObject::connect(action, &QAction::triggered, sheet, [sheet, value] { sheet->setEffort(value); });
-            }
-        });
-        sheet->m_effortButton->setMenu(menu);
-        effortRow->addWidget(sheet->m_effortButton);
-        dates->addWidget(sheet->m_effortRow);
-    }
-    stack->addLayout(dates);
-
-    sheet->m_calendarSection = buildCalendarSection(sheet);
-    stack->addWidget(sheet->m_calendarSection);
-    stack->addWidget(line(column, Qt::Horizontal));
-    sheet->m_tags = new CaptureTagsSection(column);
-    sheet->m_tags->newTagField()->installEventFilter(sheet);
-    stack->addWidget(sheet->m_tags);
-    stack->addStretch(1);
-    return column;
+QWidget *UniversalCaptureColumns::buildEffortRow(UniversalCaptureSheet *sheet, QWidget *column)
+{
+    sheet->m_effortRow = new QWidget(column);
+    auto *effortRow = new QHBoxLayout(sheet->m_effortRow);
+    effortRow->setContentsMargins(0, 0, 0, 0);
+    effortRow->addWidget(CaptureStyle::symbolText(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(),
+                                                  L::Capture::effort(), 12, sheet->m_effortRow));
+    effortRow->addStretch(1);
+    sheet->m_effortButton = new QToolButton(sheet->m_effortRow);
+    sheet->m_effortButton->setObjectName(QStringLiteral("effortButton"));
+    sheet->m_effortButton->setAccessibleName(L::Capture::effort());
+    sheet->m_effortButton->setPopupMode(QToolButton::InstantPopup);
+    sheet->m_effortButton->setFont(TextStyle::scaled(12));
+    auto *menu = new QMenu(sheet->m_effortButton);
+    // The menu is filled as it opens, with the effort chosen now checked.
+    QObject::connect(menu, &QMenu::aboutToShow, sheet, [sheet, menu] {
+        menu->clear();
+        QAction *none = menu->addAction(L::Capture::dateNone());
+        none->setCheckable(true);
+        none->setChecked(!sheet->m_effort);
+        QObject::connect(none, &QAction::triggered, sheet, [sheet] { sheet->setEffort(std::nullopt); });
+        menu->addSeparator();
+        for (const auto &option : UniversalCaptureSheet::effortOptions()) {
+            QAction *action = menu->addAction(option.first);
+            action->setCheckable(true);
+            action->setChecked(sheet->m_effort == option.second);
+            const QString value = option.second;
+            QObject::connect(action, &QAction::triggered, sheet, [sheet, value] { sheet->setEffort(value); });
+        }
+    });
+    sheet->m_effortButton->setMenu(menu);
+    effortRow->addWidget(sheet->m_effortButton);
+    return sheet->m_effortRow;
 }
 
 QWidget *UniversalCaptureColumns::buildCalendarSection(UniversalCaptureSheet *sheet)

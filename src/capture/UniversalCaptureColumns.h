@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QFrame;
+class QVBoxLayout;
 class QWidget;
 class UniversalCaptureSheet;
 
@@ -19,6 +20,15 @@ public:
     static QFrame *line(QWidget *parent, Qt::Orientation orientation);
 
 private:
+    // The right column's parts, top to bottom.
+    static QVBoxLayout *buildAreaBox(UniversalCaptureSheet *sheet, QWidget *column);
+    // The project menu of a task, with the row that names a new project.
+    static QWidget *buildProjectSection(UniversalCaptureSheet *sheet, QWidget *column);
+    static QWidget *buildNewProjectRow(UniversalCaptureSheet *sheet);
+    // The defer and due dates, each behind its check box.
+    static QVBoxLayout *buildDates(UniversalCaptureSheet *sheet, QWidget *column);
+    // A task's effort, picked from a menu.
+    static QWidget *buildEffortRow(UniversalCaptureSheet *sheet, QWidget *column);
     // The optional calendar event of the right column.
     static QWidget *buildCalendarSection(UniversalCaptureSheet *sheet);
 };

@@ -32,82 +32,14 @@ ContactsPickerViewController::ContactsPickerViewController(std::function<void(co
     setFixedSize(450, 500);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
-
-    auto *searchRow = new QFrame(this);
-    searchRow->setObjectName(QStringLiteral("contactsSearchRow"));
-    auto *row = new QHBoxLayout(searchRow);
-    row->setContentsMargins(8, 8, 8, 8);
-    m_glass = new QLabel(searchRow);
-    row->addWidget(m_glass);
-    m_search = new QLineEdit(searchRow);
-    m_search->setObjectName(QStringLiteral("contactsSearch"));
-    m_search->setPlaceholderText(L::Contacts::searchContacts());
-    m_search->setAccessibleName(L::Contacts::searchContacts());
-    m_search->setFrame(false);
-    row->addWidget(m_search, 1);
-    m_clear = new QToolButton(searchRow);
-    m_clear->setObjectName(QStringLiteral("contactsClear"));
-    m_clear->setAutoRaise(true);
-    m_clear->setAccessibleName(L::Common::clear());
-    m_clear->setToolTip(L::Common::clear());
-    m_clear->hide();
-    row->addWidget(m_clear);
-    layout->addWidget(searchRow);
+    layout->addWidget(buildSearchRow());
 
     m_stack = new QStackedWidget(this);
-    m_progress = new QProgressBar(m_stack);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    auto *progressPage = new QWidget(m_stack);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    progressLayout->addWidget(m_progress);
-    progressLayout->addStretch(1);
-    m_stack->addWidget(progressPage);
-    m_blank = new QWidget(m_stack);
-    m_stack->addWidget(m_blank);
-    m_noResults = new QLabel(L::Contacts::noContactsFound(), m_stack);
-    m_noResults->setObjectName(QStringLiteral("contactsNoResults"));
-    m_noResults->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_noResults->setMargin(12);
-    m_stack->addWidget(m_noResults);
-
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("contactsList"));
-    m_list->setAccessibleName(L::Permissions::contactsDisplayName());
-    m_list->setMouseTracking(true);
-    m_list->setUniformItemSizes(false);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_model = new QStandardItemModel(this);
-    m_list->setModel(m_model);
-    m_rowDelegate = new ContactRowDelegate(m_list);
-    m_list->setItemDelegate(m_rowDelegate);
+    addStatePages();
+    m_list = buildList();
     m_stack->addWidget(m_list);
-
-    // The permission state of the address book, as the onboarding shows it.
-    m_accessPage = new QWidget(m_stack);
-    m_accessPage->setObjectName(QStringLiteral("contactsNoAccess"));
-    auto *access = new QVBoxLayout(m_accessPage);
-    access->setSpacing(8);
-    m_accessIcon = new QLabel(m_accessPage);
-    m_accessIcon->setAlignment(Qt::AlignCenter);
-    m_accessTitle = new QLabel(L::Permissions::contactsDisplayName(), m_accessPage);
-    m_accessTitle->setAlignment(Qt::AlignCenter);
-    m_accessState = new QLabel(L::Permissions::notGrantedMark(), m_accessPage);
-    m_accessState->setObjectName(QStringLiteral("contactsAccessState"));
-    m_accessState->setAlignment(Qt::AlignCenter);
-    m_accessHint = new QLabel(L::Permissions::contactsPurpose() + QStringLiteral("\n\n") + L::Contacts::accessHint(),
-                              m_accessPage);
-    m_accessHint->setAlignment(Qt::AlignCenter);
-    m_accessHint->setWordWrap(true);
-    access->addStretch(1);
-    access->addWidget(m_accessIcon);
-    access->addWidget(m_accessTitle);
-    access->addWidget(m_accessState);
-    access->addWidget(m_accessHint);
-    access->addStretch(2);
+    m_accessPage = buildAccessPage();
     m_stack->addWidget(m_accessPage);
-
     m_failed = new QLabel(m_stack);
     m_failed->setObjectName(QStringLiteral("contactsFailed"));
     m_failed->setAlignment(Qt::AlignCenter);
@@ -131,6 +63,92 @@ ContactsPickerViewController::ContactsPickerViewController(std::function<void(co
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { select(index.row()); });
     restyle();
     showContent();
+}
+
+QWidget *ContactsPickerViewController::buildSearchRow()
+{
+    auto *searchRow = new QFrame(this);
+    searchRow->setObjectName(QStringLiteral("contactsSearchRow"));
+    auto *row = new QHBoxLayout(searchRow);
+    row->setContentsMargins(8, 8, 8, 8);
+    m_glass = new QLabel(searchRow);
+    row->addWidget(m_glass);
+    m_search = new QLineEdit(searchRow);
+    m_search->setObjectName(QStringLiteral("contactsSearch"));
+    m_search->setPlaceholderText(L::Contacts::searchContacts());
+    m_search->setAccessibleName(L::Contacts::searchContacts());
+    m_search->setFrame(false);
+    row->addWidget(m_search, 1);
+    m_clear = new QToolButton(searchRow);
+    m_clear->setObjectName(QStringLiteral("contactsClear"));
+    m_clear->setAutoRaise(true);
+    m_clear->setAccessibleName(L::Common::clear());
+    m_clear->setToolTip(L::Common::clear());
+    m_clear->hide();
+    row->addWidget(m_clear);
+    return searchRow;
+}
+
+void ContactsPickerViewController::addStatePages()
+{
+    m_progress = new QProgressBar(m_stack);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    auto *progressPage = new QWidget(m_stack);
+    auto *progressLayout = new QVBoxLayout(progressPage);
+    progressLayout->addWidget(m_progress);
+    progressLayout->addStretch(1);
+    m_stack->addWidget(progressPage);
+    m_blank = new QWidget(m_stack);
+    m_stack->addWidget(m_blank);
+    m_noResults = new QLabel(L::Contacts::noContactsFound(), m_stack);
+    m_noResults->setObjectName(QStringLiteral("contactsNoResults"));
+    m_noResults->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noResults->setMargin(12);
+    m_stack->addWidget(m_noResults);
+}
+
+QListView *ContactsPickerViewController::buildList()
+{
+    auto *list = new QListView(m_stack);
+    list->setObjectName(QStringLiteral("contactsList"));
+    list->setAccessibleName(L::Permissions::contactsDisplayName());
+    list->setMouseTracking(true);
+    list->setUniformItemSizes(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_model = new QStandardItemModel(this);
+    list->setModel(m_model);
+    m_rowDelegate = new ContactRowDelegate(list);
+    list->setItemDelegate(m_rowDelegate);
+    return list;
+}
+
+QWidget *ContactsPickerViewController::buildAccessPage()
+{
+    // The permission state of the address book, as the onboarding shows it.
+    auto *page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("contactsNoAccess"));
+    auto *access = new QVBoxLayout(page);
+    access->setSpacing(8);
+    m_accessIcon = new QLabel(page);
+    m_accessIcon->setAlignment(Qt::AlignCenter);
+    m_accessTitle = new QLabel(L::Permissions::contactsDisplayName(), page);
+    m_accessTitle->setAlignment(Qt::AlignCenter);
+    m_accessState = new QLabel(L::Permissions::notGrantedMark(), page);
+    m_accessState->setObjectName(QStringLiteral("contactsAccessState"));
+    m_accessState->setAlignment(Qt::AlignCenter);
+    m_accessHint = new QLabel(L::Permissions::contactsPurpose() + QStringLiteral("\n\n") + L::Contacts::accessHint(),
+                              page);
+    m_accessHint->setAlignment(Qt::AlignCenter);
+    m_accessHint->setWordWrap(true);
+    access->addStretch(1);
+    access->addWidget(m_accessIcon);
+    access->addWidget(m_accessTitle);
+    access->addWidget(m_accessState);
+    access->addWidget(m_accessHint);
+    access->addStretch(2);
+    return page;
 }
 
 QString ContactsPickerViewController::contentState() const

@@ -49,6 +49,14 @@ protected:
     void reject() override;
 
 private:
+    // The search field with its magnifying glass and clear button.
+    QWidget *buildSearchRow();
+    // The stack's pages while searching, before a search and without hits.
+    void addStatePages();
+    // The hits, with the model and row delegate they show through.
+    QListView *buildList();
+    // What the picker shows without access to the address book.
+    QWidget *buildAccessPage();
     void queryChanged(const QString &query);
     void loadAll();
     void runSearch();

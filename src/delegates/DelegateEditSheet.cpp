@@ -81,18 +81,37 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 4, 16, 16);
     layout->setSpacing(8);
+    addNameSection(form, layout);
+    layout->addSpacing(12);
+    addAreaSection(form, layout);
+    layout->addSpacing(12);
+    addProjectsSection(form, layout);
+    layout->addSpacing(12);
+    addFoldersSection(form, layout);
+    layout->addSpacing(12);
+    addNotesSection(form, layout);
+    layout->addStretch(1);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
 
-    // Basic info.
+    buildFooter(outer);
+    rebuildFolders();
+}
+
+void DelegateEditSheet::addNameSection(QWidget *form, QVBoxLayout *layout)
+{
     layout->addWidget(editSheetSectionTitle(L::Delegates::basicInfo(), form));
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(L::Common::name(), form));
-    m_name = new QLineEdit(delegate.name, form);
+    m_name = new QLineEdit(m_delegate.name, form);
     m_name->setObjectName(QStringLiteral("editDelegateName"));
     m_name->setAccessibleName(L::Common::name());
     nameRow->addWidget(m_name, 1);
     layout->addLayout(nameRow);
-    layout->addSpacing(12);
+}
 
+void DelegateEditSheet::addAreaSection(QWidget *form, QVBoxLayout *layout)
+{
     // Primary area; an area id that names no listed area stays chosen.
     layout->addWidget(editSheetSectionTitle(L::Delegates::primaryArea(), form));
     auto *areaRow = new QHBoxLayout;
@@ -101,9 +120,9 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     m_area->setObjectName(QStringLiteral("editDelegateArea"));
     m_area->setAccessibleName(L::Common::area());
     m_area->addItem(L::Common::none(), QString());
-    for (const AreaEntry &area : areas)
+    for (const AreaEntry &area : m_areas)
         m_area->addItem(area.icon + QLatin1Char(' ') + area.name, area.id);
-    const QString currentArea = delegate.areaId.value_or(QString());
+    const QString currentArea = m_delegate.areaId.value_or(QString());
     int index = m_area->findData(currentArea);
     if (index < 0) {
         m_area->addItem(currentArea, currentArea);
@@ -112,37 +131,40 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     m_area->setCurrentIndex(index);
     areaRow->addWidget(m_area, 1);
     layout->addLayout(areaRow);
-    layout->addSpacing(12);
+}
 
+void DelegateEditSheet::addProjectsSection(QWidget *form, QVBoxLayout *layout)
+{
     // Linked projects, grouped by area.
     layout->addWidget(editSheetSectionTitle(L::Delegates::linkedProjects(), form));
-    if (projects.isEmpty()) {
+    if (m_projects.isEmpty()) {
         layout->addWidget(editSheetSecondary(L::Delegates::noProjectsAvailable(), form));
-    } else {
-        for (const ProjectGroup &group : DelegateRules::projectGroups(projects, areas)) {
-            m_groupHeadings.append(group.heading);
-            auto *heading = editSheetSecondary(group.heading, form);
-            heading->setFont(TextStyle::caption());
-            layout->addWidget(heading);
-            for (const ProjectEntry &project : group.projects) {
-                auto *box = new QCheckBox(UserText::forControl(OrgInlineText::shown(project.title)), form);
-                box->setObjectName(QStringLiteral("projectSwitch"));
-                box->setChecked(m_selectedProjectIds.contains(project.id));
-                const QString id = project.id;
-                connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                    if (on)
-                        m_selectedProjectIds.insert(id);
-                    else
-                        m_selectedProjectIds.remove(id);
-                });
-                m_projectSwitches.insert(id, box);
-                layout->addWidget(box);
-            }
+        return;
+    }
+    for (const ProjectGroup &group : DelegateRules::projectGroups(m_projects, m_areas)) {
+        m_groupHeadings.append(group.heading);
+        auto *heading = editSheetSecondary(group.heading, form);
+        heading->setFont(TextStyle::caption());
+        layout->addWidget(heading);
+        for (const ProjectEntry &project : group.projects) {
+            auto *box = new QCheckBox(UserText::forControl(OrgInlineText::shown(project.title)), form);
+            box->setObjectName(QStringLiteral("projectSwitch"));
+            box->setChecked(m_selectedProjectIds.contains(project.id));
+            const QString id = project.id;
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                if (on)
+                    m_selectedProjectIds.insert(id);
+                else
+                    m_selectedProjectIds.remove(id);
+            });
+            m_projectSwitches.insert(id, box);
+            layout->addWidget(box);
         }
     }
-    layout->addSpacing(12);
+}
 
-    // Email folders.
+void DelegateEditSheet::addFoldersSection(QWidget *form, QVBoxLayout *layout)
+{
     layout->addWidget(editSheetSectionTitle(L::Delegates::emailFolders(), form));
     m_folderRows = new QWidget(form);
     m_folderLayout = new QVBoxLayout(m_folderRows);
@@ -164,19 +186,20 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
         picker->open();
     });
     layout->addWidget(addFolder, 0, Qt::AlignLeft);
-    layout->addSpacing(12);
+}
 
-    // Notes.
+void DelegateEditSheet::addNotesSection(QWidget *form, QVBoxLayout *layout)
+{
     layout->addWidget(editSheetSectionTitle(L::Delegates::notes(), form));
-    m_notes = new QPlainTextEdit(delegate.notes.value_or(QString()), form);
+    m_notes = new QPlainTextEdit(m_delegate.notes.value_or(QString()), form);
     m_notes->setObjectName(QStringLiteral("editDelegateNotes"));
     m_notes->setAccessibleName(L::Delegates::notes());
     m_notes->setMinimumHeight(100);
     layout->addWidget(m_notes);
-    layout->addStretch(1);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
+}
 
+void DelegateEditSheet::buildFooter(QVBoxLayout *outer)
+{
     QHBoxLayout *footer = Sheet::addFooterRow(outer);
     m_error = addErrorLine(footer, QStringLiteral("editSheetError"));
     m_reload = new QPushButton(L::text(QStringLiteral("common.reload")), this);
@@ -192,7 +215,6 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
         if (m_error->text() == L::Delegates::nameRequired())
             m_error->hide();
     });
-    rebuildFolders();
 }
 
 QStringList DelegateEditSheet::listedFolderIds() const

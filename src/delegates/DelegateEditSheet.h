@@ -64,6 +64,15 @@ public:
     void save();
 
 private:
+    // The form's sections, top to bottom, each headed by its title: name,
+    // primary area, linked projects, email folders and notes.
+    void addNameSection(QWidget *form, QVBoxLayout *layout);
+    void addAreaSection(QWidget *form, QVBoxLayout *layout);
+    void addProjectsSection(QWidget *form, QVBoxLayout *layout);
+    void addFoldersSection(QWidget *form, QVBoxLayout *layout);
+    void addNotesSection(QWidget *form, QVBoxLayout *layout);
+    // The error line, the reload button and Save and Cancel.
+    void buildFooter(QVBoxLayout *outer);
     void rebuildFolders();
     void showError(const QString &message);
     void finishCheck(const std::optional<Delegate> &current, const Delegate &edited, bool checked);

@@ -36,6 +36,32 @@ DelegatesView::DelegatesView(QWidget *parent)
     , m_model(new DelegateListModel(this))
 {
     setObjectName(QStringLiteral("DelegatesView"));
+    followHalvorndChanges();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter, 1);
+    m_splitter->addWidget(buildSidebar());
+
+    m_detailStack = new QStackedWidget(m_splitter);
+    m_placeholder = new QLabel(L::Delegates::selectDelegate(), m_detailStack);
+    m_placeholder->setObjectName(QStringLiteral("delegatesPlaceholder"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_detailStack->addWidget(m_placeholder);
+    m_splitter->addWidget(m_detailStack);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({280, 800});
+
+    connectSignals();
+    restyle();
+}
+
+void DelegatesView::followHalvorndChanges()
+{
     // What halvornd announces (a delegate added by another program, a task
     // changed) loads again, once per burst, while the screen is shown.
     auto *reload = new QTimer(this);
@@ -48,9 +74,10 @@ DelegatesView::DelegatesView(QWidget *parent)
     NotificationCenter::instance().observe(gtdDataDidChange, this, [this, reload](const Notification &) {
         runOnMain(this, [reload] { reload->start(); });
     });
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+}
+
+QWidget *DelegatesView::buildHeader()
+{
     auto *header = new PageHeader(L::Nav::delegates(), this);
     m_title = header->titleLabel();
     m_title->setObjectName(QStringLiteral("delegatesTitle"));
@@ -60,11 +87,11 @@ DelegatesView::DelegatesView(QWidget *parent)
     m_add->setAccessibleName(L::Delegates::newDelegate());
     m_add->setToolTip(L::Delegates::newDelegate());
     header->addTrailing(m_add);
-    layout->addWidget(header);
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_splitter->setChildrenCollapsible(false);
-    layout->addWidget(m_splitter, 1);
+    return header;
+}
 
+QWidget *DelegatesView::buildSidebar()
+{
     auto *sidebar = new QWidget(m_splitter);
     sidebar->setObjectName(QStringLiteral("delegatesSidebar"));
     sidebar->setMinimumWidth(250);
@@ -99,18 +126,11 @@ DelegatesView::DelegatesView(QWidget *parent)
     m_error->setContentsMargins(16, 6, 16, 10);
     m_error->hide();
     side->addWidget(m_error);
-    m_splitter->addWidget(sidebar);
+    return sidebar;
+}
 
-    m_detailStack = new QStackedWidget(m_splitter);
-    m_placeholder = new QLabel(L::Delegates::selectDelegate(), m_detailStack);
-    m_placeholder->setObjectName(QStringLiteral("delegatesPlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_detailStack->addWidget(m_placeholder);
-    m_splitter->addWidget(m_detailStack);
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({280, 800});
-
+void DelegatesView::connectSignals()
+{
     connect(m_add, &QToolButton::clicked, this, [this] { openNewDelegateSheet(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
         if (m_syncingSelection || !index.isValid())
@@ -141,7 +161,6 @@ DelegatesView::DelegatesView(QWidget *parent)
     });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &DelegatesView::restyle);
     connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, this, &DelegatesView::restyle);
-    restyle();
 }
 
 QString DelegatesView::errorText() const

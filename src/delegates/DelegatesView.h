@@ -48,6 +48,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Loads again, once per burst, what halvornd announces as changed.
+    void followHalvorndChanges();
+    // The page title with the button that adds a delegate.
+    QWidget *buildHeader();
+    // The delegates list, with the mail and error lines under it.
+    QWidget *buildSidebar();
+    // The buttons, list and view model, wired to the page.
+    void connectSignals();
     void refreshList();
     void refreshDetail();
     void showContextMenu(const QPoint &pos);

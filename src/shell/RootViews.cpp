@@ -83,6 +83,14 @@ void RootViews::registerMainPages()
 {
     // Each screen, once built, adds its page here; a destination without one
     // shows its title.
+    registerTaskPages();
+    registerTaskSheets();
+    registerScreenPages();
+    registerReviewPages();
+}
+
+void RootViews::registerTaskPages()
+{
     MainPageRegistry::setFactory(NavigationItem::Tasks, [](const MainPageRegistry::Context &) {
         auto *view = new TasksView;
         if (const std::optional<QString> search = std::exchange(pendingTasksSearch(), std::nullopt))
@@ -102,7 +110,10 @@ void RootViews::registerMainPages()
                 navigate(NavigationItem::Inbox);
         });
     });
+}
 
+void RootViews::registerTaskSheets()
+{
     // The sheet that turns a task into a project, from the task menus.
     BuildProjectPresenter::setFactory([](const TaskMenuData &task, std::function<void()> onSave, QWidget *parent) {
         return new BuildProjectSheet(task.id, task.title, task.areaId, std::move(onSave), parent);
@@ -131,6 +142,10 @@ void RootViews::registerMainPages()
     HomePageActions::setEditTask([](QWidget *parent, const TaskItem &task, std::function<void()> onSaved) {
         UniversalTaskEditSheet::openFor(task.taskId, parent, std::move(onSaved));
     });
+}
+
+void RootViews::registerScreenPages()
+{
     MainPageRegistry::setFactory(NavigationItem::Projects, [](const MainPageRegistry::Context &) {
         return new ProjectsView;
     });
@@ -153,9 +168,10 @@ void RootViews::registerMainPages()
                                  [](const MainPageRegistry::Context &) { return new ReferencesView; });
     MainPageRegistry::setFactory(NavigationItem::DropTest,
                                  [](const MainPageRegistry::Context &) { return new ReferenceDropTest; });
+}
 
-    // The review pages; the lists page opens the tasks and projects screens
-    // with its presets.
+void RootViews::registerReviewPages()
+{
     // The delegates page; "View All Tasks" of a delegate's project shows the
     // Tasks page searching for that project.
     MainPageRegistry::setFactory(NavigationItem::Delegates, [](const MainPageRegistry::Context &context) {
@@ -170,6 +186,8 @@ void RootViews::registerMainPages()
         });
         return new DelegatesView;
     });
+    // The review pages; the lists page opens the tasks and projects screens
+    // with its presets.
     MainPageRegistry::setFactory(NavigationItem::Focus, [](const MainPageRegistry::Context &) { return new FocusView; });
     MainPageRegistry::setFactory(NavigationItem::Archive,
                                  [](const MainPageRegistry::Context &) { return new ArchiveContentView; });

@@ -46,4 +46,14 @@ public:
     // The permission layer's alerts, settings opener and session probe.
     static void installPermissionHooks();
     static QWidget *referenceDropTest();
+
+private:
+    // The main pages and the presenters they open, in groups: the task
+    // lists and capture page; the sheets opened from task menus; the
+    // projects, areas, inbox, settings and references screens; the delegates
+    // and review pages.
+    static void registerTaskPages();
+    static void registerTaskSheets();
+    static void registerScreenPages();
+    static void registerReviewPages();
 };

@@ -87,7 +87,17 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(16);
 
-    // 1. Title.
+    column->addWidget(buildIntro(content));
+    column->addWidget(buildSection(L::Permissions::appPermissions(), buildPermissionList(content)));
+    column->addWidget(buildSection(L::Permissions::resetSection(), buildResetPreferences(content)));
+    column->addWidget(buildSection(L::Permissions::onboardingSection(), buildOnboardingAgain(content)));
+    column->addWidget(buildSection(L::Permissions::diagnosticsSection(), buildDiagnostics(content)));
+    column->addStretch(1);
+    updateHotkeyStatusLine();
+}
+
+QWidget *PermissionsSettingsView::buildIntro(QWidget *content)
+{
     auto *intro = new QWidget(content);
     auto *introColumn = new QVBoxLayout(intro);
     introColumn->setContentsMargins(0, 0, 0, 8);
@@ -96,9 +106,11 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
                                                   OnboardingStyle::Tone::Primary, intro));
     introColumn->addWidget(OnboardingStyle::label(L::Permissions::subtitle(), TextStyle::caption(),
                                                   OnboardingStyle::Tone::Secondary, intro));
-    column->addWidget(intro);
+    return intro;
+}
 
-    // 2. The permissions.
+QWidget *PermissionsSettingsView::buildPermissionList(QWidget *content)
+{
     auto *list = new QWidget(content);
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -125,9 +137,11 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
     });
     refreshLine->addWidget(refresh);
     listColumn->addLayout(refreshLine);
-    column->addWidget(buildSection(L::Permissions::appPermissions(), list));
+    return list;
+}
 
-    // 3. Forgetting the prompt preferences.
+QWidget *PermissionsSettingsView::buildResetPreferences(QWidget *content)
+{
     auto *reset = new QWidget(content);
     auto *resetColumn = new QVBoxLayout(reset);
     resetColumn->setContentsMargins(0, 0, 0, 0);
@@ -144,9 +158,11 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
     m_resetMessage->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::green().name()));
     m_resetMessage->setVisible(false);
     resetColumn->addWidget(m_resetMessage);
-    column->addWidget(buildSection(L::Permissions::resetSection(), reset));
+    return reset;
+}
 
-    // 4. Onboarding again.
+QWidget *PermissionsSettingsView::buildOnboardingAgain(QWidget *content)
+{
     auto *onboarding = new QWidget(content);
     auto *onboardingColumn = new QVBoxLayout(onboarding);
     onboardingColumn->setContentsMargins(0, 0, 0, 0);
@@ -157,35 +173,16 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
     onboardingColumn->addWidget(resetOnboarding, 0, Qt::AlignLeft);
     onboardingColumn->addWidget(OnboardingStyle::label(L::Permissions::resetOnboardingHelp(), TextStyle::caption(),
                                                        OnboardingStyle::Tone::Secondary, onboarding));
-    column->addWidget(buildSection(L::Permissions::onboardingSection(), onboarding));
+    return onboarding;
+}
 
-    // 5. Diagnostics.
+QWidget *PermissionsSettingsView::buildDiagnostics(QWidget *content)
+{
     auto *diagnostics = new QWidget(content);
     auto *diagnosticsColumn = new QVBoxLayout(diagnostics);
     diagnosticsColumn->setContentsMargins(0, 0, 0, 0);
     diagnosticsColumn->setSpacing(12);
-    auto *status = new QHBoxLayout;
-    status->setContentsMargins(0, 4, 0, 4);
-    m_hotkeyIcon = new QLabel(diagnostics);
-    status->addWidget(m_hotkeyIcon);
-    auto *statusTexts = new QVBoxLayout;
-    statusTexts->setSpacing(2);
-    m_hotkeyTitle = OnboardingStyle::label(QString(), OnboardingStyle::font(12, QFont::Medium),
-                                           OnboardingStyle::Tone::Primary, diagnostics);
-    m_hotkeyTitle->setObjectName(QStringLiteral("hotkeyStatus"));
-    statusTexts->addWidget(m_hotkeyTitle);
-    m_hotkeyChecked = OnboardingStyle::label(QString(), TextStyle::caption(), OnboardingStyle::Tone::Secondary,
-                                             diagnostics);
-    statusTexts->addWidget(m_hotkeyChecked);
-    status->addLayout(statusTexts, 1);
-    auto *statusRefresh = new QToolButton(diagnostics);
-    statusRefresh->setObjectName(QStringLiteral("refreshHotkeyStatus"));
-    statusRefresh->setText(L::Permissions::refresh());
-    statusRefresh->setAutoRaise(true);
-    statusRefresh->setFocusPolicy(Qt::StrongFocus);
-    connect(statusRefresh, &QToolButton::clicked, this, &PermissionsSettingsView::checkHotkeyStatus);
-    status->addWidget(statusRefresh);
-    diagnosticsColumn->addLayout(status);
+    diagnosticsColumn->addLayout(buildHotkeyStatus(diagnostics));
     auto *divider = new QFrame(diagnostics);
     divider->setFrameShape(QFrame::NoFrame);
     divider->setFixedHeight(1);
@@ -209,9 +206,33 @@ PermissionsSettingsView::PermissionsSettingsView(PermissionCoordinator &coordina
     addButton(QStringLiteral("exportLogs"), L::Permissions::exportLogs(), &PermissionsSettingsView::exportLogs);
     diagnosticsColumn->addWidget(OnboardingStyle::label(L::Permissions::exportLogsHelp(), TextStyle::caption(),
                                                         OnboardingStyle::Tone::Secondary, diagnostics));
-    column->addWidget(buildSection(L::Permissions::diagnosticsSection(), diagnostics));
-    column->addStretch(1);
-    updateHotkeyStatusLine();
+    return diagnostics;
+}
+
+QHBoxLayout *PermissionsSettingsView::buildHotkeyStatus(QWidget *diagnostics)
+{
+    auto *status = new QHBoxLayout;
+    status->setContentsMargins(0, 4, 0, 4);
+    m_hotkeyIcon = new QLabel(diagnostics);
+    status->addWidget(m_hotkeyIcon);
+    auto *statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(2);
+    m_hotkeyTitle = OnboardingStyle::label(QString(), OnboardingStyle::font(12, QFont::Medium),
+                                           OnboardingStyle::Tone::Primary, diagnostics);
+    m_hotkeyTitle->setObjectName(QStringLiteral("hotkeyStatus"));
+    statusTexts->addWidget(m_hotkeyTitle);
+    m_hotkeyChecked = OnboardingStyle::label(QString(), TextStyle::caption(), OnboardingStyle::Tone::Secondary,
+                                             diagnostics);
+    statusTexts->addWidget(m_hotkeyChecked);
+    status->addLayout(statusTexts, 1);
+    auto *statusRefresh = new QToolButton(diagnostics);
+    statusRefresh->setObjectName(QStringLiteral("refreshHotkeyStatus"));
+    statusRefresh->setText(L::Permissions::refresh());
+    statusRefresh->setAutoRaise(true);
+    statusRefresh->setFocusPolicy(Qt::StrongFocus);
+    connect(statusRefresh, &QToolButton::clicked, this, &PermissionsSettingsView::checkHotkeyStatus);
+    status->addWidget(statusRefresh);
+    return status;
 }
 
 PermissionsSettingsView::~PermissionsSettingsView()

@@ -11,6 +11,7 @@
 class PermissionCoordinator;
 class PermissionMonitor;
 class PermissionSettingRow;
+class QHBoxLayout;
 class QLabel;
 #include <QMessageBox>
 class QPushButton;
@@ -70,6 +71,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The tab's parts, top to bottom: the title; every permission with a
+    // refresh; forgetting the prompt preferences; onboarding again; the
+    // hotkey diagnostics with their status line.
+    QWidget *buildIntro(QWidget *content);
+    QWidget *buildPermissionList(QWidget *content);
+    QWidget *buildResetPreferences(QWidget *content);
+    QWidget *buildOnboardingAgain(QWidget *content);
+    QWidget *buildDiagnostics(QWidget *content);
+    QHBoxLayout *buildHotkeyStatus(QWidget *diagnostics);
     QWidget *buildSection(const QString &header, QWidget *body);
     void updateHotkeyStatusLine();
 

@@ -82,6 +82,25 @@ ChecklistDetailSheet::ChecklistDetailSheet(const std::optional<ChecklistTemplate
 void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
 {
     const Theme &theme = ThemeAwareView::themeFor(this);
+    QPushButton *done = nullptr;
+    layout->addWidget(buildHeader(theme, &done));
+    layout->addLayout(buildSegments(theme));
+    layout->addWidget(detailDivider(this));
+
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(detailDivider(this));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    Sheet::placeButtons(footer, nullptr, {done});
+
+    m_pages->addWidget(buildItemsPage());
+    m_pages->addWidget(buildHistoryPage(theme));
+    m_pages->addWidget(buildSettingsPage());
+    showData();
+}
+
+QWidget *ChecklistDetailSheet::buildHeader(const Theme &theme, QPushButton **done)
+{
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("checklistDetailIcon"));
     if (const auto symbol = ChecklistGlyph::symbolForIcon(m_template->icon)) {
@@ -103,13 +122,16 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     createProject->setAutoDefault(false);
     connect(createProject, &QPushButton::clicked, this, &ChecklistDetailSheet::openCreateProject);
     header->addTrailing(createProject);
-    auto *done = new QPushButton(L::Common::done(), this);
-    done->setObjectName(QStringLiteral("checklistDetailDone"));
-    done->setAccessibleName(L::Common::done());
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(header);
+    *done = new QPushButton(L::Common::done(), this);
+    (*done)->setObjectName(QStringLiteral("checklistDetailDone"));
+    (*done)->setAccessibleName(L::Common::done());
+    (*done)->setDefault(true);
+    connect(*done, &QPushButton::clicked, this, &QDialog::accept);
+    return header;
+}
 
+QLayout *ChecklistDetailSheet::buildSegments(const Theme &theme)
+{
     // The segmented picker.
     auto *segmentRow = new QHBoxLayout;
     segmentRow->setContentsMargins(16, 8, 16, 8);
@@ -138,15 +160,11 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
         segmentRow->addWidget(segment, 1);
     }
     connect(m_segments, &QButtonGroup::idClicked, this, &ChecklistDetailSheet::setSelectedTab);
-    layout->addLayout(segmentRow);
-    layout->addWidget(detailDivider(this));
+    return segmentRow;
+}
 
-    m_pages = new QStackedWidget(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(detailDivider(this));
-    QHBoxLayout *footer = Sheet::addFooterRow(layout);
-    Sheet::placeButtons(footer, nullptr, {done});
-
+QWidget *ChecklistDetailSheet::buildItemsPage()
+{
     // Items: a progress indicator until the checklist is read.
     m_itemsStack = new QStackedWidget(this);
     auto *itemsLoading = new QWidget(this);
@@ -164,8 +182,11 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     m_items->setAccessibleName(L::Checklist::items());
     m_items->setItemDelegate(new ChecklistItemRowDelegate(m_items));
     m_itemsStack->addWidget(m_items);
-    m_pages->addWidget(m_itemsStack);
+    return m_itemsStack;
+}
 
+QWidget *ChecklistDetailSheet::buildHistoryPage(const Theme &theme)
+{
     // History: the runs, or a clock over "No history yet".
     m_historyStack = new QStackedWidget(this);
     m_historyList = detailList(QStringLiteral("checklistDetailHistory"), this);
@@ -182,8 +203,11 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     emptyLayout->addWidget(new ChecklistCaption(L::Checklist::noHistory(), empty), 0, Qt::AlignCenter);
     emptyLayout->addStretch(1);
     m_historyStack->addWidget(empty);
-    m_pages->addWidget(m_historyStack);
+    return m_historyStack;
+}
 
+QWidget *ChecklistDetailSheet::buildSettingsPage()
+{
     // Settings: the file and the branches.
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("checklistDetailSettings"));
@@ -201,8 +225,7 @@ void ChecklistDetailSheet::buildContent(QVBoxLayout *layout)
     settingsLayout->addWidget(branchBox);
     settingsLayout->addStretch(1);
     scroll->setWidget(settings);
-    m_pages->addWidget(scroll);
-    showData();
+    return scroll;
 }
 
 ChecklistRunSheet *ChecklistDetailSheet::openRun()

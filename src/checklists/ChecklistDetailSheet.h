@@ -16,9 +16,12 @@ class ChecklistRunSheet;
 class CreateProjectFromChecklistSheet;
 class QButtonGroup;
 class QFormLayout;
+class QLayout;
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class Theme;
 
 // The read-only sheet of one checklist template: its items as an indented
 // outline, its last ten runs, and its file, slug and branches, under three
@@ -58,6 +61,13 @@ protected:
 
 private:
     void buildContent(QVBoxLayout *layout);
+    // The content's parts: the header with its Done button, the segmented
+    // picker, and the three pages the segments show.
+    QWidget *buildHeader(const Theme &theme, QPushButton **done);
+    QLayout *buildSegments(const Theme &theme);
+    QWidget *buildItemsPage();
+    QWidget *buildHistoryPage(const Theme &theme);
+    QWidget *buildSettingsPage();
     void showData();
 
     std::optional<ChecklistTemplate> m_template;

@@ -45,6 +45,26 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    layout->addLayout(buildHeader());
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    layout->addWidget(line);
+
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+    m_stack->addWidget(buildLoadingPage());
+    m_stack->addWidget(buildList());
+    m_stack->addWidget(buildEmptyPage());
+
+    connect(m_viewModel, &ChecklistSettingsViewModel::changed, this, &ChecklistSettingsView::showTemplates);
+    applyThemeGlyphs();
+    showTemplates();
+}
+
+QLayout *ChecklistSettingsView::buildHeader()
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
     header->setSpacing(12);
@@ -75,16 +95,14 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     reload->setToolTip(L::Common::refresh());
     reload->setAccessibleName(L::Common::refresh());
     header->addWidget(reload);
-    layout->addLayout(header);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    layout->addWidget(line);
+    connect(m_showArchived, &QCheckBox::toggled, m_viewModel, &ChecklistSettingsViewModel::setShowArchived);
+    connect(import, &QToolButton::clicked, this, [this] { openImport(); });
+    connect(reload, &QToolButton::clicked, m_viewModel, &ChecklistSettingsViewModel::loadTemplates);
+    return header;
+}
 
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack, 1);
-
+QWidget *ChecklistSettingsView::buildLoadingPage()
+{
     auto *loading = new QWidget(this);
     loading->setObjectName(QStringLiteral("checklistsLoading"));
     auto *loadingLayout = new QVBoxLayout(loading);
@@ -98,8 +116,11 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     loadingText->setFont(TextStyle::caption());
     loadingLayout->addWidget(loadingText, 0, Qt::AlignCenter);
     loadingLayout->addStretch(1);
-    m_stack->addWidget(loading);
+    return loading;
+}
 
+QWidget *ChecklistSettingsView::buildList()
+{
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("checklistsList"));
     m_list->setAccessibleName(L::Checklist::title());
@@ -109,30 +130,6 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *delegate = new ChecklistTemplateRowDelegate(m_list);
     m_list->setItemDelegate(delegate);
-    m_stack->addWidget(m_list);
-
-    auto *empty = new QWidget(this);
-    empty->setObjectName(QStringLiteral("checklistsEmpty"));
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setSpacing(12);
-    emptyLayout->addStretch(1);
-    m_emptySymbol = new QLabel(empty);
-    emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(new QLabel(L::Checklist::noChecklists(), empty), 0, Qt::AlignCenter);
-    auto *instructions = new ChecklistCaption(L::Checklist::createInstructions(), empty);
-    instructions->setFont(TextStyle::caption());
-    emptyLayout->addWidget(instructions, 0, Qt::AlignCenter);
-    auto *emptyImport = new QPushButton(L::Checklist::importFromProject(), empty);
-    emptyImport->setObjectName(QStringLiteral("checklistsEmptyImport"));
-    emptyLayout->addWidget(emptyImport, 0, Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    m_stack->addWidget(empty);
-
-    connect(m_showArchived, &QCheckBox::toggled, m_viewModel, &ChecklistSettingsViewModel::setShowArchived);
-    connect(import, &QToolButton::clicked, this, [this] { openImport(); });
-    connect(emptyImport, &QPushButton::clicked, this, [this] { openImport(); });
-    connect(reload, &QToolButton::clicked, m_viewModel, &ChecklistSettingsViewModel::loadTemplates);
-    connect(m_viewModel, &ChecklistSettingsViewModel::changed, this, &ChecklistSettingsView::showTemplates);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_selectedTemplate = templateAt(row); });
     connect(delegate, &ChecklistTemplateRowDelegate::buttonClicked, this,
             [this](const QModelIndex &index, ChecklistTemplateRowDelegate::Button button) {
@@ -154,8 +151,28 @@ ChecklistSettingsView::ChecklistSettingsView(ChecklistService &service, QWidget 
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_list->viewport()->mapToGlobal(pos));
     });
-    applyThemeGlyphs();
-    showTemplates();
+    return m_list;
+}
+
+QWidget *ChecklistSettingsView::buildEmptyPage()
+{
+    auto *empty = new QWidget(this);
+    empty->setObjectName(QStringLiteral("checklistsEmpty"));
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addStretch(1);
+    m_emptySymbol = new QLabel(empty);
+    emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignCenter);
+    emptyLayout->addWidget(new QLabel(L::Checklist::noChecklists(), empty), 0, Qt::AlignCenter);
+    auto *instructions = new ChecklistCaption(L::Checklist::createInstructions(), empty);
+    instructions->setFont(TextStyle::caption());
+    emptyLayout->addWidget(instructions, 0, Qt::AlignCenter);
+    auto *emptyImport = new QPushButton(L::Checklist::importFromProject(), empty);
+    emptyImport->setObjectName(QStringLiteral("checklistsEmptyImport"));
+    emptyLayout->addWidget(emptyImport, 0, Qt::AlignCenter);
+    emptyLayout->addStretch(1);
+    connect(emptyImport, &QPushButton::clicked, this, [this] { openImport(); });
+    return empty;
 }
 
 void ChecklistSettingsView::changeEvent(QEvent *event)

@@ -13,6 +13,7 @@ class ChecklistService;
 class ImportChecklistSheet;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QToolButton;
 class QListWidget;
 class QMenu;
@@ -52,6 +53,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Construction steps: the header row and the stack's three pages.
+    QLayout *buildHeader();
+    QWidget *buildLoadingPage();
+    QWidget *buildList();
+    QWidget *buildEmptyPage();
     void showTemplates();
     // The glyphs drawn in theme colours, again after a theme change.
     void applyThemeGlyphs();

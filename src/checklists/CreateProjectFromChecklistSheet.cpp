@@ -49,6 +49,25 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     layout->setContentsMargins(16, 12, 16, 12);
     column->addLayout(layout, 1);
 
+    layout->addWidget(buildBody(), 1);
+
+    m_error = new ChecklistCaption(QString(), this, ChecklistCaption::Tone::Error);
+    m_error->setObjectName(QStringLiteral("createProjectError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+    layout->addLayout(buildButtons());
+
+    connect(m_title, &QLineEdit::textChanged, this, &CreateProjectFromChecklistSheet::updateControls);
+    connect(m_withBranches, &QRadioButton::toggled, this, [this] {
+        updateControls();
+        run(Step::Preview);
+    });
+    updateControls();
+}
+
+QWidget *CreateProjectFromChecklistSheet::buildBody()
+{
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -56,7 +75,16 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     auto *body = new QWidget(scroll);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(buildForm(body));
+    bodyLayout->addWidget(buildItemsBox(body));
+    bodyLayout->addWidget(buildContextBox(body));
+    bodyLayout->addWidget(buildPreviewBox(body), 1);
+    scroll->setWidget(body);
+    return scroll;
+}
 
+QLayout *CreateProjectFromChecklistSheet::buildForm(QWidget *body)
+{
     auto *form = new QFormLayout;
     m_title = new QLineEdit(body);
     m_title->setObjectName(QStringLiteral("createProjectTitle"));
@@ -65,8 +93,11 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     m_area->setObjectName(QStringLiteral("createProjectArea"));
     m_area->addItem(L::Common::none(), QString());
     form->addRow(L::Common::area(), m_area);
-    bodyLayout->addLayout(form);
+    return form;
+}
 
+QWidget *CreateProjectFromChecklistSheet::buildItemsBox(QWidget *body)
+{
     auto *itemsBox = new QGroupBox(L::Checklist::items(), body);
     auto *itemsLayout = new QVBoxLayout(itemsBox);
     m_initialOnly = new QRadioButton(L::Checklist::initialOnly(), itemsBox);
@@ -85,8 +116,11 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     m_optional = new QCheckBox(L::Checklist::includeOptional(), itemsBox);
     m_optional->setObjectName(QStringLiteral("createProjectOptional"));
     itemsLayout->addWidget(m_optional);
-    bodyLayout->addWidget(itemsBox);
+    return itemsBox;
+}
 
+QWidget *CreateProjectFromChecklistSheet::buildContextBox(QWidget *body)
+{
     auto *contextBox = new QGroupBox(L::Checklist::contextFields(), body);
     auto *contextOuter = new QVBoxLayout(contextBox);
     m_contextLayout = new QVBoxLayout;
@@ -95,8 +129,12 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     addField->setObjectName(QStringLiteral("createProjectAddField"));
     addField->setAutoDefault(false);
     contextOuter->addWidget(addField, 0, Qt::AlignLeft);
-    bodyLayout->addWidget(contextBox);
+    connect(addField, &QPushButton::clicked, this, [this] { addContextField(); });
+    return contextBox;
+}
 
+QWidget *CreateProjectFromChecklistSheet::buildPreviewBox(QWidget *body)
+{
     auto *previewBox = new QGroupBox(L::Common::willBeCreated(), body);
     auto *previewLayout = new QVBoxLayout(previewBox);
     m_previewList = new QListWidget(previewBox);
@@ -104,16 +142,11 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     m_previewList->setSelectionMode(QAbstractItemView::NoSelection);
     m_previewList->setMinimumHeight(160);
     previewLayout->addWidget(m_previewList);
-    bodyLayout->addWidget(previewBox, 1);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    return previewBox;
+}
 
-    m_error = new ChecklistCaption(QString(), this, ChecklistCaption::Tone::Error);
-    m_error->setObjectName(QStringLiteral("createProjectError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    layout->addWidget(m_error);
-
+QLayout *CreateProjectFromChecklistSheet::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton *cancel = makeCancel(QStringLiteral("createProjectCancel"), {});
@@ -121,16 +154,8 @@ CreateProjectFromChecklistSheet::CreateProjectFromChecklistSheet(ChecklistServic
     m_create->setObjectName(QStringLiteral("createProjectCreate"));
     m_create->setDefault(true);
     Sheet::placeButtons(buttons, cancel, {m_create});
-    layout->addLayout(buttons);
-
     connect(m_create, &QPushButton::clicked, this, &CreateProjectFromChecklistSheet::createProject);
-    connect(addField, &QPushButton::clicked, this, [this] { addContextField(); });
-    connect(m_title, &QLineEdit::textChanged, this, &CreateProjectFromChecklistSheet::updateControls);
-    connect(m_withBranches, &QRadioButton::toggled, this, [this] {
-        updateControls();
-        run(Step::Preview);
-    });
-    updateControls();
+    return buttons;
 }
 
 CreateProjectFromChecklistSheet::~CreateProjectFromChecklistSheet() = default;

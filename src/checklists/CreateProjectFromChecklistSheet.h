@@ -16,6 +16,7 @@ class ChecklistService;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -76,6 +77,14 @@ private:
         QString createError;
     };
     enum class Step { Load, Preview, Create };
+    // Construction steps: the scrolling body with its form and boxes, and
+    // the buttons.
+    QWidget *buildBody();
+    QLayout *buildForm(QWidget *body);
+    QWidget *buildItemsBox(QWidget *body);
+    QWidget *buildContextBox(QWidget *body);
+    QWidget *buildPreviewBox(QWidget *body);
+    QLayout *buildButtons();
     void run(Step step);
     void apply(Step step, const Result &result);
     void copyFieldsToModel();

@@ -126,6 +126,21 @@ QWidget *WelcomeView::buildContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addLayout(buildHeader(content));
+    column->addLayout(buildStats(content));
+    auto *line = new QFrame(content);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,38);"));
+    column->addWidget(line);
+    column->addLayout(buildCards(content));
+    column->addStretch(1);
+    column->addLayout(buildFooter(content));
+    return content;
+}
+
+QLayout *WelcomeView::buildHeader(QWidget *content)
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 20, 24, 16);
     header->setSpacing(12);
@@ -156,8 +171,11 @@ QWidget *WelcomeView::buildContent()
             m_openSettings();
     });
     header->addWidget(settings);
-    column->addLayout(header);
+    return header;
+}
 
+QLayout *WelcomeView::buildStats(QWidget *content)
+{
     auto *stats = new QHBoxLayout;
     stats->setContentsMargins(24, 0, 24, 20);
     stats->setSpacing(16);
@@ -174,13 +192,11 @@ QWidget *WelcomeView::buildContent()
         m_stats.append(box);
         stats->addWidget(box);
     }
-    column->addLayout(stats);
-    auto *line = new QFrame(content);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,38);"));
-    column->addWidget(line);
+    return stats;
+}
 
+QLayout *WelcomeView::buildCards(QWidget *content)
+{
     auto *grid = new QGridLayout;
     grid->setContentsMargins(24, 24, 24, 24);
     grid->setSpacing(16);
@@ -211,9 +227,11 @@ QWidget *WelcomeView::buildContent()
         m_cards.append(card);
         ++index;
     }
-    column->addLayout(grid);
-    column->addStretch(1);
+    return grid;
+}
 
+QLayout *WelcomeView::buildFooter(QWidget *content)
+{
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(24, 0, 24, 16);
     footer->setSpacing(16);
@@ -233,8 +251,7 @@ QWidget *WelcomeView::buildContent()
         footer->addWidget(welcomeLabel(QString::fromLatin1(key) + QStringLiteral("  ") + L::text(QString::fromLatin1(label)),
                                        HomeStyle::font(11), HomeStyle::secondary(this), content));
     footer->addStretch(1);
-    column->addLayout(footer);
-    return content;
+    return footer;
 }
 
 void WelcomeView::setGlobalCaptureKeys(const QStringList &keys)

@@ -45,6 +45,11 @@ protected:
 private:
     QWidget *buildSplash();
     QWidget *buildContent();
+    // The content's rows, top to bottom.
+    QLayout *buildHeader(QWidget *content);
+    QLayout *buildStats(QWidget *content);
+    QLayout *buildCards(QWidget *content);
+    QLayout *buildFooter(QWidget *content);
     void refresh();
 
     std::function<void()> m_openSettings;

@@ -69,7 +69,28 @@ void RepeatPickerView::buildFull()
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(10);
+    stack->addLayout(buildFullHeader());
 
+    m_details = new QWidget(this);
+    m_details->setObjectName(QStringLiteral("repeatDetails"));
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(10);
+    details->addLayout(buildIntervalRow());
+    details->addWidget(buildWeekdayRow());
+    details->addLayout(buildFromRow());
+    m_summary = new ReadableLabel(QString(), NamedColor::purple(), m_details);
+    m_summary->setObjectName(QStringLiteral("repeatSummary"));
+    m_summary->setFont(repeatPickerFont(11));
+    m_summary->setContentsMargins(0, 4, 0, 0);
+    details->addWidget(m_summary);
+    stack->addWidget(m_details);
+
+    connectFullControls();
+}
+
+QLayout *RepeatPickerView::buildFullHeader()
+{
     auto *header = new QHBoxLayout;
     m_enabled = new QCheckBox(L::Filter::repeat(), this);
     m_enabled->setObjectName(QStringLiteral("repeatEnabled"));
@@ -79,14 +100,11 @@ void RepeatPickerView::buildFull()
     header->addWidget(m_enabled);
     header->addWidget(m_symbol);
     header->addStretch(1);
-    stack->addLayout(header);
+    return header;
+}
 
-    m_details = new QWidget(this);
-    m_details->setObjectName(QStringLiteral("repeatDetails"));
-    auto *details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(10);
-
+QLayout *RepeatPickerView::buildIntervalRow()
+{
     auto *intervalRow = new QHBoxLayout;
     intervalRow->setSpacing(8);
     auto *every = new ReadableLabel(L::Filter::every(), NamedColor::secondary(), m_details);
@@ -109,8 +127,11 @@ void RepeatPickerView::buildFull()
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(m_frequency);
     intervalRow->addStretch(1);
-    details->addLayout(intervalRow);
+    return intervalRow;
+}
 
+QWidget *RepeatPickerView::buildWeekdayRow()
+{
     m_weekdayRow = new QWidget(m_details);
     m_weekdayRow->setObjectName(QStringLiteral("repeatWeekdayRow"));
     auto *weekdayRow = new QHBoxLayout(m_weekdayRow);
@@ -138,8 +159,11 @@ void RepeatPickerView::buildFull()
         weekdayRow->addWidget(button);
     }
     weekdayRow->addStretch(1);
-    details->addWidget(m_weekdayRow);
+    return m_weekdayRow;
+}
 
+QLayout *RepeatPickerView::buildFromRow()
+{
     auto *fromRow = new QHBoxLayout;
     fromRow->setSpacing(8);
     auto *from = new ReadableLabel(L::Filter::from(), NamedColor::secondary(), m_details);
@@ -153,15 +177,11 @@ void RepeatPickerView::buildFull()
     fromRow->addWidget(from);
     fromRow->addWidget(m_fromDate);
     fromRow->addStretch(1);
-    details->addLayout(fromRow);
+    return fromRow;
+}
 
-    m_summary = new ReadableLabel(QString(), NamedColor::purple(), m_details);
-    m_summary->setObjectName(QStringLiteral("repeatSummary"));
-    m_summary->setFont(repeatPickerFont(11));
-    m_summary->setContentsMargins(0, 4, 0, 0);
-    details->addWidget(m_summary);
-    stack->addWidget(m_details);
-
+void RepeatPickerView::connectFullControls()
+{
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { edit([on](RepeatSettings &s) { s.enabled = on; }); });
     connect(m_interval, &QSpinBox::valueChanged, this,
             [this](int value) { edit([value](RepeatSettings &s) { s.interval = value; }); });

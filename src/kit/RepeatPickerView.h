@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QSpinBox;
 class QToolButton;
 
@@ -41,6 +42,12 @@ protected:
 
 private:
     void buildFull();
+    // The full picker's rows, top to bottom, and its controls' connections.
+    QLayout *buildFullHeader();
+    QLayout *buildIntervalRow();
+    QWidget *buildWeekdayRow();
+    QLayout *buildFromRow();
+    void connectFullControls();
     void buildCompact();
     void refresh();
     void edit(const std::function<void(RepeatSettings &)> &change);

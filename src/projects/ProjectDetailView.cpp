@@ -79,7 +79,28 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
     if (QWidget *outcome = buildOutcome())
         layout->addWidget(outcome);
 
-    auto *tabBar = new QWidget(content);
+    layout->addWidget(buildTabBar(content));
+    rebuildTabBar();
+    layout->addWidget(buildTabs(content), 1);
+    setWidget(content);
+
+    connect(m_kanban, &ProjectKanbanTab::quickAddRequested, this, &ProjectDetailView::quickAdd);
+    connect(m_details, &ProjectDetailsTab::editRequested, this, &ProjectDetailView::editRequested);
+    addShortcuts();
+    setDefaultConfirmations();
+    QPointer<ProjectDetailView> self(this);
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [self](const Notification &) {
+        runOnMain(self, [self] {
+            if (self)
+                self->loadTasks();
+        });
+    });
+    selectTab(ProjectTab::kanban);
+}
+
+QWidget *ProjectDetailView::buildTabBar(QWidget *parent)
+{
+    auto *tabBar = new QWidget(parent);
     tabBar->setObjectName(QStringLiteral("projectTabBar"));
     m_tabBar = new QHBoxLayout(tabBar);
     m_tabBar->setContentsMargins(12, 8, 12, 8);
@@ -90,10 +111,12 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
         connect(button, &ProjectTabButton::moveRequested, this, &ProjectDetailView::moveTab);
         m_tabButtons.insert(tab, button);
     }
-    layout->addWidget(tabBar);
-    rebuildTabBar();
+    return tabBar;
+}
 
-    m_stack = new QStackedWidget(content);
+QWidget *ProjectDetailView::buildTabs(QWidget *parent)
+{
+    m_stack = new QStackedWidget(parent);
     const QString projectId = m_project.taskId;
     QPointer<ProjectDetailView> self(this);
     m_kanban = new ProjectKanbanTab(projectId, m_project.areaId, [self] {
@@ -119,12 +142,11 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
     m_stack->addWidget(statesPage);
     m_stack->addWidget(timelinePage);
     m_stack->addWidget(m_references);
-    layout->addWidget(m_stack, 1);
-    setWidget(content);
+    return m_stack;
+}
 
-    connect(m_kanban, &ProjectKanbanTab::quickAddRequested, this, &ProjectDetailView::quickAdd);
-    connect(m_details, &ProjectDetailsTab::editRequested, this, &ProjectDetailView::editRequested);
-
+void ProjectDetailView::addShortcuts()
+{
     // Ctrl+1 to Ctrl+5 pick the tabs in their current order.
     for (int i = 0; i < 5; ++i) {
         auto *action = new QAction(this);
@@ -143,7 +165,10 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
             Q_EMIT refreshRequested();
         }
     });
+}
 
+void ProjectDetailView::setDefaultConfirmations()
+{
     confirmArchive = [this] {
         QMessageBox box(QMessageBox::Question, L::text(QStringLiteral("contextMenu.archiveProject")),
                         L::text(QStringLiteral("projects.archiveConfirmation")), QMessageBox::NoButton, this);
@@ -160,14 +185,6 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
         box.exec();
         return box.clickedButton() == remove;
     };
-
-    NotificationCenter::instance().observe(gtdDataDidChange, this, [self](const Notification &) {
-        runOnMain(self, [self] {
-            if (self)
-                self->loadTasks();
-        });
-    });
-    selectTab(ProjectTab::kanban);
 }
 
 QWidget *ProjectDetailView::buildHeader()

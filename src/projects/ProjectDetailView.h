@@ -79,6 +79,10 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildOutcome();
+    QWidget *buildTabBar(QWidget *parent);
+    QWidget *buildTabs(QWidget *parent);
+    void addShortcuts();
+    void setDefaultConfirmations();
     void rebuildTabBar();
     void updateDeadlineColour();
     void loadAreaCalendars();

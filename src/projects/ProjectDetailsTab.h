@@ -6,6 +6,7 @@
 
 class ProjectEmailFoldersSection;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 // The Details tab: "Project Information" with Edit and Open buttons, the
@@ -28,6 +29,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Construction steps, top to bottom.
+    QLayout *buildHeader();
+    QWidget *buildNotes();
+    QWidget *buildProperties(const QList<QPair<QString, QString>> &properties);
+    QLayout *buildFileRow();
+
     ProjectItem m_project;
     QWidget *m_notes = nullptr;
     QLabel *m_notesText = nullptr;

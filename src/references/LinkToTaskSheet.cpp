@@ -65,19 +65,44 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
 
     layout->addWidget(new SheetHeader(nullptr, L::References::linkToTask(), this));
 
+    layout->addWidget(buildReferenceRow());
+    layout->addWidget(buildSearch(parent));
+    layout->addWidget(linkSheetDivider(this));
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(buildLoadingPage());
+    m_stack->addWidget(buildEmptyPage(parent));
+    m_model = new LinkTaskListModel(reference.links.taskIds, this);
+    m_stack->addWidget(buildList());
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(linkSheetDivider(this));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, makeCancel(QStringLiteral("linkTaskCancel"), {}), {});
+
+    connect(m_search, &QLineEdit::textChanged, this, &LinkToTaskSheet::refresh);
+    refresh();
+    loadTasks();
+}
+
+QWidget *LinkToTaskSheet::buildReferenceRow()
+{
     // The reference being linked.
     auto *refRow = new QWidget(this);
     auto *refLayout = new QHBoxLayout(refRow);
     refLayout->setContentsMargins(0, 0, 0, 0);
     auto *refIcon = new QLabel(refRow);
-    refIcon->setPixmap(SymbolIcon::pixmap(ReferenceTypeStyle::symbol(reference.type),
-                                          ReferenceTypeStyle::color(reference.type), 18, devicePixelRatioF()));
+    refIcon->setPixmap(SymbolIcon::pixmap(ReferenceTypeStyle::symbol(m_reference.type),
+                                          ReferenceTypeStyle::color(m_reference.type), 18, devicePixelRatioF()));
     refLayout->addWidget(refIcon);
-    auto *refTitle = new QLabel(reference.title, refRow);
+    auto *refTitle = new QLabel(m_reference.title, refRow);
     refTitle->setObjectName(QStringLiteral("linkTaskReferenceTitle"));
     refLayout->addWidget(refTitle, 1);
-    layout->addWidget(linkSheetFaint(refRow, this, 0));
+    return linkSheetFaint(refRow, this, 0);
+}
 
+QWidget *LinkToTaskSheet::buildSearch(QWidget *themed)
+{
     auto *searchBox = new QWidget(this);
     auto *searchLayout = new QVBoxLayout(searchBox);
     searchLayout->setContentsMargins(12, 8, 12, 8);
@@ -86,51 +111,55 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
     m_search->setPlaceholderText(L::References::searchTasks());
     m_search->setAccessibleName(L::References::searchTasks());
     m_search->addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("magnifyingglass"),
-                                                 ThemeAwareView::themeFor(parent).textSecondary(), 16,
+                                                 ThemeAwareView::themeFor(themed).textSecondary(), 16,
                                                  devicePixelRatioF())),
                         QLineEdit::LeadingPosition);
     searchLayout->addWidget(m_search);
-    layout->addWidget(searchBox);
-    layout->addWidget(linkSheetDivider(this));
+    return searchBox;
+}
 
-    m_stack = new QStackedWidget(this);
+QWidget *LinkToTaskSheet::buildLoadingPage()
+{
     m_loadingPage = new QWidget(m_stack);
-    {
-        auto *v = new QVBoxLayout(m_loadingPage);
-        v->addStretch(1);
-        auto *progress = new QProgressBar(m_loadingPage);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumWidth(160);
-        v->addWidget(progress, 0, Qt::AlignCenter);
-        v->addStretch(1);
-    }
-    m_stack->addWidget(m_loadingPage);
+    auto *v = new QVBoxLayout(m_loadingPage);
+    v->addStretch(1);
+    auto *progress = new QProgressBar(m_loadingPage);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    v->addWidget(progress, 0, Qt::AlignCenter);
+    v->addStretch(1);
+    return m_loadingPage;
+}
+
+QWidget *LinkToTaskSheet::buildEmptyPage(QWidget *themed)
+{
     m_emptyPage = new QWidget(m_stack);
     m_emptyPage->setObjectName(QStringLiteral("linkTaskEmpty"));
-    {
-        auto *v = new QVBoxLayout(m_emptyPage);
-        v->addStretch(1);
-        auto *icon = new QLabel(m_emptyPage);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.circle"),
-                                           ThemeAwareView::themeFor(parent).textSecondary(), 36, devicePixelRatioF()));
-        v->addWidget(icon);
-        auto *label = new QLabel(L::References::noTasks(), m_emptyPage);
-        label->setAlignment(Qt::AlignCenter);
-        QFont font = label->font();
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-        v->addWidget(label);
-        m_emptyText = new QLabel(m_emptyPage);
-        m_emptyText->setObjectName(QStringLiteral("linkTaskEmptyText"));
-        m_emptyText->setAlignment(Qt::AlignCenter);
-        m_emptyText->setForegroundRole(QPalette::PlaceholderText);
-        v->addWidget(m_emptyText);
-        v->addStretch(1);
-    }
-    m_stack->addWidget(m_emptyPage);
-    m_model = new LinkTaskListModel(reference.links.taskIds, this);
+    auto *v = new QVBoxLayout(m_emptyPage);
+    v->addStretch(1);
+    auto *icon = new QLabel(m_emptyPage);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.circle"),
+                                       ThemeAwareView::themeFor(themed).textSecondary(), 36, devicePixelRatioF()));
+    v->addWidget(icon);
+    auto *label = new QLabel(L::References::noTasks(), m_emptyPage);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    v->addWidget(label);
+    m_emptyText = new QLabel(m_emptyPage);
+    m_emptyText->setObjectName(QStringLiteral("linkTaskEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
+    v->addWidget(m_emptyText);
+    v->addStretch(1);
+    return m_emptyPage;
+}
+
+QWidget *LinkToTaskSheet::buildList()
+{
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("linkTaskList"));
     m_list->setModel(m_model);
@@ -142,16 +171,7 @@ LinkToTaskSheet::LinkToTaskSheet(const GTDReferenceModel &reference, QWidget *pa
             [this](const QModelIndex &index) { chooseTask(index.data(LinkTaskListModel::TaskIdRole).toString()); });
     connect(m_list, &QListView::activated, this,
             [this](const QModelIndex &index) { chooseTask(index.data(LinkTaskListModel::TaskIdRole).toString()); });
-    m_stack->addWidget(m_list);
-    layout->addWidget(m_stack, 1);
-    layout->addWidget(linkSheetDivider(this));
-    QHBoxLayout *footer = Sheet::addFooterRow(layout);
-    footer->addStretch(1);
-    Sheet::placeButtons(footer, makeCancel(QStringLiteral("linkTaskCancel"), {}), {});
-
-    connect(m_search, &QLineEdit::textChanged, this, &LinkToTaskSheet::refresh);
-    refresh();
-    loadTasks();
+    return m_list;
 }
 
 QList<GTDTaskModel> LinkToTaskSheet::activeTasks(const QJsonArray &rows)

@@ -41,6 +41,14 @@ Q_SIGNALS:
     void tasksLoaded();
 
 private:
+    // Construction steps, top to bottom. The search icon and the empty
+    // page take their colours from the theme of the widget the sheet
+    // opens over.
+    QWidget *buildReferenceRow();
+    QWidget *buildSearch(QWidget *themed);
+    QWidget *buildLoadingPage();
+    QWidget *buildEmptyPage(QWidget *themed);
+    QWidget *buildList();
     void loadTasks();
     void refresh();
 

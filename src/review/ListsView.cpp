@@ -89,7 +89,21 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter);
 
-    auto *left = new QWidget(splitter);
+    QWidget *left = buildSidebar(splitter);
+    buildContentArea(splitter);
+    splitter->addWidget(left);
+    splitter->addWidget(m_contentStack);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({270, 800});
+
+    connectSignals();
+    restyle();
+    refreshCounts();
+}
+
+QWidget *ListsView::buildSidebar(QWidget *parent)
+{
+    auto *left = new QWidget(parent);
     left->setObjectName(QStringLiteral("listsSidebar"));
     left->setMinimumWidth(220);
     left->setMaximumWidth(280);
@@ -121,6 +135,12 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     m_sidebarView->setItemDelegate(new ListTypeRowDelegate(m_sidebarView));
     leftLayout->addWidget(m_sidebarView, 1);
     leftLayout->addWidget(PageHeader::divider(left));
+    leftLayout->addLayout(buildTotals(left));
+    return left;
+}
+
+QLayout *ListsView::buildTotals(QWidget *left)
+{
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(12, 8, 12, 8);
     footer->setSpacing(16);
@@ -139,9 +159,12 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     stat(m_totalValue, m_totalLabel, L::Lists::total(), "listsTotal");
     stat(m_doneValue, m_doneLabel, L::Lists::done(), "listsDone");
     footer->addStretch(1);
-    leftLayout->addLayout(footer);
+    return footer;
+}
 
-    m_contentStack = new QStackedWidget(splitter);
+void ListsView::buildContentArea(QWidget *parent)
+{
+    m_contentStack = new QStackedWidget(parent);
     m_contentStack->setObjectName(QStringLiteral("listsContent"));
     m_emptyPage = new QWidget(m_contentStack);
     m_emptyPage->setObjectName(QStringLiteral("listsEmpty"));
@@ -159,11 +182,10 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
     empty->addWidget(m_emptyLine);
     empty->addStretch(1);
     m_contentStack->addWidget(m_emptyPage);
-    splitter->addWidget(left);
-    splitter->addWidget(m_contentStack);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({270, 800});
+}
 
+void ListsView::connectSignals()
+{
     connect(m_refresh, &QToolButton::clicked, m_viewModel, &ListsViewModel::loadCounts);
     connect(m_viewModel, &ListsViewModel::changed, this, &ListsView::refreshCounts);
     // The counts follow every change halvornd announces, once per burst,
@@ -189,8 +211,6 @@ ListsView::ListsView(std::optional<GTDListType> initialList, AppState *appState,
         if (isVisible() && m_appState->targetListFilter())
             applyInitialFilter();
     });
-    restyle();
-    refreshCounts();
 }
 
 QWidget *ListsView::content() const

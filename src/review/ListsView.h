@@ -13,6 +13,7 @@ class AppState;
 class ListsSidebarModel;
 class ListsViewModel;
 class QLabel;
+class QLayout;
 class QListView;
 class QStackedWidget;
 class QToolButton;
@@ -52,6 +53,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Construction steps, in the order the constructor runs them.
+    QWidget *buildSidebar(QWidget *parent);
+    QLayout *buildTotals(QWidget *left);
+    void buildContentArea(QWidget *parent);
+    void connectSignals();
     QWidget *listContent(GTDListType type);
     void refreshCounts();
     void restyle();

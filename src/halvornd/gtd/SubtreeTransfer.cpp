@@ -3,6 +3,7 @@
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
 
 #include "platform/LateWriteGuard.h"
 #include "platform/SafeFileWriter.h"
@@ -134,14 +135,14 @@ void SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
                                                       QFileInfo(move.sourcePath).fileName()));
 }
 
-void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
+bool SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
 {
     const OrgEditor editor;
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(move.destPath);
             if (now.exists && findPlaced(now.document, placed, placedId(move)).heading >= 0)
-                return;
+                return true;
             OrgDocument doc = now.document;
             std::optional<OrgEditor::InsertPoint> point = move.where(doc);
             if (!point)
@@ -153,7 +154,7 @@ void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int le
             DaemonLog::warn(QStringLiteral("store"),
                             QStringLiteral("another program replaced %1 while entry %2 was moved into it; the entry was put back")
                                 .arg(QFileInfo(move.destPath).fileName(), move.originalId));
-            return;
+            return true;
         } catch (const FileChanged &) {
             continue;
         } catch (...) {
@@ -164,6 +165,16 @@ void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int le
     LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
                                QStringLiteral("another program replaced the file while entry %1 was moved into it")
                                    .arg(move.originalId));
+    return false;
+}
+
+void SubtreeTransfer::remember(RecentMoves::Move record)
+{
+    if (record.id.isEmpty() || record.sourcePath == record.destPath)
+        return;
+    record.destSeen = OrgFileWriter::stat(record.destPath);
+    record.sourceSeen = OrgFileWriter::stat(record.sourcePath);
+    m_writer.store().recentMoves().add(std::move(record));
 }
 
 RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
@@ -194,12 +205,17 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, level);
     destDoc = destDoc.applied(editor.insertSubtree(destDoc, *point, subtree));
     QByteArray placed; // the subtree as it stands in the destination
+    RecentMoves::Move record; // what a look at the files after the answer needs
     for (int h = 0; h < destDoc.headingCount(); ++h) {
         if (destDoc.heading(h).line == line) {
             EntryEditor placedEntry(destDoc, h);
             placedEntry.updateParentCookies();
             destDoc = placedEntry.document();
             placed = destDoc.text(destDoc.subtreeRange(h));
+            if (const int parent = destDoc.heading(h).parent; parent >= 0) {
+                record.parentId = destDoc.propertyValue(parent, "ID").value_or(QString()).trimmed();
+                record.parentLine = destDoc.lineText(destDoc.heading(parent).line).toByteArray();
+            }
             // A file with keyword lines of its own must read the moved
             // keywords as keywords too.
             if (tasksIn(destDoc, h) != tasksIn(move.edited, move.heading))
@@ -226,6 +242,12 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
 
     const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
+    record.id = placedId(move);
+    record.sourcePath = move.sourcePath;
+    record.destPath = move.destPath;
+    record.placed = placed;
+    record.copied = copied;
+    record.movedAtNs = RecentMoves::nowNs();
     OrgDocument source = move.original;
     int heading = move.heading;
     OrgFileFingerprint fingerprint = move.sourceFingerprint;
@@ -264,10 +286,15 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             takeBack(move, placed);
             throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
         }
-        // Removed from the source: it must still be in the destination.
-        if (inDestination(move, placed))
+        // Removed from the source: it must still be in the destination. A
+        // save that read either file before our writes may still land: the
+        // files are looked at again for a while (MoveFollowUp).
+        if (inDestination(move, placed)) {
+            remember(record);
             return result;
-        putBack(move, placed, level);
+        }
+        if (putBack(move, placed, level))
+            remember(record);
         throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was put back"));
     }
     takeBack(move, placed);

@@ -77,22 +77,40 @@ bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
     return false;
 }
 
+void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
+{
+    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), move.placed,
+                               QStringLiteral("entry %1 was moved into the file, which %2").arg(move.id, why));
+}
+
 MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
 {
-    if (OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
+    const RecentMoves &moves = m_store.recentMoves();
+    if (move.owed && moves.overdue(move)) {
+        keepBeside(move, QStringLiteral("another program kept saving from reads taken before"));
+        return Outcome::Done;
+    }
+    if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
         && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen))
         return Outcome::Watch; // neither changed since the last look
     const std::optional<EntryWriter::FileState> dest = readSettled(move.destPath);
     const std::optional<EntryWriter::FileState> source = readSettled(move.sourcePath);
     if (!dest || !source)
         return Outcome::Watch; // caught in the middle of a save: the next look
-    if (!dest->exists)
+    if (!dest->exists) {
+        if (move.owed)
+            keepBeside(move, QStringLiteral("was removed"));
         return Outcome::Done; // the file itself went: not ours to make again
+    }
     move.destSeen = dest->fingerprint;
     move.sourceSeen = source->fingerprint;
     const QList<int> inDest = headingsWithId(dest->document, move.id);
     const QList<int> inSource = source->exists ? headingsWithId(source->document, move.id) : QList<int>();
-    const RecentMoves &moves = m_store.recentMoves();
+    if (move.owed) {
+        if (inDest.isEmpty() && inSource.isEmpty())
+            return putBack(move, *dest);
+        move.owed = false; // found again: looked at as any move
+    }
     if (inDest.isEmpty() && inSource.isEmpty()) {
         if (!changedInRace(moves, move, move.destPath)) {
             DaemonLog::info(QStringLiteral("store"),
@@ -114,7 +132,7 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     return Outcome::Watch;
 }
 
-MoveFollowUp::Outcome MoveFollowUp::putBack(const RecentMoves::Move &move, const EntryWriter::FileState &dest)
+MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const EntryWriter::FileState &dest)
 {
     const OrgDocument &doc = dest.document;
     const QByteArray target = QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath());
@@ -153,6 +171,7 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(const RecentMoves::Move &move, const
         return Outcome::Done;
     }
     DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
+    move.owed = false;
     return Outcome::Watch;
 }
 
@@ -207,6 +226,7 @@ void MoveFollowUp::checkNow()
 void MoveFollowUp::start(std::mutex &writerLock)
 {
     m_store.recentMoves().onAdded = [this] { poke(); };
+    m_store.recentMoves().followed = true;
     m_thread = std::thread([this, &writerLock] { run(writerLock); });
 }
 
@@ -217,10 +237,19 @@ void MoveFollowUp::stop()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
-        m_store.recentMoves().onAdded = nullptr;
-    }
+    if (!m_thread.joinable())
+        return;
+    m_thread.join();
+    RecentMoves &moves = m_store.recentMoves();
+    moves.onAdded = nullptr;
+    moves.followed = false;
+    // Requests are no longer served: what a move still owes is kept beside
+    // the destination rather than lost with the process.
+    for (const RecentMoves::Move &move : moves.live())
+        if (move.owed) {
+            keepBeside(move, QStringLiteral("another program kept saving until halvornd stopped"));
+            moves.finish(move.serial);
+        }
 }
 
 void MoveFollowUp::poke()

@@ -22,6 +22,9 @@ class GtdStore;
 //  - left it in both files (it saved the source): the copy that came back
 //    leaves the source when it is the entry as moved (lines another program
 //    added after it stay).
+// An entry a move could not put back itself (RecentMoves::Move::owed) is
+// written into the destination as soon as the file lets it, and kept beside
+// the file when that fails for RecentMoves::owedMs or halvornd stops first.
 // Only a change made within RecentMoves::raceWindowMs of the move is taken
 // for such a save: a later one is the user's, so an entry deleted or pasted
 // on purpose stays as the user left it, as does an entry found in another
@@ -48,7 +51,10 @@ public:
 private:
     enum class Outcome { Watch, Done };
     Outcome check(RecentMoves::Move &move);
-    Outcome putBack(const RecentMoves::Move &move, const EntryWriter::FileState &dest);
+    Outcome putBack(RecentMoves::Move &move, const EntryWriter::FileState &dest);
+    // What a move still owes the destination when it cannot be put back
+    // there in time: kept beside the file.
+    static void keepBeside(const RecentMoves::Move &move, const QString &why);
     Outcome takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
     // The file read whole while nobody writes it; nullopt when it keeps
     // changing or cannot be read.

@@ -161,19 +161,13 @@ bool SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int le
             break;
         }
     }
-    // The entry is in neither file and cannot be put back: keep it beside the destination.
-    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
-                               QStringLiteral("another program replaced the file while entry %1 was moved into it")
-                                   .arg(move.originalId));
-    return false;
+    return false; // the entry is in neither file
 }
 
 void SubtreeTransfer::remember(RecentMoves::Move record)
 {
     if (record.id.isEmpty() || record.sourcePath == record.destPath)
         return;
-    record.destSeen = OrgFileWriter::stat(record.destPath);
-    record.sourceSeen = OrgFileWriter::stat(record.sourcePath);
     m_writer.store().recentMoves().add(std::move(record));
 }
 
@@ -293,8 +287,17 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             remember(record);
             return result;
         }
-        if (putBack(move, placed, level))
+        if (putBack(move, placed, level)) {
             remember(record);
+        } else if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
+            // Tried again when the file settles, kept beside it otherwise.
+            record.owed = true;
+            remember(record);
+        } else {
+            LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
+                                       QStringLiteral("another program replaced the file while entry %1 was moved into it")
+                                           .arg(move.originalId));
+        }
         throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was put back"));
     }
     takeBack(move, placed);

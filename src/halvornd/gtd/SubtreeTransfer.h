@@ -86,7 +86,8 @@ private:
     // Takes the placed copy out of the destination again (other changes kept).
     void takeBack(const Move &move, const QByteArray &placed);
     // Writes the placed subtree into the destination again after another
-    // program replaced it (true); kept beside the file when that is impossible.
+    // program replaced it; false when that failed (the entry is in neither
+    // file: the caller hands it to MoveFollowUp or keeps it beside the file).
     bool putBack(const Move &move, const QByteArray &placed, int level);
     // Keeps a finished move for the look at its files after the answer.
     void remember(RecentMoves::Move record);

@@ -41,8 +41,13 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) { return now - m.movedAtNs > watchMs * 1000000; });
+    m_moves.removeIf([&](const Move &m) { return !m.owed && now - m.movedAtNs > watchMs * 1000000; });
     return m_moves;
+}
+
+bool RecentMoves::overdue(const Move &move) const
+{
+    return nowNs() - move.movedAtNs > owedMs * 1000000;
 }
 
 bool RecentMoves::isEmpty() const

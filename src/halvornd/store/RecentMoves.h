@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -30,8 +31,12 @@ public:
         QString parentId;   // the :ID: of its parent in the destination, if any
         QByteArray parentLine; // its parent's heading line; empty at the top level
         qint64 movedAtNs = 0;  // when the move wrote the destination (ns since 1970, as file times)
-        OrgFileFingerprint destSeen;   // the files as they were last looked at
+        OrgFileFingerprint destSeen;   // the files as they were last looked at (none yet: looked at first)
         OrgFileFingerprint sourceSeen;
+        // The move could not put the entry back into the destination
+        // itself (another program kept saving it): it is in neither file
+        // until the look puts it back, or keeps it beside the file.
+        bool owed = false;
     };
 
     // A change of either file later than this after the move is another
@@ -39,11 +44,20 @@ public:
     qint64 raceWindowMs = 3000;
     // How long the files are looked at after a move.
     qint64 watchMs = 10000;
+    // How long an entry owed to the destination is tried there before it is
+    // kept beside the file instead.
+    qint64 owedMs = 2000;
+    // Whether a MoveFollowUp looks at the moves (it takes over what a move
+    // still owes); without one a move keeps such an entry beside the file.
+    std::atomic<bool> followed{false};
 
     // Keeps a move; an earlier move of the same entry is forgotten.
     void add(Move move);
-    // The moves still looked at now; those past watchMs are dropped.
+    // The moves still looked at now; those past watchMs are dropped, unless
+    // they still owe their entry.
     QList<Move> live();
+    // Whether the move is past owedMs.
+    bool overdue(const Move &move) const;
     bool isEmpty() const;
     // Stores what a look at the files found (the stamps seen).
     void update(const Move &move);

@@ -177,38 +177,33 @@ RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
                         QStringLiteral("File changed on disk during the move: %1 (%2)").arg(QFileInfo(path).fileName(), why));
 }
 
-GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWriter::FileState &dest) const
 {
-    const OrgEditor editor;
-    // A move that must not write the source writes nothing at all.
-    m_writer.refuseOutsideRoots(move.sourcePath);
-    m_writer.checkEditorLock(move.sourcePath);
-    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
     // An entry already in the destination under the same :ID: (brought back
     // by another program's save after an earlier move) is never added twice.
     if (const QString id = placedId(move); !id.isEmpty() && move.destPath != move.sourcePath)
         for (int h = 0; h < dest.document.headingCount(); ++h)
             if (dest.document.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
                 throw conflict(move.destPath, QStringLiteral("it already holds entry %1").arg(id));
-    OrgDocument destDoc = dest.document;
+    Placing out;
+    OrgDocument &destDoc = out.document;
+    destDoc = dest.document;
     const std::optional<OrgEditor::InsertPoint> point = move.where(destDoc);
     if (!point)
         throw FileChanged(move.destPath);
-    const int level = OrgEditor::levelAt(destDoc, *point);
-    const int line = OrgEditor::insertionLine(destDoc, *point);
-    const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, level);
-    destDoc = destDoc.applied(editor.insertSubtree(destDoc, *point, subtree));
-    QByteArray placed; // the subtree as it stands in the destination
-    RecentMoves::Move record; // what a look at the files after the answer needs
+    out.level = OrgEditor::levelAt(destDoc, *point);
+    out.line = OrgEditor::insertionLine(destDoc, *point);
+    const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, out.level);
+    destDoc = destDoc.applied(OrgEditor().insertSubtree(destDoc, *point, subtree));
     for (int h = 0; h < destDoc.headingCount(); ++h) {
-        if (destDoc.heading(h).line == line) {
+        if (destDoc.heading(h).line == out.line) {
             EntryEditor placedEntry(destDoc, h);
             placedEntry.updateParentCookies();
             destDoc = placedEntry.document();
-            placed = destDoc.text(destDoc.subtreeRange(h));
+            out.placed = destDoc.text(destDoc.subtreeRange(h));
             if (const int parent = destDoc.heading(h).parent; parent >= 0) {
-                record.parentId = destDoc.propertyValue(parent, "ID").value_or(QString()).trimmed();
-                record.parentLine = destDoc.lineText(destDoc.heading(parent).line).toByteArray();
+                out.record.parentId = destDoc.propertyValue(parent, "ID").value_or(QString()).trimmed();
+                out.record.parentLine = destDoc.lineText(destDoc.heading(parent).line).toByteArray();
             }
             // A file with keyword lines of its own must read the moved
             // keywords as keywords too.
@@ -220,9 +215,23 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             break;
         }
     }
-    if (placed.isEmpty())
+    if (out.placed.isEmpty())
         throw FileChanged(move.destPath);
-    const GtdMoves::Placed result{move.destPath, line + 1};
+    return out;
+}
+
+GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+{
+    // A move that must not write the source writes nothing at all.
+    m_writer.refuseOutsideRoots(move.sourcePath);
+    m_writer.checkEditorLock(move.sourcePath);
+    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
+    const Placing placing = place(move, dest);
+    const OrgDocument &destDoc = placing.document;
+    const QByteArray &placed = placing.placed;
+    const int level = placing.level;
+    RecentMoves::Move record = placing.record;
+    const GtdMoves::Placed result{move.destPath, placing.line + 1};
 
     // Destination first, and only while the source is what the move was computed on.
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))

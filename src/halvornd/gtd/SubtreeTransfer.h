@@ -60,6 +60,19 @@ public:
     GtdMoves::Placed run(const Move &move);
 
 private:
+    // The destination as the move writes it.
+    struct Placing
+    {
+        OrgDocument document;
+        QByteArray placed; // the subtree as it stands there
+        int level = 1;
+        int line = 0;      // where it starts (0-based)
+        RecentMoves::Move record; // its parent there, for the look after the answer
+    };
+    // Places the subtree in the destination as read (`dest`); throws a
+    // conflict when the file holds the entry's :ID: already, FileChanged
+    // when the place is gone.
+    Placing place(const Move &move, const EntryWriter::FileState &dest) const;
     // The document without the subtree, its parent's statistics cookie recomputed.
     static OrgDocument withoutSubtree(const OrgDocument &doc, int h);
     // Headings with a keyword in the subtree of `h`.

@@ -547,3 +547,45 @@ TEST_F(GtdMoveSafetyTest, AnEntryWhosePlaceASaveTookAwayIsKeptBesideTheFile)
     EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
     EXPECT_EQ(home.readFile("GTD/house.org"), "* Somewhere else\n");
 }
+
+// A save of the destination from an older read took the entry out after the
+// source was written, and the move could not write it back then (the file
+// held by an editor's lock): the entry is in neither file. With halvornd
+// looking at its moves, it goes back into the destination once the file lets
+// it; when the file never does, it is kept beside the file in the end.
+TEST_F(GtdMoveSafetyTest, AnEntryAMoveCouldNotPutBackGoesBackOnceTheFileLetsIt)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "the lock released" : "the lock kept");
+        SetUp();
+        GtdSettings settings = store->settings();
+        settings.respectEditorLocks = true;
+        store->setSettings(settings);
+        RecentMoves &moves = store->recentMoves();
+        moves.followed = true;
+        const QByteArray older = home.readFile("GTD/house.org");
+        const QByteArray lock = QFile::encodeName(home.filePath("GTD/.#house.org"));
+        changes->writer().afterSourceWritten = [&] {
+            editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", Save::Rename);
+            ASSERT_EQ(::symlink("user@host.1234", lock.constData()), 0);
+        };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+        EXPECT_EQ(copies(":ID: t-milk\n"), 0);
+        if (released)
+            ASSERT_EQ(::unlink(lock.constData()), 0);
+        else
+            moves.owedMs = 0;
+        MoveFollowUp(*store).checkNow();
+        ::unlink(lock.constData());
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_TRUE(house.contains("Editor's note.\n"));
+        EXPECT_EQ(house.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), released ? 1 : 0) << house.constData();
+        EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 0);
+        const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), released ? 0 : 1);
+        if (!released) {
+            EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains(":ID: t-milk\n"));
+            QFile::remove(home.filePath("GTD/" + kept.first()));
+        }
+    }
+}

@@ -52,20 +52,24 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     return changed <= move.movedAtNs + moves.raceWindowMs * 1000000;
 }
 
-std::optional<EntryWriter::FileState> MoveFollowUp::readSettled(const QString &path) const
+std::optional<EntryWriter::FileState> MoveFollowUp::readSettled(const QString &path)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    if (const auto read = m_reads.constFind(path); read != m_reads.constEnd())
+        return *read;
+    std::optional<EntryWriter::FileState> settled;
+    for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(path);
             const bool writing = SafeFileWriter::isBeingWritten(path);
             const OrgFileWriter::ReadResult again = OrgFileWriter::read(path);
             if (!writing && again.ok && again.fingerprint.exists == now.exists && again.bytes == now.document.bytes())
-                return now;
+                settled = now;
         } catch (const RequestError &) {
-            return std::nullopt;
+            break;
         }
     }
-    return std::nullopt;
+    m_reads.insert(path, settled);
+    return settled;
 }
 
 bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
@@ -162,6 +166,7 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
             out = placed.document();
             break;
         }
+    m_reads.remove(dest.path);
     try {
         m_writer.write(dest.path, dest.fingerprint, out.bytes());
     } catch (const FileChanged &) {
@@ -196,6 +201,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(const RecentMoves::Move &mov
         ed.updateCookies();
         out = ed.document();
     }
+    m_reads.remove(source.path);
     try {
         m_writer.write(source.path, source.fingerprint, out.bytes());
     } catch (const FileChanged &) {
@@ -214,6 +220,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(const RecentMoves::Move &mov
 
 void MoveFollowUp::checkNow()
 {
+    m_reads.clear();
     RecentMoves &moves = m_store.recentMoves();
     for (RecentMoves::Move move : moves.live()) {
         if (check(move) == Outcome::Done)
@@ -221,6 +228,7 @@ void MoveFollowUp::checkNow()
         else
             moves.update(move);
     }
+    m_reads.clear();
 }
 
 void MoveFollowUp::start(std::mutex &writerLock)

@@ -3,6 +3,8 @@
 #include "halvornd/store/EntryWriter.h"
 #include "halvornd/store/RecentMoves.h"
 
+#include <QHash>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -57,8 +59,9 @@ private:
     static void keepBeside(const RecentMoves::Move &move, const QString &why);
     Outcome takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
     // The file read whole while nobody writes it; nullopt when it keeps
-    // changing or cannot be read.
-    std::optional<EntryWriter::FileState> readSettled(const QString &path) const;
+    // changing or cannot be read. Read once per look (m_reads), again after
+    // a write of ours.
+    std::optional<EntryWriter::FileState> readSettled(const QString &path);
     // Whether another file of the roots holds the entry.
     bool elsewhere(const RecentMoves::Move &move) const;
     // Whether the file was last changed within the race window of the move.
@@ -67,6 +70,7 @@ private:
 
     GtdStore &m_store;
     EntryWriter m_writer;
+    QHash<QString, std::optional<EntryWriter::FileState>> m_reads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_poked = false;

@@ -3,17 +3,19 @@
 #include "halvornd/org/OrgDocument.h"
 
 
+#include <algorithm>
 #include <time.h>
 
 namespace {
 
-int headingsWithId(const QByteArray &bytes, const QString &id)
+QSet<QString> idsIn(const QByteArray &bytes)
 {
     const OrgDocument doc(bytes);
-    int n = 0;
+    QSet<QString> ids;
     for (int h = 0; h < doc.headingCount(); ++h)
-        n += doc.propertyValue(h, "ID").value_or(QString()).trimmed() == id;
-    return n;
+        if (const std::optional<QString> id = doc.propertyValue(h, "ID"))
+            ids.insert(id->trimmed());
+    return ids;
 }
 
 } // namespace
@@ -82,7 +84,9 @@ bool RecentMoves::concerns(const QString &path) const
 void RecentMoves::wrote(const QString &path, const QByteArray &before, const QByteArray &after)
 {
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) {
-        return m.destPath == path && headingsWithId(before, m.id) > 0 && headingsWithId(after, m.id) == 0;
-    });
+    if (std::none_of(m_moves.cbegin(), m_moves.cend(), [&](const Move &m) { return m.destPath == path; }))
+        return;
+    const QSet<QString> was = idsIn(before);
+    const QSet<QString> is = idsIn(after);
+    m_moves.removeIf([&](const Move &m) { return m.destPath == path && was.contains(m.id) && !is.contains(m.id); });
 }

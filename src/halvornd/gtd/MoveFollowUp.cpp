@@ -74,7 +74,9 @@ std::optional<EntryWriter::FileState> MoveFollowUp::readSettled(const QString &p
 
 bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
 {
-    for (const auto &file : m_store.model()->files())
+    // The files as last reported by the watcher (an entry cut from one
+    // file and pasted into another a moment ago).
+    for (const auto &file : m_store.upToDateModel(-1)->files())
         if (file->path != move.destPath && file->path != move.sourcePath && file->document
             && !headingsWithId(*file->document, move.id).isEmpty())
             return true;

@@ -1,6 +1,6 @@
 #include "bridge/IcsDocument.h"
 
-#include <QStringDecoder>
+#include <QUtf8StringView>
 
 void IcsDocument::setProblem(const QString &problem)
 {
@@ -12,11 +12,26 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
 {
     IcsDocument doc;
     doc.m_bytes = bytes;
+    const QList<QByteArray> logical = doc.splitLines();
+
+    // Lines written into a file of another encoding would leave it in two.
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        doc.setProblem(QStringLiteral("the file is not UTF-8"));
+
+    doc.readComponents(logical);
+    if (doc.m_calendar < 0)
+        doc.setProblem(QStringLiteral("no VCALENDAR"));
+    return doc;
+}
+
+QList<QByteArray> IcsDocument::splitLines()
+{
+    const QByteArray &bytes = m_bytes;
     qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark stays where it is
     bool sawLineEnding = false;
     QList<QByteArray> logical;
     const qsizetype lineCount = bytes.count('\n') + 1;
-    doc.m_lines.reserve(lineCount);
+    m_lines.reserve(lineCount);
     logical.reserve(lineCount);
     while (pos < bytes.size()) {
         qsizetype newline = bytes.indexOf('\n', pos);
@@ -25,112 +40,114 @@ IcsDocument IcsDocument::parse(const QByteArray &bytes)
         if (contentEnd > pos && bytes[contentEnd - 1] == '\r')
             --contentEnd;
         if (!sawLineEnding && newline >= 0) {
-            doc.m_lineEnding = contentEnd < newline ? QByteArray("\r\n") : QByteArray("\n");
+            m_lineEnding = contentEnd < newline ? QByteArray("\r\n") : QByteArray("\n");
             sawLineEnding = true;
         }
         const QByteArray content = bytes.mid(pos, contentEnd - pos);
         const bool continuation = !content.isEmpty() && (content[0] == ' ' || content[0] == '\t');
-        if (continuation && !doc.m_lines.isEmpty() && !logical.last().isEmpty()) {
+        if (continuation && !m_lines.isEmpty() && !logical.last().isEmpty()) {
             logical.last() += content.mid(1);
-            doc.m_lines.last().end = next;
+            m_lines.last().end = next;
         } else {
             Line line;
             line.begin = pos;
             line.end = next;
-            doc.m_lines.append(line);
+            m_lines.append(line);
             logical.append(content);
         }
         pos = next;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF") && !doc.m_lines.isEmpty())
-        doc.m_lines.first().begin = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF") && !m_lines.isEmpty())
+        m_lines.first().begin = 0;
+    return logical;
+}
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
-    if (utf8.hasError())
-        doc.setProblem(QStringLiteral("the file is not UTF-8"));
-
-    // Components that stand directly in a calendar: one opening while
-    // another is still open means the other lost its END.
-    static const QList<QByteArray> topLevel{"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE"};
+void IcsDocument::readComponents(const QList<QByteArray> &logical)
+{
     int current = -1;
-    for (int i = 0; i < doc.m_lines.size(); ++i) {
+    for (int i = 0; i < m_lines.size(); ++i) {
         const QByteArray &text = logical.at(i);
         if (text.trimmed().isEmpty())
             continue; // blank lines are kept as they are and mean nothing
-        Line &line = doc.m_lines[i];
+        Line &line = m_lines[i];
         if (!IcsProperty::parse(text, &line.property)) {
-            doc.setProblem(QStringLiteral("line %1 is not an iCalendar content line").arg(i + 1));
+            setProblem(QStringLiteral("line %1 is not an iCalendar content line").arg(i + 1));
             continue;
         }
         const IcsProperty &property = line.property;
         if (property.name == "BEGIN") {
-            Component component;
-            component.name = property.value.trimmed().toUpper();
-            component.begin = i;
-            if (topLevel.contains(component.name)) {
-                while (current >= 0 && doc.m_components[current].name != "VCALENDAR") {
-                    doc.setProblem(QStringLiteral("line %1: %2 begins before %3 has ended")
-                                       .arg(i + 1)
-                                       .arg(QString::fromUtf8(component.name),
-                                            QString::fromUtf8(doc.m_components[current].name)));
-                    current = doc.m_components[current].parent;
-                }
-            }
-            component.parent = current;
-            const int index = int(doc.m_components.size());
-            doc.m_components.append(component);
-            if (current >= 0) {
-                doc.m_components[current].children.append(index);
-            } else if (component.name == "VCALENDAR") {
-                // A file may hold a stream of calendars; the first is the one edits go to.
-                if (doc.m_calendar < 0)
-                    doc.m_calendar = index;
-                doc.m_calendars.append(index);
-            } else {
-                doc.setProblem(QStringLiteral("line %1: %2 outside a calendar")
-                                   .arg(i + 1)
-                                   .arg(QString::fromUtf8(component.name)));
-            }
-            current = index;
+            current = beginComponent(i, property.value.trimmed().toUpper(), current);
             continue;
         }
         if (property.name == "END") {
-            const QByteArray name = property.value.trimmed().toUpper();
-            if (current < 0) {
-                doc.setProblem(QStringLiteral("line %1: END:%2 without its BEGIN").arg(i + 1).arg(QString::fromUtf8(name)));
-                continue;
-            }
-            int closing = current;
-            while (closing >= 0 && doc.m_components[closing].name != name)
-                closing = doc.m_components[closing].parent;
-            if (closing < 0) {
-                // A misspelt END (END:VTOOD) ends the component it stands in.
-                doc.setProblem(QStringLiteral("line %1: END:%2 does not match BEGIN:%3; read as its end")
-                                   .arg(i + 1)
-                                   .arg(QString::fromUtf8(name), QString::fromUtf8(doc.m_components[current].name)));
-                closing = current;
-            } else if (closing != current) {
-                doc.setProblem(QStringLiteral("line %1: END:%2 ends %3, which had no END")
-                                   .arg(i + 1)
-                                   .arg(QString::fromUtf8(name), QString::fromUtf8(doc.m_components[current].name)));
-            }
-            doc.m_components[closing].end = i;
-            current = doc.m_components[closing].parent;
+            current = endComponent(i, property.value.trimmed().toUpper(), current);
             continue;
         }
         line.isProperty = true;
         if (current < 0) {
-            doc.setProblem(QStringLiteral("line %1 lies outside the calendar").arg(i + 1));
+            setProblem(QStringLiteral("line %1 lies outside the calendar").arg(i + 1));
             continue;
         }
-        doc.m_components[current].properties.append(i);
+        m_components[current].properties.append(i);
     }
     if (current >= 0)
-        doc.setProblem(QStringLiteral("the component %1 has no END").arg(QString::fromUtf8(doc.m_components[current].name)));
-    if (doc.m_calendar < 0)
-        doc.setProblem(QStringLiteral("no VCALENDAR"));
-    return doc;
+        setProblem(QStringLiteral("the component %1 has no END").arg(QString::fromUtf8(m_components[current].name)));
+}
+
+int IcsDocument::beginComponent(int line, const QByteArray &name, int current)
+{
+    // Components that stand directly in a calendar: one opening while
+    // another is still open means the other lost its END.
+    static const QList<QByteArray> topLevel{"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE"};
+    Component component;
+    component.name = name;
+    component.begin = line;
+    if (topLevel.contains(component.name)) {
+        while (current >= 0 && m_components[current].name != "VCALENDAR") {
+            setProblem(QStringLiteral("line %1: %2 begins before %3 has ended")
+                           .arg(line + 1)
+                           .arg(QString::fromUtf8(component.name), QString::fromUtf8(m_components[current].name)));
+            current = m_components[current].parent;
+        }
+    }
+    component.parent = current;
+    const int index = int(m_components.size());
+    m_components.append(component);
+    if (current >= 0) {
+        m_components[current].children.append(index);
+    } else if (component.name == "VCALENDAR") {
+        // A file may hold a stream of calendars; the first is the one edits go to.
+        if (m_calendar < 0)
+            m_calendar = index;
+        m_calendars.append(index);
+    } else {
+        setProblem(QStringLiteral("line %1: %2 outside a calendar").arg(line + 1).arg(QString::fromUtf8(component.name)));
+    }
+    return index;
+}
+
+int IcsDocument::endComponent(int line, const QByteArray &name, int current)
+{
+    if (current < 0) {
+        setProblem(QStringLiteral("line %1: END:%2 without its BEGIN").arg(line + 1).arg(QString::fromUtf8(name)));
+        return current;
+    }
+    int closing = current;
+    while (closing >= 0 && m_components[closing].name != name)
+        closing = m_components[closing].parent;
+    if (closing < 0) {
+        // A misspelt END (END:VTOOD) ends the component it stands in.
+        setProblem(QStringLiteral("line %1: END:%2 does not match BEGIN:%3; read as its end")
+                       .arg(line + 1)
+                       .arg(QString::fromUtf8(name), QString::fromUtf8(m_components[current].name)));
+        closing = current;
+    } else if (closing != current) {
+        setProblem(QStringLiteral("line %1: END:%2 ends %3, which had no END")
+                       .arg(line + 1)
+                       .arg(QString::fromUtf8(name), QString::fromUtf8(m_components[current].name)));
+    }
+    m_components[closing].end = line;
+    return m_components[closing].parent;
 }
 
 IcsDocument IcsDocument::newCalendar()

@@ -74,6 +74,14 @@ private:
     };
 
     void setProblem(const QString &problem);
+    // The steps of parse: the content lines of m_bytes, folded lines joined
+    // (their unfolded texts are returned), then the component tree they form.
+    QList<QByteArray> splitLines();
+    void readComponents(const QList<QByteArray> &logical);
+    // A BEGIN or END of `name` on `line` while `current` is the innermost
+    // open component: the innermost open one after it.
+    int beginComponent(int line, const QByteArray &name, int current);
+    int endComponent(int line, const QByteArray &name, int current);
 
     QByteArray m_bytes;
     QList<Line> m_lines;

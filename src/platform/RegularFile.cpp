@@ -14,10 +14,12 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool readAllFrom(int fd, QByteArray *bytes)
+} // namespace
+
+bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
 {
     char buffer[65536];
-    for (;;) {
+    while (bytes->size() <= limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             return true;
@@ -28,9 +30,8 @@ bool readAllFrom(int fd, QByteArray *bytes)
         }
         bytes->append(buffer, qsizetype(n));
     }
+    return true;
 }
-
-} // namespace
 
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)
 {
@@ -91,7 +92,7 @@ RegularFile::Read RegularFile::read(const QString &path)
         return out;
     }
     out.bytes.reserve(qsizetype(out.status.st_size));
-    if (!readAllFrom(fd, &out.bytes)) {
+    if (!readFrom(fd, &out.bytes)) {
         out.error = errnoText(errno);
         out.bytes.clear();
         ::close(fd);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <sys/stat.h>
 
 class QFile;
@@ -24,6 +25,12 @@ public:
     // descriptor is the QFile's to close); false when it is not one or cannot
     // be opened, with the reason in file.errorString() terms via `error`.
     static bool open(QFile &file, QString *error = nullptr);
+
+    // Appends to `bytes` what an open file holds from its offset on, to its
+    // end or until `bytes` holds more than `limit` bytes (a reader that
+    // refuses larger files needs no more to refuse one); false when reading
+    // fails.
+    static bool readFrom(int fd, QByteArray *bytes, qsizetype limit = std::numeric_limits<qsizetype>::max());
 
     struct Read
     {

@@ -23,16 +23,6 @@ QString replacementErrno(const char *what, const QByteArray &path)
         .arg(QLatin1String(what), QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-QByteArray replacementDirectory(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArray(".");
-    if (slash == 0)
-        return QByteArray("/");
-    return file.left(slash);
-}
-
 QByteArray replacementName(const QByteArray &dir, const QByteArray &target)
 {
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
@@ -73,6 +63,16 @@ PendingRemovals &replacementPending()
 
 } // namespace
 
+QByteArray ReplacementFile::directoryOf(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    if (slash == 0)
+        return QByteArray("/");
+    return file.left(slash);
+}
+
 ReplacementFile::~ReplacementFile()
 {
     release();
@@ -94,7 +94,7 @@ void ReplacementFile::release()
 bool ReplacementFile::make(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
                            const std::function<void()> &written, QString *error)
 {
-    const QByteArray dir = replacementDirectory(target);
+    const QByteArray dir = directoryOf(target);
     m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, attributes ? 0600 : 0666);
     if (m_fd >= 0)
         return makeNameless(dir, target, bytes, attributes, written, error);

@@ -49,6 +49,10 @@ public:
     static void remove(const QByteArray &path);
     static void retryRemovals();
 
+    // The folder of a file's path: where its replacement is made, and the
+    // folder a replace locks and syncs ("." for a bare name).
+    static QByteArray directoryOf(const QByteArray &file);
+
 private:
     bool fill(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes);
     bool makeNameless(const QByteArray &dir, const QByteArray &target, const QByteArray &bytes,

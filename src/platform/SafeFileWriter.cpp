@@ -53,16 +53,6 @@ QByteArray safeWriterTarget(const QString &path)
     return local;
 }
 
-QByteArray safeWriterDirectory(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArray(".");
-    if (slash == 0)
-        return QByteArray("/");
-    return file.left(slash);
-}
-
 // Reads a whole file; false when it cannot be opened or read.
 bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st = nullptr)
 {
@@ -329,7 +319,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
 {
     ReplacementFile::retryRemovals();
     const QByteArray target = safeWriterTarget(path);
-    FolderWriteLock lock(safeWriterDirectory(target));
+    FolderWriteLock lock(ReplacementFile::directoryOf(target));
     if (!lock.acquired())
         return outcomeOnly(Outcome::Conflict, QStringLiteral("%1 is being written by another program").arg(path));
 
@@ -402,7 +392,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     } else {
         if (!safeWriterSwappedOutIsBase(temp.path(), lease, before, basedOnSha256)) {
             safeWriterRestore(target, temp, current, bytes);
-            safeWriterSyncDirectory(safeWriterDirectory(target));
+            safeWriterSyncDirectory(ReplacementFile::directoryOf(target));
             return outcomeOnly(Outcome::Conflict);
         }
         // What was swapped out holds what the change was based on. A program
@@ -413,7 +403,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         temp.release();
         safeWriterRemoveWatched(temp.path(), target, basedOnSha256, qint64(before.st_size));
     }
-    safeWriterSyncDirectory(safeWriterDirectory(target));
+    safeWriterSyncDirectory(ReplacementFile::directoryOf(target));
     Result r;
     r.outcome = Outcome::Written;
     safeWriterStamp(r, temp.stat());
@@ -424,18 +414,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
 
 bool SafeFileWriter::readFrom(int fd, QByteArray *bytes)
 {
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        bytes->append(buf, n);
-    }
+    return RegularFile::readFrom(fd, bytes);
 }
 
 QByteArray SafeFileWriter::sha256(const QByteArray &bytes)
@@ -474,7 +453,7 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
 {
     ReplacementFile::retryRemovals();
     const QByteArray target = QFile::encodeName(path);
-    FolderWriteLock lock(safeWriterDirectory(target));
+    FolderWriteLock lock(ReplacementFile::directoryOf(target));
     if (!lock.acquired())
         return outcomeOnly(Outcome::Conflict, QStringLiteral("%1 is being written by another program").arg(path));
     struct stat st {};
@@ -500,7 +479,7 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
         errno = err;
         return outcomeOnly(Outcome::Failed, safeWriterErrno("cannot create", target));
     }
-    safeWriterSyncDirectory(safeWriterDirectory(target));
+    safeWriterSyncDirectory(ReplacementFile::directoryOf(target));
     Result r;
     r.outcome = Outcome::Written;
     safeWriterStamp(r, temp.stat());

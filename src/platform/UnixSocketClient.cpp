@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -77,6 +78,107 @@ public:
 private:
     int m_fd;
 };
+
+using SocketFailure = UnixSocketResult::Failure;
+
+// Connects `fd` to `addr`. A Unix socket connects at once or, when the
+// listener's backlog is full, fails with EAGAIN without a connection in
+// progress: try again shortly until the connect bound. Empty on success.
+std::optional<UnixSocketResult> connectSocketBefore(int fd, const sockaddr_un &addr, Clock::time_point connectDeadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
+            return std::nullopt;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return failed(SocketFailure::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(errno)));
+        if (Clock::now() >= connectDeadline)
+            return failed(SocketFailure::Timeout, QStringLiteral("Timed out connecting to socket (the server is busy)"));
+        ::poll(nullptr, 0, std::min(10, remainingMs(connectDeadline)));
+    }
+}
+
+// Writes the whole request, continuing partial writes. A peer that goes
+// away gives EPIPE (MSG_NOSIGNAL keeps SIGPIPE from killing us); it may
+// still have answered before closing (a "too large" reply), so that is no
+// failure: `peerGone` says so. Empty on success.
+std::optional<UnixSocketResult> sendWholeRequest(int fd, const QByteArray &request, Clock::time_point deadline,
+                                                 bool &peerGone)
+{
+    qsizetype sent = 0;
+    peerGone = false;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int err = 0;
+            if (!waitFor(fd, POLLOUT, deadline, err))
+                return err ? failed(SocketFailure::Send, QStringLiteral("Failed to send data: %1").arg(systemText(err)))
+                           : failed(SocketFailure::Timeout, QStringLiteral("Timed out sending the request"));
+            continue;
+        }
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            peerGone = true;
+            return std::nullopt;
+        }
+        return failed(SocketFailure::Send, QStringLiteral("Failed to send data: %1").arg(systemText(n < 0 ? errno : EIO)));
+    }
+    return std::nullopt;
+}
+
+// Reads the reply to end of stream: ok with the bytes read, else the failure
+// with whatever arrived before it.
+UnixSocketResult readWholeReply(int fd, Clock::time_point deadline)
+{
+    // Bytes are read straight into the reply, as much as has arrived at a
+    // time; `used` of its bytes are filled.
+    QByteArray reply;
+    qsizetype used = 0;
+    const auto received = [&reply, &used] {
+        reply.truncate(used);
+        reply.squeeze();
+        return reply;
+    };
+    for (;;) {
+        if (reply.size() - used < replyReadSize / 4)
+            growReply(reply, used);
+        const ssize_t n = ::recv(fd, reply.data() + used, size_t(reply.size() - used), 0);
+        if (n > 0) {
+            used += n;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            int err = 0;
+            if (!waitFor(fd, POLLIN, deadline, err))
+                return err ? failed(SocketFailure::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(err)), received())
+                           : failed(SocketFailure::Timeout, QStringLiteral("Timed out waiting for the reply"), received());
+            continue;
+        }
+        // On a Unix socket the reset only says the peer closed without reading
+        // all we sent (a refused oversize request); what it wrote before is
+        // all here, unlike with TCP, so the reply is complete.
+        if (errno == ECONNRESET && used > 0)
+            break;
+        return failed(SocketFailure::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), received());
+    }
+    // The spare room goes back (shrinking moves no bytes).
+    reply.truncate(used);
+    reply.squeeze();
+    UnixSocketResult r;
+    r.ok = true;
+    r.reply = std::move(reply);
+    return r;
+}
 } // namespace
 
 qsizetype UnixSocketClient::maxPathLength()
@@ -109,96 +211,18 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
         return failed(F::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)));
     const int fd = sock.get();
 
-    // Connect. A Unix socket connects at once or, when the listener's backlog
-    // is full, fails with EAGAIN without a connection in progress: try again
-    // shortly until the connect bound.
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN)
-            return failed(F::Connect, QStringLiteral("Failed to connect to socket: %1").arg(systemText(errno)));
-        if (Clock::now() >= connectDeadline)
-            return failed(F::Timeout, QStringLiteral("Timed out connecting to socket (the server is busy)"));
-        ::poll(nullptr, 0, std::min(10, remainingMs(connectDeadline)));
-    }
-
-    // Write the whole request, continuing partial writes. A peer that goes
-    // away gives EPIPE (MSG_NOSIGNAL keeps SIGPIPE from killing us); it may
-    // still have answered before closing (a "too large" reply), so the read
-    // below still runs then.
-    qsizetype sent = 0;
+    if (auto failure = connectSocketBefore(fd, addr, connectDeadline))
+        return std::move(*failure);
     bool peerGone = false;
-    while (sent < request.size()) {
-        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int err = 0;
-            if (!waitFor(fd, POLLOUT, deadline, err))
-                return err ? failed(F::Send, QStringLiteral("Failed to send data: %1").arg(systemText(err)))
-                           : failed(F::Timeout, QStringLiteral("Timed out sending the request"));
-            continue;
-        }
-        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
-            peerGone = true;
-            break;
-        }
-        return failed(F::Send, QStringLiteral("Failed to send data: %1").arg(systemText(n < 0 ? errno : EIO)));
-    }
+    if (auto failure = sendWholeRequest(fd, request, deadline, peerGone))
+        return std::move(*failure);
     if (!peerGone)
         ::shutdown(fd, SHUT_WR);
 
-    // Bytes are read straight into the reply, as much as has arrived at a
-    // time; `used` of its bytes are filled.
-    QByteArray reply;
-    qsizetype used = 0;
-    const auto received = [&reply, &used] {
-        reply.truncate(used);
-        reply.squeeze();
-        return reply;
-    };
-    for (;;) {
-        if (reply.size() - used < replyReadSize / 4)
-            growReply(reply, used);
-        const ssize_t n = ::recv(fd, reply.data() + used, size_t(reply.size() - used), 0);
-        if (n > 0) {
-            used += n;
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            int err = 0;
-            if (!waitFor(fd, POLLIN, deadline, err))
-                return err ? failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(err)), received())
-                           : failed(F::Timeout, QStringLiteral("Timed out waiting for the reply"), received());
-            continue;
-        }
-        // On a Unix socket the reset only says the peer closed without reading
-        // all we sent (a refused oversize request); what it wrote before is
-        // all here, unlike with TCP, so the reply is complete.
-        if (errno == ECONNRESET && used > 0)
-            break;
-        return failed(F::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), received());
-    }
-    // The spare room goes back (shrinking moves no bytes).
-    reply.truncate(used);
-    reply.squeeze();
-
-    if (reply.isEmpty())
+    UnixSocketResult r = readWholeReply(fd, deadline);
+    if (r.ok && r.reply.isEmpty())
         return failed(peerGone ? F::Send : F::NoReply,
                       peerGone ? QStringLiteral("Failed to send data: the peer closed the connection")
                                : QStringLiteral("The peer closed the connection without a reply"));
-    UnixSocketResult r;
-    r.ok = true;
-    r.reply = std::move(reply);
     return r;
 }

@@ -255,32 +255,11 @@ void UnixSocketServer::acceptLoop()
     for (;;) {
         if (m_reserveFd < 0)
             m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        size_t open = incoming.size() + outgoing.size() + m_handling.load();
-        {
-            std::lock_guard lock(m_readyMutex);
-            open += size_t(m_ready.size());
-        }
         // At the cap a new connection is taken only in place of an idle one;
         // with none idle it waits in the backlog until a reply is done.
-        const bool atCap = open >= connectionCap();
+        const bool atCap = openConnections(incoming.size() + outgoing.size()) >= connectionCap();
         const bool accepting = Clock::now() >= acceptPausedUntil && (!atCap || !incoming.empty());
-        fds.clear();
-        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
-        fds.push_back({m_stopPipe[0], POLLIN, 0});
-        fds.push_back({m_wakePipe[0], POLLIN, 0});
-        constexpr size_t first = 3;
-        auto wake = Clock::time_point::max();
-        if (!accepting && acceptPausedUntil > Clock::now())
-            wake = acceptPausedUntil;
-        for (const Incoming &c : incoming) {
-            fds.push_back({c.fd, POLLIN, 0});
-            wake = std::min(wake, c.deadline());
-        }
-        for (const Outgoing &o : outgoing) {
-            fds.push_back({o.fd, POLLOUT, 0});
-            wake = std::min(wake, o.deadline);
-        }
-        const int timeout = wake == Clock::time_point::max() ? -1 : std::max(remainingMs(wake), 0);
+        const int timeout = fillPollSet(fds, incoming, outgoing, accepting, acceptPausedUntil);
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
             if (errno == EINTR)
@@ -292,50 +271,15 @@ void UnixSocketServer::acceptLoop()
             break;   // stopping: requests still being read and replies still being sent are abandoned
 
         const auto now = Clock::now();
-        std::vector<Outgoing> sending;
-        sending.reserve(outgoing.size());
-        for (size_t i = 0; i < outgoing.size(); ++i) {
-            Outgoing &o = outgoing[i];
-            if (fds[first + incoming.size() + i].revents && !sendSome(o))
-                continue;   // done, or the reader has gone
-            if (now >= o.deadline && !readerTookSome(o))
-                continue;
-            sending.push_back(std::move(o));
-        }
-        outgoing = std::move(sending);
-
-        std::vector<Incoming> still;
-        still.reserve(incoming.size() + 1);
-        for (size_t i = 0; i < incoming.size(); ++i) {
-            Incoming &c = incoming[i];
-            if (fds[first + i].revents && !readSome(c)) {
-                continue;    // handed on or closed
-            }
-            if (now >= c.deadline()) {
-                if (m_options.timeoutReply)
-                    queueReply(c.fd, {m_options.timeoutReply()});
-                else
-                    ::close(c.fd);
-                continue;
-            }
-            still.push_back(std::move(c));
-        }
-        incoming = std::move(still);
+        constexpr size_t first = 3;
+        sendReplies(outgoing, fds.data() + first + incoming.size(), now);
+        readRequests(incoming, fds.data() + first, now);
 
         if (fds[2].revents & POLLIN) {
             char drain[256];
             while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {}
         }
-        // The replies the workers made (and our own refusals) since the last
-        // turn: what the socket takes at once goes now, the rest waits here.
-        QList<Outgoing> ready;
-        {
-            std::lock_guard lock(m_readyMutex);
-            ready.swap(m_ready);
-        }
-        for (Outgoing &o : ready)
-            if (sendSome(o))
-                outgoing.push_back(std::move(o));
+        takeReadyReplies(outgoing);
 
         if (fds[0].revents & POLLIN) {
             if (atCap)
@@ -351,6 +295,85 @@ void UnixSocketServer::acceptLoop()
     if (m_reserveFd >= 0)
         ::close(m_reserveFd);
     m_reserveFd = -1;
+}
+
+size_t UnixSocketServer::openConnections(size_t acceptorHolds)
+{
+    size_t open = acceptorHolds + m_handling.load();
+    std::lock_guard lock(m_readyMutex);
+    return open + size_t(m_ready.size());
+}
+
+int UnixSocketServer::fillPollSet(std::vector<pollfd> &fds, const std::vector<Incoming> &incoming,
+                                  const std::vector<Outgoing> &outgoing, bool accepting,
+                                  Clock::time_point acceptPausedUntil) const
+{
+    fds.clear();
+    fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
+    fds.push_back({m_stopPipe[0], POLLIN, 0});
+    fds.push_back({m_wakePipe[0], POLLIN, 0});
+    auto wake = Clock::time_point::max();
+    if (!accepting && acceptPausedUntil > Clock::now())
+        wake = acceptPausedUntil;
+    for (const Incoming &c : incoming) {
+        fds.push_back({c.fd, POLLIN, 0});
+        wake = std::min(wake, c.deadline());
+    }
+    for (const Outgoing &o : outgoing) {
+        fds.push_back({o.fd, POLLOUT, 0});
+        wake = std::min(wake, o.deadline);
+    }
+    return wake == Clock::time_point::max() ? -1 : std::max(remainingMs(wake), 0);
+}
+
+void UnixSocketServer::sendReplies(std::vector<Outgoing> &outgoing, const pollfd *polled, Clock::time_point now)
+{
+    std::vector<Outgoing> sending;
+    sending.reserve(outgoing.size());
+    for (size_t i = 0; i < outgoing.size(); ++i) {
+        Outgoing &o = outgoing[i];
+        if (polled[i].revents && !sendSome(o))
+            continue;   // done, or the reader has gone
+        if (now >= o.deadline && !readerTookSome(o))
+            continue;
+        sending.push_back(std::move(o));
+    }
+    outgoing = std::move(sending);
+}
+
+void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollfd *polled, Clock::time_point now)
+{
+    std::vector<Incoming> still;
+    still.reserve(incoming.size() + 1);
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        Incoming &c = incoming[i];
+        if (polled[i].revents && !readSome(c)) {
+            continue;    // handed on or closed
+        }
+        if (now >= c.deadline()) {
+            if (m_options.timeoutReply)
+                queueReply(c.fd, {m_options.timeoutReply()});
+            else
+                ::close(c.fd);
+            continue;
+        }
+        still.push_back(std::move(c));
+    }
+    incoming = std::move(still);
+}
+
+void UnixSocketServer::takeReadyReplies(std::vector<Outgoing> &outgoing)
+{
+    // The replies the workers made (and our own refusals) since the last
+    // turn: what the socket takes at once goes now, the rest waits here.
+    QList<Outgoing> ready;
+    {
+        std::lock_guard lock(m_readyMutex);
+        ready.swap(m_ready);
+    }
+    for (Outgoing &o : ready)
+        if (sendSome(o))
+            outgoing.push_back(std::move(o));
 }
 
 size_t UnixSocketServer::connectionCap()

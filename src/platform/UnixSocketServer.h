@@ -11,6 +11,9 @@
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
+
+struct pollfd;
 
 // Settings of a UnixSocketServer (UnixSocketServer::Options).
 struct UnixSocketServerOptions
@@ -121,6 +124,20 @@ private:
     };
 
     void acceptLoop();
+    // The steps of one turn of acceptLoop. The connections open: those the
+    // acceptor holds, those at a worker and the replies waiting for the acceptor.
+    size_t openConnections(size_t acceptorHolds);
+    // The descriptors to poll (listening socket, stop and wake pipes, then
+    // `incoming`, then `outgoing`); the poll timeout, -1 for none.
+    int fillPollSet(std::vector<pollfd> &fds, const std::vector<Incoming> &incoming,
+                    const std::vector<Outgoing> &outgoing, bool accepting,
+                    std::chrono::steady_clock::time_point acceptPausedUntil) const;
+    // Moves each reply or request on by what poll found (`polled`: their
+    // entries, in order); what is done, given up or handed on leaves the list.
+    void sendReplies(std::vector<Outgoing> &outgoing, const pollfd *polled, std::chrono::steady_clock::time_point now);
+    void readRequests(std::vector<Incoming> &incoming, const pollfd *polled, std::chrono::steady_clock::time_point now);
+    // Takes the replies queued for the acceptor and sends what goes at once.
+    void takeReadyReplies(std::vector<Outgoing> &outgoing);
     // How many connections (being read, handled or answered) may be open at
     // once: the process's descriptor limit less room for the files, index
     // and pipes the handlers and the rest of the program open meanwhile.

@@ -97,18 +97,31 @@ TEST_F(ReminderFileSafetyTest, UncompletingClearsPercentComplete)
     EXPECT_TRUE(written.contains("STATUS:NEEDS-ACTION\r\n"));
 }
 
-// A file with a line the bridge cannot read is left alone, with a reason.
-TEST_F(ReminderFileSafetyTest, UnreadableLineMeansNoRewrite)
+// A file the bridge cannot read cleanly (a line that is not a content line,
+// bytes that are not UTF-8) is read as far as it goes but left alone, with
+// a reason.
+TEST_F(ReminderFileSafetyTest, UnreadableFileMeansNoRewrite)
 {
-    const QByteArray original = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:odd\r\nSUMMARY:Odd\r\n"
-                                "just some words\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
-    home.writeFile(kRoot + "inbox/odd.ics", original);
-    EXPECT_EQ(data(call("get", {{"id", "odd"}})).value("title").toString(), "Odd");
-    for (const char *cmd : {"update", "complete", "delete"}) {
-        const BridgeResponse reply = call(cmd, {{"id", "odd"}, {"title", "x"}});
-        EXPECT_FALSE(reply.success) << cmd;
-        EXPECT_TRUE(reply.error.value_or("").contains("odd.ics cannot be read cleanly")) << qPrintable(*reply.error);
-        EXPECT_EQ(readAll(file("odd.ics")), original) << cmd;
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+    } cases[] = {
+        {"a line of words", "just some words\r\n"},
+        {"Latin-1 bytes", "DESCRIPTION:Caf\xe9 cr\xe8me\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:odd\r\nSUMMARY:Odd\r\n" + c.line
+                                    + "END:VTODO\r\nEND:VCALENDAR\r\n";
+        home.writeFile(kRoot + "inbox/odd.ics", original);
+        EXPECT_EQ(data(call("get", {{"id", "odd"}})).value("title").toString(), "Odd");
+        for (const char *cmd : {"update", "complete", "delete"}) {
+            const BridgeResponse reply = call(cmd, {{"id", "odd"}, {"title", "x"}});
+            EXPECT_FALSE(reply.success) << cmd;
+            EXPECT_TRUE(reply.error.value_or("").contains("odd.ics cannot be read cleanly")) << qPrintable(reply.error.value_or(""));
+            EXPECT_EQ(readAll(file("odd.ics")), original) << cmd;
+        }
     }
 }
 

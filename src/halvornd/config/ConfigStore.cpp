@@ -29,25 +29,6 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Reads the file, but never much more than a configuration may hold: what
-// is past the bound is not needed to refuse it.
-bool readAll(int fd, QByteArray *bytes)
-{
-    char buffer[65536];
-    while (bytes->size() <= YamlSizeCheck::maxBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes->append(buffer, n);
-    }
-    return true;
-}
-
 bool writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -93,7 +74,9 @@ bool ConfigStore::readDisk(bool *exists, QByteArray *bytes) const
                              << (errno == EINVAL ? QStringLiteral("not a regular file") : errnoText());
         return false;
     }
-    const bool ok = readAll(fd, bytes);
+    // Never much more than a configuration may hold: what is past the bound
+    // is not needed to refuse it.
+    const bool ok = RegularFile::readFrom(fd, bytes, YamlSizeCheck::maxBytes);
     if (!ok)
         qWarning().noquote() << "[config] cannot read" << m_path << ":" << errnoText();
     ::close(fd);

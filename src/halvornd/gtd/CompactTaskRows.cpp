@@ -82,6 +82,18 @@ void writeCompactProperty(QByteArray &out, const TaskEntry &e, const QString &ke
     JsonText::string(out, *value);
 }
 
+// The last DESCRIPTION of the drawer, as the task object has it.
+void writeCompactDescription(QByteArray &out, const TaskEntry &e)
+{
+    const QString *description = nullptr;
+    for (const auto &p : e.properties)
+        if (p.first.compare(QLatin1String("DESCRIPTION"), Qt::CaseInsensitive) == 0)
+            description = &p.second;
+    if (!description)
+        return JsonText::null(out);
+    JsonText::string(out, OrgSanitizer::restoreDescription(*description));
+}
+
 } // namespace
 
 QList<CompactTaskRows::Column> CompactTaskRows::fieldsOf(const QJsonValue &param)
@@ -188,16 +200,8 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
         return JsonText::string(out, m_model.file(ref.file).path);
     case Field::Line:
         return JsonText::number(out, e.line);
-    case Field::Description: {
-        // The last DESCRIPTION of the drawer, as the task object has it.
-        const QString *description = nullptr;
-        for (const auto &p : e.properties)
-            if (p.first.compare(QLatin1String("DESCRIPTION"), Qt::CaseInsensitive) == 0)
-                description = &p.second;
-        if (!description)
-            return JsonText::null(out);
-        return JsonText::string(out, OrgSanitizer::restoreDescription(*description));
-    }
+    case Field::Description:
+        return writeCompactDescription(out, e);
     case Field::Body:
         return JsonText::string(out, e.body);
     case Field::Outcome:
@@ -231,6 +235,38 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
     case Field::ParentId:
         return JsonText::string(out, r.parentId);
     case Field::Scheduled:
+    case Field::Deadline:
+    case Field::ScheduledDate:
+    case Field::DeadlineDate:
+    case Field::ScheduledHasTime:
+    case Field::DeadlineHasTime:
+    case Field::CreatedAt:
+    case Field::CompletedAt:
+    case Field::Closed:
+    case Field::UpdatedAt:
+        return writeDateField(out, column.field, e, ref);
+    case Field::Recurring:
+        return JsonText::boolean(out, e.recurring);
+    case Field::Workspace:
+        return JsonText::string(out, m_model.settings().workspaces.value(m_model.file(ref.file).workspace).id);
+    case Field::Reminder:
+        return JsonText::boolean(out, m_model.file(ref.file).isMirror);
+    case Field::Property:
+        return writeCompactProperty(out, e, column.property);
+    case Field::Properties:
+        return JsonText::stringObject(out, TaskViews::rowProperties(e));
+    case Field::TaskCount:
+    case Field::NextCount:
+    case Field::WaitingCount:
+    case Field::Health:
+        return writeProjectMember(out, column.field, e, ref);
+    }
+}
+
+void CompactTaskRows::writeDateField(QByteArray &out, Field field, const TaskEntry &e, GtdModel::Ref ref) const
+{
+    switch (field) {
+    case Field::Scheduled:
         return DateText::appendJsonStampOrNull(out, e.scheduled, false);
     case Field::Deadline:
         return DateText::appendJsonStampOrNull(out, e.deadline, false);
@@ -249,30 +285,21 @@ void CompactTaskRows::writeField(QByteArray &out, const Column &column, GtdModel
         return DateText::appendJsonInstantOrNull(out, e.closed);
     case Field::UpdatedAt:
         return DateText::appendJsonInstantOrNull(out, e.updatedAt.isValid() ? e.updatedAt : m_model.file(ref.file).modified);
-    case Field::Recurring:
-        return JsonText::boolean(out, e.recurring);
-    case Field::Workspace:
-        return JsonText::string(out, m_model.settings().workspaces.value(m_model.file(ref.file).workspace).id);
-    case Field::Reminder:
-        return JsonText::boolean(out, m_model.file(ref.file).isMirror);
-    case Field::Property:
-        return writeCompactProperty(out, e, column.property);
-    case Field::Properties:
-        return JsonText::stringObject(out, TaskViews::rowProperties(e));
-    case Field::TaskCount:
-    case Field::NextCount:
-    case Field::WaitingCount:
-    case Field::Health:
-        break;
+    default:
+        return JsonText::null(out);
     }
+}
+
+void CompactTaskRows::writeProjectMember(QByteArray &out, Field field, const TaskEntry &e, GtdModel::Ref ref) const
+{
     // The project object's members: only project rows of the projects list
     // have them.
     if (!m_projectsOnly || !e.isProject || !m_views)
         return JsonText::null(out);
-    if (column.field == Field::Health)
+    if (field == Field::Health)
         return JsonText::string(out, m_model.file(ref.file).isMirror ? QString() : m_views->health(ref).first);
     const TaskViews::ProjectTally tally = m_views->tally(ref);
-    JsonText::number(out, column.field == Field::TaskCount ? tally.total
-                          : column.field == Field::NextCount ? tally.next
-                                                             : tally.waiting);
+    JsonText::number(out, field == Field::TaskCount ? tally.total
+                          : field == Field::NextCount ? tally.next
+                                                      : tally.waiting);
 }

@@ -59,6 +59,9 @@ public:
 
 private:
     void writeField(QByteArray &out, const Column &column, GtdModel::Ref ref) const;
+    // The dates of the task object, and the project object's counts and health.
+    void writeDateField(QByteArray &out, Field field, const TaskEntry &e, GtdModel::Ref ref) const;
+    void writeProjectMember(QByteArray &out, Field field, const TaskEntry &e, GtdModel::Ref ref) const;
 
     const GtdModel &m_model;
     std::optional<TaskViews> m_views; // for the project counts and health

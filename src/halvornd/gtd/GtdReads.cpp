@@ -13,16 +13,33 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+// A read answered by `build` from a `Reader` (TaskViews, GtdSummaries) of
+// an up-to-date snapshot.
+template <class Reader, class Build>
+auto fromSnapshot(GtdStore &store, Build build)
+{
+    return [&store, build](const QJsonObject &) -> QJsonValue {
+        const auto model = store.upToDateModel();
+        return build(Reader(*model));
+    };
+}
+
+} // namespace
+
 void GtdReads::registerIn(Dispatcher &d)
 {
-    using K = Dispatcher::Kind;
+    registerTaskLists(d);
+    registerSummaries(d);
+    registerTaskViews(d);
+}
+
+// The task list and the projects list, whole or of one area, in full or
+// compact form.
+void GtdReads::registerTaskLists(Dispatcher &d)
+{
     const QString gtd = QStringLiteral("gtd");
-    auto view = [this](auto build) {
-        return [this, build](const QJsonObject &) -> QJsonValue {
-            const auto model = m_store.upToDateModel();
-            return build(TaskViews(*model));
-        };
-    };
     // With `area_id`, only that area's rows (AreaRows): a screen of one
     // area reads its part of the list.
     auto areaOf = [](const QJsonObject &params) { return Params(params).optionalId(QStringLiteral("area_id")); };
@@ -74,12 +91,13 @@ void GtdReads::registerIn(Dispatcher &d)
         }
         return m_taskRows.projectsPieces(model, Dispatcher::sortedSuccessPrefix, Dispatcher::sortedSuccessSuffix);
     });
-    auto summary = [this](auto build) {
-        return [this, build](const QJsonObject &) -> QJsonValue {
-            const auto model = m_store.upToDateModel();
-            return build(GtdSummaries(*model));
-        };
-    };
+}
+
+void GtdReads::registerSummaries(Dispatcher &d)
+{
+    using K = Dispatcher::Kind;
+    const QString gtd = QStringLiteral("gtd");
+    const auto summary = [this](auto build) { return fromSnapshot<GtdSummaries>(m_store, build); };
     d.add(gtd, QStringLiteral("areas"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.areas()); }));
     // Polled often (start-up checks, profile switch): built once per snapshot and day.
     // `generation` and `started_at` name the data the counts were made from:
@@ -106,9 +124,16 @@ void GtdReads::registerIn(Dispatcher &d)
         })};
     });
     d.add(gtd, QStringLiteral("tags"), K::Read, summary([](const GtdSummaries &v) { return QJsonValue(v.tags()); }));
-    d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("review_projects"), K::Read,
           summary([](const GtdSummaries &v) { return QJsonValue(v.reviewProjects()); }));
+}
+
+void GtdReads::registerTaskViews(Dispatcher &d)
+{
+    using K = Dispatcher::Kind;
+    const QString gtd = QStringLiteral("gtd");
+    const auto view = [this](auto build) { return fromSnapshot<TaskViews>(m_store, build); };
+    d.add(gtd, QStringLiteral("inbox_tasks"), K::Read, view([](const TaskViews &v) { return QJsonValue(v.inboxTasks()); }));
     d.add(gtd, QStringLiteral("agenda"), K::Read, [this](const QJsonObject &params) -> QJsonValue {
         const DateInput date = Params(params).date(QStringLiteral("date"));
         QDate day = QDate::currentDate();

@@ -13,6 +13,10 @@ public:
     void registerIn(Dispatcher &dispatcher);
 
 private:
+    void registerTaskLists(Dispatcher &dispatcher);
+    void registerSummaries(Dispatcher &dispatcher);
+    void registerTaskViews(Dispatcher &dispatcher);
+
     GtdStore &m_store;
     TaskRowsCache m_taskRows;
 };

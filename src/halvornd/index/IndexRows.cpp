@@ -230,12 +230,14 @@ void insertRows(const IndexRows::Statements &statements, const PreparedRows &row
     }
 }
 
-} // namespace
-
-void IndexRows::insert(const Statements &statements, const GtdModel &model, const QList<int> &fileIndexes)
+// The entries of the model's files `fileIndexes` in task_id order, and the
+// path and workspace of each of those files in `files`. Rows are inserted
+// in that order: the task_id index and task_tags' key then grow at their end
+// instead of splitting pages all over the tree. (UTF-16 order, which differs
+// from SQLite's only beyond U+E000, where it costs a few page splits and
+// nothing else.)
+std::vector<GtdModel::Ref> insertOrder(const GtdModel &model, const QList<int> &fileIndexes, std::vector<FileText> &files)
 {
-    const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
-    std::vector<FileText> files(size_t(model.files().size()));
     size_t rowCount = 0;
     for (int fi : fileIndexes)
         rowCount += size_t(model.file(fi).entries.size());
@@ -247,98 +249,134 @@ void IndexRows::insert(const Statements &statements, const GtdModel &model, cons
         for (int ei = 0; ei < f.entries.size(); ++ei)
             order.push_back(GtdModel::Ref{fi, ei});
     }
-    // Rows are inserted in task_id order: the task_id index and task_tags'
-    // key then grow at their end instead of splitting pages all over the
-    // tree. (UTF-16 order, which differs from SQLite's only beyond U+E000,
-    // where it costs a few page splits and nothing else.)
     std::stable_sort(order.begin(), order.end(), [&model](GtdModel::Ref a, GtdModel::Ref b) {
         return model.resolved(a).taskId < model.resolved(b).taskId;
     });
-    // The rows are prepared in slices of that order, taken in turn by the
-    // pool's threads and by this one while it waits; the writer inserts each
-    // slice as soon as it is ready, while later ones are being prepared. (This
-    // thread prepares too, so the work ends even when the pool has no thread
-    // to spare.) The pool's threads keep at most a few slices ahead of the
-    // insert: preparing is faster than inserting, and slices waiting in
-    // memory would each take fresh pages instead of reusing those of the
-    // slices already inserted.
-    constexpr size_t sliceRows = 2048;
-    const size_t sliceCount = (order.size() + sliceRows - 1) / sliceRows;
-    std::vector<PreparedRows> slices(sliceCount);
-    std::vector<std::promise<void>> prepared(sliceCount);
-    std::vector<std::future<void>> ready;
-    ready.reserve(sliceCount);
-    for (std::promise<void> &p : prepared)
-        ready.push_back(p.get_future());
-    const int threads = std::max(0, std::min(QThreadPool::globalInstance()->maxThreadCount(), int(sliceCount) - 1));
-    const size_t ahead = 2 * size_t(threads + 1);
-    std::atomic<size_t> nextSlice{0};
-    std::mutex progressMutex;
-    std::condition_variable progress;
-    size_t inserted = 0; // slices inserted so far, under progressMutex
-    bool stopping = false;
-    const auto prepare = [&](size_t slice) {
-        const size_t first = slice * sliceRows;
-        try {
-            slices[slice] = prepareRows(model, order.data() + first, std::min(sliceRows, order.size() - first), files, indexedAt);
-            prepared[slice].set_value();
-        } catch (...) {
-            prepared[slice].set_exception(std::current_exception());
-        }
-    };
-    std::vector<QFuture<void>> helpers;
-    for (int i = 0; i < threads; ++i)
-        helpers.push_back(QtConcurrent::run([&] {
-            for (;;) {
-                const size_t slice = nextSlice.fetch_add(1);
-                if (slice >= sliceCount)
-                    return;
-                {
-                    std::unique_lock lock(progressMutex);
-                    progress.wait(lock, [&] { return stopping || slice < inserted + ahead; });
-                    if (stopping)
-                        return; // the insert failed: nobody waits for the rest
-                }
-                prepare(slice);
-            }
-        }));
+    return order;
+}
+
+// The rows are prepared in slices of the order, taken in turn by the pool's
+// threads and by the inserting thread while it waits; the writer inserts
+// each slice as soon as it is ready, while later ones are being prepared.
+// (The inserting thread prepares too, so the work ends even when the pool
+// has no thread to spare.) The pool's threads keep at most a few slices
+// ahead of the insert: preparing is faster than inserting, and slices
+// waiting in memory would each take fresh pages instead of reusing those of
+// the slices already inserted.
+class SlicedRowInsert
+{
+public:
+    static constexpr size_t sliceRows = 2048;
+
+    SlicedRowInsert(const GtdModel &model, const std::vector<GtdModel::Ref> &order, const std::vector<FileText> &files,
+                    const QByteArray &indexedAt)
+        : m_model(model), m_order(order), m_files(files), m_indexedAt(indexedAt)
+        , m_sliceCount((order.size() + sliceRows - 1) / sliceRows)
+        , m_slices(m_sliceCount)
+        , m_prepared(m_sliceCount)
+    {
+        m_ready.reserve(m_sliceCount);
+        for (std::promise<void> &p : m_prepared)
+            m_ready.push_back(p.get_future());
+        m_threads = std::max(0, std::min(QThreadPool::globalInstance()->maxThreadCount(), int(m_sliceCount) - 1));
+        m_ahead = 2 * size_t(m_threads + 1);
+    }
     // The slices and the order stay until every helper is done, also when an
     // insert throws.
-    struct WaitForHelpers
+    ~SlicedRowInsert()
     {
-        std::vector<QFuture<void>> &helpers;
-        std::mutex &mutex;
-        std::condition_variable &progress;
-        bool &stopping;
-        ~WaitForHelpers()
         {
-            {
-                std::lock_guard lock(mutex);
-                stopping = true;
-            }
-            progress.notify_all();
-            for (QFuture<void> &f : helpers)
-                f.waitForFinished();
+            std::lock_guard lock(m_progressMutex);
+            m_stopping = true;
         }
-    } waitForHelpers{helpers, progressMutex, progress, stopping};
-    for (size_t slice = 0; slice < sliceCount; ++slice) {
-        // While its slice is not ready, this thread prepares the next one
-        // nobody has taken.
-        while (ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            const size_t next = nextSlice.fetch_add(1);
-            if (next >= sliceCount) {
-                ready[slice].wait();
-                break;
-            }
-            prepare(next);
-        }
-        ready[slice].get();
-        insertRows(statements, slices[slice]);
-        slices[slice] = PreparedRows();
-        {
-            std::lock_guard lock(progressMutex);
-            inserted = slice + 1;
-        }
-        progress.notify_all();
+        m_progress.notify_all();
+        for (QFuture<void> &f : m_helpers)
+            f.waitForFinished();
     }
+    SlicedRowInsert(const SlicedRowInsert &) = delete;
+    SlicedRowInsert &operator=(const SlicedRowInsert &) = delete;
+
+    void insertAll(const IndexRows::Statements &statements)
+    {
+        for (int i = 0; i < m_threads; ++i)
+            m_helpers.push_back(QtConcurrent::run([this] { helpPrepare(); }));
+        for (size_t slice = 0; slice < m_sliceCount; ++slice) {
+            // While its slice is not ready, this thread prepares the next one
+            // nobody has taken.
+            while (m_ready[slice].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                const size_t next = m_nextSlice.fetch_add(1);
+                if (next >= m_sliceCount) {
+                    m_ready[slice].wait();
+                    break;
+                }
+                prepare(next);
+            }
+            m_ready[slice].get();
+            insertRows(statements, m_slices[slice]);
+            m_slices[slice] = PreparedRows();
+            {
+                std::lock_guard lock(m_progressMutex);
+                m_inserted = slice + 1;
+            }
+            m_progress.notify_all();
+        }
+    }
+
+private:
+    void prepare(size_t slice)
+    {
+        const size_t first = slice * sliceRows;
+        try {
+            m_slices[slice] = prepareRows(m_model, m_order.data() + first, std::min(sliceRows, m_order.size() - first), m_files,
+                                          m_indexedAt);
+            m_prepared[slice].set_value();
+        } catch (...) {
+            m_prepared[slice].set_exception(std::current_exception());
+        }
+    }
+    // A pool thread's part: the next slice nobody has taken, while it is
+    // not too far ahead of the insert.
+    void helpPrepare()
+    {
+        for (;;) {
+            const size_t slice = m_nextSlice.fetch_add(1);
+            if (slice >= m_sliceCount)
+                return;
+            {
+                std::unique_lock lock(m_progressMutex);
+                m_progress.wait(lock, [&] { return m_stopping || slice < m_inserted + m_ahead; });
+                if (m_stopping)
+                    return; // the insert failed: nobody waits for the rest
+            }
+            prepare(slice);
+        }
+    }
+
+    const GtdModel &m_model;
+    const std::vector<GtdModel::Ref> &m_order;
+    const std::vector<FileText> &m_files;
+    const QByteArray &m_indexedAt;
+    const size_t m_sliceCount;
+    std::vector<PreparedRows> m_slices;
+    std::vector<std::promise<void>> m_prepared;
+    std::vector<std::future<void>> m_ready;
+    int m_threads = 0;
+    size_t m_ahead = 0;
+    std::atomic<size_t> m_nextSlice{0};
+    std::mutex m_progressMutex;
+    std::condition_variable m_progress;
+    size_t m_inserted = 0; // slices inserted so far, under m_progressMutex
+    bool m_stopping = false;
+    std::vector<QFuture<void>> m_helpers;
+};
+
+} // namespace
+
+void IndexRows::insert(const Statements &statements, const GtdModel &model, const QList<int> &fileIndexes)
+{
+    const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
+    std::vector<FileText> files(size_t(model.files().size()));
+    const std::vector<GtdModel::Ref> order = insertOrder(model, fileIndexes, files);
+    SlicedRowInsert slices(model, order, files, indexedAt);
+    slices.insertAll(statements);
 }

@@ -331,6 +331,64 @@ void waitForStop(const sigset_t &signals, std::mutex &writerLock, ConfigStore &c
     }
 }
 
+// The model's requests wait for the first scan. A request waiting for it
+// lets another worker of `serving` run, so that however long a large tree
+// takes, requests that need no model are served; beyond a bound on such
+// waits the answer is "not_ready" at once.
+void gateOnFirstScan(Dispatcher &dispatcher, ReadyLatch &ready, UnixSocketServer *&serving)
+{
+    dispatcher.setReadyGate([&ready, &serving] {
+        if (ready.isOpen())
+            return true;
+        serving->handlerWaits();
+        const bool opened = ready.waitAmong(std::chrono::seconds(60), maxScanWaiters);
+        serving->handlerResumes();
+        return opened;
+    },
+                            {QStringLiteral("gtd"), QStringLiteral("checklist")});
+}
+
+// Temporary files of stopped writers are hidden from the scan; clearing
+// them away waits until requests are served.
+void clearStaleTemporaries(GtdStore &store, const ConfigStore &config)
+{
+    // A save is kept beside a file only when found in none of the roots' files.
+    LateWriteGuard::alsoLookIn(rootPaths(config));
+    if (const int removed = store.removeStaleTemporaries(); removed > 0)
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
+}
+
+// The first scan, the ids it found missing and the index written from it;
+// then the ready latch opens and the index writer thread starts.
+void scanUntilReady(GtdStore &store, std::mutex &writerLock, EntryWriter &idWriter, FileWatcher *watcher,
+                    IndexUpdater *updater, ReadyLatch &ready, const QElapsedTimer &sinceStart)
+{
+    scanAndLog(store);
+    if (watcher) {
+        std::lock_guard writing(writerLock);
+        watcher->watchFolders(store.setupFolders());
+    }
+    {
+        std::lock_guard writing(writerLock);
+        assignMissingIds(idWriter);
+    }
+    // The index and gtd.json describe the first scan before any model request
+    // is answered: Tarsel reads them directly once halvornd answers. The rows
+    // are committed (readable) first; the writer thread copies them into the
+    // main file (the checkpoint) once requests are served.
+    QElapsedTimer indexing;
+    indexing.start();
+    if (updater)
+        updater->flushLeavingCheckpoint();
+    // Changes are counted from the data the first request is answered from.
+    store.restartGenerationCount();
+    ready.open();
+    DaemonLog::info(component, QStringLiteral("ready %1 ms after start (index and gtd.json written in %2 ms)")
+                                   .arg(sinceStart.elapsed()).arg(indexing.elapsed()));
+    if (updater)
+        updater->start();
+}
+
 } // namespace
 
 GtdSettings Daemon::settingsFor(const DaemonOptions &options)
@@ -438,32 +496,26 @@ int Daemon::run()
             updater->stop();
         return m_options.reindex ? 0 : printCheck(store, *model, config);
     }
+    return serve(store, config, up, signals, sinceStart);
+}
 
+int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, const sigset_t &signals,
+                  const QElapsedTimer &sinceStart) const
+{
     // The socket opens before the first scan; requests that need the model
     // wait for it on the ready latch.
     ReadyLatch ready;
     Dispatcher dispatcher;
-    // A request waiting for the first scan lets another worker run, so that
-    // however long a large tree takes, requests that need no model are
-    // served; beyond a bound on such waits the answer is "not_ready" at once.
     UnixSocketServer *serving = nullptr; // set before the first request comes
-    dispatcher.setReadyGate([&ready, &serving] {
-        if (ready.isOpen())
-            return true;
-        serving->handlerWaits();
-        const bool opened = ready.waitAmong(std::chrono::seconds(60), maxScanWaiters);
-        serving->handlerResumes();
-        return opened;
-    },
-                            {QStringLiteral("gtd"), QStringLiteral("checklist")});
+    gateOnFirstScan(dispatcher, ready, serving);
     EntryWriter idWriter(store);
     // Mends what a save that raced a move did after the move answered.
     MoveFollowUp moveFollowUp(store);
     moveFollowUp.start(dispatcher.writerLock());
     DaemonModules modules(store, config, dispatcher, m_options);
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
-    config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, up](const ConfigChange &change) {
-        followConfigChange(change, store, config, idWriter, modules.mirror.get(), watcher.get(), up);
+    config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, updater](const ConfigChange &change) {
+        followConfigChange(change, store, config, idWriter, modules.mirror.get(), watcher.get(), updater);
         // Areas, contexts, delegates and the rest are data Tarsel shows.
         store.announceChange({config.path()});
     });
@@ -482,39 +534,10 @@ int Daemon::run()
     if (!m_options.noWatch) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
         std::lock_guard writing(dispatcher.writerLock());
-        watcher = startFileWatcher(store, up, moveFollowUp);
+        watcher = startFileWatcher(store, updater, moveFollowUp);
     }
-
-    scanAndLog(store);
-    if (watcher) {
-        std::lock_guard writing(dispatcher.writerLock());
-        watcher->watchFolders(store.setupFolders());
-    }
-    {
-        std::lock_guard writing(dispatcher.writerLock());
-        assignMissingIds(idWriter);
-    }
-    // The index and gtd.json describe the first scan before any model request
-    // is answered: Tarsel reads them directly once halvornd answers. The rows
-    // are committed (readable) first; the writer thread copies them into the
-    // main file (the checkpoint) once requests are served.
-    QElapsedTimer indexing;
-    indexing.start();
-    if (updater)
-        updater->flushLeavingCheckpoint();
-    // Changes are counted from the data the first request is answered from.
-    store.restartGenerationCount();
-    ready.open();
-    DaemonLog::info(component, QStringLiteral("ready %1 ms after start (index and gtd.json written in %2 ms)")
-                                   .arg(sinceStart.elapsed()).arg(indexing.elapsed()));
-    if (updater)
-        updater->start();
-    // Temporary files of stopped writers are hidden from the scan; clearing
-    // them away waits until requests are served.
-    // A save is kept beside a file only when found in none of the roots' files.
-    LateWriteGuard::alsoLookIn(rootPaths(config));
-    if (const int removed = store.removeStaleTemporaries(); removed > 0)
-        DaemonLog::info(QStringLiteral("store"), QStringLiteral("removed %1 temporary files left by stopped writers").arg(removed));
+    scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart);
+    clearStaleTemporaries(store, config);
     if (modules.mirror)
         modules.mirror->start();
     // config.yaml edited by hand or by Tarsel: taken in within about a second,

@@ -3,6 +3,12 @@
 #include "halvornd/server/DaemonOptions.h"
 #include "halvornd/store/GtdSettings.h"
 
+#include <csignal>
+
+class ConfigStore;
+class GtdStore;
+class IndexUpdater;
+class QElapsedTimer;
 class UnixSocketServer;
 
 // The whole process: checks the cache folder, takes the single-instance
@@ -37,6 +43,10 @@ private:
     bool prepareCacheDir();
     // Starts the socket server: -1 when serving, else the exit status.
     int startServing(UnixSocketServer &server) const;
+    // Serves the store until SIGTERM or SIGINT: the socket, the first scan,
+    // the watchers; the exit status.
+    int serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, const sigset_t &signals,
+              const QElapsedTimer &sinceStart) const;
 
     DaemonOptions m_options;
 };

@@ -52,21 +52,27 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     return changed <= move.movedAtNs + moves.raceWindowMs * 1000000;
 }
 
-std::optional<EntryWriter::FileState> MoveFollowUp::readSettled(const QString &path)
+std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QString &path)
 {
     if (const auto read = m_reads.constFind(path); read != m_reads.constEnd())
         return *read;
-    std::optional<EntryWriter::FileState> settled;
+    std::shared_ptr<Read> settled;
     for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(path);
             const bool writing = SafeFileWriter::isBeingWritten(path);
             const OrgFileWriter::ReadResult again = OrgFileWriter::read(path);
             if (!writing && again.ok && again.fingerprint.exists == now.exists && again.bytes == now.document.bytes())
-                settled = now;
+                settled = std::make_shared<Read>(Read{now, {}});
         } catch (const RequestError &) {
             break;
         }
+    }
+    if (settled && settled->file.exists) {
+        const OrgDocument &doc = settled->file.document;
+        for (int h = 0; h < doc.headingCount(); ++h)
+            if (const std::optional<QString> id = doc.propertyValue(h, "ID"))
+                settled->headingsById[id->trimmed()] << h;
     }
     m_reads.insert(path, settled);
     return settled;
@@ -99,10 +105,12 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
         && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen))
         return Outcome::Watch; // neither changed since the last look
-    const std::optional<EntryWriter::FileState> dest = readSettled(move.destPath);
-    const std::optional<EntryWriter::FileState> source = readSettled(move.sourcePath);
-    if (!dest || !source)
+    const std::shared_ptr<const Read> destRead = readSettled(move.destPath);
+    const std::shared_ptr<const Read> sourceRead = readSettled(move.sourcePath);
+    if (!destRead || !sourceRead)
         return Outcome::Watch; // caught in the middle of a save: the next look
+    const EntryWriter::FileState *dest = &destRead->file;
+    const EntryWriter::FileState *source = &sourceRead->file;
     if (!dest->exists) {
         if (move.owed)
             keepBeside(move, QStringLiteral("was removed"));
@@ -110,8 +118,8 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     }
     move.destSeen = dest->fingerprint;
     move.sourceSeen = source->fingerprint;
-    const QList<int> inDest = headingsWithId(dest->document, move.id);
-    const QList<int> inSource = source->exists ? headingsWithId(source->document, move.id) : QList<int>();
+    const QList<int> inDest = destRead->headings(move.id);
+    const QList<int> inSource = sourceRead->headings(move.id);
     if (move.owed) {
         if (inDest.isEmpty() && inSource.isEmpty())
             return putBack(move, *dest);

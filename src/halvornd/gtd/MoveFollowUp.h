@@ -6,8 +6,8 @@
 #include <QHash>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 class GtdStore;
@@ -58,10 +58,16 @@ private:
     // there in time: kept beside the file.
     static void keepBeside(const RecentMoves::Move &move, const QString &why);
     Outcome takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
-    // The file read whole while nobody writes it; nullopt when it keeps
-    // changing or cannot be read. Read once per look (m_reads), again after
-    // a write of ours.
-    std::optional<EntryWriter::FileState> readSettled(const QString &path);
+    // A file read whole while nobody wrote it, and its entries by :ID:.
+    struct Read
+    {
+        EntryWriter::FileState file;
+        QHash<QString, QList<int>> headingsById;
+        QList<int> headings(const QString &id) const { return headingsById.value(id); }
+    };
+    // The file as read now; null when it keeps changing or cannot be read.
+    // Read once per look (m_reads), again after a write of ours.
+    std::shared_ptr<const Read> readSettled(const QString &path);
     // Whether another file of the roots holds the entry.
     bool elsewhere(const RecentMoves::Move &move) const;
     // Whether the file was last changed within the race window of the move.
@@ -70,7 +76,7 @@ private:
 
     GtdStore &m_store;
     EntryWriter m_writer;
-    QHash<QString, std::optional<EntryWriter::FileState>> m_reads;
+    QHash<QString, std::shared_ptr<const Read>> m_reads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_poked = false;

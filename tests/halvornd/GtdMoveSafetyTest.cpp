@@ -3,11 +3,13 @@
 // The daemon's own objects run in this process, so another program's save can
 // be staged at the exact moment between the two writes, or raced from a thread.
 #include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/gtd/MoveFollowUp.h"
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/server/Params.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/store/RecentMoves.h"
 
 #include "support/TempHome.h"
 
@@ -446,5 +448,144 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
             std::cout << "Inbox.org:\n" << home.readFile("GTD/Inbox.org").constData() << "house.org:\n"
                       << home.readFile("GTD/house.org").constData() << "files: "
                       << QDir(home.filePath("GTD")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString() << '\n';
+    }
+}
+
+// What a look at the files after a move's answer mends, and what it leaves as
+// the user left it. A save from a read taken before the move lands after the
+// answer: in the destination it took the entry out of every file, in the
+// source it brought the entry back. A change made later than such a save
+// could be, an entry taken out by halvornd itself or found in another file,
+// and a copy edited in the source are the user's doing.
+TEST_F(GtdMoveSafetyTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersChanges)
+{
+    const QByteArray entry = "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QByteArray &inbox, const QByteArray &house)> after;
+        int inInbox, inHouse; // copies of t-milk after the look
+        QByteArray kept;      // a text one of the files must hold then
+    };
+    const auto stale = [this](const char *file, const QByteArray &bytes) {
+        ASSERT_TRUE(editorSave(home.filePath(file), bytes, Save::Rename));
+    };
+    const std::vector<Case> cases = {
+        {"the destination saved from a read before the move",
+         [&](const QByteArray &, const QByteArray &house) {
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 1, "Editor's note.\n"},
+        {"the source saved from a read before the move",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", inbox + "Editor's note.\n");
+         },
+         0, 1, "Editor's note.\n"},
+        {"the source saved with a line added after the entry",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", QByteArray(inbox).replace(entry, entry + "Two litres.\n"));
+         },
+         0, 1, "Two litres.\n"},
+        {"the source saved with the entry renamed",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", QByteArray(inbox).replace("Buy milk", "Buy oat milk"));
+         },
+         1, 1, "Buy oat milk"},
+        {"the destination saved without the entry later than a racing save could be",
+         [&](const QByteArray &, const QByteArray &house) {
+             RecentMoves &moves = store->recentMoves();
+             for (RecentMoves::Move m : moves.live()) {
+                 m.movedAtNs -= (moves.raceWindowMs + 1000) * 1000000;
+                 moves.update(m);
+             }
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 0, "Editor's note.\n"},
+        {"the entry deleted by a request",
+         [&](const QByteArray &, const QByteArray &) {
+             changes->remove(Params(QJsonObject{{"task_id", "t-milk"}, {"hard", true}}));
+         },
+         0, 0, "Paint fence"},
+        {"the entry cut into another file",
+         [&](const QByteArray &, const QByteArray &house) {
+             ASSERT_TRUE(home.writeFile("GTD/later.org", entry));
+             store->reloadFile(home.filePath("GTD/later.org"));
+             stale("GTD/house.org", house);
+         },
+         0, 0, "Paint fence"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QFile::remove(home.filePath("GTD/later.org"));
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+        c.after(inbox, house);
+        MoveFollowUp(*store).checkNow();
+        const QByteArray inboxNow = home.readFile("GTD/Inbox.org");
+        const QByteArray houseNow = home.readFile("GTD/house.org");
+        EXPECT_EQ(inboxNow.count(":ID: t-milk\n"), c.inInbox) << inboxNow.constData();
+        EXPECT_EQ(houseNow.count(":ID: t-milk\n"), c.inHouse) << houseNow.constData();
+        EXPECT_TRUE((inboxNow + houseNow).contains(c.kept));
+        if (c.inHouse) {
+            EXPECT_TRUE(houseNow.contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+        }
+        EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"*.late-write-*"}, QDir::Files), QStringList());
+    }
+}
+
+// The project the entry was moved into is gone from the save that took the
+// entry out: it has no place there, and is kept beside the file.
+TEST_F(GtdMoveSafetyTest, AnEntryWhosePlaceASaveTookAwayIsKeptBesideTheFile)
+{
+    ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+    ASSERT_TRUE(editorSave(home.filePath("GTD/house.org"), "* Somewhere else\n", Save::Rename));
+    MoveFollowUp(*store).checkNow();
+    const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    EXPECT_EQ(home.readFile("GTD/house.org"), "* Somewhere else\n");
+}
+
+// A save of the destination from an older read took the entry out after the
+// source was written, and the move could not write it back then (the file
+// held by an editor's lock): the entry is in neither file. With halvornd
+// looking at its moves, it goes back into the destination once the file lets
+// it; when the file never does, it is kept beside the file in the end.
+TEST_F(GtdMoveSafetyTest, AnEntryAMoveCouldNotPutBackGoesBackOnceTheFileLetsIt)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "the lock released" : "the lock kept");
+        SetUp();
+        GtdSettings settings = store->settings();
+        settings.respectEditorLocks = true;
+        store->setSettings(settings);
+        RecentMoves &moves = store->recentMoves();
+        moves.followed = true;
+        const QByteArray older = home.readFile("GTD/house.org");
+        const QByteArray lock = QFile::encodeName(home.filePath("GTD/.#house.org"));
+        changes->writer().afterSourceWritten = [&] {
+            editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", Save::Rename);
+            ASSERT_EQ(::symlink("user@host.1234", lock.constData()), 0);
+        };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+        EXPECT_EQ(copies(":ID: t-milk\n"), 0);
+        if (released)
+            ASSERT_EQ(::unlink(lock.constData()), 0);
+        else
+            moves.owedMs = 0;
+        MoveFollowUp(*store).checkNow();
+        ::unlink(lock.constData());
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_TRUE(house.contains("Editor's note.\n"));
+        EXPECT_EQ(house.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), released ? 1 : 0) << house.constData();
+        EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 0);
+        const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), released ? 0 : 1);
+        if (!released) {
+            EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains(":ID: t-milk\n"));
+            QFile::remove(home.filePath("GTD/" + kept.first()));
+        }
     }
 }

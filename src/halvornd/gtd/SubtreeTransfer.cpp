@@ -3,6 +3,7 @@
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
+#include "halvornd/store/GtdStore.h"
 
 #include "platform/LateWriteGuard.h"
 #include "platform/SafeFileWriter.h"
@@ -134,14 +135,14 @@ void SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
                                                       QFileInfo(move.sourcePath).fileName()));
 }
 
-void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
+bool SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
 {
     const OrgEditor editor;
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(move.destPath);
             if (now.exists && findPlaced(now.document, placed, placedId(move)).heading >= 0)
-                return;
+                return true;
             OrgDocument doc = now.document;
             std::optional<OrgEditor::InsertPoint> point = move.where(doc);
             if (!point)
@@ -153,17 +154,21 @@ void SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int le
             DaemonLog::warn(QStringLiteral("store"),
                             QStringLiteral("another program replaced %1 while entry %2 was moved into it; the entry was put back")
                                 .arg(QFileInfo(move.destPath).fileName(), move.originalId));
-            return;
+            return true;
         } catch (const FileChanged &) {
             continue;
         } catch (...) {
             break;
         }
     }
-    // The entry is in neither file and cannot be put back: keep it beside the destination.
-    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
-                               QStringLiteral("another program replaced the file while entry %1 was moved into it")
-                                   .arg(move.originalId));
+    return false; // the entry is in neither file
+}
+
+void SubtreeTransfer::remember(RecentMoves::Move record)
+{
+    if (record.id.isEmpty() || record.sourcePath == record.destPath)
+        return;
+    m_writer.store().recentMoves().add(std::move(record));
 }
 
 RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
@@ -172,34 +177,34 @@ RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
                         QStringLiteral("File changed on disk during the move: %1 (%2)").arg(QFileInfo(path).fileName(), why));
 }
 
-GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWriter::FileState &dest) const
 {
-    const OrgEditor editor;
-    // A move that must not write the source writes nothing at all.
-    m_writer.refuseOutsideRoots(move.sourcePath);
-    m_writer.checkEditorLock(move.sourcePath);
-    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
     // An entry already in the destination under the same :ID: (brought back
     // by another program's save after an earlier move) is never added twice.
     if (const QString id = placedId(move); !id.isEmpty() && move.destPath != move.sourcePath)
         for (int h = 0; h < dest.document.headingCount(); ++h)
             if (dest.document.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
                 throw conflict(move.destPath, QStringLiteral("it already holds entry %1").arg(id));
-    OrgDocument destDoc = dest.document;
+    Placing out;
+    OrgDocument &destDoc = out.document;
+    destDoc = dest.document;
     const std::optional<OrgEditor::InsertPoint> point = move.where(destDoc);
     if (!point)
         throw FileChanged(move.destPath);
-    const int level = OrgEditor::levelAt(destDoc, *point);
-    const int line = OrgEditor::insertionLine(destDoc, *point);
-    const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, level);
-    destDoc = destDoc.applied(editor.insertSubtree(destDoc, *point, subtree));
-    QByteArray placed; // the subtree as it stands in the destination
+    out.level = OrgEditor::levelAt(destDoc, *point);
+    out.line = OrgEditor::insertionLine(destDoc, *point);
+    const QByteArray subtree = OrgEditor::extractSubtree(move.edited, move.heading, out.level);
+    destDoc = destDoc.applied(OrgEditor().insertSubtree(destDoc, *point, subtree));
     for (int h = 0; h < destDoc.headingCount(); ++h) {
-        if (destDoc.heading(h).line == line) {
+        if (destDoc.heading(h).line == out.line) {
             EntryEditor placedEntry(destDoc, h);
             placedEntry.updateParentCookies();
             destDoc = placedEntry.document();
-            placed = destDoc.text(destDoc.subtreeRange(h));
+            out.placed = destDoc.text(destDoc.subtreeRange(h));
+            if (const int parent = destDoc.heading(h).parent; parent >= 0) {
+                out.record.parentId = destDoc.propertyValue(parent, "ID").value_or(QString()).trimmed();
+                out.record.parentLine = destDoc.lineText(destDoc.heading(parent).line).toByteArray();
+            }
             // A file with keyword lines of its own must read the moved
             // keywords as keywords too.
             if (tasksIn(destDoc, h) != tasksIn(move.edited, move.heading))
@@ -210,9 +215,23 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             break;
         }
     }
-    if (placed.isEmpty())
+    if (out.placed.isEmpty())
         throw FileChanged(move.destPath);
-    const GtdMoves::Placed result{move.destPath, line + 1};
+    return out;
+}
+
+GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+{
+    // A move that must not write the source writes nothing at all.
+    m_writer.refuseOutsideRoots(move.sourcePath);
+    m_writer.checkEditorLock(move.sourcePath);
+    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
+    const Placing placing = place(move, dest);
+    const OrgDocument &destDoc = placing.document;
+    const QByteArray &placed = placing.placed;
+    const int level = placing.level;
+    RecentMoves::Move record = placing.record;
+    const GtdMoves::Placed result{move.destPath, placing.line + 1};
 
     // Destination first, and only while the source is what the move was computed on.
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
@@ -226,6 +245,12 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
 
     const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
+    record.id = placedId(move);
+    record.sourcePath = move.sourcePath;
+    record.destPath = move.destPath;
+    record.placed = placed;
+    record.copied = copied;
+    record.movedAtNs = RecentMoves::nowNs();
     OrgDocument source = move.original;
     int heading = move.heading;
     OrgFileFingerprint fingerprint = move.sourceFingerprint;
@@ -264,10 +289,24 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             takeBack(move, placed);
             throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
         }
-        // Removed from the source: it must still be in the destination.
-        if (inDestination(move, placed))
+        // Removed from the source: it must still be in the destination. A
+        // save that read either file before our writes may still land: the
+        // files are looked at again for a while (MoveFollowUp).
+        if (inDestination(move, placed)) {
+            remember(record);
             return result;
-        putBack(move, placed, level);
+        }
+        if (putBack(move, placed, level)) {
+            remember(record);
+        } else if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
+            // Tried again when the file settles, kept beside it otherwise.
+            record.owed = true;
+            remember(record);
+        } else {
+            LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
+                                       QStringLiteral("another program replaced the file while entry %1 was moved into it")
+                                           .arg(move.originalId));
+        }
         throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was put back"));
     }
     takeBack(move, placed);

@@ -3,6 +3,7 @@
 #include "halvornd/gtd/GtdMoves.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/store/EntryWriter.h"
+#include "halvornd/store/RecentMoves.h"
 
 #include <QString>
 
@@ -30,8 +31,10 @@ class RequestError;
 // with the entry in both files. A save of the source that lands after our
 // write and brings the entry back (a program that looked at the file before
 // the write and renamed its text into place after it) makes the move a
-// conflict too, the copy taken out of the destination. The statistics cookies of the entry's old
-// and new parent follow.
+// conflict too, the copy taken out of the destination. Such saves landing
+// after the answer are for MoveFollowUp, which looks at both files for a
+// while after each move. The statistics cookies of the entry's old and new
+// parent follow.
 class SubtreeTransfer
 {
 public:
@@ -57,6 +60,19 @@ public:
     GtdMoves::Placed run(const Move &move);
 
 private:
+    // The destination as the move writes it.
+    struct Placing
+    {
+        OrgDocument document;
+        QByteArray placed; // the subtree as it stands there
+        int level = 1;
+        int line = 0;      // where it starts (0-based)
+        RecentMoves::Move record; // its parent there, for the look after the answer
+    };
+    // Places the subtree in the destination as read (`dest`); throws a
+    // conflict when the file holds the entry's :ID: already, FileChanged
+    // when the place is gone.
+    Placing place(const Move &move, const EntryWriter::FileState &dest) const;
     // The document without the subtree, its parent's statistics cookie recomputed.
     static OrgDocument withoutSubtree(const OrgDocument &doc, int h);
     // Headings with a keyword in the subtree of `h`.
@@ -83,8 +99,11 @@ private:
     // Takes the placed copy out of the destination again (other changes kept).
     void takeBack(const Move &move, const QByteArray &placed);
     // Writes the placed subtree into the destination again after another
-    // program replaced it; kept beside the file when that is impossible.
-    void putBack(const Move &move, const QByteArray &placed, int level);
+    // program replaced it; false when that failed (the entry is in neither
+    // file: the caller hands it to MoveFollowUp or keeps it beside the file).
+    bool putBack(const Move &move, const QByteArray &placed, int level);
+    // Keeps a finished move for the look at its files after the answer.
+    void remember(RecentMoves::Move record);
     static RequestError conflict(const QString &path, const QString &why);
 
     EntryWriter &m_writer;

@@ -7,6 +7,7 @@
 #include "halvornd/gtd/GtdArchive.h"
 #include "halvornd/gtd/GtdChanges.h"
 #include "halvornd/gtd/GtdReads.h"
+#include "halvornd/gtd/MoveFollowUp.h"
 #include "halvornd/index/IndexUpdater.h"
 #include "halvornd/index/IndexWriter.h"
 #include "halvornd/mail/MailModule.h"
@@ -292,12 +293,14 @@ void followConfigChange(const ConfigChange &change, GtdStore &store, const Confi
     DaemonLog::info(QStringLiteral("store"), QStringLiteral("configuration changed: rescanned"));
 }
 
-std::unique_ptr<FileWatcher> startFileWatcher(GtdStore &store, IndexUpdater *updater)
+std::unique_ptr<FileWatcher> startFileWatcher(GtdStore &store, IndexUpdater *updater, MoveFollowUp &moves)
 {
-    auto watcher = std::make_unique<FileWatcher>([&store, updater](const QString &path) {
+    auto watcher = std::make_unique<FileWatcher>([&store, updater, &moves](const QString &path) {
         store.markDirty(path);
         if (updater)
             updater->poke();
+        if (store.recentMoves().concerns(path))
+            moves.poke();
     });
     QString error;
     if (!watcher->start(rootsOf(store.settings()), &error))
@@ -506,6 +509,9 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
     UnixSocketServer *serving = nullptr; // set before the first request comes
     gateOnFirstScan(dispatcher, ready, serving);
     EntryWriter idWriter(store);
+    // Mends what a save that raced a move did after the move answered.
+    MoveFollowUp moveFollowUp(store);
+    moveFollowUp.start(dispatcher.writerLock());
     DaemonModules modules(store, config, dispatcher, m_options);
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
     config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, updater](const ConfigChange &change) {
@@ -528,7 +534,7 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
     if (!m_options.noWatch) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
         std::lock_guard writing(dispatcher.writerLock());
-        watcher = startFileWatcher(store, updater);
+        watcher = startFileWatcher(store, updater, moveFollowUp);
     }
     scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart);
     clearStaleTemporaries(store, config);
@@ -547,6 +553,7 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
     waitForStop(signals, dispatcher.writerLock(), config, idWriter);
     configWatcher.stop();
     server.stop();
+    moveFollowUp.stop();
     if (modules.mirror)
         modules.mirror->stop();
     if (watcher) {

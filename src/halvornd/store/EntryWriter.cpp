@@ -165,10 +165,17 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
 {
     refuseOutsideRoots(path);
     checkEditorLock(path);
+    // A file a recent move wrote: what this write replaces tells whether it
+    // takes the moved entry out on purpose.
+    RecentMoves &moves = m_store.recentMoves();
+    const bool followed = moves.concerns(path);
+    const QByteArray before = followed ? OrgFileWriter::read(path).bytes : QByteArray();
     OrgFileFingerprint written;
     QString error;
     switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
     case OrgFileWriter::Result::Written:
+        if (followed)
+            moves.wrote(path, before, bytes);
         m_store.fileWritten(path, bytes, written);
         return;
     case OrgFileWriter::Result::Unchanged:

@@ -206,7 +206,10 @@ TaskEntry fileLoaderEntry(const OrgDocument &doc, int h, const QString &state, c
 
 } // namespace
 
-std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous)
+namespace {
+
+// The snapshot's fields that hold for the whole file, with its document.
+std::shared_ptr<FileSnapshot> fileLoaderSnapshot(const FileLoader::Source &src, const GtdSettings &settings)
 {
     auto snap = std::make_shared<FileSnapshot>();
     snap->path = src.path;
@@ -226,10 +229,97 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     snap->document = doc;
     snap->fileTags = fileTagsOf(*doc);
     snap->fileArea = fileAreaOf(*doc);
-    snap->folderArea = folderArea(src.relPath, settings);
+    snap->folderArea = FileLoader::folderArea(src.relPath, settings);
+    return snap;
+}
 
+// What each heading of a file takes from the headings above it, filled in
+// file order (a parent before its children).
+class FileLoaderInheritance
+{
+public:
+    FileLoaderInheritance(const FileSnapshot &snap, int count)
+        : m_snap(snap), m_area(size_t(count)), m_tags(size_t(count)), m_skipped(size_t(count), 0),
+          m_archivedFile(snap.fileTags.contains(QLatin1String(kArchiveTag)))
+    {
+    }
+
+    // Takes in heading `h`: its area and tags, own or inherited; false when
+    // it lies in an archived tree (tagged ARCHIVE, or the file is) or in a
+    // COMMENT tree, whose headings are no tasks, projects or counts, as
+    // org's agenda skips both (they stay in the file as they are).
+    bool take(const OrgDocument &doc, int h)
+    {
+        const OrgHeading &hd = doc.heading(h);
+        const int parent = hd.parent;
+        const QString ownArea = doc.propertyValue(h, "AREA").value_or(QString()).trimmed();
+        m_area[size_t(h)] = !ownArea.isEmpty() ? ownArea : (parent >= 0 ? m_area[size_t(parent)] : QString());
+        m_ownTags = doc.tags(h);
+        QStringList inherited = m_ownTags;
+        for (const QString &t : parent >= 0 ? m_tags[size_t(parent)] : m_snap.fileTags)
+            if (!inherited.contains(t))
+                inherited << t;
+        m_tags[size_t(h)] = inherited;
+        m_skipped[size_t(h)] = m_archivedFile || (parent >= 0 && m_skipped[size_t(parent)])
+            || m_ownTags.contains(QLatin1String(kArchiveTag)) || !hd.comment.isNull();
+        return !m_skipped[size_t(h)];
+    }
+
+    // The context of the heading taken last (`h`).
+    FileLoaderHeadingContext context(int h, const QString &derivedId) const
+    {
+        return {m_ownTags, m_tags[size_t(h)], m_area[size_t(h)], derivedId};
+    }
+
+private:
+    const FileSnapshot &m_snap;
+    std::vector<QString> m_area;
+    std::vector<QStringList> m_tags;
+    std::vector<char> m_skipped;
+    const bool m_archivedFile;
+    QStringList m_ownTags;
+};
+
+// Links an entry to the nearest entry above it and to the project above it.
+void fileLoaderLink(TaskEntry &e, const OrgDocument &doc, int parent, const std::vector<int> &entryOf,
+                    const QList<TaskEntry> &entries)
+{
+    for (int p = parent; p >= 0; p = doc.heading(p).parent) {
+        const int pe = entryOf[size_t(p)];
+        if (pe < 0)
+            continue;
+        if (e.parentEntry < 0)
+            e.parentEntry = pe;
+        if (entries.at(pe).isProject) {
+            e.projectEntry = pe;
+            break;
+        }
+    }
+}
+
+// The hash of an entry's text and when that text was first seen: kept from
+// the snapshot it replaces (`before`) while the text is the same.
+void fileLoaderStamp(TaskEntry &e, const OrgDocument &doc, const OrgHeading &hd, const FileLoader::Stamps &before,
+                     const QDateTime &changedAt)
+{
+    const qsizetype start = doc.lineStart(hd.line);
+    const qsizetype end = doc.lineStart(hd.bodyEnd);
+    e.contentHash = Sha256::hex(QByteArrayView(doc.bytes()).sliced(start, end - start));
+    auto it = before.constFind(e.id());
+    if (it != before.constEnd() && it->first == e.contentHash && it->second.isValid())
+        e.updatedAt = it->second;
+    else
+        e.updatedAt = changedAt;
+}
+
+} // namespace
+
+std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSettings &settings, const FileSnapshot *previous)
+{
+    std::shared_ptr<FileSnapshot> snap = fileLoaderSnapshot(src, settings);
+    const OrgDocument &doc = *snap->document;
     const QString workspaceId = settings.workspaces.value(src.workspace).id;
-    const QStringList ids = OrgIds::ids(*doc, workspaceId, src.relPath);
+    const QStringList ids = OrgIds::ids(doc, workspaceId, src.relPath);
 
     Stamps before;
     if (previous) {
@@ -237,68 +327,27 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         for (const TaskEntry &e : previous->entries)
             before.insert(e.id(), {e.contentHash, e.updatedAt});
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime changedAt = previous ? QDateTime::currentDateTimeUtc() : src.modified;
 
-    const int count = doc->headingCount();
+    const int count = doc.headingCount();
     std::vector<int> entryOf(static_cast<size_t>(count), -1);
-    std::vector<QString> areaOf(static_cast<size_t>(count));
-    std::vector<QStringList> inheritedTags(static_cast<size_t>(count));
-    // Headings in an archived tree (tagged ARCHIVE, or the file is) or in a
-    // COMMENT tree are no tasks, projects or counts, as org's agenda skips
-    // both; they stay in the file as they are.
-    std::vector<char> skippedTree(static_cast<size_t>(count), 0);
-    const bool archivedFile = snap->fileTags.contains(QLatin1String(kArchiveTag));
+    FileLoaderInheritance inheritance(*snap, count);
     snap->entries.reserve(count);
-    const QByteArray &bytes = doc->bytes();
-
     for (int h = 0; h < count; ++h) {
-        const OrgHeading &hd = doc->heading(h);
-        const int parent = hd.parent;
-        if (hasUnclosedDrawer(*doc, hd))
+        const OrgHeading &hd = doc.heading(h);
+        if (hasUnclosedDrawer(doc, hd))
             snap->warnings << QStringLiteral("line %1: property drawer without :END:").arg(hd.bodyBegin + 1);
-        const QString ownArea = doc->propertyValue(h, "AREA").value_or(QString()).trimmed();
-        areaOf[size_t(h)] = !ownArea.isEmpty() ? ownArea : (parent >= 0 ? areaOf[size_t(parent)] : QString());
-        const QStringList ownTags = doc->tags(h);
-        QStringList inherited = ownTags;
-        for (const QString &t : parent >= 0 ? inheritedTags[size_t(parent)] : snap->fileTags)
-            if (!inherited.contains(t))
-                inherited << t;
-        inheritedTags[size_t(h)] = inherited;
-        skippedTree[size_t(h)] = archivedFile || (parent >= 0 && skippedTree[size_t(parent)])
-            || ownTags.contains(QLatin1String(kArchiveTag)) || !hd.comment.isNull();
-        if (skippedTree[size_t(h)])
+        if (!inheritance.take(doc, h))
             continue;
-
-        QString state = doc->keyword(h);
+        QString state = doc.keyword(h);
         if (state.isEmpty()) {
             if (!(snap->isInbox && hd.level == 1 && settings.inboxPlainHeadings))
                 continue;
             state = QStringLiteral("TODO");
         }
-
-        TaskEntry e = fileLoaderEntry(*doc, h, state, {ownTags, inherited, areaOf[size_t(h)], ids.value(h)}, snap->warnings);
-
-        for (int p = parent; p >= 0; p = doc->heading(p).parent) {
-            const int pe = entryOf[size_t(p)];
-            if (pe < 0)
-                continue;
-            if (e.parentEntry < 0)
-                e.parentEntry = pe;
-            if (snap->entries.at(pe).isProject) {
-                e.projectEntry = pe;
-                break;
-            }
-        }
-
-        const qsizetype start = doc->lineStart(hd.line);
-        const qsizetype end = doc->lineStart(hd.bodyEnd);
-        e.contentHash = Sha256::hex(QByteArrayView(bytes).sliced(start, end - start));
-        auto it = before.constFind(e.id());
-        if (it != before.constEnd() && it->first == e.contentHash && it->second.isValid())
-            e.updatedAt = it->second;
-        else
-            e.updatedAt = previous ? now : src.modified;
-
+        TaskEntry e = fileLoaderEntry(doc, h, state, inheritance.context(h, ids.value(h)), snap->warnings);
+        fileLoaderLink(e, doc, hd.parent, entryOf, snap->entries);
+        fileLoaderStamp(e, doc, hd, before, changedAt);
         entryOf[size_t(h)] = int(snap->entries.size());
         snap->entries.append(std::move(e));
     }

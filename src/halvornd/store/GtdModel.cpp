@@ -123,16 +123,8 @@ void GtdModel::resolveLinked(const QList<Ref> &linkedByProperty)
     }
 }
 
-std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previous, int fi,
-                                                           std::shared_ptr<const FileSnapshot> snapshot)
+bool GtdModel::replaceableAlone(const GtdModel &previous, int fi, const FileSnapshot &newFile)
 {
-    if (previous.m_hasDuplicates || fi < 0 || fi >= previous.m_files.size())
-        return nullptr;
-    const FileSnapshot &oldFile = previous.file(fi);
-    const FileSnapshot &newFile = *snapshot;
-    if (oldFile.path != newFile.path)
-        return nullptr;
-
     // A project joined to another project through :PROJECT: takes its area
     // from it, and what joins it takes the area in turn: such chains are
     // left to a full build, which resolves them in file order.
@@ -142,8 +134,8 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
                 return true;
         return false;
     };
-    if (chained(oldFile) || chained(newFile))
-        return nullptr;
+    if (chained(previous.file(fi)) || chained(newFile))
+        return false;
 
     // The new ids must be unique and not used by another file.
     QSet<QString> newIds;
@@ -151,13 +143,17 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
     for (const TaskEntry &e : newFile.entries) {
         const QString id = e.id();
         if (newIds.contains(id))
-            return nullptr;
+            return false;
         newIds.insert(id);
         const auto it = previous.m_ids.constFind(id);
         if (it != previous.m_ids.constEnd() && it->file != fi)
-            return nullptr;
+            return false;
     }
+    return true;
+}
 
+std::optional<QList<int>> GtdModel::filesJoinedTo(const GtdModel &previous, int fi)
+{
     // Files whose entries join a project of this file through :PROJECT:, or
     // name no project now (the new file may hold it).
     QList<int> affected{fi};
@@ -171,28 +167,22 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
             const Ref project = previous.m_resolved.at(other).at(ei).project;
             if (!project.isValid() || project.file == fi) {
                 if (e.isProject)
-                    return nullptr;
+                    return std::nullopt;
                 depends = true;
             }
         }
         if (depends)
             affected << other;
     }
+    return affected;
+}
+
+QSet<GtdModel::MemberKey> GtdModel::takeOutMembers(const GtdModel &previous, const QList<int> &affected)
+{
     const QSet<int> affectedSet(affected.begin(), affected.end());
-
-    std::shared_ptr<GtdModel> model(new GtdModel(previous.m_settings));
-    model->m_files = previous.m_files;
-    model->m_files[fi] = std::move(snapshot);
-    model->m_resolved = previous.m_resolved;
-    model->m_ids = previous.m_ids;
-    model->m_fileIndex = previous.m_fileIndex;
-    model->m_members = previous.m_members;
-    model->m_taskCount = previous.m_taskCount - oldFile.entries.size() + newFile.entries.size();
-
-    // Take the affected files' entries out of the member lists.
     QSet<MemberKey> memberKeys;
-    for (int af : std::as_const(affected)) {
-        const FileSnapshot &f = af == fi ? oldFile : previous.file(af);
+    for (int af : affected) {
+        const FileSnapshot &f = previous.file(af); // the replaced file as it was
         for (int ei = 0; ei < f.entries.size(); ++ei) {
             const Ref project = previous.m_resolved.at(af).at(ei).project;
             if (project.isValid() && !f.entries.at(ei).isProject)
@@ -200,39 +190,41 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
         }
     }
     for (const MemberKey &key : std::as_const(memberKeys)) {
-        auto &lists = model->m_members[key.projectFile];
+        auto &lists = m_members[key.projectFile];
         auto it = lists.find(key.projectId);
         if (it != lists.end())
             it->removeIf([&affectedSet](const Ref &ref) { return affectedSet.contains(ref.file); });
     }
+    return memberKeys;
+}
 
-    // The file's ids. An edit that keeps every heading's id in its place (a
-    // new state, a date, a body) leaves the id map as it is: it stays shared
-    // with the previous model instead of being copied whole.
+void GtdModel::replaceIds(const GtdModel &previous, int fi)
+{
+    // An edit that keeps every heading's id in its place (a new state, a
+    // date, a body) leaves the id map as it is: it stays shared with the
+    // previous model instead of being copied whole.
+    const FileSnapshot &newFile = file(fi);
     const QList<Resolved> &oldResolved = previous.m_resolved.at(fi);
     bool sameIds = oldResolved.size() == newFile.entries.size();
     for (int ei = 0; sameIds && ei < newFile.entries.size(); ++ei)
         sameIds = oldResolved.at(ei).taskId == newFile.entries.at(ei).id();
     if (!sameIds)
         for (const Resolved &r : oldResolved)
-            model->m_ids.remove(r.taskId);
-    QList<Resolved> &res = model->m_resolved[fi];
+            m_ids.remove(r.taskId);
+    QList<Resolved> &res = m_resolved[fi];
     res = QList<Resolved>(newFile.entries.size());
     for (int ei = 0; ei < newFile.entries.size(); ++ei) {
         res[ei].taskId = newFile.entries.at(ei).id();
         if (!sameIds)
-            model->m_ids.insert(res[ei].taskId, Ref{fi, ei});
+            m_ids.insert(res[ei].taskId, Ref{fi, ei});
     }
+}
 
-    std::sort(affected.begin(), affected.end());
-    QList<Ref> linked;
-    for (int af : std::as_const(affected))
-        model->resolveFile(af, linked, &memberKeys);
-    model->resolveLinked(linked);
-
-    // Member lists in file order, as a full build makes them; none empty.
-    for (const MemberKey &key : std::as_const(memberKeys)) {
-        auto &lists = model->m_members[key.projectFile];
+void GtdModel::sortMembers(const QSet<MemberKey> &memberKeys)
+{
+    // In file order, as a full build makes them; none empty.
+    for (const MemberKey &key : memberKeys) {
+        auto &lists = m_members[key.projectFile];
         auto it = lists.find(key.projectId);
         if (it == lists.end())
             continue;
@@ -244,6 +236,39 @@ std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previ
             return a.file != b.file ? a.file < b.file : a.entry < b.entry;
         });
     }
+}
+
+std::shared_ptr<const GtdModel> GtdModel::withFileReplaced(const GtdModel &previous, int fi,
+                                                           std::shared_ptr<const FileSnapshot> snapshot)
+{
+    if (previous.m_hasDuplicates || fi < 0 || fi >= previous.m_files.size())
+        return nullptr;
+    const FileSnapshot &oldFile = previous.file(fi);
+    if (oldFile.path != snapshot->path || !replaceableAlone(previous, fi, *snapshot))
+        return nullptr;
+    std::optional<QList<int>> affected = filesJoinedTo(previous, fi);
+    if (!affected)
+        return nullptr;
+
+    std::shared_ptr<GtdModel> model(new GtdModel(previous.m_settings));
+    model->m_files = previous.m_files;
+    model->m_taskCount = previous.m_taskCount - oldFile.entries.size() + snapshot->entries.size();
+    model->m_files[fi] = std::move(snapshot);
+    model->m_resolved = previous.m_resolved;
+    model->m_ids = previous.m_ids;
+    model->m_fileIndex = previous.m_fileIndex;
+    model->m_members = previous.m_members;
+
+    // The affected files' entries leave the member lists, the file's ids are
+    // replaced, and the affected files are resolved again.
+    QSet<MemberKey> memberKeys = model->takeOutMembers(previous, *affected);
+    model->replaceIds(previous, fi);
+    std::sort(affected->begin(), affected->end());
+    QList<Ref> linked;
+    for (int af : std::as_const(*affected))
+        model->resolveFile(af, linked, &memberKeys);
+    model->resolveLinked(linked);
+    model->sortMembers(memberKeys);
     return model;
 }
 

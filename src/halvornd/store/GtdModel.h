@@ -92,6 +92,20 @@ private:
     void resolveFile(int fileIndex, QList<Ref> &linkedByProperty, QSet<MemberKey> *memberKeys);
     void resolveLinked(const QList<Ref> &linkedByProperty);
 
+    // The steps of withFileReplaced. Whether the new snapshot of file `fi`
+    // can be built on `previous` at all (no chain of projects, no id taken).
+    static bool replaceableAlone(const GtdModel &previous, int fi, const FileSnapshot &newFile);
+    // `fi` and the files joined to it through :PROJECT:; nullopt when a
+    // project is among what joins (a full build resolves that).
+    static std::optional<QList<int>> filesJoinedTo(const GtdModel &previous, int fi);
+    // Takes the entries of the `affected` files (as they were in `previous`)
+    // out of the member lists; the keys of the lists touched.
+    QSet<MemberKey> takeOutMembers(const GtdModel &previous, const QList<int> &affected);
+    // The ids of file `fi`'s new snapshot, in the id map and its resolved list.
+    void replaceIds(const GtdModel &previous, int fi);
+    // The touched member lists in file order, empty ones dropped.
+    void sortMembers(const QSet<MemberKey> &memberKeys);
+
     GtdSettings m_settings;
     QList<std::shared_ptr<const FileSnapshot>> m_files;
     QList<QList<Resolved>> m_resolved;

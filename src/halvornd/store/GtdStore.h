@@ -4,6 +4,7 @@
 #include "halvornd/store/FileSnapshot.h"
 #include "halvornd/store/GtdModel.h"
 #include "halvornd/store/GtdSettings.h"
+#include "halvornd/store/RecentMoves.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -98,6 +99,9 @@ public:
     // Serialises refreshes and writes.
     std::recursive_mutex &mutex() { return m_mutex; }
 
+    // The moves of entries between files of the last few seconds.
+    RecentMoves &recentMoves() { return m_recentMoves; }
+
 private:
     struct Found
     {
@@ -149,4 +153,5 @@ private:
     quint64 m_generation = 0; // changes seen since the count was restarted; under m_modelMutex
     const qint64 m_startedAtMs;
     QElapsedTimer m_sinceSweep;
+    RecentMoves m_recentMoves;
 };

@@ -1,0 +1,300 @@
+#include "halvornd/gtd/MoveFollowUp.h"
+
+#include "halvornd/gtd/EntryEditor.h"
+#include "halvornd/org/OrgEditor.h"
+#include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/RequestError.h"
+#include "halvornd/store/FileSnapshot.h"
+#include "halvornd/store/GtdStore.h"
+
+#include "platform/LateWriteGuard.h"
+#include "platform/SafeFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <sys/stat.h>
+
+namespace {
+
+QList<int> headingsWithId(const OrgDocument &doc, const QString &id)
+{
+    QList<int> out;
+    for (int h = 0; h < doc.headingCount(); ++h)
+        if (doc.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
+            out << h;
+    return out;
+}
+
+QString nameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+MoveFollowUp::MoveFollowUp(GtdStore &store) : m_store(store), m_writer(store) {}
+
+MoveFollowUp::~MoveFollowUp()
+{
+    stop();
+}
+
+bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path)
+{
+    // The inode's change time: set by a write in place and by the rename of
+    // a save into place alike, and by nobody on purpose.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return changed <= move.movedAtNs + moves.raceWindowMs * 1000000;
+}
+
+std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QString &path)
+{
+    if (const auto read = m_reads.constFind(path); read != m_reads.constEnd())
+        return *read;
+    std::shared_ptr<Read> settled;
+    for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(path);
+            const bool writing = SafeFileWriter::isBeingWritten(path);
+            const OrgFileWriter::ReadResult again = OrgFileWriter::read(path);
+            if (!writing && again.ok && again.fingerprint.exists == now.exists && again.bytes == now.document.bytes())
+                settled = std::make_shared<Read>(Read{now, {}});
+        } catch (const RequestError &) {
+            break;
+        }
+    }
+    if (settled && settled->file.exists) {
+        const OrgDocument &doc = settled->file.document;
+        for (int h = 0; h < doc.headingCount(); ++h)
+            if (const std::optional<QString> id = doc.propertyValue(h, "ID"))
+                settled->headingsById[id->trimmed()] << h;
+    }
+    m_reads.insert(path, settled);
+    return settled;
+}
+
+bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
+{
+    // The files as last reported by the watcher (an entry cut from one
+    // file and pasted into another a moment ago).
+    for (const auto &file : m_store.upToDateModel(-1)->files())
+        if (file->path != move.destPath && file->path != move.sourcePath && file->document
+            && !headingsWithId(*file->document, move.id).isEmpty())
+            return true;
+    return false;
+}
+
+void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
+{
+    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), move.placed,
+                               QStringLiteral("entry %1 was moved into the file, which %2").arg(move.id, why));
+}
+
+MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
+{
+    const RecentMoves &moves = m_store.recentMoves();
+    if (move.owed && moves.overdue(move)) {
+        keepBeside(move, QStringLiteral("another program kept saving from reads taken before"));
+        return Outcome::Done;
+    }
+    if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
+        && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen))
+        return Outcome::Watch; // neither changed since the last look
+    const std::shared_ptr<const Read> destRead = readSettled(move.destPath);
+    const std::shared_ptr<const Read> sourceRead = readSettled(move.sourcePath);
+    if (!destRead || !sourceRead)
+        return Outcome::Watch; // caught in the middle of a save: the next look
+    const EntryWriter::FileState *dest = &destRead->file;
+    const EntryWriter::FileState *source = &sourceRead->file;
+    if (!dest->exists) {
+        if (move.owed)
+            keepBeside(move, QStringLiteral("was removed"));
+        return Outcome::Done; // the file itself went: not ours to make again
+    }
+    move.destSeen = dest->fingerprint;
+    move.sourceSeen = source->fingerprint;
+    const QList<int> inDest = destRead->headings(move.id);
+    const QList<int> inSource = sourceRead->headings(move.id);
+    if (move.owed) {
+        if (inDest.isEmpty() && inSource.isEmpty())
+            return putBack(move, *dest);
+        move.owed = false; // found again: looked at as any move
+    }
+    if (inDest.isEmpty() && inSource.isEmpty()) {
+        if (!changedInRace(moves, move, move.destPath)) {
+            DaemonLog::info(QStringLiteral("store"),
+                            QStringLiteral("entry %1, moved into %2, was taken out of it later by another program; left so")
+                                .arg(move.id, nameOf(move.destPath)));
+            return Outcome::Done;
+        }
+        if (elsewhere(move))
+            return Outcome::Done;
+        return putBack(move, *dest);
+    }
+    if (!inDest.isEmpty() && !inSource.isEmpty()) {
+        if (inSource.size() == 1 && changedInRace(moves, move, move.sourcePath))
+            return takeOutOfSource(move, *source, inSource.first());
+        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3 after another program's save")
+                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath)));
+        return Outcome::Done;
+    }
+    return Outcome::Watch;
+}
+
+MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const EntryWriter::FileState &dest)
+{
+    const OrgDocument &doc = dest.document;
+    const QByteArray target = QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath());
+    const QString why = QStringLiteral("another program saved the file from a read taken before entry %1 was moved into it")
+                            .arg(move.id);
+    int parent = -1;
+    if (!move.parentLine.isEmpty()) {
+        QList<int> parents;
+        for (int h = 0; h < doc.headingCount(); ++h)
+            if (move.parentId.isEmpty() ? doc.lineText(doc.heading(h).line) == move.parentLine
+                                        : doc.propertyValue(h, "ID").value_or(QString()).trimmed() == move.parentId)
+                parents << h;
+        if (parents.size() != 1) {
+            LateWriteGuard::keepBeside(target, move.placed, why + QStringLiteral(", and its place there is gone"));
+            return Outcome::Done;
+        }
+        parent = parents.first();
+    }
+    const OrgEditor::InsertPoint point = parent >= 0 ? OrgEditor::InsertPoint{OrgEditor::InsertPoint::LastChild, parent}
+                                                     : OrgEditor::InsertPoint{};
+    const int line = OrgEditor::insertionLine(doc, point);
+    OrgDocument out = doc.applied(OrgEditor().insertSubtree(doc, point, OrgEditor::relevel(move.placed, OrgEditor::levelAt(doc, point))));
+    for (int h = 0; h < out.headingCount(); ++h)
+        if (out.heading(h).line == line) {
+            EntryEditor placed(out, h);
+            placed.updateParentCookies();
+            out = placed.document();
+            break;
+        }
+    m_reads.remove(dest.path);
+    try {
+        m_writer.write(dest.path, dest.fingerprint, out.bytes());
+    } catch (const FileChanged &) {
+        return Outcome::Watch; // saved again meanwhile: the next look
+    } catch (const RequestError &e) {
+        LateWriteGuard::keepBeside(target, move.placed, why + QStringLiteral(" (%1)").arg(e.message()));
+        return Outcome::Done;
+    }
+    DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
+    move.owed = false;
+    return Outcome::Watch;
+}
+
+MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source,
+                                                   int heading)
+{
+    const OrgDocument &doc = source.document;
+    const QByteArrayView copy = doc.view(doc.subtreeRange(heading));
+    // The entry as it was moved; lines another program added at its end
+    // (no heading among them) stay in the file.
+    const QByteArrayView added = copy.startsWith(move.copied) ? copy.sliced(move.copied.size()) : QByteArrayView();
+    if (!copy.startsWith(move.copied) || added.startsWith('*') || added.toByteArray().contains("\n*")) {
+        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3: the copy in %3 was edited")
+                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath)));
+        return Outcome::Done;
+    }
+    OrgEdit cut;
+    cut.add(doc.lineStart(doc.heading(heading).line), move.copied.size(), QByteArray());
+    OrgDocument out = doc.applied(cut);
+    if (const int parent = doc.heading(heading).parent; parent >= 0) {
+        EntryEditor ed(out, parent); // the parent precedes the entry: same index
+        ed.updateCookies();
+        out = ed.document();
+    }
+    m_reads.remove(source.path);
+    try {
+        m_writer.write(source.path, source.fingerprint, out.bytes());
+    } catch (const FileChanged &) {
+        return Outcome::Watch;
+    } catch (const RequestError &e) {
+        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3: %4")
+                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath), e.message()));
+        return Outcome::Done;
+    }
+    DaemonLog::warn(QStringLiteral("store"),
+                    QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of it, with the "
+                                   "entry; it was taken out again (it is in %3)")
+                        .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
+    return Outcome::Watch;
+}
+
+void MoveFollowUp::checkNow()
+{
+    m_reads.clear();
+    RecentMoves &moves = m_store.recentMoves();
+    for (RecentMoves::Move move : moves.live()) {
+        if (check(move) == Outcome::Done)
+            moves.finish(move.serial);
+        else
+            moves.update(move);
+    }
+    m_reads.clear();
+}
+
+void MoveFollowUp::start(std::mutex &writerLock)
+{
+    m_store.recentMoves().onAdded = [this] { poke(); };
+    m_store.recentMoves().followed = true;
+    m_thread = std::thread([this, &writerLock] { run(writerLock); });
+}
+
+void MoveFollowUp::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (!m_thread.joinable())
+        return;
+    m_thread.join();
+    RecentMoves &moves = m_store.recentMoves();
+    moves.onAdded = nullptr;
+    moves.followed = false;
+    // Requests are no longer served: what a move still owes is kept beside
+    // the destination rather than lost with the process.
+    for (const RecentMoves::Move &move : moves.live())
+        if (move.owed) {
+            keepBeside(move, QStringLiteral("another program kept saving until halvornd stopped"));
+            moves.finish(move.serial);
+        }
+}
+
+void MoveFollowUp::poke()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_poked = true;
+    }
+    m_wake.notify_all();
+}
+
+void MoveFollowUp::run(std::mutex &writerLock)
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_store.recentMoves().isEmpty())
+            m_wake.wait(lock, [this] { return m_stop || m_poked; });
+        else
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop || m_poked; });
+        if (m_stop)
+            break;
+        m_poked = false;
+        lock.unlock();
+        {
+            std::lock_guard writing(writerLock);
+            checkNow();
+        }
+        lock.lock();
+    }
+}

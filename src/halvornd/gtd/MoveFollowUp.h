@@ -1,0 +1,85 @@
+#pragma once
+
+#include "halvornd/store/EntryWriter.h"
+#include "halvornd/store/RecentMoves.h"
+
+#include <QHash>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class GtdStore;
+
+// Looks at the two files of each move of the last few seconds
+// (RecentMoves) when they change, and mends what a save that raced the move
+// did after the move answered. An editor that looked at a file before the
+// move wrote it and renamed its save into place after the move's last look
+// either
+//  - took the entry out of every file (it saved the destination): the entry
+//    is written back into the destination, byte for byte as the move wrote
+//    it, as the last child of its parent there (kept beside the file when the
+//    parent is gone or the file cannot be written); or
+//  - left it in both files (it saved the source): the copy that came back
+//    leaves the source when it is the entry as moved (lines another program
+//    added after it stay).
+// An entry a move could not put back itself (RecentMoves::Move::owed) is
+// written into the destination as soon as the file lets it, and kept beside
+// the file when that fails for RecentMoves::owedMs or halvornd stops first.
+// Only a change made within RecentMoves::raceWindowMs of the move is taken
+// for such a save: a later one is the user's, so an entry deleted or pasted
+// on purpose stays as the user left it, as does an entry found in another
+// file of the roots, a copy edited in the source, and an entry halvornd
+// itself took out of the destination (RecentMoves::wrote).
+class MoveFollowUp
+{
+public:
+    explicit MoveFollowUp(GtdStore &store);
+    ~MoveFollowUp();
+    MoveFollowUp(const MoveFollowUp &) = delete;
+    MoveFollowUp &operator=(const MoveFollowUp &) = delete;
+
+    // Looks at every recent move whose files changed since its last look;
+    // the caller holds the writer lock.
+    void checkNow();
+    // Looks from a thread of its own, under `writerLock`: when poked (the
+    // watcher saw a change), when a move is added, and every 50 ms while a
+    // move is recent (changes the watcher did not report).
+    void start(std::mutex &writerLock);
+    void stop();
+    void poke();
+
+private:
+    enum class Outcome { Watch, Done };
+    Outcome check(RecentMoves::Move &move);
+    Outcome putBack(RecentMoves::Move &move, const EntryWriter::FileState &dest);
+    // What a move still owes the destination when it cannot be put back
+    // there in time: kept beside the file.
+    static void keepBeside(const RecentMoves::Move &move, const QString &why);
+    Outcome takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
+    // A file read whole while nobody wrote it, and its entries by :ID:.
+    struct Read
+    {
+        EntryWriter::FileState file;
+        QHash<QString, QList<int>> headingsById;
+        QList<int> headings(const QString &id) const { return headingsById.value(id); }
+    };
+    // The file as read now; null when it keeps changing or cannot be read.
+    // Read once per look (m_reads), again after a write of ours.
+    std::shared_ptr<const Read> readSettled(const QString &path);
+    // Whether another file of the roots holds the entry.
+    bool elsewhere(const RecentMoves::Move &move) const;
+    // Whether the file was last changed within the race window of the move.
+    static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path);
+    void run(std::mutex &writerLock);
+
+    GtdStore &m_store;
+    EntryWriter m_writer;
+    QHash<QString, std::shared_ptr<const Read>> m_reads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_poked = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

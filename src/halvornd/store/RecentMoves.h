@@ -1,0 +1,81 @@
+#pragma once
+
+#include "halvornd/org/OrgFileWriter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// The moves of entries between files made in the last few seconds, kept for
+// the look at them after they answered (MoveFollowUp): an editor that read a
+// move's destination before the move wrote it can rename its save into place
+// after the move's last look, which takes the moved entry out of every file;
+// one that read the source so saves it with the entry again. What a move
+// wrote is kept here so the entry can be put back byte for byte.
+class RecentMoves
+{
+public:
+    struct Move
+    {
+        quint64 serial = 0;
+        QString id;         // the :ID: the moved entry carries
+        QString sourcePath;
+        QString destPath;
+        QByteArray placed;  // its subtree as written into the destination
+        QByteArray copied;  // its subtree as it stood in the source
+        QString parentId;   // the :ID: of its parent in the destination, if any
+        QByteArray parentLine; // its parent's heading line; empty at the top level
+        qint64 movedAtNs = 0;  // when the move wrote the destination (ns since 1970, as file times)
+        OrgFileFingerprint destSeen;   // the files as they were last looked at (none yet: looked at first)
+        OrgFileFingerprint sourceSeen;
+        // The move could not put the entry back into the destination
+        // itself (another program kept saving it): it is in neither file
+        // until the look puts it back, or keeps it beside the file.
+        bool owed = false;
+    };
+
+    // A change of either file later than this after the move is another
+    // program's (or the user's) on purpose, never a save that raced the move.
+    qint64 raceWindowMs = 3000;
+    // How long the files are looked at after a move.
+    qint64 watchMs = 10000;
+    // How long an entry owed to the destination is tried there before it is
+    // kept beside the file instead.
+    qint64 owedMs = 2000;
+    // Whether a MoveFollowUp looks at the moves (it takes over what a move
+    // still owes); without one a move keeps such an entry beside the file.
+    std::atomic<bool> followed{false};
+
+    // Keeps a move; an earlier move of the same entry is forgotten.
+    void add(Move move);
+    // The moves still looked at now; those past watchMs are dropped, unless
+    // they still owe their entry.
+    QList<Move> live();
+    // Whether the move is past owedMs.
+    bool overdue(const Move &move) const;
+    bool isEmpty() const;
+    // Stores what a look at the files found (the stamps seen).
+    void update(const Move &move);
+    void finish(quint64 serial);
+    // Whether a move still looked at involves this file.
+    bool concerns(const QString &path) const;
+    // halvornd wrote `path` itself, replacing `before` with `after`: a move
+    // whose entry this write took out of its destination on purpose (a
+    // removal, a further move) is done with.
+    void wrote(const QString &path, const QByteArray &before, const QByteArray &after);
+
+    // Called (outside the lock) when a move is added.
+    std::function<void()> onAdded;
+
+    static qint64 nowNs();
+
+private:
+    mutable std::mutex m_mutex;
+    QList<Move> m_moves;
+    quint64 m_serial = 0;
+};

@@ -1,0 +1,251 @@
+// The real halvornd moving entries between files that a careful editor saves
+// by rename: the editor reads the file, writes its new text beside it, looks
+// that the file is still the one it read, and renames its text into place. A
+// move that writes the file between the editor's look and its rename is
+// undone by the rename after the move has answered: the moved entry is gone
+// from the destination (and already from the source), or back in the source
+// (and in the destination as well). halvornd keeps an eye on the two files
+// for a few seconds after each move and puts the entry back where the move
+// put it, or takes the copy the save brought back out of the source.
+#include "GtdFixture.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kBound = 30s;
+
+// A careful editor's save, in two halves: everything up to the rename (the
+// file read, the look that it is still the file read, the new text written
+// beside it and synced), and the rename. The move that lands between the
+// look and the rename is what the rename undoes.
+class CarefulSave
+{
+public:
+    // Reads `path` and gets it ready to be saved with `added` at its end;
+    // false when the file changed between the read and the look.
+    bool prepare(const QString &path, const QByteArray &added)
+    {
+        m_path = QFile::encodeName(path);
+        m_temp = m_path + ".editor~";
+        const int in = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return false;
+        struct stat read {};
+        QByteArray bytes;
+        char buf[65536];
+        ssize_t n = 0;
+        if (::fstat(in, &read) == 0)
+            while ((n = ::read(in, buf, sizeof buf)) > 0)
+                bytes.append(buf, int(n));
+        ::close(in);
+        struct stat now {};
+        if (n < 0 || bytes.isEmpty() || ::stat(m_path.constData(), &now) != 0 || now.st_ino != read.st_ino)
+            return false;
+        bytes += added;
+        const int out = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
+            return false;
+        const bool whole = ::write(out, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size())
+                           && ::fsync(out) == 0;
+        ::close(out);
+        if (!whole)
+            ::unlink(m_temp.constData());
+        return whole;
+    }
+
+    bool rename() const { return ::rename(m_temp.constData(), m_path.constData()) == 0; }
+
+private:
+    QByteArray m_path;
+    QByteArray m_temp;
+};
+
+class MovesBesideEditorsTest : public GtdFixture
+{
+protected:
+    QString refile(const QString &taskId, const QString &projectId)
+    {
+        const QJsonObject r = daemon->query(QJsonObject{{"module", "gtd"},
+                                                        {"cmd", "refile_task"},
+                                                        {"params", QJsonObject{{"task_id", taskId}, {"project_id", projectId}}}},
+                                            kBound);
+        return r.value(QStringLiteral("success")).toBool() ? QString() : r.value(QStringLiteral("code")).toString("none");
+    }
+
+    // Copies of the entry with this :ID: in each of the two files.
+    std::pair<int, int> copies(const QString &from, const QString &to, const QByteArray &id) const
+    {
+        const QByteArray line = ":ID: " + id + '\n';
+        return {int(read(from).count(line)), int(read(to).count(line))};
+    }
+
+    // Waits (within a bound) until `done` holds; whether it did.
+    static bool waitFor(const std::function<bool()> &done)
+    {
+        const auto until = std::chrono::steady_clock::now() + kBound;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        return done();
+    }
+
+    // Copies kept beside the org files.
+    QStringList lateWrites() const
+    {
+        QStringList out;
+        for (const QString &folder : {QString(), QStringLiteral("Areas/Personal")})
+            for (const QString &name : QDir(gtd(folder)).entryList({QStringLiteral("*.late-write-*")}, QDir::Files))
+                out << name;
+        return out;
+    }
+};
+
+} // namespace
+
+// The editor looked at the file before the move wrote it and renames its
+// save into place after the move answered. Saving the destination, it took
+// the entry out of every file; saving the source, it left the entry in both.
+// Shortly after, the entry is in the destination only, beside the editor's
+// note, with and without the file watcher.
+TEST_F(MovesBesideEditorsTest, ASaveRenamedOverAMoveAfterItsAnswerLeavesTheEntryInTheDestinationOnly)
+{
+    struct Case
+    {
+        const char *name;
+        QString saved; // the file the editor saves
+        QStringList args;
+        QByteArray logged;
+    };
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    const QByteArray putBack = "without the entry; the entry was put back";
+    for (const Case &c : {Case{"destination", house, {}, putBack},
+                          Case{"destination, without the watcher", house, {"--no-watch"}, putBack},
+                          Case{"source", inbox, {}, "with the entry; it was taken out again"}}) {
+        SCOPED_TRACE(c.name);
+        if (daemon) {
+            EXPECT_EQ(daemon->stop(), 0);
+        }
+        daemon.reset();
+        home.reset();
+        home = std::make_unique<TempHome>();
+        writeTree();
+        start(c.args);
+        CarefulSave save;
+        ASSERT_TRUE(save.prepare(gtd(c.saved), "Editor's note.\n"));
+        ASSERT_EQ(refile(QStringLiteral("t-milk"), QStringLiteral("p-fence")), QString());
+        ASSERT_EQ(copies(inbox, house, "t-milk"), std::make_pair(0, 1));
+        ASSERT_TRUE(save.rename());
+
+        EXPECT_TRUE(waitFor([&] { return copies(inbox, house, "t-milk") == std::make_pair(0, 1); }))
+            << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+        EXPECT_TRUE(read(c.saved).contains("Editor's note.\n"));
+        EXPECT_TRUE(read(house).contains("** TODO Buy milk\n"));
+        EXPECT_TRUE(waitFor([&] { return daemon->log().contains(c.logged); })) << daemon->log().right(2000).constData();
+        EXPECT_EQ(daemon->stop(), 0);
+        EXPECT_EQ(copies(inbox, house, "t-milk"), std::make_pair(0, 1));
+        EXPECT_TRUE(read(c.saved).contains("Editor's note.\n"));
+        EXPECT_EQ(lateWrites(), QStringList());
+    }
+}
+
+// Thirty refiles while a careful editor keeps saving the destination, and
+// then the source: every entry ends in exactly one file, no editor's line is
+// lost, and nothing is kept beside the files (nothing was saved from loss).
+TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryInOnePlace)
+{
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    for (const QString &saved : {house, inbox}) {
+        SCOPED_TRACE(saved.toStdString());
+        if (daemon) {
+            EXPECT_EQ(daemon->stop(), 0);
+        }
+        daemon.reset();
+        home.reset();
+        home = std::make_unique<TempHome>();
+        writeTree();
+        QByteArray captures;
+        for (int n = 0; n < 30; ++n)
+            captures += "* TODO Capture " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: c-" + QByteArray::number(n)
+                        + "\n:END:\n";
+        ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), captures));
+        start({});
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> saves{0}, rereads{0};
+        std::thread editor([&] {
+            while (!stop) {
+                CarefulSave save;
+                const QByteArray line = "editor " + QByteArray::number(saves.load() + 1) + '\n';
+                if (save.prepare(gtd(saved), line) && save.rename())
+                    ++saves;
+                else
+                    ++rereads;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        int moved = 0, conflicts = 0;
+        QElapsedTimer took;
+        took.start();
+        for (int n = 0; n < 30; ++n) {
+            const QString code = refile(QStringLiteral("c-%1").arg(n), QStringLiteral("p-fence"));
+            moved += code.isEmpty();
+            conflicts += code == QLatin1String("conflict");
+            EXPECT_TRUE(code.isEmpty() || code == QLatin1String("conflict")) << code.toStdString();
+        }
+        const qint64 refiling = took.elapsed();
+        stop = true;
+        editor.join();
+
+        const auto counts = [&](int *lost, int *twice) {
+            *lost = *twice = 0;
+            for (int n = 0; n < 30; ++n) {
+                const auto [a, b] = copies(inbox, house, "c-" + QByteArray::number(n));
+                *lost += a + b == 0;
+                *twice += a + b > 1;
+            }
+        };
+        int lost = 0, twice = 0;
+        waitFor([&] {
+            counts(&lost, &twice);
+            return lost == 0 && twice == 0;
+        });
+        EXPECT_EQ(daemon->stop(), 0);
+        counts(&lost, &twice);
+        const QByteArray both = read(inbox) + read(house);
+        int editorLost = 0;
+        for (int n = 1; n <= saves.load(); ++n)
+            editorLost += !both.contains("\neditor " + QByteArray::number(n) + '\n');
+        const QStringList kept = lateWrites();
+        std::cout << "careful editor saving " << saved.toStdString() << ": 30 refiles, " << moved << " moved, "
+                  << conflicts << " conflicts, " << lost << " entries lost, " << twice << " twice; " << saves.load()
+                  << " editor saves, " << editorLost << " lost, " << rereads.load() << " read again; "
+                  << kept.size() << " late-write copies; refiles took " << refiling << " ms\n";
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(editorLost, 0);
+        EXPECT_GT(saves.load(), 0);
+        EXPECT_EQ(kept, QStringList());
+        if (lost || twice || !kept.isEmpty())
+            std::cout << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
+                      << "halvornd's log:\n" << daemon->log().constData();
+    }
+}

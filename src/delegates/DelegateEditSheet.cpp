@@ -172,6 +172,7 @@ DelegateEditSheet::DelegateEditSheet(const Delegate &delegate, const QList<AreaE
     m_notes->setObjectName(QStringLiteral("editDelegateNotes"));
     m_notes->setAccessibleName(L::Delegates::notes());
     m_notes->setMinimumHeight(100);
+    m_notes->setTabChangesFocus(true);
     layout->addWidget(m_notes);
     layout->addStretch(1);
     scroll->setWidget(form);

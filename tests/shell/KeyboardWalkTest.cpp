@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -292,6 +293,20 @@ TEST_F(KeyboardWalk, AClickThenTabReachesTheTitleWithARing)
     EXPECT_EQ(FocusRing::ringedWidget(), title);
     EXPECT_FALSE(title->hasSelectedText());
     EXPECT_EQ(title->cursorPosition(), title->text().size());
+    // Tab goes on through the description, as everywhere else: into it with
+    // a ring, and out of it again without writing a tab into the text.
+    auto *description = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorDescription"));
+    ASSERT_NE(description, nullptr);
+    const QString descriptionBefore = description->toPlainText();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_EQ(FocusRing::ringedWidget(), description);
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), description);
+    EXPECT_EQ(description->toPlainText(), descriptionBefore);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), title);
     auto *focus = editor->findChild<QAbstractButton *>(QStringLiteral("editorFocus"));
     ASSERT_NE(focus, nullptr);
     const bool focused = focus->isChecked();

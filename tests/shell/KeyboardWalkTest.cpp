@@ -184,6 +184,17 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     TasksController *c = page->controller();
     ASSERT_EQ(QApplication::focusWidget(), page->listView()) << "entering the page puts the keys in its list";
 
+    // With no task chosen yet Tab has nothing to edit: it moves the focus on,
+    // ringed, and Shift+Tab brings it back.
+    ASSERT_FALSE(c->selectedTaskId().has_value());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page->listView());
+    EXPECT_NE(FocusRing::ringedWidget(), nullptr);
+    EXPECT_EQ(FocusRing::ringedWidget(), QApplication::focusWidget());
+    EXPECT_EQ(shown<UniversalTaskEditSheet>(), nullptr);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), page->listView());
+
     // j j: the second task shown.
     const QList<TaskItem> rows = c->displayedTasks();
     ASSERT_GE(rows.size(), 4);

@@ -165,6 +165,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_notes->setPlaceholderText(L::CalendarEvent::addNotes());
     m_notes->setAccessibleName(L::CalendarEvent::notesOptional());
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 4 + 12);
+    m_notes->setTabChangesFocus(true);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
             m_form.notes = m_notes->toPlainText();

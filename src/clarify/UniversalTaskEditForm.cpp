@@ -116,6 +116,7 @@ QWidget *UniversalTaskEditForm::buildLeftColumn(UniversalTaskEditSheet *sheet)
     sheet->m_description->setObjectName(QStringLiteral("editorDescription"));
     sheet->m_description->setAccessibleName(L::Tasks::description());
     sheet->m_description->setFixedHeight(60);
+    sheet->m_description->setTabChangesFocus(true);
     QObject::connect(sheet->m_description, &QPlainTextEdit::textChanged, sheet, [sheet] {
         if (!sheet->m_filling)
             sheet->m_fields.description = sheet->m_description->toPlainText();

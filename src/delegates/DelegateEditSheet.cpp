@@ -195,6 +195,7 @@ void DelegateEditSheet::addNotesSection(QWidget *form, QVBoxLayout *layout)
     m_notes->setObjectName(QStringLiteral("editDelegateNotes"));
     m_notes->setAccessibleName(L::Delegates::notes());
     m_notes->setMinimumHeight(100);
+    m_notes->setTabChangesFocus(true);
     layout->addWidget(m_notes);
 }
 

@@ -21,8 +21,8 @@ void queueOnMain(std::function<void()> fn)
 } // namespace
 
 AccessibilityPermission::AccessibilityPermission()
-    : BasePermission(QStringLiteral("accessibility"), L::Permissions::accessibilityDisplayName(),
-                     L::Permissions::accessibilityPurpose(), QStringLiteral("hand.raised.fill"), false)
+    : BasePermission(QStringLiteral("accessibility"), &L::Permissions::accessibilityDisplayName,
+                     &L::Permissions::accessibilityPurpose, QStringLiteral("hand.raised.fill"), false)
 {
 }
 

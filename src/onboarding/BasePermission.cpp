@@ -1,6 +1,6 @@
 #include "onboarding/BasePermission.h"
 
-BasePermission::BasePermission(QString identifier, QString displayName, QString purpose, QString iconName,
+BasePermission::BasePermission(QString identifier, Text displayName, Text purpose, QString iconName,
                                bool isRequired)
     : m_identifier(std::move(identifier))
     , m_displayName(std::move(displayName))

@@ -3,7 +3,7 @@
 #include "base/L.h"
 
 CalendarPermission::CalendarPermission()
-    : FolderPermission(QStringLiteral("calendar"), L::Permissions::calendarDisplayName(), L::Permissions::calendarPurpose(),
+    : FolderPermission(QStringLiteral("calendar"), &L::Permissions::calendarDisplayName, &L::Permissions::calendarPurpose,
                        QStringLiteral("calendar"), PimFolderAccess::Kind::Calendars)
 {
 }

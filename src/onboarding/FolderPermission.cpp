@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-FolderPermission::FolderPermission(QString identifier, QString displayName, QString purpose, QString iconName,
+FolderPermission::FolderPermission(QString identifier, Text displayName, Text purpose, QString iconName,
                                    PimFolderAccess::Kind kind)
     : BasePermission(std::move(identifier), std::move(displayName), std::move(purpose), std::move(iconName), false)
     , m_kind(kind)

@@ -11,7 +11,7 @@
 class FolderPermission : public BasePermission
 {
 public:
-    FolderPermission(QString identifier, QString displayName, QString purpose, QString iconName,
+    FolderPermission(QString identifier, Text displayName, Text purpose, QString iconName,
                      PimFolderAccess::Kind kind);
 
     // The folder this permission stands for, as halvorn-bridge is set up now.

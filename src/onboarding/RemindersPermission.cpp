@@ -3,7 +3,7 @@
 #include "base/L.h"
 
 RemindersPermission::RemindersPermission()
-    : FolderPermission(QStringLiteral("reminders"), L::Permissions::remindersDisplayName(), L::Permissions::remindersPurpose(),
+    : FolderPermission(QStringLiteral("reminders"), &L::Permissions::remindersDisplayName, &L::Permissions::remindersPurpose,
                        QStringLiteral("checklist"), PimFolderAccess::Kind::Reminders)
 {
 }

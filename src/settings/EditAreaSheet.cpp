@@ -81,6 +81,7 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
     m_description->setObjectName(QStringLiteral("areaDescriptionField"));
     m_description->setAccessibleName(L::Common::description());
     m_description->setFixedHeight(60);
+    m_description->setTabChangesFocus(true);
     descriptionBox->addWidget(m_description);
 
     auto *folderBox = new QVBoxLayout(section(L::Settings::directory()));

@@ -144,9 +144,11 @@ bool TaskListKeys::processKey(const QString &text, int key, Qt::KeyboardModifier
         m_onAction(KeybindingAction::plain(K::clearSelection));
         return true;
     }
-    // Tab edits the task while the list has the keys (anywhere else it
-    // moves the focus as usual).
+    // Tab edits the chosen task while the list has the keys (anywhere else,
+    // or with no task chosen, it moves the focus as usual).
     if (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)) {
+        if (m_taskChosen && !m_taskChosen())
+            return false;
         if (m_navigation)
             m_navigation->state().reset();
         m_onAction(KeybindingAction::plain(K::edit));

@@ -35,6 +35,9 @@ public:
 
     // Watches the keys of a widget inside the area (a list that takes focus).
     void watch(QWidget *widget);
+    // Whether a task is chosen for Tab to edit; without one Tab moves the
+    // focus on as everywhere else.
+    void setTaskChosen(std::function<bool()> chosen) { m_taskChosen = std::move(chosen); }
     // The cursor moved or the multi-selection was emptied: the next
     // Shift+arrow starts a new range.
     void resetRange() { m_rangeExtent = 0; }
@@ -55,6 +58,7 @@ private:
     QPointer<QWidget> m_area;
     NavigationKeyHandler *m_navigation;
     ActionHandler m_onAction;
+    std::function<bool()> m_taskChosen;
     QChar m_pendingOperator; // 'y' or 'd' after its first press
     QElapsedTimer m_pendingSince;
     qint64 m_rangeExtent = 0;

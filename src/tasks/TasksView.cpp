@@ -153,6 +153,7 @@ TasksView::TasksView(QWidget *parent)
     NavigationKeyHandler *navigation =
         NavigationKeyHandler::withKeybindings(m_stack, KeybindingContext::taskList, onAction);
     m_keys = new TaskListKeys(m_stack, navigation, onAction);
+    m_keys->setTaskChosen([this] { return m_controller->selectedTaskId().has_value(); });
     m_keys->watch(m_stack);
     m_keys->watch(m_list);
 

@@ -77,14 +77,8 @@ bool HomeFixture::start(const QString &root)
         m_error = QStringLiteral("cannot write the calendars");
         return false;
     }
-    m_halvornd = DaemonUnderTest::halvornd(m_home, {QStringLiteral("--no-watch")});
-    if (!m_halvornd->isReady()) {
-        m_error = m_halvornd->error();
-        return false;
-    }
-    m_bridge = DaemonUnderTest::bridge(m_home);
-    if (!m_bridge->isReady()) {
-        m_error = m_bridge->error();
+    if (!m_daemons.start(m_home)) {
+        m_error = m_daemons.error();
         return false;
     }
     GTDCache::shared().clear();

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "support/DaemonUnderTest.h"
+#include "support/RealDaemons.h"
 #include "support/TempHome.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
-#include <memory>
 
 // A small GTD tree and calendar folder in a temporary home, served by the
 // real halvornd and halvorn-bridge: two inbox entries, an active project
@@ -29,7 +27,6 @@ public:
 
 private:
     TempHome m_home;
-    std::unique_ptr<DaemonUnderTest> m_halvornd;
-    std::unique_ptr<DaemonUnderTest> m_bridge;
+    RealDaemons m_daemons;
     QString m_error;
 };

@@ -22,7 +22,7 @@ class ScriptedPermission : public BasePermission
 {
 public:
     ScriptedPermission(const QString &id, bool required = false)
-        : BasePermission(id, id, QStringLiteral("For tests."), QStringLiteral("gear"), required)
+        : BasePermission(id, [id] { return id; }, [] { return QStringLiteral("For tests."); }, QStringLiteral("gear"), required)
     {
     }
     PermissionState currentState() const override { return current.load(); }

@@ -30,7 +30,7 @@ class FixedPermission : public BasePermission
 {
 public:
     FixedPermission(const QString &id, PermissionState state, bool required = false)
-        : BasePermission(id, QStringLiteral("Fixed"), QStringLiteral("For tests."), QStringLiteral("gear"), required)
+        : BasePermission(id, [] { return QStringLiteral("Fixed"); }, [] { return QStringLiteral("For tests."); }, QStringLiteral("gear"), required)
         , state(state)
     {
     }

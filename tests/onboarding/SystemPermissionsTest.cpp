@@ -10,6 +10,8 @@
 #include "support/LogCapture.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempHome.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,6 +185,34 @@ TEST_F(SystemPermissions, OpeningSettingsNamesTheFolderOnlyWhenItExists)
         {QStringLiteral("accessibility"), QString()},
     };
     EXPECT_EQ(opened, expected);
+}
+
+// A permission made while the interface was English (the coordinator's live
+// as long as the process) names itself and its purpose in the language of
+// the string table in use when it is read.
+TEST(PermissionTexts, FollowTheStringTableInUse)
+{
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    AccessibilityPermission accessibility;
+    CalendarPermission calendar;
+    RemindersPermission reminders;
+    ContactsPermission contacts;
+    const QList<Permission *> permissions{&accessibility, &calendar, &reminders, &contacts};
+    QStringList english;
+    for (Permission *permission : permissions)
+        english << permission->displayName() << permission->purpose();
+    LanguageManager::setActiveTable(*danish);
+    for (Permission *permission : permissions) {
+        const QString id = permission->identifier();
+        EXPECT_EQ(permission->displayName(), *danish->value(QStringLiteral("permissions.%1.displayName").arg(id)));
+        EXPECT_EQ(permission->purpose(), *danish->value(QStringLiteral("permissions.%1.purpose").arg(id)));
+    }
+    LanguageManager::setActiveTable(StringTable());
+    QStringList again;
+    for (Permission *permission : permissions)
+        again << permission->displayName() << permission->purpose();
+    EXPECT_EQ(again, english);
 }
 
 // Global key grabs work on an X11 session and nowhere else.

@@ -60,8 +60,11 @@ TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
     TempHome home;
     writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
     writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
-    // halvornd's index is there, so the store's file monitor is active.
+    // halvornd's index and metrics are there, so the store's file monitor is
+    // active: it watches the index the process opened first (in the home of
+    // whichever test made the first store) or else this home's metrics.
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.db"), ""));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json"), "{}"));
     DaemonManager daemons(settingsFor(home));
     AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
     AppDelegate delegate(coordinator, &daemons);

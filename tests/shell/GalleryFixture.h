@@ -1,19 +1,18 @@
 #pragma once
 
+#include "AppOnTree.h"
 #include "ScreenSettle.h"
 
-#include "data/GTDCache.h"
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "kit/ThemeManager.h"
-#include "platform/Defaults.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindowHost.h"
 #include "shell/TarselWindow.h"
-#include "support/DaemonUnderTest.h"
+#include "shell/WindowSpec.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -130,11 +129,6 @@ inline bool writeTree(TempHome &home)
            && home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), archive);
 }
 
-inline AppCoordinator::Onboarding completeOnboarding()
-{
-    return {[] { return true; }, [] { return QStringLiteral("complete"); }};
-}
-
 // Whether the picture shows anything: more than a handful of colours.
 inline bool showsSomething(const QImage &image)
 {
@@ -151,37 +145,22 @@ inline bool showsSomething(const QImage &image)
     return false;
 }
 
-class ScreenGallery : public ::testing::Test
+class ScreenGallery : public AppOnTree
 {
 protected:
+    bool writeFixtureTree(TempHome &home) override { return writeTree(home); }
+
     void SetUp() override
     {
-        Defaults::resetForTesting();
-        GTDCache::shared().clear();
-        ASSERT_TRUE(writeTree(home));
-        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
-        bridge = DaemonUnderTest::bridge(home);
-        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+        AppOnTree::SetUp();
         QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
-        delegate = std::make_unique<AppDelegate>(coordinator, nullptr);
-        delegate->setDeferredDelay(3600 * 1000);
-        delegate->finishStartup();
     }
 
     void TearDown() override
     {
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("tokyo-night")));
         LanguageManager::setActiveTable(StringTable());
-        if (delegate) {
-            delegate->closeAllWindows();
-            delegate->applicationWillTerminate();
-        }
-        delegate.reset();
-        bridge.reset();
-        halvornd.reset();
-        GTDCache::shared().clear();
-        Defaults::resetForTesting();
+        AppOnTree::TearDown();
     }
 
     // Saves `widget` as it shows now, once in each theme, as
@@ -204,26 +183,30 @@ protected:
         ++taken;
     }
 
-    // The main window with its main view on screen.
-    MainView *openMain()
+    // Interface texts in `language` ("en" or "da") from here on; the windows
+    // open so far are closed, so that the next ones are made in it.
+    void useLanguage(const char *language)
     {
-        delegate->openMainWindow();
-        TarselWindow *window = delegate->mainWindow();
-        if (!window)
-            return nullptr;
-        auto *host = qobject_cast<MainWindowHost *>(window->rootView());
-        if (!host || !QTest::qWaitFor([host] { return host->currentPageName() == QLatin1String("MainView"); }, 30000))
-            return nullptr;
-        return host->findChild<MainView *>();
+        if (QLatin1String(language) != QLatin1String("da"))
+            return;
+        const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+        ASSERT_TRUE(danish);
+        LanguageManager::setActiveTable(*danish);
+        delegate->closeAllWindows();
+        QCoreApplication::processEvents();
+    }
+
+    // The main window at its default size with its main view on screen.
+    MainView *openMainAtDefaultSize()
+    {
+        MainView *view = openMain();
+        if (view)
+            delegate->mainWindow()->resize(WindowSpec::main().contentSize);
+        return view;
     }
 
     static QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
 
-    TempHome home;
-    std::unique_ptr<DaemonUnderTest> halvornd;
-    std::unique_ptr<DaemonUnderTest> bridge;
-    AppCoordinator coordinator{completeOnboarding()};
-    std::unique_ptr<AppDelegate> delegate;
     int taken = 0;
 };
 

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,6 +184,17 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     TasksController *c = page->controller();
     ASSERT_EQ(QApplication::focusWidget(), page->listView()) << "entering the page puts the keys in its list";
 
+    // With no task chosen yet Tab has nothing to edit: it moves the focus on,
+    // ringed, and Shift+Tab brings it back.
+    ASSERT_FALSE(c->selectedTaskId().has_value());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page->listView());
+    EXPECT_NE(FocusRing::ringedWidget(), nullptr);
+    EXPECT_EQ(FocusRing::ringedWidget(), QApplication::focusWidget());
+    EXPECT_EQ(shown<UniversalTaskEditSheet>(), nullptr);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), page->listView());
+
     // j j: the second task shown.
     const QList<TaskItem> rows = c->displayedTasks();
     ASSERT_GE(rows.size(), 4);
@@ -292,6 +304,20 @@ TEST_F(KeyboardWalk, AClickThenTabReachesTheTitleWithARing)
     EXPECT_EQ(FocusRing::ringedWidget(), title);
     EXPECT_FALSE(title->hasSelectedText());
     EXPECT_EQ(title->cursorPosition(), title->text().size());
+    // Tab goes on through the description, as everywhere else: into it with
+    // a ring, and out of it again without writing a tab into the text.
+    auto *description = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorDescription"));
+    ASSERT_NE(description, nullptr);
+    const QString descriptionBefore = description->toPlainText();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_EQ(FocusRing::ringedWidget(), description);
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), description);
+    EXPECT_EQ(description->toPlainText(), descriptionBefore);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), title);
     auto *focus = editor->findChild<QAbstractButton *>(QStringLiteral("editorFocus"));
     ASSERT_NE(focus, nullptr);
     const bool focused = focus->isChecked();

@@ -286,16 +286,9 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
 {
     for (const char *language : {"en", "da"}) {
     SCOPED_TRACE(language);
-    if (QLatin1String(language) == QLatin1String("da")) {
-        const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-        ASSERT_TRUE(danish);
-        LanguageManager::setActiveTable(*danish);
-        delegate->closeAllWindows();
-        QCoreApplication::processEvents();
-    }
-    MainView *view = openMain();
+    ASSERT_NO_FATAL_FAILURE(useLanguage(language));
+    MainView *view = openMainAtDefaultSize();
     ASSERT_NE(view, nullptr);
-    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
     for (const char *taskId : {"proj-launch", "proj-drive"}) {
         SCOPED_TRACE(taskId);
         ProjectDetailView *detail = chooseProject(view, QLatin1String(taskId));
@@ -346,9 +339,8 @@ TEST_F(PageFit, AChosenProjectShowsEveryTabAndButtonWithOneSidewaysScrollBar)
 // show no horizontal scroll bar, a title too long for a row included.
 TEST_F(PageFit, TheInboxAndTheProjectListHaveNoSidewaysScrollBar)
 {
-    MainView *view = openMain();
+    MainView *view = openMainAtDefaultSize();
     ASSERT_NE(view, nullptr);
-    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
     for (NavigationItem item : {NavigationItem::Inbox, NavigationItem::Projects}) {
         SCOPED_TRACE(Navigation::id(item).toStdString());
         view->select(item);
@@ -372,13 +364,7 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
 {
     for (const char *language : {"en", "da"}) {
         SCOPED_TRACE(language);
-        if (QLatin1String(language) == QLatin1String("da")) {
-            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-            ASSERT_TRUE(danish);
-            LanguageManager::setActiveTable(*danish);
-            delegate->closeAllWindows();
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(useLanguage(language));
         MainView *view = openMain();
         ASSERT_NE(view, nullptr);
         TarselWindow *window = delegate->mainWindow();
@@ -446,14 +432,13 @@ TEST_F(PageFit, SheetsShowTheirChoicesAndSummariesWhole)
 // scroll bar appeared and narrowed the list.
 TEST_F(PageFit, ALongInboxHasNoSidewaysScrollBarOnAnyVisit)
 {
-    MainView *view = openMain();
+    MainView *view = openMainAtDefaultSize();
     ASSERT_NE(view, nullptr);
-    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
     int made = 4; // the tree's own inbox entries
     for (int entries : {10, 18, 21}) {
         SCOPED_TRACE(entries);
         for (; made < entries; ++made) {
-            const QJsonObject reply = halvornd->query(
+            const QJsonObject reply = halvornd()->query(
                 {{QStringLiteral("module"), QStringLiteral("gtd")},
                  {QStringLiteral("cmd"), QStringLiteral("create")},
                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Inbox entry %1").arg(made)},
@@ -496,16 +481,9 @@ TEST_F(PageFit, TheListsSubtitlesShowWhole)
 {
     for (const char *language : {"en", "da"}) {
         SCOPED_TRACE(language);
-        if (QLatin1String(language) == QLatin1String("da")) {
-            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-            ASSERT_TRUE(danish);
-            LanguageManager::setActiveTable(*danish);
-            delegate->closeAllWindows();
-            QCoreApplication::processEvents();
-        }
-        MainView *view = openMain();
+        ASSERT_NO_FATAL_FAILURE(useLanguage(language));
+        MainView *view = openMainAtDefaultSize();
         ASSERT_NE(view, nullptr);
-        delegate->mainWindow()->resize(WindowSpec::main().contentSize);
         view->select(NavigationItem::Lists);
         auto *lists = pageAs<ListsView>(view);
         ASSERT_NE(lists, nullptr);
@@ -579,9 +557,8 @@ QStringList faintLabels(QWidget *root)
 // default size, in both themes.
 TEST_F(PageFit, EveryLabelOnThePagesReadsInBothThemes)
 {
-    MainView *view = openMain();
+    MainView *view = openMainAtDefaultSize();
     ASSERT_NE(view, nullptr);
-    delegate->mainWindow()->resize(WindowSpec::main().contentSize);
     for (NavigationItem item : pages()) {
         SCOPED_TRACE(Navigation::id(item).toStdString());
         view->select(item);

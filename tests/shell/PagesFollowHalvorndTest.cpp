@@ -1,3 +1,4 @@
+#include "AppOnTree.h"
 #include "ScreenSettle.h"
 
 #include "data/GTDCache.h"
@@ -145,49 +146,13 @@ std::function<bool(QWidget *)> counting(const QString &caption, const QString &c
     return [caption, count](QWidget *page) { return countBefore(page, caption) == count; };
 }
 
-class PagesFollowHalvornd : public ::testing::Test
+// halvornd here watches the tree as it does for a user, and no page shown
+// needs the bridge.
+class PagesFollowHalvornd : public AppOnTree
 {
 protected:
-    void SetUp() override
-    {
-        Defaults::resetForTesting();
-        GTDCache::shared().clear();
-        ASSERT_TRUE(writeTree(home));
-        halvornd = DaemonUnderTest::halvornd(home);
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
-        delegate = std::make_unique<AppDelegate>(coordinator, nullptr);
-        delegate->setDeferredDelay(3600 * 1000);
-        delegate->finishStartup();
-    }
-
-    void TearDown() override
-    {
-        if (delegate) {
-            delegate->closeAllWindows();
-            delegate->applicationWillTerminate();
-        }
-        delegate.reset();
-        halvornd.reset();
-        GTDCache::shared().clear();
-        Defaults::resetForTesting();
-    }
-
-    MainView *openMain()
-    {
-        delegate->openMainWindow();
-        TarselWindow *window = delegate->mainWindow();
-        if (!window)
-            return nullptr;
-        auto *host = qobject_cast<MainWindowHost *>(window->rootView());
-        if (!host || !QTest::qWaitFor([host] { return host->currentPageName() == QLatin1String("MainView"); }, 30000))
-            return nullptr;
-        return host->findChild<MainView *>();
-    }
-
-    TempHome home;
-    std::unique_ptr<DaemonUnderTest> halvornd;
-    AppCoordinator coordinator{{[] { return true; }, [] { return QStringLiteral("complete"); }}};
-    std::unique_ptr<AppDelegate> delegate;
+    bool writeFixtureTree(TempHome &home) override { return writeTree(home); }
+    RealDaemons::Options daemonOptions() const override { return {{}, false}; }
 };
 
 } // namespace
@@ -249,7 +214,7 @@ TEST_F(PagesFollowHalvornd, EveryPageShowsAChangeMadeThroughHalvorndWhileItIsOpe
             letLoad(page);
         }
         ASSERT_FALSE(change.shows(page)) << shownTexts(page).join(QStringLiteral(" | ")).toStdString();
-        const QJsonObject reply = halvornd->query(change.request);
+        const QJsonObject reply = halvornd()->query(change.request);
         ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
         QElapsedTimer waited;
         waited.start();

@@ -275,12 +275,8 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
     };
     sheets(QString(), {});
 
-    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-    ASSERT_TRUE(danish);
-    LanguageManager::setActiveTable(*danish);
-    english = englishOnly(*danish);
-    delegate->closeAllWindows();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(useLanguage("da"));
+    english = englishOnly(LanguageManager::activeTable());
     view = openMain();
     ASSERT_NE(view, nullptr);
     window = delegate->mainWindow();
@@ -311,11 +307,7 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
 // the universal window's search in Danish.
 TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
 {
-    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-    ASSERT_TRUE(danish);
-    LanguageManager::setActiveTable(*danish);
-    delegate->closeAllWindows();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(useLanguage("da"));
     ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("light")));
     delegate->openSettings();
     TarselWindow *settings = delegate->settingsWindow();
@@ -504,11 +496,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
     }
 
     // A chosen project and the Agenda in Danish at the default size.
-    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
-    ASSERT_TRUE(danish);
-    LanguageManager::setActiveTable(*danish);
-    delegate->closeAllWindows();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(useLanguage("da"));
     view = openMain();
     ASSERT_NE(view, nullptr);
     window = delegate->mainWindow();

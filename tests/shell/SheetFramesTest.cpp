@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -224,6 +225,36 @@ TEST(SheetFrames, EverySheetHasTheHeaderAtTheTopAndItsButtonsAtTheBottomRight)
         EXPECT_EQ(cancelRect.center().y(), confirmRect.center().y());
         EXPECT_EQ(cancelRect.left() < confirmRect.left(), cancelFirst);
     }
+}
+
+// In every common sheet Tab goes on from a text box of several lines, as
+// from any other field, and writes no tab into the user's text.
+TEST(SheetFrames, TabLeavesEveryTextBoxOfSeveralLines)
+{
+    TempHome home;
+    int boxes = 0;
+    for (const SheetCase &c : sheetCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> sheet(c.build());
+        ASSERT_TRUE(sheet);
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        for (QPlainTextEdit *box : sheet->findChildren<QPlainTextEdit *>()) {
+            if (!box->isVisible() || box->isReadOnly())
+                continue;
+            SCOPED_TRACE(box->objectName().toStdString());
+            ++boxes;
+            box->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+            const QString before = box->toPlainText();
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Tab);
+            EXPECT_FALSE(box->hasFocus());
+            EXPECT_EQ(box->toPlainText(), before);
+        }
+    }
+    EXPECT_GE(boxes, 4) << "the sheets' notes and descriptions were not reached";
 }
 
 // The flow the kit's sheet gives a write: busy while it runs (confirm off,

@@ -1,3 +1,4 @@
+#include "AppOnTree.h"
 #include "ScreenSettle.h"
 
 #include "data/GTDCache.h"
@@ -26,11 +27,6 @@
 #include <memory>
 
 namespace WindowSizesTest {
-
-AppCoordinator::Onboarding completeOnboarding()
-{
-    return {[] { return true; }, [] { return QStringLiteral("complete"); }};
-}
 
 // Two areas with projects and tasks, some of them with long titles, so the
 // windows show rows, details and counts rather than empty states.
@@ -139,41 +135,10 @@ QList<Part> partsOf(TarselWindow *window)
     return parts;
 }
 
-class WindowSizes : public ::testing::Test
+class WindowSizes : public AppOnTree
 {
 protected:
-    void SetUp() override
-    {
-        Defaults::resetForTesting();
-        GTDCache::shared().clear();
-        ASSERT_TRUE(writeTree(home));
-        halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
-        bridge = DaemonUnderTest::bridge(home);
-        ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
-        delegate = std::make_unique<AppDelegate>(coordinator, nullptr);
-        delegate->setDeferredDelay(3600 * 1000);
-        delegate->finishStartup();
-    }
-
-    void TearDown() override
-    {
-        if (delegate) {
-            delegate->closeAllWindows();
-            delegate->applicationWillTerminate();
-        }
-        delegate.reset();
-        bridge.reset();
-        halvornd.reset();
-        GTDCache::shared().clear();
-        Defaults::resetForTesting();
-    }
-
-    TempHome home;
-    std::unique_ptr<DaemonUnderTest> halvornd;
-    std::unique_ptr<DaemonUnderTest> bridge;
-    AppCoordinator coordinator{completeOnboarding()};
-    std::unique_ptr<AppDelegate> delegate;
+    bool writeFixtureTree(TempHome &home) override { return writeTree(home); }
 };
 
 } // namespace WindowSizesTest

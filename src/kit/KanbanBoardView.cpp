@@ -55,7 +55,7 @@ void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
 void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards, std::function<void()> done)
 {
     // The old cards are let go in the background, as the columns let theirs go.
-    runInBackgroundLowPriority([old = std::exchange(m_cards, cards.cards)] {});
+    runInBackground([old = std::exchange(m_cards, cards.cards)] {});
     installColumns(++m_installGeneration, cards, 0, std::move(done));
 }
 
@@ -65,7 +65,7 @@ void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards,
     // What is left of the cards is let go in the background (the columns
     // share those they show).
     if (generation != m_installGeneration) {
-        runInBackgroundLowPriority([cards = std::move(cards)] {});
+        runInBackground([cards = std::move(cards)] {});
         return;
     }
     if (from < m_columnViews.size()) {
@@ -78,7 +78,7 @@ void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards,
         });
         return;
     }
-    runInBackgroundLowPriority([cards = std::move(cards)] {});
+    runInBackground([cards = std::move(cards)] {});
     if (done)
         done();
 }

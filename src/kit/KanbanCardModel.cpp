@@ -11,7 +11,7 @@
 KanbanCardModel::~KanbanCardModel()
 {
     // A column of many thousands of cards is let go in the background.
-    runInBackgroundLowPriority([cards = std::move(m_cards), heights = std::move(m_heights)] {});
+    runInBackground([cards = std::move(m_cards), heights = std::move(m_heights)] {});
 }
 
 void KanbanCardModel::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
@@ -19,7 +19,7 @@ void KanbanCardModel::setCards(const QList<KanbanTask> &cards, const QList<Kanba
     beginResetModel();
     // The old cards are let go in the background: freeing many thousands of
     // them would hold the window.
-    runInBackgroundLowPriority([old = std::exchange(m_cards, cards), oldHeights = std::exchange(m_heights, {})] {});
+    runInBackground([old = std::exchange(m_cards, cards), oldHeights = std::exchange(m_heights, {})] {});
     for (const KanbanCardHeights &set : heights) {
         if (set.heights.size() == m_cards.size())
             m_heights.append(set);

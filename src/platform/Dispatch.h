@@ -17,10 +17,12 @@ QThreadPool &backgroundPool();
 void runInBackground(std::function<void()> fn);
 
 // The pool for background work nobody is waiting for: lists worked out ahead
-// of a click, panels brought up to date after a change, records let go. Its
-// threads run at a lower priority than the others (a higher nice value), so
-// that on a busy machine the window and the loads a user waits for get a
-// processor first.
+// of a click, panels brought up to date after a change. Its threads run at a
+// lower priority than the others (a higher nice value), so that on a busy
+// machine the window and the loads a user waits for get a processor first.
+// Not for work the window waits on, nor for short jobs handed over by the
+// window while it works (a low thread put aside while it holds the pool's or
+// the allocator's lock would hold the window with it).
 QThreadPool &lowPriorityPool();
 
 // Runs `fn` on a thread of the low-priority pool.

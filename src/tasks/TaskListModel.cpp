@@ -9,7 +9,7 @@
 TaskListModel::~TaskListModel()
 {
     // As in setGroups: many thousands of tasks are let go in the background.
-    runInBackgroundLowPriority([groups = std::move(m_groups)] {});
+    runInBackground([groups = std::move(m_groups)] {});
 }
 
 void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
@@ -17,7 +17,7 @@ void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString
     beginResetModel();
     // The old rows are let go in the background: freeing many thousands of
     // tasks would hold the window.
-    runInBackgroundLowPriority([old = std::exchange(m_groups, groups)] {});
+    runInBackground([old = std::exchange(m_groups, groups)] {});
     m_collapsed = collapsed;
     m_rows.clear();
     qsizetype rows = m_groups.size();

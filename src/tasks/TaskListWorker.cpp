@@ -82,7 +82,7 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
         last.filter = filter;
         last.day = day;
         last.counts = lists.counts;
-        runInBackgroundLowPriority([tasks = std::move(oldTasks), visible = std::move(oldVisible), groups = std::move(oldGroups)] {});
+        runInBackground([tasks = std::move(oldTasks), visible = std::move(oldVisible), groups = std::move(oldGroups)] {});
     }
     return lists;
 }
@@ -97,7 +97,7 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
         runOnMain(owner, [worker, generation, done, lists = std::move(lists)]() mutable {
             if (generation != worker->m_generation->load()) {
                 // Let go in the background, as the screen lets its old lists go.
-                runInBackgroundLowPriority([lists = std::move(lists)] {});
+                runInBackground([lists = std::move(lists)] {});
                 return;
             }
             worker->m_pending = false;

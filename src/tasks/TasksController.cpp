@@ -21,7 +21,7 @@ TasksController::TasksController(TasksViewModel *viewModel, QObject *parent)
 TasksController::~TasksController()
 {
     // A page closed over a large list: its lists are let go in the background.
-    runInBackgroundLowPriority([visible = std::move(m_visible), groups = std::move(m_groups), displayed = std::move(m_displayed)] {});
+    runInBackground([visible = std::move(m_visible), groups = std::move(m_groups), displayed = std::move(m_displayed)] {});
 }
 
 void TasksController::startListWork()
@@ -39,7 +39,7 @@ void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> gro
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
     // The old lists are let go in the background (freeing them holds the window).
-    runInBackgroundLowPriority([oldVisible = std::exchange(m_visible, std::move(visible)),
+    runInBackground([oldVisible = std::exchange(m_visible, std::move(visible)),
                      oldGroups = std::exchange(m_groups, std::move(groups)), oldDisplayed = std::exchange(m_displayed, {})] {});
     m_counts = counts;
     m_dirty = false;
@@ -138,11 +138,11 @@ void TasksController::adoptBoardOrder(const QList<TaskItem> &from, QList<TaskIte
     // Made from the very list shown (shared, not copied) and not built since.
     if (m_viewMode == TasksViewMode::kanban && !m_dirty && m_displayDirty && from.constData() == m_visible.constData()
         && from.size() == m_visible.size()) {
-        runInBackgroundLowPriority([old = std::exchange(m_displayed, std::move(order))] {});
+        runInBackground([old = std::exchange(m_displayed, std::move(order))] {});
         m_displayDirty = false;
         return;
     }
-    runInBackgroundLowPriority([order = std::move(order)] {});
+    runInBackground([order = std::move(order)] {});
 }
 
 const TaskListCounts &TasksController::listCounts() const

@@ -109,7 +109,7 @@ void TasksKanbanBoard::reload()
                 });
             }
             // What is left of the lists is let go in the background.
-            runInBackgroundLowPriority([tasks = std::move(tasks), board = std::move(board), order = std::move(order)] {});
+            runInBackground([tasks = std::move(tasks), board = std::move(board), order = std::move(order)] {});
         });
     });
 }

@@ -109,6 +109,12 @@ void AppDelegate::finishStartup()
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    // The launch below starts halvornd: the store's first load, made now,
+    // waits for it instead of finding nobody and reading the whole tree
+    // itself, beside halvornd reading the same tree.
+    if (m_daemons && m_coordinator.isOnboardingComplete())
+        m_daemons->expectHalvorndStart();
+    initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();
     // Another program's save our programs had to keep beside a file is told
@@ -123,10 +129,6 @@ void AppDelegate::finishStartup()
     m_coordinator.setPhase(AppPhase::launching());
     m_coordinator.checkOnboardingStatus();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator launched"));
-    // Once halvornd is on its way: the store's first load waits for it,
-    // where before it found nobody and read the whole tree itself, beside
-    // halvornd reading the same tree.
-    initializeStore();
     Theming::applyApplicationPalette();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
     if (m_coordinator.isOnboardingComplete()) {

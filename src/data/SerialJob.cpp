@@ -35,7 +35,10 @@ void SerialJob::request(Work work)
 void SerialJob::start(Work work)
 {
     QPointer<SerialJob> self(this);
-    m_pool->start([self, work = std::move(work)] {
+    const bool low = m_pool == &lowPriorityPool();
+    m_pool->start([self, low, work = std::move(work)] {
+        if (low)
+            lowerThreadPriority();
         Deliver deliver = work();
         // The guard was taken on the main thread and is only read there.
         runOnMain(nullptr, [self, deliver = std::move(deliver)] {

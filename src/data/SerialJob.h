@@ -22,7 +22,8 @@ public:
     using Deliver = std::function<void()>;
     using Work = std::function<Deliver()>;
 
-    // Runs on `pool`; by default on SerialJob::pool().
+    // Runs on `pool`; by default on SerialJob::pool(). On lowPriorityPool()
+    // the work runs at that pool's priority.
     explicit SerialJob(QObject *parent = nullptr, QThreadPool *pool = nullptr);
 
     void request(Work work);

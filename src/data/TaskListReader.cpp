@@ -137,9 +137,11 @@ void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array
         t.projectId = shared.of(extras.projectProperty);
 }
 
-// Rows from this many on are read in parts side by side.
-constexpr qsizetype rowsPerPart = 20000;
-constexpr int maxParts = 4;
+// Rows from this many on are read in parts side by side, up to a part a
+// core: on a busy machine each part is one more thread asking for a share of
+// the processors, and the home page at start waits for the whole list.
+constexpr qsizetype rowsPerPart = 10000;
+constexpr int maxParts = 8;
 
 std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
 {

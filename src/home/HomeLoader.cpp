@@ -93,16 +93,39 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
 {
     HomeSnapshot snapshot;
     snapshot.sources = sources;
-    // Fresh from halvornd (never an older cached copy), but shared with any
-    // page asking for the same list at the same moment.
-    // The task records are those the task list shares. The project rows and
-    // the GTD root are asked for meanwhile, not after the long task list.
+    // Every request is asked at once, not one after the other behind the
+    // long task list: the project rows, the GTD root, the calendar and the
+    // inbox sources' counts (a mailbox's count waits on a mail server).
     auto projectsAsked = std::async(std::launch::async, [] { return CachedHalvornClient::projectSummaries(true); });
     auto rootAsked = std::async(std::launch::async, [] { return GTDRootLocator::configured(); });
+    auto eventsAsked = std::async(std::launch::async, [&calendarFilter] {
+        return std::pair{HomeCalendarQuery::loadEvents(calendarFilter), HomeCalendarQuery::loadCalendars()};
+    });
+    auto countsAsked = std::async(std::launch::async, [&sources, &snapshot] { readInboxCounts(sources, snapshot); });
+    // Fresh from halvornd (never an older cached copy), but shared with any
+    // page asking for the same list at the same moment.
+    // The task records are those the task list shares.
     const QList<TaskItem> tasks = SharedTaskItems::load().value_or(QList<TaskItem>());
     const QList<QJsonObject> projectRows = rows(projectsAsked.get());
     snapshot.gtdInboxCount = gtdInboxCount(tasks, rootAsked.get().value_or(GTDRootLocator::fallback()));
 
+    // The three selections read the same lists and are independent: made at
+    // the same time, a large tree's page waits for the longest only.
+    auto stuckPicked = std::async(std::launch::async,
+                                  [&tasks, &projectRows] { return HomeSelection::stuckProjects(tasks, projectRows); });
+    auto activePicked = std::async(std::launch::async, [&tasks, &projectRows, today] {
+        return HomeSelection::activeProjects(tasks, projectRows, today);
+    });
+    snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
+    snapshot.stuckProjects = stuckPicked.get();
+    snapshot.activeProjects = activePicked.get();
+    std::tie(snapshot.calendarEvents, snapshot.availableCalendars) = eventsAsked.get();
+    countsAsked.get();
+    return snapshot;
+}
+
+void HomeLoader::readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot)
+{
     for (const HomeInboxSource &source : sources) {
         if (source.type != HomeInboxSource::Type::Reminders)
             continue;
@@ -115,18 +138,4 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     for (const HomeInboxSource &source : sources)
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
             snapshot.mailboxCounts.insert(source.id, unreadCount(source));
-
-    // The three selections read the same lists and are independent: made at
-    // the same time, a large tree's page waits for the longest only.
-    auto stuckPicked = std::async(std::launch::async,
-                                  [&tasks, &projectRows] { return HomeSelection::stuckProjects(tasks, projectRows); });
-    auto activePicked = std::async(std::launch::async, [&tasks, &projectRows, today] {
-        return HomeSelection::activeProjects(tasks, projectRows, today);
-    });
-    snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
-    snapshot.stuckProjects = stuckPicked.get();
-    snapshot.activeProjects = activePicked.get();
-    snapshot.calendarEvents = HomeCalendarQuery::loadEvents(calendarFilter);
-    snapshot.availableCalendars = HomeCalendarQuery::loadCalendars();
-    return snapshot;
 }

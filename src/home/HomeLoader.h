@@ -34,4 +34,7 @@ public:
 
 private:
     static QList<QJsonObject> rows(const std::optional<QJsonArray> &data);
+    // The open reminders and unread mail of the inbox sources, into the
+    // snapshot's counts (which nothing else touches meanwhile).
+    static void readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot);
 };

@@ -101,11 +101,13 @@ QList<ActiveProject> HomeSelection::activeProjects(const QList<TaskItem> &tasks,
 {
     using R = ReplyReader;
     const QDateTime limit = startOf(today.addDays(30));
-    QHash<QString, QList<TaskItem>> groups;
+    // The tasks are grouped and sorted by reference and copied once, into
+    // the projects shown: a record is many texts, each copy touches them all.
+    QHash<QString, QList<const TaskItem *>> groups;
     for (const TaskItem &task : tasks) {
         if (isClosedOrProject(task.state) || !isWithinHorizon(task, limit) || task.projectId.isEmpty())
             continue;
-        groups[task.projectId].append(task);
+        groups[task.projectId].append(&task);
     }
     QList<ActiveProject> result;
     for (const QJsonObject &row : projectRows) {
@@ -119,8 +121,13 @@ QList<ActiveProject> HomeSelection::activeProjects(const QList<TaskItem> &tasks,
         auto project = ProjectInfo::fromJson(row);
         if (!project)
             continue;
-        ActiveProject entry{std::move(*project), *it};
-        std::stable_sort(entry.tasks.begin(), entry.tasks.end(), taskGoesBefore);
+        QList<const TaskItem *> sorted = *it;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TaskItem *a, const TaskItem *b) { return taskGoesBefore(*a, *b); });
+        ActiveProject entry{std::move(*project), {}};
+        entry.tasks.reserve(sorted.size());
+        for (const TaskItem *task : std::as_const(sorted))
+            entry.tasks.append(*task);
         result.append(std::move(entry));
     }
     std::stable_sort(result.begin(), result.end(), projectGoesBefore);

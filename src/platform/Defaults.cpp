@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSaveFile>
+#include <QThreadPool>
 #include <QtDebug>
 #include <limits>
 
@@ -61,6 +63,27 @@ bool isIntegerType(int id)
         || id == QMetaType::Short || id == QMetaType::UShort;
 }
 
+// Keeps QSettings from writing the file on its own thread when it sees a
+// change: the store writes it on its writer instead.
+class SyncDeferral : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
+// One thread, so writes keep their order.
+QThreadPool &writerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { writerPool().waitForDone(); });
+        return threads;
+    }();
+    return *pool;
+}
+
 std::unique_ptr<Defaults> &instanceSlot()
 {
     static std::unique_ptr<Defaults> slot;
@@ -107,6 +130,10 @@ void Defaults::open()
     if (QCoreApplication *app = QCoreApplication::instance())
         m_settings->moveToThread(app->thread());
     m_settings->setAtomicSyncRequired(true);
+    m_syncDeferral = std::make_unique<SyncDeferral>();
+    m_syncDeferral->moveToThread(m_settings->thread());
+    m_settings->installEventFilter(m_syncDeferral.get());
+    ++m_generation;
     m_unreadable = m_settings->status() == QSettings::FormatError;
     if (m_unreadable)
         qWarning().noquote() << "Defaults: cannot parse" << m_path
@@ -223,6 +250,7 @@ void Defaults::setValue(const QString &key, const QVariant &value)
             return;
         m_settings->setValue(key, value);
     }
+    scheduleWrite();
     Q_EMIT changed(key);
 }
 
@@ -234,11 +262,58 @@ void Defaults::remove(const QString &key)
             return;
         m_settings->remove(key);
     }
+    scheduleWrite();
     Q_EMIT changed(key);
+}
+
+void Defaults::scheduleWrite()
+{
+    if (m_writeQueued.exchange(true))
+        return;   // the write queued takes this change too
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        generation = m_generation;
+    }
+    writerPool().start([this, generation] { writeFile(generation); });
+}
+
+void Defaults::writeFile(quint64 generation)
+{
+    m_writeQueued = false;
+    QSettings::SettingsMap map;
+    QString path;
+    {
+        std::lock_guard lock(m_mutex);
+        // A store opened again since (another home) has its own writes; an
+        // unreadable file keeps the changes in memory.
+        if (generation != m_generation || m_unreadable)
+            return;
+        path = m_path;
+        const QStringList keys = m_settings->allKeys();
+        for (const QString &key : keys)
+            map.insert(key, m_settings->value(key));
+    }
+    std::lock_guard file(m_fileLock);
+    // A home gone meanwhile (a test's) is not made again.
+    if (!QFileInfo(QDir::homePath()).isDir() || !path.startsWith(QDir::homePath()))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    // Refused (nothing replaced) when the file holds what we cannot parse.
+    if (!writeJson(out, map)) {
+        out.cancelWriting();
+        return;
+    }
+    if (!out.commit())
+        qWarning().noquote() << "Defaults: cannot write" << path << "-" << out.errorString();
 }
 
 bool Defaults::sync()
 {
+    std::lock_guard file(m_fileLock);
     std::lock_guard lock(m_mutex);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_settings->sync();

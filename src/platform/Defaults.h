@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,9 +54,19 @@ Q_SIGNALS:
 private:
     Defaults();
     void open();
+    // The file is written on a thread of its own, not by QSettings on the
+    // main thread (a write with its flush to disk held the window for tens
+    // of milliseconds on a busy disk): a change queues one write of the
+    // whole store as it is when the write starts.
+    void scheduleWrite();
+    void writeFile(quint64 generation);
 
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QObject> m_syncDeferral;
     QString m_path;
     bool m_unreadable = false;
+    quint64 m_generation = 0;     // which opening of the store
+    std::atomic<bool> m_writeQueued{false};
+    std::mutex m_fileLock;        // one write of the file at a time
 };

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 QThreadPool *createBackgroundPool()
 {
@@ -22,7 +25,47 @@ QThreadPool *createBackgroundPool()
         qAddPostRoutine([] { backgroundPool().waitForDone(); });
     return pool;
 }
+// The nice value of the low-priority pool's threads: at 10 a thread weighs a
+// tenth of one at 0 when both want the same processor.
+constexpr int lowPriorityNice = 10;
+
+QThreadPool *createLowPriorityPool()
+{
+    auto *pool = new QThreadPool;
+    // Computing more than waiting: about a core's worth of them.
+    pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    if (QCoreApplication::instance())
+        qAddPostRoutine([] { lowPriorityPool().waitForDone(); });
+    return pool;
+}
 } // namespace
+
+QThreadPool &lowPriorityPool()
+{
+    static QThreadPool *pool = createLowPriorityPool();
+    return *pool;
+}
+
+void runInBackgroundLowPriority(std::function<void()> fn)
+{
+    lowPriorityPool().start([fn = std::move(fn)] {
+        lowerThreadPriority();
+        fn();
+    });
+}
+
+void lowerThreadPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // Linux gives each thread its own nice value; the id of this thread is
+    // the one to name. Raising it needs no privilege.
+    const int current = getpriority(PRIO_PROCESS, id_t(gettid()));
+    if (current < lowPriorityNice)
+        setpriority(PRIO_PROCESS, id_t(gettid()), lowPriorityNice);
+}
 
 QThreadPool &backgroundPool()
 {

@@ -16,6 +16,22 @@ QThreadPool &backgroundPool();
 // Runs `fn` on a thread of the background pool.
 void runInBackground(std::function<void()> fn);
 
+// The pool for background work nobody is waiting for: lists worked out ahead
+// of a click, panels brought up to date after a change. Its threads run at a
+// lower priority than the others (a higher nice value), so that on a busy
+// machine the window and the loads a user waits for get a processor first.
+// Not for work the window waits on, nor for short jobs handed over by the
+// window while it works (a low thread put aside while it holds the pool's or
+// the allocator's lock would hold the window with it).
+QThreadPool &lowPriorityPool();
+
+// Runs `fn` on a thread of the low-priority pool.
+void runInBackgroundLowPriority(std::function<void()> fn);
+
+// Gives the calling thread the low-priority pool's priority; for work handed
+// to lowPriorityPool() directly. Once lowered, a thread stays low.
+void lowerThreadPriority();
+
 // Queues `fn` to the main thread. When `context` is given and has been
 // destroyed by the time the call comes up, the call is dropped, so a view that
 // closed while its request ran is never touched. A null context means no guard.

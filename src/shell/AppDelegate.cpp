@@ -109,6 +109,11 @@ void AppDelegate::finishStartup()
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
+    // The launch below starts halvornd: the store's first load, made now,
+    // waits for it instead of finding nobody and reading the whole tree
+    // itself, beside halvornd reading the same tree.
+    if (m_daemons && m_coordinator.isOnboardingComplete())
+        m_daemons->expectHalvorndStart();
     initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();

@@ -114,6 +114,12 @@ void DaemonManager::setupCacheDirectory()
                                                        | QFileDevice::ExeOwner);
 }
 
+void DaemonManager::expectHalvorndStart()
+{
+    if (m_settings.startGrace.count() > 0 && !(m_halvornd.process && m_halvornd.process->isRunning()))
+        DaemonExchange::expectServer(m_halvornd.socketPath, m_settings.startGrace);
+}
+
 void DaemonManager::startAll()
 {
     const auto alive = [](const Child &c) { return c.process && c.process->isRunning(); };
@@ -127,6 +133,8 @@ void DaemonManager::startAll()
         c->givenUp = false;
     }
     if (!launch(m_halvornd, false)) {
+        // Nobody is to wait for it any more.
+        DaemonExchange::expectServer(m_halvornd.socketPath, {});
         failure(QStringLiteral("Failed to start halvornd"));
         setLastError(QStringLiteral("Failed to start halvornd daemon"));
         return;

@@ -61,6 +61,10 @@ public:
     // held) launches halvorn-bridge and starts the health check, then emits
     // allStarted. Does nothing while children already run or are starting.
     void startAll();
+    // halvornd is about to be started (startAll follows): from now on a
+    // request that finds its socket not yet listening waits for it, as after
+    // the launch (for the start grace; not at all without one).
+    void expectHalvorndStart();
     // Stops halvorn-bridge, then halvornd (SIGTERM, SIGKILL after the grace
     // period) without relaunching either, and removes their pid files.
     void stopAll();

@@ -62,7 +62,9 @@ void TaskListWarmer::warm()
     }
     m_running = true;
     QPointer<TaskListWarmer> self(this);
-    runInBackground([self] {
+    // Nobody waits for these lists yet: they are worked out at a low
+    // priority, behind the window and the loads a user waits for.
+    runInBackgroundLowPriority([self] {
         const QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
         const QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         TaskFilterState filter;

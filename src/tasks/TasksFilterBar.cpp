@@ -265,7 +265,9 @@ TasksFilterBar::TasksFilterBar(TasksController *controller, QWidget *parent)
 
     connect(m_controller, &TasksController::filterChanged, this, &TasksFilterBar::refresh);
     connect(m_controller, &TasksController::listChanged, this, &TasksFilterBar::refresh);
-    connect(m_controller, &TasksController::viewModeChanged, this, &TasksFilterBar::refresh);
+    // A switch between the list and the board changes only the view-mode
+    // control: the menus are not made again (the areas menu holds every area).
+    connect(m_controller, &TasksController::viewModeChanged, this, &TasksFilterBar::refreshViewMode);
     refresh();
 }
 
@@ -360,10 +362,19 @@ void TasksFilterBar::refresh()
 
     const QString areaId = f.areaFilter;
     m_areaMenu->blockSignals(true);
-    m_areaMenu->clear();
-    m_areaMenu->addItem(L::text(QStringLiteral("tasks.filter.allAreas")), QStringLiteral("All"));
+    // Made again only when the areas changed: a refresh follows each
+    // keystroke in the filter and each new list, and a large tree has
+    // hundreds of areas.
+    QStringList areaEntries{L::text(QStringLiteral("tasks.filter.allAreas"))};
     for (const AreaOption &area : m_controller->viewModel()->areas())
-        m_areaMenu->addItem(area.name, area.id);
+        areaEntries << area.name << area.id;
+    if (areaEntries != m_areaEntries) {
+        m_areaEntries = areaEntries;
+        m_areaMenu->clear();
+        m_areaMenu->addItem(areaEntries.first(), QStringLiteral("All"));
+        for (qsizetype i = 1; i + 1 < areaEntries.size(); i += 2)
+            m_areaMenu->addItem(areaEntries.at(i), areaEntries.at(i + 1));
+    }
     const int areaIndex = m_areaMenu->findData(areaId);
     m_areaMenu->setCurrentIndex(areaIndex >= 0 ? areaIndex : 0);
     m_areaMenu->blockSignals(false);
@@ -384,6 +395,11 @@ void TasksFilterBar::refresh()
                     L::text(folded ? QStringLiteral("tasks.expand") : QStringLiteral("tasks.collapse")),
                     QColor(Qt::transparent), secondary);
     expand->setToolTip(L::text(folded ? QStringLiteral("tasks.expandAllGroups") : QStringLiteral("tasks.collapseAllGroups")));
+    refreshViewMode();
+}
+
+void TasksFilterBar::refreshViewMode()
+{
     const TasksViewMode mode = m_controller->viewMode();
     const QColor accent = ThemeAwareView::themeFor(this).accent();
     FilterBarControl *viewMode = m_controls.value(FilterToolbarItem::viewMode);

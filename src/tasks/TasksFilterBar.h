@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
     // Brings the controls up to date with the controller (filters, areas,
     // folding, view mode).
     void refresh();
+    // The view-mode control alone, after a switch between list and board.
+    void refreshViewMode();
 
 private:
     FilterBarControl *makeControl(FilterToolbarItem item);
@@ -52,6 +55,9 @@ private:
     FilterBarRowLayout *m_controlsRow = nullptr;
     QComboBox *m_stateMenu = nullptr;
     QComboBox *m_areaMenu = nullptr;
+    // What the areas menu was made of: the "all" entry's text, then each
+    // area's name and id.
+    QStringList m_areaEntries;
     QComboBox *m_sortMenu = nullptr;
     QMap<FilterToolbarItem, FilterBarControl *> m_controls;
     QList<FilterToolbarItem> m_order;

@@ -1,5 +1,7 @@
+#include "data/BridgeClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
+#include "data/SharedTaskItems.h"
 #include "home/HomeInboxSources.h"
 #include "home/HomeLoader.h"
 #include "home/HomeRowsModel.h"
@@ -11,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +225,43 @@ TEST_F(HomeModel, EmailCountIsTheMailboxsUnreadCount)
     EXPECT_EQ(params.value("port").toInt(), 993);
     mail.imapMailbox = QStringLiteral("Archive");
     EXPECT_EQ(HomeLoader::unreadCount(mail), 0); // no such mailbox
+}
+
+// A load asks the bridge for the calendar and the inbox sources' counts
+// while halvornd's task list is still on its way, not after it: at 100,000
+// headings the list is the long wait, and the page waits for the longest
+// request only.
+TEST_F(HomeModel, ALoadAsksTheBridgeWhileTheTaskListIsOnItsWay)
+{
+    SharedTaskItems::clear();
+    FakeDaemon halvornd(HalvornClient::socketPath());
+    FakeDaemon bridge(BridgeClient::socketPath());
+    ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+    ASSERT_TRUE(bridge.isListening()) << bridge.error().toStdString();
+    halvornd.setDefaultReply(QByteArray(R"({"success":true,"data":[]})") + '\n');
+    bridge.setDefaultReply(QByteArray(R"({"success":true,"data":{}})") + '\n');
+    halvornd.holdReplies(true);
+    HomeInboxSource reminders{QStringLiteral("rem-1"), HomeInboxSource::Type::Reminders};
+    reminders.listName = QStringLiteral("Inbox");
+    std::atomic<bool> loaded{false};
+    QThread *loader = QThread::create([&] {
+        HomeLoader::load({reminders}, CalendarFilterSettings{}, QDate::currentDate());
+        loaded = true;
+    });
+    loader->start();
+    // The calendar's events, its calendars and the reminders list.
+    const bool asked = bridge.waitForRequests(3, std::chrono::seconds(10));
+    EXPECT_FALSE(loaded.load());
+    halvornd.holdReplies(false);
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.load(); }, 10000));
+    loader->wait();
+    delete loader;
+    QStringList commands;
+    for (const QJsonObject &request : bridge.requestObjects())
+        commands.append(request.value("module").toString() + QLatin1Char('/') + request.value("cmd").toString());
+    commands.sort();
+    EXPECT_EQ(commands, (QStringList{"calendar/calendars", "calendar/today", "reminders/list"}));
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 const QString kFile = QStringLiteral(".config/tarsel/defaults.json");
@@ -120,6 +124,36 @@ TEST(Defaults, UnparsableFileIsNeverOverwritten)
     d.sync();
     Defaults::resetForTesting();   // also syncs what is pending
     EXPECT_EQ(home.readFile(kFile), broken);
+}
+
+// A change is written to the file off the main thread: it reaches the file
+// while the main thread's event loop does not run (the write with its flush
+// to disk used to run there, holding the window), and a burst of changes
+// ends with all of them in the file.
+TEST(Defaults, ChangesReachTheFileWithoutTheMainThreadsEventLoop)
+{
+    TempHome home;
+    Defaults::resetForTesting();
+    Defaults &d = Defaults::standard();
+    const auto stored = [&]() -> QJsonObject { return QJsonDocument::fromJson(home.readFile(kFile)).object(); };
+    const auto waitWithoutEvents = [](const std::function<bool()> &done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000)
+            QThread::msleep(5);
+        return done();
+    };
+    d.setValue(QStringLiteral("tasks.viewMode"), QStringLiteral("kanban"));
+    EXPECT_TRUE(waitWithoutEvents([&] { return stored().value("tasks.viewMode") == QStringLiteral("kanban"); }));
+    for (int i = 0; i < 50; ++i)
+        d.setValue(QStringLiteral("count"), i);
+    d.remove(QStringLiteral("tasks.viewMode"));
+    EXPECT_TRUE(waitWithoutEvents([&] {
+        const QJsonObject o = stored();
+        return o.value("count") == 49 && !o.contains("tasks.viewMode");
+    }));
+    EXPECT_EQ(d.integer(QStringLiteral("count")), 49);
+    Defaults::resetForTesting();
 }
 
 TEST(Defaults, StoreFollowsHome)

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 // Processes main-thread events until `done` holds or two seconds passed.
 template<typename Pred>
@@ -120,4 +123,26 @@ TEST(Dispatch, GuardTakenOnMainDropsTheCallForAnObjectDestroyedMeanwhile)
     ASSERT_TRUE(spinUntil([&] { return queued.load() == 1 && ranForLiving; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ranForGone);
+}
+
+// Work nobody waits for runs below the priority of the rest: its thread has a
+// higher nice value than the caller's and than the background pool's, and
+// work handed to the background pool is not lowered by it.
+TEST(Dispatch, LowPriorityWorkRunsBelowTheBackgroundPool)
+{
+    const auto niceOfThisThread = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+    const int mainNice = niceOfThisThread();
+    std::atomic<int> lowNice = -100;
+    std::atomic<int> backgroundNice = -100;
+    for (int round = 0; round < 2; ++round) {
+        lowNice = -100;
+        backgroundNice = -100;
+        runInBackgroundLowPriority([&] { lowNice = niceOfThisThread(); });
+        ASSERT_TRUE(spinUntil([&] { return lowNice != -100; }));
+        runInBackground([&] { backgroundNice = niceOfThisThread(); });
+        ASSERT_TRUE(spinUntil([&] { return backgroundNice != -100; }));
+        EXPECT_GT(lowNice.load(), mainNice);
+        EXPECT_EQ(backgroundNice.load(), mainNice);
+    }
+    EXPECT_EQ(niceOfThisThread(), mainNice);
 }

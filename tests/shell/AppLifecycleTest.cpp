@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "data/GTDBackgroundService.h"
+#include "data/SharedTaskItems.h"
 #include "data/mail/IMAPCache.h"
 #include "data/sections/GTDFileMonitor.h"
 #include "data/sections/GTDStore.h"
@@ -15,6 +16,7 @@
 #include "shell/MainWindowHost.h"
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
+#include "support/DaemonUnderTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,6 +130,37 @@ TEST(AppLifecycle, QuitLogsItsOrderAndLeavesNoChild)
     EXPECT_NE(::kill(pid_t(halvornd), 0), 0);
     EXPECT_NE(::kill(pid_t(bridge), 0), 0);
     EXPECT_EQ(lineCount(home.readFile(QStringLiteral("halvornd.starts"))), 1);
+}
+
+// At start the sections panel's first load waits for the halvornd being
+// started and shows its list: it does not find halvornd missing and read the
+// whole tree itself, beside halvornd reading the same tree.
+TEST(AppLifecycle, TheSectionsFirstLoadWaitsForTheHalvorndStarting)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* NEXT Call the plumber\n"));
+    SharedTaskItems::clear();
+    DaemonManager::Settings settings = settingsFor(home);
+    settings.resourcesDir = DaemonUnderTest::resourcesDir();
+    settings.startGrace = std::chrono::seconds(15);
+    DaemonManager daemons(settings);
+    AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
+    AppDelegate delegate(coordinator, &daemons);
+    delegate.setHooks({{}, {}, {}});
+
+    delegate.finishStartup();
+    GTDStore *store = delegate.gtdStore();
+    ASSERT_NE(store, nullptr);
+    std::optional<bool> firstFromHalvornd;
+    QObject::connect(store, &GTDStore::nextTasksChanged, store, [&] {
+        if (!firstFromHalvornd)
+            firstFromHalvornd = store->lastLoadFromIndex();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstFromHalvornd.has_value(); }, 30000));
+    EXPECT_TRUE(*firstFromHalvornd);
+    ASSERT_FALSE(store->tasks(SectionType::next).isEmpty());
+    EXPECT_EQ(store->tasks(SectionType::next).first().title, QStringLiteral("Call the plumber"));
+    delegate.applicationWillTerminate();
 }
 
 // With onboarding open, completing it twice (the notification and the

@@ -1,3 +1,4 @@
+#include "base/L.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
 #include "data/HalvornChangeMonitor.h"
@@ -33,6 +34,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QComboBox>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "kit/Contrast.h"
@@ -251,6 +254,31 @@ TEST_F(TasksEndToEnd, TheBoardIsMadeAfterTheListIsShown)
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(c->displayedCount(), expected.size());
     c->setViewMode(TasksViewMode::list);
+}
+
+// The areas menu is made again only when the areas change: a switch to the
+// board and back, a keystroke in the filter and the new lists that follow
+// leave it as it is (at 100,000 headings it holds hundreds of areas, made
+// again on the window's time at each of them), and it keeps the area chosen.
+TEST_F(TasksEndToEnd, TheAreasMenuIsMadeAgainOnlyWhenTheAreasChange)
+{
+    auto *menu = view->filterBar()->findChild<QComboBox *>(QStringLiteral("areaFilterMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->count(), 1);
+    const int entries = menu->count();
+    TasksController *c = view->controller();
+    QSignalSpy removed(menu->model(), &QAbstractItemModel::rowsRemoved);
+    const quint64 installed = c->listsInstalled();
+    c->setViewMode(TasksViewMode::kanban);
+    QTest::keyClick(view->filterBar()->searchField(), 'r');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->listsInstalled() > installed && !c->isWorkingOutLists(); }, 10000));
+    view->filterBar()->searchField()->clear();
+    c->setViewMode(TasksViewMode::list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isWorkingOutLists(); }, 10000));
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(menu->count(), entries);
+    EXPECT_EQ(view->filterBar()->control(FilterToolbarItem::viewMode)->toolTip(),
+              L::text(QStringLiteral("tasks.switchToBoardView")));
 }
 
 // A drop that does not come from a drag of this process is refused.

@@ -56,8 +56,11 @@ GTDStore::GTDStore(HalvornDB *index, QObject *parent)
     , m_expandedSections{SectionType::overdue, SectionType::next}
     , m_halvornCachePath(QDir::homePath() + QStringLiteral("/.cache/halvorn/gtd.json"))
     , m_gtdDirectory(GTDRootLocator::fallback())
+    // The sections share the task list's read, which the home page may be
+    // waiting for: at the usual priority. The bridge's counts are waited
+    // for by nobody else: at a low one.
     , m_sectionsJob(new SerialJob(this))
-    , m_bridgeJob(new SerialJob(this))
+    , m_bridgeJob(new SerialJob(this, &lowPriorityPool()))
     , m_rootJob(new SerialJob(this))
 {
     connect(m_sectionsJob, &SerialJob::idle, this, &GTDStore::updateRefreshing);

@@ -84,6 +84,9 @@ public:
     // Both absent until startMonitoring(); the quit sequence stops them.
     GTDFileMonitor *fileMonitor() const { return m_fileMonitor; }
     QTimer *refreshTimer() const { return m_refreshTimer; }
+    // Whether the sections last shown came from halvornd (its task list or
+    // its index) rather than from a scan of the files of our own.
+    bool lastLoadFromIndex() const { return m_lastLoadFromIndex; }
 
     // The list a section shows; the finished entries belong to none.
     QList<GTDTask> tasks(SectionType section) const;

@@ -5,11 +5,14 @@
 #include "data/sections/HalvornDB.h"
 #include "data/sections/IndexLease.h"
 #include "data/sections/TaskListSections.h"
+#include "platform/Dispatch.h"
 #include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+
+#include <future>
 
 namespace {
 
@@ -49,7 +52,15 @@ std::optional<SectionsLoader::Result> SectionsLoader::fromHalvornd(const QString
     result.fromIndex = true;
     // The counts halvornd writes with each index batch, as the index gave them.
     result.metrics = metricsFile(metricsPath);
-    result.lists = TaskListSections::of(*tasks, QDateTime::currentDateTime());
+    // The lists are picked at a low priority: the same records are what the
+    // home page and the task list are picking theirs from meanwhile, and
+    // those are being waited for.
+    std::promise<OrgSectionScanner::Sections> picked;
+    std::future<OrgSectionScanner::Sections> lists = picked.get_future();
+    runInBackgroundLowPriority([&picked, &tasks] {
+        picked.set_value(TaskListSections::of(*tasks, QDateTime::currentDateTime()));
+    });
+    result.lists = lists.get();
     return result;
 }
 

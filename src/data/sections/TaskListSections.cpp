@@ -70,7 +70,11 @@ GTDTask TaskListSections::record(const TaskItem &task)
 
 OrgSectionScanner::Sections TaskListSections::of(const QList<TaskItem> &tasks, const QDateTime &now)
 {
-    const QDate today = now.toLocalTime().date();
+    // Overdue: a deadline before the start of today here. Compared as UTC
+    // instants: a local time asks the C library for the zone (a stat of
+    // /etc/localtime) on each conversion, at 100,000 tasks most of the work.
+    const QDateTime startOfToday = now.toLocalTime().date().startOfDay().toUTC();
+    const QDateTime nowUtc = now.toUTC();
     QList<const TaskItem *> overdue, inbox, next, waiting, someday, projects, done;
     for (const TaskItem &task : tasks) {
         if (task.file.endsWith(QLatin1String("/Inbox.org")) && isOpen(task))
@@ -82,7 +86,7 @@ OrgSectionScanner::Sections TaskListSections::of(const QList<TaskItem> &tasks, c
                 done.append(&task);
             continue;
         }
-        if (task.deadline && task.deadline->toLocalTime().date() < today)
+        if (task.deadline && *task.deadline < startOfToday)
             overdue.append(&task);
         if (task.state == QLatin1String("NEXT"))
             next.append(&task);
@@ -93,8 +97,10 @@ OrgSectionScanner::Sections TaskListSections::of(const QList<TaskItem> &tasks, c
         else if (task.state == QLatin1String("PROJECT"))
             projects.append(&task);
     }
-    const auto byDay = [&now](const TaskItem &a, const TaskItem &b) {
-        const auto key = [&now](const TaskItem &t) { return t.scheduled ? *t.scheduled : t.deadline ? *t.deadline : now; };
+    const auto byDay = [&nowUtc](const TaskItem &a, const TaskItem &b) {
+        const auto key = [&nowUtc](const TaskItem &t) -> const QDateTime & {
+            return t.scheduled ? *t.scheduled : t.deadline ? *t.deadline : nowUtc;
+        };
         return key(a) < key(b);
     };
     OrgSectionScanner::Sections sections;

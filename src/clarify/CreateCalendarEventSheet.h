@@ -48,6 +48,11 @@ Q_SIGNALS:
     void createFinished(bool ok);
 
 private:
+    // The sheet's sections, each a group box on `body`.
+    QWidget *buildDetails(QWidget *body);
+    QWidget *buildWhen(QWidget *body);
+    QWidget *buildPeople(QWidget *body);
+    QWidget *buildNotes(QWidget *body);
     void loadDelegates();
     void showDelegates(const QList<QJsonObject> &people);
     void refresh();

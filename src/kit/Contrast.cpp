@@ -1,5 +1,6 @@
 #include "kit/Contrast.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,7 +55,13 @@ QColor Contrast::lightText()
 QColor Contrast::textOn(const QColor &fill)
 {
     const QColor f = opaque(fill);
-    return ratio(darkText(), f) >= ratio(lightText(), f) ? darkText() : lightText();
+    const double dark = ratio(darkText(), f);
+    const double light = ratio(lightText(), f);
+    // A mid-tone fill (a bright blue) on which neither reaches body text
+    // takes pure black, which reads best on it.
+    if (std::max(dark, light) < bodyText && ratio(QColor(Qt::black), f) > std::max(dark, light))
+        return QColor(Qt::black);
+    return dark >= light ? darkText() : lightText();
 }
 
 QColor Contrast::readable(const QColor &color, const QColor &background, double minimum)

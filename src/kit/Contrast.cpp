@@ -67,7 +67,7 @@ QColor Contrast::textOn(const QColor &fill)
 QColor Contrast::readable(const QColor &color, const QColor &background, double minimum)
 {
     const QColor back = opaque(background);
-    QColor c = over(color, back);
+    QColor c = QColor(over(color, back).rgb());
     if (ratio(c, back) >= minimum)
         return c;
     const bool lightBackground = luminance(back) > 0.18;
@@ -76,7 +76,8 @@ QColor Contrast::readable(const QColor &color, const QColor &background, double 
     // Step the lightness away from the background until the text reads.
     for (int step = 0; step < 100; ++step) {
         l = lightBackground ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
-        const QColor next = QColor::fromHslF(h, s, l);
+        // Measured as it is drawn: in whole 8-bit channels.
+        const QColor next = QColor(QColor::fromHslF(h, s, l).rgb());
         if (ratio(next, back) >= minimum)
             return next;
     }

@@ -7,6 +7,7 @@
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -101,7 +102,10 @@ QToolButton *chipButton(QWidget *parent)
     return button;
 }
 
-void tint(QAbstractButton *button, const QColor &color, bool filled)
+namespace {
+
+// The tint of a button as its colour and theme ask now.
+void applyTint(QAbstractButton *button, const QColor &color, bool filled)
 {
     const QString rgba =
         QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue());
@@ -120,6 +124,28 @@ void tint(QAbstractButton *button, const QColor &color, bool filled)
                      .arg(rgba.arg(51), rgba.arg(button->isChecked() ? 255 : 0));
     }
     button->setStyleSheet(style);
+}
+
+} // namespace
+
+void tint(QAbstractButton *button, const QColor &color, bool filled)
+{
+    button->setProperty("tintColor", color);
+    button->setProperty("tintFilled", filled);
+    applyTint(button, color, filled);
+    // Made again for the new background once the theme has changed.
+    if (!button->property("tintFollowsTheme").toBool()) {
+        button->setProperty("tintFollowsTheme", true);
+        QObject::connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, button, [button] {
+            QMetaObject::invokeMethod(
+                button,
+                [button] {
+                    applyTint(button, button->property("tintColor").value<QColor>(),
+                              button->property("tintFilled").toBool());
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void tintButton(QPushButton *button, const QColor &color)

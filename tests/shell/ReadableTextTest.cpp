@@ -38,6 +38,11 @@
 #include "tasks/TasksController.h"
 #include "tasks/TasksView.h"
 #include "tasks/TasksViewModel.h"
+#include "universal/SearchField.h"
+#include "universal/SearchModeViewModel.h"
+#include "universal/SearchView.h"
+#include "universal/UniversalWindow.h"
+#include "universal/UniversalWindowCoordinator.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -221,7 +226,8 @@ TEST_F(ScreenGallery, EveryTextOfTheSettingsReadsInBothThemes)
 // What the lists' item delegates paint on every page of the main window at
 // its default size (rows, cards, group headers, badges drawn by hand), and
 // on the states a page shows after a choice: a chosen project's board, the
-// Tasks board, the Tasks list with a row chosen and the Agenda.
+// Tasks board, the Tasks list with a row chosen and every list of the Lists
+// page with its first row chosen.
 TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
 {
     MainView *view = openMain();
@@ -270,13 +276,36 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         SCOPED_TRACE("tasks list, first row chosen");
         expectReadableInBothThemes(window, rows);
     }
-    {
-        SCOPED_TRACE("agenda");
-        view->select(NavigationItem::Lists);
-        auto *lists = pageAs<ListsView>(view);
-        ASSERT_NE(lists, nullptr);
-        lists->selectList(GTDListType::agenda);
+    view->select(NavigationItem::Lists);
+    auto *lists = pageAs<ListsView>(view);
+    ASSERT_NE(lists, nullptr);
+    for (GTDListType type : GTDLists::all()) {
+        SCOPED_TRACE(GTDLists::title(type).toStdString());
+        lists->selectList(type);
         letLoad(lists);
+        selectFirstRows(lists);
         expectReadableInBothThemes(window, rows);
+    }
+}
+
+// The universal window's search hits: tasks and projects in their states.
+TEST_F(ScreenGallery, EveryTextPaintedInTheSearchHitsReadsInBothThemes)
+{
+    delegate->closeAllWindows();
+    delegate->openUniversalWindow();
+    TarselWindow *universal = delegate->universalWindow();
+    ASSERT_NE(universal, nullptr);
+    auto *window = universal->findChild<UniversalWindow *>();
+    ASSERT_NE(window, nullptr);
+    window->coordinator()->switchMode(WindowModeType::search);
+    auto *search = window->findChild<SearchView *>();
+    ASSERT_NE(search, nullptr);
+    for (const char *query : {"re", "launch"}) {
+        SCOPED_TRACE(query);
+        search->searchField()->setText(QLatin1String(query));
+        ASSERT_TRUE(QTest::qWaitFor([search] { return !search->viewModel()->results().isEmpty(); }, 30000));
+        QCoreApplication::processEvents();
+        selectFirstRows(universal);
+        expectReadableInBothThemes(universal, PaintedContrast::Scope::itemDelegates);
     }
 }

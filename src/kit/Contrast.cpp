@@ -73,12 +73,15 @@ QColor Contrast::readable(const QColor &color, const QColor &background, double 
     const bool lightBackground = luminance(back) > 0.18;
     float h, s, l, a;
     c.getHslF(&h, &s, &l, &a);
-    // Step the lightness away from the background until the text reads.
+    // Step the lightness away from the background until the text reads: a
+    // hair past the minimum, as a translucent fill the painter lays comes
+    // out up to a shade off the colour worked out for it.
+    const double wanted = minimum + 0.05;
     for (int step = 0; step < 100; ++step) {
         l = lightBackground ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
         // Measured as it is drawn: in whole 8-bit channels.
         const QColor next = QColor(QColor::fromHslF(h, s, l).rgb());
-        if (ratio(next, back) >= minimum)
+        if (ratio(next, back) >= wanted)
             return next;
     }
     return lightBackground ? darkText() : lightText();

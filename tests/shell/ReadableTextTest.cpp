@@ -309,3 +309,32 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheSearchHitsReadsInBothThemes)
         expectReadableInBothThemes(universal, PaintedContrast::Scope::itemDelegates);
     }
 }
+
+// What the lists paint in the windows besides the main one: the Inbox
+// window with its sections panel, the projects and tasks windows.
+TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
+{
+    struct WindowCase
+    {
+        const char *name;
+        void (AppDelegate::*open)();
+        TarselWindow *(AppDelegate::*window)() const;
+    };
+    const WindowCase cases[] = {
+        {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow},
+        {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow},
+        {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow},
+    };
+    delegate->closeAllWindows();
+    for (const WindowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ((*delegate).*c.open)();
+        TarselWindow *window = ((*delegate).*c.window)();
+        ASSERT_NE(window, nullptr);
+        letLoad(window);
+        selectFirstRows(window);
+        expectReadableInBothThemes(window);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}

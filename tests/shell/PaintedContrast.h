@@ -80,8 +80,8 @@ inline bool isItemViewport(const QWidget *widget)
 // The texts `root` paints as it shows now that do not reach body-text
 // contrast on the surface under them, each as "'text' #ink on #surface
 // (ratio:1) in Class objectName". Texts of disabled controls are left out,
-// as they need not read.
-inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything)
+// as they need not read. `measured`, when given, counts the texts looked at.
+inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, int *measured = nullptr)
 {
     QImage image(root->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -89,6 +89,8 @@ inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything)
     TextInkRecorder recorder(root->size());
     root->render(&recorder);
     QStringList found;
+    if (measured)
+        *measured = 0;
     for (const TextInkRecorder::Text &text : recorder.texts()) {
         if (text.widget && !text.widget->isEnabled())
             continue;
@@ -103,6 +105,8 @@ inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything)
         const QColor ink = Contrast::over(pen, surface);
         if (!shows(image, area, ink))
             continue;
+        if (measured)
+            ++*measured;
         const double ratio = Contrast::ratio(ink, surface);
         if (ratio + 0.005 < wanted(text.font))
             found.append(QStringLiteral("'%1' %2 on %3 (%4:1) in %5 %6")

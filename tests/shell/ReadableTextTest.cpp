@@ -3,6 +3,7 @@
 #include "ScreenSettle.h"
 
 #include "checklists/ChecklistDetailSheet.h"
+#include "checklists/ChecklistTemplate.h"
 #include "checklists/ImportChecklistSheet.h"
 #include "clarify/ClarifySheet.h"
 #include "clarify/CreateCalendarEventSheet.h"
@@ -63,16 +64,21 @@ using PaintedContrast::faintTexts;
 
 namespace {
 
-// Expects every text `window` paints (in `scope`) to read, in each theme.
-void expectReadableInBothThemes(QWidget *window, PaintedContrast::Scope scope = PaintedContrast::Scope::everything)
+// Expects every text `window` paints (in `scope`) to read, in each theme;
+// returns how many texts were measured.
+int expectReadableInBothThemes(QWidget *window, PaintedContrast::Scope scope = PaintedContrast::Scope::everything)
 {
+    int total = 0;
     for (const char *theme : kThemes) {
         SCOPED_TRACE(theme);
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
         QCoreApplication::processEvents();
-        const QStringList faint = faintTexts(window, scope);
+        int measured = 0;
+        const QStringList faint = faintTexts(window, scope, &measured);
         EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+        total += measured;
     }
+    return total;
 }
 
 // Chooses the first row of every list inside `root` that has rows, so the
@@ -157,8 +163,14 @@ std::vector<SheetCase> sheetCases()
          [=](QWidget *parent) -> QWidget * {
              return opened(new DelegateEditSheet(anna, areas, projects, {}, {}, parent));
          }},
-        {"new-checklist",
-         [](QWidget *parent) -> QWidget * { return opened(new ChecklistDetailSheet(std::nullopt, {}, parent)); }},
+        {"checklist",
+         [](QWidget *parent) -> QWidget * {
+             ChecklistTemplate weekly;
+             weekly.id = weekly.checklistId = weekly.slug = QStringLiteral("weekly-review");
+             weekly.title = QStringLiteral("Weekly review");
+             weekly.description = QStringLiteral("Get clear, get current, get creative");
+             return opened(new ChecklistDetailSheet(weekly, {}, parent));
+         }},
         {"import-checklist", [](QWidget *parent) -> QWidget * { return opened(new ImportChecklistSheet({}, parent)); }},
         {"link-reference",
          [=](QWidget *parent) -> QWidget * { return opened(new LinkToTaskSheet(reference, parent)); }},
@@ -196,7 +208,9 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
             ASSERT_TRUE(sheet);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
             letLoad(sheet);
-            const QStringList faint = faintTexts(sheet);
+            int measured = 0;
+            const QStringList faint = faintTexts(sheet, PaintedContrast::Scope::everything, &measured);
+            EXPECT_GT(measured, 0);
             EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
             sheet->close();
             QCoreApplication::processEvents();
@@ -219,7 +233,7 @@ TEST_F(ScreenGallery, EveryTextOfTheSettingsReadsInBothThemes)
         ASSERT_TRUE(view->selectTab(tab));
         letLoad(view->tabWidget(tab));
         selectFirstRows(view->tabWidget(tab));
-        expectReadableInBothThemes(settings);
+        EXPECT_GT(expectReadableInBothThemes(settings), 0);
     }
 }
 
@@ -235,13 +249,15 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
     TarselWindow *window = delegate->mainWindow();
     const auto rows = PaintedContrast::Scope::itemDelegates;
     window->resize(WindowSpec::main().contentSize);
+    int onPages = 0;
     for (NavigationItem item : pages()) {
         SCOPED_TRACE(Navigation::id(item).toStdString());
         view->select(item);
         ASSERT_NE(view->currentPage(), nullptr);
         letLoad(view->currentPage());
-        expectReadableInBothThemes(window, rows);
+        onPages += expectReadableInBothThemes(window, rows);
     }
+    EXPECT_GT(onPages, 0);
 
     {
         SCOPED_TRACE("chosen project");
@@ -259,7 +275,7 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         ASSERT_NE(detail, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
         letLoad(detail);
-        expectReadableInBothThemes(window, rows);
+        EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
     }
     {
         SCOPED_TRACE("tasks board");
@@ -269,12 +285,12 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         ASSERT_TRUE(QTest::qWaitFor([tasks] { return !tasks->viewModel()->isLoading(); }, 10000));
         tasks->controller()->setViewMode(TasksViewMode::kanban);
         letLoad(tasks);
-        expectReadableInBothThemes(window, rows);
+        EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
         tasks->controller()->setViewMode(TasksViewMode::list);
         letLoad(tasks);
         selectFirstRows(tasks);
         SCOPED_TRACE("tasks list, first row chosen");
-        expectReadableInBothThemes(window, rows);
+        EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
     }
     view->select(NavigationItem::Lists);
     auto *lists = pageAs<ListsView>(view);
@@ -284,7 +300,7 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         lists->selectList(type);
         letLoad(lists);
         selectFirstRows(lists);
-        expectReadableInBothThemes(window, rows);
+        EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
     }
 }
 
@@ -306,7 +322,7 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheSearchHitsReadsInBothThemes)
         ASSERT_TRUE(QTest::qWaitFor([search] { return !search->viewModel()->results().isEmpty(); }, 30000));
         QCoreApplication::processEvents();
         selectFirstRows(universal);
-        expectReadableInBothThemes(universal, PaintedContrast::Scope::itemDelegates);
+        EXPECT_GT(expectReadableInBothThemes(universal, PaintedContrast::Scope::itemDelegates), 0);
     }
 }
 
@@ -333,7 +349,7 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
         ASSERT_NE(window, nullptr);
         letLoad(window);
         selectFirstRows(window);
-        expectReadableInBothThemes(window);
+        EXPECT_GT(expectReadableInBothThemes(window), 0);
         window->close();
         QCoreApplication::processEvents();
     }

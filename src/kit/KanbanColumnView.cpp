@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -343,6 +344,13 @@ void KanbanColumnView::updateHeader()
                                .arg(Contrast::readable(theme.textSecondary(), Contrast::over(badge, band)).name(),
                                     badge.name(QColor::HexArgb)));
     update();
+}
+
+void KanbanColumnView::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_count)
+        updateHeader();
 }
 
 void KanbanColumnView::paintEvent(QPaintEvent *event)

@@ -18,6 +18,7 @@
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/NewDelegateSheet.h"
 #include "delegates/ProjectEntry.h"
+#include "kit/KanbanColumnView.h"
 #include "kit/ThemeManager.h"
 #include "projects/ProjectDetailView.h"
 #include "projects/ProjectSidebar.h"
@@ -286,6 +287,14 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         tasks->controller()->setViewMode(TasksViewMode::kanban);
         letLoad(tasks);
         EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
+        // The columns' headers too: each column's title and count on its
+        // tinted band, after the change of theme.
+        const QList<KanbanColumnView *> columns = tasks->findChildren<KanbanColumnView *>();
+        ASSERT_FALSE(columns.isEmpty());
+        for (KanbanColumnView *column : columns) {
+            if (column->isVisible())
+                EXPECT_GT(expectReadableInBothThemes(column), 0);
+        }
         tasks->controller()->setViewMode(TasksViewMode::list);
         letLoad(tasks);
         selectFirstRows(tasks);

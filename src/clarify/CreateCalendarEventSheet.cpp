@@ -8,12 +8,14 @@
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -62,7 +64,9 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
     m_create->setAutoDefault(false);
-    tintButton(m_create, NamedColor::blue());
+    // The prominent button in the theme's accent, its text in the colour
+    // that reads on it; again whenever the theme changes (changeEvent).
+    tintButton(m_create, ThemeAwareView::themeFor(this).accent());
     connect(m_create, &QPushButton::clicked, this, &CreateCalendarEventSheet::createEvent);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, &CreateCalendarEventSheet::createEvent);
@@ -210,6 +214,13 @@ QWidget *CreateCalendarEventSheet::buildNotes(QWidget *body)
     });
     notesLayout->addWidget(m_notes);
     return notesBox;
+}
+
+void CreateCalendarEventSheet::changeEvent(QEvent *event)
+{
+    Sheet::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_create)
+        tintButton(m_create, ThemeAwareView::themeFor(this).accent());
 }
 
 CreateCalendarEventSheet *CreateCalendarEventSheet::present(const QStringList &availableCalendars,

@@ -43,6 +43,9 @@ public:
     QString errorText() const;
     void createEvent();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     void delegatesLoaded();
     void createFinished(bool ok);

@@ -193,7 +193,8 @@ std::vector<SheetCase> sheetCases()
 } // namespace
 
 // The sheets of the clarify flow, the delegates, checklists and references
-// and the settings, over the main window, each opened in each theme.
+// and the settings, over the main window, each opened in each theme (and
+// saved to the gallery's pictures).
 TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
 {
     MainView *view = openMain();
@@ -213,6 +214,7 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
             const QStringList faint = faintTexts(sheet, PaintedContrast::Scope::everything, &measured);
             EXPECT_GT(measured, 0);
             EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+            take(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + u'-' + QLatin1String(theme));
             sheet->close();
             QCoreApplication::processEvents();
         }
@@ -292,8 +294,9 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
         const QList<KanbanColumnView *> columns = tasks->findChildren<KanbanColumnView *>();
         ASSERT_FALSE(columns.isEmpty());
         for (KanbanColumnView *column : columns) {
-            if (column->isVisible())
+            if (column->isVisible()) {
                 EXPECT_GT(expectReadableInBothThemes(column), 0);
+            }
         }
         tasks->controller()->setViewMode(TasksViewMode::list);
         letLoad(tasks);

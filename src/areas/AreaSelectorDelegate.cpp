@@ -4,6 +4,7 @@
 #include "base/L.h"
 #include "kit/Contrast.h"
 #include "kit/SelectionFill.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -26,15 +27,21 @@ void AreaSelectorDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const QRectF rowRect = QRectF(option.rect).adjusted(0, 0, 0, 0);
     QPainterPath clip;
     clip.addRoundedRect(rowRect, 8, 8);
+    // The row's fill over the list's base: the surface its texts read on.
+    QColor surface = ListRowPaint::listBase(widget);
+    if (!surface.isValid())
+        surface = theme.background();
     if (selected) {
         p->fillPath(clip, SelectionFill::of(theme));
+        surface = Contrast::over(SelectionFill::of(theme), surface);
     } else if (option.state & QStyle::State_MouseOver) {
         QColor hover = theme.textSecondary();
         hover.setAlphaF(0.08);
         p->fillPath(clip, hover);
+        surface = Contrast::over(hover, surface);
     }
-    const QColor primary = theme.text();
-    QColor secondary = theme.textSecondary();
+    const QColor primary = Contrast::readable(theme.text(), surface);
+    const QColor secondary = Contrast::readable(theme.textSecondary(), surface);
 
     const QRect content = option.rect.adjusted(10, 8, -10, -8);
     const QFont iconFont = TextStyle::scaled(17, QFont::DemiBold);

@@ -10,6 +10,7 @@
 #include "checklists/ChecklistTemplateRowDelegate.h"
 #include "checklists/ImportChecklistSheet.h"
 #include "data/GTDOps.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -84,9 +85,7 @@ QLayout *ChecklistSettingsView::buildHeader()
     import->setIcon(ChecklistGlyph::icon(QStringLiteral("square.and.arrow.down"), NamedColor::blue()));
     import->setText(L::Checklist::importFromProject());
     import->setAccessibleName(L::Checklist::importFromProject());
-    QPalette importPalette = import->palette();
-    importPalette.setColor(QPalette::ButtonText, NamedColor::blue());
-    import->setPalette(importPalette);
+    m_import = import;
     header->addWidget(import);
     auto *reload = new QToolButton(this);
     m_reload = reload;
@@ -188,6 +187,10 @@ void ChecklistSettingsView::applyThemeGlyphs()
     m_reload->setIcon(ChecklistGlyph::icon(QStringLiteral("arrow.clockwise"), theme.textSecondary()));
     m_emptySymbol->setPixmap(
         SymbolIcon::pixmap(QStringLiteral("checklist"), theme.textSecondary(), 40, devicePixelRatioF()));
+    // The import button's blue text, readable on the theme's background.
+    QPalette importPalette = m_import->palette();
+    importPalette.setColor(QPalette::ButtonText, Contrast::readable(NamedColor::blue(), theme.background()));
+    m_import->setPalette(importPalette);
 }
 
 QWidget *ChecklistSettingsView::currentContent() const

@@ -69,5 +69,6 @@ private:
     QStackedWidget *m_stack = nullptr;
     QListWidget *m_list = nullptr;
     QToolButton *m_reload = nullptr;
+    QToolButton *m_import = nullptr;
     QLabel *m_emptySymbol = nullptr;
 };

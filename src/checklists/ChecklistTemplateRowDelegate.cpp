@@ -105,7 +105,7 @@ void ChecklistTemplateRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     }
 
     painter->setFont(captionFont);
-    painter->setPen(theme.textSecondary());
+    painter->setPen(ListRowPaint::ink(option, theme, theme.textSecondary()));
     const int captionY = titleRect.bottom() + 2 + captionMetrics.height() / 2;
     int x = drawTemplateLabel(painter, textLeft, captionY, QStringLiteral("checklist"),
                               QString::number(index.data(ItemCountRole).toLongLong()) + QLatin1Char(' ')

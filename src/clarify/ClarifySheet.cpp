@@ -8,6 +8,7 @@
 #include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -45,8 +46,13 @@ QFrame *clarifyDivider(QWidget *parent)
     return line;
 }
 
+// The sheet's labels keep their colour readable on the sheet (4.5:1).
 void setClarifyLabelColor(QLabel *label, const QColor &color)
 {
+    if (auto *readable = qobject_cast<ReadableLabel *>(label)) {
+        readable->setColor(color);
+        return;
+    }
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
@@ -54,7 +60,7 @@ void setClarifyLabelColor(QLabel *label, const QColor &color)
 
 QLabel *clarifyLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new ReadableLabel(text, color, parent);
     label->setFont(HomeStyle::font(size, weight));
     setClarifyLabelColor(label, color);
     return label;

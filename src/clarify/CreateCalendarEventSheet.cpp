@@ -8,12 +8,14 @@
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -62,7 +64,9 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_create = new QPushButton(L::Common::create(), content);
     m_create->setObjectName(QStringLiteral("eventCreate"));
     m_create->setAutoDefault(false);
-    tintButton(m_create, NamedColor::blue());
+    // The prominent button in the theme's accent, its text in the colour
+    // that reads on it; again whenever the theme changes (changeEvent).
+    tintButton(m_create, ThemeAwareView::themeFor(this).accent());
     connect(m_create, &QPushButton::clicked, this, &CreateCalendarEventSheet::createEvent);
     auto *createKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(createKey, &QShortcut::activated, this, &CreateCalendarEventSheet::createEvent);
@@ -70,7 +74,36 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     auto *body = new QWidget(content);
     auto *sections = new QVBoxLayout(body);
     sections->setContentsMargins(16, 8, 16, 8);
+    sections->addWidget(buildDetails(body));
+    sections->addWidget(buildWhen(body));
+    sections->addWidget(buildPeople(body));
+    sections->addWidget(buildNotes(body));
+    m_error = caption(QString(), NamedColor::red(), body);
+    m_error->setObjectName(QStringLiteral("eventError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    sections->addWidget(m_error);
+    sections->addStretch(1);
+    layout->addWidget(body, 1);
+    layout->addWidget(divider(content));
+    QHBoxLayout *footer = Sheet::addFooterRow(layout);
+    footer->addStretch(1);
+    Sheet::placeButtons(footer, cancel, {m_create});
 
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new ThemeAwareView(content, nullptr, this));
+
+    m_filling = true;
+    m_title->setText(m_form.title);
+    m_calendar->setCurrentIndex(std::max(0, m_calendar->findData(m_form.selectedCalendar)));
+    m_filling = false;
+    refresh();
+    loadDelegates();
+}
+
+QWidget *CreateCalendarEventSheet::buildDetails(QWidget *body)
+{
     auto *details = new QGroupBox(mnemonicFree(L::CalendarEvent::eventDetails()), body);
     auto *detailsForm = new QFormLayout(details);
     m_title = new QLineEdit(details);
@@ -86,7 +119,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     m_calendar->setObjectName(QStringLiteral("eventCalendar"));
     m_calendar->setAccessibleName(L::CalendarEvent::calendar());
     m_calendar->addItem(L::CalendarEvent::selectCalendar(), QString());
-    for (const QString &c : availableCalendars)
+    for (const QString &c : m_calendars)
         m_calendar->addItem(c, c);
     connect(m_calendar, &QComboBox::activated, this, [this](int index) {
         m_form.selectedCalendar = m_calendar->itemData(index).toString();
@@ -102,8 +135,11 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
         refresh();
     });
     detailsForm->addRow(m_allDay);
-    sections->addWidget(details);
+    return details;
+}
 
+QWidget *CreateCalendarEventSheet::buildWhen(QWidget *body)
+{
     auto *when = new QGroupBox(mnemonicFree(L::CalendarEvent::dateTime()), body);
     auto *whenForm = new QFormLayout(when);
     m_start = new QDateTimeEdit(when);
@@ -127,8 +163,11 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     });
     whenForm->addRow(L::CalendarEvent::end(), m_end);
     m_endRow = m_end;
-    sections->addWidget(when);
+    return when;
+}
 
+QWidget *CreateCalendarEventSheet::buildPeople(QWidget *body)
+{
     auto *people = new QGroupBox(mnemonicFree(L::CalendarEvent::invitees()), body);
     auto *peopleLayout = new QVBoxLayout(people);
     m_invitees = new QLineEdit(people);
@@ -141,6 +180,7 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
         refresh();
     });
     peopleLayout->addWidget(m_invitees);
+    // The delegates' chips, hidden until they have loaded.
     auto *scroll = new QScrollArea(people);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -156,8 +196,11 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
     scroll->setWidget(m_chips);
     peopleLayout->addWidget(scroll);
     m_chips->parentWidget()->parentWidget()->hide();
-    sections->addWidget(people);
+    return people;
+}
 
+QWidget *CreateCalendarEventSheet::buildNotes(QWidget *body)
+{
     auto *notesBox = new QGroupBox(mnemonicFree(L::CalendarEvent::notesOptional()), body);
     auto *notesLayout = new QVBoxLayout(notesBox);
     m_notes = new QPlainTextEdit(notesBox);
@@ -171,30 +214,14 @@ CreateCalendarEventSheet::CreateCalendarEventSheet(const QStringList &availableC
             m_form.notes = m_notes->toPlainText();
     });
     notesLayout->addWidget(m_notes);
-    sections->addWidget(notesBox);
+    return notesBox;
+}
 
-    m_error = caption(QString(), NamedColor::red(), body);
-    m_error->setObjectName(QStringLiteral("eventError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    sections->addWidget(m_error);
-    sections->addStretch(1);
-    layout->addWidget(body, 1);
-    layout->addWidget(divider(content));
-    QHBoxLayout *footer = Sheet::addFooterRow(layout);
-    footer->addStretch(1);
-    Sheet::placeButtons(footer, cancel, {m_create});
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new ThemeAwareView(content, nullptr, this));
-
-    m_filling = true;
-    m_title->setText(m_form.title);
-    m_calendar->setCurrentIndex(std::max(0, m_calendar->findData(m_form.selectedCalendar)));
-    m_filling = false;
-    refresh();
-    loadDelegates();
+void CreateCalendarEventSheet::changeEvent(QEvent *event)
+{
+    Sheet::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_create)
+        tintButton(m_create, ThemeAwareView::themeFor(this).accent());
 }
 
 CreateCalendarEventSheet *CreateCalendarEventSheet::present(const QStringList &availableCalendars,

@@ -43,11 +43,19 @@ public:
     QString errorText() const;
     void createEvent();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     void delegatesLoaded();
     void createFinished(bool ok);
 
 private:
+    // The sheet's sections, each a group box on `body`.
+    QWidget *buildDetails(QWidget *body);
+    QWidget *buildWhen(QWidget *body);
+    QWidget *buildPeople(QWidget *body);
+    QWidget *buildNotes(QWidget *body);
     void loadDelegates();
     void showDelegates(const QList<QJsonObject> &people);
     void refresh();

@@ -1,11 +1,13 @@
 #include "clarify/EditorWidgets.h"
 
+#include "kit/Contrast.h"
 #include "kit/ReadableLabel.h"
 
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -100,27 +102,61 @@ QToolButton *chipButton(QWidget *parent)
     return button;
 }
 
-void tint(QAbstractButton *button, const QColor &color, bool filled)
+namespace {
+
+// The tint of a button as its colour and theme ask now.
+void applyTint(QAbstractButton *button, const QColor &color, bool filled)
 {
-    const QString rgb = QStringLiteral("rgb(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue());
     const QString rgba =
         QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue());
-    QString style = QStringLiteral("color: %1;").arg(rgb);
-    if (filled && qobject_cast<QToolButton *>(button)) {
+    const bool box = filled && qobject_cast<QToolButton *>(button);
+    // The text in the colour made readable (4.5:1) on what it lies on: the
+    // theme's background, under the box's 20 % fill of the colour.
+    QColor surface = ThemeAwareView::themeFor(button).background();
+    if (box) {
+        QColor fill = color;
+        fill.setAlpha(51);
+        surface = Contrast::over(fill, surface);
+    }
+    QString style = QStringLiteral("color: %1;").arg(Contrast::readable(color, surface).name());
+    if (box) {
         style += QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 5px; padding: 4px 8px;")
                      .arg(rgba.arg(51), rgba.arg(button->isChecked() ? 255 : 0));
     }
     button->setStyleSheet(style);
 }
 
+} // namespace
+
+void tint(QAbstractButton *button, const QColor &color, bool filled)
+{
+    button->setProperty("tintColor", color);
+    button->setProperty("tintFilled", filled);
+    applyTint(button, color, filled);
+    // Made again for the new background once the theme has changed.
+    if (!button->property("tintFollowsTheme").toBool()) {
+        button->setProperty("tintFollowsTheme", true);
+        QObject::connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, button, [button] {
+            QMetaObject::invokeMethod(
+                button,
+                [button] {
+                    applyTint(button, button->property("tintColor").value<QColor>(),
+                              button->property("tintFilled").toBool());
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
 void tintButton(QPushButton *button, const QColor &color)
 {
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgb(%1,%2,%3); color: white; border-radius: 5px; padding: 5px 14px; }"
+        QStringLiteral("QPushButton { background: rgb(%1,%2,%3); color: %4; border-radius: 5px; padding: 5px 14px; }"
                        " QPushButton:disabled { background: rgba(%1,%2,%3,90); color: rgba(255,255,255,160); }")
             .arg(color.red())
             .arg(color.green())
-            .arg(color.blue()));
+            .arg(color.blue())
+            .arg(Contrast::textOn(color).name()));
 }
 
 QColor textColorOr(const QColor &color, const QWidget *widget)

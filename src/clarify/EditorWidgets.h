@@ -30,9 +30,11 @@ QVBoxLayout *section(const QString &title, QWidget *control, const QString &symb
 QVBoxLayout *section(const QString &title, QLayout *content, const QString &symbol = {}, const QColor &color = {});
 // A flat, rounded, checkable-looking chip button.
 QToolButton *chipButton(QWidget *parent);
-// Text (and, when `filled`, a background at 20 % and a border) in a colour.
+// Text (and, when `filled`, a background at 20 % and a border) in a colour,
+// the text made readable on the theme's background under that fill.
 void tint(QAbstractButton *button, const QColor &color, bool filled = true);
-// A push button filled with a colour, white text.
+// A push button filled with a colour, its text in the colour that reads on
+// the fill (white or a near-black, Contrast::textOn()).
 void tintButton(QPushButton *button, const QColor &color);
 void setCaptionFont(QWidget *widget);
 QColor tealColor();

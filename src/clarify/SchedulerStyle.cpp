@@ -1,5 +1,6 @@
 #include "clarify/SchedulerStyle.h"
 
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 
@@ -35,9 +36,10 @@ QString SchedulerStyle::stateIcon(const QString &state)
     return QStringLiteral("circle");
 }
 
-QString SchedulerStyle::colorSpan(const QString &text, const QColor &color)
+QString SchedulerStyle::colorSpan(const QString &text, const QColor &color, const QColor &background)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(color.name(), text.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        .arg(Contrast::readable(color, background).name(), text.toHtmlEscaped());
 }
 
 int SchedulerStyle::scaled(double points)

@@ -11,8 +11,9 @@ public:
     // An invalid colour stands for the theme's text colour.
     static QColor stateColor(const QString &state);
     static QString stateIcon(const QString &state);
-    // `text`, escaped, in a span of `color` for a rich-text label.
-    static QString colorSpan(const QString &text, const QColor &color);
+    // `text`, escaped, in a span of `color` for a rich-text label, the colour
+    // made readable (4.5:1) on the `background` the label shows on.
+    static QString colorSpan(const QString &text, const QColor &color, const QColor &background);
     // `points` at the user's font scale, rounded.
     static int scaled(double points);
 };

@@ -20,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -199,44 +200,61 @@ QString UniversalScheduler::previewText() const
 void UniversalScheduler::refresh()
 {
     m_filling = true;
-    const SchedulerState &s = m_state;
     if (m_statePicker) {
-        m_statePicker->setCurrentIndex(m_statePicker->findData(s.selectedState));
-        m_waitingRow->setVisible(s.selectedState == QLatin1String("WAITING"));
-        m_stateWillChange->setVisible(s.selectedState != s.input().objectState);
+        m_statePicker->setCurrentIndex(m_statePicker->findData(m_state.selectedState));
+        m_waitingRow->setVisible(m_state.selectedState == QLatin1String("WAITING"));
+        m_stateWillChange->setVisible(m_state.selectedState != m_state.input().objectState);
     }
-    if (m_summaryTotal) {
-        m_summaryProgress->setVisible(s.isLoadingTasks);
-        m_summaryTotal->setText(s.taskAnalysis ? QString::number(s.taskAnalysis->totalTasks) + QLatin1Char(' ') +
-                                                     L::Scheduler::tasks()
-                                               : QString());
-        m_summaryAnalysis->setVisible(s.taskAnalysis.has_value());
-        if (s.taskAnalysis) {
-            const TaskDateAnalysis &a = *s.taskAnalysis;
-            QStringList counters;
-            if (a.nextCount > 0)
-                counters.append(SchedulerStyle::colorSpan(QStringLiteral("⚡ %1").arg(a.nextCount), NamedColor::green()));
-            if (a.todoCount > 0)
-                counters.append(SchedulerStyle::colorSpan(QStringLiteral("○ %1").arg(a.todoCount), NamedColor::blue()));
-            if (a.waitingCount > 0)
-                counters.append(SchedulerStyle::colorSpan(QStringLiteral("◷ %1").arg(a.waitingCount), NamedColor::orange()));
-            m_summaryCounters->setText(counters.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
-            QStringList dates;
-            if (a.earliestDefer)
-                dates.append(SchedulerStyle::colorSpan(QStringLiteral("→ "), NamedColor::blue()) +
-                             (L::Scheduler::earliest() + QStringLiteral(": ") +
-                              DateText::dayMonth(a.earliestDefer->toLocalTime().date()))
-                                 .toHtmlEscaped());
-            if (a.latestDue)
-                dates.append(SchedulerStyle::colorSpan(QStringLiteral("! "), NamedColor::orange()) +
-                             (L::Scheduler::latestDue() + QStringLiteral(": ") +
-                              DateText::dayMonth(a.latestDue->toLocalTime().date()))
-                                 .toHtmlEscaped());
-            m_summaryDates->setText(dates.isEmpty() ? L::Scheduler::noScheduledTasks().toHtmlEscaped()
-                                                    : dates.join(QStringLiteral("&nbsp;&nbsp;")));
-            m_useTaskDates->setVisible(a.earliestDefer || a.latestDue);
-        }
+    if (m_summaryTotal)
+        refreshSummary();
+    refreshDates();
+    refreshCalendar();
+    refreshRepeat();
+    refreshPreview();
+    m_apply->setEnabled(!m_busy && m_state.canApply());
+    m_clearAll->setEnabled(!m_busy);
+    m_filling = false;
+}
+
+void UniversalScheduler::refreshSummary()
+{
+    const SchedulerState &s = m_state;
+    const QColor surface = ThemeAwareView::themeFor(this).background();
+    m_summaryProgress->setVisible(s.isLoadingTasks);
+    m_summaryTotal->setText(s.taskAnalysis ? QString::number(s.taskAnalysis->totalTasks) + QLatin1Char(' ') +
+                                                 L::Scheduler::tasks()
+                                           : QString());
+    m_summaryAnalysis->setVisible(s.taskAnalysis.has_value());
+    if (s.taskAnalysis) {
+        const TaskDateAnalysis &a = *s.taskAnalysis;
+        QStringList counters;
+        if (a.nextCount > 0)
+            counters.append(SchedulerStyle::colorSpan(QStringLiteral("⚡ %1").arg(a.nextCount), NamedColor::green(), surface));
+        if (a.todoCount > 0)
+            counters.append(SchedulerStyle::colorSpan(QStringLiteral("○ %1").arg(a.todoCount), NamedColor::blue(), surface));
+        if (a.waitingCount > 0)
+            counters.append(SchedulerStyle::colorSpan(QStringLiteral("◷ %1").arg(a.waitingCount), NamedColor::orange(), surface));
+        m_summaryCounters->setText(counters.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
+        QStringList dates;
+        if (a.earliestDefer)
+            dates.append(SchedulerStyle::colorSpan(QStringLiteral("→ "), NamedColor::blue(), surface) +
+                         (L::Scheduler::earliest() + QStringLiteral(": ") +
+                          DateText::dayMonth(a.earliestDefer->toLocalTime().date()))
+                             .toHtmlEscaped());
+        if (a.latestDue)
+            dates.append(SchedulerStyle::colorSpan(QStringLiteral("! "), NamedColor::orange(), surface) +
+                         (L::Scheduler::latestDue() + QStringLiteral(": ") +
+                          DateText::dayMonth(a.latestDue->toLocalTime().date()))
+                             .toHtmlEscaped());
+        m_summaryDates->setText(dates.isEmpty() ? L::Scheduler::noScheduledTasks().toHtmlEscaped()
+                                                : dates.join(QStringLiteral("&nbsp;&nbsp;")));
+        m_useTaskDates->setVisible(a.earliestDefer || a.latestDue);
     }
+}
+
+void UniversalScheduler::refreshDates()
+{
+    const SchedulerState &s = m_state;
     if (m_deferAsterisk)
         m_deferAsterisk->setVisible(s.selectedState == QLatin1String("NEXT"));
     m_deferCalendar->setSelectedDate(s.deferDate);
@@ -254,7 +272,11 @@ void UniversalScheduler::refresh()
     m_dueClock->setPixmap(SymbolIcon::pixmap(QStringLiteral("clock"),
                                              s.dueTimeEnabled ? NamedColor::orange() : NamedColor::secondary(),
                                              clockSize, devicePixelRatioF()));
+}
 
+void UniversalScheduler::refreshCalendar()
+{
+    const SchedulerState &s = m_state;
     const QStringList warnings = s.alignmentWarnings();
     m_warnings->setVisible(!warnings.isEmpty());
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
@@ -266,7 +288,11 @@ void UniversalScheduler::refresh()
     for (const QString &title : s.availableCalendars)
         m_calendar->addItem(title, title);
     m_calendar->setCurrentIndex(std::max(0, m_calendar->findData(s.selectedCalendar)));
+}
 
+void UniversalScheduler::refreshRepeat()
+{
+    const SchedulerState &s = m_state;
     // The repeat controls wait for the task's repetition, so they never
     // start from a blank that Apply could mistake for "no repetition".
     m_repeatGroup->setEnabled(m_tasksLoaded);
@@ -288,22 +314,39 @@ void UniversalScheduler::refresh()
     }
     if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_repeatGroup->graphicsEffect()))
         fade->setOpacity(s.repeatEnabled ? 1.0 : 0.6);
+}
 
+void UniversalScheduler::refreshPreview()
+{
+    const SchedulerState &s = m_state;
+    const QColor surface = ThemeAwareView::themeFor(this).background();
     QStringList html;
     if (!s.isProject() && s.selectedState != s.input().objectState)
-        html.append(SchedulerStyle::colorSpan(GTDStateStyle::localizedStateName(s.selectedState), textColorOr(SchedulerStyle::stateColor(s.selectedState), this)));
+        html.append(SchedulerStyle::colorSpan(GTDStateStyle::localizedStateName(s.selectedState), textColorOr(SchedulerStyle::stateColor(s.selectedState), this), surface));
     if (s.deferEnabled)
         html.append(SchedulerStyle::colorSpan(QStringLiteral("→ ") + SchedulerState::formatPreview(s.deferDate, s.deferTime, s.deferTimeEnabled),
-                                              NamedColor::blue()));
+                                              NamedColor::blue(), surface));
     if (s.dueEnabled)
         html.append(SchedulerStyle::colorSpan(QStringLiteral("⚑ ") + SchedulerState::formatPreview(s.dueDate, s.dueTime, s.dueTimeEnabled),
-                                              NamedColor::orange()));
+                                              NamedColor::orange(), surface));
     if (s.createCalendarEvent && !s.selectedCalendar.isEmpty())
-        html.append(SchedulerStyle::colorSpan(QStringLiteral("▦ ") + s.selectedCalendar, NamedColor::green()));
+        html.append(SchedulerStyle::colorSpan(QStringLiteral("▦ ") + s.selectedCalendar, NamedColor::green(), surface));
     m_preview->setText(html.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
-    m_apply->setEnabled(!m_busy && s.canApply());
-    m_clearAll->setEnabled(!m_busy);
-    m_filling = false;
+}
+
+void UniversalScheduler::changeEvent(QEvent *event)
+{
+    Sheet::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !m_apply || m_filling)
+        return;
+    restyleClearAll();
+    refresh();
+}
+
+void UniversalScheduler::restyleClearAll()
+{
+    m_clearAll->setStyleSheet(QStringLiteral("color: %1;").arg(
+        Contrast::readable(NamedColor::red(), ThemeAwareView::themeFor(this).background()).name()));
 }
 
 QString UniversalScheduler::errorText() const

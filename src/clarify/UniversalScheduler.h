@@ -56,6 +56,11 @@ public:
     void applyAndClose();
     void clearAll();
 
+protected:
+    // A theme change (a new palette) draws the coloured texts again for the
+    // new background.
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     void tasksLoaded();
     void calendarsLoaded();
@@ -66,8 +71,16 @@ private:
     friend class UniversalSchedulerForm;
 
     void loadInBackground();
+    // Shows the state in the controls: each step one part of the popover.
     void refresh();
+    void refreshSummary();
+    void refreshDates();
+    void refreshCalendar();
+    void refreshRepeat();
+    void refreshPreview();
     void setError(const QString &text);
+    // The Clear All button's red, readable on the theme's background.
+    void restyleClearAll();
     void finishWrite(bool ok, const QString &bridgeError);
 
     SchedulerState m_state;

@@ -239,7 +239,17 @@ QWidget *UniversalSchedulerForm::buildOptionsRow(UniversalScheduler *scheduler)
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(20);
+    row->addLayout(buildCalendarChoice(scheduler, rowWidget));
+    auto *separator = verticalDivider(rowWidget);
+    separator->setFixedHeight(20);
+    row->addWidget(separator);
+    row->addWidget(buildRepeatGroup(scheduler, rowWidget));
+    row->addStretch(1);
+    return rowWidget;
+}
 
+QLayout *UniversalSchedulerForm::buildCalendarChoice(UniversalScheduler *scheduler, QWidget *rowWidget)
+{
     auto *calendarGroup = new QHBoxLayout;
     calendarGroup->setSpacing(8);
     scheduler->m_createEvent = new QCheckBox(L::Scheduler::createCalendarEvent(), rowWidget);
@@ -262,11 +272,11 @@ QWidget *UniversalSchedulerForm::buildOptionsRow(UniversalScheduler *scheduler)
         scheduler->refresh();
     });
     calendarGroup->addWidget(scheduler->m_calendar);
-    row->addLayout(calendarGroup);
-    auto *separator = verticalDivider(rowWidget);
-    separator->setFixedHeight(20);
-    row->addWidget(separator);
+    return calendarGroup;
+}
 
+QWidget *UniversalSchedulerForm::buildRepeatGroup(UniversalScheduler *scheduler, QWidget *rowWidget)
+{
     scheduler->m_repeatGroup = new QWidget(rowWidget);
     scheduler->m_repeatGroup->setObjectName(QStringLiteral("schedulerRepeatGroup"));
     auto *repeat = new QHBoxLayout(scheduler->m_repeatGroup);
@@ -293,6 +303,29 @@ QWidget *UniversalSchedulerForm::buildOptionsRow(UniversalScheduler *scheduler)
     scheduler->m_repeatFrequency->addItem(L::Scheduler::week(), int(RecurrenceFrequency::weekly));
     scheduler->m_repeatFrequency->addItem(L::Scheduler::month(), int(RecurrenceFrequency::monthly));
     repeat->addWidget(scheduler->m_repeatFrequency);
+    repeat->addWidget(buildWeekdayRow(scheduler));
+    QObject::connect(scheduler->m_repeatEnabled, &QCheckBox::toggled, scheduler, [scheduler](bool on) {
+        if (scheduler->m_filling)
+            return;
+        scheduler->m_state.repeatEnabled = on;
+        scheduler->refresh();
+    });
+    QObject::connect(scheduler->m_repeatInterval, &QSpinBox::valueChanged, scheduler, [scheduler](int value) {
+        if (scheduler->m_filling)
+            return;
+        scheduler->m_state.repeatInterval = value;
+        scheduler->refresh();
+    });
+    QObject::connect(scheduler->m_repeatFrequency, &QComboBox::activated, scheduler, [scheduler](int index) {
+        scheduler->m_state.repeatFrequency = RecurrenceFrequency(scheduler->m_repeatFrequency->itemData(index).toInt());
+        scheduler->refresh();
+    });
+    scheduler->m_repeatGroup->setGraphicsEffect(new QGraphicsOpacityEffect(scheduler->m_repeatGroup));
+    return scheduler->m_repeatGroup;
+}
+
+QWidget *UniversalSchedulerForm::buildWeekdayRow(UniversalScheduler *scheduler)
+{
     scheduler->m_weekdayRow = new QWidget(scheduler->m_repeatGroup);
     auto *days = new QHBoxLayout(scheduler->m_weekdayRow);
     days->setContentsMargins(0, 0, 0, 0);
@@ -315,27 +348,7 @@ QWidget *UniversalSchedulerForm::buildOptionsRow(UniversalScheduler *scheduler)
         scheduler->m_weekdayButtons.append(day);
         days->addWidget(day);
     }
-    repeat->addWidget(scheduler->m_weekdayRow);
-    QObject::connect(scheduler->m_repeatEnabled, &QCheckBox::toggled, scheduler, [scheduler](bool on) {
-        if (scheduler->m_filling)
-            return;
-        scheduler->m_state.repeatEnabled = on;
-        scheduler->refresh();
-    });
-    QObject::connect(scheduler->m_repeatInterval, &QSpinBox::valueChanged, scheduler, [scheduler](int value) {
-        if (scheduler->m_filling)
-            return;
-        scheduler->m_state.repeatInterval = value;
-        scheduler->refresh();
-    });
-    QObject::connect(scheduler->m_repeatFrequency, &QComboBox::activated, scheduler, [scheduler](int index) {
-        scheduler->m_state.repeatFrequency = RecurrenceFrequency(scheduler->m_repeatFrequency->itemData(index).toInt());
-        scheduler->refresh();
-    });
-    scheduler->m_repeatGroup->setGraphicsEffect(new QGraphicsOpacityEffect(scheduler->m_repeatGroup));
-    row->addWidget(scheduler->m_repeatGroup);
-    row->addStretch(1);
-    return rowWidget;
+    return scheduler->m_weekdayRow;
 }
 
 QWidget *UniversalSchedulerForm::buildFooter(UniversalScheduler *scheduler)
@@ -347,7 +360,7 @@ QWidget *UniversalSchedulerForm::buildFooter(UniversalScheduler *scheduler)
     scheduler->m_clearAll->setObjectName(QStringLiteral("schedulerClearAll"));
     scheduler->m_clearAll->setFlat(true);
     scheduler->m_clearAll->setAutoDefault(false);
-    scheduler->m_clearAll->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    scheduler->restyleClearAll();
     QObject::connect(scheduler->m_clearAll, &QPushButton::clicked, scheduler, &UniversalScheduler::clearAll);
     row->addWidget(scheduler->m_clearAll);
     row->addStretch(1);

@@ -5,6 +5,9 @@
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
+#include "kit/ListRowPaint.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "kit/NamedColor.h"
 #include "base/L.h"
 #include "kit/OrgInlineText.h"
@@ -18,10 +21,16 @@
 namespace {
 constexpr int rowRadius = 8;
 
+// What the row being painted lies on: the list's background, under the
+// row's own fill once drawRowBackground() has laid it. Its texts are made
+// readable (4.5:1) on it. Rows are painted one at a time on the GUI thread.
+QColor rowSurface;
+
 void drawRowBackground(QPainter *p, const QRect &rect, const QColor &fill)
 {
     if (fill.alpha() == 0)
         return;
+    rowSurface = Contrast::over(fill, rowSurface);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
@@ -37,7 +46,7 @@ int drawLine(QPainter *p, int x, int right, const QRect &rect, const QFont &font
     if (right <= x)
         return 0;
     p->setFont(font);
-    p->setPen(color);
+    p->setPen(Contrast::readable(color, rowSurface));
     const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
     p->drawText(QRect(x, rect.top(), right - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
@@ -51,7 +60,7 @@ int capsuleEndingAt(QPainter *p, int right, const QRect &rect, const QFont &font
     const int width = HomeStyle::capsuleWidth(font, text, hPad);
     const int height = QFontMetrics(font).height() + 2 * vPad;
     const QRectF capsule(right - width, rect.center().y() - height / 2.0 + 0.5, width, height);
-    HomeStyle::drawCapsule(*p, capsule, fill, textColor, font, text);
+    HomeStyle::drawCapsule(*p, capsule, fill, Contrast::readable(textColor, Contrast::over(fill, rowSurface)), font, text);
     return right - width;
 }
 
@@ -199,6 +208,9 @@ void HomeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const HomeRow &row = m_model->row(index.row());
     const QWidget *w = option.widget;
     const bool hovered = option.state & QStyle::State_MouseOver;
+    rowSurface = ListRowPaint::listBase(w);
+    if (!rowSurface.isValid())
+        rowSurface = ThemeAwareView::themeFor(w).background();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);

@@ -1,5 +1,6 @@
 #include "kit/Contrast.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,23 +55,33 @@ QColor Contrast::lightText()
 QColor Contrast::textOn(const QColor &fill)
 {
     const QColor f = opaque(fill);
-    return ratio(darkText(), f) >= ratio(lightText(), f) ? darkText() : lightText();
+    const double dark = ratio(darkText(), f);
+    const double light = ratio(lightText(), f);
+    // A mid-tone fill (a bright blue) on which neither reaches body text
+    // takes pure black, which reads best on it.
+    if (std::max(dark, light) < bodyText && ratio(QColor(Qt::black), f) > std::max(dark, light))
+        return QColor(Qt::black);
+    return dark >= light ? darkText() : lightText();
 }
 
 QColor Contrast::readable(const QColor &color, const QColor &background, double minimum)
 {
     const QColor back = opaque(background);
-    QColor c = over(color, back);
+    QColor c = QColor(over(color, back).rgb());
     if (ratio(c, back) >= minimum)
         return c;
     const bool lightBackground = luminance(back) > 0.18;
     float h, s, l, a;
     c.getHslF(&h, &s, &l, &a);
-    // Step the lightness away from the background until the text reads.
+    // Step the lightness away from the background until the text reads: a
+    // hair past the minimum, as a translucent fill the painter lays comes
+    // out up to a shade off the colour worked out for it.
+    const double wanted = minimum + 0.05;
     for (int step = 0; step < 100; ++step) {
         l = lightBackground ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
-        const QColor next = QColor::fromHslF(h, s, l);
-        if (ratio(next, back) >= minimum)
+        // Measured as it is drawn: in whole 8-bit channels.
+        const QColor next = QColor(QColor::fromHslF(h, s, l).rgb());
+        if (ratio(next, back) >= wanted)
             return next;
     }
     return lightBackground ? darkText() : lightText();

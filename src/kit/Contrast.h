@@ -25,7 +25,8 @@ public:
     // `top` laid over `bottom` by its alpha.
     static QColor over(const QColor &top, const QColor &bottom);
     // The text colour for a label on a `fill`: a near-black when the fill is
-    // light, white when it is dark, whichever reads better.
+    // light, white when it is dark, whichever reads better; pure black on a
+    // mid-tone fill where neither reaches body text.
     static QColor textOn(const QColor &fill);
     // `color` as text on `background`: itself when it already reaches
     // `minimum`, else darkened (on a light background) or lightened (on a dark

@@ -179,6 +179,21 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    const QColor cardSurface = paintCard(p, theme, rect, selected, hovered);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // A done task reads as done: a filled green check, its title struck
+    // through in the secondary colour.
+    const bool done = card->state == QLatin1String("DONE");
+    p->drawPixmap(completionRect(rect),
+                  done ? SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), circleSize, dpr)
+                       : SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
+    const int y = paintTitle(p, theme, *card, rect, cardSurface, dpr);
+    paintDetails(p, theme, *card, rect, y, cardSurface, dpr);
+    p->restore();
+}
+
+QColor KanbanCardDelegate::paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered)
+{
     QColor fill = theme.backgroundSecondary();
     if (selected)
         fill = SelectionFill::of(theme);
@@ -197,22 +212,19 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->setBrush(fill);
         p->drawRoundedRect(QRectF(rect), 8, 8);
     }
+    return Contrast::over(fill, theme.backgroundSecondary());
+}
 
-    const QColor cardSurface = Contrast::over(fill, theme.backgroundSecondary());
-    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    // A done task reads as done: a filled green check, its title struck
-    // through in the secondary colour.
-    const bool done = card->state == QLatin1String("DONE");
-    p->drawPixmap(completionRect(rect),
-                  done ? SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), circleSize, dpr)
-                       : SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
-
+int KanbanCardDelegate::paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,
+                                   const QColor &cardSurface, qreal dpr)
+{
+    const bool done = card.state == QLatin1String("DONE");
     const int left = rect.left() + cardPad + circleSize + 8;
     int y = rect.top() + cardPad;
     QFont titleFont = TextStyle::scaled(14);
     const QFontMetrics titleMetrics(titleFont);
-    const int textWidth = textWidthFor(rect, card->isFocus);
-    const QStringList lines = titleLines(OrgInlineText::shown(card->title), titleFont, textWidth);
+    const int textWidth = textWidthFor(rect, card.isFocus);
+    const QStringList lines = titleLines(OrgInlineText::shown(card.title), titleFont, textWidth);
     titleFont.setStrikeOut(done);
     p->setFont(titleFont);
     p->setPen(Contrast::readable(done ? theme.textSecondary() : theme.text(), cardSurface));
@@ -222,12 +234,18 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         lastLineEnd = left + titleMetrics.horizontalAdvance(line);
         y += titleMetrics.height();
     }
-    if (card->isFocus) {
+    if (card.isFocus) {
         const int star = 12;
         p->drawPixmap(QRect(lastLineEnd + 4, y - titleMetrics.height() + (titleMetrics.height() - star) / 2, star, star),
                       SymbolIcon::pixmap(QStringLiteral("star.fill"), NamedColor::yellow(), star, dpr));
     }
+    return y;
+}
 
+void KanbanCardDelegate::paintDetails(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect, int y,
+                                      const QColor &cardSurface, qreal dpr)
+{
+    const int left = rect.left() + cardPad + circleSize + 8;
     const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
     const QFontMetrics smallMetrics(smallFont);
     const int right = rect.right() - cardPad;
@@ -244,31 +262,32 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->drawText(QRect(x, y + 4, qMax(0, right - x), smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         return x + smallMetrics.horizontalAdvance(shown);
     };
-    if (!card->project.isEmpty()) {
-        glyphText(left, QStringLiteral("folder"), theme.textSecondary(), OrgInlineText::shown(card->project));
+    // The project or area line.
+    if (!card.project.isEmpty()) {
+        glyphText(left, QStringLiteral("folder"), theme.textSecondary(), OrgInlineText::shown(card.project));
         y += 4 + smallMetrics.height();
-    } else if (!card->area.isEmpty()) {
-        glyphText(left, QStringLiteral("square.stack.3d.up"), NamedColor::orange(), card->area);
+    } else if (!card.area.isEmpty()) {
+        glyphText(left, QStringLiteral("square.stack.3d.up"), NamedColor::orange(), card.area);
         y += 4 + smallMetrics.height();
     }
+    // The dates line: deadline, scheduled date, whom it waits for.
     int x = left;
     const QDateTime now = QDateTime::currentDateTime();
     // A finished task has no due date to warn about.
-    const bool closed = done || card->state == QLatin1String("CANCELLED");
-    if (card->deadline && !closed) {
-        const QColor color = DeadlineBadge::color(theme, *card->deadline, now);
-        const QString symbol = DeadlineBadge::showsWarning(*card->deadline, now) ? QStringLiteral("exclamationmark.triangle.fill")
-                                                                                 : QStringLiteral("calendar.badge.exclamationmark");
-        x = glyphText(x, symbol, color, DeadlineBadge::text(*card->deadline, false, now)) + 6;
+    const bool closed = card.state == QLatin1String("DONE") || card.state == QLatin1String("CANCELLED");
+    if (card.deadline && !closed) {
+        const QColor color = DeadlineBadge::color(theme, *card.deadline, now);
+        const QString symbol = DeadlineBadge::showsWarning(*card.deadline, now) ? QStringLiteral("exclamationmark.triangle.fill")
+                                                                                : QStringLiteral("calendar.badge.exclamationmark");
+        x = glyphText(x, symbol, color, DeadlineBadge::text(*card.deadline, false, now)) + 6;
     }
-    if (card->scheduled) {
+    if (card.scheduled) {
         x = glyphText(x, QStringLiteral("calendar"), NamedColor::blue(),
-                      DateText::shortDate(card->scheduled->toLocalTime().date()))
+                      DateText::shortDate(card.scheduled->toLocalTime().date()))
             + 6;
     }
-    if (!card->waitingFor.isEmpty())
-        glyphText(x, QStringLiteral("person"), NamedColor::orange(), card->waitingFor);
-    p->restore();
+    if (!card.waitingFor.isEmpty())
+        glyphText(x, QStringLiteral("person"), NamedColor::orange(), card.waitingFor);
 }
 
 #include "moc_KanbanCardDelegate.cpp"

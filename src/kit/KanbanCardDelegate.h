@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Theme;
 struct KanbanTask;
 
 // Paints a board card: the completion circle, the title (two lines at most)
@@ -39,6 +40,16 @@ public:
     static constexpr int spacing = 8;
 
 private:
+    // The steps of painting a card: its fill and shadow (returning the
+    // colour its texts lie on), its title lines with the focus star
+    // (returning the y below them), and its project or area line and dates
+    // line from `y`.
+    static QColor paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered);
+    static int paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,
+                          const QColor &cardSurface, qreal dpr);
+    static void paintDetails(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect, int y,
+                             const QColor &cardSurface, qreal dpr);
+
     SelectedId m_selectedTaskId;
     // Card heights by what they depend on (width, focus, location line,
     // title): laying out a title is the dear part of a card's height, and

@@ -1,6 +1,7 @@
 #include "kit/KanbanColumnView.h"
 
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/FontScaleManager.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -335,9 +337,20 @@ void KanbanColumnView::updateHeader()
     const Theme &theme = ThemeAwareView::themeFor(this);
     QColor badge = theme.textSecondary();
     badge.setAlphaF(0.15);
+    // The count reads on its badge over the header band in the column's
+    // colour (paintEvent).
+    const QColor band = Contrast::over(columnAlpha(color, 0.1), theme.background());
     m_count->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
-                               .arg(theme.textSecondary().name(), badge.name(QColor::HexArgb)));
+                               .arg(Contrast::readable(theme.textSecondary(), Contrast::over(badge, band)).name(),
+                                    badge.name(QColor::HexArgb)));
     update();
+}
+
+void KanbanColumnView::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_count)
+        updateHeader();
 }
 
 void KanbanColumnView::paintEvent(QPaintEvent *event)

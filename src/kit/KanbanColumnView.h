@@ -84,6 +84,9 @@ Q_SIGNALS:
     void cardContextMenu(const KanbanTask &card, const QPoint &globalPos);
 
 protected:
+    // A change of theme (a new palette) draws the header's glyph and count
+    // again in the new theme's colours.
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

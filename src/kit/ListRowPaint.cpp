@@ -1,8 +1,10 @@
 #include "kit/ListRowPaint.h"
 
+#include "kit/Contrast.h"
 #include "kit/Theme.h"
 #include "kit/SelectionFill.h"
 
+#include <QAbstractScrollArea>
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +19,34 @@ void ListRowPaint::background(QPainter *painter, const QStyleOptionViewItem &opt
     } else if (option.state & QStyle::State_MouseOver) {
         painter->fillRect(option.rect, theme.backgroundSecondary());
     }
+}
+
+QColor ListRowPaint::listBase(const QWidget *widget)
+{
+    const QWidget *w = widget;
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget))
+        w = area->viewport();
+    for (; w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    }
+    return {};
+}
+
+QColor ListRowPaint::surface(const QStyleOptionViewItem &option, const Theme &theme)
+{
+    const QColor listed = listBase(option.widget);
+    const QColor base = listed.isValid() ? listed : theme.background();
+    if (option.state & QStyle::State_Selected)
+        return Contrast::over(SelectionFill::of(theme), base);
+    if (option.state & QStyle::State_MouseOver)
+        return Contrast::over(theme.backgroundSecondary(), base);
+    return base;
+}
+
+QColor ListRowPaint::ink(const QStyleOptionViewItem &option, const Theme &theme, const QColor &color)
+{
+    return Contrast::readable(color, surface(option, theme));
 }
 
 void ListRowPaint::divider(QPainter *painter, const QRect &row, const Theme &theme)

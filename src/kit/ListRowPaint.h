@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
+
 class QPainter;
 class QPixmap;
 class QRect;
 class QStyleOptionViewItem;
+class QWidget;
 class Theme;
 
 // What the settings-style list rows paint around their content: a tint when
@@ -13,6 +16,16 @@ class ListRowPaint
 {
 public:
     static void background(QPainter *painter, const QStyleOptionViewItem &option, const Theme &theme);
+    // The colour a list's rows are drawn on: that of the nearest widget at
+    // or above the list's viewport that fills its own background (the
+    // viewport itself, or the page around a list that draws none). `widget`
+    // is the list or its viewport.
+    static QColor listBase(const QWidget *widget);
+    // The colour a row's texts lie on: the fill background() draws laid
+    // over the list's base.
+    static QColor surface(const QStyleOptionViewItem &option, const Theme &theme);
+    // `color` as a row's text: readable (4.5:1) on surface(), its hue kept.
+    static QColor ink(const QStyleOptionViewItem &option, const Theme &theme, const QColor &color);
     static void divider(QPainter *painter, const QRect &row, const Theme &theme);
     // `glyph` (drawn `size` pixels square) at the middle of `box`.
     static void button(QPainter *painter, const QRect &box, const QPixmap &glyph, int size);

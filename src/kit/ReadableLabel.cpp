@@ -4,6 +4,7 @@
 #include "kit/ThemeManager.h"
 
 #include <QEvent>
+#include <QGroupBox>
 #include <QList>
 
 ReadableLabel::ReadableLabel(const QString &text, const QColor &color, QWidget *parent)
@@ -48,13 +49,23 @@ void ReadableLabel::applyColor()
     // further up.
     QList<QColor> tints;
     QColor surface = palette().color(QPalette::Window);
+    bool opaque = false;
     for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        const QColor fill = w->palette().color(QPalette::Window);
-        if (fill.alpha() == 255) {
-            surface = fill;
-            break;
+        // A framed group box lays a faint dark tint of its own over the
+        // window (the style's frame picture), wherever it is above.
+        if (const auto *group = qobject_cast<const QGroupBox *>(w); group && !group->isFlat())
+            tints.append(QColor(0, 0, 0, 4));
+        if (!opaque) {
+            const QColor fill = w->palette().color(QPalette::Window);
+            if (fill.alpha() == 255) {
+                surface = fill;
+                opaque = true;
+            } else {
+                tints.append(fill);
+            }
         }
-        tints.append(fill);
+        if (opaque && (w->autoFillBackground() || w->isWindow()))
+            break;
     }
     for (auto it = tints.crbegin(); it != tints.crend(); ++it)
         surface = Contrast::over(*it, surface);

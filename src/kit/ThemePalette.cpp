@@ -41,6 +41,8 @@ QPalette ThemePalette::build(const Theme &theme)
     p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Highlight, divider);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, accent.darker(dark ? 140 : 110));
+    const QColor inactiveHighlight = accent.darker(dark ? 140 : 110);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, inactiveHighlight);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Contrast::textOn(inactiveHighlight));
     return p;
 }

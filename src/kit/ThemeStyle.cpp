@@ -4,6 +4,7 @@
 #include "kit/FocusRing.h"
 #include "kit/ThemePalette.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -39,6 +40,23 @@ std::optional<QColor> ThemeStyle::indicatorOutline(const QPalette &palette)
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    // The keyboard's mark on a list's current row: Fusion lays a light
+    // translucent gradient over the row, which lifts a chosen row's fill
+    // until its highlighted text no longer reaches 4.5:1. The mark is drawn
+    // as Fusion's outline alone.
+    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractItemView *>(widget)) {
+        if (!(option->state & State_KeyboardFocusChange))
+            return;
+        QColor outline = option->palette.color(QPalette::Highlight).darker(125).darker(120);
+        outline.setAlpha(80);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(outline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 1, 1);
+        painter->restore();
+        return;
+    }
     // Fusion outlines these in the window colour made darker by this much.
     int darkening = 0;
     switch (element) {

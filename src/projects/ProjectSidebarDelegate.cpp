@@ -63,6 +63,13 @@ QPixmap badgePixmap(QWidget &badge, qreal dpr)
     return pixmap;
 }
 
+// The colour the sidebar's rows are drawn on.
+QColor sidebarBase(const QStyleOptionViewItem &option, const Theme &theme)
+{
+    const QColor base = ListRowPaint::listBase(option.widget);
+    return base.isValid() ? base : theme.background();
+}
+
 bool hasCountsLine(const ProjectItem &project)
 {
     return project.nextCount > 0 || project.taskCount > 0;
@@ -104,7 +111,9 @@ void ProjectSidebarDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem
     const auto &r = m_model->row(row);
     const QRect rect = option.rect.adjusted(0, 1, 0, -1);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    p->fillRect(rect, hovered ? sidebarAlpha(theme.textSecondary(), 0.08) : sidebarAlpha(theme.text(), 0.03));
+    const QColor fill = hovered ? sidebarAlpha(theme.textSecondary(), 0.08) : sidebarAlpha(theme.text(), 0.03);
+    p->fillRect(rect, fill);
+    const QColor surface = Contrast::over(fill, sidebarBase(option, theme));
     const QRect line = rect.adjusted(12, 0, -12, 0);
     int x = line.left();
     const int cy = line.center().y();
@@ -116,7 +125,7 @@ void ProjectSidebarDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem
         x += 14 + 8;
     } else {
         p->setFont(sidebarFont(15));
-        p->setPen(theme.text());
+        p->setPen(Contrast::readable(theme.text(), surface));
         const int w = QFontMetrics(p->font()).horizontalAdvance(r.icon);
         p->drawText(QRect(x, line.top(), w + 2, line.height()), Qt::AlignVCenter, r.icon);
         x += w + 8;
@@ -130,13 +139,13 @@ void ProjectSidebarDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem
     p->setBrush(sidebarAlpha(theme.textSecondary(), 0.15));
     p->drawRoundedRect(badge, 4, 4);
     p->setFont(countFont);
-    p->setPen(theme.textSecondary());
+    p->setPen(Contrast::readable(theme.textSecondary(), Contrast::over(sidebarAlpha(theme.textSecondary(), 0.15), surface)));
     p->drawText(badge, Qt::AlignCenter, count);
 
     QFont nameFont = sidebarFont(12, QFont::Bold);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     p->setFont(nameFont);
-    p->setPen(theme.text());
+    p->setPen(Contrast::readable(theme.text(), surface));
     const QRect nameRect(x, line.top(), badge.left() - 8 - x, line.height());
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(nameFont).elidedText(r.name.toUpper(), Qt::ElideRight, nameRect.width()));
@@ -157,12 +166,12 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const QRect inner = rect.adjusted(12, 7, -12, -7);
     // The row's texts in colour (the deadline, the counts) read on the
     // row as drawn: its selection or hover fill over the list's base.
-    QColor surface = option.widget ? option.widget->palette().color(QPalette::Base) : theme.background();
+    QColor surface = sidebarBase(option, theme);
     if (selected)
         surface = Contrast::over(SelectionFill::of(theme), surface);
     else if (hovered)
         surface = Contrast::over(sidebarAlpha(theme.textSecondary(), 0.12), surface);
-    const auto ink = [&surface](const QColor &color) { return Contrast::readable(Contrast::over(color, surface), surface); };
+    const Ink ink = [surface](const QColor &color) { return Contrast::readable(Contrast::over(color, surface), surface); };
     int x = inner.left() + 24;
     const bool twoLines = hasCountsLine(project);
     const int titleTop = inner.top();
@@ -174,15 +183,21 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     p->drawEllipse(QRectF(x, (twoLines ? cy : inner.center().y()) - 3, 6, 6));
     x += 6 + 8;
 
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QList<Badge> badges = projectBadges(project, theme, dpr);
+    paintTitleLine(p, theme, project, badges, selected, ink,
+                   QRect(x, titleTop, inner.right() - x + 1, twoLines ? titleHeight : inner.height()), row);
+    if (twoLines) {
+        const int cx = inner.left() + 24 + 6 + 8;
+        paintCounts(p, theme, project, ink, QRect(cx, titleTop + titleHeight + 3, inner.right() - cx, 14));
+    }
+}
+
+QList<ProjectSidebarDelegate::Badge> ProjectSidebarDelegate::projectBadges(const ProjectItem &project,
+                                                                           const Theme &theme, qreal dpr) const
+{
     // The badges first (right of the title), so the title gets what is left.
     const QDateTime now = QDateTime::currentDateTime();
-    struct Badge {
-        QString text;
-        QString symbol;
-        QColor color;
-        QPixmap picture;
-        QString help;
-    };
     QList<Badge> badges;
     if (project.deadline) {
         const bool overdue = *project.deadline < now && (project.nextCount > 0 || project.waitingCount > 0);
@@ -192,7 +207,6 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     }
     // The horizon and health badges are the capture's own badge widgets,
     // compact, drawn as pictures.
-    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     const std::optional<int> horizonValue = project.horizon && *project.horizon >= 0 && *project.horizon <= 5
                                                 ? std::optional<int>(int(*project.horizon))
                                                 : std::nullopt;
@@ -210,10 +224,17 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         });
         badges.append({QString(), QString(), QColor(), picture, HealthBadge::helpText(health)});
     }
+    return badges;
+}
 
+void ProjectSidebarDelegate::paintTitleLine(QPainter *p, const Theme &theme, const ProjectItem &project,
+                                             const QList<Badge> &badges, bool selected, const Ink &ink,
+                                             const QRect &line, int row) const
+{
     const QFont badgeFont = sidebarFont(11);
     const QFontMetrics bm(badgeFont);
-    int right = inner.right();
+    int x = line.left();
+    const int right = line.right();
     int badgesWidth = 0;
     for (const Badge &b : badges)
         badgesWidth += b.picture.isNull() ? (b.symbol.isEmpty() ? 0 : 12 + 4) + bm.horizontalAdvance(b.text) + 6
@@ -225,7 +246,7 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
     const QString title = tm.elidedText(OrgInlineText::shown(project.title), Qt::ElideRight, titleRoom);
     p->setFont(titleFont);
     p->setPen(ink(selected ? theme.text() : sidebarAlpha(theme.text(), 0.85)));
-    const QRect titleRect(x, titleTop, tm.horizontalAdvance(title) + 1, twoLines ? titleHeight : inner.height());
+    const QRect titleRect(x, line.top(), tm.horizontalAdvance(title) + 1, line.height());
     p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
     x = titleRect.right() + 4;
     const int lineCy = titleRect.center().y();
@@ -258,16 +279,18 @@ void ProjectSidebarDelegate::paintProject(QPainter *p, const QStyleOptionViewIte
         x += 4;
     }
     m_badgeAreas.insert(row, areas);
-    if (!twoLines)
-        return;
-    int cx = inner.left() + 24 + 6 + 8;
-    const QRect countsRect(cx, titleTop + titleHeight + 3, inner.right() - cx, 14);
+}
+
+void ProjectSidebarDelegate::paintCounts(QPainter *p, const Theme &theme, const ProjectItem &project, const Ink &ink,
+                                         const QRect &countsRect) const
+{
+    int cx = countsRect.left();
     if (project.nextCount >= 1) {
         const QFont f = sidebarFont(11, QFont::Medium);
         p->setFont(f);
         p->setPen(ink(NamedColor::green()));
         const QString n = QString::number(project.nextCount);
-        p->drawText(countsRect.adjusted(0, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n);
+        p->drawText(countsRect, Qt::AlignVCenter | Qt::AlignLeft, n);
         cx += QFontMetrics(f).horizontalAdvance(n) + 3;
     }
     p->setFont(sidebarFont(10));

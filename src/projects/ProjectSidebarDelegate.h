@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QColor>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -9,6 +10,8 @@
 #include <memory>
 
 class ProjectSidebarModel;
+class Theme;
+struct ProjectItem;
 
 // Paints the projects sidebar: area headers (chevron, icon, name in
 // capitals, project count) and project rows (next-action dot, title, focus
@@ -39,6 +42,25 @@ public:
 private:
     void paintHeader(QPainter *p, const QStyleOptionViewItem &option, int row) const;
     void paintProject(QPainter *p, const QStyleOptionViewItem &option, int row) const;
+
+    // A text or glyph badge beside a project's title, or a badge widget's
+    // picture with its help text.
+    struct Badge {
+        QString text;
+        QString symbol;
+        QColor color;
+        QPixmap picture;
+        QString help;
+    };
+    // A colour made readable on the row as drawn.
+    using Ink = std::function<QColor(const QColor &)>;
+    // The steps of a project row: its badges, its title line (the title,
+    // focus star and badges in `line`) and its next/total counts.
+    QList<Badge> projectBadges(const ProjectItem &project, const Theme &theme, qreal dpr) const;
+    void paintTitleLine(QPainter *p, const Theme &theme, const ProjectItem &project, const QList<Badge> &badges,
+                        bool selected, const Ink &ink, const QRect &line, int row) const;
+    void paintCounts(QPainter *p, const Theme &theme, const ProjectItem &project, const Ink &ink,
+                     const QRect &countsRect) const;
 
     QPixmap badgePicture(const QString &name, qreal dpr,
                          const std::function<std::unique_ptr<QWidget>()> &make) const;

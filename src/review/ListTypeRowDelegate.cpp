@@ -98,11 +98,14 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const qint64 count = index.data(ListsSidebarModel::CountRole).toLongLong();
     const QColor listColor = GTDLists::color(type).isValid() ? GTDLists::color(type) : secondary;
     const QRectF box = QRectF(option.rect).adjusted(1.5, 2.5, -1.5, -2.5);
-    if (selected) {
-        ReviewPaint::fillRounded(*p, box, 8, SelectionFill::of(ThemeAwareView::themeFor(w)));
-    } else if (option.state & QStyle::State_MouseOver) {
-        ReviewPaint::fillRounded(*p, box, 8, HomeStyle::withAlpha(secondary, 0.15));
-    }
+    // The row's fill, which its texts are made readable on.
+    QColor under;
+    if (selected)
+        under = SelectionFill::of(ThemeAwareView::themeFor(w));
+    else if (option.state & QStyle::State_MouseOver)
+        under = HomeStyle::withAlpha(secondary, 0.15);
+    if (under.isValid())
+        ReviewPaint::fillRounded(*p, box, 8, under);
     const QRect inner = option.rect.adjusted(12, 2, -12, -2);
     const int icon = HomeStyle::font(16).pixelSize();
     ReviewPaint::symbol(*p, w, GTDLists::symbol(type), selected || highlight ? listColor : secondary, inner.left(), inner,
@@ -128,10 +131,11 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QStringList lines = wrapped(GTDLists::subtitle(type), listSubtitleFont(), right - textLeft, 2);
     const int top = inner.center().y() - (titleH + 2 + int(lines.size()) * subH) / 2;
     ReviewPaint::text(*p, listTitleFont(), selected ? HomeStyle::primary(w) : secondary, GTDLists::title(type), textLeft,
-                      QRect(textLeft, top, right - textLeft, titleH), right - textLeft);
+                      QRect(textLeft, top, right - textLeft, titleH), right - textLeft, under);
     for (qsizetype i = 0; i < lines.size(); ++i)
         ReviewPaint::text(*p, listSubtitleFont(), secondary, lines.at(i), textLeft,
-                          QRect(textLeft, top + titleH + 2 + int(i) * subH, right - textLeft, subH), right - textLeft);
+                          QRect(textLeft, top + titleH + 2 + int(i) * subH, right - textLeft, subH), right - textLeft,
+                          under);
 }
 
 #include "moc_ListTypeRowDelegate.cpp"

@@ -4,6 +4,7 @@
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/ListPageBody.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/Theme.h"
 #include "kit/ThemeManager.h"
@@ -46,15 +47,17 @@ QColor reviewReadable(const QColor &color, const QFont &font, const QColor &back
 
 } // namespace
 
-QColor ReviewPaint::ink(const QPainter &p, const QFont &font, const QColor &color)
+QColor ReviewPaint::ink(const QPainter &p, const QFont &font, const QColor &color, const QColor &under)
 {
-    // The surface the painter draws on: the widget's own background (an item
-    // view's viewport paints on its base). Where it is not a widget (a cached
-    // picture) the colour is drawn as it is.
+    // The surface the painter draws on: the nearest background filled at or
+    // above the widget (a list's viewport, or the page around a list that
+    // fills none). Where it is not a widget (a cached picture) the colour is
+    // drawn as it is.
     const auto *surface = dynamic_cast<const QWidget *>(p.device());
     if (!surface)
         return color;
-    return reviewReadable(color, font, surface->palette().color(surface->backgroundRole()));
+    const QColor base = ListRowPaint::listBase(surface);
+    return reviewReadable(color, font, under.isValid() ? Contrast::over(under, base) : base);
 }
 
 void ReviewPaint::setReadableLabelColor(QLabel *label, const QColor &color)
@@ -64,7 +67,7 @@ void ReviewPaint::setReadableLabelColor(QLabel *label, const QColor &color)
 }
 
 int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const QString &text, int x,
-                      const QRect &row, int width)
+                      const QRect &row, int width, const QColor &under)
 {
     if (width <= 0 || text.isEmpty())
         return x;
@@ -73,19 +76,19 @@ int ReviewPaint::text(QPainter &p, const QFont &font, const QColor &color, const
     const int w = qMin(width, m.horizontalAdvance(shown));
     p.save();
     p.setFont(font);
-    p.setPen(ink(p, font, color));
+    p.setPen(ink(p, font, color, under));
     p.drawText(QRect(x, row.top(), w + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     p.restore();
     return x + w;
 }
 
 int ReviewPaint::textRight(QPainter &p, const QFont &font, const QColor &color, const QString &text, int right,
-                           const QRect &row)
+                           const QRect &row, const QColor &under)
 {
     const int w = QFontMetrics(font).horizontalAdvance(text);
     p.save();
     p.setFont(font);
-    p.setPen(ink(p, font, color));
+    p.setPen(ink(p, font, color, under));
     p.drawText(QRect(right - w, row.top(), w + 1, row.height()), Qt::AlignRight | Qt::AlignVCenter, text);
     p.restore();
     return right - w;

@@ -24,15 +24,16 @@ public:
                       const QRect &row, int size);
     // `color` as the text of `font` reads on the widget the painter draws
     // on (4.5:1, 3:1 for large text), its hue kept; unchanged where the
-    // painter draws on no widget.
-    static QColor ink(const QPainter &painter, const QFont &font, const QColor &color);
+    // painter draws on no widget. `under` is a fill the row lays between
+    // the widget's background and the text (its selection or hover tint).
+    static QColor ink(const QPainter &painter, const QFont &font, const QColor &color, const QColor &under = QColor());
     // The text elided to `width`, left-aligned, vertically centred in `row`,
     // in `color` made readable (ink()); returns its right edge.
     static int text(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int x,
-                    const QRect &row, int width);
+                    const QRect &row, int width, const QColor &under = QColor());
     // A text drawn right-aligned against `right`; returns its left edge.
     static int textRight(QPainter &painter, const QFont &font, const QColor &color, const QString &text, int right,
-                         const QRect &row);
+                         const QRect &row, const QColor &under = QColor());
     static int width(const QFont &font, const QString &text);
     // The width a row takes: the list's visible width, so rows never reach
     // under a horizontal scroll bar (the fallback when there is no list).

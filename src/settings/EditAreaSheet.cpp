@@ -2,6 +2,8 @@
 
 #include "base/L.h"
 #include "data/InfoLog.h"
+#include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/UserText.h"
@@ -37,6 +39,18 @@ void editAreaLog(const QString &line)
 }
 } // namespace
 
+namespace {
+
+// A titled group box at the end of the sheet's column.
+QGroupBox *section(QWidget *content, QVBoxLayout *column, const QString &heading)
+{
+    auto *group = new QGroupBox(heading, content);
+    column->addWidget(group);
+    return group;
+}
+
+} // namespace
+
 EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaItem> &others, QWidget *parent)
     : Sheet(parent), m_area(area), m_others(others), m_originalDir(area.dir), m_root(AreaInput::gtdRoot({})),
       m_selectedCalendars(area.calendars)
@@ -58,48 +72,68 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    const auto section = [&](const QString &heading) {
-        auto *group = new QGroupBox(heading, content);
-        column->addWidget(group);
-        return group;
-    };
+    buildBasicInfo(content, column);
+    buildFolder(content, column);
+    buildMigration(content, column);
+    m_calendarBox = new QVBoxLayout(section(content, column, L::Settings::calendarsForGTD()));
+    m_loadingCalendars = new SecondaryLabel(L::Settings::loadingCalendars(), content);
+    m_loadingCalendars->setObjectName(QStringLiteral("loadingCalendars"));
+    m_calendarBox->addWidget(m_loadingCalendars);
+    m_calendarBox->addWidget(new SecondaryLabel(L::Settings::linkCalendarsDescription(), content));
+    column->addStretch(1);
 
-    auto *basic = new QFormLayout(section(L::Settings::basicInfo()));
+    QHBoxLayout *footer = Sheet::addFooterRow(outer);
+    m_error = addErrorLine(footer, QStringLiteral("editAreaError"));
+    m_save = addButtons(footer, L::Common::save(), QStringLiteral("saveArea"), QStringLiteral("cancelEditArea"));
+    connectFields();
+    updateState();
+    loadDescription();
+    loadAvailableCalendars();
+}
+
+void EditAreaSheet::buildBasicInfo(QWidget *content, QVBoxLayout *column)
+{
+    auto *basic = new QFormLayout(section(content, column, L::Settings::basicInfo()));
     basic->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    basic->addRow(new SecondaryLabel(L::Settings::id(), content), new SecondaryLabel(area.id, content));
-    m_name = new QLineEdit(area.name, content);
+    basic->addRow(new SecondaryLabel(L::Settings::id(), content), new SecondaryLabel(m_area.id, content));
+    m_name = new QLineEdit(m_area.name, content);
     m_name->setObjectName(QStringLiteral("areaNameField"));
     m_name->setAccessibleName(L::Common::name());
     basic->addRow(L::Common::name(), m_name);
-    m_icon = new IconField(area.icon, QStringLiteral("folder"), content);
+    m_icon = new IconField(m_area.icon, QStringLiteral("folder"), content);
     m_icon->lineEdit()->setObjectName(QStringLiteral("areaIconField"));
     m_icon->lineEdit()->setAccessibleName(L::Settings::areaIcon());
     basic->addRow(L::Settings::areaIcon(), m_icon);
 
-    auto *descriptionBox = new QVBoxLayout(section(L::Common::description()));
+    auto *descriptionBox = new QVBoxLayout(section(content, column, L::Common::description()));
     m_description = new QPlainTextEdit(content);
     m_description->setObjectName(QStringLiteral("areaDescriptionField"));
     m_description->setAccessibleName(L::Common::description());
     m_description->setFixedHeight(60);
     m_description->setTabChangesFocus(true);
     descriptionBox->addWidget(m_description);
+}
 
-    auto *folderBox = new QVBoxLayout(section(L::Settings::directory()));
+void EditAreaSheet::buildFolder(QWidget *content, QVBoxLayout *column)
+{
+    auto *folderBox = new QVBoxLayout(section(content, column, L::Settings::directory()));
     auto *folderRow = new QHBoxLayout;
-    m_dir = new QLineEdit(area.dir, content);
+    m_dir = new QLineEdit(m_area.dir, content);
     m_dir->setObjectName(QStringLiteral("areaDirField"));
     m_dir->setAccessibleName(L::Settings::directory());
-    auto *browse = new QPushButton(L::Common::browse(), content);
-    browse->setObjectName(QStringLiteral("browseAreaDir"));
+    m_browse = new QPushButton(L::Common::browse(), content);
+    m_browse->setObjectName(QStringLiteral("browseAreaDir"));
     folderRow->addWidget(m_dir, 1);
-    folderRow->addWidget(browse);
+    folderRow->addWidget(m_browse);
     folderBox->addLayout(folderRow);
-    m_dirHint = new QLabel(L::Settings::directoryChanged(), content);
+    m_dirHint = new ReadableLabel(L::Settings::directoryChanged(), QColor(0xe6, 0x7e, 0x22), content);
     m_dirHint->setFont(TextStyle::caption());
-    m_dirHint->setStyleSheet(QStringLiteral("color: #E67E22;"));
     folderBox->addWidget(m_dirHint);
+}
 
-    auto *migrateBox = new QVBoxLayout(section(L::Settings::migrateFromOldArea()));
+void EditAreaSheet::buildMigration(QWidget *content, QVBoxLayout *column)
+{
+    auto *migrateBox = new QVBoxLayout(section(content, column, L::Settings::migrateFromOldArea()));
     auto *migrateRow = new QHBoxLayout;
     m_migrateFrom = new QLineEdit(content);
     m_migrateFrom->setObjectName(QStringLiteral("migrateFromField"));
@@ -113,25 +147,17 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
     auto *migrateCaption = new SecondaryLabel(L::Settings::migrateDescription(), content);
     migrateCaption->setWordWrap(true);
     migrateBox->addWidget(migrateCaption);
-    m_migrateStatus = new QLabel(content);
+    m_migrateStatus = new ReadableLabel(QString(), NamedColor::green(), content);
     m_migrateStatus->setObjectName(QStringLiteral("migrateStatus"));
     m_migrateStatus->setFont(TextStyle::caption());
     m_migrateStatus->hide();
     migrateBox->addWidget(m_migrateStatus);
+}
 
-    m_calendarBox = new QVBoxLayout(section(L::Settings::calendarsForGTD()));
-    m_loadingCalendars = new SecondaryLabel(L::Settings::loadingCalendars(), content);
-    m_loadingCalendars->setObjectName(QStringLiteral("loadingCalendars"));
-    m_calendarBox->addWidget(m_loadingCalendars);
-    m_calendarBox->addWidget(new SecondaryLabel(L::Settings::linkCalendarsDescription(), content));
-    column->addStretch(1);
-
-    QHBoxLayout *footer = Sheet::addFooterRow(outer);
-    m_error = addErrorLine(footer, QStringLiteral("editAreaError"));
-    m_save = addButtons(footer, L::Common::save(), QStringLiteral("saveArea"), QStringLiteral("cancelEditArea"));
-
+void EditAreaSheet::connectFields()
+{
     connect(m_save, &QPushButton::clicked, this, &EditAreaSheet::save);
-    connect(browse, &QPushButton::clicked, this, &EditAreaSheet::selectDirectory);
+    connect(m_browse, &QPushButton::clicked, this, &EditAreaSheet::selectDirectory);
     connect(m_migrate, &QPushButton::clicked, this, [this] {
         if (ask(Question::Migrate) == Migrate)
             performMigration();
@@ -148,9 +174,6 @@ EditAreaSheet::EditAreaSheet(const ConfigAreaItem &area, const QList<ConfigAreaI
         m_descriptionEdited = true;
         m_error->hide();
     });
-    updateState();
-    loadDescription();
-    loadAvailableCalendars();
 }
 
 QLineEdit *EditAreaSheet::iconField() const
@@ -421,11 +444,11 @@ void EditAreaSheet::performMigration()
             if (ok) {
                 self->m_migrateStatus->setText(QStringLiteral("✓ Migration complete! Tasks updated from '%1' to '%2'")
                                                    .arg(oldId, newId));
-                self->m_migrateStatus->setStyleSheet(QStringLiteral("color: #34C759;"));
+                self->m_migrateStatus->setColor(NamedColor::green());
                 self->m_migrateFrom->clear();
             } else {
                 self->m_migrateStatus->setText(QStringLiteral("✗ Migration failed"));
-                self->m_migrateStatus->setStyleSheet(QStringLiteral("color: #FF3B30;"));
+                self->m_migrateStatus->setColor(NamedColor::red());
             }
             self->m_migrateStatus->show();
             self->updateState();

@@ -2,6 +2,7 @@
 
 #include "settings/ConfigAreaItem.h"
 
+#include "kit/ReadableLabel.h"
 #include "kit/Sheet.h"
 
 #include <QDialog>
@@ -62,6 +63,13 @@ Q_SIGNALS:
     void migrationFinished(bool ok);
 
 private:
+    // The steps of building the sheet: its sections in the scrolled column
+    // (the id, name, icon and description; the folder; the migration), and
+    // the fields' signals.
+    void buildBasicInfo(QWidget *content, QVBoxLayout *column);
+    void buildFolder(QWidget *content, QVBoxLayout *column);
+    void buildMigration(QWidget *content, QVBoxLayout *column);
+    void connectFields();
     void loadDescription();
     void loadAvailableCalendars();
     void showCalendars();
@@ -87,11 +95,12 @@ private:
     QLineEdit *m_name = nullptr;
     IconField *m_icon = nullptr;
     QLineEdit *m_dir = nullptr;
-    QLabel *m_dirHint = nullptr;
+    ReadableLabel *m_dirHint = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QLineEdit *m_migrateFrom = nullptr;
     QPushButton *m_migrate = nullptr;
-    QLabel *m_migrateStatus = nullptr;
+    ReadableLabel *m_migrateStatus = nullptr;
+    QPushButton *m_browse = nullptr;
     QVBoxLayout *m_calendarBox = nullptr;
     QLabel *m_loadingCalendars = nullptr;
     QList<QCheckBox *> m_calendarToggles;

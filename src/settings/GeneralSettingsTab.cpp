@@ -122,8 +122,25 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
     outer->addWidget(scroll);
 
     buildIdentity(content);
+    buildPaths(content);
+    buildLayoutChoice(content);
+    buildEditor(content);
+    column->addStretch(1);
 
-    // Paths.
+    connect(&m_config, &ConfigBinding::changed, this, &GeneralSettingsTab::showConfig);
+    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString &key) {
+        if (key == terminalKey || key == commandKey || key == windowTitleKey
+            || key == QLatin1String(Layout::preferenceKey))
+            showPreferences();
+    });
+    showConfig();
+    showPreferences();
+}
+
+// The folders of the tree and of the notes; a changed field is saved when
+// the user leaves it (the identity's fields too).
+void GeneralSettingsTab::buildPaths(QWidget *content)
+{
     QFormLayout *paths = SettingsForm::section(content, L::Settings::paths());
     m_gtdRoot = SettingsForm::lineEdit(paths, L::Settings::gtdRoot(), QStringLiteral("gtdRoot"));
     m_notesRoot = SettingsForm::lineEdit(paths, L::Settings::notesRoot(), QStringLiteral("notesRoot"));
@@ -141,8 +158,11 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
                 m_onSave();
         });
     }
+}
 
-    // Layout: one radio button per layout, applied at once.
+// One radio button per layout, applied at once.
+void GeneralSettingsTab::buildLayoutChoice(QWidget *content)
+{
     QFormLayout *layoutForm = SettingsForm::section(content, L::Settings::layout());
     auto *choices = new QWidget(content);
     auto *choiceColumn = new QVBoxLayout(choices);
@@ -164,8 +184,11 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
     layoutForm->addRow(L::Settings::layout(), choices);
     layoutForm->addRow(SettingsForm::caption(L::Settings::changesApplyImmediately(), content));
     connect(m_layouts, &QButtonGroup::idClicked, this, [](int id) { Layout::store(LayoutMode(id)); });
+}
 
-    // Editor.
+// The terminal and editor that open a task's file, and the window title.
+void GeneralSettingsTab::buildEditor(QWidget *content)
+{
     QFormLayout *editor = SettingsForm::section(content, L::Onboarding::editor());
     m_terminal = new QComboBox(content);
     m_terminal->setObjectName(QStringLiteral("editorTerminal"));
@@ -198,16 +221,6 @@ GeneralSettingsTab::GeneralSettingsTab(ConfigBinding &config, std::function<void
     });
     connect(m_windowTitle, &QLineEdit::textEdited, this,
             [](const QString &title) { Defaults::standard().setValue(windowTitleKey, title); });
-    column->addStretch(1);
-
-    connect(&m_config, &ConfigBinding::changed, this, &GeneralSettingsTab::showConfig);
-    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == terminalKey || key == commandKey || key == windowTitleKey
-            || key == QLatin1String(Layout::preferenceKey))
-            showPreferences();
-    });
-    showConfig();
-    showPreferences();
 }
 
 void GeneralSettingsTab::buildIdentity(QWidget *content)

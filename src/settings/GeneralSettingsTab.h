@@ -34,7 +34,11 @@ public:
     QPushButton *restartButton() const { return m_restart; }
 
 private:
+    // The steps of building the tab, one section each.
     void buildIdentity(QWidget *content);
+    void buildPaths(QWidget *content);
+    void buildLayoutChoice(QWidget *content);
+    void buildEditor(QWidget *content);
     void showConfig();
     void showPreferences();
     void restartApp();

@@ -6,6 +6,7 @@
 #include "data/HalvornClient.h"
 #include "data/inboxsources/InboxSourceDiscovery.h"
 #include "data/inboxsources/ReminderListSetting.h"
+#include "kit/Contrast.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -110,9 +111,14 @@ QLabel *statusLine(QFormLayout *form, const QString &name, const QString &object
     return label;
 }
 
+// The daemon's state as a green or red dot and a word; the dot is made
+// readable on the theme's background and drawn again when the theme
+// changes (the state is kept on the label).
 void showRunning(QLabel *label, bool running)
 {
-    const QColor dot = running ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30);
+    label->setProperty("running", running);
+    const QColor dot = Contrast::readable(running ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30),
+                                          ThemeAwareView::themeFor(label).background());
     label->setText(QStringLiteral("<span style=\"color:%1\">●</span> %2")
                        .arg(dot.name(), (running ? L::Settings::connected() : L::Settings::notRunning()).toHtmlEscaped()));
 }
@@ -128,8 +134,32 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(splitter);
+    buildServices(splitter);
+    buildLists(splitter);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 500});
+    connectRows();
+    showCalendars();
+    showReminderLists();
+    connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
+    // The Reminders lists are one setting of halvornd's, which the Inbox
+    // Sources tab changes too: each change taken is shown here at once.
+    NotificationCenter::instance().observe(reminderListsDidChange, this, [this](const Notification &note) {
+        if (m_listChanges > 0)
+            return; // a change of this tab's is under way; its answer follows
+        const QStringList lists = note.userInfo.value(QStringLiteral("lists")).toStringList();
+        m_config.edit([&](ConfigData &c) { c.enabledReminderLists = lists; });
+        markRows();
+    });
+    // The lists may arrive before the window's configuration: a newly loaded
+    // record marks the rows again.
+    connect(&m_config, &ConfigBinding::replaced, this, &IntegrationsSettingsTab::markRows);
+    showConfig();
+}
 
-    // Left: the three switches and the daemons' state.
+// Left: the three switches and the daemons' state.
+void IntegrationsSettingsTab::buildServices(QSplitter *splitter)
+{
     auto *left = new QWidget(splitter);
     left->setMinimumWidth(230);
     left->setMaximumWidth(300);
@@ -170,7 +200,11 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     m_bridgeStatus->setText(L::Settings::checking());
     leftColumn->addStretch(1);
 
-    // Right: the calendars and the reminder lists.
+}
+
+// Right: the calendars and the reminder lists.
+void IntegrationsSettingsTab::buildLists(QSplitter *splitter)
+{
     auto *right = new QWidget(splitter);
     auto *rightColumn = new QVBoxLayout(right);
     m_calendarPanel = new QWidget(right);
@@ -201,9 +235,10 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
     rightColumn->addWidget(m_error);
     rightColumn->addStretch(0);
     m_rightColumn = rightColumn;
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({250, 500});
+}
 
+void IntegrationsSettingsTab::connectRows()
+{
     // A click on a row, or Space on the current one, switches it.
     auto toggleCalendar = [this](QListWidgetItem *item) {
         const int row = m_calendarList->row(item);
@@ -224,22 +259,6 @@ IntegrationsSettingsTab::IntegrationsSettingsTab(ConfigBinding &config, std::fun
                 list == m_calendarList ? toggleCalendar(item) : toggleReminderList(item);
         });
     }
-    showCalendars();
-    showReminderLists();
-    connect(&m_config, &ConfigBinding::changed, this, &IntegrationsSettingsTab::showConfig);
-    // The Reminders lists are one setting of halvornd's, which the Inbox
-    // Sources tab changes too: each change taken is shown here at once.
-    NotificationCenter::instance().observe(reminderListsDidChange, this, [this](const Notification &note) {
-        if (m_listChanges > 0)
-            return; // a change of this tab's is under way; its answer follows
-        const QStringList lists = note.userInfo.value(QStringLiteral("lists")).toStringList();
-        m_config.edit([&](ConfigData &c) { c.enabledReminderLists = lists; });
-        markRows();
-    });
-    // The lists may arrive before the window's configuration: a newly loaded
-    // record marks the rows again.
-    connect(&m_config, &ConfigBinding::replaced, this, &IntegrationsSettingsTab::markRows);
-    showConfig();
 }
 
 void IntegrationsSettingsTab::markRows()
@@ -268,6 +287,10 @@ void IntegrationsSettingsTab::changeEvent(QEvent *event)
         // The marks are drawn in the theme's colours.
         showCalendars();
         showReminderLists();
+        for (QLabel *status : {m_halvorndStatus, m_bridgeStatus}) {
+            if (status->property("running").isValid())
+                showRunning(status, status->property("running").toBool());
+        }
     }
 }
 

@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QSplitter;
 class QVBoxLayout;
 
 // The Integrations tab: the calendar, reminders and mail switches of the
@@ -52,6 +53,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The steps of building the tab: the switches and the daemons' state
+    // on the left, the calendars and reminder lists on the right, and the
+    // rows' clicks and keys.
+    void buildServices(QSplitter *splitter);
+    void buildLists(QSplitter *splitter);
+    void connectRows();
     // Where a list stands; an empty list says which, instead of an empty box.
     enum class ListState { loading, unanswered, loaded };
 

@@ -102,13 +102,13 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString subtitle = index.data(SubtitleRole).toString();
     const QString detail = index.data(DetailRole).toString();
     painter->setFont(titleFont);
-    painter->setPen(index.data(AccentTitleRole).toBool() ? theme.accent() : theme.text());
+    painter->setPen(ListRowPaint::ink(option, theme, index.data(AccentTitleRole).toBool() ? theme.accent() : theme.text()));
     if (m_layout == Layout::Inline) {
         const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, width * 2 / 3);
         const QRect titleRect(textLeft, row.top(), titleMetrics.horizontalAdvance(shownTitle), row.height());
         painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shownTitle);
         painter->setFont(TextStyle::body());
-        painter->setPen(theme.textSecondary());
+        painter->setPen(ListRowPaint::ink(option, theme, theme.textSecondary()));
         const int left = titleRect.right() + 12;
         painter->drawText(QRect(left, row.top(), std::max(0, textRight - left), row.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
@@ -121,7 +121,7 @@ void SettingsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                           titleMetrics.elidedText(title, Qt::ElideRight, width));
         top += titleMetrics.height() + 2;
         painter->setFont(captionFont);
-        painter->setPen(theme.textSecondary());
+        painter->setPen(ListRowPaint::ink(option, theme, theme.textSecondary()));
         for (const QString &line : {subtitle, detail}) {
             if (line.isEmpty())
                 continue;

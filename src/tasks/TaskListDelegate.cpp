@@ -7,6 +7,7 @@
 #include "kit/Contrast.h"
 #include "kit/GTDStateBadge.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
@@ -49,15 +50,17 @@ int drawGlyph(QPainter *p, int x, const QRect &rect, const QString &symbol, cons
     return x + size;
 }
 
+// Draws `text` in `color` made readable (4.5:1) on the `surface` it lies on;
+// returns the x after it.
 int drawText(QPainter *p, int x, int right, const QRect &rect, const QFont &font, const QColor &color,
-             const QString &text, bool strike = false)
+             const QColor &surface, const QString &text, bool strike = false)
 {
     if (right <= x)
         return x;
     QFont f = font;
     f.setStrikeOut(strike);
     p->setFont(f);
-    p->setPen(color);
+    p->setPen(Contrast::readable(color, surface));
     const QFontMetrics metrics(f);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
     p->drawText(QRect(x, rect.top(), right - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
@@ -68,6 +71,13 @@ int drawText(QPainter *p, int x, int right, const QRect &rect, const QFont &font
 int badgeWidth(const QFont &font, const QString &text, int glyph)
 {
     return glyph + 3 + QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The colour the list's rows are drawn on.
+QColor listBase(const QStyleOptionViewItem &option, const Theme &theme)
+{
+    const QColor base = ListRowPaint::listBase(option.widget);
+    return base.isValid() ? base : theme.background();
 }
 
 QColor miniStateColor(const QString &state)
@@ -133,9 +143,11 @@ void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &opti
     const TaskGroup &group = m_model->groups().at(r.group);
     QRect rect = option.rect.adjusted(0, row == 0 ? 0 : groupGap, 0, -4);
     const bool hovered = option.state & QStyle::State_MouseOver;
+    const QColor fill = hovered ? listAlpha(theme.textSecondary(), 0.14) : theme.backgroundSecondary();
     p->setPen(Qt::NoPen);
-    p->setBrush(hovered ? listAlpha(theme.textSecondary(), 0.14) : theme.backgroundSecondary());
+    p->setBrush(fill);
     p->drawRoundedRect(QRectF(rect), 8, 8);
+    const QColor surface = Contrast::over(fill, listBase(option, theme));
 
     const QRect line = rect.adjusted(headerPadH, 0, -headerPadH, 0);
     int x = line.left();
@@ -163,7 +175,7 @@ void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &opti
         p->setBrush(color);
         p->drawEllipse(QRectF(left, line.center().y() - 2, 6, 6));
         p->setFont(miniFont);
-        p->setPen(color);
+        p->setPen(Contrast::readable(color, surface));
         p->drawText(QRect(left + 8, line.top(), w - 8, line.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
         right = left - 6;
     }
@@ -172,8 +184,8 @@ void TaskListDelegate::paintHeader(QPainter *p, const QStyleOptionViewItem &opti
     const QFont countFont = TextStyle::scaled(12);
     const QString count = QStringLiteral("(%1)").arg(group.tasks.size());
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
-    x = drawText(p, x, right - countWidth - 20, line, nameFont, theme.text(), OrgInlineText::shown(group.name)) + 10;
-    drawText(p, x, right, line, countFont, theme.textSecondary(), count);
+    x = drawText(p, x, right - countWidth - 20, line, nameFont, theme.text(), surface, OrgInlineText::shown(group.name)) + 10;
+    drawText(p, x, right, line, countFont, theme.textSecondary(), surface, count);
 }
 
 void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option, int row) const
@@ -182,27 +194,63 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
     const TaskItem &task = *m_model->task(row);
     const QRect rect = option.rect.adjusted(rowIndent, 0, 0, -rowGap);
     const bool hovered = option.state & QStyle::State_MouseOver;
+    const QColor surface = paintTaskFill(p, option, theme, task, rect);
+
+    const QRect line = rect.adjusted(rowPadH, 0, -rowPadH, 0);
+    const bool done = task.state == QLatin1String("DONE");
+    int x = paintStateBadge(p, theme, task, line, surface);
+    if (task.isFocus)
+        x = drawGlyph(p, x, line, QStringLiteral("star.fill"), theme.statusFocus(), 12) + 10;
+
+    // Right side first: pencil, deadline, location.
+    int right = line.right();
+    if (hovered) {
+        drawGlyph(p, right - 12, line, QStringLiteral("pencil"), theme.textSecondary(), 12);
+        right -= 12 + 10;
+    }
+    right = paintTrailingBadges(p, theme, task, line, x, right, surface);
+    drawText(p, x, right, line, TextStyle::scaled(14), done ? theme.textSecondary() : theme.text(), surface,
+             OrgInlineText::shown(task.title), done);
+
+    if (m_selection.dropTargetRow && m_selection.dropTargetRow() == row) {
+        const int y = rect.bottom();
+        p->setPen(Qt::NoPen);
+        p->setBrush(theme.accent());
+        p->drawEllipse(QRectF(rect.left() + 8, y - 3, 6, 6));
+        p->drawRect(QRectF(rect.left() + 14, y - 1, rect.width() - 22, 2));
+    }
+}
+
+QColor TaskListDelegate::paintTaskFill(QPainter *p, const QStyleOptionViewItem &option, const Theme &theme,
+                                       const TaskItem &task, const QRect &rect) const
+{
+    const bool hovered = option.state & QStyle::State_MouseOver;
     const auto cursor = m_selection.cursor ? m_selection.cursor() : std::nullopt;
     const bool isCursor = cursor && !task.taskId.isEmpty() && *cursor == task.taskId;
     const bool inSelection = m_selection.selected && m_selection.selected().contains(task.taskId) && !task.taskId.isEmpty();
-
+    QColor fill;
+    if (isCursor)
+        fill = SelectionFill::of(theme);
+    else if (inSelection)
+        fill = listAlpha(theme.accent(), 0.12);
+    else if (hovered)
+        fill = listAlpha(theme.textSecondary(), 0.1);
     p->setPen(Qt::NoPen);
-    if (isCursor) {
-        p->setBrush(SelectionFill::of(theme));
-        p->drawRoundedRect(QRectF(rect), 6, 6);
-    } else if (inSelection) {
-        p->setBrush(listAlpha(theme.accent(), 0.12));
-        p->drawRoundedRect(QRectF(rect), 6, 6);
-    } else if (hovered) {
-        p->setBrush(listAlpha(theme.textSecondary(), 0.1));
+    if (fill.isValid()) {
+        p->setBrush(fill);
         p->drawRoundedRect(QRectF(rect), 6, 6);
     }
     if (inSelection) {
         p->setBrush(theme.accent());
         p->drawRoundedRect(QRectF(rect.left(), rect.top() + 4, 3, rect.height() - 8), 1.5, 1.5);
     }
+    const QColor base = listBase(option, theme);
+    return fill.isValid() ? Contrast::over(fill, base) : base;
+}
 
-    const QRect line = rect.adjusted(rowPadH, 0, -rowPadH, 0);
+int TaskListDelegate::paintStateBadge(QPainter *p, const Theme &theme, const TaskItem &task, const QRect &line,
+                                      const QColor &surface) const
+{
     const bool done = task.state == QLatin1String("DONE");
     const GTDStateStyle style = GTDStateStyle::forState(task.state);
     const QColor stateColor = style.color(theme);
@@ -222,19 +270,15 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
     p->setBrush(listAlpha(stateColor, 0.2));
     p->drawRoundedRect(QRectF(badge), 4, 4);
     p->setFont(badgeFont);
-    p->setPen(Contrast::readable(stateColor, Contrast::over(listAlpha(stateColor, 0.2), theme.background())));
+    p->setPen(Contrast::readable(stateColor, Contrast::over(listAlpha(stateColor, 0.2), surface)));
     p->drawText(badge, Qt::AlignCenter, stateName);
-    x = badge.right() + 10;
+    return badge.right() + 10;
+}
 
-    if (task.isFocus)
-        x = drawGlyph(p, x, line, QStringLiteral("star.fill"), theme.statusFocus(), 12) + 10;
-
-    // Right side first: pencil, deadline, location.
-    int right = line.right();
-    if (hovered) {
-        drawGlyph(p, right - 12, line, QStringLiteral("pencil"), theme.textSecondary(), 12);
-        right -= 12 + 10;
-    }
+int TaskListDelegate::paintTrailingBadges(QPainter *p, const Theme &theme, const TaskItem &task, const QRect &line,
+                                          int left, int right, const QColor &surface) const
+{
+    const bool done = task.state == QLatin1String("DONE");
     const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
     const QDateTime now = QDateTime::currentDateTime();
     if (task.deadline && !done && task.state != QLatin1String("CANCELLED")) {
@@ -245,7 +289,7 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
             : QStringLiteral("calendar.badge.exclamationmark");
         const int w = badgeWidth(smallFont, text, 12);
         drawGlyph(p, right - w, line, symbol, color, 12);
-        drawText(p, right - w + 15, right + 1, line, smallFont, color, text);
+        drawText(p, right - w + 15, right + 1, line, smallFont, color, surface, text);
         right -= w + 10;
     }
     QString location;
@@ -261,22 +305,14 @@ void TaskListDelegate::paintTask(QPainter *p, const QStyleOptionViewItem &option
         locationColor = NamedColor::orange();
     }
     if (!location.isEmpty()) {
-        const int maxWidth = qMax(60, (right - x) / 3);
+        const int maxWidth = qMax(60, (right - left) / 3);
         const QString shown = QFontMetrics(smallFont).elidedText(location, Qt::ElideRight, maxWidth);
         const int w = badgeWidth(smallFont, shown, 12);
         drawGlyph(p, right - w, line, locationSymbol, locationColor, 12);
-        drawText(p, right - w + 15, right + 1, line, smallFont, locationColor, shown);
+        drawText(p, right - w + 15, right + 1, line, smallFont, locationColor, surface, shown);
         right -= w + 10;
     }
-    drawText(p, x, right, line, TextStyle::scaled(14), done ? theme.textSecondary() : theme.text(), OrgInlineText::shown(task.title), done);
-
-    if (m_selection.dropTargetRow && m_selection.dropTargetRow() == row) {
-        const int y = rect.bottom();
-        p->setPen(Qt::NoPen);
-        p->setBrush(theme.accent());
-        p->drawEllipse(QRectF(rect.left() + 8, y - 3, 6, 6));
-        p->drawRect(QRectF(rect.left() + 14, y - 1, rect.width() - 22, 2));
-    }
+    return right;
 }
 
 #include "moc_TaskListDelegate.cpp"

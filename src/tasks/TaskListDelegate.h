@@ -8,6 +8,8 @@
 #include <optional>
 
 class TaskListModel;
+class Theme;
+struct TaskItem;
 
 // Paints the task list: a group header (chevron, icon, name, count and one
 // small count per active state) and a task row (state icon, state badge,
@@ -37,6 +39,15 @@ public:
 private:
     void paintHeader(QPainter *p, const QStyleOptionViewItem &option, int row) const;
     void paintTask(QPainter *p, const QStyleOptionViewItem &option, int row) const;
+    // The steps of a task row: its fill (returning the colour its texts lie
+    // on), the state glyph and badge (returning the x after them), and the
+    // deadline and location at the right edge (returning the x before them).
+    QColor paintTaskFill(QPainter *p, const QStyleOptionViewItem &option, const Theme &theme, const TaskItem &task,
+                         const QRect &rect) const;
+    int paintStateBadge(QPainter *p, const Theme &theme, const TaskItem &task, const QRect &line,
+                        const QColor &surface) const;
+    int paintTrailingBadges(QPainter *p, const Theme &theme, const TaskItem &task, const QRect &line, int left,
+                            int right, const QColor &surface) const;
 
     const TaskListModel *m_model;
     Selection m_selection;

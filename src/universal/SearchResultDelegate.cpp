@@ -1,6 +1,9 @@
 #include "universal/SearchResultDelegate.h"
 
+#include "kit/Contrast.h"
+#include "kit/ListRowPaint.h"
 #include "kit/OrgInlineText.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "universal/SearchResultsModel.h"
 #include "universal/UniversalStyle.h"
@@ -50,8 +53,15 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect row = option.rect.adjusted(0, 0, 0, -kRowGap);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (m_model->isSelected(index.row()))
-        painter->fillRect(row, UniversalStyle::withAlpha(UniversalStyle::accent(widget), 0.1));
+    // The row as drawn (the chosen one tinted) is what its texts read on.
+    QColor surface = ListRowPaint::listBase(widget);
+    if (!surface.isValid())
+        surface = theme.background();
+    if (m_model->isSelected(index.row())) {
+        const QColor tint = UniversalStyle::withAlpha(UniversalStyle::accent(widget), 0.1);
+        painter->fillRect(row, tint);
+        surface = Contrast::over(tint, surface);
+    }
 
     const QRect content = row.adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
     const QFont titleFont = searchTitleFont();
@@ -65,7 +75,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawPixmap(firstLine.left(), firstLine.top() + (lineHeight - kIconSize) / 2, icon);
     int x = firstLine.left() + kIconSize + 8;
 
-    const QColor secondary = UniversalStyle::secondary(widget);
+    const QColor secondary = Contrast::readable(UniversalStyle::secondary(widget), surface);
     const QString score = QString::asprintf("%.0f", result.score);
     const int scoreWidth = captionMetrics.horizontalAdvance(score);
     painter->setFont(captionFont);
@@ -82,7 +92,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QFont shownTitleFont = titleFont;
     shownTitleFont.setStrikeOut(finished);
     painter->setFont(shownTitleFont);
-    painter->setPen(finished ? secondary : UniversalStyle::primary(widget));
+    painter->setPen(finished ? secondary : Contrast::readable(UniversalStyle::primary(widget), surface));
     painter->drawText(QRect(x, firstLine.top(), titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(OrgInlineText::shown(result.title), Qt::ElideRight, titleWidth));
 

@@ -105,6 +105,10 @@ TEST(Contrast, BadgeTextFollowsTheFillsLuminance)
     EXPECT_EQ(Contrast::textOn(QColor(0xff, 0x95, 0x00)), Contrast::darkText()); // orange
     EXPECT_EQ(Contrast::textOn(QColor(0x1a, 0x1b, 0x26)), Contrast::lightText());
     EXPECT_EQ(Contrast::textOn(QColor(0x6e, 0x2c, 0x9e)), Contrast::lightText());
+    // On the palette's mid-tone fills the text reaches body text too; on
+    // the system blue, where neither near-black nor white does, it is black.
+    for (const QColor &fill : {QColor(0x00, 0x7a, 0xff), QColor(0x30, 0xb0, 0xc7), QColor(0xff, 0x3b, 0x30)})
+        EXPECT_GE(Contrast::ratio(Contrast::textOn(fill), fill), Contrast::bodyText) << fill.name().toStdString();
     // A colour that already reads is kept as it is.
     EXPECT_EQ(Contrast::readable(QColor(0x1d, 0x1d, 0x1f), Qt::white), QColor(0x1d, 0x1d, 0x1f));
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QRectF>
 #include <QString>
+#include <QTransform>
+#include <QWidget>
 
 #include <memory>
 
@@ -18,6 +24,13 @@ public:
     {
         QString text;
         QColor ink;
+        // Where on the device the text's line lies (its advance by its
+        // ascent and descent), the painter's opacity it was drawn with, its
+        // font and the widget whose painter drew it (none off a widget).
+        QRectF rect;
+        qreal opacity = 1.0;
+        QFont font;
+        QPointer<const QWidget> widget;
     };
 
     explicit TextInkRecorder(QSize size = QSize(1600, 1000))
@@ -64,18 +77,29 @@ private:
         {
             if (state.state() & QPaintEngine::DirtyPen)
                 pen = state.pen().color();
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform = state.transform();
+            if (state.state() & QPaintEngine::DirtyOpacity)
+                opacity = state.opacity();
         }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            if (!item.text().trimmed().isEmpty())
-                texts.append({item.text(), pen});
+            if (item.text().trimmed().isEmpty())
+                return;
+            const QRectF line(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            const QPainter *drawing = painter();
+            texts.append({item.text(), pen, transform.mapRect(line), opacity, item.font(),
+                          drawing ? dynamic_cast<const QWidget *>(drawing->device()) : nullptr});
         }
         Type type() const override { return QPaintEngine::User; }
 
         QList<Text> texts;
         QColor pen;
+        QTransform transform;
+        qreal opacity = 1.0;
     };
 
     std::unique_ptr<Engine> m_engine;

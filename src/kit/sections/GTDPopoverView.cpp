@@ -2,9 +2,13 @@
 
 #include "base/L.h"
 #include "data/sections/GTDStore.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 #include "base/AppNotifications.h"
 #include "kit/sections/SectionNavigation.h"
 #include "kit/sections/SectionsPanelDelegate.h"
@@ -43,13 +47,24 @@ QFrame *panelDivider(QWidget *parent)
     return line;
 }
 
+// The panel's coloured texts: `color` made readable (4.5:1) on the
+// theme's background, and again whenever the theme changes.
+void applyPanelTextColor(QWidget *w, const QColor &color)
+{
+    const QColor ink = Contrast::readable(color, ThemeAwareView::themeFor(w).background());
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::ButtonText, ink);
+    p.setColor(QPalette::Text, ink);
+    w->setPalette(p);
+}
+
 void setPanelTextColor(QWidget *w, const QColor &color)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    p.setColor(QPalette::Text, color);
-    w->setPalette(p);
+    applyPanelTextColor(w, color);
+    QObject::connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, w, [w, color] {
+        QMetaObject::invokeMethod(w, [w, color] { applyPanelTextColor(w, color); }, Qt::QueuedConnection);
+    });
 }
 
 // Strips spaces and tabs at both ends; line breaks stay.

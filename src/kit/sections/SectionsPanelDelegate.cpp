@@ -1,9 +1,11 @@
 #include "kit/sections/SectionsPanelDelegate.h"
 
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/GTDState.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/sections/SectionsPanelModel.h"
@@ -51,8 +53,20 @@ QColor panelFaded(QColor c, qreal alpha)
     return c;
 }
 
+// What the row being painted lies on: the panel's background, under the
+// row's own fill once fillPanelRounded() has laid it. Its texts are made
+// readable (4.5:1) on it. Rows are painted one at a time on the GUI thread.
+QColor panelSurface;
+
+// The colour as text on the row being painted.
+QColor panelInk(const QColor &color)
+{
+    return Contrast::readable(color, panelSurface);
+}
+
 void fillPanelRounded(QPainter *p, const QRectF &rect, qreal radius, const QColor &color)
 {
+    panelSurface = Contrast::over(color, panelSurface);
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     p->fillPath(path, color);
@@ -74,7 +88,7 @@ qreal drawPanelText(QPainter *p, const QFont &font, const QColor &color, const Q
                qreal maxWidth = -1)
 {
     p->setFont(font);
-    p->setPen(color);
+    p->setPen(panelInk(color));
     const QFontMetricsF fm(font);
     QString shown = text;
     if (maxWidth >= 0)
@@ -162,6 +176,9 @@ void SectionsPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    panelSurface = ListRowPaint::listBase(option.widget);
+    if (!panelSurface.isValid())
+        panelSurface = option.palette.color(QPalette::Window);
     const SectionsPanelRow &r = model->row(index.row());
     switch (r.kind) {
     case SectionsPanelRow::Kind::inboxZeroHeader: paintInboxZeroHeader(painter, option, r); break;
@@ -202,10 +219,12 @@ void SectionsPanelDelegate::paintInboxSource(QPainter *p, const QStyleOptionView
     const qreal badgeW = QFontMetricsF(badgeFont).horizontalAdvance(count) + 12;
     const QRectF badge(line.right() - badgeW, line.center().y() - QFontMetricsF(badgeFont).height() / 2 - 2, badgeW,
                        QFontMetricsF(badgeFont).height() + 4);
+    const QColor rowSurface = panelSurface;
     fillPanelRounded(p, badge, 4, panelFaded(NamedColor::secondary(), 0.15));
     p->setFont(badgeFont);
-    p->setPen(readablePanelColor(NamedColor::yellow(), o));
+    p->setPen(panelInk(readablePanelColor(NamedColor::yellow(), o)));
     p->drawText(badge, Qt::AlignCenter, count);
+    panelSurface = rowSurface; // the label beside the badge lies on the row
     drawPanelText(p, scaledFont(o.font, 12), hovered ? NamedColor::blue() : panelPrimary(o), r.label, x, line,
              badge.left() - 8 - x);
 }
@@ -216,7 +235,7 @@ void SectionsPanelDelegate::paintSectionHeader(QPainter *p, const QStyleOptionVi
     qreal x = line.left();
     // The fold mark, in a 12-pixel frame.
     p->setFont(scaledFont(o.font, 8));
-    p->setPen(NamedColor::secondary());
+    p->setPen(panelInk(NamedColor::secondary()));
     p->drawText(QRectF(x, line.top(), 12, line.height()), Qt::AlignCenter,
                 r.expanded ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"));
     x += 12 + 6;

@@ -3,6 +3,7 @@
 #include "shell/desktop/AeroSpaceConfigFile.h"
 #include "shell/desktop/AeroSpaceManager.h"
 #include "base/L.h"
+#include "kit/ReadableLabel.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,14 +26,17 @@ const QColor kSuccess(0x2e, 0x9e, 0x4f);
 const QColor kError(0xd0, 0x3b, 0x3b);
 const QColor kWarning(0xd9, 0x8c, 0x1f);
 
-QLabel *caption(const QString &text, QWidget *parent)
+// A small wrapped caption: in the faint placeholder colour, or in `colour`
+// kept readable on the tab in either theme.
+QLabel *caption(const QString &text, QWidget *parent, const QColor &colour = QColor())
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = colour.isValid() ? new ReadableLabel(text, colour, parent) : new QLabel(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    if (!colour.isValid())
+        label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -43,11 +47,9 @@ QFont monospacedCaption()
     return font;
 }
 
-void setColour(QLabel *label, const QColor &colour)
+void setColour(ReadableLabel *label, const QColor &colour)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setColor(colour);
 }
 
 } // namespace
@@ -70,10 +72,24 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
 {
     auto *outer = new QVBoxLayout(this);
 
-    // Status
+    buildStatus();
+    buildIntegration();
+    buildWorkspace();
+    buildBehaviour();
+    buildQuickActions();
+    buildConfiguration();
+    buildRules();
+    outer->addStretch();
+    connect(&m_manager, &AeroSpaceManager::stateChanged, this, &AeroSpaceSettingsTab::refresh);
+    refresh();
+}
+
+// The AeroSpace status, with a button to look again.
+void AeroSpaceSettingsTab::buildStatus()
+{
     QGroupBox *status = section(QStringLiteral("aerospace.status"));
     auto *statusRow = new QHBoxLayout(status);
-    m_statusSymbol = new QLabel(status);
+    m_statusSymbol = new ReadableLabel(QString(), kError, status);
     m_statusText = new QLabel(status);
     m_checkAgain = new QPushButton(text(QStringLiteral("aerospace.checkAgain")), status);
     statusRow->addWidget(m_statusSymbol);
@@ -81,21 +97,27 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
     statusRow->addStretch();
     statusRow->addWidget(m_checkAgain);
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_manager.checkAeroSpaceStatus(); });
+}
 
-    // Integration
+// The integration's switch, and its warning while AeroSpace is not found.
+void AeroSpaceSettingsTab::buildIntegration()
+{
     QGroupBox *integration = section(QStringLiteral("aerospace.integration"));
     auto *integrationColumn = new QVBoxLayout(integration);
     m_enable = new QCheckBox(text(QStringLiteral("aerospace.enableIntegration")), integration);
-    m_warning = caption(QStringLiteral("⚠ ") + text(QStringLiteral("aerospace.enabledButNotRunning")), integration);
-    setColour(m_warning, kWarning);
+    m_warning = caption(QStringLiteral("⚠ ") + text(QStringLiteral("aerospace.enabledButNotRunning")), integration,
+                        kWarning);
     integrationColumn->addWidget(m_enable);
     integrationColumn->addWidget(m_warning);
     connect(m_enable, &QCheckBox::toggled, this, [this](bool on) {
         m_manager.setEnabled(on);
         m_manager.saveSettings();
     });
+}
 
-    // Workspace
+// The workspace the main windows move to.
+void AeroSpaceSettingsTab::buildWorkspace()
+{
     m_workspaceSection = section(QStringLiteral("aerospace.workspace"));
     auto *workspaceColumn = new QVBoxLayout(m_workspaceSection);
     auto *pickerRow = new QHBoxLayout;
@@ -113,8 +135,11 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
         m_manager.setPreferredWorkspace(m_workspace->itemData(index).toString());
         m_manager.saveSettings();
     });
+}
 
-    // Window behaviour
+// How the main and capture windows are laid out.
+void AeroSpaceSettingsTab::buildBehaviour()
+{
     m_behaviourSection = section(QStringLiteral("aerospace.windowBehavior"));
     auto *behaviourColumn = new QVBoxLayout(m_behaviourSection);
     m_mainTiling = new QCheckBox(text(QStringLiteral("aerospace.mainWindowTiling")), m_behaviourSection);
@@ -130,8 +155,11 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
         m_manager.setCaptureWindowFloating(on);
         m_manager.saveSettings();
     });
+}
 
-    // Quick actions
+// Buttons that send AeroSpace a command at once.
+void AeroSpaceSettingsTab::buildQuickActions()
+{
     m_quickActions = section(QStringLiteral("aerospace.quickActions"));
     auto *actionRow = new QHBoxLayout(m_quickActions);
     actionRow->setSpacing(12);
@@ -149,8 +177,11 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
             [this] { m_manager.execute(QStringLiteral("layout floating"), m_manager.getFocusedWindowId()); });
     connect(tileCurrent, &QPushButton::clicked, this,
             [this] { m_manager.execute(QStringLiteral("layout tiling"), m_manager.getFocusedWindowId()); });
+}
 
-    // Configuration
+// Where AeroSpace's configuration file is, and a button to open it.
+void AeroSpaceSettingsTab::buildConfiguration()
+{
     m_configSection = section(QStringLiteral("aerospace.configuration"));
     auto *configColumn = new QVBoxLayout(m_configSection);
     configColumn->setSpacing(8);
@@ -166,8 +197,11 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
     configColumn->addWidget(caption(text(QStringLiteral("aerospace.addWindowRules")), m_configSection));
     connect(openInEditor, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl::fromLocalFile(AeroSpaceConfigFile::path())); });
+}
 
-    // Window rules
+// The window rules to add to the configuration, and buttons to copy or add them.
+void AeroSpaceSettingsTab::buildRules()
+{
     m_rulesSection = section(QStringLiteral("aerospace.windowRules"));
     auto *rulesColumn = new QVBoxLayout(m_rulesSection);
     rulesColumn->setSpacing(12);
@@ -192,7 +226,7 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
     buttonRow->addWidget(m_reload);
     buttonRow->addStretch();
     rulesColumn->addLayout(buttonRow);
-    m_configStatus = caption(QString(), m_rulesSection);
+    m_configStatus = static_cast<ReadableLabel *>(caption(QString(), m_rulesSection, kSuccess));
     m_configStatus->hide();
     rulesColumn->addWidget(m_configStatus);
     connect(m_copy, &QPushButton::clicked, this, [this] {
@@ -205,10 +239,6 @@ AeroSpaceSettingsTab::AeroSpaceSettingsTab(AeroSpaceManager &manager, QWidget *p
     });
     connect(m_addToConfig, &QPushButton::clicked, this, [this] { setConfigStatus(AeroSpaceConfigFile::addConfigBlock()); });
     connect(m_reload, &QPushButton::clicked, this, [this] { setConfigStatus(m_manager.reloadAeroSpace()); });
-
-    outer->addStretch();
-    connect(&m_manager, &AeroSpaceManager::stateChanged, this, &AeroSpaceSettingsTab::refresh);
-    refresh();
 }
 
 QString AeroSpaceSettingsTab::configStatus() const

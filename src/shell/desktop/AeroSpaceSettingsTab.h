@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AeroSpaceManager;
+class ReadableLabel;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,12 +34,20 @@ public:
     QLabel *statusLabel() const { return m_statusText; }
 
 private:
+    // The steps of building the tab, one section each, top to bottom.
+    void buildStatus();
+    void buildIntegration();
+    void buildWorkspace();
+    void buildBehaviour();
+    void buildQuickActions();
+    void buildConfiguration();
+    void buildRules();
     void refresh();
     void setConfigStatus(const QString &status);
     QGroupBox *section(const QString &key);
 
     AeroSpaceManager &m_manager;
-    QLabel *m_statusSymbol = nullptr;
+    ReadableLabel *m_statusSymbol = nullptr;
     QLabel *m_statusText = nullptr;
     QPushButton *m_checkAgain = nullptr;
     QCheckBox *m_enable = nullptr;
@@ -55,5 +64,5 @@ private:
     QPushButton *m_copy = nullptr;
     QPushButton *m_addToConfig = nullptr;
     QPushButton *m_reload = nullptr;
-    QLabel *m_configStatus = nullptr;
+    ReadableLabel *m_configStatus = nullptr;
 };

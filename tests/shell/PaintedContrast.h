@@ -1,0 +1,122 @@
+#pragma once
+
+#include "kit/Contrast.h"
+#include "support/TextInkRecorder.h"
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+// How the texts a window paints read, measured on what it draws: the window
+// is drawn twice, once into a picture and once into a recorder that keeps
+// each text with the pen it was drawn in. The surface under a text is the
+// colour most of the picture's pixels in the text's line show; the text's
+// ink is its pen laid over that surface. Whatever draws the text (a label,
+// a button, a list's delegate, a card) is measured the same way.
+
+namespace PaintedContrast {
+
+// The colour most pixels in `area` of `image` show.
+inline QColor commonest(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[line[x] | 0xff000000u];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// Whether `area` of `image` shows `ink` somewhere (a glyph's stem in full
+// colour): a text clipped away or covered by another widget shows none.
+inline bool shows(const QImage &image, const QRect &area, const QColor &ink)
+{
+    const QRgb want = ink.rgb();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb got = line[x];
+            if (std::abs(qRed(got) - qRed(want)) <= 12 && std::abs(qGreen(got) - qGreen(want)) <= 12
+                && std::abs(qBlue(got) - qBlue(want)) <= 12)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Large text (18 points, or 14 points and bold) wants 3:1, the rest 4.5:1.
+inline double wanted(const QFont &font)
+{
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    const bool large = points >= 18 || (points >= 14 && font.weight() >= QFont::DemiBold);
+    return large ? Contrast::largeText : Contrast::bodyText;
+}
+
+// Which texts to measure: all, or only those the lists' item delegates
+// paint (rows, cards, captions drawn by hand).
+enum class Scope { everything, itemDelegates };
+
+// Whether `widget` is the viewport of a list, table or tree.
+inline bool isItemViewport(const QWidget *widget)
+{
+    const auto *view = widget ? qobject_cast<const QAbstractItemView *>(widget->parentWidget()) : nullptr;
+    return view && view->viewport() == widget;
+}
+
+// The texts `root` paints as it shows now that do not reach body-text
+// contrast on the surface under them, each as "'text' #ink on #surface
+// (ratio:1) in Class objectName". Texts of disabled controls are left out,
+// as they need not read. `measured`, when given, counts the texts looked at.
+inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, int *measured = nullptr)
+{
+    QImage image(root->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    root->render(&image);
+    TextInkRecorder recorder(root->size());
+    root->render(&recorder);
+    QStringList found;
+    if (measured)
+        *measured = 0;
+    for (const TextInkRecorder::Text &text : recorder.texts()) {
+        if (text.widget && !text.widget->isEnabled())
+            continue;
+        if (scope == Scope::itemDelegates && !isItemViewport(text.widget))
+            continue;
+        const QRect area = text.rect.toAlignedRect() & image.rect();
+        if (area.isEmpty())
+            continue;
+        const QColor surface = commonest(image, area);
+        QColor pen = text.ink;
+        pen.setAlphaF(float(pen.alphaF() * text.opacity));
+        const QColor ink = Contrast::over(pen, surface);
+        if (!shows(image, area, ink))
+            continue;
+        if (measured)
+            ++*measured;
+        const double ratio = Contrast::ratio(ink, surface);
+        if (ratio + 0.005 < wanted(text.font))
+            found.append(QStringLiteral("'%1' %2 on %3 (%4:1) in %5 %6")
+                             .arg(text.text.left(40), ink.name(), surface.name())
+                             .arg(ratio, 0, 'f', 2)
+                             .arg(text.widget ? QString::fromLatin1(text.widget->metaObject()->className()) : QString(),
+                                  text.widget ? text.widget->objectName() : QString()));
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+} // namespace PaintedContrast

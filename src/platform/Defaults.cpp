@@ -113,6 +113,10 @@ Defaults &Defaults::standard()
 void Defaults::resetForTesting()
 {
     Defaults &defaults = standard();
+    // A write still queued for the store as it was is finished first: it
+    // would otherwise find the store opened again and leave the change that
+    // queued it unwritten.
+    waitForWrites();
     std::lock_guard lock(defaults.m_mutex);
     defaults.open();
 }
@@ -120,6 +124,19 @@ void Defaults::resetForTesting()
 Defaults::Defaults()
 {
     open();
+}
+
+// A queued write reads this store: it is finished before the store goes
+// (at exit, a command-line option's change would otherwise be written by a
+// thread still running while the process ends).
+Defaults::~Defaults()
+{
+    waitForWrites();
+}
+
+void Defaults::waitForWrites()
+{
+    writerPool().waitForDone();
 }
 
 void Defaults::open()
@@ -134,6 +151,7 @@ void Defaults::open()
     m_syncDeferral->moveToThread(m_settings->thread());
     m_settings->installEventFilter(m_syncDeferral.get());
     ++m_generation;
+    m_writeQueued = false;   // the store opened now has no write queued yet
     m_unreadable = m_settings->status() == QSettings::FormatError;
     if (m_unreadable)
         qWarning().noquote() << "Defaults: cannot parse" << m_path
@@ -313,6 +331,7 @@ void Defaults::writeFile(quint64 generation)
 
 bool Defaults::sync()
 {
+    waitForWrites();
     std::lock_guard file(m_fileLock);
     std::lock_guard lock(m_mutex);
     QDir().mkpath(QFileInfo(m_path).absolutePath());

@@ -22,6 +22,7 @@ public:
     static Defaults &standard();
     // Reads the store again from the current $HOME (tests change HOME).
     static void resetForTesting();
+    ~Defaults() override;
 
     QString filePath() const;
     // True when the file existed but could not be parsed when it was opened.
@@ -59,6 +60,7 @@ private:
     // of milliseconds on a busy disk): a change queues one write of the
     // whole store as it is when the write starts.
     void scheduleWrite();
+    static void waitForWrites();
     void writeFile(quint64 generation);
 
     mutable std::recursive_mutex m_mutex;

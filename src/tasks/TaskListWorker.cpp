@@ -1,11 +1,14 @@
 #include "tasks/TaskListWorker.h"
 
 #include "platform/Dispatch.h"
+#include "platform/SocketSupport.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -28,6 +31,13 @@ LastLists &lastLists()
 {
     static LastLists last;
     return last;
+}
+
+// The threads that copy a large list into its groups, besides the one that
+// makes the flat list meanwhile.
+int groupingThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
 }
 
 } // namespace
@@ -64,9 +74,13 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
         return std::nullopt;
     // The groups and the flat list each copy every shown record: the two
     // copies are made side by side.
-    auto grouping = std::async(std::launch::async, [&] { return TaskListQuery::groupedOrder(order, projects); });
+    auto grouping = std::async(std::launch::async, [&] {
+        return TaskListQuery::groupedOrder(order, projects, groupingThreads());
+    });
     Lists lists;
     lists.visible.reserve(order.size());
+    // Tens of megabytes at 100,000 tasks: huge pages where offered.
+    SocketSupport::adviseHugePages(lists.visible.data(), size_t(order.size()) * sizeof(TaskItem));
     for (const TaskItem *task : order)
         lists.visible.append(*task);
     lists.counts = TaskListQuery::counts(tasks, lists.visible.size());

@@ -7,7 +7,8 @@
 // sort change, and the slowest frame while scrolling the list and a board
 // column from top to bottom.
 //
-//   tasks_bench [headings]   default: 10000
+//   tasks_bench [headings] [first]   default: 10000; with "first", only the
+//                                    loads until the list shows
 #include "GtdTreeGenerator.h"
 
 #include "data/GTDCache.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int headings = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool firstOnly = argc > 2 && qstrcmp(argv[2], "first") == 0;
 
     TempHome home;
     Defaults::resetForTesting();
@@ -170,6 +172,8 @@ int main(int argc, char **argv)
     if (!reads.empty() && !lists.empty())
         std::printf("  the first: records read %.1f ms, lists worked out %.1f ms, rows in the view %.1f ms\n",
                     reads.front(), lists.front() - reads.front(), loads.front() - lists.front());
+    if (firstOnly)
+        return 0;
 
     // A load after a change: one task renamed through halvornd, so the
     // shared list reads that task's file again and the lists are worked out

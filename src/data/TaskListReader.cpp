@@ -2,7 +2,6 @@
 
 #include "data/CompactReply.h"
 #include "data/NewRecordId.h"
-#include "platform/SocketSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -157,12 +156,7 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
     // the list in order, with its own shared texts (a repeated text is one
     // string within a part).
     const qsizetype count = qsizetype(rows.size());
-    // The records' memory, tens of megabytes at 100,000 tasks, is backed by
-    // huge pages where the system offers them before it is first written.
-    QList<TaskItem> items;
-    items.reserve(count);
-    SocketSupport::adviseHugePages(items.data(), size_t(count) * sizeof(TaskItem));
-    items.resize(count);
+    QList<TaskItem> items(count);
     TaskItem *records = items.data();
     const int hardware = int(std::thread::hardware_concurrency());
     const int parts = int(std::clamp<qsizetype>(count / rowsPerPart, 1, std::clamp(hardware, 1, maxParts)));

@@ -1,7 +1,6 @@
 #include "tasks/TaskListWorker.h"
 
 #include "platform/Dispatch.h"
-#include "platform/SocketSupport.h"
 
 #include <QDateTime>
 
@@ -79,8 +78,6 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
     });
     Lists lists;
     lists.visible.reserve(order.size());
-    // Tens of megabytes at 100,000 tasks: huge pages where offered.
-    SocketSupport::adviseHugePages(lists.visible.data(), size_t(order.size()) * sizeof(TaskItem));
     for (const TaskItem *task : order)
         lists.visible.append(*task);
     lists.counts = TaskListQuery::counts(tasks, lists.visible.size());

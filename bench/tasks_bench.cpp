@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     // A load after a change: one task renamed through halvornd, so the
     // shared list reads that task's file again and the lists are worked out
     // anew; each 11 s after the last, when a cache of 10 s would have lapsed.
-    std::vector<double> changed;
+    std::vector<double> changed, changedReads;
     const quint64 rowsBefore = SharedTaskItems::stats().rowsRead;
     for (int round = 0; round < 3; ++round) {
         QTest::qWait(11000);
@@ -189,9 +189,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the rename failed\n");
             return 1;
         }
+        bool readDone = false;
         bool shown = false;
-        QMetaObject::Connection done =
-            QObject::connect(controller, &TasksController::listChanged, [&] { shown = true; });
+        QMetaObject::Connection read = QObject::connect(model, &TasksViewModel::dataChanged, [&] {
+            if (!std::exchange(readDone, true))
+                changedReads.push_back(elapsedMs(timer.nsecsElapsed()));
+        });
+        QMetaObject::Connection done = QObject::connect(controller, &TasksController::listChanged, [&] {
+            if (readDone)
+                shown = true;
+        });
         timer.start();
         model->loadData();
         if (!QTest::qWaitFor([&] { return shown; }, 120000)) {
@@ -200,11 +207,13 @@ int main(int argc, char **argv)
         }
         QApplication::processEvents();
         changed.push_back(elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(read);
         QObject::disconnect(done);
     }
-    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms (%llu rows read "
-                "again in all three)\n",
-                quantile(changed, 0.5), static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
+    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms, of which the "
+                "records read %.1f ms (%llu rows read again in all three)\n",
+                quantile(changed, 0.5), quantile(changedReads, 0.5),
+                static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
 
     // The sort and a filter keystroke: the time on the GUI thread for the
     // call itself, and until the new list is in place.

@@ -1,11 +1,14 @@
 // Benchmark of the tasks screen over a large GTD tree served by the real
-// halvornd: the load until the list shows (the daemon's replies, the
-// filtering, sorting and grouping, the row model), the same after a task was
+// halvornd: once halvornd has scanned the tree, the load until the list
+// shows (the daemon's replies and the records read from them, the
+// filtering, sorting and grouping, the row model; the first load reads every
+// record, the next ones find the kept list unchanged), the same after a task was
 // renamed (past any time a cache would keep a list), the regrouping after a
 // sort change, and the slowest frame while scrolling the list and a board
 // column from top to bottom.
 //
-//   tasks_bench [headings]   default: 10000
+//   tasks_bench [headings] [first]   default: 10000; with "first", only the
+//                                    loads until the list shows
 #include "GtdTreeGenerator.h"
 
 #include "data/GTDCache.h"
@@ -26,12 +29,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +99,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int headings = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool firstOnly = argc > 2 && qstrcmp(argv[2], "first") == 0;
 
     TempHome home;
     Defaults::resetForTesting();
@@ -104,6 +110,14 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("== %d headings in %d files; halvornd running\n", tree.headings, tree.files);
+    // halvornd answers its first request once its first scan of the tree is
+    // done: that wait is the daemon's start, reported on its own and kept
+    // out of the page's first load.
+    QElapsedTimer scan;
+    scan.start();
+    daemon->query(QJsonObject{{QStringLiteral("module"), QStringLiteral("gtd")}, {QStringLiteral("cmd"), QStringLiteral("metrics")}},
+                  std::chrono::seconds(600));
+    std::printf("halvornd's first answer (after its first scan): %.1f ms\n", elapsedMs(scan.nsecsElapsed()));
 
     auto *view = new TasksView;
     ThemeAwareView window(view);
@@ -113,13 +127,26 @@ int main(int argc, char **argv)
     TaskListView *list = view->listView();
 
     std::vector<double> loads;
+    // Of each load: until the records are in the screen's model, and until
+    // the lists are worked out from them (the rest is the list's rows).
+    std::vector<double> reads, lists;
     QElapsedTimer timer;
     for (int round = 0; round < 6; ++round) {
         GTDCache::shared().clear();
-        // Shown once the controller has put the worked-out lists in place.
+        // Shown once the controller has put the lists worked out from the
+        // records read in place (not lists of an earlier change, such as the
+        // reminder lists arriving first).
+        bool readDone = false;
         bool shown = false;
-        QMetaObject::Connection done =
-            QObject::connect(controller, &TasksController::listChanged, [&] { shown = true; });
+        QMetaObject::Connection read = QObject::connect(model, &TasksViewModel::dataChanged, [&] {
+            if (!std::exchange(readDone, true))
+                reads.push_back(elapsedMs(timer.nsecsElapsed()));
+        });
+        QMetaObject::Connection done = QObject::connect(controller, &TasksController::listChanged, [&] {
+            if (!readDone || std::exchange(shown, true))
+                return;
+            lists.push_back(elapsedMs(timer.nsecsElapsed()));
+        });
         timer.start();
         if (round == 0)
             window.show(); // the first load starts when the screen comes on screen
@@ -132,6 +159,7 @@ int main(int argc, char **argv)
         // The list has its rows once the change has gone through.
         QApplication::processEvents();
         loads.push_back(elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(read);
         QObject::disconnect(done);
     }
     std::printf("loaded %lld tasks, %lld shown in %lld groups (%lld rows)\n",
@@ -141,11 +169,16 @@ int main(int argc, char **argv)
                 static_cast<long long>(list->listModel()->rowCount()));
     std::printf("load until the list shows: first %.1f ms, median of the next five %.1f ms\n", loads.front(),
                 quantile(std::vector<double>(loads.begin() + 1, loads.end()), 0.5));
+    if (!reads.empty() && !lists.empty())
+        std::printf("  the first: records read %.1f ms, lists worked out %.1f ms, rows in the view %.1f ms\n",
+                    reads.front(), lists.front() - reads.front(), loads.front() - lists.front());
+    if (firstOnly)
+        return 0;
 
     // A load after a change: one task renamed through halvornd, so the
     // shared list reads that task's file again and the lists are worked out
     // anew; each 11 s after the last, when a cache of 10 s would have lapsed.
-    std::vector<double> changed;
+    std::vector<double> changed, changedReads;
     const quint64 rowsBefore = SharedTaskItems::stats().rowsRead;
     for (int round = 0; round < 3; ++round) {
         QTest::qWait(11000);
@@ -156,9 +189,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the rename failed\n");
             return 1;
         }
+        bool readDone = false;
         bool shown = false;
-        QMetaObject::Connection done =
-            QObject::connect(controller, &TasksController::listChanged, [&] { shown = true; });
+        QMetaObject::Connection read = QObject::connect(model, &TasksViewModel::dataChanged, [&] {
+            if (!std::exchange(readDone, true))
+                changedReads.push_back(elapsedMs(timer.nsecsElapsed()));
+        });
+        QMetaObject::Connection done = QObject::connect(controller, &TasksController::listChanged, [&] {
+            if (readDone)
+                shown = true;
+        });
         timer.start();
         model->loadData();
         if (!QTest::qWaitFor([&] { return shown; }, 120000)) {
@@ -167,11 +207,13 @@ int main(int argc, char **argv)
         }
         QApplication::processEvents();
         changed.push_back(elapsedMs(timer.nsecsElapsed()));
+        QObject::disconnect(read);
         QObject::disconnect(done);
     }
-    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms (%llu rows read "
-                "again in all three)\n",
-                quantile(changed, 0.5), static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
+    std::printf("load after one task was renamed, 11 s after the last load: median of three %.1f ms, of which the "
+                "records read %.1f ms (%llu rows read again in all three)\n",
+                quantile(changed, 0.5), quantile(changedReads, 0.5),
+                static_cast<unsigned long long>(SharedTaskItems::stats().rowsRead - rowsBefore));
 
     // The sort and a filter keystroke: the time on the GUI thread for the
     // call itself, and until the new list is in place.

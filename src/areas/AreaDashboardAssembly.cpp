@@ -6,6 +6,7 @@
 #include "data/CachedBridgeClient.h"
 #include "data/CachedHalvornClient.h"
 #include "data/HalvornClient.h"
+#include "platform/Dispatch.h"
 #include "platform/ReplyReader.h"
 
 #include <QHash>
@@ -13,6 +14,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,6 +106,7 @@ struct DashboardRowsByProject {
 
     DashboardRowsByProject(const AreaDashboardAssembly::Rows &in, const DashboardFinished &finished)
     {
+        tasks.reserve(in.projects.size());
         for (const DashboardRow &task : in.tasks)
             if (!task.isState(u"PROJECT"))
                 tasks[task.projectRef].append(&task);
@@ -144,6 +149,31 @@ DashboardProject dashboardProject(const DashboardRow &row, const QString &areaId
     // Tasks archived out of the project still count when they name it.
     project.completedThisWeek += rows.archivedThisWeek.value(project.id);
     return project;
+}
+
+// The projects of the area, in the order of their rows. Many thousands are
+// made by a few threads at once, each filling its own range of the list.
+QList<DashboardProject> dashboardProjects(const QList<const DashboardRow *> &shown, const QString &areaId,
+                                          const DashboardRowsByProject &rows, const DashboardFinished &finished)
+{
+    constexpr qsizetype projectsPerPart = 2000;
+    constexpr int maxParts = 4;
+    const int hardware = std::clamp(int(std::thread::hardware_concurrency()), 1, maxParts);
+    const int parts = int(std::clamp<qsizetype>(shown.size() / projectsPerPart, 1, hardware));
+    QList<DashboardProject> projects(shown.size());
+    DashboardProject *const at = projects.data();
+    const auto makePart = [&](int part) {
+        const qsizetype end = shown.size() * (part + 1) / parts;
+        for (qsizetype p = shown.size() * part / parts; p < end; ++p)
+            at[p] = dashboardProject(*shown.at(p), areaId, rows, finished);
+    };
+    std::vector<std::future<void>> others;
+    for (int part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, makePart, part));
+    makePart(0);
+    for (std::future<void> &other : others)
+        other.get();
+    return projects;
 }
 
 } // namespace
@@ -230,11 +260,13 @@ DashboardData AreaDashboardAssembly::assembleRows(const Rows &in, const QString 
 
     const DashboardFinished finished(in, now);
     const DashboardRowsByProject rows(in, finished);
+    QList<const DashboardRow *> shown;
     for (const DashboardRow &row : in.projects) {
         if (row.area != areaId || row.isState(u"DONE") || row.isState(u"CANCELLED"))
             continue;
-        data.projects.append(dashboardProject(row, areaId, rows, finished));
+        shown.append(&row);
     }
+    data.projects = dashboardProjects(shown, areaId, rows, finished);
 
     for (const DashboardRow &row : in.tasks) {
         if (row.area.value_or(QString()) != areaId || !row.projectRef.isEmpty())
@@ -339,5 +371,10 @@ DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks
     if (!linkedCalendars(rows.config, areaId).isEmpty())
         rows.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());
     rows.archived = dashboardRows(CachedHalvornClient::archived(forceRefresh).value_or(QJsonArray()));
-    return assembleRows(rows, areaId, statsWeeks, QDateTime::currentDateTime(), QLocale::system().firstDayOfWeek());
+    DashboardData data =
+        assembleRows(rows, areaId, statsWeeks, QDateTime::currentDateTime(), QLocale::system().firstDayOfWeek());
+    // The rows read, tens of thousands for a large area, are let go meanwhile
+    // (the dashboard holds its own copies of what it shows).
+    runInBackground([rows = std::move(rows)] {});
+    return data;
 }

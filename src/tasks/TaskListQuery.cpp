@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <future>
+#include <vector>
 
 bool TaskListQuery::passes(const TaskItem &task, const TaskFilterState &f, const QDateTime &startOfToday,
                            const QDateTime &startOfTomorrow)
@@ -86,8 +88,60 @@ QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, cons
     return groupedOrder(order, projects);
 }
 
+namespace {
+
+// A thread of the fill gets at least this many tasks to copy.
+constexpr qsizetype tasksPerFillPart = 20000;
+
+// Copies each task into its group (groupOf, in the tasks' order), each
+// group's list made at its size first, and counts the groups' open states.
+// Up to `threads` parts, each filling its own range of groups.
+void fillGroups(QList<TaskGroup> &groups, const QList<const TaskItem *> &sortedTasks, const QList<qsizetype> &groupOf,
+                const QList<qsizetype> &sizes, int threads)
+{
+    const int parts = int(std::clamp<qsizetype>(sortedTasks.size() / tasksPerFillPart, 1, std::max(threads, 1)));
+    // Part p fills the groups from firstGroup[p] on, about an equal share of
+    // the tasks each.
+    QList<qsizetype> firstGroup{0};
+    qsizetype filled = 0;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (firstGroup.size() < parts && filled >= sortedTasks.size() * firstGroup.size() / parts)
+            firstGroup.append(g);
+        filled += sizes.at(g);
+    }
+    firstGroup.append(groups.size());
+    const QStringList &states = TaskListQuery::openStates();
+    // Taken once: the parts write to different groups of the one array.
+    TaskGroup *const at = groups.data();
+    const auto fillPart = [&](qsizetype part) {
+        const qsizetype begin = firstGroup.at(part);
+        const qsizetype end = firstGroup.at(part + 1);
+        for (qsizetype g = begin; g < end; ++g)
+            at[g].tasks.reserve(sizes.at(g));
+        for (qsizetype i = 0; i < sortedTasks.size(); ++i) {
+            const qsizetype g = groupOf.at(i);
+            if (g < begin || g >= end)
+                continue;
+            const TaskItem &task = *sortedTasks.at(i);
+            TaskGroup &group = at[g];
+            group.tasks.append(task);
+            const qsizetype state = states.indexOf(task.state);
+            if (state >= 0)
+                ++group.openCounts[size_t(state)];
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (qsizetype part = 1; part + 1 < firstGroup.size(); ++part)
+        others.push_back(std::async(std::launch::async, fillPart, part));
+    fillPart(0);
+    for (std::future<void> &other : others)
+        other.get();
+}
+
+} // namespace
+
 QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sortedTasks,
-                                             const QList<ProjectOption> &projects)
+                                             const QList<ProjectOption> &projects, int threads)
 {
     QHash<QString, qsizetype> indexOfKey;
     // The group of a project's tasks and of a file's tasks without a
@@ -128,16 +182,7 @@ QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sort
         groupOf.append(group);
         ++sizes[group];
     }
-    for (qsizetype g = 0; g < groups.size(); ++g)
-        groups[g].tasks.reserve(sizes.at(g));
-    for (qsizetype i = 0; i < sortedTasks.size(); ++i) {
-        const TaskItem &task = *sortedTasks.at(i);
-        TaskGroup &group = groups[groupOf.at(i)];
-        group.tasks.append(task);
-        const qsizetype state = openStates().indexOf(task.state);
-        if (state >= 0)
-            ++group.openCounts[size_t(state)];
-    }
+    fillGroups(groups, sortedTasks, groupOf, sizes, threads);
     QHash<QString, QString> projectTitles;
     for (const ProjectOption &project : projects) {
         if (!projectTitles.contains(project.id))

@@ -55,9 +55,12 @@ public:
     // inside a group the tasks keep the given order. Equal names fall back
     // to the key.
     static QList<TaskGroup> grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects);
-    // The same over pointers to the sorted tasks.
+    // The same over pointers to the sorted tasks. With `threads` above one, a
+    // large list (tens of thousands of tasks) is copied into its groups by up
+    // to that many threads at once, this one among them (for work in the
+    // background; the groups are the same).
     static QList<TaskGroup> groupedOrder(const QList<const TaskItem *> &sortedTasks,
-                                         const QList<ProjectOption> &projects);
+                                         const QList<ProjectOption> &projects, int threads = 1);
     // The visible tasks in the order the list shows them: group by group, in
     // each group's order; a folded group shows none of its tasks.
     static QList<TaskItem> listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);

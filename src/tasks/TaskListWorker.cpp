@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -28,6 +30,13 @@ LastLists &lastLists()
 {
     static LastLists last;
     return last;
+}
+
+// The threads that copy a large list into its groups, besides the one that
+// makes the flat list meanwhile.
+int groupingThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
 }
 
 } // namespace
@@ -64,7 +73,9 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
         return std::nullopt;
     // The groups and the flat list each copy every shown record: the two
     // copies are made side by side.
-    auto grouping = std::async(std::launch::async, [&] { return TaskListQuery::groupedOrder(order, projects); });
+    auto grouping = std::async(std::launch::async, [&] {
+        return TaskListQuery::groupedOrder(order, projects, groupingThreads());
+    });
     Lists lists;
     lists.visible.reserve(order.size());
     for (const TaskItem *task : order)

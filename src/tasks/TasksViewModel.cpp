@@ -30,6 +30,10 @@ TasksViewModel::~TasksViewModel()
 
 void TasksViewModel::loadData()
 {
+    // A change announced before now is read by this load: the reload the
+    // announcement scheduled would only read the same again (a write's own
+    // reload came 100 ms before it and was thrown away).
+    m_debounce.stop();
     if (!m_loading) {
         m_loading = true;
         Q_EMIT loadingChanged(true);

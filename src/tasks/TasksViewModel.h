@@ -54,6 +54,8 @@ public:
 
     // Counts the writes in flight (tests wait for them).
     int pendingWrites() const { return m_pendingWrites; }
+    // Whether a reload after an announced change is waiting to start.
+    bool reloadScheduled() const { return m_debounce.isActive(); }
 
 Q_SIGNALS:
     void dataChanged();

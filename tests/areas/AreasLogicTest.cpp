@@ -269,6 +269,54 @@ TEST(AreaDashboardData, ProjectsOfTheAreaWithTheirTasks)
     EXPECT_EQ(data.projects.at(1).line, 1);
 }
 
+// An area of many thousands of projects is made by a few threads, each
+// filling its own range: every project keeps its row's place, its own tasks
+// and counts; projects of another area or closed ones stay out.
+TEST(AreaDashboardData, ManyProjectsKeepTheirOrderAndTheirTasks)
+{
+    AreaDashboardAssembly::Rows in;
+    constexpr int projects = 9001;
+    for (int p = 0; p < projects; ++p) {
+        DashboardRow project;
+        project.taskId = QStringLiteral("p%1").arg(p);
+        project.title = QStringLiteral("Project %1").arg(p);
+        project.state = p % 10 == 9 ? QStringLiteral("DONE") : QStringLiteral("PROJECT");
+        project.area = p % 7 == 6 ? QStringLiteral("home") : QStringLiteral("work");
+        project.line = p;
+        in.projects.append(project);
+        for (int t = 0; t < p % 4; ++t) {
+            DashboardRow task;
+            task.taskId = QStringLiteral("t%1-%2").arg(p).arg(t);
+            task.title = task.taskId.value();
+            task.state = t == 2 ? QStringLiteral("DONE") : QStringLiteral("NEXT");
+            task.area = project.area;
+            task.projectRef = project.taskId.value();
+            in.tasks.append(task);
+        }
+    }
+    const DashboardData data = AreaDashboardAssembly::assembleRows(in, QStringLiteral("work"), 4, fixedNow, Qt::Monday);
+    qsizetype at = 0;
+    for (int p = 0; p < projects; ++p) {
+        if (p % 10 == 9 || p % 7 == 6)
+            continue;
+        SCOPED_TRACE(p);
+        ASSERT_LT(at, data.projects.size());
+        const DashboardProject &project = data.projects.at(at++);
+        ASSERT_EQ(project.id, QStringLiteral("p%1").arg(p));
+        EXPECT_EQ(project.line, p);
+        EXPECT_EQ(project.taskCount, p % 4);
+        EXPECT_EQ(project.doneCount, p % 4 == 3 ? 1 : 0);
+        QStringList open;
+        for (int t = 0; t < std::min(p % 4, 2); ++t)
+            open.append(QStringLiteral("t%1-%2").arg(p).arg(t));
+        QStringList shown;
+        for (const DashboardTask &task : project.tasks)
+            shown.append(task.id);
+        ASSERT_EQ(shown, open);
+    }
+    EXPECT_EQ(at, data.projects.size());
+}
+
 TEST(AreaDashboardData, StandaloneTasksSortedByStateThenTitle)
 {
     const DashboardData data =

@@ -441,6 +441,73 @@ TEST(TaskGrouping, GroupsAndTheListCarryTheirCounts)
     EXPECT_EQ(counts, (TaskListCounts{5, 8, 3, 2, 1}));
 }
 
+// A list of tens of thousands of tasks is copied into its groups by several
+// threads in the background: each group holds its tasks in the given order,
+// with its open counts, as when one thread groups it, whatever the sizes of
+// the groups (many small ones, one holding nearly all, fewer than threads).
+TEST(TaskGrouping, ALargeListGroupsAlikeOnOneThreadOrSeveral)
+{
+    struct Case {
+        const char *name;
+        int tasks;
+        int projects; // tasks without a project go to one of 7 files
+        int bigProjectShare; // per mille of the tasks in project 0
+    };
+    const Case cases[] = {{"many groups of mixed sizes", 60000, 3000, 0},
+                          {"one group holding nearly all", 50000, 40, 990},
+                          {"fewer groups than threads", 45000, 1, 0}};
+    static const char *const states[] = {"NEXT", "TODO", "WAITING", "SOMEDAY", "DONE"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<TaskItem> tasks;
+        tasks.reserve(c.tasks);
+        for (int i = 0; i < c.tasks; ++i) {
+            TaskItem t = task(QStringLiteral("t%1").arg(i), QLatin1String(states[(i / 3) % 5]));
+            const int spread = (i * 7919) % 1000;
+            if (spread < c.bigProjectShare)
+                t.projectId = QStringLiteral("p0");
+            else if (i % 11 != 0)
+                t.projectId = QStringLiteral("p%1").arg((i * 31) % c.projects);
+            t.file = QStringLiteral("/g/f%1.org").arg(i % 7);
+            tasks.append(t);
+        }
+        // An order that is not the list's own, as a sort gives.
+        QList<const TaskItem *> order;
+        for (int i = 0; i < c.tasks; ++i)
+            order.append(&tasks.at((qsizetype(i) * 7901) % c.tasks));
+        QHash<QString, QStringList> expectedIds;
+        QHash<QString, std::array<int, 4>> expectedCounts;
+        for (const TaskItem *t : std::as_const(order)) {
+            const QString key = TaskListQuery::groupKey(*t);
+            expectedIds[key].append(t->taskId);
+            const qsizetype open = TaskListQuery::openStates().indexOf(t->state);
+            if (open >= 0)
+                ++expectedCounts[key][size_t(open)];
+            else
+                expectedCounts[key]; // a group of done tasks counts none
+        }
+        const QList<TaskGroup> one = TaskListQuery::groupedOrder(order, {}, 1);
+        const QList<TaskGroup> several = TaskListQuery::groupedOrder(order, {}, 4);
+        ASSERT_EQ(one.size(), expectedIds.size());
+        ASSERT_EQ(several.size(), one.size());
+        qsizetype grouped = 0;
+        for (qsizetype g = 0; g < several.size(); ++g) {
+            const TaskGroup &group = several.at(g);
+            SCOPED_TRACE(group.key.toStdString());
+            const std::string expected = expectedIds.value(group.key).join(u',').toStdString();
+            EXPECT_EQ(group.key, one.at(g).key);
+            EXPECT_EQ(group.name, one.at(g).name);
+            EXPECT_EQ(ids(group.tasks).join(u',').toStdString(), expected);
+            EXPECT_EQ(group.openCounts, expectedCounts.value(group.key));
+            EXPECT_EQ(ids(one.at(g).tasks).join(u',').toStdString(), expected);
+            grouped += group.tasks.size();
+            if (::testing::Test::HasFailure())
+                break; // the first group that differs says enough
+        }
+        EXPECT_EQ(grouped, c.tasks);
+    }
+}
+
 // The built-in default workspace's name from halvornd shows in the user's
 // language while it is halvornd's own English word; any name the user gave
 // (or another workspace called "Personal") shows as written, and the name

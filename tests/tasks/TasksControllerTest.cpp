@@ -1,7 +1,9 @@
 #include "data/GTDCache.h"
+#include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
 #include "kit/ActionMenuController.h"
 #include "kit/GTDClipboard.h"
+#include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 #include "tasks/TasksController.h"
@@ -487,6 +489,25 @@ TEST_F(TasksControllerTest, CountsFoldsAndRangesCountRowsOnScreen)
     EXPECT_FALSE(controller.selectedTaskIds().contains(QStringLiteral("h")));
     EXPECT_EQ(controller.selectedTaskIds().size(), 7);
     controller.setViewMode(TasksViewMode::list);
+}
+
+// A write announces its change and then reloads the list itself: that one
+// load reads the change, and the reload the announcement scheduled is called
+// off instead of reading the list again after it. A change announced once a
+// load is on its way still brings one more.
+TEST_F(TasksControllerTest, AWriteReloadsTheListOnce)
+{
+    viewModel.changeState(viewModel.tasks().first(), QStringLiteral("WAITING"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_FALSE(viewModel.reloadScheduled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewModel.isLoading(); }, 10000));
+    qsizetype listReads = 0;
+    for (const QJsonObject &request : daemon.requestObjects())
+        listReads += request.value("cmd").toString() == QLatin1String("tasks");
+    EXPECT_EQ(listReads, 1);
+
+    NotificationCenter::instance().post(gtdDataDidChange, nullptr, {});
+    EXPECT_TRUE(viewModel.reloadScheduled());
 }
 
 TEST_F(TasksControllerTest, TheListsAreWorkedOutInTheBackgroundAndOnlyTheNewestIsPutInPlace)

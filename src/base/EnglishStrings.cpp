@@ -643,6 +643,7 @@ const Entry kEntries[] = {
     {"lists.allTasks", "All Tasks"},
     {"lists.allTasksSubtitle", "Everything in one view"},
     {"lists.chooseFromSidebar", "Choose a GTD list from the sidebar"},
+    {"lists.countNotLoaded", "Could not load this count"},
     {"lists.daysOverdue", "%d days overdue"},
     {"lists.done", "Done"},
     {"lists.nextActions", "Next Actions"},

@@ -693,6 +693,7 @@ inline QString agendaSubtitle() { return text(QStringLiteral("lists.agendaSubtit
 inline QString allTasks() { return text(QStringLiteral("lists.allTasks")); }
 inline QString allTasksSubtitle() { return text(QStringLiteral("lists.allTasksSubtitle")); }
 inline QString chooseFromSidebar() { return text(QStringLiteral("lists.chooseFromSidebar")); }
+inline QString countNotLoaded() { return text(QStringLiteral("lists.countNotLoaded")); }
 inline QString done() { return text(QStringLiteral("lists.done")); }
 inline QString nextActions() { return text(QStringLiteral("lists.nextActions")); }
 inline QString nextActionsSubtitle() { return text(QStringLiteral("lists.nextActionsSubtitle")); }

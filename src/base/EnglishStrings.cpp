@@ -484,6 +484,7 @@ const Entry kEntries[] = {
     {"filter.timeRange", "Time Range"},
     {"focus.areasSection", "Areas of Focus (%d)"},
     {"focus.changeFailed", "\"%@\" was not changed: halvornd did not accept the change."},
+    {"focus.loadFailed", "Could not load the focus items from halvornd."},
     {"focus.markAsFocusHint", "Mark projects or tasks as focus using the ⭐ button"},
     {"focus.noFocusItems", "No focus items"},
     {"focus.progressCount", "[%d/%d]"},

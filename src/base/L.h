@@ -517,6 +517,7 @@ inline QString timeRange() { return text(QStringLiteral("filter.timeRange")); }
 namespace Focus {
 inline QString areasSection(qint64 a1) { return format(QStringLiteral("focus.areasSection"), {a1}); }
 inline QString changeFailed(const QString & a1) { return format(QStringLiteral("focus.changeFailed"), {a1}); }
+inline QString loadFailed() { return text(QStringLiteral("focus.loadFailed")); }
 inline QString markAsFocusHint() { return text(QStringLiteral("focus.markAsFocusHint")); }
 inline QString noFocusItems() { return text(QStringLiteral("focus.noFocusItems")); }
 inline QString progressCount(qint64 a1, qint64 a2) { return format(QStringLiteral("focus.progressCount"), {a1, a2}); }

@@ -3,6 +3,8 @@
 #include "data/HalvornClient.h"
 #include "home/AppState.h"
 #include "platform/Defaults.h"
+#include "review/FocusView.h"
+#include "review/FocusViewModel.h"
 #include "review/ListsSidebarModel.h"
 #include "review/ListsView.h"
 #include "review/ListsViewModel.h"
@@ -19,7 +21,7 @@
 
 #include <map>
 
-namespace ListsCountsShownTest {
+namespace CountsShownTest {
 
 // Counts that differ from each other and from 0, so a figure shown in the
 // wrong place or too early is seen. The metrics' own "total" (99) is not the
@@ -174,4 +176,68 @@ TEST_F(ListsCountsShown, ACountThatCouldNotLoadSaysSo)
     }
 }
 
-} // namespace ListsCountsShownTest
+// Two focus projects (one open task of its own besides a done one) and a
+// focus task: "2 projects · 2 tasks" once loaded.
+const char kFocusProjects[] = R"({"success":true,"data":[
+    {"task_id":"p1","title":"Launch site [1/2]","state":"PROJECT","area_id":"work","properties":{"FOCUS":"t"}},
+    {"task_id":"p2","title":"Tax return","state":"PROJECT","area_id":"home","properties":{"FOCUS":"t"}},
+    {"task_id":"p3","title":"Not in focus","state":"PROJECT"}]})";
+const char kFocusTasks[] = R"({"success":true,"data":[
+    {"id":"t1","project_id":"p1","state":"NEXT","title":"Write the copy"},
+    {"id":"t2","project_id":"p1","state":"DONE","title":"Draft the outline"},
+    {"id":"t3","state":"NEXT","title":"Renew passport","properties":{"FOCUS":"t"}}]})";
+
+class FocusCountsShown : public ListsCountsShown
+{
+protected:
+    void serveFocus(const char *projects)
+    {
+        halvornd.setReply("gtd", "projects", QByteArray(projects).replace('\n', ' ') + '\n');
+        halvornd.setReply("gtd", "tasks", QByteArray(kFocusTasks).replace('\n', ' ') + '\n');
+    }
+    static QString subtitle(const FocusView &view) { return view.findChild<QLabel *>("focusSubtitle")->text(); }
+};
+
+TEST_F(FocusCountsShown, TheSubtitleShowsNoCountsUntilTheyAreLoaded)
+{
+    serveFocus(kFocusProjects);
+    halvornd.holdReplies(true);
+    FocusView view;
+    view.resize(760, 560);
+    view.show();
+    ASSERT_TRUE(halvornd.waitForRequests(1)) << "the page asked for nothing";
+    EXPECT_EQ(subtitle(view), QString());
+    EXPECT_FALSE(view.showsEmptyState());
+
+    halvornd.holdReplies(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel()->publishedLoads() >= 1; }, 30000));
+    EXPECT_EQ(subtitle(view), L::Projects::projectCount(2) + QStringLiteral(" · ") + L::Tasks::count(2));
+    EXPECT_EQ(view.errorText(), QString());
+}
+
+// A load that cannot read the projects or the tasks says so; it is not shown
+// as a page with no focus items and "0 projects · 0 tasks". The next load
+// that succeeds takes the notice away.
+TEST_F(FocusCountsShown, AFailedLoadSaysSoInsteadOfShowingNothingInFocus)
+{
+    for (const char *failing : {"projects", "tasks"}) {
+        SCOPED_TRACE(failing);
+        serveFocus(kFocusProjects);
+        halvornd.setReply("gtd", failing, QByteArray(kRefused) + '\n');
+        FocusView view;
+        view.resize(760, 560);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel()->publishedLoads() >= 1; }, 30000));
+        EXPECT_EQ(subtitle(view), QString());
+        EXPECT_FALSE(view.showsEmptyState());
+        EXPECT_EQ(view.errorText(), L::Focus::loadFailed());
+
+        serveFocus(kFocusProjects);
+        view.viewModel()->load();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel()->publishedLoads() >= 2; }, 30000));
+        EXPECT_EQ(view.errorText(), QString());
+        EXPECT_EQ(subtitle(view), L::Projects::projectCount(2) + QStringLiteral(" · ") + L::Tasks::count(2));
+    }
+}
+
+} // namespace CountsShownTest

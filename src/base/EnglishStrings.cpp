@@ -173,6 +173,7 @@ const Entry kEntries[] = {
     {"areas.selectAnArea", "Select an area"},
     {"areas.setFocus", "Set focus"},
     {"areas.settings", "Settings"},
+    {"areas.standaloneTasks", "Standalone Tasks"},
     {"areas.standaloneTasksCount", "Standalone Tasks (%d)"},
     {"areas.updateFailed", "The area could not be updated: %@"},
     {"areas.velocity", "Velocity (last %d weeks)"},

@@ -13,6 +13,7 @@
 #include "support/TempHome.h"
 #include "support/TextInkRecorder.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -173,6 +174,10 @@ TEST_F(ListsCountsShown, ACountThatCouldNotLoadSaysSo)
         EXPECT_EQ(label(view, "listsDone"), c.doneFailed ? QStringLiteral("–") : QStringLiteral("3"));
         EXPECT_EQ(view.findChild<QLabel *>("listsTotal")->toolTip().isEmpty(), !c.totalFailed);
         EXPECT_FALSE(view.viewModel()->hasAllCounts());
+        if (QLatin1String(c.cmd) == QLatin1String("metrics")) {
+            QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+            EXPECT_TRUE(view.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/review-lists-counts-not-loaded.png")));
+        }
     }
 }
 

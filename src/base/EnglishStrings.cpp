@@ -113,6 +113,7 @@ const Entry kEntries[] = {
     {"archive.emptyMessage", "Completed tasks and projects will appear here"},
     {"archive.filter", "Filter"},
     {"archive.itemCount", "%d items"},
+    {"archive.loadFailed", "Could not load the archive from halvornd."},
     {"archive.noMatches", "No matching items"},
     {"archive.oneItem", "1 item"},
     {"archive.projects", "Projects"},

@@ -143,6 +143,7 @@ inline QString empty() { return text(QStringLiteral("archive.empty")); }
 inline QString emptyMessage() { return text(QStringLiteral("archive.emptyMessage")); }
 inline QString filter() { return text(QStringLiteral("archive.filter")); }
 inline QString itemCount(qint64 a1) { return format(QStringLiteral("archive.itemCount"), {a1}); }
+inline QString loadFailed() { return text(QStringLiteral("archive.loadFailed")); }
 inline QString noMatches() { return text(QStringLiteral("archive.noMatches")); }
 inline QString projects() { return text(QStringLiteral("archive.projects")); }
 inline QString restore() { return text(QStringLiteral("archive.restore")); }

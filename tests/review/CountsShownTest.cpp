@@ -3,6 +3,7 @@
 #include "data/HalvornClient.h"
 #include "home/AppState.h"
 #include "platform/Defaults.h"
+#include "review/ArchiveContentView.h"
 #include "review/FocusView.h"
 #include "review/FocusViewModel.h"
 #include "review/ListsSidebarModel.h"
@@ -243,6 +244,51 @@ TEST_F(FocusCountsShown, AFailedLoadSaysSoInsteadOfShowingNothingInFocus)
         EXPECT_EQ(view.errorText(), QString());
         EXPECT_EQ(subtitle(view), L::Projects::projectCount(2) + QStringLiteral(" · ") + L::Tasks::count(2));
     }
+}
+
+const char kArchive[] = R"({"success":true,"data":[{"task_id":"a1","title":"Clean the garage","state":"DONE"},
+    {"task_id":"a2","title":"Old website","state":"PROJECT"}]})";
+
+using ArchiveCountsShown = ListsCountsShown;
+
+// The archive's footer gives no count until the archive has been read; a
+// read that fails says so and is not shown as an empty archive; the next
+// read that succeeds takes the notice away.
+TEST_F(ArchiveCountsShown, TheFooterWaitsForTheArchiveAndAFailedReadSaysSo)
+{
+    auto footer = [](const ArchiveContentView &view) { return view.findChild<QLabel *>("archiveFooter")->text(); };
+    halvornd.setReply("gtd", "list_archive", QByteArray(kArchive).replace('\n', ' ') + '\n');
+    halvornd.holdReplies(true);
+    ArchiveContentView view;
+    view.resize(760, 480);
+    view.show();
+    ASSERT_TRUE(halvornd.waitForRequests(1)) << "the page asked for nothing";
+    EXPECT_EQ(footer(view), QString());
+    halvornd.holdReplies(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.finishedLoads() >= 1 && !view.isLoading(); }, 30000));
+    EXPECT_EQ(footer(view), L::Archive::itemCount(2));
+
+    for (const bool readBefore : {true, false}) {
+        SCOPED_TRACE(readBefore ? "after a read" : "before any read");
+        halvornd.setReply("gtd", "list_archive", QByteArray(kRefused) + '\n');
+        ArchiveContentView fresh;
+        ArchiveContentView &shown = readBefore ? view : fresh;
+        const quint64 loads = shown.finishedLoads();
+        if (readBefore)
+            shown.loadArchive();
+        else
+            shown.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.finishedLoads() > loads && !shown.isLoading(); }, 30000));
+        EXPECT_EQ(shown.errorText(), L::Archive::loadFailed());
+        EXPECT_FALSE(shown.findChild<QWidget *>("archiveEmpty")->isVisible());
+        EXPECT_EQ(footer(shown), readBefore ? L::Archive::itemCount(2) : QString());
+    }
+
+    halvornd.setReply("gtd", "list_archive", QByteArray(kArchive).replace('\n', ' ') + '\n');
+    view.loadArchive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.finishedLoads() >= 3 && !view.isLoading(); }, 30000));
+    EXPECT_EQ(view.errorText(), QString());
+    EXPECT_EQ(footer(view), L::Archive::itemCount(2));
 }
 
 } // namespace CountsShownTest

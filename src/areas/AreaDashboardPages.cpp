@@ -405,7 +405,9 @@ QLabel *AreaDashboardPages::statCard(QWidget *page, const QString &title, const 
     auto *value = new QLabel(card);
     value->setObjectName(QStringLiteral("areaStatValue:") + title);
     value->setFont(TextStyle::scaled(22, QFont::DemiBold));
-    value->setMinimumHeight(value->fontMetrics().height());
+    value->setText(QStringLiteral("0"));
+    value->setMinimumHeight(value->sizeHint().height());
+    value->clear();
     column->addWidget(value);
     return value;
 }

@@ -24,7 +24,9 @@ VelocityStat::VelocityStat(const QString &label, const QString &icon, const QCol
     m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("velocityValue"));
     m_value->setFont(TextStyle::scaled(17, QFont::Bold));
-    m_value->setMinimumHeight(m_value->fontMetrics().height());
+    m_value->setText(QStringLiteral("0"));
+    m_value->setMinimumHeight(m_value->sizeHint().height());
+    m_value->clear();
     top->addWidget(m_value);
     top->addStretch(1);
     column->addLayout(top);

@@ -287,8 +287,12 @@ void ListsView::restyle()
                                    qRound(FontScaleManager::shared().scaled(14)));
     for (QLabel *value : {m_totalValue, m_doneValue}) {
         value->setFont(HomeStyle::font(16, QFont::DemiBold));
-        // The line keeps its height while the figure is not yet known.
-        value->setMinimumHeight(value->fontMetrics().height());
+        // The line keeps the height it has with a figure while the figure
+        // is not yet known.
+        const QString shown = value->text();
+        value->setText(QStringLiteral("0"));
+        value->setMinimumHeight(value->sizeHint().height());
+        value->setText(shown);
     }
     ReviewPaint::setLabelColor(m_totalValue, HomeStyle::primary(this));
     ReviewPaint::setReadableLabelColor(m_doneValue, NamedColor::green());

@@ -1,15 +1,18 @@
 #include "base/L.h"
+#include "home/AppState.h"
+#include "home/HomeContentView.h"
 #include "home/HomeInboxSectionView.h"
 #include "home/HomeInboxSource.h"
 #include "home/HomeSnapshot.h"
 #include "home/HomeViewModel.h"
+#include "kit/PageHeader.h"
 #include "platform/Defaults.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
-namespace HomeInboxTitleTest {
+namespace HomeCountsShownTest {
 
 // The home page's inbox title: before the first load has counted the
 // inboxes it names them only (no count, no Inbox Zero); then it gives the
@@ -43,4 +46,27 @@ TEST(HomeInboxTitle, TellsNoCountBeforeTheInboxesAreCounted)
     Defaults::resetForTesting();
 }
 
-} // namespace HomeInboxTitleTest
+// The page's header and its sections' count badges: before the first load
+// the header says nothing of the inboxes (no "all clear") and no section
+// shows a count; once loaded both show what the load counted.
+TEST(HomeCountsShown, TheHeaderAndTheSectionsCountNothingBeforeTheFirstLoad)
+{
+    Defaults::resetForTesting();
+    AppState state;
+    HomeContentView page(&state, {});
+    HomeViewModel *model = page.viewModel();
+    auto badges = [&page] { return page.findChildren<QWidget *>(QStringLiteral("countBadge")).size(); };
+    ASSERT_FALSE(model->hasLoaded());
+    EXPECT_EQ(page.header()->subtitleLabel()->text(), QString());
+    EXPECT_EQ(badges(), 0);
+
+    HomeSnapshot snapshot;
+    snapshot.sources = {HomeInboxSource::gtdInbox()};
+    model->publish(model->beginLoad(), snapshot);
+    ASSERT_TRUE(model->hasLoaded());
+    EXPECT_EQ(page.header()->subtitleLabel()->text(), L::text(QStringLiteral("home.allInboxesClear")));
+    EXPECT_GT(badges(), 0);
+    Defaults::resetForTesting();
+}
+
+} // namespace HomeCountsShownTest

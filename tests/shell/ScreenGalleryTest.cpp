@@ -6,6 +6,7 @@
 #include "ScreenTexts.h"
 
 #include "areas/AreaDashboard.h"
+#include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectsPane.h"
 #include "areas/AreaTab.h"
@@ -108,9 +109,14 @@ QList<W *> selfAndChildren(QWidget *root)
 }
 
 // Waits until `root` shows the data settled() cannot see arrive: the lists
-// page's counts, and the Profiles tab's data-folder line.
+// page's counts, an area's figures and the Profiles tab's data-folder line.
 void letDataShow(QWidget *root)
 {
+    for (AreaDashboard *dashboard : selfAndChildren<AreaDashboard>(root)) {
+        AreaDashboardViewModel *area = dashboard->viewModel();
+        EXPECT_TRUE(QTest::qWaitFor([area] { return area->hasData() && !area->isLoading(); }, 30000))
+            << "the area's figures";
+    }
     for (ListsView *lists : selfAndChildren<ListsView>(root)) {
         ListsViewModel *counts = lists->viewModel();
         EXPECT_TRUE(QTest::qWaitFor([counts] { return counts->hasAllCounts() && !counts->isLoading(); }, 30000))
@@ -506,6 +512,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         areas->selectArea(QStringLiteral("work"));
         ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
         letLoad(areas);
+        letDataShow(areas);
         takeInBothThemes(window, QStringLiteral("page-areas-chosen") + suffix);
         areas->dashboard()->selectTab(AreaTab::projects);
         letLoad(areas);

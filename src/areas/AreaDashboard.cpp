@@ -263,31 +263,37 @@ void AreaDashboard::showData()
     const DashboardData &data = m_viewModel->data();
     if (auto *title = m_velocitySection->findChild<QLabel *>(QStringLiteral("collapsibleCardTitle")))
         title->setText(L::Areas::velocity(m_statsWeeks)); // the statistic's span may have changed
-    m_completed->setValue(QString::number(data.completedTotal));
-    m_thisWeek->setValue(QString::number(data.completedThisWeek));
-    m_average->setValue(QString::asprintf("%.1f", data.avgPerWeek));
+    // Until the area's data has arrived its figures are not known: they show
+    // nothing, not a 0.
+    const bool known = m_viewModel->hasData();
+    auto figure = [known](qint64 value) { return known ? QString::number(value) : QString(); };
+    m_completed->setValue(figure(data.completedTotal));
+    m_thisWeek->setValue(figure(data.completedThisWeek));
+    m_average->setValue(known ? QString::asprintf("%.1f", data.avgPerWeek) : QString());
     m_bars->setStats(data.weeklyStats, m_viewModel->maxWeeklyCount());
     m_bars->setVisible(!data.weeklyStats.isEmpty());
-    m_projectsCard->setText(QString::number(data.projects.size()));
-    m_tasksCard->setText(QString::number(data.standaloneTasks.size()));
+    m_projectsCard->setText(figure(data.projects.size()));
+    m_tasksCard->setText(figure(data.standaloneTasks.size()));
     m_delegatesCard->setText(QString::number(m_viewModel->delegates().size()));
     m_delegatesCard->parentWidget()->setVisible(!m_viewModel->delegates().isEmpty());
 
     if (m_calendar) {
-        m_todayCard->setText(QString::number(
-            AreaDashboardAssembly::todayEventsCount(data.thisWeekEvents, QDateTime::currentDateTime())));
-        m_thisWeekCard->setText(QString::number(data.thisWeekEvents.size()));
-        m_nextWeekCard->setText(QString::number(data.nextWeekEvents.size()));
+        m_todayCard->setText(
+            figure(AreaDashboardAssembly::todayEventsCount(data.thisWeekEvents, QDateTime::currentDateTime())));
+        m_thisWeekCard->setText(figure(data.thisWeekEvents.size()));
+        m_nextWeekCard->setText(figure(data.nextWeekEvents.size()));
         m_calendar->setEvents(data.lastWeekEvents, data.thisWeekEvents, data.nextWeekEvents);
     }
 
-    m_projectsTitle->setText(L::Areas::projectsCount(data.projects.size()));
+    m_projectsTitle->setText(known ? L::Areas::projectsCount(data.projects.size())
+                                   : L::text(QStringLiteral("areas.cardProjects")));
     m_projectsPane->setProjects(data.projects);
     const bool noProjects = data.projects.isEmpty() && !m_viewModel->isLoading();
     m_noProjects->setVisible(noProjects);
     m_projectsPane->setVisible(!data.projects.isEmpty());
 
-    m_tasksTitle->setText(L::Areas::standaloneTasksCount(data.standaloneTasks.size()));
+    m_tasksTitle->setText(known ? L::Areas::standaloneTasksCount(data.standaloneTasks.size())
+                                : L::text(QStringLiteral("areas.standaloneTasks")));
     m_standalone->setTasks(data.standaloneTasks);
 
     showDelegates();

@@ -400,9 +400,14 @@ QLabel *AreaDashboardPages::statCard(QWidget *page, const QString &title, const 
     top->addWidget(name);
     top->addStretch(1);
     column->addLayout(top);
-    auto *value = new QLabel(QStringLiteral("0"), card);
+    // Empty until the dashboard's data gives the figure; the line keeps its
+    // height meanwhile.
+    auto *value = new QLabel(card);
     value->setObjectName(QStringLiteral("areaStatValue:") + title);
     value->setFont(TextStyle::scaled(22, QFont::DemiBold));
+    value->setText(QStringLiteral("0"));
+    value->setMinimumHeight(value->sizeHint().height());
+    value->clear();
     column->addWidget(value);
     return value;
 }

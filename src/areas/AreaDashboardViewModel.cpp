@@ -33,6 +33,7 @@ void AreaDashboardViewModel::publishDelegates(const QString &areaId)
 void AreaDashboardViewModel::publish(const DashboardData &data)
 {
     m_data = data;
+    m_hasData = true;
     m_maxWeeklyCount = data.maxWeeklyCount();
     Q_EMIT changed();
 }

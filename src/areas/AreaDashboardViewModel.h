@@ -29,6 +29,9 @@ public:
     const QString &lastLoadedAreaId() const { return m_lastLoadedAreaId; }
     // True from a load's start until its publication.
     bool isLoading() const { return m_pending > 0; }
+    // Whether the area's data has been published once: until then its
+    // figures are not known (data() holds no figures of it, only zeros).
+    bool hasData() const { return m_hasData; }
 
     void loadFromCacheSync(const QString &areaId, int statsWeeks);
     // Goes past the read cache when forced or when the area differs from the
@@ -50,4 +53,5 @@ private:
     QString m_delegatesAreaId;   // the area m_delegates belong to
     quint64 m_generation = 0;
     int m_pending = 0;
+    bool m_hasData = false;
 };

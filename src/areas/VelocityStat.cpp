@@ -19,9 +19,14 @@ VelocityStat::VelocityStat(const QString &label, const QString &icon, const QCol
     auto *glyph = new QLabel(this);
     glyph->setPixmap(SymbolIcon::pixmap(icon, color, 12, devicePixelRatioF()));
     top->addWidget(glyph);
-    m_value = new QLabel(QStringLiteral("0"), this);
+    // Empty until the dashboard's data gives the figure; the line keeps its
+    // height meanwhile.
+    m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("velocityValue"));
     m_value->setFont(TextStyle::scaled(17, QFont::Bold));
+    m_value->setText(QStringLiteral("0"));
+    m_value->setMinimumHeight(m_value->sizeHint().height());
+    m_value->clear();
     top->addWidget(m_value);
     top->addStretch(1);
     column->addLayout(top);

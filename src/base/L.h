@@ -143,6 +143,7 @@ inline QString empty() { return text(QStringLiteral("archive.empty")); }
 inline QString emptyMessage() { return text(QStringLiteral("archive.emptyMessage")); }
 inline QString filter() { return text(QStringLiteral("archive.filter")); }
 inline QString itemCount(qint64 a1) { return format(QStringLiteral("archive.itemCount"), {a1}); }
+inline QString loadFailed() { return text(QStringLiteral("archive.loadFailed")); }
 inline QString noMatches() { return text(QStringLiteral("archive.noMatches")); }
 inline QString projects() { return text(QStringLiteral("archive.projects")); }
 inline QString restore() { return text(QStringLiteral("archive.restore")); }
@@ -517,6 +518,7 @@ inline QString timeRange() { return text(QStringLiteral("filter.timeRange")); }
 namespace Focus {
 inline QString areasSection(qint64 a1) { return format(QStringLiteral("focus.areasSection"), {a1}); }
 inline QString changeFailed(const QString & a1) { return format(QStringLiteral("focus.changeFailed"), {a1}); }
+inline QString loadFailed() { return text(QStringLiteral("focus.loadFailed")); }
 inline QString markAsFocusHint() { return text(QStringLiteral("focus.markAsFocusHint")); }
 inline QString noFocusItems() { return text(QStringLiteral("focus.noFocusItems")); }
 inline QString progressCount(qint64 a1, qint64 a2) { return format(QStringLiteral("focus.progressCount"), {a1, a2}); }
@@ -693,6 +695,7 @@ inline QString agendaSubtitle() { return text(QStringLiteral("lists.agendaSubtit
 inline QString allTasks() { return text(QStringLiteral("lists.allTasks")); }
 inline QString allTasksSubtitle() { return text(QStringLiteral("lists.allTasksSubtitle")); }
 inline QString chooseFromSidebar() { return text(QStringLiteral("lists.chooseFromSidebar")); }
+inline QString countNotLoaded() { return text(QStringLiteral("lists.countNotLoaded")); }
 inline QString done() { return text(QStringLiteral("lists.done")); }
 inline QString nextActions() { return text(QStringLiteral("lists.nextActions")); }
 inline QString nextActionsSubtitle() { return text(QStringLiteral("lists.nextActionsSubtitle")); }

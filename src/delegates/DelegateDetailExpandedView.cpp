@@ -93,6 +93,15 @@ void DelegateDetailExpandedView::setMailUnavailable(bool unavailable)
     scheduleRebuild();
 }
 
+void DelegateDetailExpandedView::setCountsKnown(bool projects, bool mail)
+{
+    if (m_projectsKnown == projects && m_mailKnown == mail)
+        return;
+    m_projectsKnown = projects;
+    m_mailKnown = mail;
+    scheduleRebuild();
+}
+
 QList<ProjectEntry> DelegateDetailExpandedView::assignedProjects() const
 {
     return DelegateRules::assignedProjects(m_delegate, m_projects);

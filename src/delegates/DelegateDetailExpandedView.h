@@ -50,6 +50,9 @@ public:
                  const QList<IMAPLinkedFolder> &imapFolders);
     // Whether the unread mail could not be read (shown as unknown, not 0).
     void setMailUnavailable(bool unavailable);
+    // Whether the projects and the mailboxes have been read: a counter whose
+    // figure is not known yet (or could not be read) shows a dash, not a 0.
+    void setCountsKnown(bool projects, bool mail);
 
     const Delegate &delegate() const { return m_delegate; }
     QList<ProjectEntry> assignedProjects() const;
@@ -91,6 +94,8 @@ private:
     SaveAction m_onSave;
     std::function<void()> m_onRefresh;
     bool m_mailUnavailable = false;
+    bool m_projectsKnown = true;
+    bool m_mailKnown = true;
 
     QSet<QString> m_expandedProjects;
     QHash<QString, QList<GTDTaskModel>> m_projectTasks;

@@ -182,11 +182,13 @@ QWidget *DelegateDetailSections::buildCounters(DelegateDetailExpandedView *view)
     auto *unread = new DelegateStatTile(L::Delegates::unread(), view->totalUnreadEmails(), QStringLiteral("envelope.fill"),
                                         NamedColor::red(), box);
     unread->setObjectName(QStringLiteral("tileUnread"));
-    // Unknown, not zero, when the linked mailboxes could not be read.
-    unread->setUnknown(view->m_mailUnavailable && !view->m_delegate.imapFolderIds.isEmpty());
+    // Unknown, not zero, while the linked mailboxes are read or when they
+    // could not be.
+    unread->setUnknown((view->m_mailUnavailable || !view->m_mailKnown) && !view->m_delegate.imapFolderIds.isEmpty());
     auto *projects = new DelegateStatTile(L::Delegates::projects(), view->assignedProjects().size(),
                                           QStringLiteral("folder.fill"), NamedColor::blue(), box);
     projects->setObjectName(QStringLiteral("tileProjects"));
+    projects->setUnknown(!view->m_projectsKnown);
     auto *areas = new DelegateStatTile(L::Delegates::areas(), areaCount, QStringLiteral("map.circle.fill"), indigo, box);
     areas->setObjectName(QStringLiteral("tileAreas"));
     for (DelegateStatTile *tile : {unread, projects, areas}) {

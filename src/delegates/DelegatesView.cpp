@@ -240,10 +240,14 @@ void DelegatesView::refreshDetail()
             },
             m_detailStack);
         m_detail->setMailUnavailable(m_viewModel->mailUnavailable());
+        m_detail->setCountsKnown(m_viewModel->hasLoadedProjects() && !m_viewModel->projectsFailed(),
+                                 m_viewModel->hasLoadedMail());
         m_detailStack->addWidget(m_detail);
     } else {
         m_detail->setData(*m_selected, m_viewModel->areas(), m_viewModel->projects(), m_viewModel->imapFolders());
         m_detail->setMailUnavailable(m_viewModel->mailUnavailable());
+        m_detail->setCountsKnown(m_viewModel->hasLoadedProjects() && !m_viewModel->projectsFailed(),
+                                 m_viewModel->hasLoadedMail());
     }
     m_detailStack->setCurrentWidget(m_detail);
 }

@@ -132,6 +132,7 @@ void DelegatesViewModel::loadProjectsAsync()
         if (!data || !ReplyShapes::isListOfObjects(*data)) {
             runOnMain(self, [this] {
                 m_loadedProjects = true;
+                m_projectsFailed = true;
                 Q_EMIT projectsChanged();
             });
             return;
@@ -140,6 +141,7 @@ void DelegatesViewModel::loadProjectsAsync()
         runOnMain(self, [this, entries] {
             m_projects = entries;
             m_loadedProjects = true;
+            m_projectsFailed = false;
             Q_EMIT projectsChanged();
         });
     });

@@ -38,6 +38,9 @@ public:
     bool hasLoadedDelegates() const { return m_loadedDelegates; }
     bool hasLoadedMail() const { return m_loadedMail; }
     bool hasLoadedProjects() const { return m_loadedProjects; }
+    // Whether the newest read of the projects failed (projects() is then
+    // empty, not the delegates' projects).
+    bool projectsFailed() const { return m_projectsFailed; }
 
     // (Re)loads everything; returns at once.
     void loadData();
@@ -75,5 +78,6 @@ private:
     bool m_loadedDelegates = false;
     bool m_loadedMail = false;
     bool m_loadedProjects = false;
+    bool m_projectsFailed = false;
     int m_mailGeneration = 0;
 };

@@ -104,7 +104,9 @@ void HomeContentView::refreshHeader()
     const qint64 needing = m_model->snapshot().inboxesNeedingAttention();
     QString status;
     QColor color = NamedColor::orange();
-    if (needing < 1) {
+    if (!m_model->hasLoaded()) {
+        // Nothing is counted before the first load: no "all clear" yet.
+    } else if (needing < 1) {
         status = L::text(QStringLiteral("home.allInboxesClear"));
         color = NamedColor::green();
     } else if (needing == 1) {

@@ -35,10 +35,16 @@ HomeInboxSectionView::HomeInboxSectionView(HomeViewModel *model, std::function<v
     layout->setSpacing(14);
     const HomeSnapshot &snapshot = model->snapshot();
     const qint64 total = snapshot.totalInboxItems();
-    m_title = total != 0 ? inboxLabel(L::format(QStringLiteral("home.inboxCount"), {total}),
-                                      HomeStyle::font(20, QFont::DemiBold), HomeStyle::primary(styleSource), this)
-                         : inboxLabel(L::text(QStringLiteral("home.inboxZeroCelebration")),
-                                      HomeStyle::font(20, QFont::DemiBold), NamedColor::green(), this);
+    // Before the first load has counted the inboxes the title names them
+    // only: neither a count nor Inbox Zero is known yet.
+    const QFont titleFont = HomeStyle::font(20, QFont::DemiBold);
+    if (!model->hasLoaded())
+        m_title = inboxLabel(L::text(QStringLiteral("nav.inbox")), titleFont, HomeStyle::primary(styleSource), this);
+    else if (total != 0)
+        m_title = inboxLabel(L::format(QStringLiteral("home.inboxCount"), {total}), titleFont,
+                             HomeStyle::primary(styleSource), this);
+    else
+        m_title = inboxLabel(L::text(QStringLiteral("home.inboxZeroCelebration")), titleFont, NamedColor::green(), this);
     m_title->setObjectName(QStringLiteral("inboxTitle"));
     layout->addWidget(m_title);
 

@@ -194,7 +194,9 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
         connect(m_foldAll, &QAbstractButton::clicked, model, &HomeViewModel::toggleAllProjects, Qt::QueuedConnection);
         layout->addWidget(m_foldAll);
     }
-    layout->addWidget(new HomeCountBadge(m_count, badgeText, badgeFill, this));
+    // No count before the first load has given one.
+    if (model->hasLoaded())
+        layout->addWidget(new HomeCountBadge(m_count, badgeText, badgeFill, this));
 }
 
 #include "moc_HomeSectionHeader.cpp"

@@ -153,7 +153,9 @@ QList<qsizetype> ProjectSidebar::shownIndexes()
 void ProjectSidebar::rebuild()
 {
     const QList<qsizetype> shown = shownIndexes();
-    m_count->setText(L::Projects::projectCount(shown.size()));
+    // No count before the projects have been loaded: "0 projects" would say
+    // there are none.
+    m_count->setText(m_viewModel->hasLoaded() ? L::Projects::projectCount(shown.size()) : QString());
     // The shown projects in title order, from the order made with the load.
     const QList<ProjectItem> &projects = m_viewModel->projects();
     const ProjectSearchIndex &index = m_viewModel->searchIndex();

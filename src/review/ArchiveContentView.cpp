@@ -156,12 +156,18 @@ void ArchiveContentView::loadArchive()
     const quint64 generation = ++m_generation;
     refresh();
     runInBackground([guard = QPointer<ArchiveContentView>(this), generation] {
-        QList<ArchivedItem> items = ArchiveManager::listArchive();
+        std::optional<QList<ArchivedItem>> items = ArchiveManager::listArchive();
         runOnMain(guard, [guard, generation, items = std::move(items)]() mutable {
             ArchiveContentView *self = guard.data();
             if (generation != self->m_generation)
                 return;
-            self->m_items = std::move(items);
+            // A list that could not be read keeps what the page had and says
+            // so; it is never shown as an empty archive.
+            self->m_loadFailed = !items;
+            if (items) {
+                self->m_items = std::move(*items);
+                self->m_hasItems = true;
+            }
             self->m_loading = false;
             ++self->m_finished;
             self->refresh();
@@ -192,12 +198,23 @@ void ArchiveContentView::refresh()
 {
     const QList<ArchivedItem> shown = filteredItems();
     m_refresh->setEnabled(!m_loading);
-    m_footer->setText(shown.size() == 1 ? L::text(QStringLiteral("archive.oneItem")) : L::Archive::itemCount(shown.size()));
+    // No count until the archive has been read once.
+    m_footer->setText(!m_hasItems ? QString()
+                      : shown.size() == 1 ? L::text(QStringLiteral("archive.oneItem"))
+                                          : L::Archive::itemCount(shown.size()));
     if (m_loading) {
         m_body->showLoading();
         return;
     }
+    if (m_loadFailed)
+        m_body->setNotice(L::Archive::loadFailed());
+    else if (m_body->noticeText() == L::Archive::loadFailed())
+        m_body->setNotice({});
     m_model->setItems(shown);
+    if (m_loadFailed && !m_hasItems) {
+        m_body->showList();
+        return;
+    }
     if (shown.isEmpty()) {
         m_body->emptyTitle()->setText(m_search.isEmpty() ? L::Archive::empty() : L::Archive::noMatches());
         m_body->showEmpty();

@@ -51,6 +51,8 @@ private:
     ArchiveFilter m_filter = ArchiveFilter::all;
     QString m_search;
     bool m_loading = false;
+    bool m_loadFailed = false;
+    bool m_hasItems = false;   // the archive has been read at least once
     quint64 m_generation = 0;
     quint64 m_finished = 0;
 

@@ -5,13 +5,13 @@
 #include "data/HalvornClient.h"
 #include "review/AgendaRules.h"
 
-QList<ArchivedItem> ArchiveManager::listArchive()
+std::optional<QList<ArchivedItem>> ArchiveManager::listArchive()
 {
     const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("list_archive"));
     const auto rows = data ? AgendaRules::objectRows(*data) : std::nullopt;
     if (!rows) {
         InfoLog::log(QStringLiteral("[ArchiveManager] No data from list_archive"));
-        return {};
+        return std::nullopt;
     }
     QList<ArchivedItem> items;
     items.reserve(rows->size());

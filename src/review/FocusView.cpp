@@ -127,15 +127,27 @@ bool FocusView::showsEmptyState() const
 
 void FocusView::refresh()
 {
-    // "1 project", "2 projects": the counts in the singular for one.
+    // "1 project", "2 projects": the counts in the singular for one; none
+    // until a load has given them, none after a load that failed.
+    const bool known = m_viewModel->publishedLoads() > 0 && !m_viewModel->loadFailed();
     const qint64 tasks = m_viewModel->totalTasks();
-    m_subtitle->setText(L::Projects::projectCount(m_viewModel->totalProjects()) + QStringLiteral(" · ")
-                        + (tasks == 1 ? L::text(QStringLiteral("tasks.oneTask")) : L::Tasks::count(tasks)));
+    m_subtitle->setText(known ? L::Projects::projectCount(m_viewModel->totalProjects()) + QStringLiteral(" · ")
+                                    + (tasks == 1 ? L::text(QStringLiteral("tasks.oneTask")) : L::Tasks::count(tasks))
+                              : QString());
     m_refresh->setEnabled(!m_viewModel->isLoading());
     if (m_viewModel->isLoading()) {
         m_body->showLoading();
         return;
     }
+    // A failed load says so above what the page last had; it is never shown
+    // as "no focus items".
+    if (m_viewModel->loadFailed()) {
+        m_body->setNotice(L::Focus::loadFailed());
+        m_body->showList();
+        return;
+    }
+    if (m_body->noticeText() == L::Focus::loadFailed())
+        m_body->setNotice({});
     m_rows->setContent(m_viewModel->focusAreas(), m_viewModel->focusTasks());
     const bool empty = m_viewModel->focusAreas().isEmpty() && m_viewModel->focusTasks().isEmpty();
     if (empty)

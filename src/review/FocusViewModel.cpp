@@ -53,12 +53,14 @@ void FocusViewModel::load()
         const auto tasks = focusRows(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
         QList<FocusAreaItem> grouped = FocusBuilder::areas(areas, projects, tasks);
         QList<FocusTaskData> single = FocusBuilder::focusTasks(tasks);
-        runOnMain(guard, [guard, generation, grouped = std::move(grouped), single = std::move(single)]() mutable {
+        const bool failed = !projects || !tasks;
+        runOnMain(guard, [guard, generation, failed, grouped = std::move(grouped), single = std::move(single)]() mutable {
             FocusViewModel *self = guard.data();
             if (generation != self->m_generation)
                 return;
             self->m_areas = std::move(grouped);
             self->m_tasks = std::move(single);
+            self->m_loadFailed = failed;
             self->m_loading = false;
             ++self->m_published;
             Q_EMIT self->changed();

@@ -28,6 +28,9 @@ public:
     // Open tasks of every focus project plus the focus tasks.
     qint64 totalTasks() const;
     quint64 publishedLoads() const { return m_published; }
+    // Whether the newest published load could not read the projects or the
+    // tasks: what it shows then is not what there is.
+    bool loadFailed() const { return m_loadFailed; }
 
     void load();
     void toggleProjectFocus(const FocusProjectData &project);
@@ -46,6 +49,7 @@ private:
     QList<FocusAreaItem> m_areas;
     QList<FocusTaskData> m_tasks;
     bool m_loading = false;
+    bool m_loadFailed = false;
     quint64 m_generation = 0;
     quint64 m_published = 0;
 };

@@ -125,6 +125,13 @@ void ListTypeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->drawText(badge, Qt::AlignCenter, text);
         p->restore();
         right = badge.left() - 8;
+    } else if (index.data(ListsSidebarModel::CountFailedRole).toBool()) {
+        // A count that could not be loaded shows a warning, not a 0 (its
+        // tip says what it means).
+        const int size = QFontMetrics(listBadgeFont()).height();
+        ReviewPaint::symbol(*p, w, QStringLiteral("exclamationmark.triangle"), NamedColor::orange(), right - size + 1,
+                            inner, size);
+        right -= size + 8;
     }
     const int titleH = QFontMetrics(listTitleFont()).height();
     const int subH = QFontMetrics(listSubtitleFont()).height();

@@ -1,5 +1,7 @@
 #include "review/ListsSidebarModel.h"
 
+#include "base/L.h"
+
 ListsSidebarModel::ListsSidebarModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -41,19 +43,25 @@ QVariant ListsSidebarModel::data(const QModelIndex &index, int role) const
         return !type.has_value();
     if (!type)
         return {};
-    const qint64 count = m_count ? m_count(*type) : 0;
+    const ListsViewModel::Figure count = m_count ? m_count(*type) : ListsViewModel::Figure{};
     switch (role) {
     case Qt::DisplayRole: return GTDLists::title(*type);
-    case Qt::AccessibleTextRole: return GTDLists::title(*type) + QStringLiteral(", ") + QString::number(count);
-    case Qt::ToolTipRole: return GTDLists::subtitle(*type);
-    case CountRole: return count;
+    case Qt::AccessibleTextRole:
+        if (count.value)
+            return GTDLists::title(*type) + QStringLiteral(", ") + QString::number(*count.value);
+        return count.failed ? GTDLists::title(*type) + QStringLiteral(", ") + L::Lists::countNotLoaded()
+                            : GTDLists::title(*type);
+    case Qt::ToolTipRole:
+        return count.failed ? GTDLists::subtitle(*type) + u'\n' + L::Lists::countNotLoaded() : GTDLists::subtitle(*type);
+    case CountRole: return count.value ? QVariant(*count.value) : QVariant();
+    case CountFailedRole: return count.failed;
     case SelectedRole: return m_selected == type;
-    case HighlightRole: return GTDLists::highlightsWhenPositive(*type) && count > 0;
+    case HighlightRole: return GTDLists::highlightsWhenPositive(*type) && count.value.value_or(0) > 0;
     default: return {};
     }
 }
 
-void ListsSidebarModel::setCounts(std::function<qint64(GTDListType)> count)
+void ListsSidebarModel::setCounts(std::function<ListsViewModel::Figure(GTDListType)> count)
 {
     m_count = std::move(count);
     if (!m_rows.isEmpty())

@@ -147,7 +147,7 @@ QLayout *ListsView::buildTotals(QWidget *left)
     auto stat = [left, footer](QLabel *&value, QLabel *&label, const QString &text, const char *name) {
         auto *box = new QVBoxLayout;
         box->setSpacing(2);
-        value = new QLabel(QStringLiteral("0"), left);
+        value = new QLabel(left);
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignCenter);
         label = new QLabel(text, left);
@@ -268,8 +268,16 @@ void ListsView::applyInitialFilter()
 void ListsView::refreshCounts()
 {
     m_sidebar->setCounts([this](GTDListType type) { return m_viewModel->count(type); });
-    m_totalValue->setText(QString::number(m_viewModel->totalTasks()));
-    m_doneValue->setText(QString::number(m_viewModel->doneTasks()));
+    // A total not yet known shows nothing; one that could not be loaded a
+    // dash whose tip says so.
+    auto show = [](QLabel *value, const ListsViewModel::Figure &figure) {
+        value->setText(figure.value ? QString::number(*figure.value)
+                                    : figure.failed ? QStringLiteral("–") : QString());
+        value->setToolTip(figure.failed ? L::Lists::countNotLoaded() : QString());
+        value->setAccessibleDescription(figure.failed ? L::Lists::countNotLoaded() : QString());
+    };
+    show(m_totalValue, m_viewModel->totalTasks());
+    show(m_doneValue, m_viewModel->doneTasks());
 }
 
 void ListsView::restyle()
@@ -277,8 +285,15 @@ void ListsView::restyle()
     const QColor secondary = HomeStyle::secondary(this);
     ReviewPaint::styleSymbolButton(m_refresh, QStringLiteral("arrow.clockwise"), secondary,
                                    qRound(FontScaleManager::shared().scaled(14)));
-    for (QLabel *value : {m_totalValue, m_doneValue})
+    for (QLabel *value : {m_totalValue, m_doneValue}) {
         value->setFont(HomeStyle::font(16, QFont::DemiBold));
+        // The line keeps the height it has with a figure while the figure
+        // is not yet known.
+        const QString shown = value->text();
+        value->setText(QStringLiteral("0"));
+        value->setMinimumHeight(value->sizeHint().height());
+        value->setText(shown);
+    }
     ReviewPaint::setLabelColor(m_totalValue, HomeStyle::primary(this));
     ReviewPaint::setReadableLabelColor(m_doneValue, NamedColor::green());
     for (QLabel *label : {m_totalLabel, m_doneLabel}) {

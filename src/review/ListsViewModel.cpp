@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 ListsViewModel::ListsViewModel(QObject *parent)
     : QObject(parent)
 {
@@ -23,7 +25,9 @@ std::optional<ListsViewModel::Counts> ListsViewModel::fromMetrics(const std::opt
     c.lists.insert(GTDListType::waitingFor, R::integer(m, QStringLiteral("waiting")));
     c.lists.insert(GTDListType::somedayMaybe, R::integer(m, QStringLiteral("someday")));
     c.lists.insert(GTDListType::overdue, R::integer(m, QStringLiteral("overdue")));
-    c.totalTasks = R::integer(m, QStringLiteral("total"));
+    // The footer's Total is the All Tasks figure from the tasks step: the
+    // metrics' own total counts the projects' headings too, and showing it
+    // until the tasks arrive would show a figure the page then corrects.
     c.doneTasks = R::integer(m, QStringLiteral("done"));
     return c;
 }
@@ -82,10 +86,37 @@ std::optional<ListsViewModel::Counts> ListsViewModel::fromTasks(const std::optio
     return c;
 }
 
+ListsViewModel::Figure ListsViewModel::count(GTDListType type) const
+{
+    const auto known = m_counts.constFind(type);
+    return known != m_counts.constEnd() ? Figure{*known, false} : Figure{std::nullopt, m_failed.contains(type)};
+}
+
+bool ListsViewModel::hasAllCounts() const
+{
+    const auto &lists = GTDLists::all();
+    return m_totalTasks && m_doneTasks
+           && std::all_of(lists.begin(), lists.end(), [this](GTDListType type) { return m_counts.contains(type); });
+}
+
+QList<GTDListType> ListsViewModel::listsOf(Step step)
+{
+    switch (step) {
+    case Step::metrics:
+        return {GTDListType::nextActions, GTDListType::waitingFor, GTDListType::somedayMaybe, GTDListType::overdue};
+    case Step::projects: return {GTDListType::projects, GTDListType::stuckProjects};
+    case Step::agenda: return {GTDListType::agenda};
+    case Step::tasks: return {GTDListType::allTasks};
+    }
+    return {};
+}
+
 void ListsViewModel::apply(const Counts &counts)
 {
-    for (auto it = counts.lists.constBegin(); it != counts.lists.constEnd(); ++it)
+    for (auto it = counts.lists.constBegin(); it != counts.lists.constEnd(); ++it) {
         m_counts.insert(it.key(), it.value());
+        m_failed.remove(it.key());
+    }
     if (counts.totalTasks)
         m_totalTasks = *counts.totalTasks;
     if (counts.doneTasks)
@@ -93,20 +124,35 @@ void ListsViewModel::apply(const Counts &counts)
     Q_EMIT changed();
 }
 
+void ListsViewModel::fail(Step step)
+{
+    for (GTDListType type : listsOf(step))
+        m_failed.insert(type);
+    m_doneFailed = m_doneFailed || step == Step::metrics;
+    m_totalFailed = m_totalFailed || step == Step::tasks;
+    Q_EMIT changed();
+}
+
 void ListsViewModel::loadCounts()
 {
+    ++m_running;
     runInBackground([guard = QPointer<ListsViewModel>(this)] {
-        auto step = [guard](const std::optional<Counts> &counts) {
-            if (counts)
-                runOnMain(guard, [guard, counts] { guard->apply(*counts); });
+        auto step = [guard](Step which, const std::optional<Counts> &counts) {
+            runOnMain(guard, [guard, which, counts] {
+                if (counts)
+                    guard->apply(*counts);
+                else
+                    guard->fail(which);
+            });
         };
-        step(fromMetrics(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"))));
-        step(fromProjects(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"))));
+        step(Step::metrics, fromMetrics(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"))));
+        step(Step::projects, fromProjects(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"))));
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        step(fromAgenda(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("agenda"),
-                                             QJsonObject{{QStringLiteral("date"), today}})));
-        step(fromTasks(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"))));
+        step(Step::agenda, fromAgenda(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("agenda"),
+                                                           QJsonObject{{QStringLiteral("date"), today}})));
+        step(Step::tasks, fromTasks(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"))));
         runOnMain(guard, [guard] {
+            --guard->m_running;
             ++guard->m_finished;
             Q_EMIT guard->changed();
         });

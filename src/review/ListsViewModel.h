@@ -6,13 +6,16 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
 // The counts beside the lists of the lists screen and the footer's totals.
 // loadCounts() asks halvornd in the background (metrics, projects, today's
 // agenda, tasks) and applies each step's counts on the main thread as it
-// arrives; a step whose request fails leaves its counts as they were.
+// arrives. A count is unknown until its step has answered once: the screen
+// shows nothing for it then, never a 0. A step whose request fails leaves
+// its counts as they were; those it never had are marked as failed.
 class ListsViewModel : public QObject
 {
     Q_OBJECT
@@ -26,10 +29,22 @@ public:
 
     explicit ListsViewModel(QObject *parent = nullptr);
 
-    qint64 count(GTDListType type) const { return m_counts.value(type, 0); }
-    qint64 totalTasks() const { return m_totalTasks; }
-    qint64 doneTasks() const { return m_doneTasks; }
+    // What a count is now: known (with its value), still loading, or not
+    // to be had because its request failed before it was ever known.
+    struct Figure
+    {
+        std::optional<qint64> value;
+        bool failed = false;
+        bool operator==(const Figure &) const = default;
+    };
+
+    Figure count(GTDListType type) const;
+    Figure totalTasks() const { return figure(m_totalTasks, m_totalFailed); }
+    Figure doneTasks() const { return figure(m_doneTasks, m_doneFailed); }
     quint64 finishedLoads() const { return m_finished; }
+    bool isLoading() const { return m_running > 0; }
+    // Whether every count and both totals are known.
+    bool hasAllCounts() const;
 
     void loadCounts();
 
@@ -43,10 +58,20 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The lists and totals each step's reply gives, in the order loadCounts()
+    // asks; a failed step marks those of them still unknown as failed.
+    enum class Step { metrics, projects, agenda, tasks };
+    static QList<GTDListType> listsOf(Step step);
+    static Figure figure(const std::optional<qint64> &value, bool failed) { return {value, failed && !value}; }
     void apply(const Counts &counts);
+    void fail(Step step);
 
     QHash<GTDListType, qint64> m_counts;
-    qint64 m_totalTasks = 0;
-    qint64 m_doneTasks = 0;
+    QSet<GTDListType> m_failed;
+    std::optional<qint64> m_totalTasks;
+    std::optional<qint64> m_doneTasks;
+    bool m_totalFailed = false;
+    bool m_doneFailed = false;
+    int m_running = 0;
     quint64 m_finished = 0;
 };

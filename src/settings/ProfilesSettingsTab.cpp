@@ -63,6 +63,7 @@ ProfilesSettingsTab::ProfilesSettingsTab(QWidget *parent) : QWidget(parent)
     auto *pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 0);
     m_pathIcon = new QLabel(pathRow);
+    m_pathIcon->setObjectName(QStringLiteral("profilePathIcon"));
     m_path = new SecondaryLabel(QString(), pathRow);
     m_path->setObjectName(QStringLiteral("profilePath"));
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -131,6 +132,14 @@ void ProfilesSettingsTab::showEvent(QShowEvent *event)
         loadProfiles();
 }
 
+void ProfilesSettingsTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The folder symbol is drawn in the theme's colours.
+    if (event->type() == QEvent::PaletteChange && m_pathIcon)
+        showPath();
+}
+
 void ProfilesSettingsTab::loadProfiles()
 {
     m_isLoading = true;
@@ -154,6 +163,7 @@ void ProfilesSettingsTab::loadProfiles()
             self->m_profiles = profiles;
             self->m_activeProfile = active;
             self->m_isLoading = false;
+            self->m_hasLoaded = true;
             self->showProfiles();
             if (active.isEmpty())
                 self->fetchDefaultRoot();
@@ -164,8 +174,9 @@ void ProfilesSettingsTab::loadProfiles()
 
 void ProfilesSettingsTab::showProfiles()
 {
-    m_progress->setVisible(m_isLoading);
-    m_picker->setVisible(!m_isLoading);
+    const bool waiting = m_isLoading && !m_hasLoaded;
+    m_progress->setVisible(waiting);
+    m_picker->setVisible(!waiting);
     m_picker->clear();
     m_picker->addItem(SymbolIcon::icon(QStringLiteral("folder")), L::Settings::defaultProfile(), QString());
     for (const ProfileData &p : m_profiles)
@@ -184,7 +195,7 @@ void ProfilesSettingsTab::showProfiles()
     }
     m_list->setVisible(!m_profiles.isEmpty());
     m_list->setFixedHeight(std::min<int>(int(m_profiles.size()), 5) * 48 + 4);
-    m_empty->setVisible(m_profiles.isEmpty() && !m_isLoading);
+    m_empty->setVisible(m_profiles.isEmpty() && !waiting);
     showPath();
 }
 
@@ -200,7 +211,7 @@ std::optional<QString> ProfilesSettingsTab::currentProfileInfo() const
 
 void ProfilesSettingsTab::showPath()
 {
-    const auto info = m_isLoading ? std::nullopt : currentProfileInfo();
+    const auto info = m_isLoading && !m_hasLoaded ? std::nullopt : currentProfileInfo();
     m_path->setText(info.value_or(QString()));
     m_pathIcon->setPixmap(SymbolIcon::pixmap(QStringLiteral("folder"), ThemeAwareView::themeFor(this).textSecondary(),
                                              14, devicePixelRatioF()));

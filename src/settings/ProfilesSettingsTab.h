@@ -19,7 +19,8 @@ class QPushButton;
 // switches anything; picking another profile asks halvornd to switch, and
 // when halvornd asks for a reload the tab posts gtdProfileChanged (the shell
 // then restarts halvornd and everything reloads). The picker is disabled
-// while a switch is under way.
+// while a switch is under way. Only the first load shows the busy bar; a
+// reload keeps what the tab shows until its answer replaces it.
 class ProfilesSettingsTab : public QWidget
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showProfiles();
@@ -60,6 +62,7 @@ private:
     QList<ProfileData> m_profiles;
     QString m_activeProfile;
     bool m_isLoading = true;
+    bool m_hasLoaded = false;
     std::optional<QString> m_switchingProfile;
     std::optional<QString> m_defaultRoot;
     quint64 m_generation = 0;

@@ -24,7 +24,7 @@ TEST(ListsCounts, EachReplyGivesItsCounts)
     EXPECT_EQ(metrics->lists.value(GTDListType::nextActions), 4);
     EXPECT_EQ(metrics->lists.value(GTDListType::waitingFor), 0); // not an integer
     EXPECT_EQ(metrics->lists.value(GTDListType::overdue), 3);
-    EXPECT_EQ(metrics->totalTasks, 9);
+    EXPECT_FALSE(metrics->totalTasks); // the page's Total is the tasks' figure
     EXPECT_EQ(metrics->doneTasks, 0);
 
     const auto projects = ListsViewModel::fromProjects(json(R"([

@@ -355,16 +355,16 @@ TEST_F(ReviewPages, ListsCountTheirItemsAndOpenTheAgenda)
     ASSERT_NE(qobject_cast<AgendaView *>(view.content()), nullptr);
     ListsViewModel *model = view.viewModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->finishedLoads() >= 1; }, 60000));
-    EXPECT_EQ(model->count(GTDListType::projects), 2);
-    EXPECT_EQ(model->count(GTDListType::stuckProjects), 1);
-    EXPECT_EQ(model->count(GTDListType::nextActions), 2);
-    EXPECT_EQ(model->count(GTDListType::waitingFor), 1);
-    EXPECT_EQ(model->count(GTDListType::overdue), 1);
-    EXPECT_EQ(model->count(GTDListType::agenda), 2);
-    EXPECT_EQ(view.findChild<QLabel *>("listsDone")->text(), QString::number(model->doneTasks()));
+    EXPECT_EQ(model->count(GTDListType::projects).value, 2);
+    EXPECT_EQ(model->count(GTDListType::stuckProjects).value, 1);
+    EXPECT_EQ(model->count(GTDListType::nextActions).value, 2);
+    EXPECT_EQ(model->count(GTDListType::waitingFor).value, 1);
+    EXPECT_EQ(model->count(GTDListType::overdue).value, 1);
+    EXPECT_EQ(model->count(GTDListType::agenda).value, 2);
+    EXPECT_EQ(view.findChild<QLabel *>("listsDone")->text(), QString::number(model->doneTasks().value.value_or(-1)));
     // The footer's Total and All Tasks give one figure: the eight tasks
     // (one done), not the projects' headings.
-    EXPECT_EQ(model->count(GTDListType::allTasks), 8);
+    EXPECT_EQ(model->count(GTDListType::allTasks).value, 8);
     EXPECT_EQ(view.findChild<QLabel *>("listsTotal")->text(), QStringLiteral("8"));
 
     // A list named while the page is open is opened at once and the

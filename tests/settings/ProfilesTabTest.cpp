@@ -2,6 +2,10 @@
 
 #include "base/AppNotifications.h"
 #include "data/HalvornClient.h"
+#include "kit/SymbolIcon.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
+#include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ProfileEditorSheet.h"
 #include "settings/ProfileRowDelegate.h"
@@ -13,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,4 +150,51 @@ TEST_F(ProfilesTab, RemoveAndEdit)
     EXPECT_EQ(daemon.requestObjects().first().value("params").toObject(),
               (QJsonObject{{"action", "update"}, {"id", "home"}, {"name", "Home"}, {"description", ""},
                            {"gtd_root", "~/HomeGTD"}, {"icon", "house"}}));
+}
+
+// A reload (halvornd announced a change, the tab was shown again) keeps the
+// picker and the data folder on screen until its answer replaces them; only
+// the first load shows the busy bar. The folder's symbol follows the theme.
+TEST_F(ProfilesTab, AReloadKeepsWhatTheTabShowsAndTheSymbolFollowsTheTheme)
+{
+    ThemeManager themes;
+    themes.setTheme(themes.theme(QStringLiteral("tokyo-night")));
+    auto *tab = new ProfilesSettingsTab;
+    ThemeAwareView view(tab, &themes);
+    view.resize(700, 550);
+    daemon.holdReplies(true);
+    view.show();
+    ASSERT_TRUE(daemon.waitForRequests(1, std::chrono::seconds(20)));
+    auto *bar = tab->findChild<QProgressBar *>();
+    auto *path = tab->findChild<QLabel *>(QStringLiteral("profilePath"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(tab->picker()->isVisible());
+    EXPECT_FALSE(path->isVisible());
+    daemon.holdReplies(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }, 20000));
+    ASSERT_TRUE(path->isVisible());
+    ASSERT_EQ(path->text(), "~/WorkGTD");
+
+    daemon.holdReplies(true);
+    daemon.clearRequests();
+    tab->loadProfiles();
+    ASSERT_TRUE(daemon.waitForRequests(1, std::chrono::seconds(20)));
+    EXPECT_TRUE(tab->isLoading());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(tab->picker()->isVisible());
+    EXPECT_EQ(tab->picker()->currentText(), "Work");
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_EQ(path->text(), "~/WorkGTD");
+    daemon.holdReplies(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }, 20000));
+
+    auto *icon = tab->findChild<QLabel *>(QStringLiteral("profilePathIcon"));
+    for (const char *id : {"light", "tokyo-night"}) {
+        SCOPED_TRACE(id);
+        Theme *theme = themes.theme(QLatin1String(id));
+        themes.setTheme(theme);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  SymbolIcon::pixmap(QStringLiteral("folder"), theme->textSecondary(), 14, tab->devicePixelRatioF()).toImage());
+    }
 }

@@ -6,6 +6,7 @@
 #include "ScreenTexts.h"
 
 #include "areas/AreaDashboard.h"
+#include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectsPane.h"
 #include "areas/AreaTab.h"
@@ -34,8 +35,10 @@
 #include "projects/ProjectsView.h"
 #include "projects/ProjectsViewModel.h"
 #include "review/ListsView.h"
+#include "review/ListsViewModel.h"
 #include "settings/AreaDetailPane.h"
 #include "settings/ProfileEditorSheet.h"
+#include "settings/ProfilesSettingsTab.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
@@ -96,6 +99,37 @@ void searchFor(UniversalWindow *window, const QString &query)
     QCoreApplication::processEvents();
 }
 
+// `root` itself when it is a `W`, else its `W` children.
+template<typename W>
+QList<W *> selfAndChildren(QWidget *root)
+{
+    if (auto *own = qobject_cast<W *>(root))
+        return {own};
+    return root->findChildren<W *>();
+}
+
+// Waits until `root` shows the data settled() cannot see arrive: the lists
+// page's counts, an area's figures and the Profiles tab's data-folder line.
+void letDataShow(QWidget *root)
+{
+    for (AreaDashboard *dashboard : selfAndChildren<AreaDashboard>(root)) {
+        AreaDashboardViewModel *area = dashboard->viewModel();
+        EXPECT_TRUE(QTest::qWaitFor([area] { return area->hasData() && !area->isLoading(); }, 30000))
+            << "the area's figures";
+    }
+    for (ListsView *lists : selfAndChildren<ListsView>(root)) {
+        ListsViewModel *counts = lists->viewModel();
+        EXPECT_TRUE(QTest::qWaitFor([counts] { return counts->hasAllCounts() && !counts->isLoading(); }, 30000))
+            << "the lists' counts";
+    }
+    for (ProfilesSettingsTab *profiles : selfAndChildren<ProfilesSettingsTab>(root)) {
+        EXPECT_TRUE(QTest::qWaitFor([profiles] { return !profiles->isLoading() && profiles->currentProfileInfo(); },
+                                    30000))
+            << "the profile's data folder";
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // Every page of the main window at its default size and at 1600x1000, in
@@ -111,6 +145,7 @@ TEST_F(ScreenGallery, EveryPageOfTheMainWindow)
             view->select(item);
             ASSERT_NE(view->currentPage(), nullptr) << Navigation::id(item).toStdString();
             letLoad(view->currentPage());
+            letDataShow(view->currentPage());
             takeInBothThemes(window, QStringLiteral("page-") + Navigation::id(item).toLower() + u'-' + sizeName(size));
         }
     }
@@ -167,6 +202,7 @@ TEST_F(ScreenGallery, EveryWindow)
         for (SettingsTab tab : view->tabs()) {
             ASSERT_TRUE(view->selectTab(tab));
             letLoad(view->tabWidget(tab));
+            letDataShow(view->tabWidget(tab));
             takeInBothThemes(settings, QStringLiteral("window-settings-") + SettingsTabs::id(tab).toLower() + u'-'
                                            + sizeName(size));
         }
@@ -318,6 +354,7 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
     for (SettingsTab tab : view->tabs()) {
         ASSERT_TRUE(view->selectTab(tab));
         letLoad(view->tabWidget(tab));
+        letDataShow(view->tabWidget(tab));
         // The first area's detail loads after the list.
         if (auto *detail = view->tabWidget(tab)->findChild<AreaDetailPane *>()) {
             EXPECT_TRUE(QTest::qWaitFor([detail] { return detail->showsDetail(); }, 10000)) << "the area's detail";
@@ -467,6 +504,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         areas->selectArea(QStringLiteral("work"));
         ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
         letLoad(areas);
+        letDataShow(areas);
         takeInBothThemes(window, QStringLiteral("page-areas-chosen") + suffix);
         areas->dashboard()->selectTab(AreaTab::projects);
         letLoad(areas);
@@ -492,6 +530,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         ASSERT_NE(lists, nullptr);
         lists->selectList(GTDListType::agenda);
         letLoad(lists);
+        letDataShow(lists);
         takeInBothThemes(window, QStringLiteral("page-lists-agenda") + suffix);
     }
 
@@ -518,6 +557,7 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
     ASSERT_NE(lists, nullptr);
     lists->selectList(GTDListType::agenda);
     letLoad(lists);
+    letDataShow(lists);
     takeInBothThemes(window, QStringLiteral("da-page-lists-agenda"));
     EXPECT_EQ(taken, 2 * 2 * 6 + 2 * 2);
 }

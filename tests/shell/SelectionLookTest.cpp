@@ -73,7 +73,7 @@ ChosenRow listsSidebar(GTDListType type)
     ChosenRow chosen;
     chosen.list = std::make_unique<QListView>();
     auto *model = new ListsSidebarModel(chosen.list.get());
-    model->setCounts([](GTDListType) { return qint64(3); });
+    model->setCounts([](GTDListType) { return ListsViewModel::Figure{qint64(3)}; });
     model->setSelected(type);
     chosen.list->setModel(model);
     chosen.list->setItemDelegate(new ListTypeRowDelegate(chosen.list.get()));

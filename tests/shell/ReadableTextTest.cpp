@@ -420,6 +420,7 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
         EXPECT_GT(expectReadableInBothThemes(window), 0);
         if (titled(window)) {
             EXPECT_GT(expectReadableInBothThemes(window), 0);
+            takeInBothThemes(window, QStringLiteral("readable-window-") + QLatin1String(c.name));
         }
         window->close();
         QCoreApplication::processEvents();

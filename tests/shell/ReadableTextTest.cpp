@@ -22,6 +22,9 @@
 #include "delegates/AreaEntry.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/NewDelegateSheet.h"
+#include "home/HomeInboxSectionView.h"
+#include "home/HomeSnapshot.h"
+#include "home/HomeViewModel.h"
 #include "delegates/ProjectEntry.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeManager.h"
@@ -484,4 +487,20 @@ TEST_F(ScreenGallery, EveryTextOfTheHomePageAndAChosenProjectReadsInBothThemes)
         EXPECT_GT(expectReadableInBothThemes(detail), 0);
         takeInBothThemes(window, QStringLiteral("readable-project"));
     }
+}
+
+// The home page's inbox section at inbox zero: its celebration in green, as
+// it reads on the page in either theme.
+TEST_F(ScreenGallery, TheInboxZeroCelebrationReadsInBothThemes)
+{
+    HomeViewModel model;
+    model.publish(model.beginLoad(), HomeSnapshot());
+    QWidget page;
+    page.resize(600, 200);
+    auto *inbox = new HomeInboxSectionView(&model, [](const QString &) {}, &page);
+    inbox->resize(600, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(inbox->titleLabel()->text(), L::text(QStringLiteral("home.inboxZeroCelebration")));
+    EXPECT_GT(expectReadableInBothThemes(&page), 0);
 }

@@ -4,12 +4,22 @@
 #include "capture/CaptureStyle.h"
 #include "capture/ModularCaptureModel.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+QColor faintSecondary()
+{
+    QColor color = NamedColor::secondary();
+    color.setAlphaF(0.7f);
+    return color;
+}
+} // namespace
 
 CaptureOutcomeField::CaptureOutcomeField(ModularCaptureModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -20,9 +30,9 @@ CaptureOutcomeField::CaptureOutcomeField(ModularCaptureModel *model, QWidget *pa
     heading->setSpacing(6);
     heading->addWidget(CaptureStyle::symbol(QStringLiteral("target"), NamedColor::green(), 11, this));
     heading->addWidget(CaptureStyle::caption(L::Common::outcome(), this));
-    QLabel *hint = CaptureStyle::caption(L::Capture::successfulOutcome(), this);
+    // The hint fainter than the caption, as far as it still reads.
+    auto *hint = new ReadableLabel(L::Capture::successfulOutcome(), faintSecondary(), this);
     hint->setFont(TextStyle::caption2());
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::rgba(NamedColor::secondary(), 0.7)));
     heading->addWidget(hint);
     heading->addStretch(1);
     stack->addLayout(heading);

@@ -2,6 +2,7 @@
 
 #include "kit/ReadableLabel.h"
 
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -17,6 +18,12 @@ QString CaptureStyle::rgba(const QColor &color, qreal opacity)
         .arg(color.green())
         .arg(color.blue())
         .arg(qRound(opacity * 255));
+}
+
+QColor CaptureStyle::readableOn(const QColor &ink, const QColor &tint, const QWidget *widget)
+{
+    const QColor surface = ReadableLabel::surfaceUnder(widget);
+    return Contrast::readable(ink, tint.isValid() ? Contrast::over(tint, surface) : surface);
 }
 
 QLabel *CaptureStyle::caption(const QString &text, QWidget *parent)

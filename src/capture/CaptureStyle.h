@@ -15,6 +15,9 @@ class CaptureStyle
 public:
     // A colour at an opacity, as a style sheet colour.
     static QString rgba(const QColor &color, qreal opacity);
+    // `ink` as it reads (4.5:1) as text on `tint` (none when invalid) laid
+    // over what `widget` is drawn on.
+    static QColor readableOn(const QColor &ink, const QColor &tint, const QWidget *widget);
     // A caption-sized label in the secondary colour.
     static QLabel *caption(const QString &text, QWidget *parent);
     // A symbol drawn in one colour at `size` pixels.

@@ -7,6 +7,7 @@
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ CaptureTagsSection::CaptureTagsSection(QWidget *parent) : QWidget(parent)
     m_addMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addMenu->setPopupMode(QToolButton::InstantPopup);
     m_addMenu->setAutoRaise(true);
-    m_addMenu->setStyleSheet(QStringLiteral("color: %1;").arg(tagsTeal().name()));
+    styleAddMenu();
     m_addMenu->setMenu(new QMenu(m_addMenu));
     connect(m_addMenu->menu(), &QMenu::aboutToShow, this, &CaptureTagsSection::rebuildMenu);
     stack->addWidget(m_addMenu, 0, Qt::AlignLeft);
@@ -161,6 +162,26 @@ void CaptureTagsSection::rebuildMenu()
         QAction *action = menu->addAction(tag);
         connect(action, &QAction::triggered, this, [this, tag] { select(tag); });
     }
+}
+
+// "Add tag" in the tags' teal as it reads where the section shows, again
+// after a change of theme; its icon keeps the teal.
+void CaptureTagsSection::styleAddMenu()
+{
+    m_addMenu->setStyleSheet(QStringLiteral("color: %1;").arg(CaptureStyle::readableOn(tagsTeal(), QColor(), m_addMenu).name()));
+}
+
+void CaptureTagsSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_addMenu)
+        QMetaObject::invokeMethod(this, &CaptureTagsSection::styleAddMenu, Qt::QueuedConnection);
+}
+
+void CaptureTagsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    styleAddMenu();
 }
 
 #include "moc_CaptureTagsSection.cpp"

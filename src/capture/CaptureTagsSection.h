@@ -34,7 +34,13 @@ public:
 
     QLineEdit *newTagField() const { return m_field; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void styleAddMenu();
+
     void rebuildChips();
     void rebuildMenu();
 

@@ -146,9 +146,10 @@ void ModularCaptureSheet::buildFooter(QVBoxLayout *stack, QWidget *parent)
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setMinimumWidth(80);
     m_create->setDefault(true);
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 5px 14px; }"
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; padding: 5px 14px; }"
                                            "QPushButton:disabled { background: %2; }")
-                                .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35)));
+                                .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35),
+                                     Contrast::textOn(NamedColor::orange()).name()));
     connect(m_create, &QPushButton::clicked, this, &ModularCaptureSheet::save);
     Sheet::placeButtons(footer, cancel, {m_create});
 }

@@ -169,8 +169,6 @@ QWidget *UniversalCaptureColumns::buildLeft(UniversalCaptureSheet *sheet)
     sheet->m_advanced->setAutoRaise(true);
     sheet->m_advanced->setCheckable(true);
     sheet->m_advanced->setFont(TextStyle::caption());
-    sheet->m_advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                                  .arg(NamedColor::secondary().name()));
     QObject::connect(sheet->m_advanced, &QToolButton::toggled, sheet, &UniversalCaptureSheet::refresh);
     stack->addWidget(sheet->m_advanced, 0, Qt::AlignLeft);
 

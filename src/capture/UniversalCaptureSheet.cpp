@@ -11,6 +11,7 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
@@ -83,6 +84,7 @@ UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
     m_pages->addWidget(loadingPage);
     m_pages->addWidget(buildForm());
     m_pages->setCurrentIndex(0);
+    m_built = true;
     refresh();
 }
 
@@ -197,10 +199,11 @@ QWidget *UniversalCaptureSheet::buildFooter()
     m_create = new QPushButton(L::Capture::create(), footer);
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setMinimumWidth(80);
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 5px 14px; }"
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border-radius: 6px; padding: 5px 14px; }"
                                            "QPushButton:disabled { background: %2; color: %3; }")
                                 .arg(NamedColor::orange().name(), CaptureStyle::rgba(NamedColor::orange(), 0.35),
-                                     CaptureStyle::rgba(NamedColor::white(), 0.7)));
+                                     CaptureStyle::rgba(NamedColor::white(), 0.7),
+                                     Contrast::textOn(NamedColor::orange()).name()));
     connect(m_create, &QPushButton::clicked, this, &UniversalCaptureSheet::save);
     row->addWidget(m_cancel);
     row->addWidget(m_create);
@@ -210,8 +213,20 @@ QWidget *UniversalCaptureSheet::buildFooter()
 void UniversalCaptureSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The labels' colours as they read where the sheet now shows.
+        refresh();
         loadData();
+    }
+}
+
+void UniversalCaptureSheet::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A change of theme: the coloured labels are worked out again for the
+    // new surfaces, once every child has its new palette.
+    if (event->type() == QEvent::PaletteChange && m_built)
+        QMetaObject::invokeMethod(this, &UniversalCaptureSheet::refresh, Qt::QueuedConnection);
 }
 
 void UniversalCaptureSheet::loadData()
@@ -334,13 +349,19 @@ void UniversalCaptureSheet::refresh()
         m_focusSwitch->setText(m_isFocus ? L::Tasks::focused() : L::Capture::focus());
         m_focusSwitch->setAccessibleName(m_focusSwitch->text());
         m_focusSwitch->setIcon(QIcon(SymbolIcon::pixmap(m_isFocus ? QStringLiteral("star.fill") : QStringLiteral("star"), ink, 12)));
+        // The label in the switch's colour as it reads on its tint.
+        QColor tint = ink;
+        tint.setAlphaF(m_isFocus ? 0.2f : 0.15f);
         m_focusSwitch->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 6px; "
                                                     "padding: 4px 10px; }")
-                                         .arg(ink.name(), CaptureStyle::rgba(ink, m_isFocus ? 0.2 : 0.15)));
+                                         .arg(CaptureStyle::readableOn(ink, tint, m_focusSwitch).name(),
+                                              CaptureStyle::rgba(ink, m_isFocus ? 0.2 : 0.15)));
     }
     const bool advanced = m_advanced->isChecked();
     m_advanced->setIcon(QIcon(SymbolIcon::pixmap(advanced ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                                   NamedColor::secondary(), 10)));
+    m_advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                                  .arg(CaptureStyle::readableOn(NamedColor::secondary(), QColor(), m_advanced).name()));
     m_advancedContent->setVisible(advanced);
     if (m_projectSection) {
         m_projectSection->setVisible(!m_areaId.isEmpty());
@@ -353,9 +374,12 @@ void UniversalCaptureSheet::refresh()
     if (m_effortButton) {
         const QColor ink = m_effort ? NamedColor::purple() : NamedColor::secondary();
         m_effortButton->setText(effortDisplayLabel(m_effort) + QStringLiteral("  \u2195"));
+        QColor tint = NamedColor::secondary();
+        tint.setAlphaF(0.15f);
         m_effortButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 5px; "
                                                      "padding: 4px 8px; } QToolButton::menu-indicator { image: none; }")
-                                          .arg(ink.name(), CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
+                                          .arg(CaptureStyle::readableOn(ink, tint, m_effortButton).name(),
+                                               CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
     }
     m_calendarSection->setVisible(m_hasScheduled->isChecked() || m_hasDeadline->isChecked());
     m_eventRows->setVisible(m_createEvent->isChecked());

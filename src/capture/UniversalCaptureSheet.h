@@ -80,6 +80,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -102,6 +103,7 @@ private:
 
     Options m_options;
     bool m_loading = true;
+    bool m_built = false; // every control is in place
     bool m_saving = false;
     bool m_saved = false; // created what it was filled in for
     bool m_creatingProject = false;

@@ -7,6 +7,7 @@
 #include "home/HomeStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "kit/UserText.h"
@@ -39,13 +40,11 @@ QLabel *editSheetSectionTitle(const QString &text, QWidget *parent)
     return label;
 }
 
+// A caption in the secondary grey as it reads on the sheet, again after a
+// change of theme.
 QLabel *editSheetSecondary(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, HomeStyle::secondary(parent));
-    label->setPalette(palette);
-    return label;
+    return new ReadableLabel(text, NamedColor::secondary(), parent);
 }
 
 } // namespace

@@ -42,12 +42,14 @@ void FilterBarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor secondary = HomeStyle::secondary(this);
+    // The label in the secondary grey as it reads on the button's tint.
+    const QColor fill = HomeStyle::withAlpha(HomeStyle::secondary(this), underMouse() ? 0.25 : 0.15);
+    const QColor secondary = HomeStyle::readableOn(HomeStyle::secondary(this), fill, this);
     p.setPen(Qt::NoPen);
-    p.setBrush(HomeStyle::withAlpha(secondary, underMouse() ? 0.25 : 0.15));
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     int x = 8;
-    p.drawPixmap(x, (height() - 12) / 2, HomeStyle::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), secondary, 12, this));
+    p.drawPixmap(x, (height() - 12) / 2, HomeStyle::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), HomeStyle::secondary(this), 12, this));
     x += 16;
     const QFont font = HomeStyle::font(11, QFont::Normal, false);
     p.setFont(font);

@@ -5,6 +5,7 @@
 #include "home/HomeViewModel.h"
 #include "home/InboxSquareBox.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "base/L.h"
 
 #include <QHBoxLayout>
@@ -12,13 +13,12 @@
 #include <QVBoxLayout>
 
 namespace {
+// A line of the section in `color`, kept readable (4.5:1) on the page,
+// also when the theme changes under it.
 QLabel *inboxLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new ReadableLabel(text, color, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 } // namespace

@@ -60,14 +60,16 @@ private:
     QColor m_color;
 };
 
+// A count on a faint capsule of its tone (the theme's secondary grey
+// unless given), the count in the tone as it reads on the capsule; both
+// worked out as it paints, so they follow the theme.
 class HomeCountBadge : public QWidget
 {
 public:
-    HomeCountBadge(qint64 count, const QColor &textColor, const QColor &fill, QWidget *parent)
+    HomeCountBadge(qint64 count, const QColor &tone, QWidget *parent)
         : QWidget(parent)
         , m_text(QLocale().toString(count))
-        , m_textColor(textColor)
-        , m_fill(fill)
+        , m_tone(tone)
     {
         setObjectName(QStringLiteral("countBadge"));
         setAccessibleName(m_text);
@@ -82,13 +84,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        HomeStyle::drawCapsule(p, QRectF(rect()), m_fill, m_textColor, HomeStyle::font(12), m_text);
+        const QColor tone = m_tone.isValid() ? m_tone : HomeStyle::secondary(this);
+        const QColor fill = HomeStyle::withAlpha(tone, 0.15);
+        HomeStyle::drawCapsule(p, QRectF(rect()), fill, HomeStyle::readableOn(tone, fill, this), HomeStyle::font(12),
+                               m_text);
     }
 
 private:
     QString m_text;
-    QColor m_textColor;
-    QColor m_fill;
+    QColor m_tone;
 };
 
 class HomeFoldAllButton : public QAbstractButton
@@ -113,14 +117,15 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor secondary = HomeStyle::secondary(this);
+        const QColor fill = HomeStyle::withAlpha(HomeStyle::secondary(this), underMouse() ? 0.2 : 0.1);
+        const QColor secondary = HomeStyle::readableOn(HomeStyle::secondary(this), fill, this);
         p.setPen(Qt::NoPen);
-        p.setBrush(HomeStyle::withAlpha(secondary, underMouse() ? 0.2 : 0.1));
+        p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
         p.drawPixmap(8, height() / 2 - 5,
                      HomeStyle::symbol(m_allExpanded ? QStringLiteral("rectangle.compress.vertical")
                                                      : QStringLiteral("rectangle.expand.vertical"),
-                                       secondary, 10, this));
+                                       HomeStyle::secondary(this), 10, this));
         p.setFont(HomeStyle::font(11, QFont::Medium));
         p.setPen(secondary);
         p.drawText(rect().adjusted(22, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -139,9 +144,7 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(10);
     const bool collapsed = model->isCollapsed(section);
-    const QColor secondary = HomeStyle::secondary(parent ? parent : this);
-    QColor badgeText = secondary;
-    QColor badgeFill = HomeStyle::withAlpha(secondary, 0.15);
+    QColor badgeTone;
 
     switch (section) {
     case HomeSection::Calendar: {
@@ -177,8 +180,7 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
         setObjectName(QStringLiteral("stuckProjectsHeader"));
         m_fold = new HomeFoldButton(collapsed, QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(),
                                     L::text(QStringLiteral("home.stuckProjects")), this);
-        badgeText = NamedColor::orange();
-        badgeFill = HomeStyle::withAlpha(NamedColor::orange(), 0.15);
+        badgeTone = NamedColor::orange();
         break;
     }
     m_fold->setObjectName(QStringLiteral("foldButton"));
@@ -196,7 +198,7 @@ HomeSectionHeader::HomeSectionHeader(HomeSection section, HomeViewModel *model, 
     }
     // No count before the first load has given one.
     if (model->hasLoaded())
-        layout->addWidget(new HomeCountBadge(m_count, badgeText, badgeFill, this));
+        layout->addWidget(new HomeCountBadge(m_count, badgeTone, this));
 }
 
 #include "moc_HomeSectionHeader.cpp"

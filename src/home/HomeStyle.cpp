@@ -1,5 +1,6 @@
 #include "home/HomeStyle.h"
 
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -30,6 +31,11 @@ QColor HomeStyle::withAlpha(QColor color, double opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+QColor HomeStyle::readableOn(const QColor &text, const QColor &fill, const QWidget *widget)
+{
+    return Contrast::readable(text, Contrast::over(fill, ThemeAwareView::themeFor(widget).background()));
 }
 
 QFont HomeStyle::font(double size, QFont::Weight weight, bool scaled)

@@ -20,6 +20,9 @@ public:
     static QColor secondary(const QWidget *widget);
     static QColor accent(const QWidget *widget);
     static QColor withAlpha(QColor color, double opacity);
+    // `text` as it reads (4.5:1) on `fill` laid over the theme's background
+    // around `widget`: a tinted capsule's or button's label.
+    static QColor readableOn(const QColor &text, const QColor &fill, const QWidget *widget);
 
     // A system font of `size` points times the font scale (unless fixed).
     static QFont font(double size, QFont::Weight weight = QFont::Normal, bool scaled = true);

@@ -38,19 +38,14 @@ void ReadableLabel::showEvent(QShowEvent *event)
     applyColor();
 }
 
-void ReadableLabel::applyColor()
+QColor ReadableLabel::surfaceUnder(const QWidget *widget)
 {
-    if (m_applying)
-        return;
-    m_applying = true;
-    // The surface is the window colour the parents pass down (the theme's
-    // background), not this label's own palette, which this sets; a
-    // translucent fill of a parent (a tinted box) lies over the colour
+    // A translucent fill of a parent (a tinted box) lies over the colour
     // further up.
     QList<QColor> tints;
-    QColor surface = palette().color(QPalette::Window);
+    QColor surface = widget->palette().color(QPalette::Window);
     bool opaque = false;
-    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
         // A framed group box lays a faint dark tint of its own over the
         // window (the style's frame picture), wherever it is above.
         if (const auto *group = qobject_cast<const QGroupBox *>(w); group && !group->isFlat())
@@ -69,6 +64,17 @@ void ReadableLabel::applyColor()
     }
     for (auto it = tints.crbegin(); it != tints.crend(); ++it)
         surface = Contrast::over(*it, surface);
+    return surface;
+}
+
+void ReadableLabel::applyColor()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    // The surface is the window colour the parents pass down (the theme's
+    // background), not this label's own palette, which this sets.
+    const QColor surface = surfaceUnder(this);
     const QColor ink = Contrast::readable(m_color, surface);
     QPalette p = palette();
     if (p.color(QPalette::WindowText) != ink) {

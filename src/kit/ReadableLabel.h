@@ -14,6 +14,11 @@ public:
 
     void setColor(const QColor &color);
 
+    // The colour `widget` is drawn on: the first opaque window colour of its
+    // parents, with the translucent fills (a tinted box, a framed group)
+    // between laid over it.
+    static QColor surfaceUnder(const QWidget *widget);
+
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

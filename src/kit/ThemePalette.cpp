@@ -1,6 +1,7 @@
 #include "kit/ThemePalette.h"
 
 #include "kit/Contrast.h"
+#include "kit/NamedColor.h"
 #include "kit/Theme.h"
 
 QPalette ThemePalette::build(const Theme &theme)
@@ -13,6 +14,15 @@ QPalette ThemePalette::build(const Theme &theme)
     const QColor accent = theme.accent();
     const QColor divider = theme.divider();
 
+    // Placeholders read (4.5:1) in a field on the window's surfaces and in
+    // the filled, borderless fields the forms lay over them (the secondary
+    // grey at 15%).
+    QColor placeholder = theme.textTertiary();
+    QColor field = NamedColor::secondary();
+    field.setAlphaF(0.15f);
+    for (const QColor &surface : {background, dark ? secondary : background})
+        placeholder = Contrast::readable(Contrast::readable(placeholder, surface), Contrast::over(field, surface));
+
     QPalette p;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window, background);
@@ -21,7 +31,7 @@ QPalette ThemePalette::build(const Theme &theme)
         p.setColor(group, QPalette::AlternateBase, dark ? tertiary : secondary);
         p.setColor(group, QPalette::ToolTipBase, tertiary);
         p.setColor(group, QPalette::ToolTipText, text);
-        p.setColor(group, QPalette::PlaceholderText, theme.textTertiary());
+        p.setColor(group, QPalette::PlaceholderText, placeholder);
         p.setColor(group, QPalette::Text, text);
         p.setColor(group, QPalette::Button, tertiary);
         p.setColor(group, QPalette::ButtonText, text);

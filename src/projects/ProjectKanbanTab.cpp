@@ -1,10 +1,14 @@
 #include "projects/ProjectKanbanTab.h"
 
 #include "base/L.h"
+#include "kit/Contrast.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "projects/ProjectKanbanBoard.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -92,15 +96,37 @@ QString ProjectKanbanTab::countText() const
     return QStringLiteral("(%1/%2)").arg(ProjectTaskFilters::filtered(m_filter, m_tasks).size()).arg(m_tasks.size());
 }
 
+void ProjectKanbanTab::styleFilterButton()
+{
+    if (m_filter == ProjectTaskFilter::all) {
+        m_filterButton->setStyleSheet(QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; "
+                                                     "background: rgba(128,128,128,0.15); } QToolButton::menu-indicator { image: none; width: 0; }"));
+        return;
+    }
+    // A narrowed filter shows in blue on a blue tint, the blue as it reads
+    // (4.5:1) on the tint over the theme's background.
+    const QColor blue(0x00, 0x7a, 0xff);
+    QColor tint = blue;
+    tint.setAlphaF(0.2f);
+    const QColor text = Contrast::readable(blue, Contrast::over(tint, ThemeAwareView::themeFor(this).background()));
+    m_filterButton->setStyleSheet(QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; color: %1; "
+                                                 "background: rgba(0,122,255,0.2); } QToolButton::menu-indicator { image: none; width: 0; }")
+                                      .arg(text.name()));
+}
+
+void ProjectKanbanTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleFilterButton();
+}
+
 void ProjectKanbanTab::refresh()
 {
     m_filterButton->setText(ProjectTaskFilters::title(m_filter) + QStringLiteral(" \u25BE"));
     m_filterButton->setAccessibleName(ProjectTaskFilters::title(m_filter));
     const bool all = m_filter == ProjectTaskFilter::all;
-    m_filterButton->setStyleSheet(all ? QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; "
-                                                       "background: rgba(128,128,128,0.15); } QToolButton::menu-indicator { image: none; width: 0; }")
-                                      : QStringLiteral("QToolButton { border-radius: 6px; padding: 4px 8px; color: #007aff; "
-                                                       "background: rgba(0,122,255,0.2); } QToolButton::menu-indicator { image: none; width: 0; }"));
+    styleFilterButton();
     for (QAction *action : m_filterButton->menu()->actions())
         action->setChecked(action->data().toInt() == int(m_filter));
     m_count->setText(countText());

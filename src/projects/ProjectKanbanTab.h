@@ -33,8 +33,12 @@ public:
 Q_SIGNALS:
     void quickAddRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
+    void styleFilterButton();
 
     QList<ProjectTask> m_tasks;
     bool m_loading = false;

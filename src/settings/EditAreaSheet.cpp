@@ -442,12 +442,11 @@ void EditAreaSheet::performMigration()
                 return;
             self->m_busy = false;
             if (ok) {
-                self->m_migrateStatus->setText(QStringLiteral("✓ Migration complete! Tasks updated from '%1' to '%2'")
-                                                   .arg(oldId, newId));
+                self->m_migrateStatus->setText(L::format(QStringLiteral("settings.areaMigrationComplete"), {oldId, newId}));
                 self->m_migrateStatus->setColor(NamedColor::green());
                 self->m_migrateFrom->clear();
             } else {
-                self->m_migrateStatus->setText(QStringLiteral("✗ Migration failed"));
+                self->m_migrateStatus->setText(L::text(QStringLiteral("settings.areaMigrationFailed")));
                 self->m_migrateStatus->setColor(NamedColor::red());
             }
             self->m_migrateStatus->show();

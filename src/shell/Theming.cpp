@@ -58,9 +58,17 @@ void Theming::applyApplicationPalette(const QObject *object)
     QApplication::setPalette(palette);
     // Menus built before the change keep the class palette the platform
     // gave them; they get the theme's directly.
+    // A widget styled by a style sheet (its own or an ancestor's) keeps the
+    // palette it had when its style was resolved, wherever it is (a sheet
+    // open over a window too); resolving it again gives it the text and
+    // placeholder colours of the new theme.
     for (QWidget *widget : QApplication::allWidgets()) {
-        if (qobject_cast<QMenu *>(widget))
+        if (qobject_cast<QMenu *>(widget)) {
             widget->setPalette(palette);
+        } else if (!widget->styleSheet().isEmpty() || widget->style() != QApplication::style()) {
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include "kit/Contrast.h"
+#include "kit/NamedColor.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
@@ -141,7 +143,14 @@ TEST(ThemePaletteTest, RolesComeFromTheTheme)
             EXPECT_EQ(p.color(group, QPalette::WindowText), theme->text());
             EXPECT_EQ(p.color(group, QPalette::Text), theme->text());
             EXPECT_EQ(p.color(group, QPalette::ButtonText), theme->text());
-            EXPECT_EQ(p.color(group, QPalette::PlaceholderText), theme->textTertiary());
+            // Placeholders read (4.5:1) in a field on the window and in a
+            // filled field (the secondary grey at 15% over the window).
+            QColor fill = NamedColor::secondary();
+            fill.setAlphaF(0.15f);
+            const QColor placeholder = p.color(group, QPalette::PlaceholderText);
+            for (const QColor &surface : {theme->background(), p.color(group, QPalette::Base),
+                                          Contrast::over(fill, theme->background())})
+                EXPECT_GE(Contrast::ratio(placeholder, surface), Contrast::bodyText) << surface.name().toStdString();
             EXPECT_EQ(p.color(group, QPalette::Link), theme->accent());
         }
         EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), theme->accent());

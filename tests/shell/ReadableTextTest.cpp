@@ -2,6 +2,11 @@
 #include "PaintedContrast.h"
 #include "ScreenSettle.h"
 
+#include "base/L.h"
+#include "capture/BuildProjectSheet.h"
+#include "capture/CaptureContext.h"
+#include "capture/GTDCaptureSheet.h"
+#include "capture/ModularCaptureSheet.h"
 #include "checklists/ChecklistDetailSheet.h"
 #include "checklists/ChecklistTemplate.h"
 #include "checklists/ImportChecklistSheet.h"
@@ -17,6 +22,9 @@
 #include "delegates/AreaEntry.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/NewDelegateSheet.h"
+#include "home/HomeInboxSectionView.h"
+#include "home/HomeSnapshot.h"
+#include "home/HomeViewModel.h"
 #include "delegates/ProjectEntry.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeManager.h"
@@ -48,6 +56,8 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -101,6 +111,20 @@ QWidget *opened(QDialog *sheet)
     return sheet;
 }
 
+// Types a title into the capture sheets' title or project name field;
+// whether `sheet` has one.
+bool titled(QWidget *sheet)
+{
+    for (const char *name : {"captureTitle", "projectName"}) {
+        if (auto *field = sheet->findChild<QLineEdit *>(QLatin1String(name)); field && field->isVisible()) {
+            field->setText(QStringLiteral("Water the plants"));
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
 struct SheetCase
 {
     const char *name;
@@ -143,6 +167,33 @@ std::vector<SheetCase> sheetCases()
     return {
         {"task-editor",
          [](QWidget *parent) -> QWidget * { return UniversalTaskEditSheet::openFor(QStringLiteral("task-copy"), parent); }},
+        {"capture-task",
+         [](QWidget *parent) -> QWidget * {
+             GTDCaptureSheet::Options options;
+             options.mode = CaptureMode::full;
+             return opened(new GTDCaptureSheet(options, parent));
+         }},
+        {"capture-project",
+         [](QWidget *parent) -> QWidget * {
+             GTDCaptureSheet::Options options;
+             options.itemType = CaptureItemType::project;
+             return opened(new GTDCaptureSheet(options, parent));
+         }},
+        {"capture-in-project",
+         [](QWidget *parent) -> QWidget * {
+             CaptureContext context;
+             context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
+             context.showLocation = context.showDescription = true;
+             context.presetProjectId = QStringLiteral("proj-launch");
+             context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
+             context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
+             return opened(new ModularCaptureSheet(context, false, {}, parent));
+         }},
+        {"build-project",
+         [](QWidget *parent) -> QWidget * {
+             return opened(new BuildProjectSheet(QStringLiteral("task-passport"), QStringLiteral("Renew passport"),
+                                                 QStringLiteral("work"), {}, parent));
+         }},
         {"clarify",
          [=](QWidget *parent) -> QWidget * { return opened(new ClarifySheet(milk, {work}, {launch}, {}, {}, parent)); }},
         {"calendar-event",
@@ -214,6 +265,12 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
             const QStringList faint = faintTexts(sheet, PaintedContrast::Scope::everything, &measured);
             EXPECT_GT(measured, 0);
             EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+            // A sheet whose Create button waits for a title: once more
+            // with a title typed, so the button is measured enabled.
+            if (titled(sheet)) {
+                const QStringList typed = faintTexts(sheet, PaintedContrast::Scope::everything);
+                EXPECT_TRUE(typed.isEmpty()) << typed.join(QStringLiteral("\n")).toStdString();
+            }
             take(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + u'-' + QLatin1String(theme));
             sheet->close();
             QCoreApplication::processEvents();
@@ -339,7 +396,8 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheSearchHitsReadsInBothThemes)
 }
 
 // What the lists paint in the windows besides the main one: the Inbox
-// window with its sections panel, the projects and tasks windows.
+// window with its sections panel, the projects and tasks windows, and the
+// capture window, empty and with a title typed.
 TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
 {
     struct WindowCase
@@ -352,6 +410,7 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
         {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow},
         {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow},
         {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow},
+        {"capture", &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow},
     };
     delegate->closeAllWindows();
     for (const WindowCase &c : cases) {
@@ -362,7 +421,86 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
         letLoad(window);
         selectFirstRows(window);
         EXPECT_GT(expectReadableInBothThemes(window), 0);
+        if (titled(window)) {
+            EXPECT_GT(expectReadableInBothThemes(window), 0);
+            takeInBothThemes(window, QStringLiteral("readable-window-") + QLatin1String(c.name));
+        }
         window->close();
         QCoreApplication::processEvents();
     }
+}
+
+// A sheet open while the theme changes: every text follows the change (the
+// sheet is opened in one theme and measured in the other, and back).
+TEST_F(ScreenGallery, EveryTextOfASheetFollowsAThemeChangeWhileItIsOpen)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    for (const SheetCase &c : sheetCases()) {
+        SCOPED_TRACE(c.name);
+        ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(kThemes[1])));
+        QCoreApplication::processEvents();
+        QPointer<QWidget> sheet = c.open(window);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        letLoad(sheet);
+        titled(sheet);
+        EXPECT_GT(expectReadableInBothThemes(sheet), 0);
+        sheet->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The home page as a whole (its section headers with their count badges,
+// the Today filter buttons, the inbox line, chips and hints), and a chosen
+// project's page with its filter button, each in both themes.
+TEST_F(ScreenGallery, EveryTextOfTheHomePageAndAChosenProjectReadsInBothThemes)
+{
+    MainView *view = openMain();
+    ASSERT_NE(view, nullptr);
+    TarselWindow *window = delegate->mainWindow();
+    window->resize(WindowSpec::main().contentSize);
+    {
+        SCOPED_TRACE("home");
+        view->select(NavigationItem::Home);
+        ASSERT_NE(view->currentPage(), nullptr);
+        letLoad(view->currentPage());
+        EXPECT_GT(expectReadableInBothThemes(view->currentPage()), 0);
+        takeInBothThemes(window, QStringLiteral("readable-home"));
+    }
+    {
+        SCOPED_TRACE("chosen project");
+        view->select(NavigationItem::Projects);
+        auto *projects = pageAs<ProjectsView>(view);
+        ASSERT_NE(projects, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
+        for (const ProjectItem &project : projects->viewModel()->projects()) {
+            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
+                projects->selectProject(project);
+        }
+        ProjectDetailView *detail = projects->detailView();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
+        letLoad(detail);
+        ASSERT_NE(detail->findChild<QWidget *>(QStringLiteral("projectTaskFilter")), nullptr);
+        EXPECT_GT(expectReadableInBothThemes(detail), 0);
+        takeInBothThemes(window, QStringLiteral("readable-project"));
+    }
+}
+
+// The home page's inbox section at inbox zero: its celebration in green, as
+// it reads on the page in either theme.
+TEST_F(ScreenGallery, TheInboxZeroCelebrationReadsInBothThemes)
+{
+    HomeViewModel model;
+    model.publish(model.beginLoad(), HomeSnapshot());
+    QWidget page;
+    page.resize(600, 200);
+    auto *inbox = new HomeInboxSectionView(&model, [](const QString &) {}, &page);
+    inbox->resize(600, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(inbox->titleLabel()->text(), L::text(QStringLiteral("home.inboxZeroCelebration")));
+    EXPECT_GT(expectReadableInBothThemes(&page), 0);
 }

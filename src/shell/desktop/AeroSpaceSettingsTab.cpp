@@ -233,7 +233,7 @@ void AeroSpaceSettingsTab::buildRules()
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(AeroSpaceConfigFile::configBlock());
-        setConfigStatus(QStringLiteral("Copied!"));
+        setConfigStatus(L::text(QStringLiteral("aerospace.copied")));
         // Cleared two seconds after the first press, whatever was shown since.
         QTimer::singleShot(2000, this, [this] { setConfigStatus(QString()); });
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/KanbanTitleLines.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
@@ -46,7 +48,7 @@ private:
     // line from `y`.
     static QColor paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered);
     static int paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,
-                          const QColor &cardSurface, qreal dpr);
+                          const QColor &cardSurface, qreal dpr, KanbanTitleLines &titleLines);
     static void paintDetails(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect, int y,
                              const QColor &cardSurface, qreal dpr);
 
@@ -55,4 +57,6 @@ private:
     // title): laying out a title is the dear part of a card's height, and
     // the view asks for the heights of the cards it shows on every frame.
     mutable QHash<QString, int> m_heights;
+    // The title lines of the cards painted lately.
+    mutable KanbanTitleLines m_titleLines;
 };

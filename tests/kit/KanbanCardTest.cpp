@@ -2,6 +2,7 @@
 #include "data/KanbanTask.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
+#include "kit/KanbanTitleLines.h"
 #include "kit/NamedColor.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -136,4 +137,72 @@ TEST(KanbanCardTest, EveryTextOfACardReadsOnItInBothThemes)
         }
     }
     ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
+}
+
+// The title lines a card keeps are laid out again when what they hang on
+// changes: the title, the width, the font (the text size). Each change is
+// checked to break the title differently, and the kept lines must be those a
+// fresh layout gives.
+TEST(KanbanCardTest, KeptTitleLinesFollowTitleWidthAndFont)
+{
+    const QString title = QStringLiteral("Send the signed lease to the landlord before the end of the month");
+    QFont small = KanbanCardDelegate::titleFont();
+    small.setPixelSize(14);
+    QFont large = small;
+    large.setPixelSize(22);
+    struct Step {
+        const char *what;
+        QString title;
+        QFont font;
+        int width;
+    };
+    const QList<Step> steps{
+        {"first", title, small, 600},
+        {"narrower", title, small, 150},
+        {"other title", QStringLiteral("Call the bank soon"), small, 150},
+        {"larger text", QStringLiteral("Call the bank soon"), large, 150},
+        {"first again", title, small, 600},
+    };
+    KanbanTitleLines kept;
+    QStringList before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const QStringList fresh = KanbanTitleLines::layOut(step.title, step.font, step.width);
+        EXPECT_NE(fresh, before);
+        EXPECT_EQ(kept.lines(step.title, step.font, step.width), fresh);
+        before = fresh;
+    }
+    EXPECT_EQ(kept.size(), 4);
+}
+
+// A card painted with a new title, or in a narrower list, shows the new
+// title's lines, not the ones the delegate kept from before.
+TEST(KanbanCardTest, APaintedCardShowsItsTitleAsItIsNow)
+{
+    KanbanCardDelegate delegate({});
+    KanbanCardModel model;
+    const auto paintedTexts = [&](const QString &title, int width) {
+        KanbanTask t = task("NEXT", false);
+        t.title = title;
+        model.setCards({t});
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 100);
+        TextInkRecorder recorder;
+        QPainter painter(&recorder);
+        delegate.paint(&painter, option, model.index(0));
+        painter.end();
+        QStringList texts;
+        for (const TextInkRecorder::Text &text : recorder.texts())
+            texts.append(text.text);
+        return texts.join(u'|');
+    };
+    const QString lease = QStringLiteral("Send the signed lease to the landlord");
+    const QString first = paintedTexts(lease, 400);
+    EXPECT_TRUE(first.contains(lease)) << first.toStdString();
+    const QString renamed = paintedTexts(QStringLiteral("Call the bank"), 400);
+    EXPECT_TRUE(renamed.contains(QStringLiteral("Call the bank"))) << renamed.toStdString();
+    EXPECT_FALSE(renamed.contains(lease)) << renamed.toStdString();
+    const QString narrow = paintedTexts(lease, 160);
+    EXPECT_FALSE(narrow.contains(lease)) << narrow.toStdString();
+    EXPECT_TRUE(narrow.startsWith(QStringLiteral("Send the"))) << narrow.toStdString();
 }

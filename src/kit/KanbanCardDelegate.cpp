@@ -153,8 +153,8 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QColor cardSurface = paintCard(p, theme, rect, selected, hovered);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QColor cardSurface = paintCard(p, theme, rect, selected, hovered, dpr);
     // A done task reads as done: a filled green check, its title struck
     // through in the secondary colour.
     const bool done = card->state == QLatin1String("DONE");
@@ -166,27 +166,56 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->restore();
 }
 
-QColor KanbanCardDelegate::paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered)
+QColor KanbanCardDelegate::paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered,
+                                     qreal dpr) const
 {
     QColor fill = theme.backgroundSecondary();
     if (selected)
         fill = SelectionFill::of(theme);
     else if (hovered)
         fill = kanbanAlpha(theme.textSecondary(), 0.1);
-    // A faint shadow under the card.
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0, 0, 0, 13));
-    p->drawRoundedRect(QRectF(rect).translated(0, 1), 8, 8);
-    if (selected || hovered)
-        p->setBrush(theme.backgroundSecondary());
-    else
-        p->setBrush(fill);
-    p->drawRoundedRect(QRectF(rect), 8, 8);
-    if (selected || hovered) {
-        p->setBrush(fill);
-        p->drawRoundedRect(QRectF(rect), 8, 8);
+    // Drawn once for each size and colour of card and kept: filling the
+    // rounded shapes with smooth edges is the dearest part of a card, and a
+    // column's cards come in a few heights.
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(dpr)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(theme.backgroundSecondary().rgba(), 0, 16)
+                            .arg(selected || hovered ? 1 : 0);
+    auto picture = m_cardPictures.constFind(key);
+    if (picture == m_cardPictures.constEnd()) {
+        if (m_cardPictures.size() >= 64)
+            m_cardPictures.clear();
+        picture = m_cardPictures.insert(key, cardPicture(theme, rect.size(), fill, selected || hovered, dpr));
     }
+    p->drawPixmap(rect.topLeft(), *picture);
     return Contrast::over(fill, theme.backgroundSecondary());
+}
+
+QPixmap KanbanCardDelegate::cardPicture(const Theme &theme, const QSize &size, const QColor &fill, bool onSurface,
+                                        qreal dpr)
+{
+    // One pixel taller than the card, for the shadow under it.
+    QPixmap picture((QSizeF(size.width(), size.height() + 1) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0, 0, size.width(), size.height());
+    // A faint shadow under the card.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 13));
+    p.drawRoundedRect(card.translated(0, 1), 8, 8);
+    // A translucent fill (selected, hovered) lies over the card's surface.
+    p.setBrush(onSurface ? theme.backgroundSecondary() : fill);
+    p.drawRoundedRect(card, 8, 8);
+    if (onSurface) {
+        p.setBrush(fill);
+        p.drawRoundedRect(card, 8, 8);
+    }
+    return picture;
 }
 
 int KanbanCardDelegate::paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,

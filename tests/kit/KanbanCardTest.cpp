@@ -206,3 +206,49 @@ TEST(KanbanCardTest, APaintedCardShowsItsTitleAsItIsNow)
     EXPECT_FALSE(narrow.contains(lease)) << narrow.toStdString();
     EXPECT_TRUE(narrow.startsWith(QStringLiteral("Send the"))) << narrow.toStdString();
 }
+
+// A card's fill and shadow, kept by the delegate, follow a change of theme,
+// of the card's size and of selection: each painting equals that of a fresh
+// delegate.
+TEST(KanbanCardTest, AKeptCardFillFollowsThemeSizeAndSelection)
+{
+    const KanbanTask shown = task("NEXT", false);
+    KanbanCardModel model;
+    model.setCards({shown});
+    QString selected;
+    KanbanCardDelegate kept([&selected] { return selected; });
+    const auto paint = [&](KanbanCardDelegate &delegate, QSize size) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    struct Step {
+        const char *what;
+        const char *theme;
+        QSize size;
+        bool selected;
+    };
+    const QList<Step> steps{
+        {"light", "light", {260, 80}, false},
+        {"dark", "tokyo-night", {260, 80}, false},
+        {"taller", "tokyo-night", {260, 110}, false},
+        {"selected", "tokyo-night", {260, 110}, true},
+        {"light again", "light", {260, 110}, true},
+    };
+    QImage before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(step.theme)));
+        selected = step.selected ? shown.taskId : QString();
+        KanbanCardDelegate fresh([&selected] { return selected; });
+        const QImage expected = paint(fresh, step.size);
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(paint(kept, step.size), expected);
+        before = expected;
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
+}

@@ -7,6 +7,7 @@
 #include "kit/DeadlineBadge.h"
 #include "kit/FontScaleManager.h"
 #include "kit/KanbanCardModel.h"
+#include "kit/KanbanTitleLines.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
@@ -20,7 +21,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace {
 constexpr int cardPad = 10;
@@ -38,35 +38,6 @@ const KanbanTask *cardAt(const QModelIndex &index)
     if (!model || index.row() < 0 || index.row() >= model->rowCount())
         return nullptr;
     return &model->card(index.row());
-}
-
-// The title broken into at most two lines of `width`, the second elided.
-QStringList titleLines(const QString &title, const QFont &font, int width)
-{
-    QStringList lines;
-    if (width <= 0)
-        return {title};
-    QTextLayout layout(title, font);
-    layout.beginLayout();
-    int start = 0;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            const QString rest = title.mid(line.textStart());
-            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
-        start = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    Q_UNUSED(start);
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
 }
 
 int textWidthFor(const QRect &cardRect, bool focus)
@@ -130,7 +101,7 @@ int KanbanCardDelegate::cardHeight(const KanbanTask &card, int width, const QFon
     const bool location = !card.project.isEmpty() || !card.area.isEmpty();
     const int lines = width <= 0
         ? 1
-        : int(titleLines(OrgInlineText::shown(card.title), titleFont, textWidthFor(QRect(0, 0, width, 10), card.isFocus)).size());
+        : int(KanbanTitleLines::layOut(OrgInlineText::shown(card.title), titleFont, textWidthFor(QRect(0, 0, width, 10), card.isFocus)).size());
     int height = cardPad * 2 + lines * titleLine;
     if (location)
         height += 4 + smallLine;
@@ -150,8 +121,11 @@ QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
                                                                : 264;
     if (!card)
         return QSize(width, 40);
-    const QFont title = titleFont();
-    const QFont small = smallFont();
+    // One look at the fonts a card, without copies: the list asks for the
+    // heights of every card of a column as it lays them out.
+    const CardFonts &fonts = cardFonts();
+    const QFont &title = fonts.title;
+    const QFont &small = fonts.small;
     // Worked out beforehand for this width and these fonts (a large column).
     if (const auto known = static_cast<const KanbanCardModel *>(index.model())->knownHeight(index.row(), width, title, small))
         return QSize(width, *known);
@@ -179,52 +153,81 @@ void KanbanCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QColor cardSurface = paintCard(p, theme, rect, selected, hovered);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QColor cardSurface = paintCard(p, theme, rect, selected, hovered, dpr);
     // A done task reads as done: a filled green check, its title struck
     // through in the secondary colour.
     const bool done = card->state == QLatin1String("DONE");
     p->drawPixmap(completionRect(rect),
                   done ? SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), circleSize, dpr)
                        : SymbolIcon::pixmap(QStringLiteral("circle"), theme.textSecondary(), circleSize, dpr));
-    const int y = paintTitle(p, theme, *card, rect, cardSurface, dpr);
+    const int y = paintTitle(p, theme, *card, rect, cardSurface, dpr, m_titleLines);
     paintDetails(p, theme, *card, rect, y, cardSurface, dpr);
     p->restore();
 }
 
-QColor KanbanCardDelegate::paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered)
+QColor KanbanCardDelegate::paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered,
+                                     qreal dpr) const
 {
     QColor fill = theme.backgroundSecondary();
     if (selected)
         fill = SelectionFill::of(theme);
     else if (hovered)
         fill = kanbanAlpha(theme.textSecondary(), 0.1);
-    // A faint shadow under the card.
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0, 0, 0, 13));
-    p->drawRoundedRect(QRectF(rect).translated(0, 1), 8, 8);
-    if (selected || hovered)
-        p->setBrush(theme.backgroundSecondary());
-    else
-        p->setBrush(fill);
-    p->drawRoundedRect(QRectF(rect), 8, 8);
-    if (selected || hovered) {
-        p->setBrush(fill);
-        p->drawRoundedRect(QRectF(rect), 8, 8);
+    // Drawn once for each size and colour of card and kept: filling the
+    // rounded shapes with smooth edges is the dearest part of a card, and a
+    // column's cards come in a few heights.
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(dpr)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(theme.backgroundSecondary().rgba(), 0, 16)
+                            .arg(selected || hovered ? 1 : 0);
+    auto picture = m_cardPictures.constFind(key);
+    if (picture == m_cardPictures.constEnd()) {
+        if (m_cardPictures.size() >= 64)
+            m_cardPictures.clear();
+        picture = m_cardPictures.insert(key, cardPicture(theme, rect.size(), fill, selected || hovered, dpr));
     }
+    p->drawPixmap(rect.topLeft(), *picture);
     return Contrast::over(fill, theme.backgroundSecondary());
 }
 
+QPixmap KanbanCardDelegate::cardPicture(const Theme &theme, const QSize &size, const QColor &fill, bool onSurface,
+                                        qreal dpr)
+{
+    // One pixel taller than the card, for the shadow under it.
+    QPixmap picture((QSizeF(size.width(), size.height() + 1) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0, 0, size.width(), size.height());
+    // A faint shadow under the card.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 13));
+    p.drawRoundedRect(card.translated(0, 1), 8, 8);
+    // A translucent fill (selected, hovered) lies over the card's surface.
+    p.setBrush(onSurface ? theme.backgroundSecondary() : fill);
+    p.drawRoundedRect(card, 8, 8);
+    if (onSurface) {
+        p.setBrush(fill);
+        p.drawRoundedRect(card, 8, 8);
+    }
+    return picture;
+}
+
 int KanbanCardDelegate::paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,
-                                   const QColor &cardSurface, qreal dpr)
+                                   const QColor &cardSurface, qreal dpr, KanbanTitleLines &titleLines)
 {
     const bool done = card.state == QLatin1String("DONE");
     const int left = rect.left() + cardPad + circleSize + 8;
     int y = rect.top() + cardPad;
-    QFont titleFont = TextStyle::scaled(14);
+    QFont titleFont = KanbanCardDelegate::titleFont();
     const QFontMetrics titleMetrics(titleFont);
     const int textWidth = textWidthFor(rect, card.isFocus);
-    const QStringList lines = titleLines(OrgInlineText::shown(card.title), titleFont, textWidth);
+    const QStringList lines = titleLines.lines(OrgInlineText::shown(card.title), titleFont, textWidth);
     titleFont.setStrikeOut(done);
     p->setFont(titleFont);
     p->setPen(Contrast::readable(done ? theme.textSecondary() : theme.text(), cardSurface));
@@ -246,7 +249,7 @@ void KanbanCardDelegate::paintDetails(QPainter *p, const Theme &theme, const Kan
                                       const QColor &cardSurface, qreal dpr)
 {
     const int left = rect.left() + cardPad + circleSize + 8;
-    const QFont smallFont = TextStyle::scaled(11, QFont::Medium);
+    const QFont smallFont = KanbanCardDelegate::smallFont();
     const QFontMetrics smallMetrics(smallFont);
     const int right = rect.right() - cardPad;
     p->setFont(smallFont);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "kit/KanbanTitleLines.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -44,9 +47,11 @@ private:
     // colour its texts lie on), its title lines with the focus star
     // (returning the y below them), and its project or area line and dates
     // line from `y`.
-    static QColor paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered);
+    QColor paintCard(QPainter *p, const Theme &theme, const QRect &rect, bool selected, bool hovered, qreal dpr) const;
+    // A card's fill and shadow drawn alone, for paintCard to keep.
+    static QPixmap cardPicture(const Theme &theme, const QSize &size, const QColor &fill, bool onSurface, qreal dpr);
     static int paintTitle(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect,
-                          const QColor &cardSurface, qreal dpr);
+                          const QColor &cardSurface, qreal dpr, KanbanTitleLines &titleLines);
     static void paintDetails(QPainter *p, const Theme &theme, const KanbanTask &card, const QRect &rect, int y,
                              const QColor &cardSurface, qreal dpr);
 
@@ -55,4 +60,8 @@ private:
     // title): laying out a title is the dear part of a card's height, and
     // the view asks for the heights of the cards it shows on every frame.
     mutable QHash<QString, int> m_heights;
+    // The title lines of the cards painted lately.
+    mutable KanbanTitleLines m_titleLines;
+    // Card fills and shadows by size and colours.
+    mutable QHash<QString, QPixmap> m_cardPictures;
 };

@@ -340,9 +340,13 @@ void KanbanColumnView::updateHeader()
     // The count reads on its badge over the header band in the column's
     // colour (paintEvent).
     const QColor band = Contrast::over(columnAlpha(color, 0.1), theme.background());
-    m_count->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
-                               .arg(Contrast::readable(theme.textSecondary(), Contrast::over(badge, band)).name(),
-                                    badge.name(QColor::HexArgb)));
+    const QString sheet = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
+                              .arg(Contrast::readable(theme.textSecondary(), Contrast::over(badge, band)).name(),
+                                   badge.name(QColor::HexArgb));
+    // A style sheet set again styles the label again: done only when the
+    // colours changed, not with every new set of cards.
+    if (m_count->styleSheet() != sheet)
+        m_count->setStyleSheet(sheet);
     update();
 }
 

@@ -2,6 +2,7 @@
 #include "data/KanbanTask.h"
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
+#include "kit/KanbanTitleLines.h"
 #include "kit/NamedColor.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -134,6 +135,120 @@ TEST(KanbanCardTest, EveryTextOfACardReadsOnItInBothThemes)
                 EXPECT_GE(Contrast::ratio(text.ink, theme.backgroundSecondary()), Contrast::bodyText)
                     << text.text.toStdString() << " in " << text.ink.name().toStdString();
         }
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
+}
+
+// The title lines a card keeps are laid out again when what they hang on
+// changes: the title, the width, the font (the text size). Each change is
+// checked to break the title differently, and the kept lines must be those a
+// fresh layout gives.
+TEST(KanbanCardTest, KeptTitleLinesFollowTitleWidthAndFont)
+{
+    const QString title = QStringLiteral("Send the signed lease to the landlord before the end of the month");
+    QFont small = KanbanCardDelegate::titleFont();
+    small.setPixelSize(14);
+    QFont large = small;
+    large.setPixelSize(22);
+    struct Step {
+        const char *what;
+        QString title;
+        QFont font;
+        int width;
+    };
+    const QList<Step> steps{
+        {"first", title, small, 600},
+        {"narrower", title, small, 150},
+        {"other title", QStringLiteral("Call the bank soon"), small, 150},
+        {"larger text", QStringLiteral("Call the bank soon"), large, 150},
+        {"first again", title, small, 600},
+    };
+    KanbanTitleLines kept;
+    QStringList before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const QStringList fresh = KanbanTitleLines::layOut(step.title, step.font, step.width);
+        EXPECT_NE(fresh, before);
+        EXPECT_EQ(kept.lines(step.title, step.font, step.width), fresh);
+        before = fresh;
+    }
+    EXPECT_EQ(kept.size(), 4);
+}
+
+// A card painted with a new title, or in a narrower list, shows the new
+// title's lines, not the ones the delegate kept from before.
+TEST(KanbanCardTest, APaintedCardShowsItsTitleAsItIsNow)
+{
+    KanbanCardDelegate delegate({});
+    KanbanCardModel model;
+    const auto paintedTexts = [&](const QString &title, int width) {
+        KanbanTask t = task("NEXT", false);
+        t.title = title;
+        model.setCards({t});
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 100);
+        TextInkRecorder recorder;
+        QPainter painter(&recorder);
+        delegate.paint(&painter, option, model.index(0));
+        painter.end();
+        QStringList texts;
+        for (const TextInkRecorder::Text &text : recorder.texts())
+            texts.append(text.text);
+        return texts.join(u'|');
+    };
+    const QString lease = QStringLiteral("Send the signed lease to the landlord");
+    const QString first = paintedTexts(lease, 400);
+    EXPECT_TRUE(first.contains(lease)) << first.toStdString();
+    const QString renamed = paintedTexts(QStringLiteral("Call the bank"), 400);
+    EXPECT_TRUE(renamed.contains(QStringLiteral("Call the bank"))) << renamed.toStdString();
+    EXPECT_FALSE(renamed.contains(lease)) << renamed.toStdString();
+    const QString narrow = paintedTexts(lease, 160);
+    EXPECT_FALSE(narrow.contains(lease)) << narrow.toStdString();
+    EXPECT_TRUE(narrow.startsWith(QStringLiteral("Send the"))) << narrow.toStdString();
+}
+
+// A card's fill and shadow, kept by the delegate, follow a change of theme,
+// of the card's size and of selection: each painting equals that of a fresh
+// delegate.
+TEST(KanbanCardTest, AKeptCardFillFollowsThemeSizeAndSelection)
+{
+    const KanbanTask shown = task("NEXT", false);
+    KanbanCardModel model;
+    model.setCards({shown});
+    QString selected;
+    KanbanCardDelegate kept([&selected] { return selected; });
+    const auto paint = [&](KanbanCardDelegate &delegate, QSize size) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    struct Step {
+        const char *what;
+        const char *theme;
+        QSize size;
+        bool selected;
+    };
+    const QList<Step> steps{
+        {"light", "light", {260, 80}, false},
+        {"dark", "tokyo-night", {260, 80}, false},
+        {"taller", "tokyo-night", {260, 110}, false},
+        {"selected", "tokyo-night", {260, 110}, true},
+        {"light again", "light", {260, 110}, true},
+    };
+    QImage before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(ThemeManager::shared().setThemeById(QLatin1String(step.theme)));
+        selected = step.selected ? shown.taskId : QString();
+        KanbanCardDelegate fresh([&selected] { return selected; });
+        const QImage expected = paint(fresh, step.size);
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(paint(kept, step.size), expected);
+        before = expected;
     }
     ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }

@@ -103,6 +103,20 @@ QList<HomeRow> HomeRowsModel::build(const HomeSnapshot &snapshot, const HomePage
     rows.append(rowOfKind(K::Inbox));
     rows.append(divider(8));
 
+    appendCalendar(rows, snapshot, state);
+    appendTodayWork(rows, snapshot, state);
+    if (!snapshot.activeProjects.isEmpty())
+        appendActiveProjects(rows, snapshot, state, showActive);
+    if (!snapshot.stuckProjects.isEmpty())
+        appendStuckProjects(rows, snapshot, state);
+    rows.append(rowOfKind(K::Spacer));
+    return rows;
+}
+
+void HomeRowsModel::appendCalendar(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state)
+{
+    using K = HomeRow::Kind;
+    using S = HomeSection;
     // Calendar: left out while the first events are still loading (a page
     // loaded once keeps the section while it loads again).
     const QList<DeduplicatedCalendarEvent> events = DeduplicatedCalendarEvent::deduplicate(snapshot.calendarEvents);
@@ -126,7 +140,12 @@ QList<HomeRow> HomeRowsModel::build(const HomeSnapshot &snapshot, const HomePage
         }
         rows.append(divider(4));
     }
+}
 
+void HomeRowsModel::appendTodayWork(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state)
+{
+    using K = HomeRow::Kind;
+    using S = HomeSection;
     // The work section: its first tasks and how many pass the filter.
     const auto workPasses = HomeSelection::taskFilter(state.taskFilter, state.today);
     QList<const TaskItem *> work;
@@ -159,69 +178,74 @@ QList<HomeRow> HomeRowsModel::build(const HomeSnapshot &snapshot, const HomePage
         }
     }
     rows.append(divider(4));
+}
 
-    if (!snapshot.activeProjects.isEmpty()) {
-        // The projects that keep a task under the filter, each with the
-        // count of those tasks and its first few; the header counts them.
-        const qsizetype headerAt = rows.size();
-        rows.append(rowOfKind(K::SectionHeader, S::ActiveProjects));
-        const auto projectPasses = HomeSelection::taskFilter(state.projectFilter, state.today);
-        qsizetype activeCount = 0;
-        QList<const TaskItem *> shown;
-        for (const ActiveProject &entry : snapshot.activeProjects) {
-            shown.clear();
-            qsizetype taskCount = 0;
-            for (const TaskItem &task : entry.tasks) {
-                if (!projectPasses(task))
-                    continue;
-                if (shown.size() < maxProjectTasks)
-                    shown.append(&task);
-                ++taskCount;
-            }
-            if (taskCount == 0)
+void HomeRowsModel::appendActiveProjects(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state,
+                                         bool showActive)
+{
+    using K = HomeRow::Kind;
+    using S = HomeSection;
+    // The projects that keep a task under the filter, each with the
+    // count of those tasks and its first few; the header counts them.
+    const qsizetype headerAt = rows.size();
+    rows.append(rowOfKind(K::SectionHeader, S::ActiveProjects));
+    const auto projectPasses = HomeSelection::taskFilter(state.projectFilter, state.today);
+    qsizetype activeCount = 0;
+    QList<const TaskItem *> shown;
+    for (const ActiveProject &entry : snapshot.activeProjects) {
+        shown.clear();
+        qsizetype taskCount = 0;
+        for (const TaskItem &task : entry.tasks) {
+            if (!projectPasses(task))
                 continue;
-            ++activeCount;
-            if (!showActive)
-                continue;
-            HomeRow header = rowOfKind(K::ProjectHeader, S::ActiveProjects);
-            header.project = entry.project;
-            header.taskCount = taskCount;
-            header.expanded = state.expandedProjects.contains(entry.project.id);
-            const bool expanded = header.expanded;
-            rows.append(std::move(header));
-            if (!expanded)
-                continue;
-            for (const TaskItem *task : std::as_const(shown))
-                rows.append(taskRow(*task, S::ActiveProjects, true));
-            if (taskCount > maxProjectTasks)
-                rows.append(textRow(K::MoreTasks, S::ActiveProjects,
-                                    L::format(QStringLiteral("home.moreTasks"), {qint64(taskCount - maxProjectTasks)})));
+            if (shown.size() < maxProjectTasks)
+                shown.append(&task);
+            ++taskCount;
         }
-        rows[headerAt].taskCount = activeCount;
-        rows.append(divider(4));
-    }
-
-    if (!snapshot.stuckProjects.isEmpty()) {
-        HomeRow header = rowOfKind(K::SectionHeader, S::StuckProjects);
-        header.taskCount = snapshot.stuckProjects.size();
+        if (taskCount == 0)
+            continue;
+        ++activeCount;
+        if (!showActive)
+            continue;
+        HomeRow header = rowOfKind(K::ProjectHeader, S::ActiveProjects);
+        header.project = entry.project;
+        header.taskCount = taskCount;
+        header.expanded = state.expandedProjects.contains(entry.project.id);
+        const bool expanded = header.expanded;
         rows.append(std::move(header));
-        if (!state.isCollapsed(S::StuckProjects)) {
-            const QList<ProjectInfo> &stuck = snapshot.stuckProjects;
-            for (qsizetype i = 0; i < stuck.size() && i < maxStuckProjects; ++i) {
-                HomeRow row = rowOfKind(K::StuckProject, S::StuckProjects);
-                row.project = stuck.at(i);
-                rows.append(std::move(row));
-            }
-            if (stuck.size() > maxStuckProjects) {
-                HomeRow more = textRow(K::ShowAll, S::StuckProjects,
-                                       L::format(QStringLiteral("home.showAllStuckProjects"), {qint64(stuck.size())}));
-                more.target = NavigationItem::Projects;
-                rows.append(more);
-            }
+        if (!expanded)
+            continue;
+        for (const TaskItem *task : std::as_const(shown))
+            rows.append(taskRow(*task, S::ActiveProjects, true));
+        if (taskCount > maxProjectTasks)
+            rows.append(textRow(K::MoreTasks, S::ActiveProjects,
+                                L::format(QStringLiteral("home.moreTasks"), {qint64(taskCount - maxProjectTasks)})));
+    }
+    rows[headerAt].taskCount = activeCount;
+    rows.append(divider(4));
+}
+
+void HomeRowsModel::appendStuckProjects(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state)
+{
+    using K = HomeRow::Kind;
+    using S = HomeSection;
+    HomeRow header = rowOfKind(K::SectionHeader, S::StuckProjects);
+    header.taskCount = snapshot.stuckProjects.size();
+    rows.append(std::move(header));
+    if (!state.isCollapsed(S::StuckProjects)) {
+        const QList<ProjectInfo> &stuck = snapshot.stuckProjects;
+        for (qsizetype i = 0; i < stuck.size() && i < maxStuckProjects; ++i) {
+            HomeRow row = rowOfKind(K::StuckProject, S::StuckProjects);
+            row.project = stuck.at(i);
+            rows.append(std::move(row));
+        }
+        if (stuck.size() > maxStuckProjects) {
+            HomeRow more = textRow(K::ShowAll, S::StuckProjects,
+                                   L::format(QStringLiteral("home.showAllStuckProjects"), {qint64(stuck.size())}));
+            more.target = NavigationItem::Projects;
+            rows.append(more);
         }
     }
-    rows.append(rowOfKind(K::Spacer));
-    return rows;
 }
 
 #include "moc_HomeRowsModel.cpp"

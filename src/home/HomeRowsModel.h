@@ -42,5 +42,12 @@ public:
     static QList<HomeRow> build(const HomeSnapshot &snapshot, const HomePageState &state);
 
 private:
+    // The sections of the page, each appended in its turn by build.
+    static void appendCalendar(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state);
+    static void appendTodayWork(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state);
+    static void appendActiveProjects(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state,
+                                     bool showActive);
+    static void appendStuckProjects(QList<HomeRow> &rows, const HomeSnapshot &snapshot, const HomePageState &state);
+
     QList<HomeRow> m_rows;
 };

@@ -51,6 +51,22 @@ TasksView::TasksView(QWidget *parent)
 {
     setObjectName(QStringLiteral("TasksView"));
     setMinimumSize(600, 400);
+    buildLayout();
+    connectController();
+    // Down in the search field goes on into the list.
+    m_filterBar->searchField()->installEventFilter(this);
+    addKeys();
+    observeNotifications();
+
+    new ActionMenuOverlay(this);
+    showMode();
+    onListChanged();
+}
+
+// The header, the toolbars, the list with its loading state, and the
+// status bar, top to bottom.
+void TasksView::buildLayout()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -78,7 +94,11 @@ TasksView::TasksView(QWidget *parent)
 
     m_statusBar = new TasksStatusBar(m_controller, this);
     layout->addWidget(m_statusBar);
+}
 
+// What the controller asks of the page and what the page follows of it.
+void TasksView::connectController()
+{
     m_controller->confirmDelete = [this](const QList<TaskItem> &tasks) {
         return confirmDelete(int(tasks.size()), tasks.isEmpty() ? QString() : tasks.first().title);
     };
@@ -110,10 +130,10 @@ TasksView::TasksView(QWidget *parent)
     // keys typed right after it must not land in the title.
     connect(m_list, &TaskListView::taskClicked, this,
             [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
+}
 
-    // Down in the search field goes on into the list.
-    m_filterBar->searchField()->installEventFilter(this);
-
+void TasksView::addKeys()
+{
     // The keyboard group: Delete deletes, Ctrl+A selects all visible tasks,
     // Escape clears the multi-selection. Tab edits only while the list has
     // the keys (TaskListKeys); elsewhere it moves the focus.
@@ -156,7 +176,11 @@ TasksView::TasksView(QWidget *parent)
     m_keys->setTaskChosen([this] { return m_controller->selectedTaskId().has_value(); });
     m_keys->watch(m_stack);
     m_keys->watch(m_list);
+}
 
+// Other pages ask this one to show a task or to filter.
+void TasksView::observeNotifications()
+{
     NotificationCenter &center = NotificationCenter::instance();
     center.observe(QStringLiteral("selectTaskInTasksView"), this, [this](const Notification &n) {
         const QVariant id = n.userInfo.value(QStringLiteral("taskId"));
@@ -175,10 +199,6 @@ TasksView::TasksView(QWidget *parent)
             m_controller->setFocusFilter(false);
         });
     });
-
-    new ActionMenuOverlay(this);
-    showMode();
-    onListChanged();
 }
 
 void TasksView::setShowFilterBar(bool show)

@@ -65,6 +65,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of the constructor, in their order.
+    void buildLayout();
+    void connectController();
+    void addKeys();
+    void observeNotifications();
+
     void appear();
     void onListChanged();
     void logShown();

@@ -1,3 +1,5 @@
+#include "support/TempHome.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -35,7 +37,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    // A home of the run's own: a test that changes a setting (a theme, the
+    // font scale) without a home of its own writes it here, never into the
+    // home of whoever runs the tests, where the next test binaries would
+    // read it.
+    int result = 0;
+    {
+        TempHome runHome;
+        result = RUN_ALL_TESTS();
+    }
     // ctest runs one suite per process and reports it skipped on this code
     // when any case it ran was skipped and none failed, so that a case that
     // could not run here shows in ctest's summary even when the others of

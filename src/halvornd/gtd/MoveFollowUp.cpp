@@ -82,7 +82,10 @@ bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
 {
     // The files as last reported by the watcher (an entry cut from one
     // file and pasted into another a moment ago).
-    for (const auto &file : m_store.upToDateModel(-1)->files())
+    // The model is held for the loop: the range would otherwise belong to
+    // a temporary gone before the first file is looked at.
+    const auto model = m_store.upToDateModel(-1);
+    for (const auto &file : model->files())
         if (file->path != move.destPath && file->path != move.sourcePath && file->document
             && !headingsWithId(*file->document, move.id).isEmpty())
             return true;

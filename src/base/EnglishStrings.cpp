@@ -878,6 +878,7 @@ const Entry kEntries[] = {
     {"projects.horizon", "Horizon"},
     {"projects.linkEmailFolder", "Link email folder"},
     {"projects.links", "Links"},
+    {"projects.loadFailed", "Could not load the projects from halvornd."},
     {"projects.moveProjectMessage", "This will move the project file to the new area directory and update all references."},
     {"projects.moveToArea", "Move to %@"},
     {"projects.noEmailFolders", "No email folders linked"},

@@ -148,6 +148,7 @@ const Entry kEntries[] = {
     {"areas.linkCalendarsHint", "Link calendars in area settings to see events here"},
     {"areas.linkedCalendars", "Linked Calendars"},
     {"areas.linkedDelegates", "Linked Delegates"},
+    {"areas.loadFailed", "Could not read this area's data from halvornd; its figures are not known."},
     {"areas.location", "Location"},
     {"areas.manageInDelegatesView", "Manage in Delegates view"},
     {"areas.moveProjectTitle", "Move Project?"},

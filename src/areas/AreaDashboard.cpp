@@ -173,6 +173,14 @@ QWidget *AreaDashboard::buildHeader()
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     m_error->hide();
     outer->addWidget(m_error);
+    // Says that the area's data could not be read, as its figures show a
+    // dash then.
+    m_loadError = new QLabel(L::text(QStringLiteral("areas.loadFailed")), header);
+    m_loadError->setObjectName(QStringLiteral("areaLoadError"));
+    m_loadError->setWordWrap(true);
+    m_loadError->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
+    m_loadError->hide();
+    outer->addWidget(m_loadError);
     updateHeader();
     return header;
 }
@@ -264,12 +272,15 @@ void AreaDashboard::showData()
     if (auto *title = m_velocitySection->findChild<QLabel *>(QStringLiteral("collapsibleCardTitle")))
         title->setText(L::Areas::velocity(m_statsWeeks)); // the statistic's span may have changed
     // Until the area's data has arrived its figures are not known: they show
-    // nothing, not a 0.
-    const bool known = m_viewModel->hasData();
-    auto figure = [known](qint64 value) { return known ? QString::number(value) : QString(); };
+    // nothing, not a 0; when it could not be read, a dash and the notice.
+    const bool failed = m_viewModel->loadFailed();
+    const bool known = m_viewModel->hasData() && !failed;
+    const QString unknown = failed ? QStringLiteral("–") : QString();
+    m_loadError->setVisible(failed);
+    auto figure = [known, unknown](qint64 value) { return known ? QString::number(value) : unknown; };
     m_completed->setValue(figure(data.completedTotal));
     m_thisWeek->setValue(figure(data.completedThisWeek));
-    m_average->setValue(known ? QString::asprintf("%.1f", data.avgPerWeek) : QString());
+    m_average->setValue(known ? QString::asprintf("%.1f", data.avgPerWeek) : unknown);
     m_bars->setStats(data.weeklyStats, m_viewModel->maxWeeklyCount());
     m_bars->setVisible(!data.weeklyStats.isEmpty());
     m_projectsCard->setText(figure(data.projects.size()));
@@ -288,7 +299,7 @@ void AreaDashboard::showData()
     m_projectsTitle->setText(known ? L::Areas::projectsCount(data.projects.size())
                                    : L::text(QStringLiteral("areas.cardProjects")));
     m_projectsPane->setProjects(data.projects);
-    const bool noProjects = data.projects.isEmpty() && !m_viewModel->isLoading();
+    const bool noProjects = data.projects.isEmpty() && !m_viewModel->isLoading() && !failed;
     m_noProjects->setVisible(noProjects);
     m_projectsPane->setVisible(!data.projects.isEmpty());
 

@@ -104,6 +104,7 @@ private:
     QLabel *m_star = nullptr;
     QToolButton *m_focusButton = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_loadError = nullptr;
     CollapsibleCard *m_velocitySection = nullptr;
     VelocityStat *m_completed = nullptr;
     VelocityStat *m_thisWeek = nullptr;

@@ -356,7 +356,7 @@ std::optional<AreaDashboardAssembly::Rows> AreaDashboardAssembly::fetchAreaRows(
     return rows;
 }
 
-DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks, bool forceRefresh)
+std::optional<DashboardData> AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks, bool forceRefresh)
 {
     // halvornd sends the area's rows only (its entries and its projects'
     // tasks); a daemon that cannot gets the whole lists read.
@@ -364,13 +364,20 @@ DashboardData AreaDashboardAssembly::fetch(const QString &areaId, int statsWeeks
     if (auto area = fetchAreaRows(areaId)) {
         rows = std::move(*area);
     } else {
-        rows.tasks = dashboardRows(CachedHalvornClient::tasks(forceRefresh).value_or(QJsonArray()));
-        rows.projects = dashboardRows(CachedHalvornClient::projects(forceRefresh).value_or(QJsonArray()));
+        const auto tasks = CachedHalvornClient::tasks(forceRefresh);
+        const auto projects = CachedHalvornClient::projects(forceRefresh);
+        if (!tasks || !projects)
+            return std::nullopt;
+        rows.tasks = dashboardRows(*tasks);
+        rows.projects = dashboardRows(*projects);
     }
     rows.config = CachedHalvornClient::config(forceRefresh).value_or(QJsonObject());
     if (!linkedCalendars(rows.config, areaId).isEmpty())
         rows.events = CachedBridgeClient::calendarEvents(14, 14, forceRefresh).value_or(QJsonArray());
-    rows.archived = dashboardRows(CachedHalvornClient::archived(forceRefresh).value_or(QJsonArray()));
+    const auto archived = CachedHalvornClient::archived(forceRefresh);
+    if (!archived)
+        return std::nullopt;
+    rows.archived = dashboardRows(*archived);
     DashboardData data =
         assembleRows(rows, areaId, statsWeeks, QDateTime::currentDateTime(), QLocale::system().firstDayOfWeek());
     // The rows read, tens of thousands for a large area, are let go meanwhile

@@ -45,7 +45,9 @@ public:
     // The task and project rows of the area, asked of halvornd in one
     // request (DashboardRowsReader); nothing when halvornd cannot answer.
     static std::optional<Rows> fetchAreaRows(const QString &areaId);
-    static DashboardData fetch(const QString &areaId, int statsWeeks, bool forceRefresh);
+    // Nothing when the area's tasks, projects or archive could not be read:
+    // figures made without them would pass for real ones.
+    static std::optional<DashboardData> fetch(const QString &areaId, int statsWeeks, bool forceRefresh);
 
     // The events that start on the day of `now` (local time).
     static qint64 todayEventsCount(const QList<AreaCalendarEvent> &events, const QDateTime &now);

@@ -34,6 +34,7 @@ void AreaDashboardViewModel::publish(const DashboardData &data)
 {
     m_data = data;
     m_hasData = true;
+    m_failed = false;
     m_maxWeeklyCount = data.maxWeeklyCount();
     Q_EMIT changed();
 }
@@ -97,14 +98,15 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
     const QList<Delegate> delegates = m_delegates;
     runInBackground([self, areaId, statsWeeks, force, generation, delegates] {
         const quint64 readGeneration = GTDCache::shared().generation(dashboardTasksKey());
-        const DashboardData data = AreaDashboardAssembly::fetch(areaId, statsWeeks, force);
+        const std::optional<DashboardData> data = AreaDashboardAssembly::fetch(areaId, statsWeeks, force);
         QHash<QString, qint64> unread;
         for (const Delegate &delegate : delegates)
             if (!delegate.imapFolderIds.isEmpty())
                 unread.insert(delegate.id, DelegateStore::shared().getUnreadCount(delegate));
         runOnMain(self, [self, data, generation, unread, areaId, statsWeeks, readGeneration] {
-            keptDashboards().insert({areaId, statsWeeks},
-                                    KeptDashboard{readGeneration, QDateTime::currentDateTimeUtc(), data});
+            if (data)
+                keptDashboards().insert({areaId, statsWeeks},
+                                        KeptDashboard{readGeneration, QDateTime::currentDateTimeUtc(), *data});
             if (!self)
                 return;
             --self->m_pending;
@@ -113,7 +115,12 @@ void AreaDashboardViewModel::load(const QString &areaId, int statsWeeks, bool fo
                 return;
             }
             self->m_unread = unread;
-            self->publish(data);
+            if (data) {
+                self->publish(*data);
+            } else {
+                self->m_failed = true;
+                Q_EMIT self->changed();
+            }
         });
     });
 }

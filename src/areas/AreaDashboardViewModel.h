@@ -32,6 +32,9 @@ public:
     // Whether the area's data has been published once: until then its
     // figures are not known (data() holds no figures of it, only zeros).
     bool hasData() const { return m_hasData; }
+    // The newest load could not read the area's data: its figures are not
+    // known (data() holds those of the load before, if any).
+    bool loadFailed() const { return m_failed; }
 
     void loadFromCacheSync(const QString &areaId, int statsWeeks);
     // Goes past the read cache when forced or when the area differs from the
@@ -54,4 +57,5 @@ private:
     quint64 m_generation = 0;
     int m_pending = 0;
     bool m_hasData = false;
+    bool m_failed = false;
 };

@@ -106,6 +106,8 @@ void HomeContentView::refreshHeader()
     QColor color = NamedColor::orange();
     if (!m_model->hasLoaded()) {
         // Nothing is counted before the first load: no "all clear" yet.
+    } else if (needing < 1 && !m_model->snapshot().everySourceRead()) {
+        // An inbox that could not be read may hold items: no "all clear".
     } else if (needing < 1) {
         status = L::text(QStringLiteral("home.allInboxesClear"));
         color = NamedColor::green();

@@ -71,7 +71,7 @@ std::optional<qint64> HomeLoader::openReminders(const std::optional<QJsonObject>
     return open;
 }
 
-qint64 HomeLoader::unreadCount(const HomeInboxSource &source)
+std::optional<qint64> HomeLoader::unreadCount(const HomeInboxSource &source)
 {
     if (!source.imapServer || !source.imapUsername)
         return 0;
@@ -82,7 +82,10 @@ qint64 HomeLoader::unreadCount(const HomeInboxSource &source)
     account.useSSL = source.imapUseSSL.value_or(true);
     account.keychainServer = source.imapKeychainServer;
     const QString mailboxName = source.imapMailbox.value_or(QStringLiteral("INBOX"));
-    for (const IMAPMailbox &mailbox : IMAPService::getMailboxes(account))
+    const auto mailboxes = IMAPService::fetchMailboxes(account);
+    if (!mailboxes)
+        return std::nullopt;
+    for (const IMAPMailbox &mailbox : *mailboxes)
         if (mailbox.name == mailboxName)
             return static_cast<qint64>(mailbox.unreadCount);
     return 0;
@@ -105,7 +108,9 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     // Fresh from halvornd (never an older cached copy), but shared with any
     // page asking for the same list at the same moment.
     // The task records are those the task list shares.
-    const QList<TaskItem> tasks = SharedTaskItems::load().value_or(QList<TaskItem>());
+    const std::optional<QList<TaskItem>> loaded = SharedTaskItems::load();
+    snapshot.gtdInboxFailed = !loaded;
+    const QList<TaskItem> tasks = loaded.value_or(QList<TaskItem>());
     const QList<QJsonObject> projectRows = rows(projectsAsked.get());
     snapshot.gtdInboxCount = gtdInboxCount(tasks, rootAsked.get().value_or(GTDRootLocator::fallback()));
 
@@ -137,5 +142,6 @@ void HomeLoader::readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnap
     }
     for (const HomeInboxSource &source : sources)
         if (source.type == HomeInboxSource::Type::Email && source.imapServer && source.imapUsername)
-            snapshot.mailboxCounts.insert(source.id, unreadCount(source));
+            if (const auto unread = unreadCount(source))
+                snapshot.mailboxCounts.insert(source.id, *unread);
 }

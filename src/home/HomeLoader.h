@@ -29,8 +29,9 @@ public:
     static std::optional<qint64> openReminders(const std::optional<QJsonObject> &reply);
     // The unread count of the source's mailbox (the mailbox's own count,
     // not the length of a list of fetched messages); 0 without a server and
-    // a user name, and when the mailbox cannot be read.
-    static qint64 unreadCount(const HomeInboxSource &source);
+    // a user name or when the account has no such mailbox; nothing when the
+    // mailboxes could not be read.
+    static std::optional<qint64> unreadCount(const HomeInboxSource &source);
 
 private:
     static QList<QJsonObject> rows(const std::optional<QJsonArray> &data);

@@ -1,14 +1,18 @@
 #include "home/HomeSnapshot.h"
 
-qint64 HomeSnapshot::countForSource(const HomeInboxSource &source) const
+std::optional<qint64> HomeSnapshot::countForSource(const HomeInboxSource &source) const
 {
     switch (source.type) {
     case HomeInboxSource::Type::GtdInbox:
-        return gtdInboxCount;
-    case HomeInboxSource::Type::Reminders:
-        return reminderCounts.value(source.listName.value_or(QStringLiteral("Inbox")), 0);
-    case HomeInboxSource::Type::Email:
-        return mailboxCounts.value(source.id, 0);
+        return gtdInboxFailed ? std::nullopt : std::optional<qint64>(gtdInboxCount);
+    case HomeInboxSource::Type::Reminders: {
+        const auto count = reminderCounts.constFind(source.listName.value_or(QStringLiteral("Inbox")));
+        return count != reminderCounts.constEnd() ? std::optional<qint64>(*count) : std::nullopt;
+    }
+    case HomeInboxSource::Type::Email: {
+        const auto count = mailboxCounts.constFind(source.id);
+        return count != mailboxCounts.constEnd() ? std::optional<qint64>(*count) : std::nullopt;
+    }
     case HomeInboxSource::Type::Slack:
     case HomeInboxSource::Type::Teams:
         return 0;
@@ -16,11 +20,19 @@ qint64 HomeSnapshot::countForSource(const HomeInboxSource &source) const
     return 0;
 }
 
+bool HomeSnapshot::everySourceRead() const
+{
+    for (const HomeInboxSource &source : sources)
+        if (!countForSource(source))
+            return false;
+    return true;
+}
+
 qint64 HomeSnapshot::totalInboxItems() const
 {
     qint64 total = 0;
     for (const HomeInboxSource &source : sources)
-        total += countForSource(source);
+        total += countForSource(source).value_or(0);
     return total;
 }
 
@@ -28,7 +40,7 @@ qint64 HomeSnapshot::inboxesNeedingAttention() const
 {
     qint64 count = 0;
     for (const HomeInboxSource &source : sources)
-        if (countForSource(source) >= 1)
+        if (countForSource(source).value_or(0) >= 1)
             ++count;
     return count;
 }

@@ -1,5 +1,6 @@
 #include "home/InboxSquareBox.h"
 
+#include "base/L.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
 #include "kit/ThemeAwareView.h"
@@ -13,7 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 
-InboxSquareBox::InboxSquareBox(const QString &sourceId, const QString &icon, const QString &name, qint64 count,
+InboxSquareBox::InboxSquareBox(const QString &sourceId, const QString &icon, const QString &name, std::optional<qint64> count,
                                QWidget *parent)
     : QAbstractButton(parent)
     , m_sourceId(sourceId)
@@ -22,14 +23,25 @@ InboxSquareBox::InboxSquareBox(const QString &sourceId, const QString &icon, con
     , m_count(count)
 {
     setObjectName(QStringLiteral("inboxSquare:") + sourceId);
-    setAccessibleName(QStringLiteral("%1 %2").arg(name).arg(count));
+    if (count) {
+        setAccessibleName(QStringLiteral("%1 %2").arg(name).arg(*count));
+    } else {
+        // A source that could not be read shows a dash, never a 0.
+        setAccessibleName(name + QStringLiteral(", ") + L::Lists::countNotLoaded());
+        setToolTip(L::Lists::countNotLoaded());
+    }
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(true);
 }
 
+QString InboxSquareBox::countText() const
+{
+    return m_count ? QString::number(*m_count) : QStringLiteral("–");
+}
+
 QSize InboxSquareBox::sizeHint() const
 {
-    const int countWidth = QFontMetrics(HomeStyle::font(22, QFont::Bold, false)).horizontalAdvance(QString::number(m_count));
+    const int countWidth = QFontMetrics(HomeStyle::font(22, QFont::Bold, false)).horizontalAdvance(countText());
     const int nameWidth = QFontMetrics(HomeStyle::font(12)).horizontalAdvance(m_name);
     const int height = QFontMetrics(HomeStyle::font(22, QFont::Bold, false)).height() + 2
         + QFontMetrics(HomeStyle::font(12)).height();
@@ -49,7 +61,10 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
         tile = tile.adjusted(-0.5, -0.5, 0.5, 0.5);
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(empty ? HomeStyle::withAlpha(NamedColor::green(), 0.15) : NamedColor::orange());
+    const QColor fill = !m_count ? HomeStyle::withAlpha(HomeStyle::secondary(this), 0.15)
+                        : empty  ? HomeStyle::withAlpha(NamedColor::green(), 0.15)
+                                 : NamedColor::orange();
+    p.setBrush(fill);
     p.drawRoundedRect(tile, 10, 10);
     if (m_hovered || hasFocus()) {
         p.setBrush(Qt::NoBrush);
@@ -57,9 +72,9 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
         p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 10, 10);
     }
     const QColor window = ThemeAwareView::themeFor(this).background();
-    const QColor strong =
-        empty ? Contrast::readable(NamedColor::green(), Contrast::over(HomeStyle::withAlpha(NamedColor::green(), 0.15), window))
-              : Contrast::textOn(NamedColor::orange());
+    const QColor strong = !m_count ? Contrast::readable(HomeStyle::primary(this), Contrast::over(fill, window))
+                          : empty  ? Contrast::readable(NamedColor::green(), Contrast::over(fill, window))
+                                   : Contrast::textOn(NamedColor::orange());
     const QRect inner = rect().adjusted(14, 12, -14, -12);
     p.drawPixmap(inner.left(), inner.center().y() - 8, HomeStyle::symbol(m_icon, strong, 16, this));
     const QFont countFont = HomeStyle::font(22, QFont::Bold, false);
@@ -69,9 +84,9 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
     p.setFont(countFont);
     p.setPen(strong);
     p.drawText(QRect(x, inner.top(), inner.right() - x + 1, countHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(m_count));
+               countText());
     p.setFont(nameFont);
-    p.setPen(empty ? HomeStyle::secondary(this) : strong);
+    p.setPen(empty || !m_count ? HomeStyle::secondary(this) : strong);
     p.drawText(QRect(x, inner.top() + countHeight + 2, inner.right() - x + 1, inner.bottom() - inner.top() - countHeight),
                Qt::AlignLeft | Qt::AlignTop, m_name);
 }

@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 
+#include <optional>
+
 class QMimeData;
 
 // One tile of the home page's inbox section: the source's symbol, its count
-// and its name; orange while the source holds items, pale green when empty.
+// and its name; orange while the source holds items, pale green when empty,
+// grey with a dash when the source could not be read (its tip says so).
 // Clicking runs the button's clicked(); a tile can be dragged onto another
 // tile of the same window to reorder them.
 class InboxSquareBox : public QAbstractButton
@@ -14,12 +17,12 @@ class InboxSquareBox : public QAbstractButton
 public:
     static constexpr const char *mimeType = "application/x-tarsel-inbox-source";
 
-    InboxSquareBox(const QString &sourceId, const QString &icon, const QString &name, qint64 count,
+    InboxSquareBox(const QString &sourceId, const QString &icon, const QString &name, std::optional<qint64> count,
                    QWidget *parent = nullptr);
 
     QString sourceId() const { return m_sourceId; }
-    qint64 count() const { return m_count; }
-    bool isEmpty() const { return m_count < 1; }
+    std::optional<qint64> count() const { return m_count; }
+    bool isEmpty() const { return m_count && *m_count < 1; }
     bool isDragging() const { return m_dragging; }
 
     QSize sizeHint() const override;
@@ -42,10 +45,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    QString countText() const;
+
     QString m_sourceId;
     QString m_icon;
     QString m_name;
-    qint64 m_count;
+    std::optional<qint64> m_count;
     bool m_hovered = false;
     bool m_dragging = false;
     QPoint m_pressPos;

@@ -68,8 +68,8 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
     bar->setContentsMargins(12, 8, 12, 8);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("projectCount"));
-    bar->addWidget(m_count);
-    bar->addStretch(1);
+    m_count->setWordWrap(true); // room for the notice of a failed load
+    bar->addWidget(m_count, 1);
     m_refresh = sidebarButton("refreshProjects", QStringLiteral("arrow.clockwise"), L::text(QStringLiteral("common.refresh")), this);
     m_create = sidebarButton("newProject", QStringLiteral("plus"), L::text(QStringLiteral("projects.createProject")), this);
     m_expandAll = new QToolButton(this);
@@ -154,8 +154,10 @@ void ProjectSidebar::rebuild()
 {
     const QList<qsizetype> shown = shownIndexes();
     // No count before the projects have been loaded: "0 projects" would say
-    // there are none.
-    m_count->setText(m_viewModel->hasLoaded() ? L::Projects::projectCount(shown.size()) : QString());
+    // there are none. A load that failed says so.
+    m_count->setText(m_viewModel->loadFailed() ? L::text(QStringLiteral("projects.loadFailed"))
+                     : m_viewModel->hasLoaded() ? L::Projects::projectCount(shown.size())
+                                                : QString());
     // The shown projects in title order, from the order made with the load.
     const QList<ProjectItem> &projects = m_viewModel->projects();
     const ProjectSearchIndex &index = m_viewModel->searchIndex();

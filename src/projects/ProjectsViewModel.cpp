@@ -112,7 +112,7 @@ const ProjectSearchIndex &ProjectsViewModel::searchIndex() const
     return m_searchIndex ? *m_searchIndex : none;
 }
 
-QList<ProjectItem> ProjectsViewModel::fetchProjects()
+std::optional<QList<ProjectItem>> ProjectsViewModel::fetchProjects()
 {
     // The review is asked for while the projects are read.
     auto reviewReply = std::async(std::launch::async, [] {
@@ -126,7 +126,7 @@ QList<ProjectItem> ProjectsViewModel::fetchProjects()
         read = ProjectListReader::read(*reply);
     const auto review = reviewReply.get();
     if (!read)
-        return {};
+        return std::nullopt;
     QList<ProjectItem> items = std::move(*read);
     if (!review)
         return items;
@@ -154,9 +154,24 @@ void ProjectsViewModel::loadProjects()
         // The three reads go to halvornd at once.
         auto areasReply = std::async(std::launch::async, [] { return GTDOps::shared().listAreas(false); });
         auto titlesReply = std::async(std::launch::async, [] { return fetchTaskTitles(); });
-        QList<ProjectItem> projects = fetchProjects();
+        std::optional<QList<ProjectItem>> fetched = fetchProjects();
         QList<AreaOption> areas = areasReply.get();
         QHash<QString, QString> titles = titlesReply.get();
+        if (!fetched) {
+            // The screen keeps what it showed and says the load failed,
+            // rather than showing no projects as if there were none.
+            diagnostic(QStringLiteral("[ProjectsView] The projects could not be read"));
+            runOnMain(self, [self, generation] {
+                if (!self || generation != self->m_generation)
+                    return;
+                self->m_failed = true;
+                self->m_loading = false;
+                Q_EMIT self->changed();
+                Q_EMIT self->loadingChanged(false);
+            });
+            return;
+        }
+        QList<ProjectItem> projects = std::move(*fetched);
         auto index = std::make_shared<const ProjectSearchIndex>(projects, titles);
         diagnostic(QStringLiteral("[ProjectsView] Got %1 projects, %2 areas, %3 project task maps")
                        .arg(projects.size())
@@ -172,6 +187,7 @@ void ProjectsViewModel::loadProjects()
             self->m_searchIndex = index;
             ++self->m_loads;
             self->m_loaded = true;
+            self->m_failed = false;
             self->m_loading = false;
             Q_EMIT self->changed();
             Q_EMIT self->loadingChanged(false);

@@ -41,6 +41,9 @@ public:
     const ProjectSearchIndex &searchIndex() const;
     bool isLoading() const { return m_loading; }
     bool hasLoaded() const { return m_loaded; }
+    // The last load could not read the projects: the lists are those of the
+    // load before (none before a first load), not what halvornd holds.
+    bool loadFailed() const { return m_failed; }
 
     void loadProjects();
 
@@ -59,8 +62,9 @@ public:
     void deleteProject(const ProjectItem &project, Done done = {});
     void toggleFocus(const ProjectItem &project, Done done = {});
 
-    // The loading steps, callable on any thread.
-    static QList<ProjectItem> fetchProjects();
+    // The loading steps, callable on any thread. Nothing when the projects
+    // could not be read.
+    static std::optional<QList<ProjectItem>> fetchProjects();
     // Project task id to review category; a project listed under several
     // categories keeps the last in the order healthy, stale, stuck, blocked,
     // empty.
@@ -85,6 +89,7 @@ private:
     quint64 m_loads = 0;
     bool m_loading = false;
     bool m_loaded = false;
+    bool m_failed = false;
     quint64 m_generation = 0;
     QTimer m_reloadTimer;
 };

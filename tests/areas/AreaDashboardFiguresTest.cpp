@@ -38,6 +38,7 @@ protected:
         ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
         halvornd.setReply("gtd", "projects", QByteArray(kProjects) + '\n');
         halvornd.setReply("gtd", "tasks", QByteArray(kTasks).replace('\n', ' ') + '\n');
+        halvornd.setReply("gtd", "archived", QByteArray(R"({"success":true,"data":[]})") + '\n');
     }
     void TearDown() override
     {
@@ -91,6 +92,34 @@ TEST_F(AreaDashboardFigures, NoFigureReadsZeroUntilTheAreasDataHasArrived)
     EXPECT_EQ(text(dashboard, "areaStatValue:" + L::text(QStringLiteral("areas.cardTasks"))), QStringLiteral("1"));
     EXPECT_EQ(text(dashboard, "areaProjectsTitle"), L::Areas::projectsCount(1));
     EXPECT_EQ(text(dashboard, "areaTasksTitle"), L::Areas::standaloneTasksCount(1));
+}
+
+// When halvornd cannot answer for the area's data, the figures show a dash
+// and the dashboard says it could not read them, where it showed zeros as
+// if the area were empty.
+TEST_F(AreaDashboardFigures, FiguresThatCouldNotBeReadShowADashAndANotice)
+{
+    const QByteArray failure = QByteArray(R"({"success":false,"error":"index unavailable"})") + '\n';
+    halvornd.setDefaultReply(failure);
+    for (const char *command : {"projects", "tasks", "archived"})
+        halvornd.setReply("gtd", command, failure);
+    AreaInfo atelier;
+    atelier.id = QStringLiteral("atelier"); // an id no other test of this binary has a dashboard kept for
+    atelier.name = QStringLiteral("Atelier");
+    AreaDashboard dashboard(atelier, 4);
+    dashboard.resize(900, 700);
+    dashboard.show();
+    ASSERT_TRUE(halvornd.waitForRequests(1)) << "the dashboard asked for nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard.viewModel()->isLoading(); }, 30000));
+    const QStringList shown = figures(dashboard);
+    ASSERT_GE(shown.size(), 5);
+    for (const QString &figure : shown)
+        EXPECT_EQ(figure, QStringLiteral("–")) << shown.join(u'|').toStdString();
+    const auto *notice = dashboard.findChild<QLabel *>(QStringLiteral("areaLoadError"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(&dashboard));
+    EXPECT_EQ(notice->text(), L::text(QStringLiteral("areas.loadFailed")));
+    EXPECT_EQ(text(dashboard, "areaProjectsTitle"), L::text(QStringLiteral("areas.cardProjects")));
 }
 
 } // namespace AreaDashboardFiguresTest

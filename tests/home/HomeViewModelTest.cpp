@@ -1,17 +1,21 @@
+#include "base/L.h"
 #include "data/BridgeClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
 #include "data/SharedTaskItems.h"
+#include "home/HomeInboxSectionView.h"
 #include "home/HomeInboxSources.h"
 #include "home/HomeLoader.h"
 #include "home/HomeRowsModel.h"
 #include "home/HomeViewModel.h"
+#include "home/InboxSquareBox.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -262,6 +266,66 @@ TEST_F(HomeModel, ALoadAsksTheBridgeWhileTheTaskListIsOnItsWay)
         commands.append(request.value("module").toString() + QLatin1Char('/') + request.value("cmd").toString());
     commands.sort();
     EXPECT_EQ(commands, (QStringList{"calendar/calendars", "calendar/today", "reminders/list"}));
+}
+
+// An inbox square whose source could not be read (no halvornd for the
+// task list and the mailbox, no bridge for the reminders) shows a dash and
+// says in its tip that it could not load, never a 0; a source that was read
+// shows its count, also when that is 0.
+TEST_F(HomeModel, ASquareWhoseSourceCouldNotBeReadShowsNoCount)
+{
+    SharedTaskItems::clear();
+    HomeInboxSource reminders{QStringLiteral("rem-1"), HomeInboxSource::Type::Reminders};
+    reminders.listName = QStringLiteral("Inbox");
+    reminders.name = QStringLiteral("Reminders");
+    HomeInboxSource mail{QStringLiteral("mail-1"), HomeInboxSource::Type::Email};
+    mail.name = QStringLiteral("Mail");
+    mail.imapServer = QStringLiteral("imap.example.org");
+    mail.imapUsername = QStringLiteral("me@example.org");
+    const QList<HomeInboxSource> sources{HomeInboxSource::gtdInbox(), reminders, mail};
+    const QString notLoaded = L::Lists::countNotLoaded();
+
+    struct Case
+    {
+        const char *what;
+        HomeSnapshot snapshot;
+        QStringList tips;
+        QStringList names;
+        QString title;
+    };
+    HomeSnapshot read;
+    read.sources = sources;
+    read.gtdInboxCount = 0;
+    read.reminderCounts.insert(QStringLiteral("Inbox"), 2);
+    read.mailboxCounts.insert(QStringLiteral("mail-1"), 0);
+    const QString inbox = L::text(QStringLiteral("nav.inbox"));
+    const QList<Case> cases{
+        {"nothing could be read", HomeLoader::load(sources, CalendarFilterSettings{}, QDate::currentDate()),
+         {notLoaded, notLoaded, notLoaded},
+         {inbox + QStringLiteral(", ") + notLoaded, QStringLiteral("Reminders, ") + notLoaded,
+          QStringLiteral("Mail, ") + notLoaded},
+         inbox}, // no Inbox Zero
+        {"every source was read", read, {QString(), QString(), QString()},
+         {inbox + QStringLiteral(" 0"), QStringLiteral("Reminders 2"), QStringLiteral("Mail 0")},
+         L::format(QStringLiteral("home.inboxCount"), {qint64(2)})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HomeViewModel model;
+        model.publish(model.beginLoad(), c.snapshot);
+        HomeInboxSectionView view(&model, {});
+        QStringList tips;
+        QStringList names;
+        for (const HomeInboxSource &source : sources) {
+            const auto *square = view.findChild<InboxSquareBox *>(QStringLiteral("inboxSquare:") + source.id);
+            ASSERT_NE(square, nullptr) << source.id.toStdString();
+            tips << square->toolTip();
+            names << square->accessibleName();
+        }
+        EXPECT_EQ(tips, c.tips);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("inboxTitle"))->text(), c.title);
+    }
 }
 
 } // namespace

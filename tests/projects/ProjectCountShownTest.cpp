@@ -46,4 +46,28 @@ TEST(ProjectCountShown, TheSidebarCountsNoProjectsBeforeTheyAreLoaded)
     GTDCache::shared().clear();
 }
 
+// A load that could not read the projects says so in the sidebar, where it
+// said "0 projects"; a later load that reads them counts them again.
+TEST(ProjectCountShown, AFailedLoadSaysSoInsteadOfCountingNoProjects)
+{
+    TempHome home;
+    GTDCache::shared().clear();
+    FakeDaemon daemon(HalvornClient::socketPath());
+    ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+    daemon.setDefaultReply(QByteArray(R"({"success":false,"error":"index unavailable"})") + '\n');
+    ProjectsViewModel viewModel;
+    ProjectSidebar sidebar(&viewModel, false);
+    auto count = [&sidebar] { return sidebar.findChild<QLabel *>(QStringLiteral("projectCount"))->text(); };
+    viewModel.loadProjects();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.isLoading(); }, 20000));
+    EXPECT_EQ(count(), L::text(QStringLiteral("projects.loadFailed")));
+
+    daemon.setReply("gtd", "projects", reply(QJsonArray{QJsonObject{{"task_id", "p1"}, {"title", "Garden"}}}));
+    GTDCache::shared().clear();
+    viewModel.loadProjects();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.hasLoaded() && !viewModel.isLoading(); }, 20000));
+    EXPECT_EQ(count(), L::Projects::projectCount(1));
+    GTDCache::shared().clear();
+}
+
 } // namespace ProjectCountShownTest

@@ -1,48 +1,21 @@
+#include "ScreenStates.h"
 #include "GalleryFixture.h"
 #include "PaintedContrast.h"
 #include "ScreenSettle.h"
+#include "SheetCases.h"
 
 #include "base/L.h"
-#include "capture/BuildProjectSheet.h"
-#include "capture/CaptureContext.h"
-#include "capture/GTDCaptureSheet.h"
-#include "capture/ModularCaptureSheet.h"
-#include "checklists/ChecklistDetailSheet.h"
-#include "checklists/ChecklistTemplate.h"
-#include "checklists/ImportChecklistSheet.h"
-#include "clarify/ClarifySheet.h"
-#include "clarify/CreateCalendarEventSheet.h"
-#include "clarify/UniversalScheduler.h"
-#include "clarify/UniversalTaskEditSheet.h"
-#include "data/AreaOption.h"
-#include "data/Delegate.h"
-#include "data/GTDReferenceModel.h"
-#include "data/ProjectOption.h"
-#include "data/TaskItem.h"
-#include "delegates/AreaEntry.h"
-#include "delegates/DelegateEditSheet.h"
-#include "delegates/NewDelegateSheet.h"
 #include "home/HomeInboxSectionView.h"
 #include "home/HomeSnapshot.h"
 #include "home/HomeViewModel.h"
-#include "delegates/ProjectEntry.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeManager.h"
 #include "projects/ProjectDetailView.h"
 #include "projects/ProjectSidebar.h"
 #include "projects/ProjectsView.h"
 #include "projects/ProjectsViewModel.h"
-#include "references/LinkToTaskSheet.h"
 #include "review/GTDListType.h"
 #include "review/ListsView.h"
-#include "settings/AddAreaSheet.h"
-#include "settings/AddContextSheet.h"
-#include "settings/AddDelegateSheet.h"
-#include "settings/ConfigAreaItem.h"
-#include "settings/DelegateItem.h"
-#include "settings/EditAreaSheet.h"
-#include "settings/EditDelegateSheet.h"
-#include "settings/ProfileEditorSheet.h"
 #include "settings/SettingsView.h"
 #include "shell/WindowSpec.h"
 #include "tasks/TasksController.h"
@@ -55,14 +28,12 @@
 #include "universal/UniversalWindowCoordinator.h"
 
 #include <QAbstractItemView>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 // Every text a window paints reads on what it is drawn on, in both themes:
@@ -72,6 +43,7 @@
 
 using namespace GalleryFixture;
 using PaintedContrast::faintTexts;
+using SheetCases::SheetCase;
 
 namespace {
 
@@ -104,13 +76,6 @@ void selectFirstRows(QWidget *root)
     QCoreApplication::processEvents();
 }
 
-QWidget *opened(QDialog *sheet)
-{
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
 // Types a title into the capture sheets' title or project name field;
 // whether `sheet` has one.
 bool titled(QWidget *sheet)
@@ -125,120 +90,19 @@ bool titled(QWidget *sheet)
     return false;
 }
 
-struct SheetCase
+// The sheets this test measures, from the shared table.
+std::vector<SheetCase> measuredSheets()
 {
-    const char *name;
-    std::function<QWidget *(QWidget *parent)> open;
-};
-
-std::vector<SheetCase> sheetCases()
-{
-    AreaOption work;
-    work.id = QStringLiteral("work");
-    work.name = QStringLiteral("Work");
-    ProjectOption launch;
-    launch.id = QStringLiteral("proj-launch");
-    launch.title = QStringLiteral("Launch site");
-    launch.areaId = QStringLiteral("work");
-    TaskItem milk;
-    milk.taskId = QStringLiteral("inbox-milk");
-    milk.title = QStringLiteral("Buy milk");
-    Delegate anna;
-    anna.id = QStringLiteral("anna");
-    anna.name = QStringLiteral("Anna");
-    anna.areaId = QStringLiteral("work");
-    anna.projectIds = {QStringLiteral("proj-launch")};
-    anna.notes = QStringLiteral("Web designer");
-    const QList<AreaEntry> areas = {{QStringLiteral("work"), QStringLiteral("Work"), QString(), 1}};
-    const QList<ProjectEntry> projects = {
-        {QStringLiteral("proj-launch"), QStringLiteral("Launch site"), QStringLiteral("work"), QString(), 1}};
-    GTDReferenceModel reference;
-    reference.id = QStringLiteral("ref-1");
-    reference.title = QStringLiteral("Design notes");
-    reference.uri = QStringLiteral("https://example.org/design");
-    ConfigAreaItem area;
-    area.id = QStringLiteral("work");
-    area.name = QStringLiteral("Work");
-    area.color = QStringLiteral("#FE9C12");
-    DelegateItem person;
-    person.personId = QStringLiteral("anna");
-    person.name = QStringLiteral("Anna");
-    person.email = QStringLiteral("anna@example.org");
-    return {
-        {"task-editor",
-         [](QWidget *parent) -> QWidget * { return UniversalTaskEditSheet::openFor(QStringLiteral("task-copy"), parent); }},
-        {"capture-task",
-         [](QWidget *parent) -> QWidget * {
-             GTDCaptureSheet::Options options;
-             options.mode = CaptureMode::full;
-             return opened(new GTDCaptureSheet(options, parent));
-         }},
-        {"capture-project",
-         [](QWidget *parent) -> QWidget * {
-             GTDCaptureSheet::Options options;
-             options.itemType = CaptureItemType::project;
-             return opened(new GTDCaptureSheet(options, parent));
-         }},
-        {"capture-in-project",
-         [](QWidget *parent) -> QWidget * {
-             CaptureContext context;
-             context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
-             context.showLocation = context.showDescription = true;
-             context.presetProjectId = QStringLiteral("proj-launch");
-             context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
-             context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
-             return opened(new ModularCaptureSheet(context, false, {}, parent));
-         }},
-        {"build-project",
-         [](QWidget *parent) -> QWidget * {
-             return opened(new BuildProjectSheet(QStringLiteral("task-passport"), QStringLiteral("Renew passport"),
-                                                 QStringLiteral("work"), {}, parent));
-         }},
-        {"clarify",
-         [=](QWidget *parent) -> QWidget * { return opened(new ClarifySheet(milk, {work}, {launch}, {}, {}, parent)); }},
-        {"calendar-event",
-         [](QWidget *parent) -> QWidget * {
-             return CreateCalendarEventSheet::present({QStringLiteral("Personal")}, QStringLiteral("Buy milk"), parent);
-         }},
-        {"scheduler",
-         [](QWidget *parent) -> QWidget * {
-             SchedulerState::Input input;
-             input.objectId = QStringLiteral("task-copy");
-             input.objectTitle = QStringLiteral("Write the landing copy");
-             input.objectState = QStringLiteral("NEXT");
-             input.currentDue = QDateTime::currentDateTime().addDays(2);
-             return UniversalScheduler::present(input, parent, {});
-         }},
-        {"new-delegate",
-         [=](QWidget *parent) -> QWidget * { return opened(new NewDelegateSheet(areas, {}, {}, parent)); }},
-        {"edit-delegate",
-         [=](QWidget *parent) -> QWidget * {
-             return opened(new DelegateEditSheet(anna, areas, projects, {}, {}, parent));
-         }},
-        {"checklist",
-         [](QWidget *parent) -> QWidget * {
-             ChecklistTemplate weekly;
-             weekly.id = weekly.checklistId = weekly.slug = QStringLiteral("weekly-review");
-             weekly.title = QStringLiteral("Weekly review");
-             weekly.description = QStringLiteral("Get clear, get current, get creative");
-             return opened(new ChecklistDetailSheet(weekly, {}, parent));
-         }},
-        {"import-checklist", [](QWidget *parent) -> QWidget * { return opened(new ImportChecklistSheet({}, parent)); }},
-        {"link-reference",
-         [=](QWidget *parent) -> QWidget * { return opened(new LinkToTaskSheet(reference, parent)); }},
-        {"settings-add-area", [](QWidget *parent) -> QWidget * { return opened(new AddAreaSheet({}, parent)); }},
-        {"settings-edit-area",
-         [=](QWidget *parent) -> QWidget * { return opened(new EditAreaSheet(area, {}, parent)); }},
-        {"settings-add-context",
-         [](QWidget *parent) -> QWidget * {
-             return opened(new AddContextSheet(QStringLiteral("@email"), QStringLiteral("Email"), QString(), parent));
-         }},
-        {"settings-add-delegate", [](QWidget *parent) -> QWidget * { return opened(new AddDelegateSheet(parent)); }},
-        {"settings-edit-delegate",
-         [=](QWidget *parent) -> QWidget * { return opened(new EditDelegateSheet(person, parent)); }},
-        {"settings-new-profile",
-         [](QWidget *parent) -> QWidget * { return opened(new ProfileEditorSheet(std::nullopt, parent)); }},
-    };
+    return SheetCases::pick({QStringLiteral("task-editor"), QStringLiteral("capture-task"),
+                             QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
+                             QStringLiteral("build-project"), QStringLiteral("clarify"),
+                             QStringLiteral("calendar-event"), QStringLiteral("scheduler-with-due"),
+                             QStringLiteral("new-delegate"), QStringLiteral("edit-delegate"),
+                             QStringLiteral("checklist"), QStringLiteral("import-checklist"),
+                             QStringLiteral("link-reference"), QStringLiteral("settings-add-area"),
+                             QStringLiteral("settings-edit-area"), QStringLiteral("settings-add-context"),
+                             QStringLiteral("settings-add-delegate"), QStringLiteral("settings-edit-delegate"),
+                             QStringLiteral("new-profile")});
 }
 
 } // namespace
@@ -255,12 +119,7 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
         SCOPED_TRACE(theme);
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
         QCoreApplication::processEvents();
-        for (const SheetCase &c : sheetCases()) {
-            SCOPED_TRACE(c.name);
-            QPointer<QWidget> sheet = c.open(window);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-            letLoad(sheet);
+        const auto measure = [&](const SheetCase &c, QWidget *sheet) {
             int measured = 0;
             const QStringList faint = faintTexts(sheet, PaintedContrast::Scope::everything, &measured);
             EXPECT_GT(measured, 0);
@@ -272,20 +131,17 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
                 EXPECT_TRUE(typed.isEmpty()) << typed.join(QStringLiteral("\n")).toStdString();
             }
             take(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + u'-' + QLatin1String(theme));
-            sheet->close();
-            QCoreApplication::processEvents();
-        }
+        };
+        ASSERT_NO_FATAL_FAILURE(SheetCases::eachOpened(measuredSheets(), window, measure));
     }
 }
 
 // The settings window, each of its tabs with its first row chosen.
 TEST_F(ScreenGallery, EveryTextOfTheSettingsReadsInBothThemes)
 {
-    delegate->openSettings();
-    TarselWindow *settings = delegate->settingsWindow();
-    ASSERT_NE(settings, nullptr);
-    auto *view = settings->findChild<SettingsView *>();
-    ASSERT_NE(view, nullptr);
+    TarselWindow *settings = nullptr;
+    SettingsView *view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSettings(delegate.get(), settings, view));
     settings->resize(WindowSpec::settings().contentSize);
     ASSERT_GE(view->tabs().size(), 5);
     for (SettingsTab tab : view->tabs()) {
@@ -321,30 +177,14 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
 
     {
         SCOPED_TRACE("chosen project");
-        view->select(NavigationItem::Projects);
-        auto *projects = pageAs<ProjectsView>(view);
-        ASSERT_NE(projects, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
-        if (projects->sidebar()->expandedAreas().isEmpty())
-            projects->sidebar()->toggleAllAreas();
-        for (const ProjectItem &project : projects->viewModel()->projects()) {
-            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
-                projects->selectProject(project);
-        }
-        ProjectDetailView *detail = projects->detailView();
-        ASSERT_NE(detail, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
-        letLoad(detail);
+        ProjectDetailView *detail = nullptr;
+        ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, true, detail));
         EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
     }
     {
         SCOPED_TRACE("tasks board");
-        view->select(NavigationItem::Tasks);
-        auto *tasks = pageAs<TasksView>(view);
-        ASSERT_NE(tasks, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([tasks] { return !tasks->viewModel()->isLoading(); }, 10000));
-        tasks->controller()->setViewMode(TasksViewMode::kanban);
-        letLoad(tasks);
+        TasksView *tasks = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTasksBoard(view, tasks));
         EXPECT_GT(expectReadableInBothThemes(window, rows), 0);
         // The columns' headers too: each column's title and count on its
         // tinted band, after the change of theme.
@@ -377,11 +217,9 @@ TEST_F(ScreenGallery, EveryTextPaintedOnThePagesReadsInBothThemes)
 TEST_F(ScreenGallery, EveryTextPaintedInTheSearchHitsReadsInBothThemes)
 {
     delegate->closeAllWindows();
-    delegate->openUniversalWindow();
-    TarselWindow *universal = delegate->universalWindow();
-    ASSERT_NE(universal, nullptr);
-    auto *window = universal->findChild<UniversalWindow *>();
-    ASSERT_NE(window, nullptr);
+    TarselWindow *universal = nullptr;
+    UniversalWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openUniversal(delegate.get(), universal, window));
     window->coordinator()->switchMode(WindowModeType::search);
     auto *search = window->findChild<SearchView *>();
     ASSERT_NE(search, nullptr);
@@ -415,9 +253,8 @@ TEST_F(ScreenGallery, EveryTextPaintedInTheOtherWindowsReadsInBothThemes)
     delegate->closeAllWindows();
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ((*delegate).*c.open)();
-        TarselWindow *window = ((*delegate).*c.window)();
-        ASSERT_NE(window, nullptr);
+        TarselWindow *window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(delegate.get(), c.open, c.window, window));
         letLoad(window);
         selectFirstRows(window);
         EXPECT_GT(expectReadableInBothThemes(window), 0);
@@ -437,19 +274,15 @@ TEST_F(ScreenGallery, EveryTextOfASheetFollowsAThemeChangeWhileItIsOpen)
     MainView *view = openMain();
     ASSERT_NE(view, nullptr);
     TarselWindow *window = delegate->mainWindow();
-    for (const SheetCase &c : sheetCases()) {
-        SCOPED_TRACE(c.name);
+    const auto inTheFirstTheme = [] {
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(kThemes[1])));
         QCoreApplication::processEvents();
-        QPointer<QWidget> sheet = c.open(window);
-        ASSERT_TRUE(sheet);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-        letLoad(sheet);
+    };
+    const auto measure = [](const SheetCase &, QWidget *sheet) {
         titled(sheet);
         EXPECT_GT(expectReadableInBothThemes(sheet), 0);
-        sheet->close();
-        QCoreApplication::processEvents();
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(SheetCases::eachOpened(measuredSheets(), window, measure, inTheFirstTheme));
 }
 
 // The home page as a whole (its section headers with their count badges,
@@ -471,18 +304,8 @@ TEST_F(ScreenGallery, EveryTextOfTheHomePageAndAChosenProjectReadsInBothThemes)
     }
     {
         SCOPED_TRACE("chosen project");
-        view->select(NavigationItem::Projects);
-        auto *projects = pageAs<ProjectsView>(view);
-        ASSERT_NE(projects, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
-        for (const ProjectItem &project : projects->viewModel()->projects()) {
-            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
-                projects->selectProject(project);
-        }
-        ProjectDetailView *detail = projects->detailView();
-        ASSERT_NE(detail, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
-        letLoad(detail);
+        ProjectDetailView *detail = nullptr;
+        ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, false, detail));
         ASSERT_NE(detail->findChild<QWidget *>(QStringLiteral("projectTaskFilter")), nullptr);
         EXPECT_GT(expectReadableInBothThemes(detail), 0);
         takeInBothThemes(window, QStringLiteral("readable-project"));

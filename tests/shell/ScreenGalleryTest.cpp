@@ -1,9 +1,10 @@
+#include "ScreenStates.h"
 #include "GalleryFixture.h"
-#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "ScreenSettle.h"
 #include "ScreenTexts.h"
+#include "SheetCases.h"
 
 #include "areas/AreaDashboard.h"
 #include "areas/AreaDashboardViewModel.h"
@@ -11,23 +12,12 @@
 #include "areas/AreaProjectsPane.h"
 #include "areas/AreaTab.h"
 #include "areas/AreasView.h"
-#include "capture/BuildProjectSheet.h"
-#include "capture/CaptureContext.h"
-#include "capture/GTDCaptureSheet.h"
-#include "capture/ModularCaptureSheet.h"
-#include "checklists/ChecklistPicker.h"
-#include "clarify/UniversalScheduler.h"
-#include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDCache.h"
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "home/WelcomeView.h"
 #include "kit/ThemeManager.h"
-#include "kit/WaitingDelegateSheet.h"
-#include "kit/sections/TaskClarifySheet.h"
 #include "platform/Defaults.h"
-#include "projects/CreateProjectSheet.h"
-#include "projects/EditProjectSheet.h"
 #include "projects/ProjectDetailView.h"
 #include "projects/ProjectKanbanTab.h"
 #include "projects/ProjectSidebar.h"
@@ -37,7 +27,6 @@
 #include "review/ListsView.h"
 #include "review/ListsViewModel.h"
 #include "settings/AreaDetailPane.h"
-#include "settings/ProfileEditorSheet.h"
 #include "settings/ProfilesSettingsTab.h"
 #include "settings/SettingsView.h"
 #include "shell/AppCoordinator.h"
@@ -84,6 +73,7 @@
 // was taken and shows more than a blank area.
 
 using namespace GalleryFixture;
+using SheetCases::SheetCase;
 
 namespace {
 
@@ -174,9 +164,8 @@ TEST_F(ScreenGallery, EveryWindow)
     delegate->closeAllWindows();
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ((*delegate).*c.open)();
-        TarselWindow *window = ((*delegate).*c.window)();
-        ASSERT_NE(window, nullptr);
+        TarselWindow *window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(delegate.get(), c.open, c.window, window));
         if (auto *welcome = window->findChild<WelcomeView *>())
             welcome->skipSplash();
         EXPECT_TRUE(QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000))
@@ -190,13 +179,11 @@ TEST_F(ScreenGallery, EveryWindow)
         QCoreApplication::processEvents();
     }
 
-    delegate->openSettings();
-    TarselWindow *settings = delegate->settingsWindow();
-    ASSERT_NE(settings, nullptr);
+    TarselWindow *settings = nullptr;
+    SettingsView *view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSettings(delegate.get(), settings, view));
     EXPECT_TRUE(QTest::qWaitFor([settings] { return !keepsItselfOnScreen(settings); }, 10000))
         << "the settings window still keeps itself on screen";
-    auto *view = settings->findChild<SettingsView *>();
-    ASSERT_NE(view, nullptr);
     for (QSize size : {WindowSpec::settings().contentSize, kLarge}) {
         settings->resize(size);
         for (SettingsTab tab : view->tabs()) {
@@ -208,76 +195,6 @@ TEST_F(ScreenGallery, EveryWindow)
         }
     }
 }
-
-namespace {
-
-// The common sheets, each built over `parent`.
-struct SheetCase
-{
-    const char *name;
-    std::function<QWidget *(QWidget *parent)> open;
-};
-
-// `sheet` opened over its window, to be deleted when it closes.
-QWidget *opened(QDialog *sheet)
-{
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
-std::vector<SheetCase> sheetCases()
-{
-    return {
-        {"task-editor",
-         [](QWidget *parent) -> QWidget * { return UniversalTaskEditSheet::openFor(QStringLiteral("task-copy"), parent); }},
-        {"capture-task",
-         [](QWidget *parent) -> QWidget * {
-             GTDCaptureSheet::Options options;
-             options.mode = CaptureMode::full;
-             return opened(new GTDCaptureSheet(options, parent));
-         }},
-        {"capture-project",
-         [](QWidget *parent) -> QWidget * {
-             GTDCaptureSheet::Options options;
-             options.itemType = CaptureItemType::project;
-             return opened(new GTDCaptureSheet(options, parent));
-         }},
-        {"capture-in-project",
-         [](QWidget *parent) -> QWidget * {
-             CaptureContext context;
-             context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
-             context.showLocation = context.showDescription = true;
-             context.presetProjectId = QStringLiteral("proj-launch");
-             context.titleLabel = L::text(QStringLiteral("capture.whatNeedsDone"));
-             context.titlePlaceholder = L::text(QStringLiteral("capture.taskTitle"));
-             return opened(new ModularCaptureSheet(context, false, {}, parent));
-         }},
-        {"build-project",
-         [](QWidget *parent) -> QWidget * {
-             return opened(new BuildProjectSheet(QStringLiteral("task-passport"), QStringLiteral("Renew passport"),
-                                                 QStringLiteral("work"), {}, parent));
-         }},
-        {"new-project",
-         [](QWidget *parent) -> QWidget * {
-             AreaOption work;
-             work.id = QStringLiteral("work");
-             work.name = QStringLiteral("Work");
-             return opened(new CreateProjectSheet({work}, parent));
-         }},
-        {"scheduler",
-         [](QWidget *parent) -> QWidget * {
-             SchedulerState::Input input;
-             input.objectId = QStringLiteral("task-copy");
-             input.objectTitle = QStringLiteral("Write the landing copy");
-             input.objectState = QStringLiteral("NEXT");
-             return UniversalScheduler::present(input, parent, {});
-         }},
-        {"checklist-picker", [](QWidget *parent) -> QWidget * { return ChecklistPicker::present(parent); }},
-    };
-}
-
-} // namespace
 
 // The common sheets over the main window in both themes; the capture and
 // editor sheets, the capture window and five pages in Danish too, where the
@@ -294,22 +211,18 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
             EXPECT_FALSE(english.contains(text)) << text.toStdString();
     };
     auto sheets = [&](const QString &suffix, const QStringList &only) {
-        for (const SheetCase &c : sheetCases()) {
-            if (!only.isEmpty() && !only.contains(QLatin1String(c.name)))
-                continue;
-            SCOPED_TRACE(c.name);
-            QPointer<QWidget> sheet = c.open(window);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-            letLoad(sheet);
+        const auto look = [&](const SheetCase &c, QWidget *sheet) {
             if (!english.isEmpty())
                 noEnglish(sheet);
             takeInBothThemes(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + suffix);
-            sheet->close();
-            QCoreApplication::processEvents();
-        }
+        };
+        ASSERT_NO_FATAL_FAILURE(SheetCases::eachOpened(SheetCases::pick(only), window, look));
     };
-    sheets(QString(), {});
+    const QStringList common = {QStringLiteral("task-editor"),     QStringLiteral("capture-task"),
+                                QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
+                                QStringLiteral("build-project"),   QStringLiteral("new-project"),
+                                QStringLiteral("scheduler"),       QStringLiteral("checklist-picker")};
+    sheets(QString(), common);
 
     ASSERT_NO_FATAL_FAILURE(useLanguage("da"));
     english = englishOnly(LanguageManager::activeTable());
@@ -324,10 +237,7 @@ TEST_F(ScreenGallery, CommonSheetsAndDanishPages)
         letLoad(view->currentPage());
         takeInBothThemes(window, QStringLiteral("da-page-") + Navigation::id(item).toLower());
     }
-    sheets(QStringLiteral("-da"), {QStringLiteral("task-editor"), QStringLiteral("capture-task"),
-                                   QStringLiteral("capture-project"), QStringLiteral("capture-in-project"),
-                                   QStringLiteral("build-project"), QStringLiteral("scheduler"),
-                                   QStringLiteral("new-project"), QStringLiteral("checklist-picker")});
+    sheets(QStringLiteral("-da"), common);
 
     delegate->openCaptureWindow();
     TarselWindow *capture = delegate->captureWindow();
@@ -345,11 +255,9 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
 {
     ASSERT_NO_FATAL_FAILURE(useLanguage("da"));
     ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("light")));
-    delegate->openSettings();
-    TarselWindow *settings = delegate->settingsWindow();
-    ASSERT_NE(settings, nullptr);
-    auto *view = settings->findChild<SettingsView *>();
-    ASSERT_NE(view, nullptr);
+    TarselWindow *settings = nullptr;
+    SettingsView *view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSettings(delegate.get(), settings, view));
     settings->resize(WindowSpec::settings().contentSize);
     for (SettingsTab tab : view->tabs()) {
         ASSERT_TRUE(view->selectTab(tab));
@@ -362,11 +270,9 @@ TEST_F(ScreenGallery, SettingsAndUniversalWindowsInDanish)
         take(settings, QStringLiteral("da-window-settings-") + SettingsTabs::id(tab).toLower());
     }
     settings->close();
-    delegate->openUniversalWindow();
-    TarselWindow *universal = delegate->universalWindow();
-    ASSERT_NE(universal, nullptr);
-    auto *window = universal->findChild<UniversalWindow *>();
-    ASSERT_NE(window, nullptr);
+    TarselWindow *universal = nullptr;
+    UniversalWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openUniversal(delegate.get(), universal, window));
     EXPECT_TRUE(QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000))
         << "the universal window still keeps itself on screen";
     universal->resize(WindowSpec::universal().contentSize);
@@ -401,11 +307,9 @@ TEST_F(ScreenGallery, LaunchSplashWithEveryCheckDone)
 TEST_F(ScreenGallery, UniversalSearchHits)
 {
     delegate->closeAllWindows();
-    delegate->openUniversalWindow();
-    TarselWindow *universal = delegate->universalWindow();
-    ASSERT_NE(universal, nullptr);
-    auto *window = universal->findChild<UniversalWindow *>();
-    ASSERT_NE(window, nullptr);
+    TarselWindow *universal = nullptr;
+    UniversalWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openUniversal(delegate.get(), universal, window));
     EXPECT_TRUE(QTest::qWaitFor([universal] { return !keepsItselfOnScreen(universal); }, 10000))
         << "the universal window still keeps itself on screen";
     universal->resize(WindowSpec::universal().contentSize);
@@ -424,38 +328,13 @@ TEST_F(ScreenGallery, MoreSheets)
     MainView *view = openMain();
     ASSERT_NE(view, nullptr);
     TarselWindow *window = delegate->mainWindow();
-    ProjectItem project;
-    project.id = project.taskId = QStringLiteral("proj-launch");
-    project.title = QStringLiteral("Launch site");
-    project.areaId = QStringLiteral("work");
-    project.properties.insert(QStringLiteral("OUTCOME"), QStringLiteral("The new site is live"));
-    AreaOption work;
-    work.id = QStringLiteral("work");
-    work.name = QStringLiteral("Work");
-    const std::vector<SheetCase> cases = {
-        {"edit-project", [&](QWidget *parent) -> QWidget * { return opened(new EditProjectSheet(project, {work}, parent)); }},
-        {"waiting-for",
-         [](QWidget *parent) -> QWidget * {
-             return opened(new WaitingDelegateSheet(QStringLiteral("task-quote"),
-                                                    QStringLiteral("Quote from the hosting company"), parent));
-         }},
-        {"clarify-from-board",
-         [](QWidget *parent) -> QWidget * {
-             return opened(new TaskClarifySheet(QStringLiteral("task-host"), QStringLiteral("Pick a host"),
-                                                QStringLiteral("TODO"), {}, parent));
-         }},
-        {"new-profile", [](QWidget *parent) -> QWidget * { return opened(new ProfileEditorSheet(std::nullopt, parent)); }},
-    };
-    for (const SheetCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        QPointer<QWidget> sheet = c.open(window);
-        ASSERT_TRUE(sheet);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-        letLoad(sheet);
+    const auto look = [this](const SheetCase &c, QWidget *sheet) {
         takeInBothThemes(sheet, QStringLiteral("sheet-") + QLatin1String(c.name));
-        sheet->close();
-        QCoreApplication::processEvents();
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        SheetCases::eachOpened(SheetCases::pick({QStringLiteral("edit-project"), QStringLiteral("waiting-for"),
+                                                 QStringLiteral("clarify-from-board"), QStringLiteral("new-profile")}),
+                               window, look));
 }
 
 
@@ -474,23 +353,8 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         window->resize(size);
         const QString suffix = u'-' + sizeName(size);
 
-        view->select(NavigationItem::Projects);
-        auto *projects = pageAs<ProjectsView>(view);
-        ASSERT_NE(projects, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
-        std::optional<ProjectItem> launch;
-        for (const ProjectItem &project : projects->viewModel()->projects()) {
-            if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
-                launch = project;
-        }
-        ASSERT_TRUE(launch);
-        if (projects->sidebar()->expandedAreas().isEmpty())
-            projects->sidebar()->toggleAllAreas();
-        projects->selectProject(*launch);
-        ProjectDetailView *detail = projects->detailView();
-        ASSERT_NE(detail, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([detail] { return detail->hasLoadedTasks(); }, 10000));
-        letLoad(detail);
+        ProjectDetailView *detail = nullptr;
+        ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, true, detail));
         takeInBothThemes(window, QStringLiteral("page-projects-chosen") + suffix);
         detail->selectTab(ProjectTab::timeline);
         QCoreApplication::processEvents();
@@ -516,12 +380,8 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
         takeInBothThemes(window, QStringLiteral("page-areas-projects") + suffix);
         areas->dashboard()->selectTab(AreaTab::overview);
 
-        view->select(NavigationItem::Tasks);
-        auto *tasks = pageAs<TasksView>(view);
-        ASSERT_NE(tasks, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([tasks] { return !tasks->viewModel()->isLoading(); }, 10000));
-        tasks->controller()->setViewMode(TasksViewMode::kanban);
-        letLoad(tasks);
+        TasksView *tasks = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTasksBoard(view, tasks));
         takeInBothThemes(window, QStringLiteral("page-tasks-board") + suffix);
         tasks->controller()->setViewMode(TasksViewMode::list);
 
@@ -540,17 +400,8 @@ TEST_F(ScreenGallery, ChosenStatesOfThePages)
     ASSERT_NE(view, nullptr);
     window = delegate->mainWindow();
     window->resize(WindowSpec::main().contentSize);
-    view->select(NavigationItem::Projects);
-    auto *projects = pageAs<ProjectsView>(view);
-    ASSERT_NE(projects, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000));
-    for (const ProjectItem &project : projects->viewModel()->projects()) {
-        if (project.taskId == QLatin1String("proj-launch") || project.id == QLatin1String("proj-launch"))
-            projects->selectProject(project);
-    }
-    ASSERT_NE(projects->detailView(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([projects] { return projects->detailView()->hasLoadedTasks(); }, 10000));
-    letLoad(projects->detailView());
+    ProjectDetailView *detail = nullptr;
+    ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, false, detail));
     takeInBothThemes(window, QStringLiteral("da-page-projects-chosen"));
     view->select(NavigationItem::Lists);
     auto *lists = pageAs<ListsView>(view);

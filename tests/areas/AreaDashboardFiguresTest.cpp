@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace AreaDashboardFiguresTest {
 
 // One project of the area with a task, and a standalone task.
@@ -42,9 +44,25 @@ protected:
     }
     void TearDown() override
     {
+        opened.reset();
         halvornd.holdReplies(false);
         GTDCache::shared().clear();
         Defaults::resetForTesting();
+    }
+
+    std::unique_ptr<AreaDashboard> opened;
+
+    // Shows the dashboard of the area `id` (an id no other test of this
+    // binary has a dashboard kept for) once it has asked for the area's data.
+    void showDashboard(const QString &id, const QString &name)
+    {
+        AreaInfo area;
+        area.id = id;
+        area.name = name;
+        opened = std::make_unique<AreaDashboard>(area, 4);
+        opened->resize(900, 700);
+        opened->show();
+        ASSERT_TRUE(halvornd.waitForRequests(1)) << "the dashboard asked for nothing";
     }
 
     // The figures the overview shows: its cards and its velocity (a card
@@ -70,13 +88,8 @@ protected:
 TEST_F(AreaDashboardFigures, NoFigureReadsZeroUntilTheAreasDataHasArrived)
 {
     halvornd.holdReplies(true);
-    AreaInfo studio;
-    studio.id = QStringLiteral("studio"); // an id no other test of this binary has a dashboard kept for
-    studio.name = QStringLiteral("Studio");
-    AreaDashboard dashboard(studio, 4);
-    dashboard.resize(900, 700);
-    dashboard.show();
-    ASSERT_TRUE(halvornd.waitForRequests(1)) << "the dashboard asked for nothing";
+    ASSERT_NO_FATAL_FAILURE(showDashboard(QStringLiteral("studio"), QStringLiteral("Studio")));
+    AreaDashboard &dashboard = *opened;
     ASSERT_TRUE(dashboard.viewModel()->isLoading());
     const QStringList loading = figures(dashboard);
     ASSERT_GE(loading.size(), 5); // three velocity figures and the Projects and Tasks cards at least
@@ -103,13 +116,8 @@ TEST_F(AreaDashboardFigures, FiguresThatCouldNotBeReadShowADashAndANotice)
     halvornd.setDefaultReply(failure);
     for (const char *command : {"projects", "tasks", "archived"})
         halvornd.setReply("gtd", command, failure);
-    AreaInfo atelier;
-    atelier.id = QStringLiteral("atelier"); // an id no other test of this binary has a dashboard kept for
-    atelier.name = QStringLiteral("Atelier");
-    AreaDashboard dashboard(atelier, 4);
-    dashboard.resize(900, 700);
-    dashboard.show();
-    ASSERT_TRUE(halvornd.waitForRequests(1)) << "the dashboard asked for nothing";
+    ASSERT_NO_FATAL_FAILURE(showDashboard(QStringLiteral("atelier"), QStringLiteral("Atelier")));
+    AreaDashboard &dashboard = *opened;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard.viewModel()->isLoading(); }, 30000));
     const QStringList shown = figures(dashboard);
     ASSERT_GE(shown.size(), 5);

@@ -176,7 +176,7 @@ void MainView::applyLayoutMode()
         auto *split = new QSplitter(Qt::Horizontal, arrangement);
         split->setChildrenCollapsible(false);
         auto *sidebar = new NavigationSidebar(m_appState, split);
-        sidebar->setMinimumWidth(200);
+        sidebar->setMinimumWidth(180);
         connect(sidebar, &NavigationSidebar::selected, this, [this](std::optional<NavigationItem> item) { select(item); });
         connect(sidebar, &NavigationSidebar::entered, this, &MainView::focusPage);
         m_sidebar = sidebar;

@@ -100,12 +100,15 @@ ProjectSidebar::ProjectSidebar(ProjectsViewModel *viewModel, bool onlyStuck, QWi
     // for the rows out of sight.
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(200);
+    // Rows are as wide as the list: they are laid out again when the list
+    // narrows, where rows left at the old width would scroll sideways.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list, 1);
 
-    setMinimumWidth(250);
+    setMinimumWidth(220);
     setMaximumWidth(350);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {

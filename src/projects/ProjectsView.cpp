@@ -49,7 +49,9 @@ ProjectsView::ProjectsView(bool showOnlyStuck, QWidget *parent)
     , m_viewModel(new ProjectsViewModel(this))
 {
     setObjectName(QStringLiteral("ProjectsView"));
-    setMinimumSize(700, 420);
+    // Its width is what its sidebar and detail need: it shares the main
+    // window with the sidebars (beside the Lists page's own, too).
+    setMinimumHeight(420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

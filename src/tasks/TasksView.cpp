@@ -50,7 +50,9 @@ TasksView::TasksView(QWidget *parent)
     , m_controller(new TasksController(m_viewModel, this))
 {
     setObjectName(QStringLiteral("TasksView"));
-    setMinimumSize(600, 400);
+    // Its width is what its layout needs: it shares the main window with
+    // the sidebars (beside the Lists page's own, too) at the default size.
+    setMinimumHeight(400);
     buildLayout();
     connectController();
     // Down in the search field goes on into the list.

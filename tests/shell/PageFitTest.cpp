@@ -253,10 +253,8 @@ QStringList shortened(QWidget *root)
 
 // The projects page with its groups open, the project of `taskId` chosen
 // and its tasks loaded.
-ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
+ProjectDetailView *chooseProject(ProjectsView *projects, const QString &taskId)
 {
-    view->select(NavigationItem::Projects);
-    auto *projects = pageAs<ProjectsView>(view);
     if (!projects || !QTest::qWaitFor([projects] { return !projects->viewModel()->projects().isEmpty(); }, 10000))
         return nullptr;
     // The groups open, as they are when a user picks a project in them.
@@ -273,6 +271,12 @@ ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
         }
     }
     return nullptr;
+}
+
+ProjectDetailView *chooseProject(MainView *view, const QString &taskId)
+{
+    view->select(NavigationItem::Projects);
+    return chooseProject(pageAs<ProjectsView>(view), taskId);
 }
 
 } // namespace
@@ -510,6 +514,65 @@ TEST_F(PageFit, TheListsSubtitlesShowWhole)
         }
         EXPECT_EQ(checked, 8);
         takeInBothThemes(delegate->mainWindow(), QStringLiteral("fit-lists-") + QLatin1String(language));
+    }
+}
+
+// Every page of the main window, and each list the Lists page opens, fits
+// the window at its default size in English and Danish: choosing one leaves
+// the window as wide as it was (a page whose parts need more than the window
+// has makes the window grow under the user's pointer), and nothing on it is
+// cut at the window's edge.
+TEST_F(PageFit, EveryPageAndListKeepsTheWindowAtItsDefaultSize)
+{
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(useLanguage(language));
+        MainView *view = openMainAtDefaultSize();
+        ASSERT_NE(view, nullptr);
+        TarselWindow *window = delegate->mainWindow();
+        const QSize opened = window->size();
+        ASSERT_EQ(window->size(), WindowSpec::main().contentSize);
+        auto expectFits = [&](const QString &shown) {
+            SCOPED_TRACE(shown.toStdString());
+            letLoad(view->currentPage());
+            QCoreApplication::processEvents();
+            // The window takes its layout's least size as its own and grows
+            // to it a moment later: the least size tells at once.
+            EXPECT_LE(window->minimumSize().width(), opened.width());
+            EXPECT_LE(window->minimumSize().height(), opened.height());
+            EXPECT_EQ(window->size(), opened);
+            const QStringList atTheEdge = cutAtTheEdge(view->currentPage());
+            EXPECT_TRUE(atTheEdge.isEmpty()) << atTheEdge.join(QStringLiteral(", ")).toStdString();
+            // A board's columns run sideways: nothing else scrolls that way.
+            for (QAbstractScrollArea *area : sidewaysScrolled(view->currentPage())) {
+                if (!area->inherits("KanbanBoardView"))
+                    ADD_FAILURE() << area->metaObject()->className() << " " << area->objectName().toStdString()
+                                  << " scrolls sideways";
+            }
+            // Each page from the default size, whatever the one before did.
+            window->resize(opened);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == opened; }, 5000));
+        };
+        for (NavigationItem item : pages()) {
+            view->select(item);
+            ASSERT_NE(view->currentPage(), nullptr);
+            expectFits(Navigation::id(item));
+            auto *lists = pageAs<ListsView>(view);
+            if (!lists)
+                continue;
+            for (GTDListType type : GTDLists::all()) {
+                lists->selectList(type);
+                expectFits(GTDLists::targetKey(type));
+                if (type == GTDListType::nextActions || type == GTDListType::projects)
+                    takeInBothThemes(window, QStringLiteral("fit-list-%1-%2").arg(GTDLists::targetKey(type), QLatin1String(language)));
+                // The project list with a project chosen beside it.
+                if (type == GTDListType::projects) {
+                    ASSERT_NE(chooseProject(qobject_cast<ProjectsView *>(lists->content()), QStringLiteral("proj-launch")), nullptr);
+                    expectFits(QStringLiteral("projects with one chosen"));
+                    takeInBothThemes(window, QStringLiteral("fit-list-project-") + QLatin1String(language));
+                }
+            }
+        }
     }
 }
 

@@ -8,8 +8,13 @@
 #include <QList>
 
 ReadableLabel::ReadableLabel(const QString &text, const QColor &color, QWidget *parent)
+    : ReadableLabel(text, ColorSource([color](const QWidget *) { return color; }), parent)
+{
+}
+
+ReadableLabel::ReadableLabel(const QString &text, ColorSource color, QWidget *parent)
     : QLabel(text, parent)
-    , m_color(color)
+    , m_color(std::move(color))
 {
     applyColor();
     // A theme change reaches a label under a box with a fixed fill (a style
@@ -21,7 +26,7 @@ ReadableLabel::ReadableLabel(const QString &text, const QColor &color, QWidget *
 
 void ReadableLabel::setColor(const QColor &color)
 {
-    m_color = color;
+    m_color = [color](const QWidget *) { return color; };
     applyColor();
 }
 
@@ -75,7 +80,7 @@ void ReadableLabel::applyColor()
     // The surface is the window colour the parents pass down (the theme's
     // background), not this label's own palette, which this sets.
     const QColor surface = surfaceUnder(this);
-    const QColor ink = Contrast::readable(m_color, surface);
+    const QColor ink = Contrast::readable(m_color(this), surface);
     QPalette p = palette();
     if (p.color(QPalette::WindowText) != ink) {
         p.setColor(QPalette::WindowText, ink);

@@ -3,14 +3,22 @@
 #include <QColor>
 #include <QLabel>
 
+#include <functional>
+
 // A label in a fixed colour (a caption's secondary grey, a summary's
-// purple), darkened or lightened just until it reads (4.5:1) on the window
-// it shows in, and again whenever the theme (the palette) changes.
+// purple), or in a colour of the theme it shows in, darkened or lightened
+// just until it reads (4.5:1) on the window it shows in, and again whenever
+// the theme (the palette) changes.
 class ReadableLabel : public QLabel
 {
     Q_OBJECT
 public:
+    // The colour the label is meant to have, asked again at every change of
+    // theme: a theme's colour follows the theme the label shows in.
+    using ColorSource = std::function<QColor(const QWidget *label)>;
+
     ReadableLabel(const QString &text, const QColor &color, QWidget *parent = nullptr);
+    ReadableLabel(const QString &text, ColorSource color, QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
 
@@ -26,6 +34,6 @@ protected:
 private:
     void applyColor();
 
-    QColor m_color;
+    ColorSource m_color;
     bool m_applying = false;
 };

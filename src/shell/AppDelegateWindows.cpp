@@ -5,6 +5,7 @@
 #include "base/AppNotifications.h"
 #include "base/L.h"
 #include "kit/FontScaleManager.h"
+#include "kit/SymbolIcon.h"
 #include "platform/NotificationCenter.h"
 #include "settings/SettingsView.h"
 #include "shell/AppDelegate.h"
@@ -172,6 +173,9 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
                 return;
             }
             const QPointer<TarselWindow> window = wrapMainWindow(app, content);
+            // The icon theme's index is read here, not in the window's first
+            // paint: the pages' glyphs come from it.
+            SymbolIcon::icon(QStringLiteral("chevron.down"));
             QTimer::singleShot(0, app, [app, window] {
                 // Not shown yet by a request that came meanwhile.
                 if (window && window == app->m_mainWindow && !app->m_terminated

@@ -98,12 +98,12 @@ void AppDelegate::applicationDidFinishLaunching()
     auto *startup = new AsyncStartupCoordinator(this);
     startup->run([this, startup] {
         startup->deleteLater();
-        finishStartup();
+        finishStartup(WindowPace::OverTurns);
     });
     AppLog::console(QStringLiteral("[TARSEL] Task created for async startup"));
 }
 
-void AppDelegate::finishStartup()
+void AppDelegate::finishStartup(WindowPace pace)
 {
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] On MainActor - setting up coordinator"));
     m_coordinator.setDaemonManager(m_daemons);
@@ -133,7 +133,10 @@ void AppDelegate::finishStartup()
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Determining which window to open..."));
     if (m_coordinator.isOnboardingComplete()) {
         AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening main window"));
-        openMainWindow();
+        if (pace == WindowPace::OverTurns)
+            AppDelegateWindows::openMainWindowOverTurns(this);
+        else
+            openMainWindow();
     } else {
         AppLog::console(QStringLiteral("[TARSEL-STARTUP] Opening onboarding window"));
         openOnboardingWindow();

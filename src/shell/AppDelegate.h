@@ -47,9 +47,13 @@ public:
 
     // Launch: logs, then the asynchronous start-up; returns at once.
     void applicationDidFinishLaunching();
+    // How the first window opens: at once, or built and shown over a few
+    // turns of the event loop so that no turn holds the window's thread long
+    // (the launch's way; the daemons are started in the first turn).
+    enum class WindowPace { AtOnce, OverTurns };
     // The start-up unit on the main thread: coordinator wiring, observers,
     // the onboarding decision (which starts the daemons) and the first window.
-    void finishStartup();
+    void finishStartup(WindowPace pace = WindowPace::AtOnce);
     void registerNotificationObservers();
 
     // Quit sequence; runs once.

@@ -5,6 +5,7 @@
 #include "base/AppNotifications.h"
 #include "base/L.h"
 #include "kit/FontScaleManager.h"
+#include "kit/SymbolIcon.h"
 #include "platform/NotificationCenter.h"
 #include "settings/SettingsView.h"
 #include "shell/AppDelegate.h"
@@ -20,6 +21,7 @@
 #include "shell/WindowFrameStore.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 // ---- Window building -------------------------------------------------------
@@ -127,19 +129,65 @@ void fitToContent(TarselWindow *window)
 }
 } // namespace
 
+bool AppDelegateWindows::holdsMainWindow(AppDelegate *app)
+{
+    // The slot may hold the Inbox window instead: then the main window takes
+    // its place.
+    return app->m_mainWindow && app->m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
+}
+
 void AppDelegateWindows::openMainWindow(AppDelegate *app)
 {
     AppLog::console(QStringLiteral("[Tarsel] openMainWindow() called"));
-    // The slot may hold the Inbox window instead: then the main window takes
-    // its place.
-    const bool holdsMain =
-        app->m_mainWindow && app->m_mainWindow->autosaveName() == WindowSpec::main().autosaveName;
-    if (holdsMain && frontIfVisible(app->m_mainWindow)) {
+    if (holdsMainWindow(app) && frontIfVisible(app->m_mainWindow)) {
         AppLog::console(QStringLiteral("[Tarsel] Main window already visible, bringing to front"));
         return;
     }
+    // Built over turns and not yet shown: shown now.
+    if (holdsMainWindow(app) && !app->m_mainWindow->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        showMainWindow(app, app->m_mainWindow);
+        return;
+    }
     AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
-    AppLog::console(QStringLiteral("[Tarsel] Configuring window..."));
+    showMainWindow(app, wrapMainWindow(app, newMainContent(app)));
+}
+
+void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
+{
+    AppLog::console(QStringLiteral("[Tarsel] openMainWindow() called (over turns)"));
+    if (holdsMainWindow(app)) {
+        openMainWindow(app);
+        return;
+    }
+    // Each step stops when quit came first or another request opened the
+    // main window meanwhile.
+    const auto overtaken = [app] { return app->m_terminated || holdsMainWindow(app); };
+    QTimer::singleShot(0, app, [app, overtaken] {
+        if (overtaken())
+            return;
+        AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
+        const QPointer<QWidget> content = newMainContent(app);
+        QTimer::singleShot(0, app, [app, overtaken, content] {
+            if (!content || overtaken()) {
+                delete content.data();
+                return;
+            }
+            const QPointer<TarselWindow> window = wrapMainWindow(app, content);
+            // The icon theme's index is read here, not in the window's first
+            // paint: the pages' glyphs come from it.
+            SymbolIcon::icon(QStringLiteral("chevron.down"));
+            QTimer::singleShot(0, app, [app, window] {
+                // Not shown yet by a request that came meanwhile.
+                if (window && window == app->m_mainWindow && !app->m_terminated
+                    && !window->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    showMainWindow(app, window);
+            });
+        });
+    });
+}
+
+MainWindowHost *AppDelegateWindows::newMainContent(AppDelegate *app)
+{
     AppLog::console(QStringLiteral("[Tarsel] Creating MainView..."));
     auto *host = new MainWindowHost;
     if (DaemonManager *daemons = app->m_daemons) {
@@ -150,9 +198,14 @@ void AppDelegateWindows::openMainWindow(AppDelegate *app)
                 return probe(daemon) || StartupCheckManager::pidFileProcessLives(daemon);
             });
     }
-    TarselWindow *window = buildStandard(app, WindowSpec::main(), host);
+    return host;
+}
+
+TarselWindow *AppDelegateWindows::wrapMainWindow(AppDelegate *app, QWidget *content)
+{
+    AppLog::console(QStringLiteral("[Tarsel] Configuring window..."));
+    TarselWindow *window = buildStandard(app, WindowSpec::main(), content);
     store(app->m_mainWindow, window);
-    AppLog::console(QStringLiteral("[Tarsel] Showing window..."));
     // Logged each time the main window takes the keyboard, so the log shows
     // from when on typed keys reach it.
     // Each move of the keys inside it is logged too, so a key that lands in
@@ -168,6 +221,12 @@ void AppDelegateWindows::openMainWindow(AppDelegate *app)
             AppLog::console(QStringLiteral("[Tarsel] Keys go to %1 \"%2\"")
                                 .arg(QString::fromLatin1(now->metaObject()->className()), now->objectName()));
     });
+    return window;
+}
+
+void AppDelegateWindows::showMainWindow(AppDelegate *app, TarselWindow *window)
+{
+    AppLog::console(QStringLiteral("[Tarsel] Showing window..."));
     show(app, window);
     const QRect f = window->frameGeometry();
     AppLog::console(QStringLiteral("[Tarsel] Window should be visible now. Frame: (%1, %2, %3, %4)")

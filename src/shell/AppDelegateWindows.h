@@ -3,6 +3,7 @@
 #include <QSize>
 
 class AppDelegate;
+class MainWindowHost;
 class QString;
 class QWidget;
 class TarselWindow;
@@ -25,6 +26,10 @@ public:
     static void activate(QWidget *window);
 
     static void openMainWindow(AppDelegate *app);
+    // The same window opened over three turns of the event loop: its
+    // content (the splash over the main view), the window round it, then on
+    // screen. A request to open the main window meanwhile shows it at once.
+    static void openMainWindowOverTurns(AppDelegate *app);
     static void openOnboardingWindow(AppDelegate *app);
     static void openSetupAssistant(AppDelegate *app);
     static void openTestWindow(AppDelegate *app);
@@ -51,5 +56,10 @@ private:
                                      QWidget *rootView);
     static void applyAppearance(QWidget *window);
     static void show(AppDelegate *app, TarselWindow *window);
+    // The main window's steps: its content, the window round it, on screen.
+    static MainWindowHost *newMainContent(AppDelegate *app);
+    static TarselWindow *wrapMainWindow(AppDelegate *app, QWidget *content);
+    static void showMainWindow(AppDelegate *app, TarselWindow *window);
+    static bool holdsMainWindow(AppDelegate *app);
     static void openTasksLike(AppDelegate *app, const WindowSpec &spec, bool focus);
 };

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTimer>
 #include <cmath>
 
@@ -14,6 +16,12 @@ namespace {
 
 constexpr double cardWidth = 320;
 constexpr double cardHeight = 420;
+// The card fades in over this long after the start.
+constexpr double fadeInSeconds = 0.3;
+// The check rows: a 16-pixel mark each, 6 pixels apart, below a 12-pixel margin.
+constexpr double checkMark = 16;
+constexpr double checkPitch = checkMark + 6;
+constexpr double checksMargin = 12;
 
 QColor rgb(double r, double g, double b, double a = 1.0)
 {
@@ -47,9 +55,11 @@ LaunchSplashView::LaunchSplashView(std::function<void()> onComplete, std::functi
 {
     setObjectName(QStringLiteral("LaunchSplashView"));
     m_animation->setInterval(33);
-    connect(m_animation, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(m_manager, &StartupCheckManager::checksChanged, this, qOverload<>(&QWidget::update));
-    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, qOverload<>(&QWidget::update));
+    connect(m_animation, &QTimer::timeout, this, &LaunchSplashView::animate);
+    // The backdrop never changes: a change of the checks repaints the card.
+    const auto repaintCard = [this] { update(cardRegion()); };
+    connect(m_manager, &StartupCheckManager::checksChanged, this, repaintCard);
+    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, repaintCard);
     connect(m_manager, &StartupCheckManager::completed, this, [this](bool needsSetup) {
         if (m_finished)
             return;
@@ -78,6 +88,68 @@ void LaunchSplashView::start()
     m_startedAt = QDateTime::currentMSecsSinceEpoch();
     m_animation->start();
     m_manager->runAllChecks();
+}
+
+QRectF LaunchSplashView::cardRect() const
+{
+    return QRectF(width() / 2.0 - cardWidth / 2, height() / 2.0 - cardHeight / 2, cardWidth, cardHeight);
+}
+
+QRectF LaunchSplashView::contentRect() const
+{
+    return cardRect().adjusted(24, 24, -24, -24);
+}
+
+QPointF LaunchSplashView::logoCentre() const
+{
+    const QRectF content = contentRect();
+    return QPointF(content.center().x(), content.top() + 50);
+}
+
+double LaunchSplashView::titleTop() const
+{
+    return contentRect().top() + 100 + 20;
+}
+
+QRectF LaunchSplashView::checksRect() const
+{
+    const QRectF content = contentRect();
+    const double checksHeight = checksMargin + 6 * checkMark + 5 * 6 + checksMargin;
+    return QRectF(content.left(), titleTop() + 38 + 14 + 20 + 8, content.width(), checksHeight);
+}
+
+QRectF LaunchSplashView::checkMarkRect(const QRectF &checks, qsizetype index)
+{
+    return QRectF(checks.left() + 16, checks.top() + checksMargin + double(index) * checkPitch, checkMark, checkMark);
+}
+
+QRegion LaunchSplashView::cardRegion() const
+{
+    // The card with its shadow below it.
+    const QRectF card = cardRect();
+    return QRegion(card.united(card.translated(0, 8).adjusted(-4, -4, 4, 4)).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+QRegion LaunchSplashView::animatedRegion() const
+{
+    if (m_started && (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0 < fadeInSeconds + 0.1)
+        return cardRegion();
+    // Then only the turning rings round the pulsing mark (the outer ring is
+    // 100 pixels across, its pen 2.5 wide) and the spinner of each check
+    // under way move.
+    const QPointF centre = logoCentre();
+    QRegion region(QRectF(centre - QPointF(53, 53), QSizeF(106, 106)).toAlignedRect());
+    const QRectF checks = checksRect();
+    const QList<StartupCheck> &all = m_manager->checks();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all[i].status == StartupCheck::Status::Checking)
+            region += checkMarkRect(checks, i).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return region;
+}
+
+void LaunchSplashView::animate()
+{
+    update(animatedRegion());
 }
 
 void LaunchSplashView::paintLogo(QPainter &p, QPointF centre) const
@@ -116,20 +188,24 @@ void LaunchSplashView::paintLogo(QPainter &p, QPointF centre) const
     p.restore();
 }
 
-void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area) const
+void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const
 {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
     p.drawRoundedRect(area, 10, 10);
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = QColor(primary.red(), primary.green(), primary.blue(), 150);
-    double y = area.top() + 12;
     QFont rowFont = font();
     rowFont.setPixelSize(12);
     p.setFont(rowFont);
     const double t = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    for (const StartupCheck &check : m_manager->checks()) {
-        const QRectF mark(area.left() + 16, y, 16, 16);
+    const QList<StartupCheck> &checks = m_manager->checks();
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const StartupCheck &check = checks[i];
+        const QRectF mark = checkMarkRect(area, i);
+        const double y = mark.top();
+        if (!exposed.intersects(QRectF(area.left(), y - 3, area.width(), checkPitch)))
+            continue;
         const QPointF c = mark.center();
         switch (check.status) {
         case StartupCheck::Status::Pending:
@@ -161,21 +237,25 @@ void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area) const
         p.setPen(check.status == StartupCheck::Status::Failed ? QColor(255, 59, 48) : primary);
         p.drawText(QRectF(mark.right() + 8, y - 2, area.width() - 60, 20), Qt::AlignVCenter | Qt::AlignLeft,
                    check.name);
-        y += 16 + 6;
     }
 }
 
-void LaunchSplashView::paintEvent(QPaintEvent *)
+void LaunchSplashView::paintEvent(QPaintEvent *event)
 {
+    // A frame of the animation repaints a small part: what lies outside it
+    // is not drawn at all (the painter would only clip it away).
+    const QRectF exposed = event->rect();
+    const auto shows = [&exposed](const QRectF &part) { return exposed.intersects(part); };
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6)));
 
     const double elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    const double opacity = m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / 0.3, 1.0), 2.0)) : 0.0;
+    const double opacity =
+        m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / fadeInSeconds, 1.0), 2.0)) : 0.0;
     p.setOpacity(opacity);
 
-    const QRectF card(width() / 2.0 - cardWidth / 2, height() / 2.0 - cardHeight / 2, cardWidth, cardHeight);
+    const QRectF card = cardRect();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.3)));
     p.drawRoundedRect(card.translated(0, 8).adjusted(-4, -4, 4, 4), 22, 22);
@@ -187,8 +267,10 @@ void LaunchSplashView::paintEvent(QPaintEvent *)
     p.setPen(QPen(QBrush(stroke), 1));
     p.drawRoundedRect(card, 20, 20);
 
-    const QRectF content = card.adjusted(24, 24, -24, -24);
-    paintLogo(p, QPointF(content.center().x(), content.top() + 50));
+    const QRectF content = contentRect();
+    const QPointF centre = logoCentre();
+    if (shows(QRectF(centre - QPointF(53, 53), QSizeF(106, 106))))
+        paintLogo(p, centre);
 
     const QColor primary = palette().color(QPalette::WindowText);
     QFont title = font();
@@ -196,25 +278,27 @@ void LaunchSplashView::paintEvent(QPaintEvent *)
     title.setWeight(QFont::Thin);
     p.setFont(title);
     p.setPen(primary);
-    const double titleTop = content.top() + 100 + 20;
-    p.drawText(QRectF(content.left(), titleTop, content.width(), 34), Qt::AlignCenter, QStringLiteral("Tarsel"));
+    const double top = titleTop();
+    if (const QRectF name(content.left(), top, content.width(), 34); shows(name))
+        p.drawText(name, Qt::AlignCenter, QStringLiteral("Tarsel"));
     QFont tagline = font();
     tagline.setPixelSize(10);
     tagline.setWeight(QFont::Medium);
     p.setFont(tagline);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    p.drawText(QRectF(content.left(), titleTop + 38, content.width(), 14), Qt::AlignCenter, L::App::tagline());
+    if (const QRectF line(content.left(), top + 38, content.width(), 14); shows(line))
+        p.drawText(line, Qt::AlignCenter, L::App::tagline());
 
-    const double checksTop = titleTop + 38 + 14 + 20 + 8;
-    const double checksHeight = 12 + 6 * 16 + 5 * 6 + 12;
-    paintChecks(p, QRectF(content.left(), checksTop, content.width(), checksHeight));
+    const QRectF checks = checksRect();
+    if (shows(checks))
+        paintChecks(p, checks, exposed);
 
     QFont status = font();
     status.setPixelSize(11);
     p.setFont(status);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    p.drawText(QRectF(content.left(), checksTop + checksHeight + 20, content.width(), 16), Qt::AlignCenter,
-               m_manager->currentStatus());
+    if (const QRectF line(content.left(), checks.bottom() + 20, content.width(), 16); shows(line))
+        p.drawText(line, Qt::AlignCenter, m_manager->currentStatus());
 }
 
 #include "moc_LaunchSplashView.cpp"

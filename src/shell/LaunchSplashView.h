@@ -4,6 +4,7 @@
 #include <functional>
 
 class QPainter;
+class QRegion;
 class StartupCheckManager;
 class QTimer;
 
@@ -27,8 +28,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // One frame of the animation: repaints what moves, not the window under
+    // the translucent backdrop.
+    void animate();
+    QRegion animatedRegion() const;
+    QRegion cardRegion() const;
+    QRectF cardRect() const;
+    QRectF contentRect() const;
+    QPointF logoCentre() const;
+    double titleTop() const;
+    QRectF checksRect() const;
+    static QRectF checkMarkRect(const QRectF &checks, qsizetype index);
     void paintLogo(QPainter &p, QPointF centre) const;
-    void paintChecks(QPainter &p, const QRectF &area) const;
+    void paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const;
 
     StartupCheckManager *m_manager;
     std::function<void()> m_onComplete;

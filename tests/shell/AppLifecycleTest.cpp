@@ -19,6 +19,7 @@
 #include "support/DaemonUnderTest.h"
 
 #include <QAbstractButton>
+#include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -36,6 +37,23 @@ DaemonManager::Settings settingsFor(const TempHome &home)
     s.launchGap = std::chrono::milliseconds(50);
     return s;
 }
+
+// The regions of the paint events a widget receives.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+    QList<QRegion> regions;
+};
 
 int lineCount(const QByteArray &text)
 {
@@ -242,6 +260,37 @@ TEST(AppLifecycle, MainViewIsShownAndLoadsUnderTheSplash)
     EXPECT_EQ(host.childAt(host.rect().center()), host.splash()); // the splash is on top
     // The badge counts were asked for as the view came on screen.
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads.count() >= 1; }, 10000));
+    host.close();
+}
+
+// Once the card has faded in, a frame of the splash's animation repaints the
+// turning rings and the spinner of the check under way: not the whole window
+// under the translucent backdrop (the main view and all), frame after frame.
+TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    // The daemon check stays under way: halvornd is "on its way" and never answers.
+    splash->manager()->setTiming({0, 0, 0, 60000});
+    splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
+    PaintRecorder splashPaints(splash);
+    host.resize(1000, 700);
+    host.show();
+    // The frames in a row, up to the last, that leave alone both the
+    // window's corner (backdrop only) and the card's middle (between its
+    // tagline and its checks: nothing there moves once the card is in). A
+    // repaint of the whole window for another cause (the window becoming
+    // active) starts the count again.
+    const auto smallFrames = [&] {
+        int count = 0;
+        for (const QRegion &region : splashPaints.regions)
+            count = region.contains(QPoint(2, 2)) || region.contains(host.rect().center()) ? 0 : count + 1;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smallFrames() >= 5; }, 10000))
+        << "frames seen: " << splashPaints.regions.size();
+    EXPECT_EQ(splash->manager()->checks().first().status, StartupCheck::Status::Checking);
     host.close();
 }
 

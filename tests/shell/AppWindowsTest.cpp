@@ -13,7 +13,9 @@
 #include "home/MainView.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
+#include "shell/LaunchSplashView.h"
 #include "shell/MainWindowHost.h"
+#include "shell/StartupCheckManager.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
 #include "support/TempHome.h"
@@ -98,6 +100,45 @@ const std::vector<WindowCase> &windowCases()
 
 // Every window request opens its window once; asking again brings the same
 // window forward instead of building a second one.
+// At launch the main window is built and shown over a few turns of the
+// event loop. It comes on screen, and once: a request to open it meanwhile
+// (a second start of the program) shows that window at once, and the turns
+// still to come build no other.
+TEST(AppLaunch, TheMainWindowComesOnScreenOnceOverTurns)
+{
+    TempHome home;
+    const auto mainWindows = [] {
+        QList<TarselWindow *> all;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<TarselWindow *>(w); window && window->isVisible()
+                && qobject_cast<MainWindowHost *>(window->rootView()))
+                all.append(window);
+        return all;
+    };
+    for (const bool askedMeanwhile : {false, true}) {
+        SCOPED_TRACE(askedMeanwhile ? "asked meanwhile" : "alone");
+        AppCoordinator coordinator(completeOnboarding());
+        AppDelegate delegate(coordinator, nullptr);
+        delegate.finishStartup(AppDelegate::WindowPace::OverTurns);
+        if (askedMeanwhile) {
+            NotificationCenter::instance().post(N::openMainWindow);
+            ASSERT_NE(delegate.mainWindow(), nullptr);
+            EXPECT_TRUE(delegate.mainWindow()->isVisible());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.mainWindow() && delegate.mainWindow()->isVisible(); }, 10000));
+        const QPointer<TarselWindow> first = delegate.mainWindow();
+        const QPointer<MainWindowHost> host = qobject_cast<MainWindowHost *>(first->rootView());
+        ASSERT_NE(host, nullptr);
+        // Its start-up checks end long after the last turn.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host || host->splash()->manager()->isComplete(); }, 10000));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(delegate.mainWindow(), first.data());
+        EXPECT_EQ(mainWindows(), QList<TarselWindow *>{first.data()});
+        delegate.applicationWillTerminate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(AppWindows, EachNotificationOpensItsWindowOnce)
 {
     for (const WindowCase &c : windowCases()) {

@@ -77,9 +77,7 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
         return TaskListQuery::groupedOrder(order, projects, groupingThreads());
     });
     Lists lists;
-    lists.visible.reserve(order.size());
-    for (const TaskItem *task : order)
-        lists.visible.append(*task);
+    lists.visible = TaskListQuery::inOrder(order, 2);
     lists.counts = TaskListQuery::counts(tasks, lists.visible.size());
     lists.groups = grouping.get();
     {

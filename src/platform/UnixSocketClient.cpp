@@ -21,6 +21,8 @@ using SocketSupport::systemText;
 // Where a reply buffer starts; it grows whenever less than a quarter of
 // this is left for the next read.
 constexpr qsizetype replyReadSize = 64 * 1024;
+// Room kept past the end of a whole reply.
+constexpr qsizetype replyPadding = 64;
 // Up to this size a buffer grows eightfold, then twofold: a task list of
 // 25 MB is moved three times (4.6 MB in all) instead of nine (31 MB). Only
 // the pages written are taken from the system, so the room left over costs
@@ -174,9 +176,12 @@ UnixSocketResult readWholeReply(int fd, Clock::time_point deadline)
             break;
         return failed(SocketFailure::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), received());
     }
-    // The spare room goes back (shrinking moves no bytes).
-    reply.truncate(used);
+    // The spare room goes back (shrinking moves no bytes), all but a little
+    // past the end: a JSON reader may then read the reply in place (simdjson
+    // reads up to 64 bytes past the end of what it parses).
+    reply.truncate(std::min(reply.size(), used + replyPadding));
     reply.squeeze();
+    reply.truncate(used);
     UnixSocketResult r;
     r.ok = true;
     r.reply = std::move(reply);

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <numeric>
+#include <system_error>
 
 namespace {
 QList<QByteArray> chunksOf(const auto &rows)
@@ -81,10 +82,14 @@ void TaskRowsCache::prepareCompact(const std::shared_ptr<const GtdModel> &model,
 {
     waitForPreparation();
     std::lock_guard lock(m_mutex);
-    m_preparingFields = CompactTaskRows::fieldsJson(fields);
-    m_preparing = std::async(std::launch::async, [this, model, fields] {
-                      compactRows(model, fields, false, false);
-                  }).share();
+    try {
+        m_preparing = std::async(std::launch::async, [this, model, fields] {
+                          compactRows(model, fields, false, false);
+                      }).share();
+        m_preparingFields = CompactTaskRows::fieldsJson(fields);
+    } catch (const std::system_error &) {
+        // No thread to be had: the first request writes the rows itself.
+    }
 }
 
 void TaskRowsCache::waitForPreparation()

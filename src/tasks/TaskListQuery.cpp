@@ -62,44 +62,12 @@ QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, c
                                                  const QDateTime &now)
 {
     // Sorted as pointers, then copied once in order.
-    return inOrder(filteredAndSortedOrder(tasks, filter, now));
-}
-
-namespace {
-
-// A thread of a copy gets at least this many tasks to copy.
-constexpr qsizetype tasksPerCopyPart = 20000;
-
-} // namespace
-
-QList<TaskItem> TaskListQuery::inOrder(const QList<const TaskItem *> &order, int threads)
-{
-    const int parts = int(std::clamp<qsizetype>(order.size() / tasksPerCopyPart, 1, std::max(threads, 1)));
-    QList<TaskItem> copy;
-    if (parts == 1) {
-        copy.reserve(order.size());
-        for (const TaskItem *task : order)
-            copy.append(*task);
-        return copy;
-    }
-    // Each copy reads records spread over the list and the texts they point
-    // to (about a microsecond a record at 100,000): the parts copy their own
-    // ranges into records made beforehand.
-    copy.resize(order.size());
-    TaskItem *const at = copy.data();
-    const auto copyPart = [&](int part) {
-        const qsizetype begin = order.size() * part / parts;
-        const qsizetype end = order.size() * (part + 1) / parts;
-        for (qsizetype i = begin; i < end; ++i)
-            at[i] = *order.at(i);
-    };
-    std::vector<std::future<void>> others;
-    for (int part = 1; part < parts; ++part)
-        others.push_back(std::async(std::launch::async, copyPart, part));
-    copyPart(0);
-    for (std::future<void> &other : others)
-        other.get();
-    return copy;
+    const QList<const TaskItem *> order = filteredAndSortedOrder(tasks, filter, now);
+    QList<TaskItem> kept;
+    kept.reserve(order.size());
+    for (const TaskItem *task : order)
+        kept.append(*task);
+    return kept;
 }
 
 QString TaskListQuery::groupKey(const TaskItem &task)

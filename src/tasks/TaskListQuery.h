@@ -50,10 +50,6 @@ public:
     // The same, as pointers into `tasks`.
     static QList<const TaskItem *> filteredAndSortedOrder(const QList<TaskItem> &tasks, const TaskFilterState &filter,
                                                           const QDateTime &now);
-    // The records `order` points to, copied in that order. With `threads`
-    // above one, a large list is copied by up to that many threads at once,
-    // this one among them (the list is the same).
-    static QList<TaskItem> inOrder(const QList<const TaskItem *> &order, int threads = 1);
     static QString groupKey(const TaskItem &task);
     // Project groups (by name, locale-aware) before file groups (by name);
     // inside a group the tasks keep the given order. Equal names fall back

@@ -77,7 +77,9 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
         return TaskListQuery::groupedOrder(order, projects, groupingThreads());
     });
     Lists lists;
-    lists.visible = TaskListQuery::inOrder(order, 2);
+    lists.visible.reserve(order.size());
+    for (const TaskItem *task : order)
+        lists.visible.append(*task);
     lists.counts = TaskListQuery::counts(tasks, lists.visible.size());
     lists.groups = grouping.get();
     {

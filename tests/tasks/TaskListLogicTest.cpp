@@ -444,8 +444,7 @@ TEST(TaskGrouping, GroupsAndTheListCarryTheirCounts)
 // A list of tens of thousands of tasks is copied into its groups by several
 // threads in the background: each group holds its tasks in the given order,
 // with its open counts, as when one thread groups it, whatever the sizes of
-// the groups (many small ones, one holding nearly all, fewer than threads);
-// so does the flat list copied by several threads.
+// the groups (many small ones, one holding nearly all, fewer than threads).
 TEST(TaskGrouping, ALargeListGroupsAlikeOnOneThreadOrSeveral)
 {
     struct Case {
@@ -506,14 +505,6 @@ TEST(TaskGrouping, ALargeListGroupsAlikeOnOneThreadOrSeveral)
                 break; // the first group that differs says enough
         }
         EXPECT_EQ(grouped, c.tasks);
-        // The flat list in the same order, copied by one thread or several
-        // (of a length the threads do not share evenly).
-        const QList<const TaskItem *> uneven = order.first(order.size() - 1);
-        QStringList orderIds;
-        for (const TaskItem *t : uneven)
-            orderIds.append(t->taskId);
-        for (const int threads : {1, 2, 4})
-            EXPECT_EQ(ids(TaskListQuery::inOrder(uneven, threads)), orderIds) << threads << " threads";
     }
 }
 

@@ -7,8 +7,10 @@
 // sort change, and the slowest frame while scrolling the list and a board
 // column from top to bottom.
 //
-//   tasks_bench [headings] [first]   default: 10000; with "first", only the
-//                                    loads until the list shows
+//   tasks_bench [headings[/files]] [first]   default: 10000 headings in files
+//                                    of about 50 headings each, or in `files`
+//                                    files; with "first", only the loads until
+//                                    the list shows
 #include "GtdTreeGenerator.h"
 
 #include "data/GTDCache.h"
@@ -98,12 +100,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int headings = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const QByteArray size = argc > 1 ? QByteArray(argv[1]) : QByteArray("10000");
+    const int headings = size.split('/').first().toInt();
+    const int files = size.contains('/') ? size.split('/').last().toInt() : 0;
     const bool firstOnly = argc > 2 && qstrcmp(argv[2], "first") == 0;
 
     TempHome home;
     Defaults::resetForTesting();
-    const auto tree = GtdTreeGenerator::generate(home.filePath(QStringLiteral("Documents/GTD")), headings);
+    const auto tree = GtdTreeGenerator::generate(home.filePath(QStringLiteral("Documents/GTD")), headings, 1, files);
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
     if (!daemon->isReady()) {
         std::fprintf(stderr, "halvornd did not start: %s\n", qPrintable(daemon->error()));

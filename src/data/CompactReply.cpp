@@ -18,7 +18,11 @@ QString CompactReply::Texts::of(std::string_view text)
 std::optional<simdjson::dom::element> CompactReply::data(simdjson::dom::parser &parser, const QByteArray &reply)
 {
     simdjson::dom::object envelope;
-    if (parser.parse(reply.constData(), size_t(reply.size())).get_object().get(envelope))
+    // Read in place where the reply's buffer has the room past its end that
+    // the parser may read (the socket client leaves it); else the parser
+    // copies the reply into a buffer of its own first.
+    const bool padded = reply.capacity() - reply.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(reply.constData(), size_t(reply.size()), !padded).get_object().get(envelope))
         return std::nullopt;
     bool success = false;
     if (envelope["success"].get_bool().get(success) || !success)

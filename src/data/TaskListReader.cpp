@@ -2,6 +2,7 @@
 
 #include "data/CompactReply.h"
 #include "data/NewRecordId.h"
+#include "platform/TaskListFields.h"
 
 #include <algorithm>
 #include <atomic>
@@ -199,7 +200,8 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
 
 QStringList TaskListReader::fields()
 {
-    return CompactReply::names(taskListColumns);
+    // halvornd writes the rows of this list ahead of the first request.
+    return TaskListFields::names();
 }
 
 HalvornRequest TaskListReader::request()

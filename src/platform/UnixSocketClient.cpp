@@ -18,20 +18,25 @@ using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
-// Where a reply buffer starts; it doubles whenever less than a quarter of
+// Where a reply buffer starts; it grows whenever less than a quarter of
 // this is left for the next read.
 constexpr qsizetype replyReadSize = 64 * 1024;
+// Room kept past the end of a whole reply.
+constexpr qsizetype replyPadding = 64;
+// Up to this size a buffer grows eightfold, then twofold: a task list of
+// 25 MB is moved three times (4.6 MB in all) instead of nine (31 MB). Only
+// the pages written are taken from the system, so the room left over costs
+// address space only, and it is given back once the reply is whole.
+constexpr qsizetype fastGrowthLimit = 32 * 1024 * 1024;
 
-// Moves the `used` bytes of `reply` into a buffer twice as large. A new
-// buffer is taken instead of a reallocation so that a large one can be
-// advised into huge pages before it is first written (a moved mapping would
-// be split back into small pages).
+// Moves the `used` bytes of `reply` into a larger buffer. Fresh pages, not
+// huge ones: on the first large read of a process, huge pages made the
+// system compact memory while we waited (100-150 ms for a 25 MB reply,
+// against 2-20 ms in small pages).
 void growReply(QByteArray &reply, qsizetype used)
 {
-    const qsizetype size = std::max(replyReadSize, reply.size() * 2);
+    const qsizetype size = std::max(replyReadSize, reply.size() * (reply.size() < fastGrowthLimit ? 8 : 2));
     QByteArray bigger(size, Qt::Uninitialized);
-    if (size >= 4 * 1024 * 1024)
-        SocketSupport::adviseHugePages(bigger.data(), size_t(size));
     if (used > 0)
         std::memcpy(bigger.data(), reply.constData(), size_t(used));
     reply.swap(bigger);
@@ -171,9 +176,12 @@ UnixSocketResult readWholeReply(int fd, Clock::time_point deadline)
             break;
         return failed(SocketFailure::Receive, QStringLiteral("Failed to read reply: %1").arg(systemText(errno)), received());
     }
-    // The spare room goes back (shrinking moves no bytes).
-    reply.truncate(used);
+    // The spare room goes back (shrinking moves no bytes), all but a little
+    // past the end: a JSON reader may then read the reply in place (simdjson
+    // reads up to 64 bytes past the end of what it parses).
+    reply.truncate(std::min(reply.size(), used + replyPadding));
     reply.squeeze();
+    reply.truncate(used);
     UnixSocketResult r;
     r.ok = true;
     r.reply = std::move(reply);

@@ -65,10 +65,11 @@ TEST_F(UnixSocketClientTest, JoinsLargeReplyArrivingInManyChunksAndSendsWholeReq
 
 TEST_F(UnixSocketClientTest, RepliesOfEverySizeArriveWholeAndInOrder)
 {
-    // One byte, exactly the first buffer, one byte past it, and a reply of
-    // several megabytes written in uneven pieces: the buffer grows while
+    // One byte, exactly the first buffer, one byte past it, and replies of
+    // several and of tens of megabytes (past the size where the buffer's
+    // growth slows down) written in uneven pieces: the buffer grows while
     // bytes are read straight into it.
-    const std::vector<qsizetype> sizes{1, 64 * 1024, 64 * 1024 + 1, 9 * 1024 * 1024 + 7};
+    const std::vector<qsizetype> sizes{1, 64 * 1024, 64 * 1024 + 1, 9 * 1024 * 1024 + 7, 40 * 1024 * 1024 + 3};
     std::atomic<size_t> served{0};
     RawPeer peer(socketPath, [&](int fd) {
         RawPeer::readToEnd(fd);

@@ -10,7 +10,9 @@
 #include "halvornd/server/Params.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
+#include "platform/TaskListFields.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -33,6 +35,13 @@ void GtdReads::registerIn(Dispatcher &d)
     registerTaskLists(d);
     registerSummaries(d);
     registerTaskViews(d);
+}
+
+void GtdReads::prepareTaskList(const std::shared_ptr<const GtdModel> &model)
+{
+    static const QList<CompactTaskRows::Column> fields =
+        CompactTaskRows::fieldsOf(QJsonArray::fromStringList(TaskListFields::names()));
+    m_taskRows.prepareCompact(model, fields);
 }
 
 // The task list and the projects list, whole or of one area, in full or

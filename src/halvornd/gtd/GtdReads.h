@@ -2,6 +2,8 @@
 
 #include "halvornd/gtd/TaskRowsCache.h"
 
+#include <memory>
+
 class Dispatcher;
 class GtdStore;
 
@@ -11,6 +13,9 @@ class GtdReads
 public:
     explicit GtdReads(GtdStore &store) : m_store(store) {}
     void registerIn(Dispatcher &dispatcher);
+    // Writes the rows of the task list Tarsel asks for (TaskListFields) in
+    // the background, so that its first request after a scan finds them.
+    void prepareTaskList(const std::shared_ptr<const GtdModel> &model);
 
 private:
     void registerTaskLists(Dispatcher &dispatcher);

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <numeric>
+#include <system_error>
 
 namespace {
 QList<QByteArray> chunksOf(const auto &rows)
@@ -71,10 +72,54 @@ QList<QByteArray> TaskRowsCache::replyPieces(const std::shared_ptr<const GtdMode
     return TaskViews::rowPieces(chunksOf(rows), Dispatcher::successPrefix, Dispatcher::successSuffix);
 }
 
+TaskRowsCache::~TaskRowsCache()
+{
+    waitForPreparation();
+}
+
+void TaskRowsCache::prepareCompact(const std::shared_ptr<const GtdModel> &model,
+                                   const QList<CompactTaskRows::Column> &fields)
+{
+    waitForPreparation();
+    std::lock_guard lock(m_mutex);
+    try {
+        m_preparing = std::async(std::launch::async, [this, model, fields] {
+                          compactRows(model, fields, false, false);
+                      }).share();
+        m_preparingFields = CompactTaskRows::fieldsJson(fields);
+    } catch (const std::system_error &) {
+        // No thread to be had: the first request writes the rows itself.
+    }
+}
+
+void TaskRowsCache::waitForPreparation()
+{
+    std::shared_future<void> preparing;
+    {
+        std::lock_guard lock(m_mutex);
+        preparing = m_preparing;
+    }
+    if (preparing.valid())
+        preparing.wait();
+}
+
 QList<TaskRowsCache::Rows> TaskRowsCache::compactRows(const std::shared_ptr<const GtdModel> &model,
-                                                     const QList<CompactTaskRows::Column> &fields, bool projects)
+                                                     const QList<CompactTaskRows::Column> &fields, bool projects,
+                                                     bool joinPreparation)
 {
     const QByteArray fieldsJson = CompactTaskRows::fieldsJson(fields);
+    if (joinPreparation && !projects) {
+        // The rows being prepared for these fields are waited for, not
+        // written twice at once.
+        std::shared_future<void> preparing;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_preparingFields == fieldsJson)
+                preparing = m_preparing;
+        }
+        if (preparing.valid())
+            preparing.wait();
+    }
     CompactKept &compact = m_compact[projects ? 1 : 0];
     const TaskViews views(*model);
     const CompactTaskRows writer(*model, fields, projects);

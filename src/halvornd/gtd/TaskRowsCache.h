@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +18,12 @@
 class TaskRowsCache
 {
 public:
+    TaskRowsCache() = default;
+    TaskRowsCache(const TaskRowsCache &) = delete;
+    TaskRowsCache &operator=(const TaskRowsCache &) = delete;
+    // Waits for a preparation on its way.
+    ~TaskRowsCache();
+
     // The whole success reply of `gtd tasks` for the model.
     QByteArray reply(const GtdModel &model);
     // The same bytes in pieces that share the kept rows (nothing copied);
@@ -41,6 +48,16 @@ public:
     QList<QByteArray> projectsPieces(const std::shared_ptr<const GtdModel> &model, QByteArrayView prefix,
                                      QByteArrayView suffix);
 
+    // Writes the compact rows of the task list for `fields` on a thread of
+    // its own and keeps them, as a request for them would: the first such
+    // request finds them written. A request for the same fields that comes
+    // while they are written waits for them instead of writing them again;
+    // the rows of a file that changed meanwhile are written anew for it
+    // (each file's kept rows serve only the snapshot they were written from).
+    void prepareCompact(const std::shared_ptr<const GtdModel> &model, const QList<CompactTaskRows::Column> &fields);
+    // Waits until a preparation on its way is done (tests).
+    void waitForPreparation();
+
 private:
     struct Rows
     {
@@ -50,9 +67,11 @@ private:
         QList<qsizetype> starts; // where each entry's row begins in json
         QString stamp;           // of json, for compact rows
     };
-    // The compact rows of every file of the model, kept ones reused.
+    // The compact rows of every file of the model, kept ones reused; with
+    // `joinPreparation`, after the preparation of the same fields is done.
     QList<Rows> compactRows(const std::shared_ptr<const GtdModel> &model,
-                            const QList<CompactTaskRows::Column> &fields, bool projects);
+                            const QList<CompactTaskRows::Column> &fields, bool projects,
+                            bool joinPreparation = true);
     QList<Rows> fileRows(const GtdModel &model);
     // The kept rows of each file of the model, empty where they are not current.
     QList<Rows> currentRows(const std::shared_ptr<const GtdModel> &model);
@@ -67,4 +86,7 @@ private:
     CompactKept m_compact[2]; // the task list's, the projects list's
     std::weak_ptr<const GtdModel> m_lastModel;
     QList<Rows> m_lastRows;
+    // The preparation on its way or done, and the fields it writes.
+    std::shared_future<void> m_preparing;
+    QByteArray m_preparingFields;
 };

@@ -537,6 +537,8 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
         watcher = startFileWatcher(store, updater, moveFollowUp);
     }
     scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart);
+    // Tarsel's first request after a start reads the whole task list.
+    modules.reads.prepareTaskList(store.model());
     clearStaleTemporaries(store, config);
     if (modules.mirror)
         modules.mirror->start();

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr int cardPad = 10;
@@ -46,12 +47,6 @@ int textWidthFor(const QRect &cardRect, bool focus)
 }
 } // namespace
 
-KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_selectedTaskId(std::move(selectedTaskId))
-{
-}
-
 QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
 {
     return QRect(cardRect.left() + cardPad, cardRect.top() + cardPad + 1, circleSize, circleSize);
@@ -61,25 +56,57 @@ namespace {
 
 // The card fonts, made again only when the text size or the application's
 // font changes: the list asks for them with every card's height, tens of
-// thousands of times as a large column is laid out.
+// thousands of times as a large column is laid out, and a copy of the
+// application's font to compare with each time took a lock and a copy.
 struct CardFonts {
     double scale = -1;
-    QFont application;
+    bool stale = true;
     QFont title;
     QFont small;
 };
 
-const CardFonts &cardFonts()
+CardFonts &cardFontsCache()
 {
     static CardFonts fonts;
+    return fonts;
+}
+
+// Marks the card fonts stale when the font of the list it watches changes
+// (a new application font reaches every list as a change of its font).
+class ListFontWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            cardFontsCache().stale = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+const CardFonts &cardFonts()
+{
+    CardFonts &fonts = cardFontsCache();
     const double scale = FontScaleManager::shared().scale();
-    const QFont application = QApplication::font();
-    if (scale != fonts.scale || application != fonts.application)
-        fonts = {scale, application, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
+    if (fonts.stale || scale != fonts.scale)
+        fonts = {scale, false, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
     return fonts;
 }
 
 } // namespace
+
+KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_selectedTaskId(std::move(selectedTaskId))
+{
+    // The fonts are made afresh for a new list (the application's font may
+    // have changed while no list was there to tell) and when its font
+    // changes.
+    cardFontsCache().stale = true;
+    if (auto *list = qobject_cast<QWidget *>(parent))
+        list->installEventFilter(new ListFontWatch(this));
+}
 
 QFont KanbanCardDelegate::titleFont()
 {

@@ -359,17 +359,44 @@ void KanbanColumnView::changeEvent(QEvent *event)
 
 void KanbanColumnView::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event);
+    // The column's face is drawn once for each size and colour and kept:
+    // each change of the cards in front of it paints the part behind them
+    // again, and filling and stroking the tall rounded shapes with smooth
+    // edges is dear. Only the part asked for is copied.
     const Theme &theme = ThemeAwareView::themeFor(this);
-    const QColor color = KanbanColumns::color(m_column);
+    const qreal dpr = devicePixelRatioF();
+    const int headerBottom = m_list->geometry().top() - 1;
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6:%7:%8")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(headerBottom)
+                            .arg(KanbanColumns::color(m_column).rgba(), 0, 16)
+                            .arg(theme.background().rgba(), 0, 16)
+                            .arg(theme.textSecondary().rgba(), 0, 16)
+                            .arg(m_targeted ? 1 : 0);
+    if (key != m_faceKey) {
+        m_faceKey = key;
+        m_face = paintFace(theme, dpr, headerBottom);
+    }
     QPainter p(this);
+    const QRect dirty = event->rect() & rect();
+    p.drawPixmap(dirty, m_face, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+}
+
+QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBottom) const
+{
+    const QColor color = KanbanColumns::color(m_column);
+    QPixmap face((QSizeF(size()) * dpr).toSize());
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(Qt::NoPen);
     p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
     p.drawRoundedRect(box, columnRadius, columnRadius);
     // The header band in the column's colour.
-    const int headerBottom = m_list->geometry().top() - 1;
     p.save();
     p.setClipRect(QRectF(box.left(), box.top(), box.width(), headerBottom - box.top()));
     p.setBrush(columnAlpha(color, 0.1));
@@ -381,6 +408,7 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
     p.setPen(QPen(border, m_targeted ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, columnRadius, columnRadius);
+    return face;
 }
 
 #include "moc_KanbanColumnView.cpp"

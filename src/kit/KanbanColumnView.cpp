@@ -21,8 +21,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 constexpr int columnWidth = 280;
@@ -299,8 +303,30 @@ void KanbanColumnView::paintRing(QWidget *overlay) const
 
 void KanbanColumnView::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
 {
+    // Cards taller together than the screen never fit: the scroll bar is
+    // there before they are laid out, or the list lays them all out a
+    // second time, narrower, once it finds it needs the bar.
+    qint64 shortest = -1;
+    for (const KanbanCardHeights &set : heights) {
+        if (set.heights.size() != cards.size())
+            continue;
+        const qint64 total = std::accumulate(set.heights.cbegin(), set.heights.cend(), qint64(0));
+        shortest = shortest < 0 ? total : std::min(shortest, total);
+    }
+    const QScreen *shown = screen();
+    const int screenHeight = shown ? shown->availableGeometry().height() : 0;
+    const Qt::ScrollBarPolicy policy = screenHeight > 0 && shortest > screenHeight ? Qt::ScrollBarAlwaysOn
+                                                                                   : Qt::ScrollBarAsNeeded;
+    // Set again, the same policy places the list's parts anew.
+    if (m_list->verticalScrollBarPolicy() != policy)
+        m_list->setVerticalScrollBarPolicy(policy);
     m_model->setCards(cards, heights);
     updateHeader();
+}
+
+void KanbanColumnView::layOutCards()
+{
+    m_list->doItemsLayout();
 }
 
 QList<int> KanbanColumnView::cardWidths() const

@@ -65,6 +65,8 @@ public:
     KanbanColumn column() const { return m_column; }
     // The cards, with their heights where they were worked out beforehand.
     void setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights = {});
+    // Lays the cards out now rather than when the list is next painted.
+    void layOutCards();
     // The widths the list lays its cards out at: its viewport's without and
     // with the scroll bar beside it.
     QList<int> cardWidths() const;

@@ -56,8 +56,8 @@ namespace {
 
 // The card fonts, made again only when the text size or the application's
 // font changes: the list asks for them with every card's height, tens of
-// thousands of times as a large column is laid out, and a copy of the
-// application's font to compare with each time took a lock and a copy.
+// thousands of times as a large column is laid out, and comparing with the
+// application's font each time took a lock and a copy.
 struct CardFonts {
     double scale = -1;
     bool stale = true;
@@ -71,15 +71,15 @@ CardFonts &cardFontsCache()
     return fonts;
 }
 
-// Marks the card fonts stale when the font of the list it watches changes
-// (a new application font reaches every list as a change of its font).
-class ListFontWatch : public QObject
+// Marks the card fonts stale when the application's font changes (the
+// application is told, whether or not a board's lists are there).
+class ApplicationFontWatch : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange)
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange)
             cardFontsCache().stale = true;
         return QObject::eventFilter(watched, event);
     }
@@ -88,6 +88,14 @@ public:
 const CardFonts &cardFonts()
 {
     CardFonts &fonts = cardFontsCache();
+    // Watched from the first use on, once an application; a new application
+    // may have another font.
+    static QPointer<QCoreApplication> watched;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && watched != app) {
+        watched = app;
+        app->installEventFilter(new ApplicationFontWatch(app));
+        fonts.stale = true;
+    }
     const double scale = FontScaleManager::shared().scale();
     if (fonts.stale || scale != fonts.scale)
         fonts = {scale, false, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
@@ -100,12 +108,6 @@ KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *paren
     : QStyledItemDelegate(parent)
     , m_selectedTaskId(std::move(selectedTaskId))
 {
-    // The fonts are made afresh for a new list (the application's font may
-    // have changed while no list was there to tell) and when its font
-    // changes.
-    cardFontsCache().stale = true;
-    if (auto *list = qobject_cast<QWidget *>(parent))
-        list->installEventFilter(new ListFontWatch(this));
 }
 
 QFont KanbanCardDelegate::titleFont()

@@ -5,10 +5,13 @@
 #include "kit/FontScaleManager.h"
 #include "kit/TextStyle.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -327,6 +330,33 @@ TEST(KanbanColumn, ColumnLaidOutAtOnceAtTheWidthItShows)
             QTest::qWait(50);
             expectCardsApart(list, count);
         }
+    }
+}
+
+// The cards are laid out and painted in the application's font: a new one
+// is taken up whether a board's lists are there when it changes or are
+// made after.
+TEST(KanbanColumn, CardFontsFollowTheApplicationsFont)
+{
+    const QFont original = QApplication::font();
+    for (const bool listThere : {true, false}) {
+        SCOPED_TRACE(listThere);
+        QWidget window;
+        std::unique_ptr<KanbanColumnView> before;
+        if (listThere)
+            before = std::make_unique<KanbanColumnView>(KanbanColumn::next, [] { return QString(); }, &window);
+        const QString family = listThere ? QStringLiteral("Serif Test Family") : QStringLiteral("Mono Test Family");
+        ASSERT_NE(KanbanCardDelegate::titleFont().family(), family);
+        QFont changed = original;
+        changed.setFamily(family);
+        QApplication::setFont(changed);
+        if (!listThere) {
+            KanbanColumnView after(KanbanColumn::next, [] { return QString(); }, &window);
+        }
+        EXPECT_EQ(KanbanCardDelegate::titleFont().family(), family);
+        EXPECT_EQ(KanbanCardDelegate::smallFont().family(), family);
+        QApplication::setFont(original);
+        EXPECT_EQ(KanbanCardDelegate::titleFont().family(), original.family());
     }
 }
 

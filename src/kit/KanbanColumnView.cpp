@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -385,16 +386,23 @@ void KanbanColumnView::changeEvent(QEvent *event)
 
 void KanbanColumnView::paintEvent(QPaintEvent *event)
 {
-    // The column's face is drawn once for each size and colour and kept:
+    // The column's face is drawn once for each width and colour and kept:
     // each change of the cards in front of it paints the part behind them
     // again, and filling and stroking the tall rounded shapes with smooth
-    // edges is dear. Only the part asked for is copied.
+    // edges is dear. It is drawn short: the header and upper corners above
+    // `top`, the lower corners in the last `bottom` rows, and one row
+    // between them, which every row between them in the column is like.
     const Theme &theme = ThemeAwareView::themeFor(this);
     const qreal dpr = devicePixelRatioF();
     const int headerBottom = m_list->geometry().top() - 1;
+    const int top = headerBottom + columnRadius + 4;
+    const int bottom = columnRadius + 3;
+    // A fractional pixel ratio would blur or seam the rows put together.
+    const bool whole = height() <= top + 1 + bottom || dpr != std::round(dpr);
+    const QSize faceSize(width(), whole ? height() : top + 1 + bottom);
     const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6:%7:%8")
-                            .arg(width())
-                            .arg(height())
+                            .arg(faceSize.width())
+                            .arg(faceSize.height())
                             .arg(dpr)
                             .arg(headerBottom)
                             .arg(KanbanColumns::color(m_column).rgba(), 0, 16)
@@ -403,22 +411,32 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
                             .arg(m_targeted ? 1 : 0);
     if (key != m_faceKey) {
         m_faceKey = key;
-        m_face = paintFace(theme, dpr, headerBottom);
+        m_face = paintFace(theme, dpr, headerBottom, faceSize);
     }
     QPainter p(this);
-    const QRect dirty = event->rect() & rect();
-    p.drawPixmap(dirty, m_face, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    const auto part = [&](int y, int rows, int fromY, int fromRows) {
+        const QRect target(0, y, width(), rows);
+        if (target.intersects(event->rect()))
+            p.drawPixmap(target, m_face, QRectF(0, fromY * dpr, width() * dpr, fromRows * dpr));
+    };
+    if (whole) {
+        part(0, height(), 0, height());
+        return;
+    }
+    part(0, top, 0, top);
+    part(top, height() - top - bottom, top, 1);
+    part(height() - bottom, bottom, top + 1, bottom);
 }
 
-QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBottom) const
+QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBottom, const QSize &size) const
 {
     const QColor color = KanbanColumns::color(m_column);
-    QPixmap face((QSizeF(size()) * dpr).toSize());
+    QPixmap face((QSizeF(size) * dpr).toSize());
     face.setDevicePixelRatio(dpr);
     face.fill(Qt::transparent);
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
     p.setPen(Qt::NoPen);
     p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
     p.drawRoundedRect(box, columnRadius, columnRadius);

@@ -98,8 +98,8 @@ protected:
 private:
     void updateHeader();
     void paintRing(QWidget *overlay) const;
-    // The column's background, header band and border at its size.
-    QPixmap paintFace(const Theme &theme, qreal dpr, int headerBottom) const;
+    // The column's background, header band and border at this size.
+    QPixmap paintFace(const Theme &theme, qreal dpr, int headerBottom, const QSize &size) const;
 
     KanbanColumn m_column;
     KanbanCardModel *m_model = nullptr;

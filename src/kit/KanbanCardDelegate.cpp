@@ -47,6 +47,12 @@ int textWidthFor(const QRect &cardRect, bool focus)
 }
 } // namespace
 
+KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_selectedTaskId(std::move(selectedTaskId))
+{
+}
+
 QRect KanbanCardDelegate::completionRect(const QRect &cardRect)
 {
     return QRect(cardRect.left() + cardPad, cardRect.top() + cardPad + 1, circleSize, circleSize);
@@ -103,12 +109,6 @@ const CardFonts &cardFonts()
 }
 
 } // namespace
-
-KanbanCardDelegate::KanbanCardDelegate(SelectedId selectedTaskId, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_selectedTaskId(std::move(selectedTaskId))
-{
-}
 
 QFont KanbanCardDelegate::titleFont()
 {

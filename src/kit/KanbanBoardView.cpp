@@ -69,8 +69,13 @@ void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards,
         return;
     }
     if (from < m_columnViews.size()) {
-        m_columnViews.at(from)->setCards(from < cards.columns.size() ? cards.columns.at(from) : QList<KanbanTask>(),
-                                         from < cards.heights.size() ? cards.heights.at(from) : QList<KanbanCardHeights>());
+        KanbanColumnView *column = m_columnViews.at(from);
+        column->setCards(from < cards.columns.size() ? cards.columns.at(from) : QList<KanbanTask>(),
+                         from < cards.heights.size() ? cards.heights.at(from) : QList<KanbanCardHeights>());
+        // Laid out in this turn: left to the paint, the columns put in
+        // place since the last one were all laid out in it, in one go.
+        if (column->isVisible())
+            column->layOutCards();
     }
     if (from + 1 < m_columnViews.size()) {
         QTimer::singleShot(0, this, [this, generation, cards = std::move(cards), from, done = std::move(done)]() mutable {

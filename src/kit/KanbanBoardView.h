@@ -25,11 +25,11 @@ public:
 
     void setCards(const QList<KanbanTask> &cards);
     // Puts cards sorted into the columns beforehand (in this board's column
-    // order) in place, a column a turn of the event loop: a column's list
-    // lays its cards out in the turn after it gets them, and a large board
-    // laying out all of its columns in one go would hold the window. `done`
-    // runs once the last column has its cards; a newer call replaces one
-    // still under way (whose `done` never runs).
+    // order) in place, a column a turn of the event loop, each laid out in
+    // its own turn: a large board laying out all of its columns in one go
+    // would hold the window. `done` runs once the last column has its
+    // cards; a newer call replaces one still under way (whose `done` never
+    // runs).
     void setBoardCards(const KanbanBoardCards &cards, std::function<void()> done = {});
     // The board's columns, left to right, and the widths their lists lay
     // cards out at (for KanbanBoardCards::make).

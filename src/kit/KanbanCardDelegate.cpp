@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr int cardPad = 10;
@@ -61,21 +62,49 @@ namespace {
 
 // The card fonts, made again only when the text size or the application's
 // font changes: the list asks for them with every card's height, tens of
-// thousands of times as a large column is laid out.
+// thousands of times as a large column is laid out, and comparing with the
+// application's font each time took a lock and a copy.
 struct CardFonts {
     double scale = -1;
-    QFont application;
+    bool stale = true;
     QFont title;
     QFont small;
 };
 
-const CardFonts &cardFonts()
+CardFonts &cardFontsCache()
 {
     static CardFonts fonts;
+    return fonts;
+}
+
+// Marks the card fonts stale when the application's font changes (the
+// application is told, whether or not a board's lists are there).
+class ApplicationFontWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange)
+            cardFontsCache().stale = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+const CardFonts &cardFonts()
+{
+    CardFonts &fonts = cardFontsCache();
+    // Watched from the first use on, once an application; a new application
+    // may have another font.
+    static QPointer<QCoreApplication> watched;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && watched != app) {
+        watched = app;
+        app->installEventFilter(new ApplicationFontWatch(app));
+        fonts.stale = true;
+    }
     const double scale = FontScaleManager::shared().scale();
-    const QFont application = QApplication::font();
-    if (scale != fonts.scale || application != fonts.application)
-        fonts = {scale, application, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
+    if (fonts.stale || scale != fonts.scale)
+        fonts = {scale, false, TextStyle::scaled(14), TextStyle::scaled(11, QFont::Medium)};
     return fonts;
 }
 

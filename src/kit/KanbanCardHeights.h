@@ -16,6 +16,9 @@ struct KanbanCardHeights {
 
     bool fits(int atWidth, const QFont &title, const QFont &small) const
     {
-        return width == atWidth && titleFont == title && smallFont == small;
+        // A copy of the same fonts is told apart without comparing them
+        // (asked for each card as a column is laid out).
+        return width == atWidth && (titleFont.isCopyOf(title) || titleFont == title)
+            && (smallFont.isCopyOf(small) || smallFont == small);
     }
 };

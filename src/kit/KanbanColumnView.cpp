@@ -21,8 +21,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 constexpr int columnWidth = 280;
@@ -299,8 +304,30 @@ void KanbanColumnView::paintRing(QWidget *overlay) const
 
 void KanbanColumnView::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
 {
+    // Cards taller together than the screen never fit: the scroll bar is
+    // there before they are laid out, or the list lays them all out a
+    // second time, narrower, once it finds it needs the bar.
+    qint64 shortest = -1;
+    for (const KanbanCardHeights &set : heights) {
+        if (set.heights.size() != cards.size())
+            continue;
+        const qint64 total = std::accumulate(set.heights.cbegin(), set.heights.cend(), qint64(0));
+        shortest = shortest < 0 ? total : std::min(shortest, total);
+    }
+    const QScreen *shown = screen();
+    const int screenHeight = shown ? shown->availableGeometry().height() : 0;
+    const Qt::ScrollBarPolicy policy = screenHeight > 0 && shortest > screenHeight ? Qt::ScrollBarAlwaysOn
+                                                                                   : Qt::ScrollBarAsNeeded;
+    // Set again, the same policy places the list's parts anew.
+    if (m_list->verticalScrollBarPolicy() != policy)
+        m_list->setVerticalScrollBarPolicy(policy);
     m_model->setCards(cards, heights);
     updateHeader();
+}
+
+void KanbanColumnView::layOutCards()
+{
+    m_list->doItemsLayout();
 }
 
 QList<int> KanbanColumnView::cardWidths() const
@@ -359,17 +386,61 @@ void KanbanColumnView::changeEvent(QEvent *event)
 
 void KanbanColumnView::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event);
+    // The column's face is drawn once for each width and colour and kept:
+    // each change of the cards in front of it paints the part behind them
+    // again, and filling and stroking the tall rounded shapes with smooth
+    // edges is dear. It is drawn short: the header and upper corners above
+    // `top`, the lower corners in the last `bottom` rows, and one row
+    // between them, which every row between them in the column is like.
     const Theme &theme = ThemeAwareView::themeFor(this);
-    const QColor color = KanbanColumns::color(m_column);
+    const qreal dpr = devicePixelRatioF();
+    const int headerBottom = m_list->geometry().top() - 1;
+    const int top = headerBottom + columnRadius + 4;
+    const int bottom = columnRadius + 3;
+    // A fractional pixel ratio would blur or seam the rows put together.
+    const bool whole = height() <= top + 1 + bottom || dpr != std::round(dpr);
+    const QSize faceSize(width(), whole ? height() : top + 1 + bottom);
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6:%7:%8")
+                            .arg(faceSize.width())
+                            .arg(faceSize.height())
+                            .arg(dpr)
+                            .arg(headerBottom)
+                            .arg(KanbanColumns::color(m_column).rgba(), 0, 16)
+                            .arg(theme.background().rgba(), 0, 16)
+                            .arg(theme.textSecondary().rgba(), 0, 16)
+                            .arg(m_targeted ? 1 : 0);
+    if (key != m_faceKey) {
+        m_faceKey = key;
+        m_face = paintFace(theme, dpr, headerBottom, faceSize);
+    }
     QPainter p(this);
+    const auto part = [&](int y, int rows, int fromY, int fromRows) {
+        const QRect target(0, y, width(), rows);
+        if (target.intersects(event->rect()))
+            p.drawPixmap(target, m_face, QRectF(0, fromY * dpr, width() * dpr, fromRows * dpr));
+    };
+    if (whole) {
+        part(0, height(), 0, height());
+        return;
+    }
+    part(0, top, 0, top);
+    part(top, height() - top - bottom, top, 1);
+    part(height() - bottom, bottom, top + 1, bottom);
+}
+
+QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBottom, const QSize &size) const
+{
+    const QColor color = KanbanColumns::color(m_column);
+    QPixmap face((QSizeF(size) * dpr).toSize());
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
     p.setPen(Qt::NoPen);
     p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
     p.drawRoundedRect(box, columnRadius, columnRadius);
     // The header band in the column's colour.
-    const int headerBottom = m_list->geometry().top() - 1;
     p.save();
     p.setClipRect(QRectF(box.left(), box.top(), box.width(), headerBottom - box.top()));
     p.setBrush(columnAlpha(color, 0.1));
@@ -381,6 +452,7 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
     p.setPen(QPen(border, m_targeted ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, columnRadius, columnRadius);
+    return face;
 }
 
 #include "moc_KanbanColumnView.cpp"

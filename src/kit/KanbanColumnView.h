@@ -6,12 +6,14 @@
 
 #include <QFrame>
 #include <QListView>
+#include <QPixmap>
 #include <QPoint>
 
 #include <functional>
 
 class KanbanCardModel;
 class QLabel;
+class Theme;
 
 // The list of cards inside a board column: a list view over the column's
 // cards with a painting delegate (one widget per column, never per card). A
@@ -63,6 +65,8 @@ public:
     KanbanColumn column() const { return m_column; }
     // The cards, with their heights where they were worked out beforehand.
     void setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights = {});
+    // Lays the cards out now rather than when the list is next painted.
+    void layOutCards();
     // The widths the list lays its cards out at: its viewport's without and
     // with the scroll bar beside it.
     QList<int> cardWidths() const;
@@ -94,6 +98,8 @@ protected:
 private:
     void updateHeader();
     void paintRing(QWidget *overlay) const;
+    // The column's background, header band and border at this size.
+    QPixmap paintFace(const Theme &theme, qreal dpr, int headerBottom, const QSize &size) const;
 
     KanbanColumn m_column;
     KanbanCardModel *m_model = nullptr;
@@ -105,4 +111,7 @@ private:
     bool m_columnTargeted = false;
     // Lies over the whole column, above the cards, and paints the ring.
     QWidget *m_ringOverlay = nullptr;
+    // The face last painted and what it was painted for.
+    QPixmap m_face;
+    QString m_faceKey;
 };

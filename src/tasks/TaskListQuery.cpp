@@ -235,6 +235,15 @@ QList<TaskItem> TaskListQuery::boardOrder(const QList<TaskItem> &sortedTasks, co
 
 bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
+    // Asked with each keystroke in the filter and each new list: a large
+    // tree has thousands of groups, and mostly none or a few folded, which
+    // is answered without gathering their keys.
+    if (collapsed.isEmpty() || collapsed.size() > groups.size())
+        return false;
+    for (const TaskGroup &group : groups) {
+        if (!collapsed.contains(group.key))
+            return false;
+    }
     QSet<QString> keys;
     for (const TaskGroup &group : groups)
         keys.insert(group.key);

@@ -5,10 +5,13 @@
 #include "kit/FontScaleManager.h"
 #include "kit/TextStyle.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -272,6 +275,88 @@ TEST(KanbanColumn, CardsMeasuredBeforehandTakeTheirOwnPlaces)
             expectCardsApart(list, count);
         }
         FontScaleManager::shared().setScale(scale);
+    }
+}
+
+// The board lays a column out in the turn it gives the column its cards
+// (one column a turn). A column of cards taller together than the screen
+// gets its scroll bar before its cards are laid out, so that this one
+// layout is at the width the cards are shown at, not followed by a second
+// at the narrower width; a short column has no scroll bar.
+TEST(KanbanColumn, ColumnLaidOutAtOnceAtTheWidthItShows)
+{
+    const QFont titleFont = KanbanCardDelegate::titleFont();
+    const QFont smallFont = KanbanCardDelegate::smallFont();
+    for (const int count : {4, 400}) {
+        SCOPED_TRACE(count);
+        QWidget window;
+        window.resize(360, 600);
+        auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
+        column->setGeometry(20, 0, 280, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QList<int> widths = column->cardWidths();
+        ASSERT_EQ(widths.size(), 2);
+
+        // Titles that wrap only at the narrower width tell the widths apart.
+        const QFontMetrics metrics(titleFont);
+        QString between = QStringLiteral("ab ab ab ab a");
+        while (metrics.horizontalAdvance(between) <= widths.at(1) - 43)
+            between += QLatin1Char('b');
+        QList<KanbanTask> shown = cards(count);
+        for (int row = 0; row < count; row += 2)
+            shown[row].title = between;
+        const KanbanBoardCards board = KanbanBoardCards::make(shown, {KanbanColumn::next}, widths, titleFont, smallFont);
+
+        column->setCards(board.columns.first(), board.heights.first());
+        // The width is settled before the cards are laid out.
+        KanbanCardList *list = column->list();
+        const bool tall = count > 100;
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), tall);
+        EXPECT_EQ(list->viewport()->width(), widths.at(tall ? 1 : 0));
+        column->layOutCards();
+        EXPECT_EQ(list->viewport()->width(), widths.at(tall ? 1 : 0));
+        // In place now, before the event loop turns.
+        const int width = list->viewport()->width();
+        int bottom = -1;
+        for (int row = 0; row < count; ++row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            ASSERT_EQ(rect.height(), KanbanCardDelegate::cardHeight(shown.at(row), width, titleFont, smallFont)) << row;
+            ASSERT_GT(rect.top(), bottom) << row;
+            bottom = rect.bottom();
+        }
+        {
+            SCOPED_TRACE("after the event loop turned");
+            QTest::qWait(50);
+            expectCardsApart(list, count);
+        }
+    }
+}
+
+// The cards are laid out and painted in the application's font: a new one
+// is taken up whether a board's lists are there when it changes or are
+// made after.
+TEST(KanbanColumn, CardFontsFollowTheApplicationsFont)
+{
+    const QFont original = QApplication::font();
+    for (const bool listThere : {true, false}) {
+        SCOPED_TRACE(listThere);
+        QWidget window;
+        std::unique_ptr<KanbanColumnView> before;
+        if (listThere)
+            before = std::make_unique<KanbanColumnView>(KanbanColumn::next, [] { return QString(); }, &window);
+        const QString family = listThere ? QStringLiteral("Serif Test Family") : QStringLiteral("Mono Test Family");
+        ASSERT_NE(KanbanCardDelegate::titleFont().family(), family);
+        QFont changed = original;
+        changed.setFamily(family);
+        QApplication::setFont(changed);
+        if (!listThere) {
+            KanbanColumnView after(KanbanColumn::next, [] { return QString(); }, &window);
+        }
+        EXPECT_EQ(KanbanCardDelegate::titleFont().family(), family);
+        EXPECT_EQ(KanbanCardDelegate::smallFont().family(), family);
+        QApplication::setFont(original);
+        EXPECT_EQ(KanbanCardDelegate::titleFont().family(), original.family());
     }
 }
 

@@ -235,12 +235,21 @@ QList<TaskItem> TaskListQuery::boardOrder(const QList<TaskItem> &sortedTasks, co
 
 bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
+    // Asked on every keystroke in the filter over thousands of groups: the
+    // usual answers are found without making a set of their keys.
+    if (groups.isEmpty() || collapsed.size() < 1)
+        return false;
+    for (const TaskGroup &group : groups) {
+        if (!collapsed.contains(group.key))
+            return false;
+    }
+    // Every group is folded: true unless other keys are folded too.
+    if (collapsed.size() > groups.size())
+        return false;
     QSet<QString> keys;
     for (const TaskGroup &group : groups)
         keys.insert(group.key);
-    if (keys.isEmpty())
-        return false;
-    return collapsed == keys;
+    return collapsed.size() == keys.size();
 }
 
 const QStringList &TaskListQuery::openStates()

@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 void HomeListView::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
@@ -85,6 +87,8 @@ void HomeContentView::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         m_model->start();
+    } else if (std::exchange(m_rebuildOnShow, false)) {
+        rebuild();
     }
 }
 
@@ -128,6 +132,13 @@ void HomeContentView::refreshHeader()
 
 void HomeContentView::rebuild()
 {
+    // A page the user left (hidden, about to go) makes no rows nobody sees:
+    // a load that ends as another page opens would hold the window for
+    // them. Shown again, it makes them then.
+    if (m_started && !isVisible()) {
+        m_rebuildOnShow = true;
+        return;
+    }
     refreshHeader();
     const int scroll = m_list->verticalScrollBar()->value();
     // The rows a load built in the background, else made here.

@@ -69,4 +69,6 @@ private:
     HomeListView *m_list;
     QHash<int, QWidget *> m_rowWidgets;
     bool m_started = false;
+    // Rows changed while the page was hidden: made when it shows again.
+    bool m_rebuildOnShow = false;
 };

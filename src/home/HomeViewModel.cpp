@@ -62,7 +62,8 @@ HomeViewModel::~HomeViewModel()
     // its records are let go in the background, not while the next page opens,
     // and a load still running stops before it builds rows nobody will see.
     m_closed->store(true);
-    runInBackground([snapshot = std::move(m_snapshot), built = std::move(m_builtRows)] {});
+    runInBackground([snapshot = std::move(m_snapshot), built = std::move(m_builtRows),
+                     expanded = std::move(m_expandedProjects)] {});
 }
 
 QDate HomeViewModel::today() const

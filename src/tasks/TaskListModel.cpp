@@ -21,14 +21,17 @@ void TaskListModel::setGroups(const QList<TaskGroup> &groups, const QSet<QString
     m_collapsed = collapsed;
     m_rows.clear();
     qsizetype rows = m_groups.size();
-    for (const TaskGroup &group : m_groups)
+    // Read through a const list: the groups are shared with the controller's,
+    // and a non-const walk would copy every group here.
+    const QList<TaskGroup> &shared = m_groups;
+    for (const TaskGroup &group : shared)
         rows += m_collapsed.contains(group.key) ? 0 : group.tasks.size();
     m_rows.reserve(rows);
     for (int g = 0; g < m_groups.size(); ++g) {
         m_rows.append(Row{Kind::header, g, -1});
-        if (m_collapsed.contains(m_groups.at(g).key))
+        if (m_collapsed.contains(shared.at(g).key))
             continue;
-        const int count = int(m_groups.at(g).tasks.size());
+        const int count = int(shared.at(g).tasks.size());
         for (int t = 0; t < count; ++t)
             m_rows.append(Row{Kind::task, g, t});
     }

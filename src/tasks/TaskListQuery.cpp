@@ -247,9 +247,7 @@ bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSe
     QSet<QString> keys;
     for (const TaskGroup &group : groups)
         keys.insert(group.key);
-    if (keys.isEmpty())
-        return false;
-    return collapsed == keys;
+    return collapsed.size() == keys.size();
 }
 
 const QStringList &TaskListQuery::openStates()

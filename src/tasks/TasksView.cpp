@@ -78,10 +78,6 @@ void TasksView::buildLayout()
     header->addTrailing(m_workspacePicker);
     layout->addWidget(header);
 
-    m_multiToolbar = new MultiSelectToolbar(m_controller, this);
-    m_multiToolbar->setVisible(false);
-    layout->addWidget(m_multiToolbar);
-
     m_filterBar = new TasksFilterBar(m_controller, this);
     layout->addWidget(m_filterBar);
 
@@ -262,7 +258,8 @@ void TasksView::onListChanged()
         m_list->reload();
     else
         ensureBoard()->reload();
-    m_multiToolbar->refresh();
+    if (m_multiToolbar)
+        m_multiToolbar->refresh();
     settleReveal();
     // Once the first lists are shown, the board is made (hidden) a moment
     // later, while the user reads: neither the click that opens the page nor
@@ -337,8 +334,11 @@ void TasksView::onSelectionChanged()
         m_rangeCursor = m_controller->selectedTaskId();
         m_keys->resetRange();
     }
-    m_multiToolbar->setVisible(!m_controller->selectedTaskIds().isEmpty());
-    m_multiToolbar->refresh();
+    const bool multi = !m_controller->selectedTaskIds().isEmpty();
+    if (multi || m_multiToolbar) {
+        multiSelectToolbar()->setVisible(multi);
+        m_multiToolbar->refresh();
+    }
     m_list->viewport()->update();
     if (m_board)
         m_board->updateSelection();
@@ -366,6 +366,17 @@ void TasksView::showBody()
     if (m_controller->showsLoadedData())
         body = m_controller->viewMode() == TasksViewMode::list ? static_cast<QWidget *>(m_list) : ensureBoard();
     m_stack->setCurrentWidget(body);
+}
+
+MultiSelectToolbar *TasksView::multiSelectToolbar()
+{
+    if (m_multiToolbar)
+        return m_multiToolbar;
+    // Under the header, hidden until tasks are selected.
+    m_multiToolbar = new MultiSelectToolbar(m_controller, this);
+    m_multiToolbar->setVisible(false);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_multiToolbar);
+    return m_multiToolbar;
 }
 
 TasksKanbanBoard *TasksView::board()

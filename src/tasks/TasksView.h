@@ -46,7 +46,10 @@ public:
     // The board, made the first time it is asked for or shown.
     TasksKanbanBoard *board();
     TasksFilterBar *filterBar() const { return m_filterBar; }
-    MultiSelectToolbar *multiSelectToolbar() const { return m_multiToolbar; }
+    // The strip of the multi-selection, made the first time tasks are
+    // selected or it is asked for: most visits select none, and its buttons
+    // and menus are a good part of what the page costs to make and show.
+    MultiSelectToolbar *multiSelectToolbar();
     TasksStatusBar *statusBar() const { return m_statusBar; }
 
     // Reads the enabled reminder lists from halvornd's configuration in the

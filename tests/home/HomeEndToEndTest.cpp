@@ -106,6 +106,16 @@ TEST_F(HomeEndToEnd, ShowsCountsTodaysWorkTheWeeksEventsAndProjects)
     stuckHeader->foldButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowTexts(homePage(*view), HomeRow::Kind::StuckProject).isEmpty(); }, 5000));
     EXPECT_TRUE(Defaults::standard().boolean("home.stuckProjects.collapsed").value_or(false));
+
+    // A change made while the page is hidden shows once it is shown again.
+    page->hide();
+    const quint64 version = page->viewModel()->rowsVersion();
+    page->findChild<HomeSectionHeader *>("stuckProjectsHeader")->foldButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->viewModel()->rowsVersion() > version; }, 5000));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowTexts(page, HomeRow::Kind::StuckProject).isEmpty(); }, 5000));
+    EXPECT_EQ(rowTexts(page, HomeRow::Kind::StuckProject), (QStringList{"Tax return"}));
+    EXPECT_TRUE(page->findChild<HomeSectionHeader *>("stuckProjectsHeader"));
 }
 
 TEST_F(HomeEndToEnd, EverySidebarRowShowsItsPageAndEveryLayoutIsPictured)

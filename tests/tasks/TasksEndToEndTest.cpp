@@ -323,6 +323,9 @@ TEST_F(TasksEndToEnd, ListSelectionToolbarAndFilterOrder)
     view->findChild<QAction *>(QStringLiteral("selectAllAction"))->trigger();
     EXPECT_EQ(c->selectedTaskIds().size(), 8);
     EXPECT_TRUE(view->multiSelectToolbar()->isVisibleTo(view));
+    // The strip stands under the page's header, above the filter bar.
+    EXPECT_EQ(view->layout()->indexOf(view->multiSelectToolbar()), 1);
+    EXPECT_EQ(view->layout()->indexOf(view->filterBar()), 2);
     saveShot(QStringLiteral("tasks-list-selection"));
     view->findChild<QAction *>(QStringLiteral("clearSelectionAction"))->trigger();
     EXPECT_FALSE(view->multiSelectToolbar()->isVisibleTo(view));

@@ -496,11 +496,25 @@ TEST_F(GtdMoveSafetyTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersCh
              RecentMoves &moves = store->recentMoves();
              for (RecentMoves::Move m : moves.live()) {
                  m.movedAtNs -= (moves.raceWindowMs + 1000) * 1000000;
+                 m.wroteAtNs = m.movedAtNs;
                  moves.update(m);
              }
              stale("GTD/house.org", house + "Editor's note.\n");
          },
          0, 0, "Editor's note.\n"},
+        {"the destination saved again from a read before the entry was put back, long after the move",
+         [&](const QByteArray &, const QByteArray &house) {
+             stale("GTD/house.org", house + "Editor's note.\n");
+             MoveFollowUp(*store).checkNow(); // puts the entry back
+             const QByteArray beforePutBack = house + "Editor's note.\n";
+             RecentMoves &moves = store->recentMoves();
+             for (RecentMoves::Move m : moves.live()) {
+                 m.movedAtNs -= (moves.raceWindowMs + 1000) * 1000000;
+                 moves.update(m);
+             }
+             stale("GTD/house.org", beforePutBack + "Second note.\n");
+         },
+         0, 1, "Second note.\n"},
         {"the entry deleted by a request",
          [&](const QByteArray &, const QByteArray &) {
              changes->remove(Params(QJsonObject{{"task_id", "t-milk"}, {"hard", true}}));

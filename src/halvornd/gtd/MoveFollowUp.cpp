@@ -49,7 +49,7 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return changed <= move.movedAtNs + moves.raceWindowMs * 1000000;
+    return changed <= move.wroteAtNs + moves.raceWindowMs * 1000000;
 }
 
 std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QString &path)
@@ -190,10 +190,11 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
     }
     DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
     move.owed = false;
+    move.wroteAtNs = RecentMoves::nowNs();
     return Outcome::Watch;
 }
 
-MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source,
+MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, const EntryWriter::FileState &source,
                                                    int heading)
 {
     const OrgDocument &doc = source.document;
@@ -228,6 +229,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(const RecentMoves::Move &mov
                     QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of it, with the "
                                    "entry; it was taken out again (it is in %3)")
                         .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
+    move.wroteAtNs = RecentMoves::nowNs();
     return Outcome::Watch;
 }
 

@@ -57,7 +57,7 @@ private:
     // What a move still owes the destination when it cannot be put back
     // there in time: kept beside the file.
     static void keepBeside(const RecentMoves::Move &move, const QString &why);
-    Outcome takeOutOfSource(const RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
+    Outcome takeOutOfSource(RecentMoves::Move &move, const EntryWriter::FileState &source, int heading);
     // A file read whole while nobody wrote it, and its entries by :ID:.
     struct Read
     {

@@ -251,6 +251,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     record.placed = placed;
     record.copied = copied;
     record.movedAtNs = RecentMoves::nowNs();
+    record.wroteAtNs = record.movedAtNs;
     OrgDocument source = move.original;
     int heading = move.heading;
     OrgFileFingerprint fingerprint = move.sourceFingerprint;

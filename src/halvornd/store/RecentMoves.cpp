@@ -43,7 +43,7 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) { return !m.owed && now - m.movedAtNs > watchMs * 1000000; });
+    m_moves.removeIf([&](const Move &m) { return !m.owed && now - m.wroteAtNs > watchMs * 1000000; });
     return m_moves;
 }
 

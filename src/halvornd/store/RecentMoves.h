@@ -31,6 +31,10 @@ public:
         QString parentId;   // the :ID: of its parent in the destination, if any
         QByteArray parentLine; // its parent's heading line; empty at the top level
         qint64 movedAtNs = 0;  // when the move wrote the destination (ns since 1970, as file times)
+        // When halvornd last wrote either file for this move: the move, or a
+        // later put-back or take-out. An editor can race each of those writes
+        // as it raced the move, so the race window and the watch count from it.
+        qint64 wroteAtNs = 0;
         OrgFileFingerprint destSeen;   // the files as they were last looked at (none yet: looked at first)
         OrgFileFingerprint sourceSeen;
         // The move could not put the entry back into the destination
@@ -39,7 +43,8 @@ public:
         bool owed = false;
     };
 
-    // A change of either file later than this after the move is another
+    // A change of either file later than this after halvornd's last write
+    // for the move is another
     // program's (or the user's) on purpose, never a save that raced the move.
     qint64 raceWindowMs = 3000;
     // How long the files are looked at after a move.

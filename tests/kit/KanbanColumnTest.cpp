@@ -52,6 +52,29 @@ void expectCardsApart(KanbanCardList *list, int count)
     }
 }
 
+// A column 280 px wide in a window of 360 x 600, as a board lays it out.
+struct ColumnInWindow {
+    QWidget window;
+    KanbanColumnView *column;
+    ColumnInWindow()
+        : column(new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window))
+    {
+        window.resize(360, 600);
+        column->setGeometry(20, 0, 280, 600);
+    }
+};
+
+// A title that fits one line of a card in the column's wider list (without
+// the scroll bar) and wraps in its narrower one: it tells the widths apart.
+QString titleWrappingOnlyInTheNarrowerList(const QList<int> &widths)
+{
+    const QFontMetrics metrics(KanbanCardDelegate::titleFont());
+    QString between = QStringLiteral("ab ab ab ab a");
+    while (metrics.horizontalAdvance(between) <= widths.at(1) - 43)
+        between += QLatin1Char('b');
+    return between;
+}
+
 TEST(KanbanColumn, CardsNeverShareAPlace)
 {
     for (const bool cardsFirst : {true, false}) {
@@ -125,10 +148,9 @@ TEST(KanbanColumn, ManyCardsStayApartThroughScrollResizeTextSizeAndReload)
     QList<KanbanTask> many = cards(450);
     for (int i = 0; i < many.size(); i += 4)
         many[i].title = QStringLiteral("Fix [[https://example.org/issue/%1][#%1]] before the release of the site").arg(i);
-    QWidget window;
-    window.resize(360, 600);
-    auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
-    column->setGeometry(20, 0, 280, 600);
+    ColumnInWindow fixture;
+    QWidget &window = fixture.window;
+    KanbanColumnView *column = fixture.column;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     column->setCards(many);
@@ -199,21 +221,16 @@ TEST(KanbanColumn, CardsMeasuredBeforehandTakeTheirOwnPlaces)
     const QFont smallFont = KanbanCardDelegate::smallFont();
     for (const int count : {4, 120}) {
         SCOPED_TRACE(count);
-        QWidget window;
-        window.resize(360, 600);
-        auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
-        column->setGeometry(20, 0, 280, 600);
+        ColumnInWindow fixture;
+        QWidget &window = fixture.window;
+        KanbanColumnView *column = fixture.column;
         const QList<int> widths = column->cardWidths();
         ASSERT_EQ(widths.size(), 2);
         ASSERT_GT(widths.at(0), widths.at(1));
 
         // A title on one line of the wider list that wraps in the narrower.
-        const QFontMetrics metrics(titleFont);
-        const int narrowLine = widths.at(1) - 43;
-        QString between = QStringLiteral("ab ab ab ab a");
-        while (metrics.horizontalAdvance(between) <= narrowLine)
-            between += QLatin1Char('b');
-        ASSERT_LE(metrics.horizontalAdvance(between), widths.at(0) - 43);
+        const QString between = titleWrappingOnlyInTheNarrowerList(widths);
+        ASSERT_LE(QFontMetrics(titleFont).horizontalAdvance(between), widths.at(0) - 43);
         QList<KanbanTask> shown = cards(count);
         shown[1].title = between;
         shown[2].title = QStringLiteral("See [[https://example.org/a/very/long/address][the notes]] and *check* them twice over");
@@ -289,20 +306,15 @@ TEST(KanbanColumn, ColumnLaidOutAtOnceAtTheWidthItShows)
     const QFont smallFont = KanbanCardDelegate::smallFont();
     for (const int count : {4, 400}) {
         SCOPED_TRACE(count);
-        QWidget window;
-        window.resize(360, 600);
-        auto *column = new KanbanColumnView(KanbanColumn::next, [] { return QString(); }, &window);
-        column->setGeometry(20, 0, 280, 600);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ColumnInWindow fixture;
+        KanbanColumnView *column = fixture.column;
+        fixture.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
         const QList<int> widths = column->cardWidths();
         ASSERT_EQ(widths.size(), 2);
 
         // Titles that wrap only at the narrower width tell the widths apart.
-        const QFontMetrics metrics(titleFont);
-        QString between = QStringLiteral("ab ab ab ab a");
-        while (metrics.horizontalAdvance(between) <= widths.at(1) - 43)
-            between += QLatin1Char('b');
+        const QString between = titleWrappingOnlyInTheNarrowerList(widths);
         QList<KanbanTask> shown = cards(count);
         for (int row = 0; row < count; row += 2)
             shown[row].title = between;

@@ -2,10 +2,15 @@
 
 #include "kit/SymbolIconEngine.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QThread>
+
+#include <memory>
 
 static void initKitResources()
 {
@@ -65,6 +70,31 @@ QString bundledPath(const QString &symbolName)
     return QStringLiteral(":/kit/icons/") + symbolName + QStringLiteral(".svg");
 }
 
+// The bundled drawing of a glyph, read once and kept for the life of the
+// application on the GUI thread: a glyph's first icon used to read its SVG
+// twice (once to make the icon, once to draw it) and every later icon, size
+// or colour of it read it again. None for a name the kit does not bundle;
+// a fresh drawing on other threads.
+std::shared_ptr<QSvgRenderer> bundledShape(const QString &symbolName)
+{
+    const auto read = [&symbolName]() -> std::shared_ptr<QSvgRenderer> {
+        const QString path = bundledPath(symbolName);
+        if (symbolName.isEmpty() || !QFile::exists(path))
+            return nullptr;
+        auto shape = std::make_shared<QSvgRenderer>(path);
+        return shape->isValid() ? shape : nullptr;
+    };
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return read();
+    // Never destroyed: icons may outlive the application object.
+    static auto *shapes = new QHash<QString, std::shared_ptr<QSvgRenderer>>;
+    auto found = shapes->constFind(symbolName);
+    if (found == shapes->constEnd())
+        found = shapes->insert(symbolName, read());
+    return *found;
+}
+
 } // namespace
 
 bool SymbolIcon::isBundled(const QString &name)
@@ -96,8 +126,8 @@ QIcon SymbolIcon::icon(const QString &name)
     // Symbol glyphs are templates: they are drawn in the theme's text colour.
     if (!freedesktop.isEmpty() && QIcon::hasThemeIcon(freedesktop))
         return QIcon(new SymbolIconEngine(QIcon::fromTheme(freedesktop)));
-    if (isBundled(symbolName))
-        return QIcon(new SymbolIconEngine(QIcon(bundledPath(symbolName))));
+    if (std::shared_ptr<QSvgRenderer> shape = bundledShape(symbolName))
+        return QIcon(new SymbolIconEngine(std::move(shape)));
     if (!symbolName.isEmpty() && QIcon::hasThemeIcon(symbolName))
         return QIcon::fromTheme(symbolName);
     return QIcon();

@@ -3,9 +3,15 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QSvgRenderer>
 
 SymbolIconEngine::SymbolIconEngine(const QIcon &source)
     : m_source(source)
+{
+}
+
+SymbolIconEngine::SymbolIconEngine(std::shared_ptr<QSvgRenderer> shape)
+    : m_shape(std::move(shape))
 {
 }
 
@@ -23,7 +29,7 @@ QColor SymbolIconEngine::colorFor(QIcon::Mode mode)
 
 QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
-    if (size.isEmpty() || m_source.isNull())
+    if (size.isEmpty() || isNull())
         return QPixmap();
     const QColor color = colorFor(mode);
     const QString cacheKey = QStringLiteral("%1x%2/%3/%4/%5")
@@ -34,8 +40,7 @@ QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Sta
                                  .arg(color.rgba());
     if (const auto found = m_drawn.constFind(cacheKey); found != m_drawn.constEnd())
         return *found;
-    // The shape comes from the source's normal form, whatever its own colour.
-    QPixmap drawn = m_source.pixmap(size, 1.0, QIcon::Normal, state);
+    QPixmap drawn = shape(size, state);
     if (drawn.isNull())
         return drawn;
     drawn.setDevicePixelRatio(1.0);
@@ -48,6 +53,27 @@ QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Sta
         m_drawn.clear();
     m_drawn.insert(cacheKey, drawn);
     return drawn;
+}
+
+QPixmap SymbolIconEngine::shape(const QSize &size, QIcon::State state) const
+{
+    // The shape comes from the source's normal form, whatever its own colour.
+    if (!m_shape)
+        return m_source.pixmap(size, 1.0, QIcon::Normal, state);
+    // As an SVG icon draws itself: the drawing's own proportions, scaled
+    // into the size asked.
+    QSize drawnSize = m_shape->defaultSize();
+    if (!drawnSize.isNull())
+        drawnSize.scale(size, Qt::KeepAspectRatio);
+    if (drawnSize.isEmpty())
+        return QPixmap();
+    QImage image(drawnSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        m_shape->render(&painter);
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 void SymbolIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
@@ -64,12 +90,16 @@ void SymbolIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode m
 
 QSize SymbolIconEngine::actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
-    return m_source.actualSize(size, mode, state);
+    if (!m_shape)
+        return m_source.actualSize(size, mode, state);
+    const QSize own = m_shape->defaultSize();
+    return own.isNull() ? size : own.scaled(size, Qt::KeepAspectRatio);
 }
 
 QList<QSize> SymbolIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state)
 {
-    return m_source.availableSizes(mode, state);
+    // A drawing has every size.
+    return m_shape ? QList<QSize>() : m_source.availableSizes(mode, state);
 }
 
 QString SymbolIconEngine::key() const
@@ -79,10 +109,10 @@ QString SymbolIconEngine::key() const
 
 QIconEngine *SymbolIconEngine::clone() const
 {
-    return new SymbolIconEngine(m_source);
+    return m_shape ? new SymbolIconEngine(m_shape) : new SymbolIconEngine(m_source);
 }
 
 bool SymbolIconEngine::isNull()
 {
-    return m_source.isNull();
+    return m_shape ? !m_shape->isValid() : m_source.isNull();
 }

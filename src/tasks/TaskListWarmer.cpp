@@ -6,7 +6,9 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/TaskListWorker.h"
+#include "tasks/TasksPageWarmup.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,6 +78,10 @@ void TaskListWarmer::warm()
                 return;
             self->m_running = false;
             ++self->m_warmed;
+            if (!self->m_pageWarmup && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                self->m_pageWarmup = new TasksPageWarmup(self);
+                self->m_pageWarmup->start();
+            }
             if (std::exchange(self->m_again, false))
                 self->warm();
         });

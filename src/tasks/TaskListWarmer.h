@@ -7,12 +7,15 @@
 
 #include <optional>
 
+class TasksPageWarmup;
+
 // Keeps the lists a newly opened Tasks page shows worked out ahead of the
 // click: once a while after start-up, and again after each burst of changes
 // (gtdDataDidChange), it loads the shared task list and the projects and
 // works out the page's first lists (its filters as a new page has them) in
 // the background, where the page finds them (TaskListWorker::workOut).
-// Main thread only.
+// After the first, in an application with widgets, the page's own making is
+// rehearsed off screen (TasksPageWarmup). Main thread only.
 class TaskListWarmer : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,7 @@ private:
     void warm();
 
     QTimer m_timer;
+    TasksPageWarmup *m_pageWarmup = nullptr;
     bool m_running = false;
     bool m_again = false;
     quint64 m_warmed = 0;

@@ -1,4 +1,5 @@
 #include "kit/SymbolIcon.h"
+#include "kit/SymbolIconEngine.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -57,6 +58,34 @@ TEST(SymbolMap, IconFontGlyphsMapToSymbols)
     EXPECT_EQ(SymbolIcon::symbolForGlyph(QString::fromUcs4(&unknown, 1)), std::nullopt);
     EXPECT_EQ(SymbolIcon::symbolForGlyph(QStringLiteral("star")), std::nullopt);
     EXPECT_EQ(SymbolIcon::freedesktopName(QStringLiteral("trash")), "user-trash-symbolic");
+}
+
+// A glyph's drawing is read once and kept; every size and colour drawn from
+// it afterwards is the one its SVG file gives, the first time and later.
+TEST(SymbolMap, KeptDrawingsDrawAsTheirFiles)
+{
+    for (const char *name : {"magnifyingglass", "xmark.circle.fill", "arrow.up.arrow.down", "list.bullet"}) {
+        const QString symbol = QLatin1String(name);
+        ASSERT_TRUE(SymbolIcon::isBundled(symbol)) << name;
+        const QIcon fromFile(new SymbolIconEngine(QIcon(QStringLiteral(":/kit/icons/") + symbol + QStringLiteral(".svg"))));
+        for (int round = 0; round < 2; ++round) {
+            for (const int size : {12, 14, 17, 48}) {
+                SCOPED_TRACE(testing::Message() << name << " at " << size << ", round " << round);
+                const QIcon kept = SymbolIcon::icon(symbol);
+                ASSERT_FALSE(kept.isNull());
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    const QImage expected = fromFile.pixmap(QSize(size, size), 1.0, mode).toImage();
+                    const QImage drawn = kept.pixmap(QSize(size, size), 1.0, mode).toImage();
+                    EXPECT_EQ(drawn.size(), expected.size());
+                    EXPECT_TRUE(drawn == expected);
+                }
+                EXPECT_EQ(kept.actualSize(QSize(size, size)), QSize(size, size));
+                const QImage tinted = SymbolIcon::pixmap(symbol, Qt::red, size, 2.0).toImage();
+                EXPECT_EQ(tinted.size(), QSize(size * 2, size * 2));
+                EXPECT_TRUE(hasInk(QPixmap::fromImage(tinted)));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -212,16 +212,22 @@ QList<TaskGroup> TaskListQuery::groupedOrder(const QList<TaskItem> &tasks, const
     for (const TaskItem *task : sortedTasks)
         groupOf.append(groupOfRecord.at(task - records));
     fillGroups(groups, tasks, sortedTasks, groupOf, sizes, threads);
-    QHash<QString, QString> projectTitles;
+    // A project group is named by the first project of its id, else by its
+    // first task's project; looked up project by project in the groups
+    // already keyed by project id.
+    QList<bool> named(groups.size(), false);
     for (const ProjectOption &project : projects) {
-        if (!projectTitles.contains(project.id))
-            projectTitles.insert(project.id, project.title);
+        const auto group = projectGroups.constFind(project.id);
+        if (group != projectGroups.constEnd() && !named.at(*group)) {
+            groups[*group].name = project.title;
+            named[*group] = true;
+        }
     }
-    for (TaskGroup &group : groups) {
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        TaskGroup &group = groups[g];
         if (group.isProject()) {
-            const QString id = group.key.mid(int(qstrlen("project:")));
-            const auto title = projectTitles.constFind(id);
-            group.name = title != projectTitles.constEnd() ? *title : group.tasks.first().project;
+            if (!named.at(g))
+                group.name = group.tasks.first().project;
             group.icon = QStringLiteral("folder.fill");
         } else {
             group.name = group.key.mid(5);

@@ -1,5 +1,7 @@
 #include "tasks/TaskRefList.h"
 
+#include <utility>
+
 namespace {
 
 QList<const TaskItem *> everyRecord(const QList<TaskItem> &tasks)

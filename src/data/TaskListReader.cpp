@@ -196,13 +196,12 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
     // times over).
     std::vector<simdjson::dom::array::iterator> firstRows;
     {
+        auto it = rows.begin();
         qsizetype at = 0;
-        int part = 0;
-        for (auto it = rows.begin(); part < parts; ++it, ++at) {
-            while (part < parts && at == count * part / parts) {
-                firstRows.push_back(it);
-                ++part;
-            }
+        for (int part = 0; part < parts; ++part) {
+            for (const qsizetype begin = count * part / parts; at < begin; ++at)
+                ++it;
+            firstRows.push_back(it);
         }
     }
     std::atomic<bool> failed{false};

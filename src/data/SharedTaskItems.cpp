@@ -126,7 +126,10 @@ Spliced splice(const TaskListReader::Listing &listing, const QList<TaskItem> &ke
         const QList<TaskItem> &from = same ? kept : listing.rows;
         out.runs.insert(file.path, LoadedList::Run{file.stamp, out.items.size(), count});
         out.order.append(file.path);
-        out.items.append(from.sliced(begin, count));
+        // Copied straight into the new list, not into a slice of its own
+        // first.
+        for (qsizetype i = begin; i < begin + count; ++i)
+            out.items.append(from.at(i));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "platform/TaskListFields.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <future>
 #include <string_view>
@@ -33,6 +34,34 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"properties.PROJECT", TaskColumn::ProjectProperty},
 };
 
+// The texts of one part of the list: a text that repeats over the rows is
+// one string (CompactReply::Texts), and one equal to the same column's text
+// in the row before (the rows of one file, project or area follow one
+// another) is that string again without a lookup.
+class PartTexts
+{
+public:
+    QString of(TaskColumn column, std::string_view text)
+    {
+        Last &last = m_last[size_t(column)];
+        if (!text.empty() && text == last.text)
+            return last.value;
+        last.text = text;
+        last.value = m_texts.of(text);
+        return last.value;
+    }
+    QString of(std::string_view text) { return m_texts.of(text); }
+
+private:
+    struct Last
+    {
+        std::string_view text;
+        QString value;
+    };
+    CompactReply::Texts m_texts;
+    std::array<Last, size_t(TaskColumn::Unknown) + 1> m_last;
+};
+
 // What one row holds besides the record's own members.
 struct RowExtras
 {
@@ -41,8 +70,7 @@ struct RowExtras
     std::string_view projectProperty;
 };
 
-void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, CompactReply::Texts &shared,
-                RowExtras &extras)
+void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, PartTexts &shared, RowExtras &extras)
 {
     switch (column) {
     case TaskColumn::Id:
@@ -63,25 +91,25 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
         return;
     case TaskColumn::State:
         if (const auto text = CompactReply::string(value))
-            t.state = shared.of(*text);
+            t.state = shared.of(column, *text);
         return;
     case TaskColumn::File:
-        t.file = shared.of(CompactReply::string(value).value_or(std::string_view()));
+        t.file = shared.of(column, CompactReply::string(value).value_or(std::string_view()));
         return;
     case TaskColumn::Line:
         t.line = CompactReply::wholeNumber(value).value_or(0);
         return;
     case TaskColumn::Project:
-        t.project = shared.of(CompactReply::string(value).value_or(std::string_view()));
+        t.project = shared.of(column, CompactReply::string(value).value_or(std::string_view()));
         return;
     case TaskColumn::ProjectId:
-        t.projectId = shared.of(CompactReply::string(value).value_or(std::string_view()));
+        t.projectId = shared.of(column, CompactReply::string(value).value_or(std::string_view()));
         return;
     case TaskColumn::Area:
-        t.area = shared.of(CompactReply::string(value).value_or(std::string_view()));
+        t.area = shared.of(column, CompactReply::string(value).value_or(std::string_view()));
         return;
     case TaskColumn::AreaId:
-        t.areaId = shared.of(CompactReply::string(value).value_or(std::string_view()));
+        t.areaId = shared.of(column, CompactReply::string(value).value_or(std::string_view()));
         return;
     case TaskColumn::Tags: {
         simdjson::dom::array tags;
@@ -124,7 +152,7 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Co
     }
 }
 
-void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array row, CompactReply::Texts &shared)
+void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array row, PartTexts &shared)
 {
     RowExtras extras;
     CompactReply::forEachCell(row, columns, [&](TaskColumn column, simdjson::dom::element value) {
@@ -135,7 +163,7 @@ void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array
     if (t.links.isEmpty())
         t.links = CompactReply::text(extras.linksProperty);
     if (t.projectId.isEmpty())
-        t.projectId = shared.of(extras.projectProperty);
+        t.projectId = shared.of(TaskColumn::ProjectProperty, extras.projectProperty);
 }
 
 // Rows from this many on are read in parts side by side, up to a part a
@@ -163,19 +191,28 @@ std::optional<QList<TaskItem>> compactRows(simdjson::dom::object data)
     TaskItem *records = items.data();
     const int hardware = int(std::thread::hardware_concurrency());
     const int parts = int(std::clamp<qsizetype>(count / rowsPerPart, 1, std::clamp(hardware, 1, maxParts)));
+    // Where each part's rows begin, found in one walk over the rows (each
+    // part walking to its own first row walked the list three and a half
+    // times over).
+    std::vector<simdjson::dom::array::iterator> firstRows;
+    {
+        auto it = rows.begin();
+        qsizetype at = 0;
+        for (int part = 0; part < parts; ++part) {
+            for (const qsizetype begin = count * part / parts; at < begin; ++at)
+                ++it;
+            firstRows.push_back(it);
+        }
+    }
     std::atomic<bool> failed{false};
     const auto readPart = [&](int part) {
-        const qsizetype begin = count * part / parts;
         const qsizetype end = count * (part + 1) / parts;
-        CompactReply::Texts shared;
-        qsizetype at = 0;
-        for (simdjson::dom::element rowValue : rows) {
-            if (at >= end || failed)
+        PartTexts shared;
+        qsizetype at = count * part / parts;
+        for (auto it = firstRows[size_t(part)]; at < end; ++it) {
+            if (failed)
                 return;
-            if (at < begin) {
-                ++at;
-                continue;
-            }
+            const simdjson::dom::element rowValue = *it;
             simdjson::dom::array row;
             if (rowValue.get_array().get(row)) {
                 failed = true;

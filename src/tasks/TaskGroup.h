@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/TaskItem.h"
+#include "tasks/TaskRefList.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,8 @@ struct TaskGroup {
     QString key;
     QString name;
     QString icon;
-    QList<TaskItem> tasks;
+    // Records of the loaded list, not copies of them.
+    TaskRefList tasks;
     // How many of its tasks are NEXT, TODO, WAITING and SOMEDAY (the
     // header's small counts), worked out with the group.
     std::array<int, 4> openCounts{};

@@ -70,6 +70,12 @@ QList<TaskItem> TaskListQuery::filteredAndSorted(const QList<TaskItem> &tasks, c
     return kept;
 }
 
+TaskRefList TaskListQuery::filteredAndSortedRecords(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                                   const QDateTime &now)
+{
+    return TaskRefList(tasks, filteredAndSortedOrder(tasks, filter, now));
+}
+
 QString TaskListQuery::groupKey(const TaskItem &task)
 {
     if (!task.projectId.isEmpty())
@@ -79,25 +85,22 @@ QString TaskListQuery::groupKey(const TaskItem &task)
     return QStringLiteral("file:Unknown");
 }
 
-QList<TaskGroup> TaskListQuery::grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects)
+QList<TaskGroup> TaskListQuery::grouped(const TaskRefList &sortedTasks, const QList<ProjectOption> &projects)
 {
-    QList<const TaskItem *> order;
-    order.reserve(sortedTasks.size());
-    for (const TaskItem &task : sortedTasks)
-        order.append(&task);
-    return groupedOrder(order, projects);
+    return groupedOrder(sortedTasks.records(), sortedTasks.refs(), projects);
 }
 
 namespace {
 
-// A thread of the fill gets at least this many tasks to copy.
+// A thread of the fill gets at least this many tasks to place.
 constexpr qsizetype tasksPerFillPart = 20000;
 
-// Copies each task into its group (groupOf, in the tasks' order), each
-// group's list made at its size first, and counts the groups' open states.
-// Up to `threads` parts, each filling its own range of groups.
-void fillGroups(QList<TaskGroup> &groups, const QList<const TaskItem *> &sortedTasks, const QList<qsizetype> &groupOf,
-                const QList<qsizetype> &sizes, int threads)
+// Puts each task into its group (groupOf, in the tasks' order) as a record
+// of `tasks`, each group's list made at its size first, and counts the
+// groups' open states. Up to `threads` parts, each filling its own range of
+// groups.
+void fillGroups(QList<TaskGroup> &groups, const QList<TaskItem> &tasks, const QList<const TaskItem *> &sortedTasks,
+                const QList<qsizetype> &groupOf, const QList<qsizetype> &sizes, int threads)
 {
     const int parts = int(std::clamp<qsizetype>(sortedTasks.size() / tasksPerFillPart, 1, std::max(threads, 1)));
     // Part p fills the groups from firstGroup[p] on, about an equal share of
@@ -116,19 +119,21 @@ void fillGroups(QList<TaskGroup> &groups, const QList<const TaskItem *> &sortedT
     const auto fillPart = [&](qsizetype part) {
         const qsizetype begin = firstGroup.at(part);
         const qsizetype end = firstGroup.at(part + 1);
+        std::vector<QList<const TaskItem *>> members(size_t(end - begin));
         for (qsizetype g = begin; g < end; ++g)
-            at[g].tasks.reserve(sizes.at(g));
+            members[size_t(g - begin)].reserve(sizes.at(g));
         for (qsizetype i = 0; i < sortedTasks.size(); ++i) {
             const qsizetype g = groupOf.at(i);
             if (g < begin || g >= end)
                 continue;
-            const TaskItem &task = *sortedTasks.at(i);
-            TaskGroup &group = at[g];
-            group.tasks.append(task);
-            const qsizetype state = states.indexOf(task.state);
+            const TaskItem *task = sortedTasks.at(i);
+            members[size_t(g - begin)].append(task);
+            const qsizetype state = states.indexOf(task->state);
             if (state >= 0)
-                ++group.openCounts[size_t(state)];
+                ++at[g].openCounts[size_t(state)];
         }
+        for (qsizetype g = begin; g < end; ++g)
+            at[g].tasks = TaskRefList(tasks, std::move(members[size_t(g - begin)]));
     };
     std::vector<std::future<void>> others;
     for (qsizetype part = 1; part + 1 < firstGroup.size(); ++part)
@@ -140,7 +145,7 @@ void fillGroups(QList<TaskGroup> &groups, const QList<const TaskItem *> &sortedT
 
 } // namespace
 
-QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sortedTasks,
+QList<TaskGroup> TaskListQuery::groupedOrder(const QList<TaskItem> &tasks, const QList<const TaskItem *> &sortedTasks,
                                              const QList<ProjectOption> &projects, int threads)
 {
     QHash<QString, qsizetype> indexOfKey;
@@ -163,36 +168,66 @@ QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sort
     };
     // Each task's group first, so that every group's list is made at its
     // size: grown a task at a time, a large list's groups were copied over
-    // and over.
-    QList<qsizetype> groupOf;
-    groupOf.reserve(sortedTasks.size());
-    for (const TaskItem *task : sortedTasks) {
+    // and over. Worked out record by record in the order of `tasks`, where a
+    // project's or a file's records follow one another: a record of the same
+    // project (or file) as the one before it is in that one's group without
+    // a lookup (a lookup for each of 100,000 tasks was a third of the
+    // grouping's time). The order the groups are made in does not matter:
+    // they are sorted by name and key below.
+    const TaskItem *const records = tasks.constData();
+    QList<qsizetype> groupOfRecord(tasks.size(), -1);
+    for (const TaskItem *task : sortedTasks)
+        groupOfRecord[task - records] = 0;
+    const TaskItem *previous = nullptr;
+    qsizetype previousGroup = -1;
+    for (qsizetype r = 0; r < tasks.size(); ++r) {
+        if (groupOfRecord.at(r) < 0)
+            continue;
+        const TaskItem *task = records + r;
         qsizetype group;
         if (!task->projectId.isEmpty()) {
-            auto known = projectGroups.constFind(task->projectId);
-            if (known == projectGroups.constEnd())
-                known = projectGroups.insert(task->projectId, groupFor(QStringLiteral("project:") + task->projectId));
-            group = *known;
+            if (previous && previous->projectId == task->projectId) {
+                group = previousGroup;
+            } else {
+                auto known = projectGroups.constFind(task->projectId);
+                if (known == projectGroups.constEnd())
+                    known = projectGroups.insert(task->projectId, groupFor(QStringLiteral("project:") + task->projectId));
+                group = *known;
+            }
+        } else if (previous && previous->projectId.isEmpty() && previous->file == task->file) {
+            group = previousGroup;
         } else {
             auto known = fileGroups.constFind(task->file);
             if (known == fileGroups.constEnd())
                 known = fileGroups.insert(task->file, groupFor(groupKey(*task)));
             group = *known;
         }
-        groupOf.append(group);
+        groupOfRecord[r] = group;
         ++sizes[group];
+        previous = task;
+        previousGroup = group;
     }
-    fillGroups(groups, sortedTasks, groupOf, sizes, threads);
-    QHash<QString, QString> projectTitles;
+    QList<qsizetype> groupOf;
+    groupOf.reserve(sortedTasks.size());
+    for (const TaskItem *task : sortedTasks)
+        groupOf.append(groupOfRecord.at(task - records));
+    fillGroups(groups, tasks, sortedTasks, groupOf, sizes, threads);
+    // A project group is named by the first project of its id, else by its
+    // first task's project; looked up project by project in the groups
+    // already keyed by project id.
+    QList<bool> named(groups.size(), false);
     for (const ProjectOption &project : projects) {
-        if (!projectTitles.contains(project.id))
-            projectTitles.insert(project.id, project.title);
+        const auto group = projectGroups.constFind(project.id);
+        if (group != projectGroups.constEnd() && !named.at(*group)) {
+            groups[*group].name = project.title;
+            named[*group] = true;
+        }
     }
-    for (TaskGroup &group : groups) {
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        TaskGroup &group = groups[g];
         if (group.isProject()) {
-            const QString id = group.key.mid(int(qstrlen("project:")));
-            const auto title = projectTitles.constFind(id);
-            group.name = title != projectTitles.constEnd() ? *title : group.tasks.first().project;
+            if (!named.at(g))
+                group.name = group.tasks.first().project;
             group.icon = QStringLiteral("folder.fill");
         } else {
             group.name = group.key.mid(5);
@@ -211,26 +246,51 @@ QList<TaskGroup> TaskListQuery::groupedOrder(const QList<const TaskItem *> &sort
     return groups;
 }
 
-QList<TaskItem> TaskListQuery::listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
+TaskRefList TaskListQuery::listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)
 {
-    QList<TaskItem> order;
+    // Groups worked out together name records of one list; groups put
+    // together another way are copied into a list of their own.
+    const QList<TaskItem> *records = nullptr;
+    bool oneList = true;
+    qsizetype count = 0;
+    for (const TaskGroup &group : groups) {
+        if (collapsed.contains(group.key) || group.tasks.isEmpty())
+            continue;
+        if (!records)
+            records = &group.tasks.records();
+        oneList = oneList && group.tasks.records().constData() == records->constData();
+        count += group.tasks.size();
+    }
+    if (!records)
+        return {};
+    if (!oneList) {
+        QList<TaskItem> copies;
+        copies.reserve(count);
+        for (const TaskGroup &group : groups) {
+            if (!collapsed.contains(group.key))
+                copies.append(group.tasks.toList());
+        }
+        return TaskRefList(std::move(copies));
+    }
+    QList<const TaskItem *> order;
+    order.reserve(count);
     for (const TaskGroup &group : groups) {
         if (!collapsed.contains(group.key))
-            order.append(group.tasks);
+            order.append(group.tasks.refs());
     }
-    return order;
+    return TaskRefList(*records, std::move(order));
 }
 
-QList<TaskItem> TaskListQuery::boardOrder(const QList<TaskItem> &sortedTasks, const QStringList &columnStates)
+TaskRefList TaskListQuery::boardOrder(const TaskRefList &sortedTasks, const QStringList &columnStates)
 {
-    QList<TaskItem> order;
+    QList<const TaskItem *> order;
     for (const QString &state : columnStates) {
-        for (const TaskItem &task : sortedTasks) {
-            if (task.state == state)
+        for (const TaskItem *task : sortedTasks.refs()) {
+            if (task->state == state)
                 order.append(task);
         }
     }
-    return order;
+    return TaskRefList(sortedTasks.records(), std::move(order));
 }
 
 bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSet<QString> &collapsed)

@@ -50,24 +50,28 @@ public:
     // The same, as pointers into `tasks`.
     static QList<const TaskItem *> filteredAndSortedOrder(const QList<TaskItem> &tasks, const TaskFilterState &filter,
                                                           const QDateTime &now);
+    // The same, as records of `tasks` (not copies).
+    static TaskRefList filteredAndSortedRecords(const QList<TaskItem> &tasks, const TaskFilterState &filter,
+                                                const QDateTime &now = QDateTime::currentDateTime());
     static QString groupKey(const TaskItem &task);
     // Project groups (by name, locale-aware) before file groups (by name);
     // inside a group the tasks keep the given order. Equal names fall back
     // to the key.
-    static QList<TaskGroup> grouped(const QList<TaskItem> &sortedTasks, const QList<ProjectOption> &projects);
-    // The same over pointers to the sorted tasks. With `threads` above one, a
-    // large list (tens of thousands of tasks) is copied into its groups by up
-    // to that many threads at once, this one among them (for work in the
-    // background; the groups are the same).
-    static QList<TaskGroup> groupedOrder(const QList<const TaskItem *> &sortedTasks,
+    static QList<TaskGroup> grouped(const TaskRefList &sortedTasks, const QList<ProjectOption> &projects);
+    // The same over pointers to the sorted tasks, records of `tasks`: the
+    // groups hold those records (the list is kept with them), not copies.
+    // With `threads` above one, a large list (tens of thousands of tasks) is
+    // sorted into its groups by up to that many threads at once, this one
+    // among them (for work in the background; the groups are the same).
+    static QList<TaskGroup> groupedOrder(const QList<TaskItem> &tasks, const QList<const TaskItem *> &sortedTasks,
                                          const QList<ProjectOption> &projects, int threads = 1);
     // The visible tasks in the order the list shows them: group by group, in
     // each group's order; a folded group shows none of its tasks.
-    static QList<TaskItem> listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
+    static TaskRefList listOrder(const QList<TaskGroup> &groups, const QSet<QString> &collapsed);
     // The visible tasks in the order the board shows them: column by column
     // (a column holds the tasks whose state is its keyword exactly), each in
     // the sorted order. Tasks of no column are not on the board.
-    static QList<TaskItem> boardOrder(const QList<TaskItem> &sortedTasks, const QStringList &columnStates);
+    static TaskRefList boardOrder(const TaskRefList &sortedTasks, const QStringList &columnStates);
     // The states a group header counts, in the order of TaskGroup::openCounts.
     static const QStringList &openStates();
     // The counts of all tasks with `shown` of them passing the filters.

@@ -21,7 +21,7 @@ struct LastLists
     QList<ProjectOption> projects;
     TaskFilterState filter;
     QDate day;
-    QList<TaskItem> visible;
+    TaskRefList visible;
     QList<TaskGroup> groups;
     TaskListCounts counts;
 };
@@ -32,8 +32,8 @@ LastLists &lastLists()
     return last;
 }
 
-// The threads that copy a large list into its groups, besides the one that
-// makes the flat list meanwhile.
+// The threads that sort a large list into its groups, besides the one that
+// counts the tasks meanwhile.
 int groupingThreads()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
@@ -71,22 +71,19 @@ std::optional<TaskListWorker::Lists> TaskListWorker::workOut(const QList<TaskIte
     const QList<const TaskItem *> order = TaskListQuery::filteredAndSortedOrder(tasks, filter, now);
     if (stale && stale())
         return std::nullopt;
-    // The groups and the flat list each copy every shown record: the two
-    // copies are made side by side.
+    // The counts are made while the groups are.
     auto grouping = std::async(std::launch::async, [&] {
-        return TaskListQuery::groupedOrder(order, projects, groupingThreads());
+        return TaskListQuery::groupedOrder(tasks, order, projects, groupingThreads());
     });
     Lists lists;
-    lists.visible.reserve(order.size());
-    for (const TaskItem *task : order)
-        lists.visible.append(*task);
+    lists.visible = TaskRefList(tasks, order);
     lists.counts = TaskListQuery::counts(tasks, lists.visible.size());
     lists.groups = grouping.get();
     {
         std::lock_guard guard(last.lock);
         // The lists they replace are let go outside the lock.
         QList<TaskItem> oldTasks = std::exchange(last.tasks, tasks);
-        QList<TaskItem> oldVisible = std::exchange(last.visible, lists.visible);
+        TaskRefList oldVisible = std::exchange(last.visible, lists.visible);
         QList<TaskGroup> oldGroups = std::exchange(last.groups, lists.groups);
         last.valid = true;
         last.projects = projects;

@@ -4,6 +4,7 @@
 #include "data/TaskItem.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskListQuery.h"
+#include "tasks/TaskRefList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,7 +29,7 @@ class TaskListWorker
 {
 public:
     using BackgroundRunner = std::function<void(std::function<void()>)>;
-    using Done = std::function<void(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts)>;
+    using Done = std::function<void(TaskRefList visible, QList<TaskGroup> groups, TaskListCounts counts)>;
 
     explicit TaskListWorker(QObject *owner);
 
@@ -42,10 +43,11 @@ public:
 
     // The lists of one state, worked out on the calling thread, or the kept
     // ones when they were made from the same state; nothing when `stale`
-    // says to stop. Any thread.
+    // says to stop. Any thread. The lists name records of the task list
+    // they were made from; none is copied.
     struct Lists
     {
-        QList<TaskItem> visible;
+        TaskRefList visible;
         QList<TaskGroup> groups;
         TaskListCounts counts;
     };

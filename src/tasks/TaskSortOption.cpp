@@ -5,6 +5,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 const QList<TaskSortOption> &TaskSortOptions::allCases()
 {
@@ -85,15 +87,23 @@ void TaskSortOptions::sort(QList<const TaskItem *> &tasks, TaskSortOption option
 {
     switch (option) {
     case TaskSortOption::state: {
-        // A rank per task, worked out once.
-        QList<std::pair<int, const TaskItem *>> ranked;
-        ranked.reserve(tasks.size());
-        for (const TaskItem *task : tasks)
-            ranked.append({stateRank(task->state), task});
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (qsizetype i = 0; i < ranked.size(); ++i)
-            tasks[i] = ranked.at(i).second;
+        // A rank per task, worked out once; the tasks are then dealt out
+        // rank by rank in their order (a stable sort without comparisons).
+        constexpr int rankCount = 6;
+        std::vector<quint8> ranks;
+        ranks.reserve(size_t(tasks.size()));
+        std::array<qsizetype, rankCount + 1> starts{};
+        for (const TaskItem *task : std::as_const(tasks)) {
+            const int rank = stateRank(task->state);
+            ranks.push_back(quint8(rank));
+            ++starts[size_t(rank) + 1];
+        }
+        for (int rank = 1; rank <= rankCount; ++rank)
+            starts[size_t(rank)] += starts[size_t(rank) - 1];
+        const QList<const TaskItem *> unsorted = tasks;
+        const TaskItem **out = tasks.data();
+        for (qsizetype i = 0; i < unsorted.size(); ++i)
+            out[starts[ranks[size_t(i)]]++] = unsorted.at(i);
         return;
     }
     case TaskSortOption::title:

@@ -28,13 +28,13 @@ void TasksController::startListWork()
 {
     const bool loaded = m_viewModel->hasLoaded();
     m_worker.start(m_viewModel->tasks(), m_viewModel->projects(), m_filter,
-                   [this, loaded](QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts) {
+                   [this, loaded](TaskRefList visible, QList<TaskGroup> groups, TaskListCounts counts) {
                        m_showsLoadedData = m_showsLoadedData || loaded;
                        installLists(std::move(visible), std::move(groups), counts);
                    });
 }
 
-void TasksController::installLists(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts)
+void TasksController::installLists(TaskRefList visible, QList<TaskGroup> groups, TaskListCounts counts)
 {
     // Worked out from the same data and filters as a list asked for
     // meanwhile, so they replace it unchanged.
@@ -64,10 +64,10 @@ const QList<KanbanColumn> &TasksController::boardColumns()
     return columns;
 }
 
-const QList<TaskItem> &TasksController::filteredAndSortedTasks() const
+const TaskRefList &TasksController::filteredAndSortedTasks() const
 {
     if (m_dirty) {
-        m_visible = TaskListQuery::filteredAndSorted(m_viewModel->tasks(), m_filter);
+        m_visible = TaskListQuery::filteredAndSortedRecords(m_viewModel->tasks(), m_filter);
         m_counts = TaskListQuery::counts(m_viewModel->tasks(), m_visible.size());
         m_dirty = false;
         m_groupsDirty = true;
@@ -78,7 +78,7 @@ const QList<TaskItem> &TasksController::filteredAndSortedTasks() const
 
 const QList<TaskGroup> &TasksController::groupedTasks() const
 {
-    const QList<TaskItem> &visible = filteredAndSortedTasks();
+    const TaskRefList &visible = filteredAndSortedTasks();
     if (m_groupsDirty) {
         m_groups = TaskListQuery::grouped(visible, m_viewModel->projects());
         m_groupsDirty = false;
@@ -87,10 +87,10 @@ const QList<TaskGroup> &TasksController::groupedTasks() const
     return m_groups;
 }
 
-const QList<TaskItem> &TasksController::displayedTasks() const
+const TaskRefList &TasksController::displayedTasks() const
 {
     if (m_viewMode == TasksViewMode::kanban) {
-        const QList<TaskItem> &visible = filteredAndSortedTasks();
+        const TaskRefList &visible = filteredAndSortedTasks();
         if (m_displayDirty) {
             QStringList states;
             for (KanbanColumn column : boardColumns())
@@ -121,7 +121,7 @@ qsizetype TasksController::displayedCount() const
         QStringList states;
         for (KanbanColumn column : boardColumns())
             states.append(KanbanColumns::rawValue(column));
-        const QList<TaskItem> &visible = waiting ? m_visible : filteredAndSortedTasks();
+        const TaskRefList &visible = waiting ? m_visible : filteredAndSortedTasks();
         return std::count_if(visible.cbegin(), visible.cend(),
                              [&states](const TaskItem &task) { return states.contains(task.state); });
     }
@@ -133,11 +133,10 @@ qsizetype TasksController::displayedCount() const
     return count;
 }
 
-void TasksController::adoptBoardOrder(const QList<TaskItem> &from, QList<TaskItem> order)
+void TasksController::adoptBoardOrder(const TaskRefList &from, TaskRefList order)
 {
     // Made from the very list shown (shared, not copied) and not built since.
-    if (m_viewMode == TasksViewMode::kanban && !m_dirty && m_displayDirty && from.constData() == m_visible.constData()
-        && from.size() == m_visible.size()) {
+    if (m_viewMode == TasksViewMode::kanban && !m_dirty && m_displayDirty && from.isSameAs(m_visible)) {
         runInBackground([old = std::exchange(m_displayed, std::move(order))] {});
         m_displayDirty = false;
         return;
@@ -299,7 +298,7 @@ int TasksController::cursorIndex() const
 {
     if (!m_selectedTaskId)
         return -1;
-    const QList<TaskItem> &list = displayedTasks();
+    const TaskRefList &list = displayedTasks();
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).taskId == *m_selectedTaskId)
             return i;

@@ -81,10 +81,11 @@ public:
     // The board's columns, left to right.
     static const QList<KanbanColumn> &boardColumns();
 
-    const QList<TaskItem> &filteredAndSortedTasks() const;
+    // The lists name records of the view model's task list (not copies).
+    const TaskRefList &filteredAndSortedTasks() const;
     const QList<TaskGroup> &groupedTasks() const;
     // The visible tasks in on-screen order for the current view mode.
-    const QList<TaskItem> &displayedTasks() const;
+    const TaskRefList &displayedTasks() const;
     // How many tasks `displayedTasks` holds, without building it; while new
     // lists are being worked out, of those shown until they come.
     qsizetype displayedCount() const;
@@ -94,7 +95,7 @@ public:
     // The board's order worked out in the background from `from`, the
     // visible tasks it was given: taken as the displayed tasks when those
     // are still the visible tasks and the board is shown.
-    void adoptBoardOrder(const QList<TaskItem> &from, QList<TaskItem> order);
+    void adoptBoardOrder(const TaskRefList &from, TaskRefList order);
     // The displayed task under the cursor.
     std::optional<TaskItem> selectedTask() const;
     // The selected tasks that are visible, in halvornd's order.
@@ -161,7 +162,7 @@ private:
     void invalidate();
     // Works the lists out in the background for the current data and filters.
     void startListWork();
-    void installLists(QList<TaskItem> visible, QList<TaskGroup> groups, TaskListCounts counts);
+    void installLists(TaskRefList visible, QList<TaskGroup> groups, TaskListCounts counts);
     // Of the tasks with these ids, those the filters let through (without
     // working out the lists).
     QSet<QString> visibleAmong(const QSet<QString> &ids) const;
@@ -183,9 +184,9 @@ private:
     mutable bool m_dirty = true;
     mutable bool m_groupsDirty = true;
     mutable bool m_displayDirty = true;
-    mutable QList<TaskItem> m_visible;
+    mutable TaskRefList m_visible;
     mutable QList<TaskGroup> m_groups;
-    mutable QList<TaskItem> m_displayed;
+    mutable TaskRefList m_displayed;
     mutable TaskListCounts m_counts;
     TaskListWorker m_worker{this};
     quint64 m_listsInstalled = 0;

@@ -71,7 +71,7 @@ void TasksControllerActions::handleKeybindingAction(TasksController *controller,
 
 void TasksControllerActions::moveSelection(TasksController *controller, qint64 delta)
 {
-    const QList<TaskItem> &list = controller->displayedTasks();
+    const TaskRefList &list = controller->displayedTasks();
     if (list.isEmpty()) {
         InfoLog::log(QStringLiteral("[TasksController] No task shown to move the cursor to"));
         return;
@@ -92,13 +92,13 @@ void TasksControllerActions::moveSelection(TasksController *controller, qint64 d
 
 void TasksControllerActions::moveToTop(TasksController *controller)
 {
-    const QList<TaskItem> &list = controller->displayedTasks();
+    const TaskRefList &list = controller->displayedTasks();
     controller->setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().taskId));
 }
 
 void TasksControllerActions::moveToBottom(TasksController *controller)
 {
-    const QList<TaskItem> &list = controller->displayedTasks();
+    const TaskRefList &list = controller->displayedTasks();
     controller->setSelectedTaskId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.last().taskId));
 }
 
@@ -107,7 +107,7 @@ void TasksControllerActions::extendSelection(TasksController *controller, qint64
     const int index = controller->cursorIndex();
     if (index < 0)
         return;
-    const QList<TaskItem> &list = controller->displayedTasks();
+    const TaskRefList &list = controller->displayedTasks();
     const qint64 target = std::clamp<qint64>(index + delta, 0, list.size() - 1);
     QSet<QString> ids = controller->m_selectedTaskIds;
     for (qint64 i = qMin<qint64>(index, target); i <= qMax<qint64>(index, target); ++i)
@@ -130,7 +130,7 @@ void TasksControllerActions::deleteWithCount(TasksController *controller, qint64
     const int index = controller->cursorIndex();
     if (index < 0 || count < 1)
         return;
-    const QList<TaskItem> list = controller->displayedTasks();
+    const TaskRefList list = controller->displayedTasks();
     const qint64 end = qMin<qint64>(index + count - 1, list.size() - 1);
     const QList<TaskItem> doomed = list.mid(index, end - index + 1);
     if (!controller->confirmDelete || !controller->confirmDelete(doomed))
@@ -182,7 +182,7 @@ void TasksControllerActions::yankWithCount(TasksController *controller, qint64 c
     } else {
         const int index = controller->cursorIndex();
         if (index >= 0) {
-            const QList<TaskItem> &list = controller->displayedTasks();
+            const TaskRefList &list = controller->displayedTasks();
             const qint64 end = qMin<qint64>(index + qMax<qint64>(1, count) - 1, list.size() - 1);
             items = list.mid(index, end - index + 1);
         }

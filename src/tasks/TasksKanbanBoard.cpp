@@ -94,7 +94,7 @@ void TasksKanbanBoard::reload()
         // The order the keys walk the board in comes along.
         auto ordering = std::async(std::launch::async, [&] { return TaskListQuery::boardOrder(tasks, states); });
         KanbanBoardCards board = KanbanBoardCards::make(std::move(cards), columns, widths, titleFont, smallFont);
-        QList<TaskItem> order = ordering.get();
+        TaskRefList order = ordering.get();
         runOnMain(self, [self, generation, tasks, board = std::move(board), order = std::move(order)]() mutable {
             if (self && generation == self->m_generation) {
                 self->m_controller->adoptBoardOrder(tasks, std::move(order));

@@ -290,7 +290,7 @@ void TasksView::settleReveal()
         m_pendingReveal.reset();
         return;
     }
-    const QList<TaskItem> &shown = m_controller->filteredAndSortedTasks();
+    const TaskRefList &shown = m_controller->filteredAndSortedTasks();
     const bool visible = std::any_of(shown.begin(), shown.end(), [&](const TaskItem &t) { return t.taskId == taskId; });
     if (!visible) {
         // Not loaded yet (a task made a moment ago): wait for the next load.

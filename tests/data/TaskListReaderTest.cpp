@@ -162,9 +162,10 @@ TEST_F(TaskListReaderTest, ProjectsOfTheTaskListAreThoseOfTheProjectList)
 }
 
 // The kept task list follows every change, a write through halvornd and an
-// edit, removal or addition of an org file made beside it, each seen by the
-// first load after halvornd has it: halvornd sends only the rows of the files that changed,
-// and the list always equals a whole fresh read.
+// edit, removal or addition of an org file or a heading moved between files
+// made beside it, each seen by the first load after halvornd has it:
+// halvornd sends only the rows of the files that changed, and the list
+// always equals a whole fresh read.
 TEST_F(TaskListReaderTest, TheKeptListFollowsEveryChangeReadingOnlyTheChangedFiles)
 {
     const auto fresh = [] {
@@ -223,6 +224,18 @@ TEST_F(TaskListReaderTest, TheKeptListFollowsEveryChangeReadingOnlyTheChangedFil
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/added.org"), "* NEXT Added one\n* TODO Added two\n"));
     ASSERT_TRUE(halvorndHolds(7, QStringLiteral("Added two")));
     expectCurrent("a file added", 2);
+
+    // A heading moved from one file to another: both files' rows are sent.
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/added.org"), "* NEXT Added one\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), QByteArray(readerInbox) + "* TODO Added two\n"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<TaskItem> now = fresh();
+            return now.size() == 7 && rowsOf(now, QStringLiteral("/Inbox.org")) == 3
+                && rowsOf(now, QStringLiteral("/added.org")) == 1;
+        },
+        15000));
+    expectCurrent("a heading moved between files", 4);
 }
 
 // The project summaries asked for in the compact form hold, for every

@@ -196,7 +196,7 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     ASSERT_EQ(QApplication::focusWidget(), page->listView());
 
     // j j: the second task shown.
-    const QList<TaskItem> rows = c->displayedTasks();
+    const TaskRefList rows = c->displayedTasks();
     ASSERT_GE(rows.size(), 4);
     type('j');
     type('j');

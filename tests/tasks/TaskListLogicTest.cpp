@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "support/TempHome.h"
 #include "tasks/TaskListQuery.h"
+#include "tasks/TaskListWorker.h"
 #include "tasks/ToolbarOrder.h"
 
 #include <QJsonArray>
@@ -29,7 +30,8 @@ TaskItem task(const QString &id, const QString &state = QStringLiteral("TODO"))
     return t;
 }
 
-QStringList ids(const QList<TaskItem> &tasks)
+template <typename Tasks>
+QStringList ids(const Tasks &tasks)
 {
     QStringList out;
     for (const TaskItem &t : tasks)
@@ -441,7 +443,49 @@ TEST(TaskGrouping, GroupsAndTheListCarryTheirCounts)
     EXPECT_EQ(counts, (TaskListCounts{5, 8, 3, 2, 1}));
 }
 
-// A list of tens of thousands of tasks is copied into its groups by several
+// The lists worked out for the screen (the visible tasks, their groups, the
+// list's and the board's order) hold the loaded records themselves, not
+// copies of them: at 100,000 tasks each copy took tens of milliseconds to
+// make and as long to let go. The orders are those of the sort and groups.
+TEST(TaskGrouping, TheWorkedOutListsHoldTheLoadedRecords)
+{
+    QList<TaskItem> tasks;
+    // A project's tasks apart in the file, tasks of no project between them.
+    const struct {
+        const char *id, *state, *project;
+    } rows[] = {{"a", "TODO", "p1"}, {"b", "NEXT", ""}, {"c", "NEXT", "p2"},
+                {"d", "WAITING", "p1"}, {"e", "TODO", ""}, {"f", "NEXT", "p1"}};
+    for (const auto &row : rows) {
+        TaskItem t = task(QLatin1String(row.id), QLatin1String(row.state));
+        t.projectId = QLatin1String(row.project);
+        t.file = QStringLiteral("/g/Work.org");
+        tasks.append(t);
+    }
+    const QList<ProjectOption> projects{{"p1", "p1", "One", "", ""}, {"p2", "p2", "Two", "", ""}};
+    const auto lists = TaskListWorker::workOut(tasks, projects, TaskFilterState(), noon());
+    ASSERT_TRUE(lists);
+    const auto loaded = [&tasks](const auto &list) {
+        return std::all_of(list.begin(), list.end(), [&tasks](const TaskItem &t) {
+            return &t >= tasks.constData() && &t < tasks.constData() + tasks.size();
+        });
+    };
+    EXPECT_EQ(ids(lists->visible), (QStringList{"b", "c", "f", "a", "e", "d"}));
+    EXPECT_TRUE(loaded(lists->visible));
+    ASSERT_EQ(lists->groups.size(), 3);
+    EXPECT_EQ(ids(lists->groups.at(0).tasks), (QStringList{"f", "a", "d"}));
+    EXPECT_EQ(ids(lists->groups.at(1).tasks), (QStringList{"c"}));
+    EXPECT_EQ(ids(lists->groups.at(2).tasks), (QStringList{"b", "e"}));
+    for (const TaskGroup &group : lists->groups)
+        EXPECT_TRUE(loaded(group.tasks)) << group.key.toStdString();
+    const auto listed = TaskListQuery::listOrder(lists->groups, {QStringLiteral("project:p2")});
+    EXPECT_EQ(ids(listed), (QStringList{"f", "a", "d", "b", "e"}));
+    EXPECT_TRUE(loaded(listed));
+    const auto board = TaskListQuery::boardOrder(lists->visible, {QStringLiteral("TODO"), QStringLiteral("NEXT")});
+    EXPECT_EQ(ids(board), (QStringList{"a", "e", "b", "c", "f"}));
+    EXPECT_TRUE(loaded(board));
+}
+
+// A list of tens of thousands of tasks is sorted into its groups by several
 // threads in the background: each group holds its tasks in the given order,
 // with its open counts, as when one thread groups it, whatever the sizes of
 // the groups (many small ones, one holding nearly all, fewer than threads).
@@ -486,8 +530,8 @@ TEST(TaskGrouping, ALargeListGroupsAlikeOnOneThreadOrSeveral)
             else
                 expectedCounts[key]; // a group of done tasks counts none
         }
-        const QList<TaskGroup> one = TaskListQuery::groupedOrder(order, {}, 1);
-        const QList<TaskGroup> several = TaskListQuery::groupedOrder(order, {}, 4);
+        const QList<TaskGroup> one = TaskListQuery::groupedOrder(tasks, order, {}, 1);
+        const QList<TaskGroup> several = TaskListQuery::groupedOrder(tasks, order, {}, 4);
         ASSERT_EQ(one.size(), expectedIds.size());
         ASSERT_EQ(several.size(), one.size());
         qsizetype grouped = 0;

@@ -50,7 +50,8 @@ QByteArray reply(const QJsonValue &data)
     return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact) + '\n';
 }
 
-QStringList idsOf(const QList<TaskItem> &tasks)
+template <typename Tasks>
+QStringList idsOf(const Tasks &tasks)
 {
     QStringList out;
     for (const TaskItem &t : tasks)

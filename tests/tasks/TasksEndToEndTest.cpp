@@ -413,7 +413,7 @@ TEST_F(TasksEndToEnd, ListKeysMoveYankExtendAndPaste)
     };
 
     // The rows as the list shows them, group by group.
-    const QList<TaskItem> shown = c->displayedTasks();
+    const TaskRefList shown = c->displayedTasks();
     ASSERT_GE(shown.size(), 7);
     type(Qt::Key_J, "j");
     ASSERT_EQ(c->selectedTaskId(), shown[0].taskId);
@@ -587,7 +587,7 @@ TEST_F(TasksEndToEnd, APageOpenedAfterTheWarmingShowsItsListsWithoutWorkingThemO
     freshWindow.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->controller()->showsLoadedData(); }, 20000));
     EXPECT_TRUE(jobs.empty()) << "worked out for the page";
-    const QList<TaskItem> shown = fresh->controller()->filteredAndSortedTasks();
+    const TaskRefList shown = fresh->controller()->filteredAndSortedTasks();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [](const TaskItem &t) { return t.title == QStringLiteral("Renamed while no page was open"); }));
     EXPECT_FALSE(fresh->showsLoading());

@@ -285,7 +285,7 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
         for (qsizetype i = 0; i < step.shown; ++i)
             ASSERT_EQ(board->cards().at(i).taskId, c->filteredAndSortedTasks().at(i).taskId) << i;
         // The keys walk the board column by column.
-        const QList<TaskItem> &walked = c->displayedTasks();
+        const TaskRefList &walked = c->displayedTasks();
         ASSERT_EQ(walked.size(), step.shown);
         EXPECT_EQ(walked.first().taskId, board->columnViews().first()->cards().first().taskId);
         EXPECT_EQ(walked.last().taskId, board->columnViews().last()->cards().last().taskId);

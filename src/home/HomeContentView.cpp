@@ -39,6 +39,13 @@ void HomeListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+bool HomeListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        return QAbstractScrollArea::viewportEvent(event);
+    return QListView::viewportEvent(event);
+}
+
 HomeContentView::HomeContentView(AppState *appState, std::function<void(NavigationItem)> onNavigate, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)

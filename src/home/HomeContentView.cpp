@@ -39,6 +39,13 @@ void HomeListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+bool HomeListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        return QAbstractScrollArea::viewportEvent(event);
+    return QListView::viewportEvent(event);
+}
+
 HomeContentView::HomeContentView(AppState *appState, std::function<void(NavigationItem)> onNavigate, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
@@ -164,6 +171,12 @@ void HomeContentView::rebuild()
             m_list->setIndexWidget(m_rows->index(i), widget);
         }
     }
+    // At the top the list lays its rows out in a turn of its own (a new
+    // list of rows asks for that), so thousands of rows are not made and
+    // laid out in one go. Scrolled down, the rows are laid out now to find
+    // the same place again.
+    if (scroll == 0)
+        return;
     m_list->doItemsLayout();
     m_list->verticalScrollBar()->setValue(scroll);
 }

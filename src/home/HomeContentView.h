@@ -28,6 +28,9 @@ protected:
     // again only when its height changes, so a new width (the scroll bar
     // appearing) is handled here.
     void resizeEvent(QResizeEvent *event) override;
+    // The rows look the same in a window in front and in the background, so
+    // the window gaining or losing the focus does not draw them again.
+    bool viewportEvent(QEvent *event) override;
 };
 
 // The home page of the main window: a header with the greeting and the

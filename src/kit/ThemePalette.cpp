@@ -51,8 +51,9 @@ QPalette ThemePalette::build(const Theme &theme)
     p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Highlight, divider);
-    const QColor inactiveHighlight = accent.darker(dark ? 140 : 110);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, inactiveHighlight);
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Contrast::textOn(inactiveHighlight));
+    // A window in the background looks as it does in front: the lists paint
+    // their chosen rows in the theme's own colours either way, and a palette
+    // whose inactive colours differ makes every widget of a window repaint
+    // each time the window gains or loses the focus.
     return p;
 }

@@ -91,6 +91,19 @@ bool openAs(int target, const char *path, int flags, mode_t mode)
     failInChild(reportFd, errno);
 }
 
+// The child shares this process's memory until its exec (vfork), so no page
+// of this process is copied or mapped for it: the start costs the same
+// however large this process has grown, and the caller waits only until the
+// program runs. The child only makes async-signal-safe calls into memory
+// worked out before, never returns here and ends with exec or _exit.
+pid_t spawnChild(const ExecPlan &plan, pid_t parent, int reportFd)
+{
+    const pid_t pid = ::vfork();
+    if (pid == 0)
+        runChild(plan, parent, reportFd);
+    return pid;
+}
+
 Launched forkAndExec(const ExecPlan &plan)
 {
     int report[2];
@@ -108,9 +121,7 @@ Launched forkAndExec(const ExecPlan &plan)
         report[1] = moved;
     }
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        runChild(plan, parent, report[1]);
+    const pid_t pid = spawnChild(plan, parent, report[1]);
     const int forkError = errno;
     ::close(report[1]);
     if (pid < 0) {

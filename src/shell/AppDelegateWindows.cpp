@@ -21,8 +21,12 @@
 #include "shell/WindowFrameStore.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 // ---- Window building -------------------------------------------------------
 
@@ -104,6 +108,11 @@ void AppDelegateWindows::show(AppDelegate *app, TarselWindow *window)
 {
     focusContent(window);
     activate(window);
+    // Each widget shown asks to be painted in a later turn; the window's
+    // first frame, drawn when the display exposes it, often comes before
+    // those asks, which then drew the whole window a second time. Taken now,
+    // they only mark what the first frame draws.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (!window->autosaveName().isEmpty())
         WindowFrameStore::shared().keepOnScreen(window);
     const QVariant kind = window->property(kWindowKindProperty);
@@ -159,30 +168,70 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
         openMainWindow(app);
         return;
     }
-    // Each step stops when quit came first or another request opened the
-    // main window meanwhile.
+    // Each step runs in a turn of its own, so the window answers between
+    // them; the steps stop when quit came first or another request opened
+    // the main window meanwhile.
+    struct Building
+    {
+        QPointer<QWidget> content;
+        QPointer<TarselWindow> window;
+    };
+    auto building = std::make_shared<Building>();
     const auto overtaken = [app] { return app->m_terminated || holdsMainWindow(app); };
-    QTimer::singleShot(0, app, [app, overtaken] {
-        if (overtaken())
-            return;
-        AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
-        const QPointer<QWidget> content = newMainContent(app);
-        QTimer::singleShot(0, app, [app, overtaken, content] {
-            if (!content || overtaken()) {
-                delete content.data();
-                return;
+    const auto ours = [app, building] {
+        return building->window && building->window == app->m_mainWindow && !app->m_terminated
+            && !building->window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    };
+    QList<std::function<bool()>> steps{
+        // The fonts' configuration is read here, not while the content is
+        // built.
+        [overtaken] {
+            if (overtaken())
+                return false;
+            QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Tarsel"));
+            return true;
+        },
+        [app, overtaken, building] {
+            if (overtaken())
+                return false;
+            AppLog::console(QStringLiteral("[Tarsel] Creating new main window..."));
+            building->content = newMainContent(app);
+            return true;
+        },
+        [app, overtaken, building] {
+            if (!building->content || overtaken()) {
+                delete building->content.data();
+                return false;
             }
-            const QPointer<TarselWindow> window = wrapMainWindow(app, content);
-            // The icon theme's index is read here, not in the window's first
-            // paint: the pages' glyphs come from it.
+            building->window = wrapMainWindow(app, building->content);
+            return true;
+        },
+        // The icon theme's index is read here, not in the window's first
+        // paint: the pages' glyphs come from it.
+        [ours] {
+            if (!ours())
+                return false;
             SymbolIcon::icon(QStringLiteral("chevron.down"));
-            QTimer::singleShot(0, app, [app, window] {
-                // Not shown yet by a request that came meanwhile.
-                if (window && window == app->m_mainWindow && !app->m_terminated
-                    && !window->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                    showMainWindow(app, window);
-            });
-        });
+            return true;
+        },
+        [app, ours, building] {
+            // Not shown yet by a request that came meanwhile.
+            if (ours())
+                showMainWindow(app, building->window);
+            return false;
+        },
+    };
+    runOneATurn(app, std::make_shared<QList<std::function<bool()>>>(std::move(steps)), 0);
+}
+
+void AppDelegateWindows::runOneATurn(AppDelegate *app, std::shared_ptr<QList<std::function<bool()>>> steps,
+                                     qsizetype next)
+{
+    if (next >= steps->size())
+        return;
+    QTimer::singleShot(0, app, [app, steps, next] {
+        if ((*steps)[next]())
+            runOneATurn(app, steps, next + 1);
     });
 }
 

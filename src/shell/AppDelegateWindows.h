@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
+
+#include <functional>
+#include <memory>
 
 class AppDelegate;
 class MainWindowHost;
@@ -26,9 +30,10 @@ public:
     static void activate(QWidget *window);
 
     static void openMainWindow(AppDelegate *app);
-    // The same window opened over three turns of the event loop: its
-    // content (the splash over the main view), the window round it, then on
-    // screen. A request to open the main window meanwhile shows it at once.
+    // The same window opened over turns of the event loop: the fonts, its
+    // content (the splash over the main view), the window round it, the
+    // icon theme, then on screen. A request to open the main window
+    // meanwhile shows it at once.
     static void openMainWindowOverTurns(AppDelegate *app);
     static void openOnboardingWindow(AppDelegate *app);
     static void openSetupAssistant(AppDelegate *app);
@@ -61,5 +66,8 @@ private:
     static TarselWindow *wrapMainWindow(AppDelegate *app, QWidget *content);
     static void showMainWindow(AppDelegate *app, TarselWindow *window);
     static bool holdsMainWindow(AppDelegate *app);
+    // Runs steps[next] in a later turn, then the following steps one a turn
+    // while each answers true.
+    static void runOneATurn(AppDelegate *app, std::shared_ptr<QList<std::function<bool()>>> steps, qsizetype next);
     static void openTasksLike(AppDelegate *app, const WindowSpec &spec, bool focus);
 };

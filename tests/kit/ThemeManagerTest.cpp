@@ -154,6 +154,9 @@ TEST(ThemePaletteTest, RolesComeFromTheTheme)
             EXPECT_EQ(p.color(group, QPalette::Link), theme->accent());
         }
         EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), theme->accent());
+        // Activating or leaving a window changes none of its colours, so it
+        // does not repaint all of its widgets.
+        EXPECT_TRUE(p.isEqual(QPalette::Active, QPalette::Inactive)) << theme->id().toStdString();
         EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), theme->textTertiary());
         // Text must stand out from the background it is drawn on.
         EXPECT_NE(p.color(QPalette::Base), p.color(QPalette::Text));

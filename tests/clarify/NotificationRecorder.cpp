@@ -34,9 +34,19 @@ bool NotificationRecorder::start(int waitMs)
     return m_registered;
 }
 
+QList<NotificationRecorder::Note> NotificationRecorder::notes() const
+{
+    const QString own = QDBusConnection::sessionBus().baseService();
+    QList<Note> sent;
+    for (const Note &note : m_notes)
+        if (note.sender == own)
+            sent.append(note);
+    return sent;
+}
+
 bool NotificationRecorder::has(const QString &summary, const QString &body) const
 {
-    for (const Note &note : m_notes)
+    for (const Note &note : notes())
         if (note.summary == summary && note.body == body)
             return true;
     return false;
@@ -45,7 +55,7 @@ bool NotificationRecorder::has(const QString &summary, const QString &body) cons
 uint NotificationRecorder::Notify(const QString &app, uint, const QString &, const QString &summary,
                                   const QString &body, const QStringList &, const QVariantMap &, int)
 {
-    m_notes.append({app, summary, body});
+    m_notes.append({app, summary, body, calledFromDBus() ? message().service() : QString()});
     return uint(m_notes.size());
 }
 

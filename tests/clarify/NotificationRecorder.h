@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,8 +11,9 @@
 // A stand-in desktop notification server on the test's session bus: it
 // owns org.freedesktop.Notifications on a connection of its own and keeps
 // each notification it is sent. Other tests running beside it may post
-// too, so a test looks for its own title and body among them.
-class NotificationRecorder : public QObject
+// too (the tests share one session bus), so a test looks at the notes this
+// process sent: another test posting the same text must not count as its.
+class NotificationRecorder : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -21,6 +23,7 @@ public:
         QString app;
         QString summary;
         QString body;
+        QString sender; // the unique bus name of the connection that sent it
     };
 
     NotificationRecorder();
@@ -29,7 +32,8 @@ public:
     // Whether a session bus is there and the service name could be taken
     // (waiting up to `waitMs` for another owner to let it go).
     bool start(int waitMs = 20000);
-    const QList<Note> &notes() const { return m_notes; }
+    // The notes sent from this process's session bus connection.
+    QList<Note> notes() const;
     bool has(const QString &summary, const QString &body) const;
 
 public Q_SLOTS:

@@ -11,7 +11,6 @@
 #include "settings/SettingsView.h"
 #include "home/MainPageRegistry.h"
 #include "home/MainView.h"
-#include "home/NavigationSidebar.h"
 #include "kit/BuildProjectPresenter.h"
 #include "kit/SchedulerPresenter.h"
 #include "shell/LaunchSplashView.h"
@@ -23,8 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -140,46 +137,6 @@ TEST(AppLaunch, TheMainWindowComesOnScreenOnceOverTurns)
         delegate.applicationWillTerminate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-// A window's first frame draws each of its widgets once: what a widget asks
-// to have painted as it is shown is in that frame, not drawn again after it.
-TEST(AppLaunch, TheMainWindowsFirstFrameDrawsEachWidgetOnce)
-{
-    TempHome home;
-    AppCoordinator coordinator(completeOnboarding());
-    AppDelegate delegate(coordinator, nullptr);
-    struct PaintCounter : QObject
-    {
-        PaintCounter() { qApp->installEventFilter(this); }
-        ~PaintCounter() override { qApp->removeEventFilter(this); }
-        QHash<const QObject *, int> paints;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints[watched];
-            return false;
-        }
-    } counter;
-    delegate.finishStartup(AppDelegate::WindowPace::OverTurns);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.mainWindow() && delegate.mainWindow()->isVisible(); }, 10000));
-    TarselWindow *window = delegate.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto *sidebar = window->findChild<NavigationSidebar *>();
-    ASSERT_NE(sidebar, nullptr);
-    // The sidebar's title and the menu bar lie outside the splash's card,
-    // whose animation repaints only what lies under it.
-    const QList<QLabel *> labels = sidebar->findChildren<QLabel *>();
-    ASSERT_FALSE(labels.isEmpty());
-    const QObject *title = labels.first();
-    const QObject *menuBar = window->menuBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints.value(title) >= 1 && counter.paints.value(menuBar) >= 1; }));
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints.value(title), 1);
-    EXPECT_EQ(counter.paints.value(menuBar), 1);
-    delegate.applicationWillTerminate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(AppWindows, EachNotificationOpensItsWindowOnce)

@@ -108,11 +108,6 @@ void AppDelegateWindows::show(AppDelegate *app, TarselWindow *window)
 {
     focusContent(window);
     activate(window);
-    // Each widget shown asks to be painted in a later turn; the window's
-    // first frame, drawn when the display exposes it, often comes before
-    // those asks, which then drew the whole window a second time. Taken now,
-    // they only mark what the first frame draws.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (!window->autosaveName().isEmpty())
         WindowFrameStore::shared().keepOnScreen(window);
     const QVariant kind = window->property(kWindowKindProperty);

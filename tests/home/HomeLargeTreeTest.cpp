@@ -168,15 +168,19 @@ TEST_F(HomeLargeTree, TheWindowKeepsAnsweringWhileALoadReplacesTheRows)
     Defaults::standard().setValue(QStringLiteral("home.taskFilter"), allJson);
     Defaults::standard().setValue(QStringLiteral("home.projectFilter"), allJson);
     window->show();
-    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1; }));
+    // The page at rest: its first rows laid out and painted, so what is
+    // watched below is the reload alone.
+    const auto lastRowLaidOut = [&] {
+        const int last = page->rowsModel()->rowCount() - 1;
+        return page->listView()->visualRect(page->rowsModel()->index(last)).isValid();
+    };
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1 && lastRowLaidOut(); }));
+    QApplication::processEvents();
     // A load as after a change on disk: its rows replace the page's, laid
     // out and painted, while the stretches of the GUI thread are watched.
     GuiThreadStretch stretch;
     model().reload();
-    ASSERT_TRUE(GuiThreadStretch::runUntil([&] {
-        const int last = page->rowsModel()->rowCount() - 1;
-        return model().loadsPublished() >= 2 && page->listView()->visualRect(page->rowsModel()->index(last)).isValid();
-    }));
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 2 && lastRowLaidOut(); }));
     QApplication::processEvents();
     const double longest = stretch.longestMs();
 

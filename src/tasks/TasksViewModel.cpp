@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <future>
@@ -52,8 +53,7 @@ void TasksViewModel::loadData()
                          areas = std::move(areas)]() mutable {
             if (!self || generation != self->m_generation)
                 return;
-            // The old list is let go in the background (freeing it holds the window).
-            runInBackground([old = std::exchange(self->m_tasks, std::move(tasks))] {});
+            self->publishTasks(std::move(tasks), generation);
             self->m_projects = std::move(projects);
             self->m_areas = std::move(areas);
             self->m_loading = false;
@@ -67,8 +67,7 @@ void TasksViewModel::loadData()
 void TasksViewModel::setData(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
                              const QList<AreaOption> &areas)
 {
-    ++m_generation;
-    m_tasks = tasks;
+    publishTasks(tasks, ++m_generation);
     m_projects = projects;
     m_areas = areas;
     m_loaded = true;
@@ -100,6 +99,14 @@ void TasksViewModel::write(std::function<bool()> work, std::function<void()> onS
     });
 }
 
+void TasksViewModel::publishTasks(QList<TaskItem> tasks, quint64 generation)
+{
+    // The old list is let go in the background (freeing it holds the window).
+    runInBackground([old = std::exchange(m_tasks, std::move(tasks))] {});
+    m_tasksGeneration = generation;
+    ++m_tasksVersion;
+}
+
 void TasksViewModel::toggleFocus(const TaskItem &task)
 {
     const bool focus = !task.isFocus;
@@ -107,15 +114,53 @@ void TasksViewModel::toggleFocus(const TaskItem &task)
     const QString taskId = task.taskId;
     write([taskId, focus] { return GTDOps::shared().setTaskFocus(taskId, focus); },
           [this, id, focus] {
-              for (TaskItem &loaded : m_tasks) {
-                  if (loaded.id == id) {
-                      loaded.isFocus = focus;
-                      Q_EMIT dataChanged();
-                      break;
-                  }
-              }
+              m_focusFlips.append(FocusFlip{id, focus, m_generation});
+              applyFocusFlips();
           },
           false);
+}
+
+void TasksViewModel::applyFocusFlips()
+{
+    // A flip a newer load has read from halvornd is in its list already.
+    m_focusFlips.removeIf([this](const FocusFlip &flip) { return flip.generation < m_tasksGeneration; });
+    if (m_applyingFocus || m_focusFlips.isEmpty())
+        return;
+    m_applyingFocus = true;
+    QPointer<TasksViewModel> self(this);
+    runInBackground([self, tasks = m_tasks, flips = std::exchange(m_focusFlips, {}), version = m_tasksVersion]() mutable {
+        QHash<QString, bool> focusById;
+        for (const FocusFlip &flip : std::as_const(flips))
+            focusById.insert(flip.id, flip.focus);
+        // Found without writing, so the list is copied only if a record
+        // changes (and then once, here).
+        QList<qsizetype> changed;
+        for (qsizetype i = 0; i < tasks.size(); ++i) {
+            const TaskItem &task = tasks.at(i);
+            if (const auto it = focusById.constFind(task.id); it != focusById.cend() && *it != task.isFocus)
+                changed.append(i);
+        }
+        for (qsizetype i : std::as_const(changed))
+            tasks[i].isFocus = focusById.value(tasks.at(i).id);
+        runOnMain(nullptr, [self, tasks = std::move(tasks), flips = std::move(flips), version,
+                            any = !changed.isEmpty()]() mutable {
+            if (!self) {
+                runInBackground([tasks = std::move(tasks)] {});
+                return;
+            }
+            self->m_applyingFocus = false;
+            if (version != self->m_tasksVersion) {
+                // The list was replaced meanwhile: the flips go onto the new
+                // one, before any that came since.
+                runInBackground([tasks = std::move(tasks)] {});
+                self->m_focusFlips = flips + self->m_focusFlips;
+            } else if (any) {
+                self->publishTasks(std::move(tasks), self->m_tasksGeneration);
+                Q_EMIT self->dataChanged();
+            }
+            self->applyFocusFlips();
+        });
+    });
 }
 
 void TasksViewModel::completeTask(const TaskItem &task)

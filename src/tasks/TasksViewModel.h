@@ -35,7 +35,8 @@ public:
     // Publishes lists as a load would (benchmarks and tests).
     void setData(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects, const QList<AreaOption> &areas);
 
-    // Flips the focus flag; on success the loaded task changes at once.
+    // Flips the focus flag; on success the loaded task changes (in a copy
+    // of the list made in the background, published as a load's is).
     void toggleFocus(const TaskItem &task);
     // Completes an open task; a DONE task goes back to TODO.
     void completeTask(const TaskItem &task);
@@ -56,6 +57,9 @@ public:
     int pendingWrites() const { return m_pendingWrites; }
     // Whether a reload after an announced change is waiting to start.
     bool reloadScheduled() const { return m_debounce.isActive(); }
+    // Whether focus flips that succeeded are still to be put into the
+    // loaded list (tests wait for them).
+    bool isApplyingFocus() const { return m_applyingFocus || !m_focusFlips.isEmpty(); }
 
 Q_SIGNALS:
     void dataChanged();
@@ -67,7 +71,28 @@ private:
     // runs `onSuccess` on the main thread.
     void write(std::function<bool()> work, std::function<void()> onSuccess = {}, bool reload = true);
 
+    // A focus flip halvornd took, and the newest load started by then: a
+    // list from a later load already holds it.
+    struct FocusFlip
+    {
+        QString id;
+        bool focus = false;
+        quint64 generation = 0;
+    };
+    // Puts the waiting focus flips into a copy of the loaded list made in
+    // the background (a copy of 100,000 records held the window), one copy
+    // at a time; the copy is published only if the list it was made from is
+    // still the loaded one, else the flips go again onto the newer list.
+    void applyFocusFlips();
+    // Makes `tasks` the loaded list, from the load of `generation`.
+    void publishTasks(QList<TaskItem> tasks, quint64 generation);
+
     QList<TaskItem> m_tasks;
+    // The load the loaded list came from, and how often it was replaced.
+    quint64 m_tasksGeneration = 0;
+    quint64 m_tasksVersion = 0;
+    QList<FocusFlip> m_focusFlips;
+    bool m_applyingFocus = false;
     QList<ProjectOption> m_projects;
     QList<AreaOption> m_areas;
     bool m_loading = false;

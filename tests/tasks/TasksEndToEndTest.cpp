@@ -640,12 +640,24 @@ TEST_F(TasksEndToEnd, FocusFlipsShowInTheFocusRowsAndOutliveAChange)
         [&] { return settled() && focusRows() == QStringList{"task-copy", "task-host", "task-passport"}; }, 20000))
         << focusRows().join(u' ').toStdString();
 
-    // Taken from one again while a load started before the write ends.
+    // Taken from one again while a load started before the write ends: the
+    // loaded list never shows the flip undone (a list read before the
+    // write, published after it).
+    QList<bool> hostFocus;
+    const QMetaObject::Connection seen = QObject::connect(model, &TasksViewModel::dataChanged, [&] {
+        for (const TaskItem &task : model->tasks())
+            if (task.taskId == QLatin1String("task-host"))
+                hostFocus.append(task.isFocus);
+    });
     flip(QStringLiteral("task-host"));
     model->loadData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && focusRows() == QStringList{"task-copy", "task-passport"}; },
                                 20000))
         << focusRows().join(u' ').toStdString();
+    QObject::disconnect(seen);
+    ASSERT_FALSE(hostFocus.isEmpty());
+    EXPECT_FALSE(hostFocus.last());
+    EXPECT_FALSE(hostFocus.mid(hostFocus.indexOf(false)).contains(true)) << hostFocus.size();
 
     // A change to another file: the reload keeps the focus rows.
     model->createTasks({QStringLiteral("Call the plumber")});

@@ -6,8 +6,9 @@
 // Tasks tab, 30 s after the start, until the task list shows rows; then typing in the Tasks filter,
 // a keystroke at a time until the narrowed list is in place; then the switch
 // to the board until every column shows its cards, a keystroke in the filter
-// there, and the switch back to the list; then a task's focus flipped and the
-// Focus filter on and off. For each, the
+// there, and the switch back to the list; then a task's focus flipped, the
+// Focus filter on and off, the sort changed, and every group folded and
+// unfolded. For each, the
 // longest the window did not answer (the largest gap between two ticks of a
 // 2 ms timer on the GUI thread), and the process's memory.
 //
@@ -275,13 +276,14 @@ int boardInTasks(MainView *view)
     return 0;
 }
 
-// The Focus of the Tasks page: a task's focus flipped from the selection
-// toolbar until the loaded list and the lists worked out from it show it
-// (and the reload the write announces has gone through), then the Focus
+// The Focus, sort and groups of the Tasks page: a task's focus flipped from
+// the selection strip until the loaded list and the lists worked out from it
+// show it (and the reload the write announces has gone through), the Focus
 // filter switched on, the task's focus flipped back under it, and the filter
-// off; the time until each is in place and the longest the window did not
-// answer meanwhile.
-int focusInTasks(MainView *view)
+// off; then the sort changed and back, and every group folded and unfolded
+// with the filter bar's control. The time until each is in place and the
+// longest the window did not answer meanwhile.
+int focusSortAndGroupsInTasks(MainView *view)
 {
     clickTab(view, NavigationItem::Tasks);
     if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
@@ -290,6 +292,7 @@ int focusInTasks(MainView *view)
     TasksController *controller = page->controller();
     TasksViewModel *model = page->viewModel();
     QWidget *focusButton = page->filterBar()->control(FilterToolbarItem::focus);
+    QWidget *expandButton = page->filterBar()->control(FilterToolbarItem::expand);
     QTest::qWait(500);
     QString id;
     for (const TaskItem &task : controller->displayedTasks()) {
@@ -307,8 +310,8 @@ int focusInTasks(MainView *view)
         return false;
     };
     const auto settled = [model, controller] {
-        return model->pendingWrites() == 0 && !model->reloadScheduled() && !model->isLoading()
-            && !controller->isWorkingOutLists();
+        return model->pendingWrites() == 0 && !model->isApplyingFocus() && !model->reloadScheduled()
+            && !model->isLoading() && !controller->isWorkingOutLists();
     };
     const auto toggle = [controller, &id] {
         controller->setSelectedTaskIds({id});
@@ -319,6 +322,7 @@ int focusInTasks(MainView *view)
         const char *what;
         std::function<void()> run;
         std::function<bool()> done;
+        bool worksOutLists = true;
     };
     const QList<Step> steps{
         {"focus one task", toggle, [&] { return focusOf() && settled(); }},
@@ -327,6 +331,12 @@ int focusInTasks(MainView *view)
         {"unfocus it, filtered", toggle, [&] { return !focusOf() && settled(); }},
         {"Focus filter off", [&] { QTest::mouseClick(focusButton, Qt::LeftButton); },
          [&] { return !controller->filter().focusFilter && settled(); }},
+        {"sort by title", [&] { controller->setSortBy(TaskSortOption::title); }, settled},
+        {"sort by state", [&] { controller->setSortBy(TaskSortOption::state); }, settled},
+        {"fold every group", [&] { QTest::mouseClick(expandButton, Qt::LeftButton); },
+         [&] { return controller->allGroupsCollapsed(); }, false},
+        {"unfold every group", [&] { QTest::mouseClick(expandButton, Qt::LeftButton); },
+         [&] { return controller->collapsedGroups().isEmpty() && taskListRows(view) > 0; }, false},
     };
     for (const Step &step : steps) {
         const quint64 installed = controller->listsInstalled();
@@ -334,7 +344,8 @@ int focusInTasks(MainView *view)
         QElapsedTimer t;
         t.start();
         step.run();
-        if (!QTest::qWaitFor([&] { return controller->listsInstalled() > installed && step.done(); }, 300000)) {
+        if (!QTest::qWaitFor([&] { return (!step.worksOutLists || controller->listsInstalled() > installed) && step.done(); },
+                             300000)) {
             std::printf("%s: not shown\n", step.what);
             return 1;
         }
@@ -441,7 +452,7 @@ int run(int headings, int files)
             if (status == 0)
                 status = boardInTasks(mainView());
             if (status == 0)
-                status = focusInTasks(mainView());
+                status = focusSortAndGroupsInTasks(mainView());
         }
         stop = true;
         watcher.join();

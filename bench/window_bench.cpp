@@ -303,11 +303,19 @@ int focusSortAndGroupsInTasks(MainView *view)
     }
     if (id.isEmpty())
         return 1;
-    const auto focusOf = [model, &id] {
-        for (const TaskItem &task : model->tasks())
-            if (task.taskId == id)
-                return task.isFocus;
-        return false;
+    // Asked at every turn of the wait: the task is looked for only when it
+    // is not where it was (a walk of the list here would count as the
+    // window's own work).
+    qsizetype at = -1;
+    const auto focusOf = [model, &id, &at] {
+        const QList<TaskItem> &tasks = model->tasks();
+        if (at < 0 || at >= tasks.size() || tasks.at(at).taskId != id) {
+            at = -1;
+            for (qsizetype i = 0; i < tasks.size() && at < 0; ++i)
+                if (tasks.at(i).taskId == id)
+                    at = i;
+        }
+        return at >= 0 && tasks.at(at).isFocus;
     };
     const auto settled = [model, controller] {
         return model->pendingWrites() == 0 && !model->isApplyingFocus() && !model->reloadScheduled()

@@ -6,7 +6,9 @@
 // Tasks tab, 30 s after the start, until the task list shows rows; then typing in the Tasks filter,
 // a keystroke at a time until the narrowed list is in place; then the switch
 // to the board until every column shows its cards, a keystroke in the filter
-// there, and the switch back to the list. For each, the
+// there, and the switch back to the list; then a task's focus flipped, the
+// Focus filter on and off, the sort changed, and every group folded and
+// unfolded. For each, the
 // longest the window did not answer (the largest gap between two ticks of a
 // 2 ms timer on the GUI thread), and the process's memory.
 //
@@ -38,6 +40,7 @@
 #include "tasks/TasksFilterBar.h"
 #include "tasks/TasksKanbanBoard.h"
 #include "tasks/TasksView.h"
+#include "tasks/TasksViewModel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -273,6 +276,98 @@ int boardInTasks(MainView *view)
     return 0;
 }
 
+// The Focus, sort and groups of the Tasks page: a task's focus flipped from
+// the selection strip until the loaded list and the lists worked out from it
+// show it (and the reload the write announces has gone through), the Focus
+// filter switched on, the task's focus flipped back under it, and the filter
+// off; then the sort changed and back, and every group folded and unfolded
+// with the filter bar's control. The time until each is in place and the
+// longest the window did not answer meanwhile.
+int focusSortAndGroupsInTasks(MainView *view)
+{
+    clickTab(view, NavigationItem::Tasks);
+    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+        return 1;
+    auto *page = qobject_cast<TasksView *>(view->currentPage());
+    TasksController *controller = page->controller();
+    TasksViewModel *model = page->viewModel();
+    QWidget *focusButton = page->filterBar()->control(FilterToolbarItem::focus);
+    QWidget *expandButton = page->filterBar()->control(FilterToolbarItem::expand);
+    QTest::qWait(500);
+    QString id;
+    for (const TaskItem &task : controller->displayedTasks()) {
+        if (!task.isFocus) {
+            id = task.taskId;
+            break;
+        }
+    }
+    if (id.isEmpty())
+        return 1;
+    // Asked at every turn of the wait: the task is looked for only when it
+    // is not where it was (a walk of the list here would count as the
+    // window's own work).
+    qsizetype at = -1;
+    const auto focusOf = [model, &id, &at] {
+        const QList<TaskItem> &tasks = model->tasks();
+        if (at < 0 || at >= tasks.size() || tasks.at(at).taskId != id) {
+            at = -1;
+            for (qsizetype i = 0; i < tasks.size() && at < 0; ++i)
+                if (tasks.at(i).taskId == id)
+                    at = i;
+        }
+        return at >= 0 && tasks.at(at).isFocus;
+    };
+    const auto settled = [model, controller] {
+        return model->pendingWrites() == 0 && !model->isApplyingFocus() && !model->reloadScheduled()
+            && !model->isLoading() && !controller->isWorkingOutLists();
+    };
+    const auto toggle = [controller, &id] {
+        controller->setSelectedTaskIds({id});
+        controller->toggleFocusForSelected();
+    };
+    StallMonitor stalls;
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        std::function<bool()> done;
+        bool worksOutLists = true;
+    };
+    const QList<Step> steps{
+        {"focus one task", toggle, [&] { return focusOf() && settled(); }},
+        {"Focus filter on", [&] { QTest::mouseClick(focusButton, Qt::LeftButton); },
+         [&] { return controller->filter().focusFilter && settled(); }},
+        {"unfocus it, filtered", toggle, [&] { return !focusOf() && settled(); }},
+        {"Focus filter off", [&] { QTest::mouseClick(focusButton, Qt::LeftButton); },
+         [&] { return !controller->filter().focusFilter && settled(); }},
+        {"sort by title", [&] { controller->setSortBy(TaskSortOption::title); }, settled},
+        {"sort by state", [&] { controller->setSortBy(TaskSortOption::state); }, settled},
+        {"fold every group", [&] { QTest::mouseClick(expandButton, Qt::LeftButton); },
+         [&] { return controller->allGroupsCollapsed(); }, false},
+        {"unfold every group", [&] { QTest::mouseClick(expandButton, Qt::LeftButton); },
+         [&] { return controller->collapsedGroups().isEmpty() && taskListRows(view) > 0; }, false},
+    };
+    for (const Step &step : steps) {
+        const quint64 installed = controller->listsInstalled();
+        stalls.reset();
+        QElapsedTimer t;
+        t.start();
+        step.run();
+        if (!QTest::qWaitFor([&] { return (!step.worksOutLists || controller->listsInstalled() > installed) && step.done(); },
+                             300000)) {
+            std::printf("%s: not shown\n", step.what);
+            return 1;
+        }
+        const double shownMs = ms(t.nsecsElapsed());
+        QTest::qWait(300);
+        std::printf("%-22s %6d rows: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n", step.what,
+                    taskListRows(view), shownMs, stalls.longestMs(), stalls.longestCpuMs());
+        std::fflush(stdout);
+    }
+    controller->setSelectedTaskIds({});
+    clickTab(view, NavigationItem::Home);
+    return 0;
+}
+
 int run(int headings, int files)
 {
     TempHome home;
@@ -364,6 +459,8 @@ int run(int headings, int files)
                 status = typeInTasksFilter(mainView());
             if (status == 0)
                 status = boardInTasks(mainView());
+            if (status == 0)
+                status = focusSortAndGroupsInTasks(mainView());
         }
         stop = true;
         watcher.join();

@@ -96,7 +96,9 @@ MultiSelectToolbar::MultiSelectToolbar(TasksController *controller, QWidget *par
     connect(clear, &QToolButton::clicked, this, [this] { m_controller->clearSelection(); });
     layout->addWidget(clear);
 
-    rebuildMoveMenu();
+    // The move menu is filled as it opens: at 100,000 headings its thousands
+    // of projects, made with the strip, held the window on the first
+    // selection.
     refresh();
 }
 

@@ -349,10 +349,17 @@ QSet<QString> TasksController::visibleAmong(const QSet<QString> &ids) const
 
 QList<TaskItem> TasksController::selectedTasks() const
 {
-    const QSet<QString> visibleIds = visibleAmong(m_selectedTaskIds);
+    // One walk over the list (each walk of 100,000 records holds the window
+    // for milliseconds): the selected tasks the filters let through.
     QList<TaskItem> result;
+    if (m_selectedTaskIds.isEmpty())
+        return result;
+    const QDate today = QDate::currentDate();
+    const QDateTime startOfToday = today.startOfDay();
+    const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
     for (const TaskItem &task : m_viewModel->tasks()) {
-        if (m_selectedTaskIds.contains(task.taskId) && visibleIds.contains(task.taskId))
+        if (m_selectedTaskIds.contains(task.taskId)
+            && TaskListQuery::passes(task, m_filter, startOfToday, startOfTomorrow))
             result.append(task);
     }
     return result;

@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <future>
@@ -48,27 +49,69 @@ void TasksViewModel::loadData()
         QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         QList<AreaOption> areas = areasAsked.get();
         InfoLog::log(QStringLiteral("[TasksViewModel] Loaded %1 tasks").arg(tasks.size()));
-        runOnMain(self, [self, generation, tasks = std::move(tasks), projects = std::move(projects),
-                         areas = std::move(areas)]() mutable {
-            if (!self || generation != self->m_generation)
+        runOnMain(nullptr, [self, generation, tasks = std::move(tasks), projects = std::move(projects),
+                            areas = std::move(areas)]() mutable {
+            if (!self || generation != self->m_generation) {
+                // A newer load is on its way: this list is let go in the
+                // background.
+                runInBackground([tasks = std::move(tasks)] {});
                 return;
-            // The old list is let go in the background (freeing it holds the window).
-            runInBackground([old = std::exchange(self->m_tasks, std::move(tasks))] {});
-            self->m_projects = std::move(projects);
-            self->m_areas = std::move(areas);
-            self->m_loading = false;
-            self->m_loaded = true;
-            Q_EMIT self->dataChanged();
-            Q_EMIT self->loadingChanged(false);
+            }
+            self->finishLoad(std::move(tasks), generation, std::move(projects), std::move(areas));
         });
     });
+}
+
+void TasksViewModel::finishLoad(QList<TaskItem> tasks, quint64 generation, QList<ProjectOption> projects,
+                                QList<AreaOption> areas)
+{
+    // A flip halvornd took before this load started is in its list.
+    m_focusFlips.removeIf([generation](const FocusFlip &flip) { return flip.generation < generation; });
+    if (m_focusFlips.isEmpty()) {
+        publishLoad(std::move(tasks), generation, std::move(projects), std::move(areas));
+        return;
+    }
+    // The list may have been read before the flips that succeeded since
+    // this load started: they are put in first (in the background, a copy),
+    // so that the rows never show a flip undone.
+    QPointer<TasksViewModel> self(this);
+    runInBackground([self, tasks = std::move(tasks), focus = focusById(), generation, serial = m_flipSerial,
+                     projects = std::move(projects), areas = std::move(areas)]() mutable {
+        applyFocus(tasks, focus);
+        runOnMain(nullptr, [self, tasks = std::move(tasks), generation, serial, projects = std::move(projects),
+                            areas = std::move(areas)]() mutable {
+            if (!self || generation != self->m_generation) {
+                runInBackground([tasks = std::move(tasks)] {});
+                return;
+            }
+            // Flips that succeeded meanwhile go in too, on the same list.
+            if (serial != self->m_flipSerial)
+                self->finishLoad(std::move(tasks), generation, std::move(projects), std::move(areas));
+            else
+                self->publishLoad(std::move(tasks), generation, std::move(projects), std::move(areas));
+        });
+    });
+}
+
+void TasksViewModel::publishLoad(QList<TaskItem> tasks, quint64 generation, QList<ProjectOption> projects,
+                                 QList<AreaOption> areas)
+{
+    // Every flip so far is in the list: any later load starts after them.
+    m_focusFlips.clear();
+    publishTasks(std::move(tasks), generation, m_flipSerial);
+    m_projects = std::move(projects);
+    m_areas = std::move(areas);
+    m_loading = false;
+    m_loaded = true;
+    Q_EMIT dataChanged();
+    Q_EMIT loadingChanged(false);
 }
 
 void TasksViewModel::setData(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects,
                              const QList<AreaOption> &areas)
 {
-    ++m_generation;
-    m_tasks = tasks;
+    publishTasks(tasks, ++m_generation, m_flipSerial);
+    m_focusFlips.clear();
     m_projects = projects;
     m_areas = areas;
     m_loaded = true;
@@ -100,6 +143,38 @@ void TasksViewModel::write(std::function<bool()> work, std::function<void()> onS
     });
 }
 
+void TasksViewModel::publishTasks(QList<TaskItem> tasks, quint64 generation, quint64 flipSerial)
+{
+    // The old list is let go in the background (freeing it holds the window).
+    runInBackground([old = std::exchange(m_tasks, std::move(tasks))] {});
+    m_tasksGeneration = generation;
+    m_tasksFlipSerial = flipSerial;
+    ++m_tasksVersion;
+}
+
+QHash<QString, bool> TasksViewModel::focusById() const
+{
+    QHash<QString, bool> focus;
+    for (const FocusFlip &flip : m_focusFlips)
+        focus.insert(flip.id, flip.focus);
+    return focus;
+}
+
+bool TasksViewModel::applyFocus(QList<TaskItem> &tasks, const QHash<QString, bool> &focusById)
+{
+    // Found without writing, so the list is copied only if a record
+    // changes (and then once).
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const TaskItem &task = tasks.at(i);
+        if (const auto it = focusById.constFind(task.id); it != focusById.cend() && *it != task.isFocus)
+            changed.append(i);
+    }
+    for (qsizetype i : std::as_const(changed))
+        tasks[i].isFocus = !tasks.at(i).isFocus;
+    return !changed.isEmpty();
+}
+
 void TasksViewModel::toggleFocus(const TaskItem &task)
 {
     const bool focus = !task.isFocus;
@@ -107,15 +182,46 @@ void TasksViewModel::toggleFocus(const TaskItem &task)
     const QString taskId = task.taskId;
     write([taskId, focus] { return GTDOps::shared().setTaskFocus(taskId, focus); },
           [this, id, focus] {
-              for (TaskItem &loaded : m_tasks) {
-                  if (loaded.id == id) {
-                      loaded.isFocus = focus;
-                      Q_EMIT dataChanged();
-                      break;
-                  }
-              }
+              m_focusFlips.append(FocusFlip{id, focus, m_generation});
+              ++m_flipSerial;
+              applyFocusFlips();
           },
           false);
+}
+
+void TasksViewModel::applyFocusFlips()
+{
+    if (m_applyingFocus || m_tasksFlipSerial == m_flipSerial)
+        return;
+    if (m_focusFlips.isEmpty()) {
+        m_tasksFlipSerial = m_flipSerial;
+        return;
+    }
+    m_applyingFocus = true;
+    QPointer<TasksViewModel> self(this);
+    runInBackground([self, tasks = m_tasks, focus = focusById(), version = m_tasksVersion,
+                     serial = m_flipSerial]() mutable {
+        const bool changed = applyFocus(tasks, focus);
+        runOnMain(nullptr, [self, tasks = std::move(tasks), changed, version, serial]() mutable {
+            if (!self) {
+                runInBackground([tasks = std::move(tasks)] {});
+                return;
+            }
+            self->m_applyingFocus = false;
+            if (version != self->m_tasksVersion || !changed) {
+                // Replaced meanwhile (a load's list gets the flips it may
+                // lack before it is published), or nothing to change.
+                runInBackground([tasks = std::move(tasks)] {});
+                if (version == self->m_tasksVersion)
+                    self->m_tasksFlipSerial = serial;
+            } else {
+                self->publishTasks(std::move(tasks), self->m_tasksGeneration, serial);
+                Q_EMIT self->dataChanged();
+            }
+            // Flips that succeeded meanwhile.
+            self->applyFocusFlips();
+        });
+    });
 }
 
 void TasksViewModel::completeTask(const TaskItem &task)

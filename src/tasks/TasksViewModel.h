@@ -4,6 +4,7 @@
 #include "data/ProjectOption.h"
 #include "data/TaskItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -35,7 +36,8 @@ public:
     // Publishes lists as a load would (benchmarks and tests).
     void setData(const QList<TaskItem> &tasks, const QList<ProjectOption> &projects, const QList<AreaOption> &areas);
 
-    // Flips the focus flag; on success the loaded task changes at once.
+    // Flips the focus flag; on success the loaded task changes (in a copy
+    // of the list made in the background, published as a load's is).
     void toggleFocus(const TaskItem &task);
     // Completes an open task; a DONE task goes back to TODO.
     void completeTask(const TaskItem &task);
@@ -56,6 +58,9 @@ public:
     int pendingWrites() const { return m_pendingWrites; }
     // Whether a reload after an announced change is waiting to start.
     bool reloadScheduled() const { return m_debounce.isActive(); }
+    // Whether focus flips that succeeded are still to be put into the
+    // loaded list (tests wait for them).
+    bool isApplyingFocus() const { return m_applyingFocus || m_tasksFlipSerial != m_flipSerial; }
 
 Q_SIGNALS:
     void dataChanged();
@@ -67,7 +72,40 @@ private:
     // runs `onSuccess` on the main thread.
     void write(std::function<bool()> work, std::function<void()> onSuccess = {}, bool reload = true);
 
+    // A focus flip halvornd took, and the newest load started by then: a
+    // list from a later load holds it.
+    struct FocusFlip
+    {
+        QString id;
+        bool focus = false;
+        quint64 generation = 0;
+    };
+    // Puts the flips the loaded list lacks into a copy of it made in the
+    // background (a copy of 100,000 records held the window), one copy at a
+    // time; the copy is published only if the list it was made from is
+    // still the loaded one.
+    void applyFocusFlips();
+    // A load's lists, published once the flips that succeeded since the
+    // load started are in its task list (put in in the background).
+    void finishLoad(QList<TaskItem> tasks, quint64 generation, QList<ProjectOption> projects, QList<AreaOption> areas);
+    void publishLoad(QList<TaskItem> tasks, quint64 generation, QList<ProjectOption> projects, QList<AreaOption> areas);
+    // Makes `tasks` the loaded list, from the load of `generation`, holding
+    // the flips up to `flipSerial`.
+    void publishTasks(QList<TaskItem> tasks, quint64 generation, quint64 flipSerial);
+    QHash<QString, bool> focusById() const;
+    // Sets the focus of the records named; whether any changed.
+    static bool applyFocus(QList<TaskItem> &tasks, const QHash<QString, bool> &focusById);
+
     QList<TaskItem> m_tasks;
+    // The load the loaded list came from, and how often it was replaced.
+    quint64 m_tasksGeneration = 0;
+    quint64 m_tasksVersion = 0;
+    // The focus flips that succeeded and that a load started before them
+    // may lack; how many flips succeeded, and how many the loaded list holds.
+    QList<FocusFlip> m_focusFlips;
+    quint64 m_flipSerial = 0;
+    quint64 m_tasksFlipSerial = 0;
+    bool m_applyingFocus = false;
     QList<ProjectOption> m_projects;
     QList<AreaOption> m_areas;
     bool m_loading = false;

@@ -302,6 +302,52 @@ TEST_F(TasksControllerTest, CompleteArchiveAndFocusFollowTheSelectionRules)
     EXPECT_EQ(writes(), QStringList{R"({"cmd":"update","module":"gtd","params":{"state":"TODO","task_id":"t1"}})"});
 }
 
+// A load that read halvornd's rows before a focus flip was written, and
+// whose list comes after the flip succeeded, never shows the flip undone:
+// every list the screen is given after the flip holds it.
+TEST_F(TasksControllerTest, AFocusFlipIsNeverShownUndoneByALoadThatReadBeforeIt)
+{
+    const auto focusOfN1 = [&] {
+        for (const TaskItem &task : viewModel.tasks())
+            if (task.taskId == QLatin1String("n1"))
+                return task.isFocus;
+        return true;
+    };
+    ASSERT_TRUE(focusOfN1());
+    const TaskItem n1 = viewModel.tasks().at(1);
+    // What each list published after the flip succeeded shows.
+    bool written = false;
+    QList<bool> shown;
+    QObject::connect(&viewModel, &TasksViewModel::writeFinished, &viewModel, [&](bool ok) { written = ok; });
+    QObject::connect(&viewModel, &TasksViewModel::dataChanged, &viewModel, [&] {
+        if (written)
+            shown.append(focusOfN1());
+    });
+
+    // The load's rows are those before the write; they come 60 ms late.
+    daemon.setReplyDelay(std::chrono::milliseconds(60));
+    viewModel.loadData();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QJsonObject &request : daemon.requestObjects())
+            if (request.value("cmd") == QLatin1String("tasks"))
+                return true;
+        return false;
+    }, 5000));
+    daemon.setReplyDelay(std::chrono::milliseconds(0));
+    QJsonArray after = fixtureRows();
+    after[1] = row("n1", "Write copy", "NEXT", "p1", "Launch", false);
+    daemon.setReply("gtd", "tasks", reply(after));
+
+    viewModel.toggleFocus(n1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return viewModel.pendingWrites() == 0 && !viewModel.isApplyingFocus() && !viewModel.reloadScheduled()
+            && !viewModel.isLoading();
+    }, 10000));
+    EXPECT_FALSE(focusOfN1());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(true)) << shown.size();
+}
+
 TEST_F(TasksControllerTest, BulkStateAndMovesSendOnlyWhatChanged)
 {
     controller.setSelectedTaskIds({QStringLiteral("t1"), QStringLiteral("w1")});

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -327,6 +328,15 @@ TEST_F(TasksEndToEnd, ListSelectionToolbarAndFilterOrder)
     EXPECT_EQ(view->layout()->indexOf(view->multiSelectToolbar()), 1);
     EXPECT_EQ(view->layout()->indexOf(view->filterBar()), 2);
     saveShot(QStringLiteral("tasks-list-selection"));
+    // The move menu offers the projects when it opens.
+    QMenu *move = view->multiSelectToolbar()->moveMenu();
+    move->popup(view->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return move->isVisible(); }, 5000));
+    QStringList entries;
+    for (const QAction *action : move->actions())
+        entries.append(action->objectName());
+    move->close();
+    EXPECT_EQ(entries, (QStringList{"bulkMoveRemove", "", "bulkMove:proj-launch", "bulkMove:proj-tax"}));
     view->findChild<QAction *>(QStringLiteral("clearSelectionAction"))->trigger();
     EXPECT_FALSE(view->multiSelectToolbar()->isVisibleTo(view));
 
@@ -591,6 +601,78 @@ TEST_F(TasksEndToEnd, APageOpenedAfterTheWarmingShowsItsListsWithoutWorkingThemO
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [](const TaskItem &t) { return t.title == QStringLiteral("Renamed while no page was open"); }));
     EXPECT_FALSE(fresh->showsLoading());
+}
+
+// With the Focus filter on, a task whose focus is flipped from the selection
+// strip joins or leaves the rows (the loaded list changes, then halvornd's
+// reload agrees), and a change to another file keeps them as they are.
+TEST_F(TasksEndToEnd, FocusFlipsShowInTheFocusRowsAndOutliveAChange)
+{
+    TasksController *c = view->controller();
+    TasksViewModel *model = view->viewModel();
+    const auto settled = [&] {
+        return model->pendingWrites() == 0 && !model->isApplyingFocus() && !model->reloadScheduled()
+            && !model->isLoading() && !c->isWorkingOutLists();
+    };
+    const auto focusRows = [&] {
+        QStringList ids;
+        for (const TaskItem &task : c->displayedTasks())
+            ids.append(task.taskId);
+        ids.sort();
+        return ids;
+    };
+    const auto flip = [&](const QString &id) {
+        c->setSelectedTaskIds({id});
+        c->toggleFocusForSelected();
+        c->setSelectedTaskIds({});
+    };
+    c->setFocusFilter(true);
+    ASSERT_TRUE(QTest::qWaitFor(settled, 20000));
+    EXPECT_EQ(focusRows(), QStringList{"task-copy"});
+
+    // Focus given to two tasks at once (the strip acts on the rows shown).
+    c->setFocusFilter(false);
+    c->setSelectedTaskIds({QStringLiteral("task-host"), QStringLiteral("task-passport")});
+    c->toggleFocusForSelected();
+    c->setSelectedTaskIds({});
+    c->setFocusFilter(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settled() && focusRows() == QStringList{"task-copy", "task-host", "task-passport"}; }, 20000))
+        << focusRows().join(u' ').toStdString();
+
+    // Taken from one again while a load started before the write ends: the
+    // loaded list never shows the flip undone (a list read before the
+    // write, published after it).
+    QList<bool> hostFocus;
+    const QMetaObject::Connection seen = QObject::connect(model, &TasksViewModel::dataChanged, [&] {
+        for (const TaskItem &task : model->tasks())
+            if (task.taskId == QLatin1String("task-host"))
+                hostFocus.append(task.isFocus);
+    });
+    flip(QStringLiteral("task-host"));
+    model->loadData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && focusRows() == QStringList{"task-copy", "task-passport"}; },
+                                20000))
+        << focusRows().join(u' ').toStdString();
+    QObject::disconnect(seen);
+    ASSERT_FALSE(hostFocus.isEmpty());
+    EXPECT_FALSE(hostFocus.last());
+    EXPECT_FALSE(hostFocus.mid(hostFocus.indexOf(false)).contains(true)) << hostFocus.size();
+
+    // A change to another file: the reload keeps the focus rows.
+    model->createTasks({QStringLiteral("Call the plumber")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && model->tasks().size() == 11; }, 20000));
+    EXPECT_EQ(focusRows(), (QStringList{"task-copy", "task-passport"}));
+
+    // Taken away under the filter, the row leaves.
+    flip(QStringLiteral("task-copy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && focusRows() == QStringList{"task-passport"}; }, 20000))
+        << focusRows().join(u' ').toStdString();
+    // What halvornd holds agrees.
+    GTDCache::shared().clear();
+    model->loadData();
+    ASSERT_TRUE(QTest::qWaitFor(settled, 20000));
+    EXPECT_EQ(focusRows(), QStringList{"task-passport"});
 }
 
 // Edits another program makes to the org files reach the open page without a

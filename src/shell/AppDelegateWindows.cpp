@@ -209,6 +209,15 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             SymbolIcon::icon(QStringLiteral("chevron.down"));
             return true;
         },
+        // The splash's card, with its fonts, is drawn here in the window's
+        // colours, not in the window's first paint.
+        [ours, building] {
+            if (!ours())
+                return false;
+            if (auto *host = qobject_cast<MainWindowHost *>(building->content.data()))
+                host->splash()->prepareCard();
+            return true;
+        },
         [app, ours, building] {
             // Not shown yet by a request that came meanwhile.
             if (ours())

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,6 +45,21 @@ void ring(QPainter &p, QPointF centre, double diameter, double width, double ang
     p.restore();
 }
 
+// Qt's raster engine hands a blend of more than about 96 rows (a fill, a
+// pixmap, an outline) to its global thread pool in parts and waits for them
+// all: on a busy machine the wait for those threads, and waking them, costs
+// the window more than the blend itself. Painted in bands of at most 32
+// device rows, every part is blended on this thread.
+constexpr int bandRows = 32;
+
+template<typename Paint>
+void inBands(const QRect &area, double ratio, Paint paint)
+{
+    const int rows = std::max(1, int(bandRows / ratio));
+    for (int top = area.top(); top <= area.bottom(); top += rows)
+        paint(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)));
+}
+
 } // namespace
 
 LaunchSplashView::LaunchSplashView(std::function<void()> onComplete, std::function<void()> onSetupNeeded,
@@ -56,10 +73,11 @@ LaunchSplashView::LaunchSplashView(std::function<void()> onComplete, std::functi
     setObjectName(QStringLiteral("LaunchSplashView"));
     m_animation->setInterval(33);
     connect(m_animation, &QTimer::timeout, this, &LaunchSplashView::animate);
-    // The backdrop never changes: a change of the checks repaints the card.
-    const auto repaintCard = [this] { update(cardRegion()); };
-    connect(m_manager, &StartupCheckManager::checksChanged, this, repaintCard);
-    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, repaintCard);
+    // The backdrop and the card's still parts never change: a change of the
+    // checks repaints their rows and the status line.
+    const auto repaintChecks = [this] { update(checksRegion()); };
+    connect(m_manager, &StartupCheckManager::checksChanged, this, repaintChecks);
+    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, repaintChecks);
     connect(m_manager, &StartupCheckManager::completed, this, [this](bool needsSetup) {
         if (m_finished)
             return;
@@ -90,9 +108,20 @@ void LaunchSplashView::start()
     m_manager->runAllChecks();
 }
 
+void LaunchSplashView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The card's face is drawn in the colours and the font it had.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        m_cardFace = QPixmap();
+}
+
 QRectF LaunchSplashView::cardRect() const
 {
-    return QRectF(width() / 2.0 - cardWidth / 2, height() / 2.0 - cardHeight / 2, cardWidth, cardHeight);
+    // On whole pixels, so that the card's face is copied, not resampled.
+    return QRectF(std::floor((width() - cardWidth) / 2), std::floor((height() - cardHeight) / 2), cardWidth,
+                  cardHeight);
 }
 
 QRectF LaunchSplashView::contentRect() const
@@ -118,6 +147,12 @@ QRectF LaunchSplashView::checksRect() const
     return QRectF(content.left(), titleTop() + 38 + 14 + 20 + 8, content.width(), checksHeight);
 }
 
+QRectF LaunchSplashView::statusRect() const
+{
+    const QRectF content = contentRect();
+    return QRectF(content.left(), checksRect().bottom() + 20, content.width(), 16);
+}
+
 QRectF LaunchSplashView::checkMarkRect(const QRectF &checks, qsizetype index)
 {
     return QRectF(checks.left() + 16, checks.top() + checksMargin + double(index) * checkPitch, checkMark, checkMark);
@@ -128,6 +163,13 @@ QRegion LaunchSplashView::cardRegion() const
     // The card with its shadow below it.
     const QRectF card = cardRect();
     return QRegion(card.united(card.translated(0, 8).adjusted(-4, -4, 4, 4)).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+QRegion LaunchSplashView::checksRegion() const
+{
+    const QRectF card = cardRect();
+    const QRectF rows(card.left(), checksRect().top(), card.width(), statusRect().bottom() - checksRect().top());
+    return QRegion(rows.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 QRegion LaunchSplashView::animatedRegion() const
@@ -190,9 +232,6 @@ void LaunchSplashView::paintLogo(QPainter &p, QPointF centre) const
 
 void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
-    p.drawRoundedRect(area, 10, 10);
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = QColor(primary.red(), primary.green(), primary.blue(), 150);
     QFont rowFont = font();
@@ -240,21 +279,31 @@ void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF
     }
 }
 
-void LaunchSplashView::paintEvent(QPaintEvent *event)
+void LaunchSplashView::prepareCard()
 {
-    // A frame of the animation repaints a small part: what lies outside it
-    // is not drawn at all (the painter would only clip it away).
-    const QRectF exposed = event->rect();
-    const auto shows = [&exposed](const QRectF &part) { return exposed.intersects(part); };
-    QPainter p(this);
+    cardFace();
+}
+
+const QPixmap &LaunchSplashView::cardFace()
+{
+    const double ratio = devicePixelRatioF();
+    if (!m_cardFace.isNull() && m_cardFace.devicePixelRatio() == ratio)
+        return m_cardFace;
+    const QRect face = cardRegion().boundingRect();
+    QPixmap pixmap((QSizeF(face.size()) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6)));
+    p.translate(-face.topLeft());
+    paintCardFace(p);
+    p.end();
+    m_cardFace = pixmap;
+    return m_cardFace;
+}
 
-    const double elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    const double opacity =
-        m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / fadeInSeconds, 1.0), 2.0)) : 0.0;
-    p.setOpacity(opacity);
-
+void LaunchSplashView::paintCardFace(QPainter &p) const
+{
     const QRectF card = cardRect();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.3)));
@@ -268,10 +317,6 @@ void LaunchSplashView::paintEvent(QPaintEvent *event)
     p.drawRoundedRect(card, 20, 20);
 
     const QRectF content = contentRect();
-    const QPointF centre = logoCentre();
-    if (shows(QRectF(centre - QPointF(53, 53), QSizeF(106, 106))))
-        paintLogo(p, centre);
-
     const QColor primary = palette().color(QPalette::WindowText);
     QFont title = font();
     title.setPixelSize(28);
@@ -279,25 +324,68 @@ void LaunchSplashView::paintEvent(QPaintEvent *event)
     p.setFont(title);
     p.setPen(primary);
     const double top = titleTop();
-    if (const QRectF name(content.left(), top, content.width(), 34); shows(name))
-        p.drawText(name, Qt::AlignCenter, QStringLiteral("Tarsel"));
+    p.drawText(QRectF(content.left(), top, content.width(), 34), Qt::AlignCenter, QStringLiteral("Tarsel"));
     QFont tagline = font();
     tagline.setPixelSize(10);
     tagline.setWeight(QFont::Medium);
     p.setFont(tagline);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    if (const QRectF line(content.left(), top + 38, content.width(), 14); shows(line))
-        p.drawText(line, Qt::AlignCenter, L::App::tagline());
+    p.drawText(QRectF(content.left(), top + 38, content.width(), 14), Qt::AlignCenter, L::App::tagline());
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
+    p.drawRoundedRect(checksRect(), 10, 10);
+}
+
+void LaunchSplashView::paintEvent(QPaintEvent *event)
+{
+    // A frame of the animation repaints a small part: what lies outside it
+    // is not drawn at all (the painter would only clip it away).
+    const QRegion region = event->region();
+    const QRectF exposed = event->rect();
+    const auto shows = [&exposed](const QRectF &part) { return exposed.intersects(part); };
+    const double ratio = devicePixelRatioF();
+    const QPixmap &face = cardFace();
+    QPainter p(this);
+    const QColor backdrop(0, 0, 0, int(255 * 0.6));
+    for (const QRect &part : region)
+        inBands(part, ratio, [&p, &backdrop](const QRect &band) { p.fillRect(band, backdrop); });
+
+    const double elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
+    const double opacity =
+        m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / fadeInSeconds, 1.0), 2.0)) : 0.0;
+    p.setOpacity(opacity);
+    // The card's still parts, copied from their pixmap.
+    const QRect faceRect = cardRegion().boundingRect();
+    for (const QRect &part : region) {
+        inBands(part & faceRect, ratio, [&](const QRect &band) {
+            p.drawPixmap(QRectF(band), face,
+                         QRectF(QPointF(band.topLeft() - faceRect.topLeft()) * ratio, QSizeF(band.size()) * ratio));
+        });
+    }
+
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = logoCentre();
+    const QRect logo = QRectF(centre - QPointF(53, 53), QSizeF(106, 106)).toAlignedRect();
+    if (region.intersects(logo)) {
+        inBands(logo, ratio, [&](const QRect &band) {
+            p.save();
+            p.setClipRect(band, Qt::IntersectClip);
+            paintLogo(p, centre);
+            p.restore();
+        });
+    }
 
     const QRectF checks = checksRect();
     if (shows(checks))
         paintChecks(p, checks, exposed);
 
+    const QColor primary = palette().color(QPalette::WindowText);
     QFont status = font();
     status.setPixelSize(11);
     p.setFont(status);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    if (const QRectF line(content.left(), checks.bottom() + 20, content.width(), 16); shows(line))
+    if (const QRectF line = statusRect(); shows(line))
         p.drawText(line, Qt::AlignCenter, m_manager->currentStatus());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -22,9 +23,13 @@ public:
     StartupCheckManager *manager() const { return m_manager; }
     // Starts the animations and the checks (once).
     void start();
+    // Draws the parts of the card that never move, so that the window's
+    // first paint does not (nor load their fonts).
+    void prepareCard();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -33,12 +38,19 @@ private:
     void animate();
     QRegion animatedRegion() const;
     QRegion cardRegion() const;
+    // What a change of the checks or of the status line repaints.
+    QRegion checksRegion() const;
     QRectF cardRect() const;
     QRectF contentRect() const;
     QPointF logoCentre() const;
     double titleTop() const;
     QRectF checksRect() const;
+    QRectF statusRect() const;
     static QRectF checkMarkRect(const QRectF &checks, qsizetype index);
+    // The card's still parts (shadow, face and edge, title, tagline, the
+    // checks' panel) drawn once at the window's pixel ratio.
+    const QPixmap &cardFace();
+    void paintCardFace(QPainter &p) const;
     void paintLogo(QPainter &p, QPointF centre) const;
     void paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const;
 
@@ -46,6 +58,7 @@ private:
     std::function<void()> m_onComplete;
     std::function<void()> m_onSetupNeeded;
     QTimer *m_animation;
+    QPixmap m_cardFace;
     qint64 m_startedAt = 0;
     bool m_started = false;
     bool m_finished = false;

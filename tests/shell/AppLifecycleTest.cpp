@@ -27,6 +27,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 DaemonManager::Settings settingsFor(const TempHome &home)
@@ -291,6 +293,46 @@ TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return smallFrames() >= 5; }, 10000))
         << "frames seen: " << splashPaints.regions.size();
     EXPECT_EQ(splash->manager()->checks().first().status, StartupCheck::Status::Checking);
+    host.close();
+}
+
+// Once the card is in, a change of the checks repaints the checks' rows and
+// the status line below them: not the whole card (and the main view under
+// the translucent backdrop with it).
+TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    StartupCheckManager *checks = splash->manager();
+    checks->setTiming({0, 0, 0, 60000});
+    checks->setOnItsWay([](DaemonManager::Daemon) { return true; });
+    PaintRecorder splashPaints(splash);
+    host.resize(1000, 700);
+    host.show();
+    const QPoint cardMiddle = host.rect().center();
+    // The first check's row, left of the middle: its mark and its name.
+    const QPoint firstRow = cardMiddle + QPoint(-80, 34);
+    // The card has faded in, and the window has settled, once frames in a
+    // row leave the card's middle and the window's corner alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int count = 0;
+        for (const QRegion &region : splashPaints.regions)
+            count = region.contains(QPoint(2, 2)) || region.contains(cardMiddle) ? 0 : count + 1;
+        return count >= 3;
+    }, 10000));
+    ASSERT_EQ(checks->checks().first().status, StartupCheck::Status::Checking);
+
+    splashPaints.regions.clear();
+    Q_EMIT checks->checksChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(splashPaints.regions.cbegin(), splashPaints.regions.cend(),
+                           [&](const QRegion &region) { return region.contains(firstRow); });
+    }, 5000));
+    for (const QRegion &region : splashPaints.regions)
+        EXPECT_FALSE(region.contains(cardMiddle)) << region.boundingRect().x() << "," << region.boundingRect().y()
+                                                  << " " << region.boundingRect().width() << "x"
+                                                  << region.boundingRect().height();
     host.close();
 }
 

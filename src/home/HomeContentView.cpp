@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -171,6 +172,7 @@ void HomeContentView::rebuild()
             m_list->setIndexWidget(m_rows->index(i), widget);
         }
     }
+    settleScrollBar();
     // At the top the list lays its rows out in a turn of its own (a new
     // list of rows asks for that), so thousands of rows are not made and
     // laid out in one go. Scrolled down, the rows are laid out now to find
@@ -179,6 +181,26 @@ void HomeContentView::rebuild()
         return;
     m_list->doItemsLayout();
     m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void HomeContentView::settleScrollBar()
+{
+    // Rows taller together than the screen never fit: the bar is there
+    // before they are laid out, or the list lays them all out a second
+    // time, narrower, once it finds it needs the bar. Their heights at the
+    // list's whole width are the least they take.
+    const QScreen *shown = screen();
+    const int screenHeight = shown ? shown->availableGeometry().height() : 0;
+    QStyleOptionViewItem option;
+    option.widget = m_list;
+    QAbstractItemDelegate *delegate = m_list->itemDelegate();
+    qint64 total = 0;
+    for (int i = 0; screenHeight > 0 && i < m_rows->rowCount() && total <= screenHeight; ++i)
+        total += delegate->sizeHint(option, m_rows->index(i)).height();
+    const Qt::ScrollBarPolicy policy =
+        screenHeight > 0 && total > screenHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_list->verticalScrollBarPolicy() != policy)
+        m_list->setVerticalScrollBarPolicy(policy);
 }
 
 void HomeContentView::activateRow(int index)

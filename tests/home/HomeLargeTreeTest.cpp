@@ -238,3 +238,32 @@ TEST_F(HomeLargeTree, RowsFollowTheFilteredListsAndAChangeDuringALoad)
         }
     }
 }
+
+// Rows that cannot fit bring the list's scroll bar with them: the list lays
+// them out once, at the width they show at, instead of laying them all out
+// again, narrower, when it finds it needs the bar.
+TEST_F(HomeLargeTree, TheRowsAreLaidOutOnceAtTheWidthTheyShowAt)
+{
+    // The viewport's width each time the page's rows change, before the
+    // list lays them out (the page makes its rows first: it is connected
+    // first).
+    QList<QPair<int, int>> widthsAtChange;
+    QObject::connect(&model(), &HomeViewModel::changed, page, [&] {
+        widthsAtChange.append({page->rowsModel()->rowCount(), page->listView()->viewport()->width()});
+    });
+    window->show();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] {
+        const int last = page->rowsModel()->rowCount() - 1;
+        return model().loadsPublished() >= 1 && last > 1000
+            && page->listView()->visualRect(page->rowsModel()->index(last)).isValid();
+    }));
+    QApplication::processEvents();
+    ASSERT_FALSE(widthsAtChange.isEmpty());
+    QListView *list = page->listView();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const int width = list->viewport()->width();
+    EXPECT_EQ(widthsAtChange.last().first, page->rowsModel()->rowCount());
+    EXPECT_EQ(widthsAtChange.last().second, width);
+    for (const int row : {0, page->rowsModel()->rowCount() - 1})
+        EXPECT_EQ(list->visualRect(page->rowsModel()->index(row)).width(), width) << row;
+}

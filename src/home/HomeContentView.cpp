@@ -24,6 +24,11 @@
 
 #include <utility>
 
+namespace {
+// About half a millisecond of the window's time for the rows' sizes.
+constexpr int rowsLaidOutATurn = 1000;
+} // namespace
+
 void HomeListView::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
@@ -76,6 +81,10 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(false);
+    // Thousands of rows are laid out a thousand a turn, the first ones
+    // (those on screen) first, so the window answers between them.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(rowsLaidOutATurn);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setPageMargins(32, 24);
@@ -173,13 +182,16 @@ void HomeContentView::rebuild()
         }
     }
     settleScrollBar();
-    // At the top the list lays its rows out in a turn of its own (a new
+    // At the top the list lays its rows out in turns of their own (a new
     // list of rows asks for that), so thousands of rows are not made and
     // laid out in one go. Scrolled down, the rows are laid out now to find
     // the same place again.
     if (scroll == 0)
         return;
+    // All of them now: the place is found again in the whole list.
+    m_list->setLayoutMode(QListView::SinglePass);
     m_list->doItemsLayout();
+    m_list->setLayoutMode(QListView::Batched);
     m_list->verticalScrollBar()->setValue(scroll);
 }
 

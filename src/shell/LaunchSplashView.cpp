@@ -4,6 +4,8 @@
 #include "shell/StartupCheckManager.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QtMath>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -30,20 +33,25 @@ QColor rgb(double r, double g, double b, double a = 1.0)
     return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
-void ring(QPainter &p, QPointF centre, double diameter, double width, double angle, QColor from, QColor to)
+// The logo's three rings round the mark: each turns, and its colours with
+// it, once a period (a negative one turns the other way).
+struct Ring
 {
-    p.save();
-    p.translate(centre);
-    p.rotate(angle);
-    QLinearGradient gradient(QPointF(-diameter / 2, -diameter / 2), QPointF(diameter / 2, diameter / 2));
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    QPen pen(QBrush(gradient), width);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(0, 0), diameter / 2, diameter / 2);
-    p.restore();
-}
+    double diameter;
+    double width;
+    double period;
+    QColor from;
+    QColor to;
+};
+
+const Ring rings[] = {
+    {100, 2.5, 8.0, rgb(0.4, 0.8, 0.9), rgb(0.2, 0.7, 0.7)},
+    {75, 2.0, -5.0, rgb(0.9, 0.5, 0.7), rgb(1.0, 0.6, 0.4)},
+    {50, 1.5, 3.0, rgb(0.5, 0.95, 0.8), rgb(0.3, 0.85, 0.9)},
+};
+
+// The square the rings and the mark are drawn in, round the logo's centre.
+constexpr double logoSide = 106;
 
 // Qt's raster engine hands a blend of more than about 96 rows (a fill, a
 // pixmap, an outline) to its global thread pool in parts and waits for them
@@ -194,15 +202,73 @@ void LaunchSplashView::animate()
     update(animatedRegion());
 }
 
-void LaunchSplashView::paintLogo(QPainter &p, QPointF centre) const
+const QImage &LaunchSplashView::ringsAt(double seconds, double ratio)
+{
+    // What a ring covers of each pixel is drawn once; a frame colours it.
+    const int side = qCeil(logoSide * ratio);
+    if (m_ringCoverage.size() != qsizetype(std::size(rings)) || m_ringsFrame.width() != side) {
+        m_ringCoverage.clear();
+        for (const Ring &ring : rings) {
+            QImage coverage(side, side, QImage::Format_ARGB32_Premultiplied);
+            coverage.fill(Qt::transparent);
+            QPainter p(&coverage);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(ratio, ratio);
+            p.setPen(QPen(Qt::white, ring.width));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(logoSide / 2, logoSide / 2), ring.diameter / 2, ring.diameter / 2);
+            p.end();
+            m_ringCoverage.append(coverage);
+        }
+        m_ringsFrame = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    }
+    m_ringsFrame.fill(Qt::transparent);
+    for (qsizetype i = 0; i < m_ringCoverage.size(); ++i) {
+        const Ring &ring = rings[i];
+        // The ring's gradient runs from its top left to its bottom right
+        // corner, turned with the ring: a pixel's place along it is the sum
+        // of its coordinates turned back by the ring's angle.
+        const double angle = std::fmod(seconds / std::abs(ring.period), 1.0) * 2 * M_PI * (ring.period < 0 ? -1 : 1);
+        const double along_x = (std::cos(angle) - std::sin(angle)) / (2 * ring.diameter);
+        const double along_y = (std::cos(angle) + std::sin(angle)) / (2 * ring.diameter);
+        const double from[] = {ring.from.redF(), ring.from.greenF(), ring.from.blueF()};
+        const double to[] = {ring.to.redF(), ring.to.greenF(), ring.to.blueF()};
+        const QImage &coverage = m_ringCoverage.at(i);
+        for (int y = 0; y < side; ++y) {
+            const auto *covered = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(m_ringsFrame.scanLine(y));
+            const double py = (y + 0.5) / ratio - logoSide / 2;
+            for (int x = 0; x < side; ++x) {
+                const int a = qAlpha(covered[x]);
+                if (a == 0)
+                    continue;
+                const double px = (x + 0.5) / ratio - logoSide / 2;
+                const double t = std::clamp(0.5 + px * along_x + py * along_y, 0.0, 1.0);
+                const auto channel = [&](int c) { return (from[c] + (to[c] - from[c]) * t) * a; };
+                // Over what the rings drawn before left there.
+                const QRgb under = out[x];
+                const int keep = 255 - a;
+                out[x] = qRgba(int(channel(0) + 0.5) + qRed(under) * keep / 255,
+                               int(channel(1) + 0.5) + qGreen(under) * keep / 255,
+                               int(channel(2) + 0.5) + qBlue(under) * keep / 255, a + qAlpha(under) * keep / 255);
+            }
+        }
+    }
+    m_ringsFrame.setDevicePixelRatio(ratio);
+    return m_ringsFrame;
+}
+
+void LaunchSplashView::paintLogo(QPainter &p, QPointF centre)
 {
     const double t = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    const double outer = std::fmod(t / 8.0, 1.0) * 360.0;
-    const double middle = -std::fmod(t / 5.0, 1.0) * 360.0;
-    const double inner = std::fmod(t / 3.0, 1.0) * 360.0;
-    ring(p, centre, 100, 2.5, outer, rgb(0.4, 0.8, 0.9), rgb(0.2, 0.7, 0.7));
-    ring(p, centre, 75, 2.0, middle, rgb(0.9, 0.5, 0.7), rgb(1.0, 0.6, 0.4));
-    ring(p, centre, 50, 1.5, inner, rgb(0.5, 0.95, 0.8), rgb(0.3, 0.85, 0.9));
+    const double ratio = devicePixelRatioF();
+    const QImage &turned = ringsAt(t, ratio);
+    const QPointF corner = centre - QPointF(logoSide / 2, logoSide / 2);
+    const QRect area = QRectF(corner, QSizeF(logoSide, logoSide)).toAlignedRect();
+    inBands(area, ratio, [&](const QRect &band) {
+        p.drawImage(QRectF(band), turned,
+                    QRectF((QPointF(band.topLeft()) - corner) * ratio, QSizeF(band.size()) * ratio));
+    });
     // The mark in the middle pulses between 1.0 and 1.08 over 1.5 s each way.
     const double phase = std::fmod(t / 1.5, 2.0);
     const double ease = 0.5 - 0.5 * std::cos(M_PI * (phase <= 1.0 ? phase : 2.0 - phase));
@@ -282,6 +348,7 @@ void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF
 void LaunchSplashView::prepareCard()
 {
     cardFace();
+    ringsAt(0, devicePixelRatioF());
 }
 
 const QPixmap &LaunchSplashView::cardFace()
@@ -367,14 +434,8 @@ void LaunchSplashView::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = logoCentre();
     const QRect logo = QRectF(centre - QPointF(53, 53), QSizeF(106, 106)).toAlignedRect();
-    if (region.intersects(logo)) {
-        inBands(logo, ratio, [&](const QRect &band) {
-            p.save();
-            p.setClipRect(band, Qt::IntersectClip);
-            paintLogo(p, centre);
-            p.restore();
-        });
-    }
+    if (region.intersects(logo))
+        paintLogo(p, centre);
 
     const QRectF checks = checksRect();
     if (shows(checks))

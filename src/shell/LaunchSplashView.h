@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -51,7 +53,10 @@ private:
     // checks' panel) drawn once at the window's pixel ratio.
     const QPixmap &cardFace();
     void paintCardFace(QPainter &p) const;
-    void paintLogo(QPainter &p, QPointF centre) const;
+    // The turning rings at a moment, at a pixel ratio: their colours are
+    // worked out here, not blended by Qt's thread pool as drawn strokes are.
+    const QImage &ringsAt(double seconds, double ratio);
+    void paintLogo(QPainter &p, QPointF centre);
     void paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const;
 
     StartupCheckManager *m_manager;
@@ -59,6 +64,8 @@ private:
     std::function<void()> m_onSetupNeeded;
     QTimer *m_animation;
     QPixmap m_cardFace;
+    QList<QImage> m_ringCoverage;
+    QImage m_ringsFrame;
     qint64 m_startedAt = 0;
     bool m_started = false;
     bool m_finished = false;

@@ -52,6 +52,10 @@ const Ring rings[] = {
 
 // The square the rings and the mark are drawn in, round the logo's centre.
 constexpr double logoSide = 106;
+// The mark in the middle: a head in profile, drawn at this many sizes as it
+// pulses, in a square this wide.
+constexpr int markSizes = 17;
+constexpr double markSide = 32;
 
 // Qt's raster engine hands a blend of more than about 96 rows (a fill, a
 // pixmap, an outline) to its global thread pool in parts and waits for them
@@ -254,8 +258,61 @@ const QImage &LaunchSplashView::ringsAt(double seconds, double ratio)
             }
         }
     }
+    // The mark in the middle pulses between 1.0 and 1.08 times its size
+    // over 1.5 s each way.
+    const double phase = std::fmod(seconds / 1.5, 2.0);
+    const double ease = 0.5 - 0.5 * std::cos(M_PI * (phase <= 1.0 ? phase : 2.0 - phase));
+    const QImage &mark = markAt(ease, ratio);
+    const int offset = qRound((logoSide - markSide) / 2 * ratio);
+    for (int y = 0; y < mark.height() && y + offset < side; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(mark.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(m_ringsFrame.scanLine(y + offset)) + offset;
+        for (int x = 0; x < mark.width() && x + offset < side; ++x) {
+            const int keep = 255 - qAlpha(in[x]);
+            if (keep == 255)
+                continue;
+            const QRgb under = out[x];
+            out[x] = qRgba(qRed(in[x]) + qRed(under) * keep / 255, qGreen(in[x]) + qGreen(under) * keep / 255,
+                           qBlue(in[x]) + qBlue(under) * keep / 255, qAlpha(in[x]) + qAlpha(under) * keep / 255);
+        }
+    }
     m_ringsFrame.setDevicePixelRatio(ratio);
     return m_ringsFrame;
+}
+
+const QImage &LaunchSplashView::markAt(double grown, double ratio)
+{
+    const int side = qCeil(markSide * ratio);
+    if (m_marks.size() != markSizes || m_marks.first().width() != side) {
+        m_marks.clear();
+        QPainterPath head;
+        head.moveTo(-7, 10);
+        head.cubicTo(-7, 4, -11, 2, -10, -3);
+        head.cubicTo(-9, -10, -2, -12, 3, -11);
+        head.cubicTo(9, -10, 11, -4, 10, 1);
+        head.lineTo(12, 5);
+        head.lineTo(9, 6);
+        head.lineTo(9, 9);
+        head.lineTo(4, 9);
+        head.lineTo(4, 11);
+        for (int k = 0; k < markSizes; ++k) {
+            QImage mark(side, side, QImage::Format_ARGB32_Premultiplied);
+            mark.fill(Qt::transparent);
+            QPainter p(&mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(ratio, ratio);
+            p.translate(markSide / 2, markSide / 2);
+            const double scale = 1.0 + 0.08 * k / (markSizes - 1);
+            p.scale(scale, scale);
+            p.setPen(QPen(rgb(0.6, 0.65, 0.95), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(head);
+            p.drawEllipse(QPointF(0, -3), 4, 4);
+            p.end();
+            m_marks.append(mark);
+        }
+    }
+    return m_marks.at(std::clamp(qRound(grown * (markSizes - 1)), 0, markSizes - 1));
 }
 
 void LaunchSplashView::paintLogo(QPainter &p, QPointF centre)
@@ -269,31 +326,6 @@ void LaunchSplashView::paintLogo(QPainter &p, QPointF centre)
         p.drawImage(QRectF(band), turned,
                     QRectF((QPointF(band.topLeft()) - corner) * ratio, QSizeF(band.size()) * ratio));
     });
-    // The mark in the middle pulses between 1.0 and 1.08 over 1.5 s each way.
-    const double phase = std::fmod(t / 1.5, 2.0);
-    const double ease = 0.5 - 0.5 * std::cos(M_PI * (phase <= 1.0 ? phase : 2.0 - phase));
-    const double scale = 1.0 + 0.08 * ease;
-    QLinearGradient gradient(centre - QPointF(11, 11), centre + QPointF(11, 11));
-    gradient.setColorAt(0, rgb(0.6, 0.65, 0.95));
-    gradient.setColorAt(1, rgb(0.7, 0.5, 0.9));
-    p.save();
-    p.translate(centre);
-    p.scale(scale, scale);
-    p.setPen(QPen(QBrush(gradient), 1.2));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath head;
-    head.moveTo(-7, 10);
-    head.cubicTo(-7, 4, -11, 2, -10, -3);
-    head.cubicTo(-9, -10, -2, -12, 3, -11);
-    head.cubicTo(9, -10, 11, -4, 10, 1);
-    head.lineTo(12, 5);
-    head.lineTo(9, 6);
-    head.lineTo(9, 9);
-    head.lineTo(4, 9);
-    head.lineTo(4, 11);
-    p.drawPath(head);
-    p.drawEllipse(QPointF(0, -3), 4, 4);
-    p.restore();
 }
 
 void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const

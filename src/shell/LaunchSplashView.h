@@ -53,9 +53,12 @@ private:
     // checks' panel) drawn once at the window's pixel ratio.
     const QPixmap &cardFace();
     void paintCardFace(QPainter &p) const;
-    // The turning rings at a moment, at a pixel ratio: their colours are
-    // worked out here, not blended by Qt's thread pool as drawn strokes are.
+    // The turning rings round the pulsing mark at a moment, at a pixel
+    // ratio: their colours are worked out here, not blended by Qt's thread
+    // pool as strokes drawn each frame are.
     const QImage &ringsAt(double seconds, double ratio);
+    // The mark in the middle, grown by a part (0 to 1) of its pulse.
+    const QImage &markAt(double grown, double ratio);
     void paintLogo(QPainter &p, QPointF centre);
     void paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const;
 
@@ -66,6 +69,7 @@ private:
     QPixmap m_cardFace;
     QList<QImage> m_ringCoverage;
     QImage m_ringsFrame;
+    QList<QImage> m_marks;
     qint64 m_startedAt = 0;
     bool m_started = false;
     bool m_finished = false;

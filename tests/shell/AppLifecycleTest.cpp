@@ -22,12 +22,17 @@
 #include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -333,6 +338,62 @@ TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
         EXPECT_FALSE(region.contains(cardMiddle)) << region.boundingRect().x() << "," << region.boundingRect().y()
                                                   << " " << region.boundingRect().width() << "x"
                                                   << region.boundingRect().height();
+    host.close();
+}
+
+// The splash draws the whole of itself, card and turning rings, without
+// Qt's global thread pool: on a busy machine a frame that waits for the
+// pool's threads holds the window far longer than the drawing takes. Here
+// every thread of the pool is taken while the splash is drawn.
+TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    splash->manager()->setTiming({0, 0, 0, 60000});
+    splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
+    PaintRecorder splashPaints(splash);
+    host.resize(1000, 700);
+    host.show();
+    // The card has faded in once frames in a row leave its middle alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int count = 0;
+        for (const QRegion &region : splashPaints.regions)
+            count = region.contains(QPoint(2, 2)) || region.contains(host.rect().center()) ? 0 : count + 1;
+        return count >= 3;
+    }, 10000));
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore taken;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            taken.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(taken.tryAcquire(threads, 10000));
+    // Should the drawing wait for the pool after all, the pool is let go
+    // after a while, and the test fails instead of hanging.
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> letGoByTheWatch{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 500 && !drawn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!drawn) {
+            letGoByTheWatch = true;
+            release.release(threads);
+        }
+    });
+    QImage image(splash->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    splash->render(&image);
+    drawn = true;
+    watch.join();
+    if (!letGoByTheWatch)
+        release.release(threads);
+    pool->waitForDone();
+    EXPECT_FALSE(letGoByTheWatch);
     host.close();
 }
 

@@ -213,12 +213,20 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             return true;
         },
         // The splash's card, with its fonts, is drawn here in the window's
-        // colours, not in the window's first paint.
+        // colours, then its logo in a turn of its own, not in the window's
+        // first paint.
         [ours, building] {
             if (!ours())
                 return false;
             if (auto *host = qobject_cast<MainWindowHost *>(building->content.data()))
                 host->splash()->prepareCard();
+            return true;
+        },
+        [ours, building] {
+            if (!ours())
+                return false;
+            if (auto *host = qobject_cast<MainWindowHost *>(building->content.data()))
+                host->splash()->prepareLogo();
             return true;
         },
         // The window is laid out here, then drawn once off screen in a turn

@@ -380,6 +380,10 @@ void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF
 void LaunchSplashView::prepareCard()
 {
     cardFace();
+}
+
+void LaunchSplashView::prepareLogo()
+{
     ringsAt(0, devicePixelRatioF());
 }
 

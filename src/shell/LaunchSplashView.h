@@ -28,6 +28,9 @@ public:
     // Draws the parts of the card that never move, so that the window's
     // first paint does not (nor load their fonts).
     void prepareCard();
+    // The same for the rings and the mark in the middle, drawn once at each
+    // of the sizes it pulses through.
+    void prepareLogo();
 
 protected:
     void showEvent(QShowEvent *event) override;

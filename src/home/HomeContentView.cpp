@@ -18,10 +18,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <utility>
+
+namespace {
+// About half a millisecond of the window's time for the rows' sizes.
+constexpr int rowsLaidOutATurn = 1000;
+} // namespace
 
 void HomeListView::keyPressEvent(QKeyEvent *event)
 {
@@ -75,6 +81,10 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(false);
+    // Thousands of rows are laid out a thousand a turn, the first ones
+    // (those on screen) first, so the window answers between them.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(rowsLaidOutATurn);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setPageMargins(32, 24);
@@ -171,14 +181,38 @@ void HomeContentView::rebuild()
             m_list->setIndexWidget(m_rows->index(i), widget);
         }
     }
-    // At the top the list lays its rows out in a turn of its own (a new
+    settleScrollBar();
+    // At the top the list lays its rows out in turns of their own (a new
     // list of rows asks for that), so thousands of rows are not made and
     // laid out in one go. Scrolled down, the rows are laid out now to find
     // the same place again.
     if (scroll == 0)
         return;
+    // All of them now: the place is found again in the whole list.
+    m_list->setLayoutMode(QListView::SinglePass);
     m_list->doItemsLayout();
+    m_list->setLayoutMode(QListView::Batched);
     m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void HomeContentView::settleScrollBar()
+{
+    // Rows taller together than the screen never fit: the bar is there
+    // before they are laid out, or the list lays them all out a second
+    // time, narrower, once it finds it needs the bar. Their heights at the
+    // list's whole width are the least they take.
+    const QScreen *shown = screen();
+    const int screenHeight = shown ? shown->availableGeometry().height() : 0;
+    QStyleOptionViewItem option;
+    option.widget = m_list;
+    QAbstractItemDelegate *delegate = m_list->itemDelegate();
+    qint64 total = 0;
+    for (int i = 0; screenHeight > 0 && i < m_rows->rowCount() && total <= screenHeight; ++i)
+        total += delegate->sizeHint(option, m_rows->index(i)).height();
+    const Qt::ScrollBarPolicy policy =
+        screenHeight > 0 && total > screenHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_list->verticalScrollBarPolicy() != policy)
+        m_list->setVerticalScrollBarPolicy(policy);
 }
 
 void HomeContentView::activateRow(int index)

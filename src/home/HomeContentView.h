@@ -60,6 +60,9 @@ protected:
 
 private:
     void rebuild();
+    // Shows the list's scroll bar before its rows are laid out when they
+    // cannot fit, so they are laid out once, at the width they show at.
+    void settleScrollBar();
     // The greeting and how many inboxes need attention.
     void refreshHeader();
     int widgetRowHeight(int row, int width) const;

@@ -42,6 +42,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
 
 AppDelegate *g_instance = nullptr;
@@ -95,6 +97,9 @@ void AppDelegate::applicationDidFinishLaunching()
                               : QStringLiteral("Global hotkeys: not available (not an X11 session; log in to an "
                                                "X11 session to use them)"));
     AppLog::console(QStringLiteral("[TARSEL] Starting async initialization..."));
+    // The fonts' configuration (tens of files to parse) is read on a worker
+    // while the preferences load, not by the first font the window asks for.
+    runInBackground([] { FcInit(); });
     auto *startup = new AsyncStartupCoordinator(this);
     startup->run([this, startup] {
         startup->deleteLater();

@@ -22,6 +22,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -209,6 +212,40 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             SymbolIcon::icon(QStringLiteral("chevron.down"));
             return true;
         },
+        // The splash's card, with its fonts, is drawn here in the window's
+        // colours, then its logo in a turn of its own, not in the window's
+        // first paint.
+        [ours, building] {
+            if (!ours())
+                return false;
+            if (auto *host = qobject_cast<MainWindowHost *>(building->content.data()))
+                host->splash()->prepareCard();
+            return true;
+        },
+        [ours, building] {
+            if (!ours())
+                return false;
+            if (auto *host = qobject_cast<MainWindowHost *>(building->content.data()))
+                host->splash()->prepareLogo();
+            return true;
+        },
+        // The window is laid out here, then drawn once off screen in a turn
+        // of its own, so that its first paint finds the pages' glyphs,
+        // fonts and symbols made and its widgets in place.
+        [ours, building] {
+            if (!ours())
+                return false;
+            building->window->ensurePolished();
+            if (QLayout *layout = building->window->layout())
+                layout->activate();
+            return true;
+        },
+        [ours, building] {
+            if (!ours() || !building->content)
+                return false;
+            drawOffScreen(building->content);
+            return true;
+        },
         [app, ours, building] {
             // Not shown yet by a request that came meanwhile.
             if (ours())
@@ -217,6 +254,18 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
         },
     };
     runOneATurn(app, std::make_shared<QList<std::function<bool()>>>(std::move(steps)), 0);
+}
+
+void AppDelegateWindows::drawOffScreen(QWidget *content)
+{
+    const qreal ratio = content->devicePixelRatioF();
+    // Opaque, as a window's backing store: text is drawn with the glyphs a
+    // window uses.
+    QImage image(content->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(content->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    content->render(&painter);
 }
 
 void AppDelegateWindows::runOneATurn(AppDelegate *app, std::shared_ptr<QList<std::function<bool()>>> steps,

@@ -66,6 +66,9 @@ private:
     static TarselWindow *wrapMainWindow(AppDelegate *app, QWidget *content);
     static void showMainWindow(AppDelegate *app, TarselWindow *window);
     static bool holdsMainWindow(AppDelegate *app);
+    // Draws the window's content into an image nobody sees: its fonts,
+    // glyphs and symbols are made then, not in the window's first paint.
+    static void drawOffScreen(QWidget *content);
     // Runs steps[next] in a later turn, then the following steps one a turn
     // while each answers true.
     static void runOneATurn(AppDelegate *app, std::shared_ptr<QList<std::function<bool()>>> steps, qsizetype next);

@@ -71,6 +71,7 @@ DaemonManager::DaemonManager(Settings settings, QObject *parent)
                      dir + QStringLiteral("halvorn-bridge-daemon-manager.log"),
                      dir + QStringLiteral("halvorn-bridge.pid"),
                      dir + QStringLiteral("halvorn-bridge.sock")};
+    m_pidFileWriter.setMaxThreadCount(1);
     m_healthTimer.setInterval(m_settings.healthInterval);
     connect(&m_healthTimer, &QTimer::timeout, this, &DaemonManager::performHealthCheck);
     setupCacheDirectory();
@@ -173,7 +174,7 @@ void DaemonManager::stop(Daemon daemon)
 {
     Child &c = child(daemon);
     stopChild(c);
-    QFile::remove(c.pidPath);
+    removePidFile(c.pidPath);
     setRunning(c, false);
 }
 
@@ -322,7 +323,7 @@ void DaemonManager::stopAll()
     m_healthTimer.stop();
     for (Child *c : {&m_bridge, &m_halvornd}) {
         stopChild(*c);
-        QFile::remove(c->pidPath);
+        removePidFile(c->pidPath);
     }
     setRunning(m_bridge, false);
     setRunning(m_halvornd, false);
@@ -376,15 +377,25 @@ void DaemonManager::setLastError(const QString &error)
 
 void DaemonManager::writePidFile(qint64 pid, const QString &path)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(pid));
-        if (file.commit()) {
-            info(QStringLiteral("Wrote PID ") + QString::number(pid) + QStringLiteral(" to ") + path);
-            return;
+    // Written whole under another name, synced, then renamed: a reader finds
+    // the number before or the new one, never a part of it.
+    m_pidFileWriter.start([pid, path] {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray::number(pid));
+            if (file.commit()) {
+                info(QStringLiteral("Wrote PID ") + QString::number(pid) + QStringLiteral(" to ") + path);
+                return;
+            }
         }
-    }
-    failure(QStringLiteral("Failed to write PID file: ") + file.errorString());
+        failure(QStringLiteral("Failed to write PID file: ") + file.errorString());
+    });
+}
+
+void DaemonManager::removePidFile(const QString &path)
+{
+    m_pidFileWriter.waitForDone();
+    QFile::remove(path);
 }
 
 #include "moc_DaemonManager.cpp"

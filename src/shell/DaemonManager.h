@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -22,7 +23,8 @@
 // `gaveUp` names it and its log. A child that ran a minute before crashing
 // starts the count afresh. A health check every 30 seconds relaunches a child
 // that stopped being alive. Everything runs on the thread that owns the
-// supervisor (the main thread). The children are started to end with Tarsel:
+// supervisor (the main thread), but for the pid files' writes, which have a
+// thread of their own. The children are started to end with Tarsel:
 // if Tarsel dies abruptly they get SIGTERM from the kernel instead of running
 // on as orphans (ChildProcess forks them on its process-lifetime launcher
 // thread, whichever thread starts them).
@@ -133,7 +135,12 @@ private:
     void stopChild(Child &c);
     void setRunning(Child &c, bool running);
     void setLastError(const QString &error);
+    // The pid file is written on the pid files' own thread, after the
+    // writes and removals asked before it.
     void writePidFile(qint64 pid, const QString &path);
+    // Removes the pid file once the writes asked before are done, so none
+    // of them brings it back.
+    void removePidFile(const QString &path);
     void setupCacheDirectory();
     // Copies what isRunningOrStarting() answers, after every change of it.
     void publishRunningOrStarting();
@@ -152,4 +159,8 @@ private:
         std::atomic<bool> bridge{false};
     };
     std::shared_ptr<OnItsWay> m_onItsWay = std::make_shared<OnItsWay>();
+    // One thread: a write waits for the disk (it is synced before it takes
+    // the file's name), and the thread that launches the children is the
+    // window's.
+    QThreadPool m_pidFileWriter;
 };

@@ -4,13 +4,18 @@
 #include "shell/StartupCheckManager.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QtMath>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -28,19 +33,43 @@ QColor rgb(double r, double g, double b, double a = 1.0)
     return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
-void ring(QPainter &p, QPointF centre, double diameter, double width, double angle, QColor from, QColor to)
+// The logo's three rings round the mark: each turns, and its colours with
+// it, once a period (a negative one turns the other way).
+struct Ring
 {
-    p.save();
-    p.translate(centre);
-    p.rotate(angle);
-    QLinearGradient gradient(QPointF(-diameter / 2, -diameter / 2), QPointF(diameter / 2, diameter / 2));
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    QPen pen(QBrush(gradient), width);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(0, 0), diameter / 2, diameter / 2);
-    p.restore();
+    double diameter;
+    double width;
+    double period;
+    QColor from;
+    QColor to;
+};
+
+const Ring rings[] = {
+    {100, 2.5, 8.0, rgb(0.4, 0.8, 0.9), rgb(0.2, 0.7, 0.7)},
+    {75, 2.0, -5.0, rgb(0.9, 0.5, 0.7), rgb(1.0, 0.6, 0.4)},
+    {50, 1.5, 3.0, rgb(0.5, 0.95, 0.8), rgb(0.3, 0.85, 0.9)},
+};
+
+// The square the rings and the mark are drawn in, round the logo's centre.
+constexpr double logoSide = 106;
+// The mark in the middle: a head in profile, drawn at this many sizes as it
+// pulses, in a square this wide.
+constexpr int markSizes = 17;
+constexpr double markSide = 32;
+
+// Qt's raster engine hands a blend of more than about 96 rows (a fill, a
+// pixmap, an outline) to its global thread pool in parts and waits for them
+// all: on a busy machine the wait for those threads, and waking them, costs
+// the window more than the blend itself. Painted in bands of at most 32
+// device rows, every part is blended on this thread.
+constexpr int bandRows = 32;
+
+template<typename Paint>
+void inBands(const QRect &area, double ratio, Paint paint)
+{
+    const int rows = std::max(1, int(bandRows / ratio));
+    for (int top = area.top(); top <= area.bottom(); top += rows)
+        paint(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)));
 }
 
 } // namespace
@@ -56,10 +85,11 @@ LaunchSplashView::LaunchSplashView(std::function<void()> onComplete, std::functi
     setObjectName(QStringLiteral("LaunchSplashView"));
     m_animation->setInterval(33);
     connect(m_animation, &QTimer::timeout, this, &LaunchSplashView::animate);
-    // The backdrop never changes: a change of the checks repaints the card.
-    const auto repaintCard = [this] { update(cardRegion()); };
-    connect(m_manager, &StartupCheckManager::checksChanged, this, repaintCard);
-    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, repaintCard);
+    // The backdrop and the card's still parts never change: a change of the
+    // checks repaints their rows and the status line.
+    const auto repaintChecks = [this] { update(checksRegion()); };
+    connect(m_manager, &StartupCheckManager::checksChanged, this, repaintChecks);
+    connect(m_manager, &StartupCheckManager::currentStatusChanged, this, repaintChecks);
     connect(m_manager, &StartupCheckManager::completed, this, [this](bool needsSetup) {
         if (m_finished)
             return;
@@ -90,9 +120,20 @@ void LaunchSplashView::start()
     m_manager->runAllChecks();
 }
 
+void LaunchSplashView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The card's face is drawn in the colours and the font it had.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        m_cardFace = QPixmap();
+}
+
 QRectF LaunchSplashView::cardRect() const
 {
-    return QRectF(width() / 2.0 - cardWidth / 2, height() / 2.0 - cardHeight / 2, cardWidth, cardHeight);
+    // On whole pixels, so that the card's face is copied, not resampled.
+    return QRectF(std::floor((width() - cardWidth) / 2), std::floor((height() - cardHeight) / 2), cardWidth,
+                  cardHeight);
 }
 
 QRectF LaunchSplashView::contentRect() const
@@ -118,6 +159,12 @@ QRectF LaunchSplashView::checksRect() const
     return QRectF(content.left(), titleTop() + 38 + 14 + 20 + 8, content.width(), checksHeight);
 }
 
+QRectF LaunchSplashView::statusRect() const
+{
+    const QRectF content = contentRect();
+    return QRectF(content.left(), checksRect().bottom() + 20, content.width(), 16);
+}
+
 QRectF LaunchSplashView::checkMarkRect(const QRectF &checks, qsizetype index)
 {
     return QRectF(checks.left() + 16, checks.top() + checksMargin + double(index) * checkPitch, checkMark, checkMark);
@@ -128,6 +175,13 @@ QRegion LaunchSplashView::cardRegion() const
     // The card with its shadow below it.
     const QRectF card = cardRect();
     return QRegion(card.united(card.translated(0, 8).adjusted(-4, -4, 4, 4)).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+QRegion LaunchSplashView::checksRegion() const
+{
+    const QRectF card = cardRect();
+    const QRectF rows(card.left(), checksRect().top(), card.width(), statusRect().bottom() - checksRect().top());
+    return QRegion(rows.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 QRegion LaunchSplashView::animatedRegion() const
@@ -152,47 +206,130 @@ void LaunchSplashView::animate()
     update(animatedRegion());
 }
 
-void LaunchSplashView::paintLogo(QPainter &p, QPointF centre) const
+const QImage &LaunchSplashView::ringsAt(double seconds, double ratio)
+{
+    // What a ring covers of each pixel is drawn once; a frame colours it.
+    const int side = qCeil(logoSide * ratio);
+    if (m_ringCoverage.size() != qsizetype(std::size(rings)) || m_ringsFrame.width() != side) {
+        m_ringCoverage.clear();
+        for (const Ring &ring : rings) {
+            QImage coverage(side, side, QImage::Format_ARGB32_Premultiplied);
+            coverage.fill(Qt::transparent);
+            QPainter p(&coverage);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(ratio, ratio);
+            p.setPen(QPen(Qt::white, ring.width));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(logoSide / 2, logoSide / 2), ring.diameter / 2, ring.diameter / 2);
+            p.end();
+            m_ringCoverage.append(coverage);
+        }
+        m_ringsFrame = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    }
+    m_ringsFrame.fill(Qt::transparent);
+    for (qsizetype i = 0; i < m_ringCoverage.size(); ++i) {
+        const Ring &ring = rings[i];
+        // The ring's gradient runs from its top left to its bottom right
+        // corner, turned with the ring: a pixel's place along it is the sum
+        // of its coordinates turned back by the ring's angle.
+        const double angle = std::fmod(seconds / std::abs(ring.period), 1.0) * 2 * M_PI * (ring.period < 0 ? -1 : 1);
+        const double along_x = (std::cos(angle) - std::sin(angle)) / (2 * ring.diameter);
+        const double along_y = (std::cos(angle) + std::sin(angle)) / (2 * ring.diameter);
+        const double from[] = {ring.from.redF(), ring.from.greenF(), ring.from.blueF()};
+        const double to[] = {ring.to.redF(), ring.to.greenF(), ring.to.blueF()};
+        const QImage &coverage = m_ringCoverage.at(i);
+        for (int y = 0; y < side; ++y) {
+            const auto *covered = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(m_ringsFrame.scanLine(y));
+            const double py = (y + 0.5) / ratio - logoSide / 2;
+            for (int x = 0; x < side; ++x) {
+                const int a = qAlpha(covered[x]);
+                if (a == 0)
+                    continue;
+                const double px = (x + 0.5) / ratio - logoSide / 2;
+                const double t = std::clamp(0.5 + px * along_x + py * along_y, 0.0, 1.0);
+                const auto channel = [&](int c) { return (from[c] + (to[c] - from[c]) * t) * a; };
+                // Over what the rings drawn before left there.
+                const QRgb under = out[x];
+                const int keep = 255 - a;
+                out[x] = qRgba(int(channel(0) + 0.5) + qRed(under) * keep / 255,
+                               int(channel(1) + 0.5) + qGreen(under) * keep / 255,
+                               int(channel(2) + 0.5) + qBlue(under) * keep / 255, a + qAlpha(under) * keep / 255);
+            }
+        }
+    }
+    // The mark in the middle pulses between 1.0 and 1.08 times its size
+    // over 1.5 s each way.
+    const double phase = std::fmod(seconds / 1.5, 2.0);
+    const double ease = 0.5 - 0.5 * std::cos(M_PI * (phase <= 1.0 ? phase : 2.0 - phase));
+    const QImage &mark = markAt(ease, ratio);
+    const int offset = qRound((logoSide - markSide) / 2 * ratio);
+    for (int y = 0; y < mark.height() && y + offset < side; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(mark.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(m_ringsFrame.scanLine(y + offset)) + offset;
+        for (int x = 0; x < mark.width() && x + offset < side; ++x) {
+            const int keep = 255 - qAlpha(in[x]);
+            if (keep == 255)
+                continue;
+            const QRgb under = out[x];
+            out[x] = qRgba(qRed(in[x]) + qRed(under) * keep / 255, qGreen(in[x]) + qGreen(under) * keep / 255,
+                           qBlue(in[x]) + qBlue(under) * keep / 255, qAlpha(in[x]) + qAlpha(under) * keep / 255);
+        }
+    }
+    m_ringsFrame.setDevicePixelRatio(ratio);
+    return m_ringsFrame;
+}
+
+const QImage &LaunchSplashView::markAt(double grown, double ratio)
+{
+    const int side = qCeil(markSide * ratio);
+    if (m_marks.size() != markSizes || m_marks.first().width() != side) {
+        m_marks.clear();
+        QPainterPath head;
+        head.moveTo(-7, 10);
+        head.cubicTo(-7, 4, -11, 2, -10, -3);
+        head.cubicTo(-9, -10, -2, -12, 3, -11);
+        head.cubicTo(9, -10, 11, -4, 10, 1);
+        head.lineTo(12, 5);
+        head.lineTo(9, 6);
+        head.lineTo(9, 9);
+        head.lineTo(4, 9);
+        head.lineTo(4, 11);
+        for (int k = 0; k < markSizes; ++k) {
+            QImage mark(side, side, QImage::Format_ARGB32_Premultiplied);
+            mark.fill(Qt::transparent);
+            QPainter p(&mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(ratio, ratio);
+            p.translate(markSide / 2, markSide / 2);
+            const double scale = 1.0 + 0.08 * k / (markSizes - 1);
+            p.scale(scale, scale);
+            p.setPen(QPen(rgb(0.6, 0.65, 0.95), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(head);
+            p.drawEllipse(QPointF(0, -3), 4, 4);
+            p.end();
+            m_marks.append(mark);
+        }
+    }
+    return m_marks.at(std::clamp(qRound(grown * (markSizes - 1)), 0, markSizes - 1));
+}
+
+void LaunchSplashView::paintLogo(QPainter &p, QPointF centre)
 {
     const double t = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    const double outer = std::fmod(t / 8.0, 1.0) * 360.0;
-    const double middle = -std::fmod(t / 5.0, 1.0) * 360.0;
-    const double inner = std::fmod(t / 3.0, 1.0) * 360.0;
-    ring(p, centre, 100, 2.5, outer, rgb(0.4, 0.8, 0.9), rgb(0.2, 0.7, 0.7));
-    ring(p, centre, 75, 2.0, middle, rgb(0.9, 0.5, 0.7), rgb(1.0, 0.6, 0.4));
-    ring(p, centre, 50, 1.5, inner, rgb(0.5, 0.95, 0.8), rgb(0.3, 0.85, 0.9));
-    // The mark in the middle pulses between 1.0 and 1.08 over 1.5 s each way.
-    const double phase = std::fmod(t / 1.5, 2.0);
-    const double ease = 0.5 - 0.5 * std::cos(M_PI * (phase <= 1.0 ? phase : 2.0 - phase));
-    const double scale = 1.0 + 0.08 * ease;
-    QLinearGradient gradient(centre - QPointF(11, 11), centre + QPointF(11, 11));
-    gradient.setColorAt(0, rgb(0.6, 0.65, 0.95));
-    gradient.setColorAt(1, rgb(0.7, 0.5, 0.9));
-    p.save();
-    p.translate(centre);
-    p.scale(scale, scale);
-    p.setPen(QPen(QBrush(gradient), 1.2));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath head;
-    head.moveTo(-7, 10);
-    head.cubicTo(-7, 4, -11, 2, -10, -3);
-    head.cubicTo(-9, -10, -2, -12, 3, -11);
-    head.cubicTo(9, -10, 11, -4, 10, 1);
-    head.lineTo(12, 5);
-    head.lineTo(9, 6);
-    head.lineTo(9, 9);
-    head.lineTo(4, 9);
-    head.lineTo(4, 11);
-    p.drawPath(head);
-    p.drawEllipse(QPointF(0, -3), 4, 4);
-    p.restore();
+    const double ratio = devicePixelRatioF();
+    const QImage &turned = ringsAt(t, ratio);
+    const QPointF corner = centre - QPointF(logoSide / 2, logoSide / 2);
+    const QRect area = QRectF(corner, QSizeF(logoSide, logoSide)).toAlignedRect();
+    inBands(area, ratio, [&](const QRect &band) {
+        p.drawImage(QRectF(band), turned,
+                    QRectF((QPointF(band.topLeft()) - corner) * ratio, QSizeF(band.size()) * ratio));
+    });
 }
 
 void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF &exposed) const
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
-    p.drawRoundedRect(area, 10, 10);
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = QColor(primary.red(), primary.green(), primary.blue(), 150);
     QFont rowFont = font();
@@ -240,21 +377,36 @@ void LaunchSplashView::paintChecks(QPainter &p, const QRectF &area, const QRectF
     }
 }
 
-void LaunchSplashView::paintEvent(QPaintEvent *event)
+void LaunchSplashView::prepareCard()
 {
-    // A frame of the animation repaints a small part: what lies outside it
-    // is not drawn at all (the painter would only clip it away).
-    const QRectF exposed = event->rect();
-    const auto shows = [&exposed](const QRectF &part) { return exposed.intersects(part); };
-    QPainter p(this);
+    cardFace();
+}
+
+void LaunchSplashView::prepareLogo()
+{
+    ringsAt(0, devicePixelRatioF());
+}
+
+const QPixmap &LaunchSplashView::cardFace()
+{
+    const double ratio = devicePixelRatioF();
+    if (!m_cardFace.isNull() && m_cardFace.devicePixelRatio() == ratio)
+        return m_cardFace;
+    const QRect face = cardRegion().boundingRect();
+    QPixmap pixmap((QSizeF(face.size()) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6)));
+    p.translate(-face.topLeft());
+    paintCardFace(p);
+    p.end();
+    m_cardFace = pixmap;
+    return m_cardFace;
+}
 
-    const double elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
-    const double opacity =
-        m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / fadeInSeconds, 1.0), 2.0)) : 0.0;
-    p.setOpacity(opacity);
-
+void LaunchSplashView::paintCardFace(QPainter &p) const
+{
     const QRectF card = cardRect();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.3)));
@@ -268,10 +420,6 @@ void LaunchSplashView::paintEvent(QPaintEvent *event)
     p.drawRoundedRect(card, 20, 20);
 
     const QRectF content = contentRect();
-    const QPointF centre = logoCentre();
-    if (shows(QRectF(centre - QPointF(53, 53), QSizeF(106, 106))))
-        paintLogo(p, centre);
-
     const QColor primary = palette().color(QPalette::WindowText);
     QFont title = font();
     title.setPixelSize(28);
@@ -279,25 +427,62 @@ void LaunchSplashView::paintEvent(QPaintEvent *event)
     p.setFont(title);
     p.setPen(primary);
     const double top = titleTop();
-    if (const QRectF name(content.left(), top, content.width(), 34); shows(name))
-        p.drawText(name, Qt::AlignCenter, QStringLiteral("Tarsel"));
+    p.drawText(QRectF(content.left(), top, content.width(), 34), Qt::AlignCenter, QStringLiteral("Tarsel"));
     QFont tagline = font();
     tagline.setPixelSize(10);
     tagline.setWeight(QFont::Medium);
     p.setFont(tagline);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    if (const QRectF line(content.left(), top + 38, content.width(), 14); shows(line))
-        p.drawText(line, Qt::AlignCenter, L::App::tagline());
+    p.drawText(QRectF(content.left(), top + 38, content.width(), 14), Qt::AlignCenter, L::App::tagline());
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
+    p.drawRoundedRect(checksRect(), 10, 10);
+}
+
+void LaunchSplashView::paintEvent(QPaintEvent *event)
+{
+    // A frame of the animation repaints a small part: what lies outside it
+    // is not drawn at all (the painter would only clip it away).
+    const QRegion region = event->region();
+    const QRectF exposed = event->rect();
+    const auto shows = [&exposed](const QRectF &part) { return exposed.intersects(part); };
+    const double ratio = devicePixelRatioF();
+    const QPixmap &face = cardFace();
+    QPainter p(this);
+    const QColor backdrop(0, 0, 0, int(255 * 0.6));
+    for (const QRect &part : region)
+        inBands(part, ratio, [&p, &backdrop](const QRect &band) { p.fillRect(band, backdrop); });
+
+    const double elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000.0;
+    const double opacity =
+        m_started ? std::min(1.0, 1.0 - std::pow(1.0 - std::min(elapsed / fadeInSeconds, 1.0), 2.0)) : 0.0;
+    p.setOpacity(opacity);
+    // The card's still parts, copied from their pixmap.
+    const QRect faceRect = cardRegion().boundingRect();
+    for (const QRect &part : region) {
+        inBands(part & faceRect, ratio, [&](const QRect &band) {
+            p.drawPixmap(QRectF(band), face,
+                         QRectF(QPointF(band.topLeft() - faceRect.topLeft()) * ratio, QSizeF(band.size()) * ratio));
+        });
+    }
+
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = logoCentre();
+    const QRect logo = QRectF(centre - QPointF(53, 53), QSizeF(106, 106)).toAlignedRect();
+    if (region.intersects(logo))
+        paintLogo(p, centre);
 
     const QRectF checks = checksRect();
     if (shows(checks))
         paintChecks(p, checks, exposed);
 
+    const QColor primary = palette().color(QPalette::WindowText);
     QFont status = font();
     status.setPixelSize(11);
     p.setFont(status);
     p.setPen(QColor(primary.red(), primary.green(), primary.blue(), 150));
-    if (const QRectF line(content.left(), checks.bottom() + 20, content.width(), 16); shows(line))
+    if (const QRectF line = statusRect(); shows(line))
         p.drawText(line, Qt::AlignCenter, m_manager->currentStatus());
 }
 

@@ -242,3 +242,58 @@ TEST_F(HomeLargeTree, RowsFollowTheFilteredListsAndAChangeDuringALoad)
         }
     }
 }
+
+// Rows that cannot fit bring the list's scroll bar with them: the list lays
+// them out once, at the width they show at, instead of laying them all out
+// again, narrower, when it finds it needs the bar.
+TEST_F(HomeLargeTree, TheRowsAreLaidOutOnceAtTheWidthTheyShowAt)
+{
+    // The viewport's width each time the page's rows change, before the
+    // list lays them out (the page makes its rows first: it is connected
+    // first).
+    QList<QPair<int, int>> widthsAtChange;
+    QObject::connect(&model(), &HomeViewModel::changed, page, [&] {
+        widthsAtChange.append({page->rowsModel()->rowCount(), page->listView()->viewport()->width()});
+    });
+    window->show();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] {
+        const int last = page->rowsModel()->rowCount() - 1;
+        return model().loadsPublished() >= 1 && last > 1000
+            && page->listView()->visualRect(page->rowsModel()->index(last)).isValid();
+    }));
+    QApplication::processEvents();
+    ASSERT_FALSE(widthsAtChange.isEmpty());
+    QListView *list = page->listView();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const int width = list->viewport()->width();
+    EXPECT_EQ(widthsAtChange.last().first, page->rowsModel()->rowCount());
+    EXPECT_EQ(widthsAtChange.last().second, width);
+    for (const int row : {0, page->rowsModel()->rowCount() - 1})
+        EXPECT_EQ(list->visualRect(page->rowsModel()->index(row)).width(), width) << row;
+}
+
+// A list scrolled far down keeps its place when a load replaces its rows,
+// although the rows are otherwise laid out over several turns.
+TEST_F(HomeLargeTree, AScrolledListKeepsItsPlaceWhenALoadReplacesTheRows)
+{
+    window->show();
+    const auto laidOut = [&] {
+        const int last = page->rowsModel()->rowCount() - 1;
+        return last > 1000 && page->listView()->visualRect(page->rowsModel()->index(last)).isValid();
+    };
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1 && laidOut(); }));
+    QScrollBar *bar = page->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() * 3 / 5);
+    const int scrolled = bar->value();
+    const QModelIndex top = page->listView()->indexAt(QPoint(10, 10));
+    ASSERT_TRUE(top.isValid());
+    const QString topRow = shown({page->rowsModel()->row(top.row())}).first();
+
+    const quint64 published = model().loadsPublished();
+    model().reload();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() > published; }));
+    EXPECT_EQ(bar->value(), scrolled);
+    const QModelIndex after = page->listView()->indexAt(QPoint(10, 10));
+    ASSERT_TRUE(after.isValid());
+    EXPECT_EQ(shown({page->rowsModel()->row(after.row())}).first(), topRow);
+}

@@ -22,10 +22,17 @@
 #include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -291,6 +298,102 @@ TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return smallFrames() >= 5; }, 10000))
         << "frames seen: " << splashPaints.regions.size();
     EXPECT_EQ(splash->manager()->checks().first().status, StartupCheck::Status::Checking);
+    host.close();
+}
+
+// Once the card is in, a change of the checks repaints the checks' rows and
+// the status line below them: not the whole card (and the main view under
+// the translucent backdrop with it).
+TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    StartupCheckManager *checks = splash->manager();
+    checks->setTiming({0, 0, 0, 60000});
+    checks->setOnItsWay([](DaemonManager::Daemon) { return true; });
+    PaintRecorder splashPaints(splash);
+    host.resize(1000, 700);
+    host.show();
+    const QPoint cardMiddle = host.rect().center();
+    // The first check's row, left of the middle: its mark and its name.
+    const QPoint firstRow = cardMiddle + QPoint(-80, 34);
+    // The card has faded in, and the window has settled, once frames in a
+    // row leave the card's middle and the window's corner alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int count = 0;
+        for (const QRegion &region : splashPaints.regions)
+            count = region.contains(QPoint(2, 2)) || region.contains(cardMiddle) ? 0 : count + 1;
+        return count >= 3;
+    }, 10000));
+    ASSERT_EQ(checks->checks().first().status, StartupCheck::Status::Checking);
+
+    splashPaints.regions.clear();
+    Q_EMIT checks->checksChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(splashPaints.regions.cbegin(), splashPaints.regions.cend(),
+                           [&](const QRegion &region) { return region.contains(firstRow); });
+    }, 5000));
+    for (const QRegion &region : splashPaints.regions)
+        EXPECT_FALSE(region.contains(cardMiddle)) << region.boundingRect().x() << "," << region.boundingRect().y()
+                                                  << " " << region.boundingRect().width() << "x"
+                                                  << region.boundingRect().height();
+    host.close();
+}
+
+// The splash draws the whole of itself, card and turning rings, without
+// Qt's global thread pool: on a busy machine a frame that waits for the
+// pool's threads holds the window far longer than the drawing takes. Here
+// every thread of the pool is taken while the splash is drawn.
+TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    splash->manager()->setTiming({0, 0, 0, 60000});
+    splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
+    PaintRecorder splashPaints(splash);
+    host.resize(1000, 700);
+    host.show();
+    // The card has faded in once frames in a row leave its middle alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int count = 0;
+        for (const QRegion &region : splashPaints.regions)
+            count = region.contains(QPoint(2, 2)) || region.contains(host.rect().center()) ? 0 : count + 1;
+        return count >= 3;
+    }, 10000));
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore taken;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            taken.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(taken.tryAcquire(threads, 10000));
+    // Should the drawing wait for the pool after all, the pool is let go
+    // after a while, and the test fails instead of hanging.
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> letGoByTheWatch{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 500 && !drawn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!drawn) {
+            letGoByTheWatch = true;
+            release.release(threads);
+        }
+    });
+    QImage image(splash->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    splash->render(&image);
+    drawn = true;
+    watch.join();
+    if (!letGoByTheWatch)
+        release.release(threads);
+    pool->waitForDone();
+    EXPECT_FALSE(letGoByTheWatch);
     host.close();
 }
 

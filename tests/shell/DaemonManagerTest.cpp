@@ -83,7 +83,10 @@ TEST_F(Supervisor, StartsBothChildrenWithTheirArgumentsPidFilesAndFreshLogs)
     EXPECT_FALSE(manager->lastError().has_value());
     for (Daemon d : {Daemon::Halvornd, Daemon::Bridge}) {
         EXPECT_TRUE(processExists(manager->pid(d)));
-        EXPECT_EQ(read(manager->pidPath(d)), QByteArray::number(manager->pid(d)));
+        // Written beside the launch, not by it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read(manager->pidPath(d)) == QByteArray::number(manager->pid(d)); },
+                                    5000))
+            << read(manager->pidPath(d)).constData();
     }
     EXPECT_EQ(manager->pidPath(Daemon::Halvornd), home.cacheDir() + QStringLiteral("/halvornd.pid"));
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -198,7 +201,9 @@ TEST_F(Supervisor, CrashedChildIsRelaunchedAfterTwoSecondsAppendingToItsLog)
     const qint64 secondPid = manager->pid(Daemon::Halvornd);
     EXPECT_NE(secondPid, firstPid);
     EXPECT_TRUE(manager->halvorndRunning());
-    EXPECT_EQ(read(manager->pidPath(Daemon::Halvornd)), QByteArray::number(secondPid));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return read(manager->pidPath(Daemon::Halvornd)) == QByteArray::number(secondPid); }, 5000))
+        << read(manager->pidPath(Daemon::Halvornd)).constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return read(manager->logPath(Daemon::Halvornd)).contains("second"); }, 30000));
     const QByteArray log = read(manager->logPath(Daemon::Halvornd));
     EXPECT_TRUE(log.startsWith("first\n")) << log.constData();
@@ -271,6 +276,26 @@ TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelau
     EXPECT_EQ(launched.count(), 2);
     EXPECT_FALSE(manager->halvorndRunning());
     EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
+}
+
+// A child stopped at once after its launch leaves no pid file behind, also
+// when its pid file was still being written as it stopped: a pid file
+// naming a process that is gone would make it look on its way.
+TEST_F(Supervisor, AStopRightAfterTheLaunchLeavesNoPidFile)
+{
+    writeServingChildren();
+    auto manager = makeManager();
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(manager->start(Daemon::Halvornd));
+        manager->stop(Daemon::Halvornd);
+        EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd))) << round;
+    }
+    // The pid files are written in the order asked: once the bridge's is
+    // there, no write of halvornd's is left to come.
+    ASSERT_TRUE(manager->start(Daemon::Bridge));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read(manager->pidPath(Daemon::Bridge)).isEmpty(); }, 5000));
+    EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
+    manager->stopAll();
 }
 
 TEST_F(Supervisor, MissingExecutablesStopTheStartWithTheirError)

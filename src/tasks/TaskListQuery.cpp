@@ -304,10 +304,10 @@ bool TaskListQuery::allGroupsCollapsed(const QList<TaskGroup> &groups, const QSe
         if (!collapsed.contains(group.key))
             return false;
     }
-    QSet<QString> keys;
-    for (const TaskGroup &group : groups)
-        keys.insert(group.key);
-    return collapsed.size() == keys.size();
+    // Each group has a key of its own, so the folded keys are exactly the
+    // groups' when there are as many of them (none left from a group that
+    // is gone).
+    return collapsed.size() == groups.size();
 }
 
 const QStringList &TaskListQuery::openStates()

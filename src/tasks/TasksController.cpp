@@ -286,8 +286,10 @@ void TasksController::toggleAllGroups()
     if (allGroupsCollapsed()) {
         m_collapsedGroups.clear();
     } else {
+        const QList<TaskGroup> &groups = groupedTasks();
         m_collapsedGroups.clear();
-        for (const TaskGroup &group : groupedTasks())
+        m_collapsedGroups.reserve(groups.size());
+        for (const TaskGroup &group : groups)
             m_collapsedGroups.insert(group.key);
     }
     m_displayDirty = true;

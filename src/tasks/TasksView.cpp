@@ -61,8 +61,8 @@ TasksView::TasksView(QWidget *parent)
     observeNotifications();
 
     new ActionMenuOverlay(this);
+    // Shows the body and fills it (onListChanged).
     showMode();
-    onListChanged();
 }
 
 // The header, the toolbars, the list with its loading state, and the

@@ -45,6 +45,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -66,6 +67,39 @@ QElapsedTimer &benchClock()
 {
     static QElapsedTimer c;
     return c;
+}
+
+// Runs the event loop until the condition holds, checked every 2 ms, the
+// loop blocked between events as the running application's is.
+// QTest::qWaitFor and qWait sleep 10 ms between passes of the loop: the
+// stall timer cannot tick in a sleep, so a sleep counted as a stretch the
+// window did not answer, and what arrived meanwhile was handled in one lump.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    limit.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+// Runs the event loop for `timeMs`, blocked between events.
+void waitMs(int timeMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(timeMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double memoryMb(const char *field)
@@ -176,12 +210,12 @@ bool clickTab(MainView *view, NavigationItem item)
 int typeInTasksFilter(MainView *view)
 {
     clickTab(view, NavigationItem::Tasks);
-    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+    if (!waitFor([view] { return taskListRows(view) > 0; }, 300000))
         return 1;
     auto *page = qobject_cast<TasksView *>(view->currentPage());
     TasksController *controller = page->controller();
     QLineEdit *search = page->filterBar()->searchField();
-    QTest::qWait(500);
+    waitMs(500);
     StallMonitor stalls;
     const QString word = QStringLiteral("review");
     for (qsizetype n = 0; n <= word.size(); ++n) {
@@ -193,11 +227,11 @@ int typeInTasksFilter(MainView *view)
             QTest::keyClick(search, word.at(n).toLatin1());
         else
             search->clear();
-        if (!QTest::qWaitFor([&] { return controller->listsInstalled() > installed; }, 300000))
+        if (!waitFor([&] { return controller->listsInstalled() > installed; }, 300000))
             return 1;
         const double shownMs = ms(t.nsecsElapsed());
         // The list lays its rows out in the turns of the event loop after.
-        QTest::qWait(300);
+        waitMs(300);
         std::printf("filter %-8s to %6d rows: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n",
                     n < word.size() ? qPrintable(QLatin1Char('"') + word.left(n + 1) + QLatin1Char('"')) : "cleared",
                     taskListRows(view), shownMs, stalls.longestMs(), stalls.longestCpuMs());
@@ -229,13 +263,13 @@ qsizetype boardCardsShown(TasksView *page)
 int boardInTasks(MainView *view)
 {
     clickTab(view, NavigationItem::Tasks);
-    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+    if (!waitFor([view] { return taskListRows(view) > 0; }, 300000))
         return 1;
     auto *page = qobject_cast<TasksView *>(view->currentPage());
     TasksController *controller = page->controller();
     QWidget *modeButton = page->filterBar()->control(FilterToolbarItem::viewMode);
     QLineEdit *search = page->filterBar()->searchField();
-    QTest::qWait(500);
+    waitMs(500);
     StallMonitor stalls;
     const auto boardShown = [&] {
         return !controller->isWorkingOutLists() && !page->board()->isBuilding() && page->board()->isVisible()
@@ -260,13 +294,13 @@ int boardInTasks(MainView *view)
         QElapsedTimer t;
         t.start();
         step.run();
-        if (!QTest::qWaitFor([&] { return (!filtering || controller->listsInstalled() > installed) && step.done(); },
+        if (!waitFor([&] { return (!filtering || controller->listsInstalled() > installed) && step.done(); },
                              300000)) {
             std::printf("%s: not shown\n", step.what);
             return 1;
         }
         const double shownMs = ms(t.nsecsElapsed());
-        QTest::qWait(300);
+        waitMs(300);
         std::printf("%-22s %6lld cards: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n", step.what,
                     static_cast<long long>(controller->displayedCount()), shownMs, stalls.longestMs(),
                     stalls.longestCpuMs());
@@ -286,14 +320,14 @@ int boardInTasks(MainView *view)
 int focusSortAndGroupsInTasks(MainView *view)
 {
     clickTab(view, NavigationItem::Tasks);
-    if (!QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000))
+    if (!waitFor([view] { return taskListRows(view) > 0; }, 300000))
         return 1;
     auto *page = qobject_cast<TasksView *>(view->currentPage());
     TasksController *controller = page->controller();
     TasksViewModel *model = page->viewModel();
     QWidget *focusButton = page->filterBar()->control(FilterToolbarItem::focus);
     QWidget *expandButton = page->filterBar()->control(FilterToolbarItem::expand);
-    QTest::qWait(500);
+    waitMs(500);
     QString id;
     for (const TaskItem &task : controller->displayedTasks()) {
         if (!task.isFocus) {
@@ -352,13 +386,13 @@ int focusSortAndGroupsInTasks(MainView *view)
         QElapsedTimer t;
         t.start();
         step.run();
-        if (!QTest::qWaitFor([&] { return (!step.worksOutLists || controller->listsInstalled() > installed) && step.done(); },
+        if (!waitFor([&] { return (!step.worksOutLists || controller->listsInstalled() > installed) && step.done(); },
                              300000)) {
             std::printf("%s: not shown\n", step.what);
             return 1;
         }
         const double shownMs = ms(t.nsecsElapsed());
-        QTest::qWait(300);
+        waitMs(300);
         std::printf("%-22s %6d rows: %8.1f ms; longest unanswered %.1f ms (%.1f ms of it working)\n", step.what,
                     taskListRows(view), shownMs, stalls.longestMs(), stalls.longestCpuMs());
         std::fflush(stdout);
@@ -409,7 +443,7 @@ int run(int headings, int files)
         AppDelegate delegate(AppCoordinator::shared(), &DaemonManager::shared());
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         stalls.reset();
-        const bool homeShown = QTest::qWaitFor([] { return homeTaskRows(mainView()) > 0; }, 300000);
+        const bool homeShown = waitFor([] { return homeTaskRows(mainView()) > 0; }, 300000);
         const qint64 homeAt = clock.nsecsElapsed();
         const double homeStall = stalls.longestMs();
         if (!homeShown) {
@@ -429,7 +463,7 @@ int run(int headings, int files)
             const qint64 clickAt = qEnvironmentVariableIsSet("WINDOW_BENCH_CLICK_AT")
                 ? qEnvironmentVariableIntValue("WINDOW_BENCH_CLICK_AT") * qint64(1000)
                 : 30000;
-            QTest::qWait(int(std::max<qint64>(2000, clickAt - clock.elapsed())));
+            waitMs(int(std::max<qint64>(2000, clickAt - clock.elapsed())));
             for (int round = 0; round < 2 && status == 0; ++round) {
                 MainView *view = mainView();
                 stalls.reset();
@@ -437,10 +471,10 @@ int run(int headings, int files)
                 QElapsedTimer t;
                 t.start();
                 clickTab(view, NavigationItem::Tasks);
-                const bool shown = QTest::qWaitFor([view] { return taskListRows(view) > 0; }, 300000);
+                const bool shown = waitFor([view] { return taskListRows(view) > 0; }, 300000);
                 const double shownMs = ms(t.nsecsElapsed());
                 // The rows are on screen once the frame after them is drawn.
-                QTest::qWait(50);
+                waitMs(50);
                 if (!shown) {
                     std::printf("the Tasks page showed no rows\n");
                     status = 1;
@@ -453,7 +487,7 @@ int run(int headings, int files)
                             stalls.longestCpuMs(), memoryMb("VmHWM:"), memoryMb("VmRSS:"));
                 std::fflush(stdout);
                 clickTab(view, NavigationItem::Home);
-                QTest::qWait(500);
+                waitMs(500);
             }
             if (status == 0)
                 status = typeInTasksFilter(mainView());

@@ -34,6 +34,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DaemonManager.h"
 #include "support/DaemonUnderTest.h"
+#include "support/GuiThreadStretch.h"
 #include "support/TempHome.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
@@ -69,29 +70,14 @@ QElapsedTimer &benchClock()
     return c;
 }
 
-// Runs the event loop until the condition holds, checked every 2 ms, the
-// loop blocked between events as the running application's is.
-// QTest::qWaitFor and qWait sleep 10 ms between passes of the loop: the
-// stall timer cannot tick in a sleep, so a sleep counted as a stretch the
-// window did not answer, and what arrived meanwhile was handled in one lump.
+// Runs the event loop until the condition holds, the loop blocked between
+// events as the running application's is. QTest::qWaitFor and qWait sleep
+// 10 ms between passes of the loop: the stall timer cannot tick in a sleep,
+// so a sleep counted as a stretch the window did not answer, and what
+// arrived meanwhile was handled in one lump.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(2);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start();
-    limit.start(timeoutMs);
-    loop.exec();
-    return condition();
+    return GuiThreadStretch::runUntil(condition, timeoutMs);
 }
 
 // Runs the event loop for `timeMs`, blocked between events.

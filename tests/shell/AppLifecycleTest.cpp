@@ -60,6 +60,15 @@ public:
         return false;
     }
     QList<QRegion> regions;
+
+    // The frames in a row, up to the last, that leave both points alone.
+    int framesInARowMissing(QPoint a, QPoint b) const
+    {
+        int count = 0;
+        for (const QRegion &region : regions)
+            count = region.contains(a) || region.contains(b) ? 0 : count + 1;
+        return count;
+    }
 };
 
 int lineCount(const QByteArray &text)
@@ -289,13 +298,8 @@ TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
     // tagline and its checks: nothing there moves once the card is in). A
     // repaint of the whole window for another cause (the window becoming
     // active) starts the count again.
-    const auto smallFrames = [&] {
-        int count = 0;
-        for (const QRegion &region : splashPaints.regions)
-            count = region.contains(QPoint(2, 2)) || region.contains(host.rect().center()) ? 0 : count + 1;
-        return count;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return smallFrames() >= 5; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return splashPaints.framesInARowMissing(QPoint(2, 2), host.rect().center()) >= 5; }, 10000))
         << "frames seen: " << splashPaints.regions.size();
     EXPECT_EQ(splash->manager()->checks().first().status, StartupCheck::Status::Checking);
     host.close();
@@ -320,12 +324,8 @@ TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
     const QPoint firstRow = cardMiddle + QPoint(-80, 34);
     // The card has faded in, and the window has settled, once frames in a
     // row leave the card's middle and the window's corner alone.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        int count = 0;
-        for (const QRegion &region : splashPaints.regions)
-            count = region.contains(QPoint(2, 2)) || region.contains(cardMiddle) ? 0 : count + 1;
-        return count >= 3;
-    }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return splashPaints.framesInARowMissing(QPoint(2, 2), cardMiddle) >= 3; }, 10000));
     ASSERT_EQ(checks->checks().first().status, StartupCheck::Status::Checking);
 
     splashPaints.regions.clear();
@@ -356,12 +356,8 @@ TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
     host.resize(1000, 700);
     host.show();
     // The card has faded in once frames in a row leave its middle alone.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        int count = 0;
-        for (const QRegion &region : splashPaints.regions)
-            count = region.contains(QPoint(2, 2)) || region.contains(host.rect().center()) ? 0 : count + 1;
-        return count >= 3;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return splashPaints.framesInARowMissing(QPoint(2, 2), host.rect().center()) >= 3; }, 10000));
 
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();

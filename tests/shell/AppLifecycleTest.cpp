@@ -71,6 +71,25 @@ public:
     }
 };
 
+// A main window under its splash, shown at 1000x700, whose daemon check
+// stays under way (halvornd is "on its way" and never answers), with the
+// splash's paints recorded from the start.
+struct SplashUnderWay
+{
+    TempHome home;
+    MainWindowHost host;
+    LaunchSplashView *splash = host.splash();
+    PaintRecorder paints{splash};
+
+    SplashUnderWay()
+    {
+        splash->manager()->setTiming({0, 0, 0, 60000});
+        splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
+        host.resize(1000, 700);
+        host.show();
+    }
+};
+
 int lineCount(const QByteArray &text)
 {
     return int(text.count('\n'));
@@ -284,15 +303,10 @@ TEST(AppLifecycle, MainViewIsShownAndLoadsUnderTheSplash)
 // under the translucent backdrop (the main view and all), frame after frame.
 TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
 {
-    TempHome home;
-    MainWindowHost host;
-    LaunchSplashView *splash = host.splash();
-    // The daemon check stays under way: halvornd is "on its way" and never answers.
-    splash->manager()->setTiming({0, 0, 0, 60000});
-    splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
-    PaintRecorder splashPaints(splash);
-    host.resize(1000, 700);
-    host.show();
+    SplashUnderWay shown;
+    MainWindowHost &host = shown.host;
+    LaunchSplashView *splash = shown.splash;
+    PaintRecorder &splashPaints = shown.paints;
     // The frames in a row, up to the last, that leave alone both the
     // window's corner (backdrop only) and the card's middle (between its
     // tagline and its checks: nothing there moves once the card is in). A
@@ -310,15 +324,10 @@ TEST(AppLifecycle, SplashFramesRepaintOnlyWhatMoves)
 // the translucent backdrop with it).
 TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
 {
-    TempHome home;
-    MainWindowHost host;
-    LaunchSplashView *splash = host.splash();
-    StartupCheckManager *checks = splash->manager();
-    checks->setTiming({0, 0, 0, 60000});
-    checks->setOnItsWay([](DaemonManager::Daemon) { return true; });
-    PaintRecorder splashPaints(splash);
-    host.resize(1000, 700);
-    host.show();
+    SplashUnderWay shown;
+    MainWindowHost &host = shown.host;
+    StartupCheckManager *checks = shown.splash->manager();
+    PaintRecorder &splashPaints = shown.paints;
     const QPoint cardMiddle = host.rect().center();
     // The first check's row, left of the middle: its mark and its name.
     const QPoint firstRow = cardMiddle + QPoint(-80, 34);
@@ -347,14 +356,10 @@ TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
 // every thread of the pool is taken while the splash is drawn.
 TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
 {
-    TempHome home;
-    MainWindowHost host;
-    LaunchSplashView *splash = host.splash();
-    splash->manager()->setTiming({0, 0, 0, 60000});
-    splash->manager()->setOnItsWay([](DaemonManager::Daemon) { return true; });
-    PaintRecorder splashPaints(splash);
-    host.resize(1000, 700);
-    host.show();
+    SplashUnderWay shown;
+    MainWindowHost &host = shown.host;
+    LaunchSplashView *splash = shown.splash;
+    PaintRecorder &splashPaints = shown.paints;
     // The card has faded in once frames in a row leave its middle alone.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return splashPaints.framesInARowMissing(QPoint(2, 2), host.rect().center()) >= 3; }, 10000));

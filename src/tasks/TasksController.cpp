@@ -167,7 +167,9 @@ void TasksController::pruneSelection()
 {
     if (m_selectedTaskIds.isEmpty())
         return;
-    const QSet<QString> kept = visibleAmong(m_selectedTaskIds);
+    QSet<QString> kept;
+    for (const TaskItem &task : visibleAmong(m_selectedTaskIds))
+        kept.insert(task.taskId);
     if (kept != m_selectedTaskIds) {
         m_selectedTaskIds = kept;
         Q_EMIT selectionChanged();
@@ -335,36 +337,27 @@ std::optional<TaskItem> TasksController::selectedTask() const
     return displayedTasks().at(index);
 }
 
-QSet<QString> TasksController::visibleAmong(const QSet<QString> &ids) const
+QList<TaskItem> TasksController::visibleAmong(const QSet<QString> &ids) const
 {
-    // The filters alone decide which tasks the list holds; the sort only orders them.
+    // The filters alone decide which tasks the list holds; the sort only
+    // orders them. One walk over the list (each walk of 100,000 records
+    // holds the window for milliseconds).
+    QList<TaskItem> visible;
+    if (ids.isEmpty())
+        return visible;
     const QDate today = QDate::currentDate();
     const QDateTime startOfToday = today.startOfDay();
     const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
-    QSet<QString> visible;
     for (const TaskItem &task : m_viewModel->tasks()) {
         if (ids.contains(task.taskId) && TaskListQuery::passes(task, m_filter, startOfToday, startOfTomorrow))
-            visible.insert(task.taskId);
+            visible.append(task);
     }
     return visible;
 }
 
 QList<TaskItem> TasksController::selectedTasks() const
 {
-    // One walk over the list (each walk of 100,000 records holds the window
-    // for milliseconds): the selected tasks the filters let through.
-    QList<TaskItem> result;
-    if (m_selectedTaskIds.isEmpty())
-        return result;
-    const QDate today = QDate::currentDate();
-    const QDateTime startOfToday = today.startOfDay();
-    const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
-    for (const TaskItem &task : m_viewModel->tasks()) {
-        if (m_selectedTaskIds.contains(task.taskId)
-            && TaskListQuery::passes(task, m_filter, startOfToday, startOfTomorrow))
-            result.append(task);
-    }
-    return result;
+    return visibleAmong(m_selectedTaskIds);
 }
 
 // ---- Commands (carried out by TasksControllerActions) ----------------------

@@ -165,7 +165,7 @@ private:
     void installLists(TaskRefList visible, QList<TaskGroup> groups, TaskListCounts counts);
     // Of the tasks with these ids, those the filters let through (without
     // working out the lists).
-    QSet<QString> visibleAmong(const QSet<QString> &ids) const;
+    QList<TaskItem> visibleAmong(const QSet<QString> &ids) const;
     void filterDidChange();
     void pruneSelection();
     // The cursor's index in `displayedTasks`, -1 when it shows no task.

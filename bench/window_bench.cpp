@@ -2,8 +2,9 @@
 // start-up of the real program in process (the application delegate, which
 // starts halvornd and halvorn-bridge itself and opens the main window) on a
 // generated tree in a temporary home, timed on a display (run it under Xvfb:
-// scripts/xvfb.sh) until the home page shows task rows; then a click on the
-// Tasks tab, 30 s after the start, until the task list shows rows; then typing in the Tasks filter,
+// scripts/xvfb.sh) until the home page shows task rows; then a click on
+// Tasks in the sidebar (where the user clicks it), 30 s after the start,
+// until the task list shows rows; then typing in the Tasks filter,
 // a keystroke at a time until the narrowed list is in place; then the switch
 // to the board until every column shows its cards, a keystroke in the filter
 // there, and the switch back to the list; then a task's focus flipped, the
@@ -16,7 +17,9 @@
 // N headings in files of about 50 headings each, or in F files. One tree a
 // run: the application's daemon manager keeps the home it first saw. With
 // WINDOW_BENCH_SLOW_EVENTS=<ms> set, every event the GUI thread took that
-// long or longer to handle is named as it ends: what held the window.
+// long or longer to handle is named as it ends: what held the window, how
+// much of it the thread worked, faulted or waited, and the widgets whose
+// paints within it took a millisecond or more.
 #include "GtdTreeGenerator.h"
 
 #include "home/HomeContentView.h"
@@ -24,6 +27,7 @@
 #include "home/HomeViewModel.h"
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
+#include "home/NavigationSidebar.h"
 #include "home/NavigationTabBar.h"
 #include "home/NavigationTabButton.h"
 #include "kit/KanbanBoardView.h"
@@ -49,6 +53,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +64,8 @@
 #include <functional>
 #include <ctime>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -176,8 +183,21 @@ int taskListRows(MainView *view)
     return page->listView()->model()->rowCount();
 }
 
+// Clicks the page's row in the sidebar, or its tab, as the user does.
 bool clickTab(MainView *view, NavigationItem item)
 {
+    if (NavigationSidebar *sidebar = view->sidebar(); sidebar && sidebar->isVisible()) {
+        QListView *list = sidebar->list();
+        NavigationSidebarModel *model = sidebar->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row);
+            if (model->itemAt(index) == item) {
+                list->scrollTo(index);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                return true;
+            }
+        }
+    }
     for (NavigationTabBar *bar : view->findChildren<NavigationTabBar *>()) {
         if (!bar->isVisible())
             continue;
@@ -501,25 +521,57 @@ public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
+        if (m_threshold > 0 && m_depth > 0 && event->type() == QEvent::Paint) {
+            // Within a slow window paint: which widgets' paints took a
+            // millisecond or more.
+            QElapsedTimer t;
+            t.start();
+            const bool result = QApplication::notify(receiver, event);
+            if (t.nsecsElapsed() >= 1000000)
+                m_paints += QByteArray("    paint of ") + receiver->metaObject()->className() + '/'
+                    + receiver->objectName().toUtf8() + ": " + QByteArray::number(ms(t.nsecsElapsed()), 'f', 1)
+                    + " ms\n";
+            return result;
+        }
         if (m_threshold <= 0 || m_depth > 0)
             return QApplication::notify(receiver, event);
         ++m_depth;
+        m_paints.clear();
         QElapsedTimer t;
         t.start();
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
         const int type = event->type();
         const QByteArray name = receiver->metaObject()->className() + QByteArray("/") + receiver->objectName().toUtf8();
         const bool result = QApplication::notify(receiver, event);
         --m_depth;
         const double took = ms(t.nsecsElapsed());
         if (took >= m_threshold) {
-            std::printf("  slow event %d to %s: %.1f ms, ending at %.1f ms\n", type, name.constData(), took,
-                        ms(benchClock().nsecsElapsed()));
+            // Whether the thread worked, faulted memory in, waited (voluntary
+            // switches) or was pushed off its core (involuntary ones); the
+            // monotonic time lines it up with `perf record -k mono`.
+            rusage after{};
+            getrusage(RUSAGE_THREAD, &after);
+            const auto msOf = [](const timeval &a, const timeval &b) {
+                return double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_usec - a.tv_usec) / 1000.0;
+            };
+            timespec mono{};
+            clock_gettime(CLOCK_MONOTONIC, &mono);
+            std::printf("  slow event %d to %s: %.1f ms (user %.1f, system %.1f ms; faults %ld minor, %ld major; "
+                        "switches %ld waiting, %ld pushed off), ending at %.1f ms, monotonic %.4f s\n",
+                        type, name.constData(), took, msOf(before.ru_utime, after.ru_utime),
+                        msOf(before.ru_stime, after.ru_stime), after.ru_minflt - before.ru_minflt,
+                        after.ru_majflt - before.ru_majflt, after.ru_nvcsw - before.ru_nvcsw,
+                        after.ru_nivcsw - before.ru_nivcsw, ms(benchClock().nsecsElapsed()),
+                        double(mono.tv_sec) + double(mono.tv_nsec) / 1e9);
+            std::fputs(m_paints.constData(), stdout);
             std::fflush(stdout);
         }
         return result;
     }
     double m_threshold = qEnvironmentVariable("WINDOW_BENCH_SLOW_EVENTS").toDouble();
     int m_depth = 0;
+    QByteArray m_paints;
 };
 
 int main(int argc, char **argv)

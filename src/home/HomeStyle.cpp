@@ -8,6 +8,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <cmath>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QWidget>
@@ -65,6 +67,12 @@ int HomeStyle::capsuleWidth(const QFont &font, const QString &text, int hPadding
     return QFontMetrics(font).horizontalAdvance(text) + 2 * hPadding;
 }
 
+namespace {
+// Pixel rows of a capsule blended at a time: few enough spans that Qt keeps
+// the blend on the painting thread.
+constexpr int capsuleBandRows = 4;
+} // namespace
+
 void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &textColor,
                             const QFont &font, const QString &text)
 {
@@ -72,7 +80,23 @@ void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    const qreal radius = rect.height() / 2;
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        painter.drawRoundedRect(rect, radius, radius);
+    } else {
+        // Qt blends an antialiased shape of many spans on its global thread
+        // pool and waits for it; on a busy machine the window then waits for
+        // the pool's threads to get a core. Drawn a few pixel rows at a time
+        // the shape stays on this thread and comes out the same.
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const qreal band = capsuleBandRows / dpr;
+        for (qreal top = std::floor(rect.top() * dpr) / dpr; top < rect.bottom(); top += band) {
+            painter.save();
+            painter.setClipRect(QRectF(rect.left() - 1, top, rect.width() + 2, band), Qt::IntersectClip);
+            painter.drawRoundedRect(rect, radius, radius);
+            painter.restore();
+        }
+    }
     painter.setPen(textColor);
     painter.setFont(font);
     painter.drawText(rect, Qt::AlignCenter, text);

@@ -1,0 +1,105 @@
+#include "home/HomeStyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Capsules of every size of the table, drawn into one image.
+QImage capsules()
+{
+    QImage image(640, 720, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qreal y = 2.5;
+    for (qreal height : {14.0, 18.0, 20.0, 24.0, 28.0, 40.0, 64.0}) {
+        qreal x = 2.5;
+        for (qreal width : {24.0, 60.0, 200.0}) {
+            HomeStyle::drawCapsule(painter, QRectF(x, y, width, height), QColor(0x7a, 0xa2, 0xf7, 200), Qt::black,
+                                   HomeStyle::font(11), QStringLiteral("12"));
+            x += width + 6;
+        }
+        HomeStyle::drawCapsule(painter, QRectF(2.5, y + height + 4, 620, height), QColor(0x9e, 0xce, 0x6a),
+                               Qt::black, HomeStyle::font(11), QStringLiteral("Overdue"));
+        y += 2 * height + 12;
+    }
+    return image;
+}
+
+} // namespace
+
+// Capsules (badges, counts, section labels) are drawn without Qt's global
+// thread pool: Qt hands the blending of a shape with many spans to that
+// pool and waits, and on a busy machine its threads wait for a core while
+// the window waits for them. Here every thread of the pool is taken while
+// the capsules are drawn; they come out as one antialiased shape each.
+TEST(HomeStyleTest, CapsulesAreDrawnWithoutQtsThreadPool)
+{
+    const QImage expected = [] {
+        // The reference: each capsule drawn as one rounded rectangle.
+        QImage image(640, 720, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        qreal y = 2.5;
+        for (qreal height : {14.0, 18.0, 20.0, 24.0, 28.0, 40.0, 64.0}) {
+            const auto one = [&](const QRectF &rect, const QColor &fill, const QString &text) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+                painter.setPen(Qt::black);
+                painter.setFont(HomeStyle::font(11));
+                painter.drawText(rect, Qt::AlignCenter, text);
+                painter.restore();
+            };
+            qreal x = 2.5;
+            for (qreal width : {24.0, 60.0, 200.0}) {
+                one(QRectF(x, y, width, height), QColor(0x7a, 0xa2, 0xf7, 200), QStringLiteral("12"));
+                x += width + 6;
+            }
+            one(QRectF(2.5, y + height + 4, 620, height), QColor(0x9e, 0xce, 0x6a), QStringLiteral("Overdue"));
+            y += 2 * height + 12;
+        }
+        return image;
+    }();
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore taken;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            taken.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(taken.tryAcquire(threads, 10000));
+    // Should the drawing wait for the pool after all, the pool is let go
+    // after a while, and the test fails instead of hanging.
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> letGoByTheWatch{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 500 && !drawn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!drawn) {
+            letGoByTheWatch = true;
+            release.release(threads);
+        }
+    });
+    const QImage image = capsules();
+    drawn = true;
+    watch.join();
+    if (!letGoByTheWatch)
+        release.release(threads);
+    pool->waitForDone();
+    EXPECT_FALSE(letGoByTheWatch);
+    EXPECT_EQ(image, expected);
+}

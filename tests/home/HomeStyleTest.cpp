@@ -1,15 +1,10 @@
 #include "home/HomeStyle.h"
+#include "support/ThreadPoolTaken.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -72,34 +67,7 @@ TEST(HomeStyleTest, CapsulesAreDrawnWithoutQtsThreadPool)
         return image;
     }();
 
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore taken;
-    QSemaphore release;
-    for (int i = 0; i < threads; ++i)
-        pool->start([&] {
-            taken.release();
-            release.acquire();
-        });
-    ASSERT_TRUE(taken.tryAcquire(threads, 10000));
-    // Should the drawing wait for the pool after all, the pool is let go
-    // after a while, and the test fails instead of hanging.
-    std::atomic<bool> drawn{false};
-    std::atomic<bool> letGoByTheWatch{false};
-    std::thread watch([&] {
-        for (int i = 0; i < 500 && !drawn; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!drawn) {
-            letGoByTheWatch = true;
-            release.release(threads);
-        }
-    });
-    const QImage image = capsules();
-    drawn = true;
-    watch.join();
-    if (!letGoByTheWatch)
-        release.release(threads);
-    pool->waitForDone();
-    EXPECT_FALSE(letGoByTheWatch);
+    QImage image;
+    EXPECT_TRUE(doneWithoutThreadPool([&] { image = capsules(); }));
     EXPECT_EQ(image, expected);
 }

@@ -17,22 +17,19 @@
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
+#include "support/ThreadPoolTaken.h"
 
 #include <QAbstractButton>
 #include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -364,37 +361,9 @@ TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return splashPaints.framesInARowMissing(QPoint(2, 2), host.rect().center()) >= 3; }, 10000));
 
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore taken;
-    QSemaphore release;
-    for (int i = 0; i < threads; ++i)
-        pool->start([&] {
-            taken.release();
-            release.acquire();
-        });
-    ASSERT_TRUE(taken.tryAcquire(threads, 10000));
-    // Should the drawing wait for the pool after all, the pool is let go
-    // after a while, and the test fails instead of hanging.
-    std::atomic<bool> drawn{false};
-    std::atomic<bool> letGoByTheWatch{false};
-    std::thread watch([&] {
-        for (int i = 0; i < 500 && !drawn; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!drawn) {
-            letGoByTheWatch = true;
-            release.release(threads);
-        }
-    });
     QImage image(splash->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
-    splash->render(&image);
-    drawn = true;
-    watch.join();
-    if (!letGoByTheWatch)
-        release.release(threads);
-    pool->waitForDone();
-    EXPECT_FALSE(letGoByTheWatch);
+    EXPECT_TRUE(doneWithoutThreadPool([&] { splash->render(&image); }));
     host.close();
 }
 

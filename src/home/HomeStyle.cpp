@@ -8,11 +8,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-
-#include <cmath>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QWidget>
+
+#include <cmath>
 
 QColor HomeStyle::primary(const QWidget *widget)
 {

@@ -2,6 +2,7 @@
 
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
+#include "kit/PaintBands.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -11,8 +12,6 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QWidget>
-
-#include <cmath>
 
 QColor HomeStyle::primary(const QWidget *widget)
 {
@@ -67,12 +66,6 @@ int HomeStyle::capsuleWidth(const QFont &font, const QString &text, int hPadding
     return QFontMetrics(font).horizontalAdvance(text) + 2 * hPadding;
 }
 
-namespace {
-// Pixel rows of a capsule blended at a time: few enough spans that Qt keeps
-// the blend on the painting thread.
-constexpr int capsuleBandRows = 4;
-} // namespace
-
 void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &textColor,
                             const QFont &font, const QString &text)
 {
@@ -81,22 +74,7 @@ void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor 
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const qreal radius = rect.height() / 2;
-    if (painter.transform().type() > QTransform::TxTranslate) {
-        painter.drawRoundedRect(rect, radius, radius);
-    } else {
-        // Qt blends an antialiased shape of many spans on its global thread
-        // pool and waits for it; on a busy machine the window then waits for
-        // the pool's threads to get a core. Drawn a few pixel rows at a time
-        // the shape stays on this thread and comes out the same.
-        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const qreal band = capsuleBandRows / dpr;
-        for (qreal top = std::floor(rect.top() * dpr) / dpr; top < rect.bottom(); top += band) {
-            painter.save();
-            painter.setClipRect(QRectF(rect.left() - 1, top, rect.width() + 2, band), Qt::IntersectClip);
-            painter.drawRoundedRect(rect, radius, radius);
-            painter.restore();
-        }
-    }
+    PaintBands::draw(painter, rect, radius, [&] { painter.drawRoundedRect(rect, radius, radius); });
     painter.setPen(textColor);
     painter.setFont(font);
     painter.drawText(rect, Qt::AlignCenter, text);

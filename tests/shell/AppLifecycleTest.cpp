@@ -350,9 +350,16 @@ TEST(AppLifecycle, AChangeOfTheChecksRepaintsTheirRowsNotTheCard)
 // The splash draws the whole of itself, card and turning rings, without
 // Qt's global thread pool: on a busy machine a frame that waits for the
 // pool's threads holds the window far longer than the drawing takes. Here
-// every thread of the pool is taken while the splash is drawn.
+// every thread of the pool is taken while the splash's card is made, as the
+// start does before the window shows, and while the splash is drawn.
 TEST(AppLifecycle, TheSplashIsDrawnWithoutQtsThreadPool)
 {
+    {
+        TempHome home;
+        LaunchSplashView unshown([] {}, [] {});
+        unshown.resize(1000, 700);
+        EXPECT_TRUE(doneWithoutThreadPool([&] { unshown.prepareCard(); }));
+    }
     SplashUnderWay shown;
     MainWindowHost &host = shown.host;
     LaunchSplashView *splash = shown.splash;

@@ -10,6 +10,7 @@
 #include "kit/KanbanTitleLines.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
+#include "kit/PaintBands.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -233,16 +234,21 @@ QPixmap KanbanCardDelegate::cardPicture(const Theme &theme, const QSize &size, c
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card(0, 0, size.width(), size.height());
+    // In bands: a tall card drawn in one go would be blended on Qt's thread
+    // pool (PaintBands).
+    const auto rounded = [&p](const QRectF &rect) {
+        PaintBands::draw(p, rect, 8, [&] { p.drawRoundedRect(rect, 8, 8); });
+    };
     // A faint shadow under the card.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 13));
-    p.drawRoundedRect(card.translated(0, 1), 8, 8);
+    rounded(card.translated(0, 1));
     // A translucent fill (selected, hovered) lies over the card's surface.
     p.setBrush(onSurface ? theme.backgroundSecondary() : fill);
-    p.drawRoundedRect(card, 8, 8);
+    rounded(card);
     if (onSurface) {
         p.setBrush(fill);
-        p.drawRoundedRect(card, 8, 8);
+        rounded(card);
     }
     return picture;
 }

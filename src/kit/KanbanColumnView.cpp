@@ -5,6 +5,7 @@
 #include "kit/KanbanCardDelegate.h"
 #include "kit/KanbanCardModel.h"
 #include "kit/FontScaleManager.h"
+#include "kit/PaintBands.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TaskDragText.h"
 #include "kit/TextStyle.h"
@@ -299,7 +300,8 @@ void KanbanColumnView::paintRing(QWidget *overlay) const
     p.setBrush(Qt::NoBrush);
     // Inset 2 from the column's edge, the pen centred on the inset line.
     const QRectF ring = QRectF(overlay->rect()).adjusted(2, 2, -2, -2);
-    p.drawRoundedRect(ring, columnRadius, columnRadius);
+    PaintBands::draw(p, ring.adjusted(-1.5, -1.5, 1.5, 1.5), columnRadius + 1.5,
+                     [&] { p.drawRoundedRect(ring, columnRadius, columnRadius); });
 }
 
 void KanbanColumnView::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
@@ -416,8 +418,11 @@ void KanbanColumnView::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const auto part = [&](int y, int rows, int fromY, int fromRows) {
         const QRect target(0, y, width(), rows);
+        // In bands too: a tall copy has as many spans as rows.
         if (target.intersects(event->rect()))
-            p.drawPixmap(target, m_face, QRectF(0, fromY * dpr, width() * dpr, fromRows * dpr));
+            PaintBands::draw(p, target, 0, [&] {
+                p.drawPixmap(target, m_face, QRectF(0, fromY * dpr, width() * dpr, fromRows * dpr));
+            });
     };
     if (whole) {
         part(0, height(), 0, height());
@@ -437,21 +442,29 @@ QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBot
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
+    // The rounded shapes in bands: drawn in one go, Qt would blend them on
+    // its thread pool (PaintBands).
+    const auto rounded = [&p, &box](qreal penWidth) {
+        const qreal m = penWidth / 2;
+        PaintBands::draw(p, box.adjusted(-m, -m, m, m), columnRadius + m,
+                         [&] { p.drawRoundedRect(box, columnRadius, columnRadius); });
+    };
     p.setPen(Qt::NoPen);
     p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
-    p.drawRoundedRect(box, columnRadius, columnRadius);
+    rounded(0);
     // The header band in the column's colour.
     p.save();
     p.setClipRect(QRectF(box.left(), box.top(), box.width(), headerBottom - box.top()));
     p.setBrush(columnAlpha(color, 0.1));
-    p.drawRoundedRect(box, columnRadius, columnRadius);
+    rounded(0);
     p.restore();
     p.setPen(QPen(columnAlpha(theme.textSecondary(), 0.25), 1));
     p.drawLine(QPointF(box.left(), headerBottom + 0.5), QPointF(box.right(), headerBottom + 0.5));
     QColor border = m_targeted ? color : columnAlpha(theme.textSecondary(), 0.2);
-    p.setPen(QPen(border, m_targeted ? 2 : 1));
+    const qreal borderWidth = m_targeted ? 2 : 1;
+    p.setPen(QPen(border, borderWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box, columnRadius, columnRadius);
+    rounded(borderWidth);
     return face;
 }
 

@@ -4,8 +4,11 @@
 #include "kit/KanbanColumnView.h"
 #include "kit/FontScaleManager.h"
 #include "kit/TextStyle.h"
+#include "support/ThreadPoolTaken.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLayout>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -105,6 +108,31 @@ TEST(KanbanColumn, CardsNeverShareAPlace)
             EXPECT_LE(list->visualRect(list->model()->index(0, 0)).width(), list->viewport()->width());
         }
     }
+}
+
+// A column's face and its cards are drawn without Qt's global thread pool
+// (every thread of it is taken here) when first made: Qt blends tall smooth
+// shapes on that pool, and on a busy machine the board would wait for its
+// threads to get a core. The column is never shown, so nothing is drawn
+// before.
+TEST(KanbanColumn, AColumnAndItsCardsAreDrawnWithoutQtsThreadPool)
+{
+    ColumnInWindow fixture;
+    KanbanColumnView *column = fixture.column;
+    column->setCards(cards(30));
+    column->layout()->activate();
+    KanbanCardList *list = column->list();
+    list->doItemsLayout();
+    ASSERT_TRUE(list->visualRect(list->model()->index(0, 0)).isValid());
+    // The column's face, then the cards in its list's viewport; not the
+    // scroll bar, which Qt's own style draws.
+    QImage image(column->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    EXPECT_TRUE(doneWithoutThreadPool([&] {
+        column->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QWidget *viewport = list->viewport();
+        viewport->render(&image, viewport->mapTo(column, QPoint()), QRegion(), QWidget::DrawWindowBackground);
+    }));
 }
 
 // A card is as tall as its title's lines at the width it is painted at: with

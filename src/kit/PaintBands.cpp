@@ -21,7 +21,7 @@ void PaintBands::draw(QPainter &painter, const QRectF &bounds, qreal cornerRadiu
     const qreal bottom = std::ceil(area.bottom());
     // The rows beside the corners hold the most spans; those of the
     // straight sides between them hold a few each.
-    const qreal corner = std::ceil(cornerRadius * toDevice.m22()) + 2;
+    const qreal corner = std::ceil(cornerRadius * std::abs(toDevice.m22())) + 2;
     const qreal straightFrom = first + corner;
     const qreal straightTo = bottom - corner;
     for (qreal top = first; top < bottom;) {

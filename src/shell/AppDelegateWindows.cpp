@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -244,6 +245,17 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             if (!ours() || !building->content)
                 return false;
             drawOffScreen(building->content);
+            return true;
+        },
+        // The native window is made here, and its cursor loaded (the
+        // cursor theme's first load), each waiting for the display's
+        // replies; showing the window then mostly maps it.
+        [ours, building] {
+            if (!ours())
+                return false;
+            building->window->winId();
+            if (QWindow *native = building->window->windowHandle())
+                native->setCursor(building->window->cursor());
             return true;
         },
         [app, ours, building] {

@@ -285,7 +285,10 @@ void AppDelegateWindows::runOneATurn(AppDelegate *app, std::shared_ptr<QList<std
 {
     if (next >= steps->size())
         return;
-    QTimer::singleShot(0, app, [app, steps, next] {
+    // On a timer, not a posted call: Qt runs posted calls back to back
+    // ahead of its timers, and the window's timers (the splash's animation
+    // among them) would wait for all the steps.
+    QTimer::singleShot(1, app, [app, steps, next] {
         if ((*steps)[next]())
             runOneATurn(app, steps, next + 1);
     });

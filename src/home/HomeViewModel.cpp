@@ -112,7 +112,7 @@ void HomeViewModel::reload()
     const Expansion expansion{m_expandedProjects, m_expandedLoaded, false};
     const bool allExpanded = m_allExpanded;
     const qsizetype previousActive = m_snapshot.activeProjects.size();
-    runInBackground([this, self = QPointer(this), closed = m_closed, generation, calendarFilter, day,
+    runInBackground([self = QPointer(this), closed = m_closed, generation, calendarFilter, day,
                      state = std::move(state), version, expansion, allExpanded, previousActive]() mutable {
         HomeSnapshot snapshot = HomeLoader::load(HomeInboxSources::enabledSources(), calendarFilter, day);
         if (closed->load())
@@ -123,9 +123,11 @@ void HomeViewModel::reload()
                                              storedExpandedProjects);
         state.expandedProjects = built.expansion.projects;
         built.rows = HomeRowsModel::build(snapshot, state);
-        runOnMain(self, [this, generation, snapshot = std::move(snapshot), built = std::move(built)]() mutable {
-            publish(generation, std::move(snapshot), std::move(built));
-        });
+        // A page closed before this comes up lets the load go in the background.
+        deliverOnMain(self, std::pair(std::move(snapshot), std::move(built)),
+                      [generation](HomeViewModel *model, std::pair<HomeSnapshot, BuiltRows> loaded) {
+                          model->publish(generation, std::move(loaded.first), std::move(loaded.second));
+                      });
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QThreadPool;
 
@@ -47,6 +48,25 @@ void runOnMain(QPointer<T> guard, std::function<void()> fn)
     runOnMain(nullptr, [guard = std::move(guard), fn = std::move(fn)] {
         if (guard)
             fn();
+    });
+}
+
+// The form for a call that carries a large result from a worker (lists of
+// many thousand records): `fn(object, result)` runs on the main thread while
+// `guard`'s object lives. When the object was destroyed meanwhile (the user
+// left the page while it loaded), the result is let go on a background thread
+// instead, not on the main thread between two frames.
+template<typename T, typename Result, typename Fn>
+void deliverOnMain(QPointer<T> guard, Result result, Fn fn)
+{
+    // Shared so that the call stays copyable as std::function wants it; this
+    // call is its only holder.
+    auto held = std::make_shared<Result>(std::move(result));
+    runOnMain(nullptr, [guard = std::move(guard), held = std::move(held), fn = std::move(fn)]() mutable {
+        if (guard)
+            fn(guard.data(), std::move(*held));
+        else
+            runInBackground([held = std::move(held)] {});
     });
 }
 

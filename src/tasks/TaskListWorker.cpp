@@ -102,7 +102,8 @@ void TaskListWorker::start(const QList<TaskItem> &tasks, const QList<ProjectOpti
     m_pending = true;
     const QDateTime now = QDateTime::currentDateTime();
     const auto deliver = [owner = m_owner, worker = this, generation, done](Lists lists) {
-        runOnMain(owner, [worker, generation, done, lists = std::move(lists)]() mutable {
+        // An owner gone meanwhile lets the lists go in the background.
+        deliverOnMain(owner, std::move(lists), [worker, generation, done](QObject *, Lists lists) {
             if (generation != worker->m_generation->load()) {
                 // Let go in the background, as the screen lets its old lists go.
                 runInBackground([lists = std::move(lists)] {});

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <future>
+#include <tuple>
 #include <utility>
 
 TasksKanbanBoard::TasksKanbanBoard(TasksController *controller, QWidget *parent)
@@ -95,10 +96,14 @@ void TasksKanbanBoard::reload()
         auto ordering = std::async(std::launch::async, [&] { return TaskListQuery::boardOrder(tasks, states); });
         KanbanBoardCards board = KanbanBoardCards::make(std::move(cards), columns, widths, titleFont, smallFont);
         TaskRefList order = ordering.get();
-        runOnMain(self, [self, generation, tasks, board = std::move(board), order = std::move(order)]() mutable {
-            if (self && generation == self->m_generation) {
-                self->m_controller->adoptBoardOrder(tasks, std::move(order));
-                self->m_board->setBoardCards(board, [self, generation] {
+        // A board closed before this comes up lets its lists go in the background.
+        using Made = std::tuple<TaskRefList, KanbanBoardCards, TaskRefList>;
+        deliverOnMain(self, Made(tasks, std::move(board), std::move(order)), [generation](TasksKanbanBoard *board, Made made) {
+            auto &[tasks, cards, order] = made;
+            QPointer<TasksKanbanBoard> self(board);
+            if (generation == board->m_generation) {
+                board->m_controller->adoptBoardOrder(tasks, std::move(order));
+                board->m_board->setBoardCards(cards, [self, generation] {
                     if (!self || generation != self->m_generation)
                         return;
                     self->m_building = false;
@@ -109,7 +114,7 @@ void TasksKanbanBoard::reload()
                 });
             }
             // What is left of the lists is let go in the background.
-            runInBackground([tasks = std::move(tasks), board = std::move(board), order = std::move(order)] {});
+            runInBackground([tasks = std::move(tasks), cards = std::move(cards), order = std::move(order)] {});
         });
     });
 }

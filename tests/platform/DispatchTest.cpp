@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -123,6 +124,57 @@ TEST(Dispatch, GuardTakenOnMainDropsTheCallForAnObjectDestroyedMeanwhile)
     ASSERT_TRUE(spinUntil([&] { return queued.load() == 1 && ranForLiving; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ranForGone);
+}
+
+namespace {
+// A result that notes the thread it is let go on; a moved-from one notes nothing.
+struct NotedResult
+{
+    std::shared_ptr<std::atomic<QThread *>> freedOn;
+    int value = 0;
+    NotedResult(std::shared_ptr<std::atomic<QThread *>> noted, int v) : freedOn(std::move(noted)), value(v) {}
+    NotedResult(NotedResult &&other) noexcept : freedOn(std::move(other.freedOn)), value(other.value) {}
+    NotedResult &operator=(NotedResult &&) = delete;
+    ~NotedResult()
+    {
+        if (freedOn)
+            freedOn->store(QThread::currentThread());
+    }
+};
+} // namespace
+
+// A large result queued for an object destroyed meanwhile is let go on a
+// background thread, not on the main thread; one for a living object is
+// handed to it on the main thread.
+TEST(Dispatch, AResultForAnObjectDestroyedMeanwhileIsLetGoOffTheMainThread)
+{
+    auto *gone = new QObject;
+    QObject living;
+    auto goneFreedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+    auto livingFreedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+    QSemaphore destroyed;
+    std::atomic<int> queued = 0;
+    bool ranForGone = false;
+    QThread *ranForLivingOn = nullptr;
+    int livingValue = 0;
+    runInBackground([&, goneGuard = QPointer<QObject>(gone), livingGuard = QPointer<QObject>(&living)] {
+        destroyed.acquire();
+        deliverOnMain(goneGuard, NotedResult(goneFreedOn, 1), [&](QObject *, NotedResult) { ranForGone = true; });
+        deliverOnMain(livingGuard, NotedResult(livingFreedOn, 2), [&](QObject *object, NotedResult result) {
+            EXPECT_EQ(object, &living);
+            ranForLivingOn = QThread::currentThread();
+            livingValue = result.value;
+        });
+        ++queued;
+    });
+    delete gone;
+    destroyed.release();
+    ASSERT_TRUE(spinUntil([&] { return queued.load() == 1 && ranForLivingOn && goneFreedOn->load(); }));
+    EXPECT_FALSE(ranForGone);
+    EXPECT_NE(goneFreedOn->load(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(ranForLivingOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(livingValue, 2);
+    EXPECT_TRUE(backgroundPool().waitForDone(5000));
 }
 
 // Work nobody waits for runs below the priority of the rest: its thread has a

@@ -34,6 +34,13 @@ KanbanBoardView::KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *pa
     setWidget(content);
 }
 
+KanbanBoardView::~KanbanBoardView()
+{
+    // A large board's cards are let go in the background: freeing tens of
+    // thousands of them would hold the window as the user leaves the page.
+    runInBackground([cards = std::move(m_cards), installing = std::move(m_installing)] {});
+}
+
 QList<KanbanTask> KanbanBoardView::cardsForColumn(const QList<KanbanTask> &cards, KanbanColumn column)
 {
     const QString state = KanbanColumns::rawValue(column);
@@ -47,7 +54,7 @@ QList<KanbanTask> KanbanBoardView::cardsForColumn(const QList<KanbanTask> &cards
 
 void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
 {
-    m_cards = cards;
+    runInBackground([old = std::exchange(m_cards, cards)] {});
     for (KanbanColumnView *view : std::as_const(m_columnViews))
         view->setCards(cardsForColumn(m_cards, view->column()));
 }
@@ -55,35 +62,34 @@ void KanbanBoardView::setCards(const QList<KanbanTask> &cards)
 void KanbanBoardView::setBoardCards(const KanbanBoardCards &cards, std::function<void()> done)
 {
     // The old cards are let go in the background, as the columns let theirs go.
-    runInBackground([old = std::exchange(m_cards, cards.cards)] {});
-    installColumns(++m_installGeneration, cards, 0, std::move(done));
+    runInBackground([old = std::exchange(m_cards, cards.cards), installing = std::exchange(m_installing, cards)] {});
+    installColumns(++m_installGeneration, 0, std::move(done));
 }
 
-void KanbanBoardView::installColumns(quint64 generation, KanbanBoardCards cards, qsizetype from,
-                                     std::function<void()> done)
+void KanbanBoardView::installColumns(quint64 generation, qsizetype from, std::function<void()> done)
 {
-    // What is left of the cards is let go in the background (the columns
-    // share those they show).
-    if (generation != m_installGeneration) {
-        runInBackground([cards = std::move(cards)] {});
+    // A newer call took over (and let these cards go).
+    if (generation != m_installGeneration)
         return;
-    }
     if (from < m_columnViews.size()) {
         KanbanColumnView *column = m_columnViews.at(from);
-        column->setCards(from < cards.columns.size() ? cards.columns.at(from) : QList<KanbanTask>(),
-                         from < cards.heights.size() ? cards.heights.at(from) : QList<KanbanCardHeights>());
+        column->setCards(from < m_installing.columns.size() ? m_installing.columns.at(from) : QList<KanbanTask>(),
+                         from < m_installing.heights.size() ? m_installing.heights.at(from)
+                                                            : QList<KanbanCardHeights>());
         // Laid out in this turn: left to the paint, the columns put in
         // place since the last one were all laid out in it, in one go.
         if (column->isVisible())
             column->layOutCards();
     }
     if (from + 1 < m_columnViews.size()) {
-        QTimer::singleShot(0, this, [this, generation, cards = std::move(cards), from, done = std::move(done)]() mutable {
-            installColumns(generation, std::move(cards), from + 1, std::move(done));
+        QTimer::singleShot(0, this, [this, generation, from, done = std::move(done)]() mutable {
+            installColumns(generation, from + 1, std::move(done));
         });
         return;
     }
-    runInBackground([cards = std::move(cards)] {});
+    // What is left of the cards is let go in the background (the columns
+    // share those they show).
+    runInBackground([installing = std::exchange(m_installing, {})] {});
     if (done)
         done();
 }

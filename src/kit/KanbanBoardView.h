@@ -22,6 +22,7 @@ class KanbanBoardView : public QScrollArea
     Q_OBJECT
 public:
     explicit KanbanBoardView(const QList<KanbanColumn> &columns, QWidget *parent = nullptr);
+    ~KanbanBoardView() override;
 
     void setCards(const QList<KanbanTask> &cards);
     // Puts cards sorted into the columns beforehand (in this board's column
@@ -53,9 +54,11 @@ Q_SIGNALS:
     void taskDropped(const QString &taskId, KanbanColumn column);
 
 private:
-    void installColumns(quint64 generation, KanbanBoardCards cards, qsizetype from, std::function<void()> done);
+    void installColumns(quint64 generation, qsizetype from, std::function<void()> done);
 
     QList<KanbanTask> m_cards;
+    // The cards being put in place, a column a turn.
+    KanbanBoardCards m_installing;
     quint64 m_installGeneration = 0;
     QList<KanbanColumnView *> m_columnViews;
     QString m_selectedTaskId;

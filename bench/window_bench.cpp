@@ -345,8 +345,11 @@ int focusSortAndGroupsInTasks(MainView *view)
         return 1;
     // Asked at every turn of the wait: the task is looked for only when it
     // is not where it was (a walk of the list here would count as the
-    // window's own work).
+    // window's own work), so where it is now is found before the steps.
     qsizetype at = -1;
+    for (qsizetype i = 0; i < model->tasks().size() && at < 0; ++i)
+        if (model->tasks().at(i).taskId == id)
+            at = i;
     const auto focusOf = [model, &id, &at] {
         const QList<TaskItem> &tasks = model->tasks();
         if (at < 0 || at >= tasks.size() || tasks.at(at).taskId != id) {

@@ -340,17 +340,36 @@ std::optional<TaskItem> TasksController::selectedTask() const
 QList<TaskItem> TasksController::visibleAmong(const QSet<QString> &ids) const
 {
     // The filters alone decide which tasks the list holds; the sort only
-    // orders them. One walk over the list (each walk of 100,000 records
-    // holds the window for milliseconds).
+    // orders them.
     QList<TaskItem> visible;
     if (ids.isEmpty())
         return visible;
+    const QList<TaskItem> &tasks = m_viewModel->tasks();
+    // Each task first where it was last found; one walk over the list for
+    // those not there (each walk of 100,000 records holds the window for
+    // milliseconds).
+    QHash<QString, qsizetype> found;
+    QSet<QString> missing;
+    for (const QString &id : ids) {
+        const qsizetype at = m_selectedAt.value(id, -1);
+        if (at >= 0 && at < tasks.size() && tasks.at(at).taskId == id)
+            found.insert(id, at);
+        else
+            missing.insert(id);
+    }
+    for (qsizetype i = 0; i < tasks.size() && !missing.isEmpty(); ++i) {
+        if (missing.remove(tasks.at(i).taskId))
+            found.insert(tasks.at(i).taskId, i);
+    }
+    m_selectedAt = found;
+    QList<qsizetype> positions = found.values();
+    std::sort(positions.begin(), positions.end());
     const QDate today = QDate::currentDate();
     const QDateTime startOfToday = today.startOfDay();
     const QDateTime startOfTomorrow = today.addDays(1).startOfDay();
-    for (const TaskItem &task : m_viewModel->tasks()) {
-        if (ids.contains(task.taskId) && TaskListQuery::passes(task, m_filter, startOfToday, startOfTomorrow))
-            visible.append(task);
+    for (qsizetype at : std::as_const(positions)) {
+        if (TaskListQuery::passes(tasks.at(at), m_filter, startOfToday, startOfTomorrow))
+            visible.append(tasks.at(at));
     }
     return visible;
 }

@@ -8,6 +8,7 @@
 #include "tasks/TaskListQuery.h"
 #include "tasks/TaskListWorker.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -188,6 +189,10 @@ private:
     mutable QList<TaskGroup> m_groups;
     mutable TaskRefList m_displayed;
     mutable TaskListCounts m_counts;
+    // Where in the loaded list each selected task was last found: a list
+    // loaded again, or with a focus flipped, mostly keeps its order, so the
+    // selection is checked without a walk of 100,000 records.
+    mutable QHash<QString, qsizetype> m_selectedAt;
     TaskListWorker m_worker{this};
     quint64 m_listsInstalled = 0;
     bool m_showsLoadedData = false;

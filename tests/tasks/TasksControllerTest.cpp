@@ -247,6 +247,32 @@ TEST_F(TasksControllerTest, SelectAllThenAFilterChangeActsOnlyOnVisibleTasks)
                                  R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"n2"}})"}));
 }
 
+// The selection follows its tasks through lists loaded again: in another
+// order, with a record changed, with a task gone and one in its old place.
+TEST_F(TasksControllerTest, TheSelectionFollowsItsTasksThroughListsLoadedAgain)
+{
+    controller.setSelectedTaskIds({"n1", "w1", "t2"});
+    ASSERT_EQ(idsOf(controller.selectedTasks()), (QStringList{"n1", "w1", "t2"}));
+
+    // Reversed, w1 renamed, n1 gone and n2 where n1 was.
+    QJsonObject renamed = row("w1", "Hear from Anna again", "WAITING");
+    ASSERT_TRUE(serve(QJsonArray{row("t2", "Book train", "TODO"), row("n2", "Renew passport", "NEXT"), renamed,
+                                 row("t1", "Pick a host", "TODO", "p1", "Launch")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWorkingOutLists(); }, 10000));
+    EXPECT_EQ(controller.selectedTaskIds(), (QSet<QString>{"w1", "t2"}));
+    const QList<TaskItem> selected = controller.selectedTasks();
+    EXPECT_EQ(idsOf(selected), (QStringList{"t2", "w1"}));
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected.at(1).title, QStringLiteral("Hear from Anna again"));
+
+    // Back in the first order: each is found again where it now is.
+    ASSERT_TRUE(serve(fixtureRows()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWorkingOutLists(); }, 10000));
+    EXPECT_EQ(idsOf(controller.selectedTasks()), (QStringList{"w1", "t2"}));
+    controller.setStateFilter(QStringLiteral("TODO"));
+    EXPECT_EQ(idsOf(controller.selectedTasks()), (QStringList{"t2"}));
+}
+
 TEST_F(TasksControllerTest, YankCopiesTitlesInHalvorndsOrderAndPasteCreatesOneTaskPerLine)
 {
     // The multi-selection in loaded order (t1 before n2), whatever the sort.

@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <functional>
@@ -151,6 +153,41 @@ protected:
             if (doc.title(h) == title)
                 return ids.value(h);
         return {};
+    }
+
+    // When a look last found the moved entry in the destination (0: none).
+    qint64 lastSeenInDest()
+    {
+        qint64 seen = 0;
+        for (const RecentMoves::Move &m : store->recentMoves().live())
+            seen = std::max(seen, m.seenInDestAtNs);
+        return seen;
+    }
+
+    // Makes the race window of every recent move end at the last look that
+    // found its entry in the destination.
+    void endRaceWindowAtLastLook()
+    {
+        RecentMoves &moves = store->recentMoves();
+        for (RecentMoves::Move m : moves.live()) {
+            ASSERT_GT(m.seenInDestAtNs, 0);
+            m.wroteAtNs = m.seenInDestAtNs - moves.raceWindowMs * 1000000;
+            m.movedAtNs = std::min(m.movedAtNs, m.wroteAtNs);
+            moves.update(m);
+        }
+    }
+
+    // Waits until the clock that stamps file changes (a coarser one) has
+    // passed `ns`, so that a change made now is stamped later than it.
+    static void waitForFileClockPast(qint64 ns)
+    {
+        for (;;) {
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+            if (qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec > ns)
+                return;
+            std::this_thread::yield();
+        }
     }
 
     // The error code of a refile into p-fence; "" on success.
@@ -515,6 +552,31 @@ TEST_F(GtdMoveSafetyTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersCh
              stale("GTD/house.org", beforePutBack + "Second note.\n");
          },
          0, 1, "Second note.\n"},
+        {"the destination saved from a read before the move, found only after the editor saved it again past "
+         "the race window",
+         [&](const QByteArray &, const QByteArray &house) {
+             // A look finds the entry there and the race window ends with it;
+             // then the racing save takes the entry out, and the editor saves
+             // again.
+             MoveFollowUp(*store).checkNow();
+             endRaceWindowAtLastLook();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org", house + "Editor's note.\n");
+             stale("GTD/house.org", house + "Editor's note.\nSecond note.\n");
+         },
+         0, 1, "Second note.\n"},
+        {"the destination saved without the entry after a look found it there past the race window",
+         [&](const QByteArray &, const QByteArray &house) {
+             MoveFollowUp follow(*store);
+             follow.checkNow();
+             endRaceWindowAtLastLook();
+             // The file unchanged, a look past the window finds the entry
+             // there still; the user takes it out after that.
+             follow.checkNow();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 0, "Editor's note.\n"},
         {"the entry deleted by a request",
          [&](const QByteArray &, const QByteArray &) {
              changes->remove(Params(QJsonObject{{"task_id", "t-milk"}, {"hard", true}}));

@@ -52,6 +52,11 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     return changed <= move.wroteAtNs + moves.raceWindowMs * 1000000;
 }
 
+bool MoveFollowUp::seenInRace(const RecentMoves &moves, const RecentMoves::Move &move)
+{
+    return move.seenInDestAtNs > 0 && move.seenInDestAtNs <= move.wroteAtNs + moves.raceWindowMs * 1000000;
+}
+
 std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QString &path)
 {
     if (const auto read = m_reads.constFind(path); read != m_reads.constEnd())
@@ -106,8 +111,13 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
         return Outcome::Done;
     }
     if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
-        && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen))
-        return Outcome::Watch; // neither changed since the last look
+        && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen)) {
+        // Neither changed since the last look: an entry it found in the
+        // destination is there still.
+        if (move.inDest)
+            move.seenInDestAtNs = m_lookedAtNs;
+        return Outcome::Watch;
+    }
     const std::shared_ptr<const Read> destRead = readSettled(move.destPath);
     const std::shared_ptr<const Read> sourceRead = readSettled(move.sourcePath);
     if (!destRead || !sourceRead)
@@ -123,13 +133,16 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     move.sourceSeen = source->fingerprint;
     const QList<int> inDest = destRead->headings(move.id);
     const QList<int> inSource = sourceRead->headings(move.id);
+    move.inDest = !inDest.isEmpty();
+    if (move.inDest)
+        move.seenInDestAtNs = m_lookedAtNs;
     if (move.owed) {
         if (inDest.isEmpty() && inSource.isEmpty())
             return putBack(move, *dest);
         move.owed = false; // found again: looked at as any move
     }
     if (inDest.isEmpty() && inSource.isEmpty()) {
-        if (!changedInRace(moves, move, move.destPath)) {
+        if (!changedInRace(moves, move, move.destPath) && !seenInRace(moves, move)) {
             DaemonLog::info(QStringLiteral("store"),
                             QStringLiteral("entry %1, moved into %2, was taken out of it later by another program; left so")
                                 .arg(move.id, nameOf(move.destPath)));
@@ -191,6 +204,7 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
     DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
     move.owed = false;
     move.wroteAtNs = RecentMoves::nowNs();
+    move.seenInDestAtNs = 0;
     return Outcome::Watch;
 }
 
@@ -230,12 +244,14 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
                                    "entry; it was taken out again (it is in %3)")
                         .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
     move.wroteAtNs = RecentMoves::nowNs();
+    move.seenInDestAtNs = 0;
     return Outcome::Watch;
 }
 
 void MoveFollowUp::checkNow()
 {
     m_reads.clear();
+    m_lookedAtNs = RecentMoves::nowNs();
     RecentMoves &moves = m_store.recentMoves();
     for (RecentMoves::Move move : moves.live()) {
         if (check(move) == Outcome::Done)

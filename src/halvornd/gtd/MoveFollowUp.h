@@ -28,8 +28,10 @@ class GtdStore;
 // written into the destination as soon as the file lets it, and kept beside
 // the file when that fails for RecentMoves::owedMs or halvornd stops first.
 // Only a change made within RecentMoves::raceWindowMs of the move is taken
-// for such a save: a later one is the user's, so an entry deleted or pasted
-// on purpose stays as the user left it, as does an entry found in another
+// for such a save: the entry is gone from a file last changed within it, or
+// a look found it there within it (an editor that keeps saving changes the
+// file again after the save that took the entry out). A later change is the
+// user's, so an entry deleted or pasted on purpose stays as the user left it, as does an entry found in another
 // file of the roots, a copy edited in the source, and an entry halvornd
 // itself took out of the destination (RecentMoves::wrote).
 class MoveFollowUp
@@ -72,11 +74,17 @@ private:
     bool elsewhere(const RecentMoves::Move &move) const;
     // Whether the file was last changed within the race window of the move.
     static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path);
+    // Whether a look found the entry in the destination within the race
+    // window of halvornd's last write for the move.
+    static bool seenInRace(const RecentMoves &moves, const RecentMoves::Move &move);
     void run(std::mutex &writerLock);
 
     GtdStore &m_store;
     EntryWriter m_writer;
     QHash<QString, std::shared_ptr<const Read>> m_reads;
+    // When the current look began (file times): the files it reads are
+    // read after it.
+    qint64 m_lookedAtNs = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_poked = false;

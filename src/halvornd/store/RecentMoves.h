@@ -37,6 +37,12 @@ public:
         qint64 wroteAtNs = 0;
         OrgFileFingerprint destSeen;   // the files as they were last looked at (none yet: looked at first)
         OrgFileFingerprint sourceSeen;
+        // Whether the last look found the entry in the destination, and when
+        // a look last did so since halvornd's last write for the move (0:
+        // none yet), as file times: an entry gone since was taken out after
+        // that time, whenever the file last changed.
+        bool inDest = false;
+        qint64 seenInDestAtNs = 0;
         // The move could not put the entry back into the destination
         // itself (another program kept saving it): it is in neither file
         // until the look puts it back, or keeps it beside the file.

@@ -31,9 +31,10 @@ class GtdStore;
 // for such a save: the entry is gone from a file last changed within it, or
 // a look found it there within it (an editor that keeps saving changes the
 // file again after the save that took the entry out). A later change is the
-// user's, so an entry deleted or pasted on purpose stays as the user left it, as does an entry found in another
-// file of the roots, a copy edited in the source, and an entry halvornd
-// itself took out of the destination (RecentMoves::wrote).
+// user's, so an entry deleted or pasted on purpose stays as the user left
+// it, as does an entry found in another file of the roots, a copy edited in
+// the source, and an entry halvornd itself took out of the destination
+// (RecentMoves::wrote).
 class MoveFollowUp
 {
 public:

@@ -74,7 +74,7 @@ void HomeStyle::drawCapsule(QPainter &painter, const QRectF &rect, const QColor 
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const qreal radius = rect.height() / 2;
-    PaintBands::draw(painter, rect, radius, [&] { painter.drawRoundedRect(rect, radius, radius); });
+    PaintBands::drawRoundedRect(painter, rect, radius);
     painter.setPen(textColor);
     painter.setFont(font);
     painter.drawText(rect, Qt::AlignCenter, text);

@@ -236,9 +236,7 @@ QPixmap KanbanCardDelegate::cardPicture(const Theme &theme, const QSize &size, c
     const QRectF card(0, 0, size.width(), size.height());
     // In bands: a tall card drawn in one go would be blended on Qt's thread
     // pool (PaintBands).
-    const auto rounded = [&p](const QRectF &rect) {
-        PaintBands::draw(p, rect, 8, [&] { p.drawRoundedRect(rect, 8, 8); });
-    };
+    const auto rounded = [&p](const QRectF &rect) { PaintBands::drawRoundedRect(p, rect, 8); };
     // A faint shadow under the card.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 13));

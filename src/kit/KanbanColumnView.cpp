@@ -300,8 +300,7 @@ void KanbanColumnView::paintRing(QWidget *overlay) const
     p.setBrush(Qt::NoBrush);
     // Inset 2 from the column's edge, the pen centred on the inset line.
     const QRectF ring = QRectF(overlay->rect()).adjusted(2, 2, -2, -2);
-    PaintBands::draw(p, ring.adjusted(-1.5, -1.5, 1.5, 1.5), columnRadius + 1.5,
-                     [&] { p.drawRoundedRect(ring, columnRadius, columnRadius); });
+    PaintBands::drawRoundedRect(p, ring, columnRadius);
 }
 
 void KanbanColumnView::setCards(const QList<KanbanTask> &cards, const QList<KanbanCardHeights> &heights)
@@ -444,27 +443,22 @@ QPixmap KanbanColumnView::paintFace(const Theme &theme, qreal dpr, int headerBot
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
     // The rounded shapes in bands: drawn in one go, Qt would blend them on
     // its thread pool (PaintBands).
-    const auto rounded = [&p, &box](qreal penWidth) {
-        const qreal m = penWidth / 2;
-        PaintBands::draw(p, box.adjusted(-m, -m, m, m), columnRadius + m,
-                         [&] { p.drawRoundedRect(box, columnRadius, columnRadius); });
-    };
+    const auto rounded = [&p, &box] { PaintBands::drawRoundedRect(p, box, columnRadius); };
     p.setPen(Qt::NoPen);
     p.setBrush(m_targeted ? columnAlpha(color, 0.15) : theme.background());
-    rounded(0);
+    rounded();
     // The header band in the column's colour.
     p.save();
     p.setClipRect(QRectF(box.left(), box.top(), box.width(), headerBottom - box.top()));
     p.setBrush(columnAlpha(color, 0.1));
-    rounded(0);
+    rounded();
     p.restore();
     p.setPen(QPen(columnAlpha(theme.textSecondary(), 0.25), 1));
     p.drawLine(QPointF(box.left(), headerBottom + 0.5), QPointF(box.right(), headerBottom + 0.5));
     QColor border = m_targeted ? color : columnAlpha(theme.textSecondary(), 0.2);
-    const qreal borderWidth = m_targeted ? 2 : 1;
-    p.setPen(QPen(border, borderWidth));
+    p.setPen(QPen(border, m_targeted ? 2 : 1));
     p.setBrush(Qt::NoBrush);
-    rounded(borderWidth);
+    rounded();
     return face;
 }
 

@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+void PaintBands::drawRoundedRect(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    // The pen is centred on the outline: half of it lies outside.
+    const qreal m = painter.pen().style() == Qt::NoPen ? 0 : painter.pen().widthF() / 2;
+    draw(painter, rect.adjusted(-m, -m, m, m), radius + m, [&] { painter.drawRoundedRect(rect, radius, radius); });
+}
+
 void PaintBands::draw(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const std::function<void()> &paint)
 {
     const QTransform toDevice = painter.deviceTransform();

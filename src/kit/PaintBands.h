@@ -20,6 +20,8 @@ public:
     // painter clipped to that band. `cornerRadius` is the height of the
     // shape's rounded top and bottom, drawn in the narrowest bands.
     static void draw(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const std::function<void()> &paint);
+    // QPainter::drawRoundedRect in bands, with the painter's pen and brush.
+    static void drawRoundedRect(QPainter &painter, const QRectF &rect, qreal radius);
 
     // Device pixel rows drawn at a time beside the corners, and along the
     // straight sides between them (a few spans per row, a wide pen's too).

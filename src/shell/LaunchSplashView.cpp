@@ -410,21 +410,17 @@ void LaunchSplashView::paintCardFace(QPainter &p) const
 {
     // The rounded shapes are drawn in bands, as large antialiased shapes
     // would be blended on Qt's thread pool.
-    const auto roundedRect = [&p](const QRectF &rect, qreal radius, qreal penWidth) {
-        const qreal m = penWidth / 2;
-        PaintBands::draw(p, rect.adjusted(-m, -m, m, m), radius + m, [&] { p.drawRoundedRect(rect, radius, radius); });
-    };
     const QRectF card = cardRect();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.3)));
-    roundedRect(card.translated(0, 8).adjusted(-4, -4, 4, 4), 22, 0);
+    PaintBands::drawRoundedRect(p, card.translated(0, 8).adjusted(-4, -4, 4, 4), 22);
     const QColor base = palette().color(QPalette::Window);
     p.setBrush(QColor(base.red(), base.green(), base.blue(), 235));
     QLinearGradient stroke(card.topLeft(), card.bottomRight());
     stroke.setColorAt(0, QColor(255, 255, 255, int(255 * 0.15)));
     stroke.setColorAt(1, QColor(255, 255, 255, int(255 * 0.05)));
     p.setPen(QPen(QBrush(stroke), 1));
-    roundedRect(card, 20, 1);
+    PaintBands::drawRoundedRect(p, card, 20);
 
     const QRectF content = contentRect();
     const QColor primary = palette().color(QPalette::WindowText);
@@ -444,7 +440,7 @@ void LaunchSplashView::paintCardFace(QPainter &p) const
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.15)));
-    roundedRect(checksRect(), 10, 0);
+    PaintBands::drawRoundedRect(p, checksRect(), 10);
 }
 
 void LaunchSplashView::paintEvent(QPaintEvent *event)

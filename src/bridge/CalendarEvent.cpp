@@ -108,8 +108,10 @@ std::optional<CalendarEvent> CalendarEvent::read(const IcsDocument &document, in
     if (startLine >= 0)
         event.start = IcsDateTime::read(document.property(startLine), zones);
     event.startInstant = event.start.instant();
-    if (event.start.valid && event.start.zone && event.start.zone->isUnreadable()) {
-        // Kept, to be left out of replies by name and with the reason.
+    if (event.start.valid && event.start.zone && !event.start.zone->problem().isEmpty()
+        && (event.start.zone->isUnreadable() || !event.startInstant.isValid())) {
+        // Kept, to be left out of replies by name and with the reason (a
+        // zone that cannot be followed, or not to this time).
         event.problem = event.start.zone->problem();
     } else if (!event.start.valid || !event.startInstant.isValid()) {
         *why = QStringLiteral("event without a valid DTSTART");

@@ -134,6 +134,26 @@ public:
         return [until](Wall wall) { return wall > until; };
     }
 
+    // For COUNT on the wall clock of a zone that changes its offset: the
+    // clock's skips, so that an instance moved onto another counts once.
+    std::optional<RecurrenceWalker::Clock> clock() const
+    {
+        const std::shared_ptr<const IcsZone> &zone = m_event.start.zone;
+        if (m_exact || !m_rule.count || m_event.start.isDate || !zone || zone->isUtc() || zone->isUnreadable())
+            return std::nullopt;
+        RecurrenceWalker::Clock clock;
+        const RuleTimeline timeline = *this;
+        clock.movedBy = [timeline, zone](Wall wall) -> qint64 {
+            const QDateTime instant = timeline.valueAt(wall).instant();
+            if (!instant.isValid())
+                return 0;
+            const qint64 seconds = instant.toSecsSinceEpoch();
+            return std::max<qint64>(0, seconds + zone->offsetAt(seconds) - wall);
+        };
+        clock.skipsBetween = [zone](Wall from, Wall to) { return zone->skipsBetween(from, to); };
+        return clock;
+    }
+
 private:
     const CalendarEvent &m_event;
     const RecurrenceRule &m_rule;
@@ -220,6 +240,7 @@ Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallT
         qint64 found = 0;
         bool tooMany = false;
         const RuleTimeline timeline(event, rule);
+        const std::optional<RecurrenceWalker::Clock> clock = timeline.clock();
         const auto end = RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, wallFrom, wallTo,
                                                 timeline.afterUntil(), [&](Wall wall) {
             const IcsDateTime value = timeline.valueAt(wall);
@@ -227,7 +248,7 @@ Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallT
             // Instances in the margins count too, so allow for them.
             tooMany = ++found > 2 * EventExpander::maxOccurrences;
             return !tooMany;
-        }, budget);
+        }, budget, clock ? &*clock : nullptr);
         // A series stopped by its budget after more instances than a reply
         // holds has too many, however busy the machine was.
         if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > EventExpander::maxOccurrences))
@@ -373,6 +394,10 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
     QDateTime previous;
     qsizetype kept = 0;
     for (const Candidate &candidate : candidates) {
+        // A zone of the file's own whose rules cannot be followed to an
+        // instance leaves the series out rather than that instance.
+        if (!candidate.instant.isValid() && candidate.value.zone && !candidate.value.zone->problem().isEmpty())
+            return SeriesEnd::ZoneTooCostly;
         if (!candidate.instant.isValid() || candidate.instant == previous)
             continue;
         previous = candidate.instant;
@@ -445,11 +470,15 @@ bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDate
             const SeriesEnd end = expandSeries(series, rangeStart, rangeEnd, deadline, out);
             if (end != SeriesEnd::Done) {
                 out.resize(before);
+                QString reason = QStringLiteral("its recurrence rule takes too long to follow");
+                if (end == SeriesEnd::TooMany)
+                    reason = QStringLiteral("more than %1 occurrences in the range").arg(maxOccurrences);
+                else if (end == SeriesEnd::ZoneTooCostly)
+                    reason = series.master->event->start.zone && !series.master->event->start.zone->problem().isEmpty()
+                        ? series.master->event->start.zone->problem()
+                        : QStringLiteral("the rules of one of its time zones take too long to follow at its time");
                 if (skipped)
-                    skipped->append({uid, series.master->event->title,
-                                     end == SeriesEnd::TooMany
-                                         ? QStringLiteral("more than %1 occurrences in the range").arg(maxOccurrences)
-                                         : QStringLiteral("its recurrence rule takes too long to follow")});
+                    skipped->append({uid, series.master->event->title, reason});
                 continue;
             }
         } else if (series.master) {

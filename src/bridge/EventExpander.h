@@ -74,7 +74,7 @@ public:
     static constexpr int maxMilliseconds = 10000;        // of expanding one request
 
 private:
-    enum class SeriesEnd { Done, TooMany, TooCostly };
+    enum class SeriesEnd { Done, TooMany, TooCostly, ZoneTooCostly };
     static EventOccurrence occurrenceOf(const IcsFolderStore::Item &item, bool recurring);
     static SeriesEnd expandSeries(const Series &series, const QDateTime &rangeStart, const QDateTime &rangeEnd,
                                   const QDeadlineTimer &deadline, QList<EventOccurrence> &out);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "bridge/IcsZone.h"
+#include "bridge/IcsZoneRule.h"
 #include "bridge/RecurrenceWalker.h"
 
 #include <QByteArray>
 #include <QHash>
-#include <functional>
 #include <memory>
 
 class IcsDocument;
@@ -31,7 +31,8 @@ public:
     static std::shared_ptr<const IcsZone> systemZone(const QByteArray &tzid);
 
     // Bounds of expanding a VTIMEZONE's rules: onsets between these years,
-    // at most so many of one rule, and steps for the whole definition.
+    // at most so many of one rule listed (a rule with more is followed near
+    // each time asked), and steps for the whole definition.
     static constexpr int firstYear = 1900;
     static constexpr int lastYear = 2200;
     static constexpr int maxOnsetsPerRule = 1000;
@@ -40,9 +41,18 @@ public:
 private:
     std::shared_ptr<const IcsZone> fromDefinition(const QByteArray &tzid);
     std::shared_ptr<const IcsZone> expandDefinition(int component) const;
-    // Adds the onsets of one observance's rule; false when out of steps.
-    static bool walkRule(const RecurrenceRule &rule, RecurrenceWalker::Wall start, int offsetFrom,
-                         const std::function<void(RecurrenceWalker::Wall)> &add, RecurrenceWalker::Budget &budget);
+    // The onsets of a definition: listed, and rules with too many to list.
+    struct Onsets
+    {
+        QList<IcsZone::Transition> listed;
+        QList<std::shared_ptr<const IcsZoneRule>> dense;
+    };
+    // Adds one STANDARD or DAYLIGHT's onsets; false when out of steps.
+    bool readObservance(int child, Onsets &onsets, RecurrenceWalker::Budget &budget) const;
+    enum class RuleOnsets { Listed, Dense, OverBudget };
+    // The onsets of one observance's rule between the years listed.
+    static RuleOnsets walkRule(const RecurrenceRule &rule, RecurrenceWalker::Wall start, int offsetFrom,
+                               QList<RecurrenceWalker::Wall> &walls, RecurrenceWalker::Budget &budget);
 
     const IcsDocument &m_document;
     QHash<QByteArray, std::shared_ptr<const IcsZone>> m_memo;

@@ -299,7 +299,7 @@ public:
 
     WindowWalk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from, Wall to,
                const std::function<bool(Wall)> &afterUntil, const std::function<bool(Wall)> &visit,
-               RecurrenceWalker::Budget &budget)
+               RecurrenceWalker::Budget &budget, const RecurrenceWalker::Clock *clock)
         : rule(rule)
         , w(rule, start, dateOnly)
         , start(start)
@@ -309,6 +309,7 @@ public:
         , afterUntil(afterUntil)
         , visit(visit)
         , budget(budget)
+        , clock(clock)
     {
     }
 
@@ -345,7 +346,7 @@ private:
             return Step::Next;
         if (afterUntil(wall))
             return Step::Finished;
-        if (rule.count && ++counted > rule.count)
+        if (rule.count && !mergedWithCounted(wall) && ++counted > rule.count)
             return Step::Finished;
         if (wall < from)
             return Step::Next;
@@ -354,12 +355,55 @@ private:
         return visit(wall) ? Step::Next : Step::Stopped;
     }
 
+    // Whether an instance lands where the clock moved an earlier counted
+    // one (that one lay in a skipped hour), so that both are one.
+    bool mergedWithCounted(Wall wall)
+    {
+        if (!clock)
+            return false;
+        if (!movedOnto.isEmpty()) {
+            const bool merged = movedOnto.contains(wall);
+            movedOnto.removeIf([wall](Wall onto) { return onto <= wall; });
+            if (merged)
+                return true;
+        }
+        if (const qint64 moved = clock->movedBy(wall); moved > 0)
+            movedOnto.append(wall + moved);
+        return false;
+    }
+
+    // The instances of [first, last) that the clock merges: in each skip,
+    // those moved onto another instance. False when out of steps.
+    bool mergedBetween(Wall first, Wall last, qint64 *merged)
+    {
+        *merged = 0;
+        if (!clock)
+            return true;
+        RecurrenceRule open = rule;
+        open.count = 0;
+        for (const auto &[skipStart, length] : clock->skipsBetween(first, last)) {
+            QList<Wall> walls;
+            const End end = RecurrenceWalker::walk(open, start, dateOnly, skipStart, skipStart + 2 * length - 1,
+                                                   afterUntil, [&walls](Wall wall) { walls.append(wall); return true; },
+                                                   budget);
+            if (end == End::OverBudget)
+                return false;
+            for (Wall wall : walls)
+                *merged += wall < skipStart + length && wall >= first && wall + length < last
+                    && walls.contains(wall + length);
+        }
+        return true;
+    }
+
     // Instances wholly before the window, counted without being visited.
     bool takeBefore(Wall first, Wall last, qint64 n)
     {
         if (first < start || last >= from || afterUntil(last))
             return false;
-        counted += n;
+        qint64 merged = 0;
+        if (!mergedBetween(first, last + 1, &merged))
+            return false;
+        counted += n - merged;
         return true;
     }
 
@@ -396,7 +440,11 @@ private:
             }
             return n;
         };
-        const qint64 before = countPeriod(0) + (jumpTo - 1) * countPeriod(1);
+        const Wall jumpStart = w.unit ? w.base + jumpTo * w.period : dayWall(w.periodFirstDay(jumpTo));
+        qint64 merged = 0;
+        if (!mergedBetween(start, jumpStart, &merged))
+            return End::OverBudget;
+        const qint64 before = countPeriod(0) + (jumpTo - 1) * countPeriod(1) - merged;
         if (before >= rule.count)
             return End::Finished;
         // UNTIL is not checked for the skipped instances: the walk stops at it
@@ -434,7 +482,10 @@ private:
             if (each < 0 && !countDay(day, &each))
                 return End::OverBudget;
         }
-        counted = first + passing * std::max<qint64>(each, 0);
+        qint64 merged = 0;
+        if (!mergedBetween(start, dayWall(fromDay), &merged))
+            return End::OverBudget;
+        counted = first + passing * std::max<qint64>(each, 0) - merged;
         if (counted >= rule.count)
             return End::Finished;
         *k = std::max<qint64>(0, ceilDiv(dayWall(fromDay) - w.base, w.period));
@@ -520,15 +571,18 @@ private:
     const std::function<bool(Wall)> &afterUntil;
     const std::function<bool(Wall)> &visit;
     RecurrenceWalker::Budget &budget;
+    const RecurrenceWalker::Clock *clock;
+    QList<Wall> movedOnto; // where counted instances were moved by a skip
     qint64 counted = 0;
 };
 }
 
 RecurrenceWalker::End RecurrenceWalker::walk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from,
                                              Wall to, const std::function<bool(Wall)> &afterUntil,
-                                             const std::function<bool(Wall)> &visit, Budget &budget)
+                                             const std::function<bool(Wall)> &visit, Budget &budget,
+                                             const Clock *clock)
 {
     if (!rule.canMatch())
         return End::Finished;
-    return WindowWalk(rule, start, dateOnly, from, to, afterUntil, visit, budget).run();
+    return WindowWalk(rule, start, dateOnly, from, to, afterUntil, visit, budget, rule.count ? clock : nullptr).run();
 }

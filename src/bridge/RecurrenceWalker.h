@@ -3,7 +3,9 @@
 #include "bridge/RecurrenceRule.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <functional>
+#include <utility>
 
 // Follows one RRULE from its start over wall-clock time (a date and time
 // read as if in UTC; zones are the caller's business) and visits the
@@ -31,13 +33,26 @@ public:
 
     enum class End { Finished, Stopped, OverBudget };
 
+    // The clock of the zone a rule is walked in, for COUNT: an instance at a
+    // time the clock skips is moved forward, and one moved onto another
+    // instance is that instance, counted once.
+    struct Clock
+    {
+        // How far a wall-clock time the clock skips is moved; 0 elsewhere.
+        std::function<qint64(Wall)> movedBy;
+        // The skips between two wall-clock times: where each starts, and
+        // how long it is.
+        std::function<QList<std::pair<Wall, qint64>>(Wall, Wall)> skipsBetween;
+    };
+
     // Visits (in order) every instance at or after `from` and not after `to`
     // until `visit` returns false. `afterUntil` says whether a wall-clock
     // time lies past the rule's UNTIL (compared by the caller, which knows
-    // the zone). COUNT counts the rule's own instances from `start`.
+    // the zone). COUNT counts the rule's own instances from `start`, those
+    // the clock merges once.
     static End walk(const RecurrenceRule &rule, Wall start, bool dateOnly, Wall from, Wall to,
                     const std::function<bool(Wall)> &afterUntil, const std::function<bool(Wall)> &visit,
-                    Budget &budget);
+                    Budget &budget, const Clock *clock = nullptr);
 
     static Wall wallOf(const QDate &date, const QTime &time);
     static QDate dateOf(Wall wall);

@@ -45,15 +45,20 @@ QJsonObject query(const QString &zone, const QByteArray &request)
     return reply.value("data").toObject();
 }
 
-// "start end" of each occurrence, by event id, from the end of 2026 to the
-// end of 2027.
-QMap<QString, QStringList> occurrences(const QString &zone)
+// The events reply from the end of 2026 to the end of 2027.
+QJsonObject events(const QString &zone)
 {
     const QDate today = QDate::currentDate();
     const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
         + QByteArray::number(std::max<qint64>(0, QDate(2026, 12, 1).daysTo(today))) + R"(,"days_ahead":)"
         + QByteArray::number(today.daysTo(QDate(2027, 12, 31))) + "}}";
-    const QJsonObject data = query(zone, request);
+    return query(zone, request);
+}
+
+// "start end" of each occurrence, by event id.
+QMap<QString, QStringList> occurrences(const QString &zone)
+{
+    const QJsonObject data = events(zone);
     EXPECT_FALSE(data.contains("skipped_events")) << zone.toStdString();
     QMap<QString, QStringList> byId;
     for (const QJsonValue &value : data.value("events").toArray()) {
@@ -88,6 +93,11 @@ TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
     for (int day = 6; day <= 15; ++day)
         if (day != 9) // the instance of 8 January, 22:00 in New York
             exdateSeries.append(QStringLiteral("2027-01-%1T03:00:00Z").arg(day, 2, 10, QLatin1Char('0')));
+    QStringList countedSeries;
+    for (int day = 1; day <= 5; ++day)
+        for (int hour = 6; hour <= 8; ++hour)
+            countedSeries.append(QStringLiteral("2026-12-%1T%2:00:00Z").arg(day, 2, 10, QLatin1Char('0')).arg(hour, 2, 10, QLatin1Char('0')));
+    countedSeries.append("2026-12-06T06:00:00Z");
     const Case cases[] = {
         {"gap", "a time the clock skips is read with the offset before the gap",
          "DTSTART;TZID=America/New_York:20270314T023000\r\n", points({"2027-03-14T07:30:00Z"})},
@@ -122,6 +132,24 @@ TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
          "DTSTART;TZID=America/New_York:20270310T120000\r\nDURATION:PT1H\r\n"
          "RDATE;TZID=America/New_York;VALUE=PERIOD:20270313T120000/P1D\r\n",
          {"2027-03-10T17:00:00Z 2027-03-10T18:00:00Z", "2027-03-13T17:00:00Z 2027-03-14T16:00:00Z"}},
+        {"count-daily", "an instance moved onto another by the gap is one instance, counted once",
+         "DTSTART;TZID=America/New_York:20270314T010000\r\nRRULE:FREQ=DAILY;BYHOUR=1,2,3;COUNT=4\r\n",
+         points({"2027-03-14T06:00:00Z", "2027-03-14T07:00:00Z", "2027-03-15T05:00:00Z", "2027-03-15T06:00:00Z"})},
+        {"count-hourly", "the same for an hourly series with hours listed",
+         "DTSTART;TZID=America/New_York:20270314T010000\r\nRRULE:FREQ=HOURLY;BYHOUR=1,2,3;COUNT=3\r\n",
+         points({"2027-03-14T06:00:00Z", "2027-03-14T07:00:00Z", "2027-03-15T05:00:00Z"})},
+        {"count-own-zone", "the same in a zone the file defines",
+         "DTSTART;TZID=Eastern:20270314T010000\r\nRRULE:FREQ=DAILY;BYHOUR=1,2,3;COUNT=4\r\n",
+         points({"2027-03-14T06:00:00Z", "2027-03-14T07:00:00Z", "2027-03-15T05:00:00Z", "2027-03-15T06:00:00Z"})},
+        // 840 instances from 1 March 2026, three a day but two distinct on
+        // the day of the gap: the last is 01:00 on 6 December, counted
+        // before the range asked for starts.
+        {"count-before-range", "instances merged before the range are counted once",
+         "DTSTART;TZID=America/New_York:20260301T010000\r\nRRULE:FREQ=DAILY;BYHOUR=1,2,3;COUNT=840\r\n",
+         points(countedSeries)},
+        {"count-hourly-before-range", "the same for an hourly series",
+         "DTSTART;TZID=America/New_York:20260301T010000\r\nRRULE:FREQ=HOURLY;BYHOUR=1,2,3;COUNT=840\r\n",
+         points(countedSeries)},
         {"exdate-day", "an EXDATE day drops the instance on that day of the series' zone",
          "DTSTART;TZID=America/New_York:20270105T220000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n"
          "EXDATE;VALUE=DATE:20270108\r\n",
@@ -146,6 +174,105 @@ TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
         EXPECT_EQ(reminders.value("reminders").toArray().at(0).toObject().value("due_date").toString(),
                   "2027-03-14T07:30:00Z")
             << zone.toStdString();
+    }
+}
+
+// A file's own zone with New York's daylight rule and a STANDARD rule with
+// many onsets from 1601, as Outlook writes them (`rule` is its RRULE).
+QByteArray denseZone(const QByteArray &tzid, const QByteArray &rule)
+{
+    return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:16010101T010000\r\nRRULE:" + rule + "\r\n"
+        "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:16010311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+        "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+}
+
+// Zone names of the system database that Qt does not list, and a file's own
+// zones whose rules have too many onsets to list, read in two machine zones
+// and by an RFC 5545 reader (python3-icalendar with recurring-ical-events).
+TEST(ClockChangeTest, ZoneNamesAndDenseZoneRulesNameTheirInstantInEveryMachineZone)
+{
+    const struct
+    {
+        const char *uid;
+        QByteArray start; // DTSTART's parameters and value
+        const char *instant;
+        bool oracleAgrees; // the reference reader reads it so too
+    } cases[] = {
+        {"etc-gmt+5", ";TZID=Etc/GMT+5:20270601T100000", "2027-06-01T15:00:00Z", true},
+        {"etc-gmt-14", ";TZID=Etc/GMT-14:20270601T100000", "2027-05-31T20:00:00Z", true},
+        {"etc-utc", ";TZID=Etc/UTC:20270601T100000", "2027-06-01T10:00:00Z", true},
+        {"est5edt", ";TZID=EST5EDT:20270601T100000", "2027-06-01T14:00:00Z", true},
+        {"monthly-winter", ";TZID=Monthly:20270115T100000", "2027-01-15T15:00:00Z", true},
+        {"weekly-winter", ";TZID=Weekly:20270115T100000", "2027-01-15T15:00:00Z", true},
+        {"daily-winter", ";TZID=Daily:20270115T100000", "2027-01-15T15:00:00Z", true},
+        // After the daylight onset of 14 March and before the next monthly
+        // STANDARD onset of 1 April.
+        {"monthly-spring", ";TZID=Monthly:20270320T120000", "2027-03-20T16:00:00Z", true},
+        // Daylight from 14 March 02:00 to the weekly onset of Monday 01:00:
+        // the reference reader assumes one change within a day either side
+        // (as pytz does) and reads the winter offset here.
+        {"weekly-daylight-sunday", ";TZID=Weekly:20270314T120000", "2027-03-14T16:00:00Z", false},
+        // A STANDARD rule ended by COUNT (in 1984) or UNTIL (in 1999): the
+        // daylight rule alone is in force since.
+        {"count-ended", ";TZID=Weekly until 1984:20270115T100000", "2027-01-15T14:00:00Z", true},
+    };
+    QByteArray body = denseZone("Monthly", "FREQ=MONTHLY") + denseZone("Weekly", "FREQ=WEEKLY")
+        + denseZone("Daily", "FREQ=DAILY") + denseZone("Weekly until 1984", "FREQ=WEEKLY;COUNT=20000");
+    for (const auto &c : cases)
+        body += "BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) + "\r\nSUMMARY:Call\r\nDTSTART" + c.start + "\r\nEND:VEVENT\r\n";
+    // Beside them, in a file the reference reader cannot read (it refuses
+    // the UTC UNTIL that RFC 5545 asks of a VTIMEZONE's rule): a rule ended
+    // by UNTIL in 1999, and one whose onsets (every minute of January) cost
+    // more than a bound to find for a time in July. That event is left out
+    // with the reason; the one in January still shows.
+    const QByteArray beyond = calendar(
+        denseZone("Daily until 1999", "FREQ=DAILY;UNTIL=19991231T000000Z")
+        + denseZone("Januaries", "FREQ=SECONDLY;BYMONTH=1;BYSECOND=0")
+        + "BEGIN:VEVENT\r\nUID:until-ended\r\nSUMMARY:Call\r\nDTSTART;TZID=Daily until 1999:20270115T100000\r\n"
+          "END:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:costly-july\r\nSUMMARY:July\r\nDTSTART;TZID=Januaries:20270715T100000\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:costly-january\r\nSUMMARY:January\r\nDTSTART;TZID=Januaries:20270115T100000\r\n"
+          "END:VEVENT\r\n");
+    const QByteArray reminder = calendar("BEGIN:VTODO\r\nUID:due-etc\r\nSUMMARY:Pay\r\n"
+                                         "DUE;TZID=Etc/GMT+5:20270301T120000\r\nEND:VTODO\r\n");
+    for (const QString &zone : kZones) {
+        TempHome home;
+        home.writeFile(kCalendars + "zones/events.ics", calendar(body));
+        home.writeFile(kCalendars + "beyond/events.ics", beyond);
+        home.writeFile(kReminders + "inbox/pay.ics", reminder);
+        const QJsonObject data = events(zone);
+        QMap<QString, QString> ours;
+        for (const QJsonValue &value : data.value("events").toArray())
+            ours.insert(value.toObject().value("id").toString(), value.toObject().value("start").toString());
+        const QJsonArray skipped = data.value("skipped_events").toArray();
+        EXPECT_EQ(skipped.size(), 1) << zone.toStdString();
+        EXPECT_EQ(skipped.at(0).toObject().value("id").toString(), "costly-july");
+        EXPECT_TRUE(skipped.at(0).toObject().value("reason").toString().contains("Januaries"))
+            << skipped.at(0).toObject().value("reason").toString().toStdString();
+        EXPECT_EQ(ours.value("costly-january"), "2027-01-15T15:00:00Z") << zone.toStdString();
+        EXPECT_EQ(ours.value("until-ended"), "2027-01-15T14:00:00Z") << zone.toStdString();
+
+        const QJsonObject range = data.value("range").toObject();
+        const QStringList theirs =
+            QString::fromUtf8(ZonedProcess::runIn(zone, "/usr/bin/python3",
+                                                  {QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR "/occurrences.py"),
+                                                   home.filePath(kCalendars + "zones"), range.value("start").toString(),
+                                                   range.value("end").toString()}))
+                .split('\n', Qt::SkipEmptyParts);
+        for (const auto &c : cases) {
+            EXPECT_EQ(ours.value(c.uid), c.instant) << zone.toStdString() << ": " << c.uid;
+            const QString line = QStringLiteral("%1 %2 %2").arg(c.uid, c.instant);
+            EXPECT_EQ(theirs.contains(line), c.oracleAgrees) << zone.toStdString() << ": " << c.uid;
+        }
+        const QJsonObject reminders = query(zone, R"({"module":"reminders","cmd":"list","params":{}})");
+        EXPECT_EQ(reminders.value("reminders").toArray().at(0).toObject().value("due_date").toString(),
+                  "2027-03-01T17:00:00Z")
+            << zone.toStdString();
+        const QByteArray theirDue = ZonedProcess::runIn(
+            zone, "/usr/bin/python3", {QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR "/reminders.py"), home.filePath(kReminders)});
+        EXPECT_TRUE(theirDue.contains("\"2027-03-01T17:00:00Z\"")) << theirDue.constData();
     }
 }
 

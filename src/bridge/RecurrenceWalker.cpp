@@ -379,9 +379,14 @@ private:
         *merged = 0;
         if (!clock)
             return true;
+        // The skips before the window, asked for once.
+        if (!skipsBeforeWindow)
+            skipsBeforeWindow = clock->skipsBetween(start, from + kDay);
         RecurrenceRule open = rule;
         open.count = 0;
-        for (const auto &[skipStart, length] : clock->skipsBetween(first, last)) {
+        for (const auto &[skipStart, length] : *skipsBeforeWindow) {
+            if (skipStart + length <= first || skipStart >= last)
+                continue;
             QList<Wall> walls;
             const End end = RecurrenceWalker::walk(open, start, dateOnly, skipStart, skipStart + 2 * length - 1,
                                                    afterUntil, [&walls](Wall wall) { walls.append(wall); return true; },
@@ -573,6 +578,7 @@ private:
     RecurrenceWalker::Budget &budget;
     const RecurrenceWalker::Clock *clock;
     QList<Wall> movedOnto; // where counted instances were moved by a skip
+    std::optional<QList<std::pair<Wall, qint64>>> skipsBeforeWindow;
     qint64 counted = 0;
 };
 }

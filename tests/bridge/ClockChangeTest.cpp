@@ -178,11 +178,11 @@ TEST(ClockChangeTest, ZonedTimesAtTheClockChangeReadAlikeInEveryMachineZone)
 }
 
 // A file's own zone with New York's daylight rule and a STANDARD rule with
-// many onsets from 1601, as Outlook writes them (`rule` is its RRULE).
-QByteArray denseZone(const QByteArray &tzid, const QByteArray &rule)
+// many onsets, from 1601 as Outlook writes them (`rule` is its RRULE).
+QByteArray denseZone(const QByteArray &tzid, const QByteArray &rule, const QByteArray &since = "1601")
 {
     return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n"
-        "BEGIN:STANDARD\r\nDTSTART:16010101T010000\r\nRRULE:" + rule + "\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:" + since + "0101T010000\r\nRRULE:" + rule + "\r\n"
         "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
         "BEGIN:DAYLIGHT\r\nDTSTART:16010311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
         "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
@@ -191,7 +191,7 @@ QByteArray denseZone(const QByteArray &tzid, const QByteArray &rule)
 // Zone names of the system database that Qt does not list, and a file's own
 // zones whose rules have too many onsets to list, read in two machine zones
 // and by an RFC 5545 reader (python3-icalendar with recurring-ical-events).
-TEST(ClockChangeTest, ZoneNamesAndDenseZoneRulesNameTheirInstantInEveryMachineZone)
+TEST(ZoneReadingTest, ZoneNamesAndDenseZoneRulesNameTheirInstantInEveryMachineZone)
 {
     const struct
     {
@@ -219,7 +219,7 @@ TEST(ClockChangeTest, ZoneNamesAndDenseZoneRulesNameTheirInstantInEveryMachineZo
         {"count-ended", ";TZID=Weekly until 1984:20270115T100000", "2027-01-15T14:00:00Z", true},
     };
     QByteArray body = denseZone("Monthly", "FREQ=MONTHLY") + denseZone("Weekly", "FREQ=WEEKLY")
-        + denseZone("Daily", "FREQ=DAILY") + denseZone("Weekly until 1984", "FREQ=WEEKLY;COUNT=20000");
+        + denseZone("Daily", "FREQ=DAILY", "1971") + denseZone("Weekly until 1984", "FREQ=WEEKLY;COUNT=20000");
     for (const auto &c : cases)
         body += "BEGIN:VEVENT\r\nUID:" + QByteArray(c.uid) + "\r\nSUMMARY:Call\r\nDTSTART" + c.start + "\r\nEND:VEVENT\r\n";
     // Beside them, in a file the reference reader cannot read (it refuses

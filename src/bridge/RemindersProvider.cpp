@@ -7,6 +7,7 @@
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/ParamReader.h"
+#include "bridge/ReminderDueDate.h"
 #include "bridge/ReminderSeries.h"
 #include "platform/SafeFileWriter.h"
 
@@ -112,16 +113,38 @@ void insertDate(QJsonObject &record, const QString &key, const IcsDocument &docu
         record.insert(key, DateFormatters::iso8601(time));
 }
 
-// The VTODO of a UID in a document, or -1.
+// The VTODO of a UID in a document, or -1: the series itself rather than
+// one of its moved occurrences (RECURRENCE-ID), where the file has both.
 int todoOf(const IcsDocument &document, const QString &uid, const QString &fallbackUid)
 {
+    int found = -1;
     for (int todo : document.calendarChildren("VTODO")) {
         const int line = document.firstProperty(todo, "UID");
         const QString itemUid = line >= 0 ? document.property(line).text() : QString();
-        if ((itemUid.isEmpty() ? fallbackUid : itemUid) == uid)
+        if ((itemUid.isEmpty() ? fallbackUid : itemUid) != uid)
+            continue;
+        if (document.firstProperty(todo, "RECURRENCE-ID") < 0)
             return todo;
+        if (found < 0)
+            found = todo;
     }
-    return -1;
+    return found;
+}
+
+// A recurring reminder whose own occurrence another program moved is
+// shown as the moved occurrence alone.
+bool isShown(const IcsFolderStore::Item &item)
+{
+    return ReminderSeries::movedOwnOccurrence(item.file->document, item.component) < 0;
+}
+
+// The item a UID's record shows: the first one shown.
+const IcsFolderStore::Item &shownOf(const QList<IcsFolderStore::Item> &found)
+{
+    for (const IcsFolderStore::Item &item : found)
+        if (isShown(item))
+            return item;
+    return found.first();
 }
 
 std::optional<QString> checkPriority(const ParamReader &params)
@@ -223,7 +246,7 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
-        if (includeCompleted || !isCompleted(item.file->document, item.component))
+        if ((includeCompleted || !isCompleted(item.file->document, item.component)) && isShown(item))
             reminders.append(reminderToDict(item));
     QJsonObject reply{{QStringLiteral("reminders"), reminders}, {QStringLiteral("count"), reminders.size()}};
     if (!skipped.isEmpty())
@@ -236,7 +259,7 @@ BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-    return BridgeResponse::ok(kRemindersModule, reminderToDict(found.first()));
+    return BridgeResponse::ok(kRemindersModule, reminderToDict(shownOf(found)));
 }
 
 void RemindersProvider::touch(IcsDocument &document, int todo)
@@ -260,35 +283,6 @@ void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool compl
     }
 }
 
-QByteArray RemindersProvider::dueLine(const IcsDocument &document, int todo, const QDateTime &due)
-{
-    static const QString minute = QStringLiteral("yyyyMMdd'T'HHmm'00'");
-    // The form of the due date the item has: in its zone (TZID), in UTC, or
-    // a floating local wall time to the minute, as date components are.
-    const int old = document.firstProperty(todo, "DUE");
-    const IcsProperty *was = old >= 0 ? &document.property(old) : nullptr;
-    const bool dateOnly = was && was->param("VALUE").toUpper() == "DATE";
-    if (was && !dateOnly && was->value.endsWith('Z'))
-        return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
-    const QByteArray tzid = was && !dateOnly ? was->param("TZID") : QByteArray();
-    if (!tzid.isEmpty()) {
-        IcsZoneResolver zones(document);
-        const std::shared_ptr<const IcsZone> zone = zones.zone(tzid);
-        if (zone && !zone->isFloating() && !zone->isUnreadable()) {
-            // The wall time in that zone at the instant. The second of two
-            // times the clock shows twice cannot be named that way (it reads
-            // as the first): that one is written in UTC.
-            const qint64 utc = due.toSecsSinceEpoch();
-            const QDateTime wall = QDateTime::fromSecsSinceEpoch(utc + zone->offsetAt(utc), Qt::UTC);
-            if (zone->toInstant(wall.date(), wall.time()) != due)
-                return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
-            const bool quote = tzid.contains(':') || tzid.contains(';') || tzid.contains(',');
-            return "DUE;TZID=" + (quote ? '"' + tzid + '"' : tzid) + ':' + wall.toString(minute).toLatin1();
-        }
-    }
-    return "DUE:" + due.toLocalTime().toString(minute).toLatin1();
-}
-
 void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params)
 {
     if (const auto notes = params.string(QStringLiteral("notes")))
@@ -299,7 +293,7 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
-            document.setProperty(todo, "DUE", dueLine(document, todo, *date));
+            ReminderDueDate::set(document, todo, *date, DateFormatters::parseIso8601(*due).has_value());
         }
     }
     if (const auto url = params.string(QStringLiteral("url"))) {
@@ -370,7 +364,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
         const QList<IcsFolderStore::Item> now = findSettled(store, [&] { return IcsFolderStore::reread(item); });
         if (now.isEmpty())
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-        *record = reminderToDict(now.first());
+        *record = reminderToDict(shownOf(now));
     }
     return BridgeResponse::ok(kRemindersModule, QJsonObject());
 }
@@ -411,7 +405,8 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
     const IcsDocument &seen = item.file->document;
-    const int todo = item.component;
+    const int series = todoOf(seen, id, QFileInfo(item.file->path).completeBaseName());
+    const int todo = series >= 0 ? series : item.component;
     std::optional<QByteArray> next;
     const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!isCompleted(seen, todo) && ReminderSeries::isRecurring(seen, todo)) {
@@ -432,11 +427,11 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
             *why = QStringLiteral("the reminder was changed by another program meanwhile");
             return false;
         }
-        otherChanges(document, t);
-        if (next)
-            ReminderSeries::endSeriesAt(document, t);
-        setCompleted(document, t, true);
-        touch(document, t);
+        for (int occurrence : ReminderSeries::endSeriesAt(document, t, next.has_value())) {
+            otherChanges(document, occurrence);
+            setCompleted(document, occurrence, true);
+            touch(document, occurrence);
+        }
         return true;
     }, failurePrefix, record);
     if (!result.success && next)

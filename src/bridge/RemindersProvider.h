@@ -46,9 +46,6 @@ private:
                                 const QString &failurePrefix, QJsonObject *record) const;
 
     static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params);
-    // The DUE line for a new due instant, in the form the item's DUE has
-    // (its TZID zone, UTC, or floating local time).
-    static QByteArray dueLine(const IcsDocument &document, int todo, const QDateTime &due);
     static void setCompleted(IcsDocument &document, int todo, bool completed);
     static void touch(IcsDocument &document, int todo);
 };

@@ -283,13 +283,13 @@ void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool compl
     }
 }
 
-void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params)
+void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params, bool withDue)
 {
     if (const auto notes = params.string(QStringLiteral("notes")))
         document.setProperty(todo, "DESCRIPTION", "DESCRIPTION:" + IcsProperty::escapeText(*notes));
     if (const auto priority = params.integer(QStringLiteral("priority")))
         document.setProperty(todo, "PRIORITY", "PRIORITY:" + QByteArray::number(*priority));
-    if (const auto due = params.string(QStringLiteral("due_date"))) {
+    if (const auto due = withDue ? params.string(QStringLiteral("due_date")) : std::nullopt) {
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
@@ -377,20 +377,28 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     if (const auto invalid = checkPriority(params))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to update: ") + *invalid);
     const auto completed = params.boolean(QStringLiteral("completed"));
-    const auto change = [&](IcsDocument &document, int todo) {
+    // `occurrence`: the change is to the occurrence shown, not only to the
+    // series it goes on with (which keeps its own dates and state).
+    const auto change = [&](IcsDocument &document, int todo, bool occurrence) {
         if (const auto title = params.string(QStringLiteral("title")))
             document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)));
-        if (completed)
+        if (completed && occurrence)
             setCompleted(document, todo, *completed);
-        applyReminderParams(document, todo, params);
+        applyReminderParams(document, todo, params, occurrence);
         touch(document, todo);
     };
     QJsonObject record;
     const QString failurePrefix = QStringLiteral("Failed to update: ");
     const BridgeResponse result = completed.value_or(false)
-        ? completeWith(store, *id, change, failurePrefix, &record)
+        ? completeWith(store, *id, [&](IcsDocument &document, int todo) { change(document, todo, true); },
+                       failurePrefix, &record)
         : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *) {
-              change(document, todo);
+              // A series whose own occurrence was moved shows as the moved
+              // one: that one changes, and the series keeps the new texts.
+              const int moved = ReminderSeries::movedOwnOccurrence(document, todo);
+              change(document, moved >= 0 ? moved : todo, true);
+              if (moved >= 0)
+                  change(document, todo, false);
               return true;
           }, failurePrefix, &record);
     return result.success ? BridgeResponse::ok(kRemindersModule, record) : result;

@@ -115,7 +115,8 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
                                                   "RRULE:FREQ=WEEKLY;COUNT=3\r\nSTATUS:NEEDS-ACTION\r\n")
                                     + todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
                                                     "DUE:20250114T100000Z\r\nSTATUS:NEEDS-ACTION\r\n")));
-        const QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
+        QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
+        const QStringList starts{"2025-01-06T09:00:00Z", "2025-01-14T09:00:00Z", "2025-01-20T09:00:00Z"};
         QString id = QStringLiteral("moved");
         for (int done = 1; done <= 3; ++done) {
             SCOPED_TRACE(done);
@@ -131,7 +132,7 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
             // The readers find the same three occurrences, the first `done` completed.
             QStringList expected;
             for (int i = 0; i < 3; ++i)
-                expected << row({"occurrence", QString(), QString(dues.at(i)).replace("T10", "T09"),
+                expected << row({"occurrence", QString(), starts.at(i),
                                  i < done ? "COMPLETED" : "NEEDS-ACTION"});
             QStringList found = peerRows(zone, folder, "occurrence");
             for (QString &r : found) // the UID of each new series is of the bridge's making
@@ -142,6 +143,15 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
             EXPECT_EQ(peerRows(zone, folder, "refused"), QStringList());
             for (const QString &r : peerRows(zone, folder, "todo"))
                 EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
+            if (done == 1) {
+                // A change to the moved one shown is to that occurrence; the
+                // series goes on with the new title.
+                const QJsonObject updated = data(zone, "reminders", "update",
+                                                 {{"id", id}, {"title", "Water plants"}, {"due_date", "2025-01-14T11:00:00Z"}});
+                EXPECT_EQ(updated.value("title").toString(), "Water plants");
+                EXPECT_EQ(updated.value("due_date").toString(), "2025-01-14T11:00:00Z");
+                dues[1] = "2025-01-14T11:00:00Z";
+            }
         }
         // With no moved occurrence left in any file, todoman reads them all.
         if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
@@ -153,7 +163,7 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
                     theirs << row(QJsonDocument::fromJson(text).array());
             QStringList expected;
             for (const QString &due : dues)
-                expected << row({"inbox", "Task moved", due, true});
+                expected << row({"inbox", due == dues.first() ? "Task moved" : "Water plants", due, true});
             EXPECT_EQ(theirs, expected);
         }
     }

@@ -12,15 +12,9 @@
 # the years 1970 to 2100, moved ones in their new place.
 import datetime, glob, json, os, sys
 import icalendar, recurring_ical_events
+from icaltime import instant
 
 folder = sys.argv[1]
-
-def instant(value):
-    if isinstance(value, datetime.datetime):
-        if value.tzinfo is None:
-            value = value.astimezone()  # floating: local time
-        return value.astimezone(datetime.timezone.utc)
-    return datetime.datetime(value.year, value.month, value.day).astimezone().astimezone(datetime.timezone.utc)
 
 def text(component, name):
     if name not in component:

@@ -219,6 +219,17 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
                                              "", true})))
                 << c.uid << "\n" << qPrintable(theirs.join('\n'));
 
+        if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
+            const QByteArray listed = ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py",
+                                                                           home.filePath(".local/share/halvorn/reminders"), "list"});
+            for (const Case &c : cases) {
+                const QJsonArray expected{"inbox", QStringLiteral("Task ") + c.uid,
+                                          expanded(c.peerDue, zone).section(' ', 0, 0), false};
+                EXPECT_TRUE(listed.contains(QJsonDocument(expected).toJson(QJsonDocument::Compact).replace(",", ", ")))
+                    << c.uid << "\n" << listed.constData();
+            }
+        }
+
         // The series' next occurrence keeps the time from start to due.
         data(zone, "reminders", "complete", {{"id", "series"}});
         QStringList known{"gmt"};

@@ -287,6 +287,8 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
 
 int ReminderSeries::movedOwnOccurrence(const IcsDocument &document, int todo)
 {
+    if (!isRecurring(document, todo) || document.calendarChildren("VTODO").size() < 2)
+        return -1; // the common case, asked of every reminder listed, at no cost
     IcsZoneResolver zones(document);
     const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
     if (!anchor)

@@ -299,6 +299,18 @@ int ReminderSeries::movedOwnOccurrence(const IcsDocument &document, int todo)
     return -1;
 }
 
+bool ReminderSeries::hasLaterMovedOccurrences(const IcsDocument &document, int todo)
+{
+    if (!isRecurring(document, todo) || document.calendarChildren("VTODO").size() < 2)
+        return false;
+    IcsZoneResolver zones(document);
+    const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
+    for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
+        if (!anchor || series::compareOccurrence(moved.occurrence, *anchor) > 0)
+            return true;
+    return false;
+}
+
 QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool seriesGoesOn)
 {
     IcsZoneResolver zones(document);

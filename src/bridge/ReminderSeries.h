@@ -47,6 +47,10 @@ public:
     // there is no DTSTART), or -1. Only a recurring VTODO has one.
     static int movedOwnOccurrence(const IcsDocument &document, int todo);
 
+    // Whether the file moves occurrences of the VTODO's series other than
+    // its own (VTODOs of the same UID whose RECURRENCE-ID names a later one).
+    static bool hasLaterMovedOccurrences(const IcsDocument &document, int todo);
+
     // Steps the walker may take to find the next occurrence.
     static constexpr qint64 maxSteps = 200000;
 };

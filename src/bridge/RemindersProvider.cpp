@@ -147,6 +147,19 @@ const IcsFolderStore::Item &shownOf(const QList<IcsFolderStore::Item> &found)
     return found.first();
 }
 
+// The DTSTART line of a VTODO as it now stands, or nothing.
+QByteArray startText(const IcsDocument &document, int todo)
+{
+    const int line = document.firstProperty(todo, "DTSTART");
+    if (line < 0)
+        return QByteArray();
+    const IcsProperty &start = document.property(line);
+    QByteArray text = start.value;
+    for (const IcsParameter &param : start.params)
+        text += ';' + param.name + '=' + param.values.join(',');
+    return text;
+}
+
 std::optional<QString> checkPriority(const ParamReader &params)
 {
     const auto priority = params.integer(QStringLiteral("priority"));
@@ -392,13 +405,21 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     const BridgeResponse result = completed.value_or(false)
         ? completeWith(store, *id, [&](IcsDocument &document, int todo) { change(document, todo, true); },
                        failurePrefix, &record)
-        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *) {
+        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *why) {
               // A series whose own occurrence was moved shows as the moved
               // one: that one changes, and the series keeps the new texts.
               const int moved = ReminderSeries::movedOwnOccurrence(document, todo);
+              const QByteArray startBefore = startText(document, todo);
               change(document, moved >= 0 ? moved : todo, true);
               if (moved >= 0)
                   change(document, todo, false);
+              // Moved occurrences name theirs by the series' start: moving
+              // the start would leave them naming none.
+              if (startText(document, todo) != startBefore && ReminderSeries::hasLaterMovedOccurrences(document, todo)) {
+                  *why = QStringLiteral("a due date before the start would move the start of a series whose "
+                                        "later occurrences another program moved");
+                  return false;
+              }
               return true;
           }, failurePrefix, &record);
     return result.success ? BridgeResponse::ok(kRemindersModule, record) : result;

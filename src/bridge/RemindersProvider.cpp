@@ -147,6 +147,11 @@ const IcsFolderStore::Item &shownOf(const QList<IcsFolderStore::Item> &found)
     return found.first();
 }
 
+// Moved occurrences name theirs by the series' start: moving the start
+// would leave them naming none.
+const QString kMovesSeriesStart = QStringLiteral("a due date before the start would move the start of a series whose "
+                                                 "later occurrences another program moved");
+
 // The DTSTART line of a VTODO as it now stands, or nothing.
 QByteArray startText(const IcsDocument &document, int todo)
 {
@@ -413,11 +418,8 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
               change(document, moved >= 0 ? moved : todo, true);
               if (moved >= 0)
                   change(document, todo, false);
-              // Moved occurrences name theirs by the series' start: moving
-              // the start would leave them naming none.
               if (startText(document, todo) != startBefore && ReminderSeries::hasLaterMovedOccurrences(document, todo)) {
-                  *why = QStringLiteral("a due date before the start would move the start of a series whose "
-                                        "later occurrences another program moved");
+                  *why = kMovesSeriesStart;
                   return false;
               }
               return true;
@@ -443,6 +445,8 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         // title, a new due date to count on from).
         IcsDocument changed = IcsDocument::parse(seen.toBytes());
         otherChanges(changed, todo);
+        if (startText(changed, todo) != startText(seen, todo) && ReminderSeries::hasLaterMovedOccurrences(seen, todo))
+            return BridgeResponse::failure(kRemindersModule, failurePrefix + kMovesSeriesStart);
         next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow());
     }
     IcsFolderStore::Item written;

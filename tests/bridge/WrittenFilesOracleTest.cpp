@@ -253,12 +253,16 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
             todo("moved", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")
             + todo("moved", "RECURRENCE-ID:20270617T090000Z\r\nDTSTART:20270618T090000Z\r\nDUE:20270618T100000Z\r\n"));
         home.writeFile(kInbox + "moved.ics", moved);
-        const QJsonObject refused = query(zone, {{"module", "reminders"}, {"cmd", "update"},
-                                                 {"params", QJsonObject{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}}}});
-        EXPECT_FALSE(refused.value("success").toBool());
-        EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
-            << qPrintable(refused.value("error").toString());
-        EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
+        for (const bool completing : {false, true}) {
+            QJsonObject params{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}};
+            if (completing)
+                params.insert("completed", true);
+            const QJsonObject refused = query(zone, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
+            EXPECT_FALSE(refused.value("success").toBool());
+            EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
+                << qPrintable(refused.value("error").toString());
+            EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
+        }
         data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
         EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 

@@ -258,6 +258,16 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
     std::optional<QDateTime> end = endText ? DateFormatters::parseCalendarDate(*endText) : std::nullopt;
     if (!end)
         end = start->addSecs(3600);
+    // A local start the clock skips (in the hour a spring change leaves out)
+    // is read as the same time after the change, so an end written after it
+    // may come out no later than it: the event keeps the length the caller
+    // wrote instead.
+    if (*end <= *start && endText) {
+        const auto wallStart = DateFormatters::calendarWallClock(*startText);
+        const auto wallEnd = DateFormatters::calendarWallClock(*endText);
+        if (wallStart && wallEnd && *wallStart < *wallEnd)
+            end = start->addSecs(wallStart->secsTo(*wallEnd));
+    }
     // An end before the start would make a file other readers refuse.
     if (*end < *start)
         end = start;
@@ -294,7 +304,9 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
         lines.append("DTEND;VALUE=DATE:" + dateValue(last.addDays(1)));
     } else {
         lines.append("DTSTART:" + utcValue(*start));
-        lines.append("DTEND:" + utcValue(*end));
+        // DTEND must be later than DTSTART: an event of no length has none.
+        if (*end > *start)
+            lines.append("DTEND:" + utcValue(*end));
     }
 
     std::optional<QString> notes = params.string(QStringLiteral("notes"));

@@ -38,13 +38,34 @@ std::optional<QDateTime> DateFormatters::parseLocal(const QString &text, QChar s
     // The date and the time are read apart, so that a local time the clock
     // skips is read as the calendar files' times are (with the offset before
     // the gap) rather than refused.
-    if (text.size() < 11 || text.at(10) != separator)
-        return std::nullopt;
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11), timeFormat);
-    if (!date.isValid() || !time.isValid())
+    QDate date;
+    QTime time;
+    if (!splitLocal(text, separator, timeFormat, &date, &time))
         return std::nullopt;
     return IcsZone::floating()->toInstant(date, time);
+}
+
+bool DateFormatters::splitLocal(const QString &text, QChar separator, const QString &timeFormat, QDate *date,
+                                QTime *time)
+{
+    if (text.size() < 11 || text.at(10) != separator)
+        return false;
+    *date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    *time = QTime::fromString(text.mid(11), timeFormat);
+    return date->isValid() && time->isValid();
+}
+
+std::optional<QDateTime> DateFormatters::calendarWallClock(const QString &text)
+{
+    if (parseIso8601(text))
+        return std::nullopt;
+    if (const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); day.isValid())
+        return QDateTime(day, QTime(0, 0), Qt::UTC);
+    QDate date;
+    QTime time;
+    if (!splitLocal(text, QLatin1Char(' '), QStringLiteral("HH:mm"), &date, &time))
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 std::optional<QDateTime> DateFormatters::parseDay(const QString &text)

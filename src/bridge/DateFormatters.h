@@ -23,7 +23,14 @@ public:
     // then "yyyy-MM-dd HH:mm" local. A "T" without a zone is not read.
     static std::optional<QDateTime> parseCalendarDate(const QString &text);
 
+    // The wall-clock time a local text of the calendar's reader names
+    // ("yyyy-MM-dd", "yyyy-MM-dd HH:mm"), as a UTC date-time, even where the
+    // clock skips it; nothing for a text with its own zone or another form.
+    static std::optional<QDateTime> calendarWallClock(const QString &text);
+
 private:
+    // "yyyy-MM-dd", the separator, then the time in `timeFormat`.
+    static bool splitLocal(const QString &text, QChar separator, const QString &timeFormat, QDate *date, QTime *time);
     // "yyyy-MM-dd": the first instant of that local day.
     static std::optional<QDateTime> parseDay(const QString &text);
     // "yyyy-MM-dd", the separator, then the time in `timeFormat`, local.

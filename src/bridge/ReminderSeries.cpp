@@ -142,6 +142,57 @@ std::optional<NextOccurrence> nextAfter(const RecurrenceRule &rule, const Writte
     return found;
 }
 
+// The VTODOs of the file that move occurrences of a recurring one: the same
+// UID and a RECURRENCE-ID, with the occurrence each names.
+struct Moved
+{
+    int component = -1;
+    IcsDateTime occurrence;
+};
+
+QList<Moved> movedOccurrences(const IcsDocument &document, int todo, IcsZoneResolver &zones)
+{
+    QList<Moved> out;
+    const int uidLine = document.firstProperty(todo, "UID");
+    if (uidLine < 0 || document.firstProperty(todo, "RRULE") < 0)
+        return out;
+    const QString uid = document.property(uidLine).text();
+    for (int other : document.calendarChildren("VTODO")) {
+        const int otherUid = document.firstProperty(other, "UID");
+        const int recurrenceId = document.firstProperty(other, "RECURRENCE-ID");
+        if (other == todo || otherUid < 0 || recurrenceId < 0 || document.property(otherUid).text() != uid)
+            continue;
+        const IcsDateTime occurrence = IcsDateTime::read(document.property(recurrenceId), zones);
+        if (occurrence.valid)
+            out.append(Moved{other, occurrence});
+    }
+    return out;
+}
+
+// How a RECURRENCE-ID compares with an occurrence of the series: by day
+// where either is a date (a date-time RECURRENCE-ID may name a day of a
+// date series), else as instants.
+int compareOccurrence(const IcsDateTime &recurrenceId, const IcsDateTime &occurrence)
+{
+    if (recurrenceId.isDate || occurrence.isDate)
+        return recurrenceId.date < occurrence.date ? -1 : (recurrenceId.date > occurrence.date ? 1 : 0);
+    const qint64 a = recurrenceId.instant().toSecsSinceEpoch();
+    const qint64 b = occurrence.instant().toSecsSinceEpoch();
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The value the series is counted from: DTSTART, or DUE where there is none.
+std::optional<IcsDateTime> anchorOf(const IcsDocument &document, int todo, IcsZoneResolver &zones)
+{
+    int line = document.firstProperty(todo, "DTSTART");
+    if (line < 0)
+        line = document.firstProperty(todo, "DUE");
+    if (line < 0)
+        return std::nullopt;
+    const IcsDateTime value = IcsDateTime::read(document.property(line), zones);
+    return value.valid ? std::optional(value) : std::nullopt;
+}
+
 // Where the next occurrence lies, as a shift of the wall-clock times of
 // DTSTART and DUE, and the COUNT left from there.
 struct Step
@@ -152,15 +203,20 @@ struct Step
 
 // The new file: the VTODO and the file's time zones, in the file's own
 // calendar lines and line ends, moved by the step and open again.
+// The moved occurrences in `carried` go along, with the new UID.
 QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, const QByteArray &now,
-                    const RecurrenceRule &rule, const Step &step)
+                    const RecurrenceRule &rule, const Step &step, const QList<int> &carried)
 {
     IcsDocument copy = IcsDocument::parse(document.toBytes());
     for (int c = 0; c < copy.components().size(); ++c) {
         const IcsDocument::Component &component = copy.component(c);
         const bool calendarChild = component.parent >= 0 && copy.component(component.parent).name == "VCALENDAR";
-        if (calendarChild && c != todo && component.name != "VTIMEZONE")
+        if (calendarChild && c != todo && component.name != "VTIMEZONE" && !carried.contains(c))
             copy.removeComponent(c);
+    }
+    for (int moved : carried) {
+        copy.setProperty(moved, "UID", "UID:" + IcsProperty::escapeText(uid));
+        copy.setProperty(moved, "DTSTAMP", "DTSTAMP:" + now);
     }
     copy.setProperty(todo, "UID", "UID:" + IcsProperty::escapeText(uid));
     copy.setProperty(todo, "DTSTAMP", "DTSTAMP:" + now);
@@ -204,6 +260,7 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
         return std::nullopt;
 
     series::Step step{0, rule->count};
+    QList<int> carried;
     std::optional<series::WrittenTime> anchor = series::writtenTime(document, todo, "DTSTART");
     if (!anchor)
         anchor = series::writtenTime(document, todo, "DUE");
@@ -221,11 +278,61 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
         step.shift = next->wall - anchor->wall;
         if (step.count > 0)
             step.count -= 1 + next->skipped;
+        for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
+            if (series::compareOccurrence(moved.occurrence, anchorValue) > 0)
+                carried.append(moved.component);
     }
-    return series::nextFile(document, todo, uid, now, *rule, step);
+    return series::nextFile(document, todo, uid, now, *rule, step, carried);
 }
 
-void ReminderSeries::endSeriesAt(IcsDocument &document, int todo)
+int ReminderSeries::movedOwnOccurrence(const IcsDocument &document, int todo)
 {
-    document.removeProperty(todo, "RRULE");
+    if (!isRecurring(document, todo) || document.calendarChildren("VTODO").size() < 2)
+        return -1; // the common case, asked of every reminder listed, at no cost
+    IcsZoneResolver zones(document);
+    const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
+    if (!anchor)
+        return -1;
+    for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
+        if (series::compareOccurrence(moved.occurrence, *anchor) == 0)
+            return moved.component;
+    return -1;
+}
+
+bool ReminderSeries::hasLaterMovedOccurrences(const IcsDocument &document, int todo)
+{
+    if (!isRecurring(document, todo) || document.calendarChildren("VTODO").size() < 2)
+        return false;
+    IcsZoneResolver zones(document);
+    const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
+    for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
+        if (!anchor || series::compareOccurrence(moved.occurrence, *anchor) > 0)
+            return true;
+    return false;
+}
+
+QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool seriesGoesOn)
+{
+    IcsZoneResolver zones(document);
+    const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
+    const QList<series::Moved> moved = series::movedOccurrences(document, todo, zones);
+    const int own = movedOwnOccurrence(document, todo);
+    bool othersKept = false; // moved occurrences that still name the VTODO
+    for (const series::Moved &other : moved) {
+        if (other.component == own)
+            continue;
+        if (seriesGoesOn && anchor && series::compareOccurrence(other.occurrence, *anchor) > 0)
+            document.removeComponent(other.component);
+        else
+            othersKept = true;
+    }
+    if (seriesGoesOn)
+        document.removeProperty(todo, "RRULE");
+    if (own < 0)
+        return {todo};
+    if (othersKept)
+        return {todo, own};
+    document.removeComponent(todo);
+    document.removeProperty(own, "RECURRENCE-ID");
+    return {own};
 }

@@ -7,6 +7,7 @@
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/ParamReader.h"
+#include "bridge/ReminderDueDate.h"
 #include "bridge/ReminderSeries.h"
 #include "platform/SafeFileWriter.h"
 
@@ -112,16 +113,56 @@ void insertDate(QJsonObject &record, const QString &key, const IcsDocument &docu
         record.insert(key, DateFormatters::iso8601(time));
 }
 
-// The VTODO of a UID in a document, or -1.
+// The VTODO of a UID in a document, or -1: the series itself rather than
+// one of its moved occurrences (RECURRENCE-ID), where the file has both.
 int todoOf(const IcsDocument &document, const QString &uid, const QString &fallbackUid)
 {
+    int found = -1;
     for (int todo : document.calendarChildren("VTODO")) {
         const int line = document.firstProperty(todo, "UID");
         const QString itemUid = line >= 0 ? document.property(line).text() : QString();
-        if ((itemUid.isEmpty() ? fallbackUid : itemUid) == uid)
+        if ((itemUid.isEmpty() ? fallbackUid : itemUid) != uid)
+            continue;
+        if (document.firstProperty(todo, "RECURRENCE-ID") < 0)
             return todo;
+        if (found < 0)
+            found = todo;
     }
-    return -1;
+    return found;
+}
+
+// A recurring reminder whose own occurrence another program moved is
+// shown as the moved occurrence alone.
+bool isShown(const IcsFolderStore::Item &item)
+{
+    return ReminderSeries::movedOwnOccurrence(item.file->document, item.component) < 0;
+}
+
+// The item a UID's record shows: the first one shown.
+const IcsFolderStore::Item &shownOf(const QList<IcsFolderStore::Item> &found)
+{
+    for (const IcsFolderStore::Item &item : found)
+        if (isShown(item))
+            return item;
+    return found.first();
+}
+
+// Moved occurrences name theirs by the series' start: moving the start
+// would leave them naming none.
+const QString kMovesSeriesStart = QStringLiteral("a due date before the start would move the start of a series whose "
+                                                 "later occurrences another program moved");
+
+// The DTSTART line of a VTODO as it now stands, or nothing.
+QByteArray startText(const IcsDocument &document, int todo)
+{
+    const int line = document.firstProperty(todo, "DTSTART");
+    if (line < 0)
+        return QByteArray();
+    const IcsProperty &start = document.property(line);
+    QByteArray text = start.value;
+    for (const IcsParameter &param : start.params)
+        text += ';' + param.name + '=' + param.values.join(',');
+    return text;
 }
 
 std::optional<QString> checkPriority(const ParamReader &params)
@@ -223,7 +264,7 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
-        if (includeCompleted || !isCompleted(item.file->document, item.component))
+        if ((includeCompleted || !isCompleted(item.file->document, item.component)) && isShown(item))
             reminders.append(reminderToDict(item));
     QJsonObject reply{{QStringLiteral("reminders"), reminders}, {QStringLiteral("count"), reminders.size()}};
     if (!skipped.isEmpty())
@@ -236,7 +277,7 @@ BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const
     const QList<IcsFolderStore::Item> found = store.findByUid(id);
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-    return BridgeResponse::ok(kRemindersModule, reminderToDict(found.first()));
+    return BridgeResponse::ok(kRemindersModule, reminderToDict(shownOf(found)));
 }
 
 void RemindersProvider::touch(IcsDocument &document, int todo)
@@ -260,46 +301,17 @@ void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool compl
     }
 }
 
-QByteArray RemindersProvider::dueLine(const IcsDocument &document, int todo, const QDateTime &due)
-{
-    static const QString minute = QStringLiteral("yyyyMMdd'T'HHmm'00'");
-    // The form of the due date the item has: in its zone (TZID), in UTC, or
-    // a floating local wall time to the minute, as date components are.
-    const int old = document.firstProperty(todo, "DUE");
-    const IcsProperty *was = old >= 0 ? &document.property(old) : nullptr;
-    const bool dateOnly = was && was->param("VALUE").toUpper() == "DATE";
-    if (was && !dateOnly && was->value.endsWith('Z'))
-        return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
-    const QByteArray tzid = was && !dateOnly ? was->param("TZID") : QByteArray();
-    if (!tzid.isEmpty()) {
-        IcsZoneResolver zones(document);
-        const std::shared_ptr<const IcsZone> zone = zones.zone(tzid);
-        if (zone && !zone->isFloating() && !zone->isUnreadable()) {
-            // The wall time in that zone at the instant. The second of two
-            // times the clock shows twice cannot be named that way (it reads
-            // as the first): that one is written in UTC.
-            const qint64 utc = due.toSecsSinceEpoch();
-            const QDateTime wall = QDateTime::fromSecsSinceEpoch(utc + zone->offsetAt(utc), Qt::UTC);
-            if (zone->toInstant(wall.date(), wall.time()) != due)
-                return "DUE:" + due.toUTC().toString(minute).toLatin1() + 'Z';
-            const bool quote = tzid.contains(':') || tzid.contains(';') || tzid.contains(',');
-            return "DUE;TZID=" + (quote ? '"' + tzid + '"' : tzid) + ':' + wall.toString(minute).toLatin1();
-        }
-    }
-    return "DUE:" + due.toLocalTime().toString(minute).toLatin1();
-}
-
-void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params)
+void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params, bool withDue)
 {
     if (const auto notes = params.string(QStringLiteral("notes")))
         document.setProperty(todo, "DESCRIPTION", "DESCRIPTION:" + IcsProperty::escapeText(*notes));
     if (const auto priority = params.integer(QStringLiteral("priority")))
         document.setProperty(todo, "PRIORITY", "PRIORITY:" + QByteArray::number(*priority));
-    if (const auto due = params.string(QStringLiteral("due_date"))) {
+    if (const auto due = withDue ? params.string(QStringLiteral("due_date")) : std::nullopt) {
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
-            document.setProperty(todo, "DUE", dueLine(document, todo, *date));
+            ReminderDueDate::set(document, todo, *date, DateFormatters::parseIso8601(*due).has_value());
         }
     }
     if (const auto url = params.string(QStringLiteral("url"))) {
@@ -370,7 +382,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
         const QList<IcsFolderStore::Item> now = findSettled(store, [&] { return IcsFolderStore::reread(item); });
         if (now.isEmpty())
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-        *record = reminderToDict(now.first());
+        *record = reminderToDict(shownOf(now));
     }
     return BridgeResponse::ok(kRemindersModule, QJsonObject());
 }
@@ -383,20 +395,33 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     if (const auto invalid = checkPriority(params))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to update: ") + *invalid);
     const auto completed = params.boolean(QStringLiteral("completed"));
-    const auto change = [&](IcsDocument &document, int todo) {
+    // `occurrence`: the change is to the occurrence shown, not only to the
+    // series it goes on with (which keeps its own dates and state).
+    const auto change = [&](IcsDocument &document, int todo, bool occurrence) {
         if (const auto title = params.string(QStringLiteral("title")))
             document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)));
-        if (completed)
+        if (completed && occurrence)
             setCompleted(document, todo, *completed);
-        applyReminderParams(document, todo, params);
+        applyReminderParams(document, todo, params, occurrence);
         touch(document, todo);
     };
     QJsonObject record;
     const QString failurePrefix = QStringLiteral("Failed to update: ");
     const BridgeResponse result = completed.value_or(false)
-        ? completeWith(store, *id, change, failurePrefix, &record)
-        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *) {
-              change(document, todo);
+        ? completeWith(store, *id, [&](IcsDocument &document, int todo) { change(document, todo, true); },
+                       failurePrefix, &record)
+        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *why) {
+              // A series whose own occurrence was moved shows as the moved
+              // one: that one changes, and the series keeps the new texts.
+              const int moved = ReminderSeries::movedOwnOccurrence(document, todo);
+              const QByteArray startBefore = startText(document, todo);
+              change(document, moved >= 0 ? moved : todo, true);
+              if (moved >= 0)
+                  change(document, todo, false);
+              if (startText(document, todo) != startBefore && ReminderSeries::hasLaterMovedOccurrences(document, todo)) {
+                  *why = kMovesSeriesStart;
+                  return false;
+              }
               return true;
           }, failurePrefix, &record);
     return result.success ? BridgeResponse::ok(kRemindersModule, record) : result;
@@ -411,7 +436,8 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
     const IcsDocument &seen = item.file->document;
-    const int todo = item.component;
+    const int series = todoOf(seen, id, QFileInfo(item.file->path).completeBaseName());
+    const int todo = series >= 0 ? series : item.component;
     std::optional<QByteArray> next;
     const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!isCompleted(seen, todo) && ReminderSeries::isRecurring(seen, todo)) {
@@ -419,6 +445,8 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         // title, a new due date to count on from).
         IcsDocument changed = IcsDocument::parse(seen.toBytes());
         otherChanges(changed, todo);
+        if (startText(changed, todo) != startText(seen, todo) && ReminderSeries::hasLaterMovedOccurrences(seen, todo))
+            return BridgeResponse::failure(kRemindersModule, failurePrefix + kMovesSeriesStart);
         next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow());
     }
     IcsFolderStore::Item written;
@@ -432,11 +460,11 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
             *why = QStringLiteral("the reminder was changed by another program meanwhile");
             return false;
         }
-        otherChanges(document, t);
-        if (next)
-            ReminderSeries::endSeriesAt(document, t);
-        setCompleted(document, t, true);
-        touch(document, t);
+        for (int occurrence : ReminderSeries::endSeriesAt(document, t, next.has_value())) {
+            otherChanges(document, occurrence);
+            setCompleted(document, occurrence, true);
+            touch(document, occurrence);
+        }
         return true;
     }, failurePrefix, record);
     if (!result.success && next)

@@ -45,10 +45,8 @@ private:
                                 const std::function<void(IcsDocument &, int)> &otherChanges,
                                 const QString &failurePrefix, QJsonObject *record) const;
 
-    static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params);
-    // The DUE line for a new due instant, in the form the item's DUE has
-    // (its TZID zone, UTC, or floating local time).
-    static QByteArray dueLine(const IcsDocument &document, int todo, const QDateTime &due);
+    // `withDue` false leaves the due date as it is.
+    static void applyReminderParams(IcsDocument &document, int todo, const ParamReader &params, bool withDue = true);
     static void setCompleted(IcsDocument &document, int todo, bool completed);
     static void touch(IcsDocument &document, int todo);
 };

@@ -5,17 +5,11 @@
 # floating times read in the local zone (TZ).
 import datetime, glob, os, sys
 import icalendar, recurring_ical_events
+from icaltime import instant
 
 folder, start, end = sys.argv[1], sys.argv[2], sys.argv[3]
 parse = lambda text: datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
 span_start, span_end = parse(start), parse(end)
-
-def instant(value):
-    if isinstance(value, datetime.datetime):
-        if value.tzinfo is None:
-            value = value.astimezone()  # floating: local time
-        return value.astimezone(datetime.timezone.utc)
-    return datetime.datetime(value.year, value.month, value.day).astimezone().astimezone(datetime.timezone.utc)
 
 lines = []
 for path in sorted(glob.glob(os.path.join(folder, "*.ics"))):

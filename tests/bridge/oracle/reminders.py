@@ -8,15 +8,9 @@
 # 3.8.2.1).
 import datetime, glob, json, os, sys
 import icalendar
+from icaltime import instant
 
 root = sys.argv[1]
-
-def instant(value):
-    if isinstance(value, datetime.datetime):
-        if value.tzinfo is None:
-            value = value.astimezone()  # floating: local time
-        return value.astimezone(datetime.timezone.utc)
-    return datetime.datetime(value.year, value.month, value.day).astimezone().astimezone(datetime.timezone.utc)
 
 rows = []
 for folder in sorted(glob.glob(os.path.join(root, "*", ""))):

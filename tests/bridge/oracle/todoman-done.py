@@ -4,6 +4,7 @@
 # lists, completed ones included, one JSON array a line: list, title, due (in
 # UTC, empty without one), completed. Runs todoman with a configuration of
 # its own in a temporary folder; the folder's files are changed in place.
+# With a second argument "list", completes nothing: only lists.
 import datetime, json, os, subprocess, sys, tempfile
 
 root = os.path.abspath(sys.argv[1])
@@ -21,7 +22,7 @@ with tempfile.TemporaryDirectory() as home:
         return run.stdout
 
     open_ids = [str(t["id"]) for t in json.loads(todoman("--porcelain", "list"))]
-    if open_ids:
+    if open_ids and sys.argv[2:] != ["list"]:
         todoman("done", *open_ids)
     rows = []
     for t in json.loads(todoman("--porcelain", "list", "--status", "ANY")):

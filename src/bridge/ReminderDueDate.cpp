@@ -1,0 +1,84 @@
+#include "bridge/ReminderDueDate.h"
+
+#include "bridge/IcsDateTime.h"
+#include "bridge/IcsZoneResolver.h"
+
+void ReminderDueDate::set(IcsDocument &document, int todo, const QDateTime &given, bool zoneGiven)
+{
+    // Due dates are kept to the minute.
+    const qint64 seconds = given.toSecsSinceEpoch();
+    const QDateTime due = QDateTime::fromSecsSinceEpoch(seconds - (seconds % 60 + 60) % 60, Qt::UTC);
+    const int old = document.firstProperty(todo, "DUE");
+    QDateTime oldDue;
+    if (old >= 0) {
+        IcsZoneResolver zones(document);
+        oldDue = IcsDateTime::read(document.property(old), zones).instant();
+    }
+    const Form form = formOf(document, old, zoneGiven);
+    document.setProperty(todo, "DUE", lineAt("DUE", form, due));
+    keepStartBeforeDue(document, todo, oldDue, due, form);
+}
+
+ReminderDueDate::Form ReminderDueDate::formOf(const IcsDocument &document, int line, bool zoneGiven)
+{
+    Form form;
+    form.zone = IcsZone::floating();
+    const IcsProperty *was = line >= 0 ? &document.property(line) : nullptr;
+    if (!was || was->param("VALUE").toUpper() == "DATE") {
+        form.utc = zoneGiven;
+        return form;
+    }
+    if (was->value.trimmed().endsWith('Z')) {
+        form.utc = true;
+        return form;
+    }
+    const QByteArray tzid = was->param("TZID");
+    if (tzid.isEmpty()) {
+        form.utc = zoneGiven;
+        return form;
+    }
+    IcsZoneResolver zones(document);
+    const std::shared_ptr<const IcsZone> zone = zones.zone(tzid);
+    form.tzid = tzid;
+    form.zone = zone;
+    form.utc = !zone || zone->isUnreadable();
+    return form;
+}
+
+QByteArray ReminderDueDate::lineAt(const QByteArray &name, const Form &form, const QDateTime &instant)
+{
+    static const QString minute = QStringLiteral("yyyyMMdd'T'HHmm'00'");
+    const QByteArray utc = name + ':' + instant.toUTC().toString(minute).toLatin1() + 'Z';
+    if (form.utc)
+        return utc;
+    const qint64 seconds = instant.toSecsSinceEpoch();
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(seconds + form.zone->offsetAt(seconds), Qt::UTC);
+    // The second of two times the clock shows twice reads as the first.
+    if (form.zone->toInstant(wall.date(), wall.time()) != instant)
+        return utc;
+    if (form.tzid.isEmpty())
+        return name + ':' + wall.toString(minute).toLatin1();
+    const bool quote = form.tzid.contains(':') || form.tzid.contains(';') || form.tzid.contains(',');
+    return name + ";TZID=" + (quote ? '"' + form.tzid + '"' : form.tzid) + ':' + wall.toString(minute).toLatin1();
+}
+
+void ReminderDueDate::keepStartBeforeDue(IcsDocument &document, int todo, const QDateTime &oldDue,
+                                         const QDateTime &due, const Form &dueForm)
+{
+    const int line = document.firstProperty(todo, "DTSTART");
+    if (line < 0)
+        return;
+    IcsZoneResolver zones(document);
+    const IcsDateTime start = IcsDateTime::read(document.property(line), zones);
+    const QDateTime startAt = start.instant();
+    if (!start.valid || !startAt.isValid() || (!start.isDate && startAt < due))
+        return;
+    // A DATE start is its day's first moment; a date-time keeps its own form.
+    const Form form = start.isDate ? dueForm : formOf(document, line, false);
+    if (startAt < due)
+        document.setProperty(todo, "DTSTART", lineAt("DTSTART", form, startAt));
+    else if (oldDue.isValid() && oldDue > startAt)
+        document.setProperty(todo, "DTSTART", lineAt("DTSTART", form, due.addSecs(-startAt.secsTo(oldDue))));
+    else
+        document.removeProperty(todo, "DTSTART");
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "bridge/IcsDocument.h"
+#include "bridge/IcsZone.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <memory>
+
+// A reminder's due date as a request sets it. The DUE keeps the form the
+// reminder's due date has (its TZID, UTC, or floating local time to the
+// minute); a due given with its own zone ("Z" or an offset) is an instant
+// and is never written as floating time. A DTSTART that would no longer lie
+// before the due date, or is a DATE beside a DATE-TIME due, is moved with
+// it (keeping the time from start to due where there was one) or, where
+// nothing says how far before the due it lies, removed: the VTODO stays
+// one that every RFC 5545 reader accepts.
+class ReminderDueDate
+{
+public:
+    static void set(IcsDocument &document, int todo, const QDateTime &due, bool zoneGiven);
+
+private:
+    // How a date-time is written: in UTC, floating, or in a TZID's zone (a
+    // TZID nobody defines is read as local time, and written so).
+    struct Form
+    {
+        bool utc = false;
+        QByteArray tzid;
+        std::shared_ptr<const IcsZone> zone;
+    };
+
+    // The form of a written DATE-TIME (UTC when it cannot be followed), or
+    // for none or a DATE, UTC when the caller named a zone, else floating.
+    static Form formOf(const IcsDocument &document, int line, bool zoneGiven);
+    // The property's line at an instant, in that form where the form can
+    // name the instant (not a time the clock shows twice, second showing),
+    // else in UTC.
+    static QByteArray lineAt(const QByteArray &name, const Form &form, const QDateTime &instant);
+    static void keepStartBeforeDue(IcsDocument &document, int todo, const QDateTime &oldDue, const QDateTime &due,
+                                   const Form &dueForm);
+};

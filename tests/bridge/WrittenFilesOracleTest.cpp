@@ -1,0 +1,316 @@
+#include "support/TempHome.h"
+#include "support/ZonedProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+// What halvorn-bridge writes, read back by independent RFC 5545 readers
+// (python3-icalendar with python3-recurring-ical-events, and todoman where
+// it can read the file), with the bridge and the readers run under more
+// than one machine zone: completing a series with a moved occurrence, new
+// due dates beside a DTSTART, due dates given with an offset or in a zone
+// the file names, and events created in the hour a spring change skips.
+namespace written_files_oracle_test {
+
+namespace {
+const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
+const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
+const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York")};
+
+// Why the reference readers cannot run here, or nothing when they can.
+QString missingReaders()
+{
+    QProcess process;
+    process.start(kPython, {"-c", "import icalendar, recurring_ical_events"});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return kPython + " did not run";
+    return process.exitCode() == 0 ? QString() : "python3-icalendar or python3-recurring-ical-events is not installed";
+}
+
+QJsonObject query(const QString &zone, const QJsonObject &request)
+{
+    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    return QJsonDocument::fromJson(ZonedProcess::runIn(zone, kProgram, {"query", QString::fromUtf8(text)})).object();
+}
+
+// The data of a request that must succeed.
+QJsonObject data(const QString &zone, const QString &module, const QString &cmd, const QJsonObject &params)
+{
+    const QJsonObject reply = query(zone, {{"module", module}, {"cmd", cmd}, {"params", params}});
+    EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
+    return reply.value("data").toObject();
+}
+
+// The open reminders of the bridge's list: "id due" each, sorted.
+QStringList openReminders(const QString &zone)
+{
+    QStringList out;
+    for (const QJsonValue &value : data(zone, "reminders", "list", {}).value("reminders").toArray())
+        out << value.toObject().value("id").toString() + ' ' + value.toObject().value("due_date").toString();
+    out.sort();
+    return out;
+}
+
+// The reference readers' rows (see oracle/todos.py), as compact JSON.
+QStringList peerRows(const QString &zone, const QString &folder, const QString &kind)
+{
+    QStringList rows;
+    for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todos.py", folder}).split('\n')) {
+        const QJsonArray row = QJsonDocument::fromJson(text).array();
+        if (!row.isEmpty() && row.first().toString() == kind)
+            rows << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+    }
+    return rows;
+}
+
+QString row(const QJsonArray &values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+QByteArray calendarFile(const QByteArray &components)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tests//EN\r\n" + components + "END:VCALENDAR\r\n";
+}
+
+QByteArray todo(const QByteArray &uid, const QByteArray &lines)
+{
+    return "BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Task " + uid + "\r\n" + lines
+        + "END:VTODO\r\n";
+}
+
+// "midnight yyyy-MM-dd KIND": the first moment of that day in the zone, as
+// the reference reader writes it; any other text as it is.
+QString expanded(const QString &text, const QString &zone)
+{
+    if (!text.startsWith(QLatin1String("midnight ")))
+        return text;
+    const QDate day = QDate::fromString(text.mid(9, 10), Qt::ISODate);
+    const QDateTime start(day, QTime(0, 0), QTimeZone(zone.toLatin1()));
+    return start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) + text.mid(19);
+}
+}
+
+// A weekly series of three whose second occurrence another program moved a
+// day (RECURRENCE-ID 01-13, moved to 01-14): completing it one occurrence
+// at a time shows the moved one next, once, then the third; three stay three.
+TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
+{
+    if (const QString why = missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    for (const QString &zone : kZones) {
+        SCOPED_TRACE(qPrintable(zone));
+        TempHome home;
+        const QString folder = home.filePath(kInbox);
+        home.writeFile(kInbox + "moved.ics",
+                       calendarFile(todo("moved", "DTSTART:20250106T090000Z\r\nDUE:20250106T100000Z\r\n"
+                                                  "RRULE:FREQ=WEEKLY;COUNT=3\r\nSTATUS:NEEDS-ACTION\r\n")
+                                    + todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
+                                                    "DUE:20250114T100000Z\r\nSTATUS:NEEDS-ACTION\r\n")));
+        QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
+        const QStringList starts{"2025-01-06T09:00:00Z", "2025-01-14T09:00:00Z", "2025-01-20T09:00:00Z"};
+        QString id = QStringLiteral("moved");
+        for (int done = 1; done <= 3; ++done) {
+            SCOPED_TRACE(done);
+            data(zone, "reminders", "complete", {{"id", id}});
+            const QStringList open = openReminders(zone);
+            if (done < 3) {
+                ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
+                EXPECT_TRUE(open.first().endsWith(' ' + dues.at(done))) << qPrintable(open.first());
+                id = open.first().section(' ', 0, 0);
+            } else {
+                EXPECT_EQ(open, QStringList());
+            }
+            // The readers find the same three occurrences, the first `done` completed.
+            QStringList expected;
+            for (int i = 0; i < 3; ++i)
+                expected << row({"occurrence", QString(), starts.at(i),
+                                 i < done ? "COMPLETED" : "NEEDS-ACTION"});
+            QStringList found = peerRows(zone, folder, "occurrence");
+            for (QString &r : found) // the UID of each new series is of the bridge's making
+                r = row({"occurrence", QString(), QJsonDocument::fromJson(r.toUtf8()).array().at(2),
+                         QJsonDocument::fromJson(r.toUtf8()).array().at(3)});
+            found.sort();
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(peerRows(zone, folder, "refused"), QStringList());
+            for (const QString &r : peerRows(zone, folder, "todo"))
+                EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
+            if (done == 1) {
+                // A change to the moved one shown is to that occurrence; the
+                // series goes on with the new title.
+                const QJsonObject updated = data(zone, "reminders", "update",
+                                                 {{"id", id}, {"title", "Water plants"}, {"due_date", "2025-01-14T11:00:00Z"}});
+                EXPECT_EQ(updated.value("title").toString(), "Water plants");
+                EXPECT_EQ(updated.value("due_date").toString(), "2025-01-14T11:00:00Z");
+                dues[1] = "2025-01-14T11:00:00Z";
+            }
+        }
+        // With no moved occurrence left in any file, todoman reads them all.
+        if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
+            QStringList theirs;
+            for (const QByteArray &text :
+                 ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py", home.filePath(".local/share/halvorn/reminders")})
+                     .split('\n'))
+                if (!text.trimmed().isEmpty())
+                    theirs << row(QJsonDocument::fromJson(text).array());
+            QStringList expected;
+            for (const QString &due : dues)
+                expected << row({"inbox", due == dues.first() ? "Task moved" : "Water plants", due, true});
+            EXPECT_EQ(theirs, expected);
+        }
+    }
+}
+
+// A new due date leaves a VTODO every reader accepts: a DTSTART that would
+// no longer lie before it moves with it (keeping the time from start to
+// due) or goes where nothing says how far before; a DATE start beside a
+// date-time due becomes the first moment of its day. A due given with its
+// own zone is written as an instant (UTC), never as floating time; a zone
+// the DUE names is kept; a date alone is local midnight, floating.
+TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
+{
+    if (const QString why = missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    struct Case
+    {
+        const char *uid;
+        QByteArray lines;
+        const char *due;
+        const char *peerStart, *peerDue; // as oracle/todos.py writes them
+    };
+    const Case cases[] = {
+        {"inverted", "DTSTART:20270610T090000Z\r\nDUE:20270611T090000Z\r\n", "2027-06-01T12:00:00Z",
+         "2027-05-31T12:00:00Z utc", "2027-06-01T12:00:00Z utc"},
+        {"start-only", "DTSTART:20270610T090000Z\r\n", "2027-06-01T12:00:00Z", "", "2027-06-01T12:00:00Z utc"},
+        {"date-start", "DTSTART;VALUE=DATE:20270610\r\n", "2027-06-12T15:00:00Z", "midnight 2027-06-10 utc",
+         "2027-06-12T15:00:00Z utc"},
+        {"zoned-start", "DTSTART;TZID=Europe/Berlin:20270610T090000\r\nDUE;TZID=Europe/Berlin:20270610T110000\r\n",
+         "2027-06-01T12:00:00Z", "2027-06-01T10:00:00Z tz Europe/Berlin", "2027-06-01T12:00:00Z tz Europe/Berlin"},
+        {"later-due", "DTSTART:20270610T090000Z\r\nDUE:20270611T090000Z\r\n", "2027-06-20T12:00:00Z",
+         "2027-06-10T09:00:00Z utc", "2027-06-20T12:00:00Z utc"},
+        {"offset", "DUE:20270301T090000\r\n", "2027-03-28T02:30:00+01:00", "", "2027-03-28T01:30:00Z utc"},
+        {"offset-new", "", "2027-03-28T02:30:00+01:00", "", "2027-03-28T01:30:00Z utc"},
+        {"day", "", "2027-03-28", "", "midnight 2027-03-28 floating"},
+        {"series", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n",
+         "2027-06-01T12:00:00Z", "2027-06-01T11:00:00Z utc", "2027-06-01T12:00:00Z utc"},
+    };
+    for (const QString &zone : kZones) {
+        SCOPED_TRACE(qPrintable(zone));
+        TempHome home;
+        for (const Case &c : cases)
+            home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
+        home.writeFile(kInbox + "gmt.ics", calendarFile(todo("gmt", "DUE;TZID=Etc/GMT+5:20250301T120000\r\n")));
+        for (const Case &c : cases) {
+            const QJsonObject record = data(zone, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
+            EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
+        }
+        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
+        QStringList theirs = peerRows(zone, home.filePath(kInbox), "todo");
+        for (const Case &c : cases)
+            EXPECT_TRUE(theirs.contains(row({"todo", c.uid, "", expanded(c.peerStart, zone), expanded(c.peerDue, zone),
+                                             "", true})))
+                << c.uid << "\n" << qPrintable(theirs.join('\n'));
+
+        if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
+            const QByteArray listed = ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py",
+                                                                           home.filePath(".local/share/halvorn/reminders"), "list"});
+            for (const Case &c : cases) {
+                const QJsonArray expected{"inbox", QStringLiteral("Task ") + c.uid,
+                                          expanded(c.peerDue, zone).section(' ', 0, 0), false};
+                EXPECT_TRUE(listed.contains(QJsonDocument(expected).toJson(QJsonDocument::Compact).replace(",", ", ")))
+                    << c.uid << "\n" << listed.constData();
+            }
+        }
+
+        // The series' next occurrence keeps the time from start to due.
+        data(zone, "reminders", "complete", {{"id", "series"}});
+        QStringList known{"gmt"};
+        for (const Case &c : cases)
+            if (QByteArray(c.uid) != "series")
+                known << c.uid;
+        QStringList occurrences; // of "series" and of the new reminder that goes on with it
+        for (const QString &r : peerRows(zone, home.filePath(kInbox), "occurrence"))
+            if (!known.contains(QJsonDocument::fromJson(r.toUtf8()).array().at(1).toString()))
+                occurrences << r.section(',', 2);
+        occurrences.sort();
+        EXPECT_EQ(occurrences, (QStringList{"\"2027-06-01T11:00:00Z\",\"COMPLETED\"]",
+                                            "\"2027-06-08T11:00:00Z\",\"NEEDS-ACTION\"]"}));
+        for (const QString &r : peerRows(zone, home.filePath(kInbox), "todo"))
+            EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
+        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
+
+        // A series whose later occurrences another program moved keeps its
+        // start: they name theirs by it. A due before the start is refused.
+        const QByteArray moved = calendarFile(
+            todo("moved", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")
+            + todo("moved", "RECURRENCE-ID:20270617T090000Z\r\nDTSTART:20270618T090000Z\r\nDUE:20270618T100000Z\r\n"));
+        home.writeFile(kInbox + "moved.ics", moved);
+        for (const bool completing : {false, true}) {
+            QJsonObject params{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}};
+            if (completing)
+                params.insert("completed", true);
+            const QJsonObject refused = query(zone, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
+            EXPECT_FALSE(refused.value("success").toBool());
+            EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
+                << qPrintable(refused.value("error").toString());
+            EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
+        }
+        data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
+        EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
+
+        // A due in a zone the file names but does not define keeps that zone.
+        const QJsonObject gmt = data(zone, "reminders", "update", {{"id", "gmt"}, {"due_date", "2025-03-02T17:00:00Z"}});
+        EXPECT_EQ(gmt.value("due_date").toString(), "2025-03-02T17:00:00Z");
+        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:2025030"))
+            << home.readFile(kInbox + "gmt.ics").constData();
+    }
+}
+
+// `calendar create` with local times: an event starting in the hour a
+// spring change skips keeps the length the caller wrote (the start moves
+// to the same time after the change, as reading it does), and an event of
+// no length is written without a DTEND, which would have to be later.
+TEST(WrittenFilesOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
+{
+    if (const QString why = missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    struct Case
+    {
+        const char *zone, *start, *end, *expected; // "start end" in UTC as the reader finds them
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2027-03-28 02:30", "2027-03-28 03:30", "2027-03-28T01:30:00Z 2027-03-28T02:30:00Z"},
+        {"Europe/Berlin", "2027-03-28 02:30", "2027-03-28 03:00", "2027-03-28T01:30:00Z 2027-03-28T02:00:00Z"},
+        {"Europe/Berlin", "2027-03-28 02:30", "2027-03-28 05:00", "2027-03-28T01:30:00Z 2027-03-28T03:00:00Z"},
+        {"Europe/Berlin", "2027-03-28 01:30", "2027-03-28 03:30", "2027-03-28T00:30:00Z 2027-03-28T01:30:00Z"},
+        {"America/New_York", "2027-03-14 02:30", "2027-03-14 03:30", "2027-03-14T07:30:00Z 2027-03-14T08:30:00Z"},
+        {"America/New_York", "2027-03-14 10:00", "2027-03-14 10:00", "2027-03-14T14:00:00Z 2027-03-14T14:00:00Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.start + " " + c.end);
+        TempHome home;
+        const QString folder = home.filePath(".local/share/halvorn/calendars/home");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QJsonObject event = data(c.zone, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
+        const QString uid = event.value("id").toString();
+        EXPECT_EQ(event.value("start").toString() + ' ' + event.value("end").toString(), QString(c.expected));
+        const QByteArray written = home.readFile(".local/share/halvorn/calendars/home/" + uid + ".ics");
+        const QString expected(c.expected);
+        EXPECT_EQ(written.contains("\r\nDTEND"), expected.section(' ', 0, 0) != expected.section(' ', 1, 1))
+            << written.constData();
+        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(c.zone, kPython, {kOracle + "/occurrences.py", folder,
+                                                                                        "2027-03-01T00:00:00Z",
+                                                                                        "2027-04-01T00:00:00Z"}));
+        EXPECT_EQ(theirs.trimmed(), uid + ' ' + expected);
+    }
+}
+
+} // namespace written_files_oracle_test

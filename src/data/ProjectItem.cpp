@@ -98,6 +98,13 @@ QString ProjectItem::withoutCookies(const QString &rawTitle)
     return title;
 }
 
+bool ProjectItem::isStuck(const QString &state, qint64 nextCount)
+{
+    if (state == QLatin1String("DONE") || state == QLatin1String("CANCELLED"))
+        return false;
+    return nextCount == 0;
+}
+
 ProjectItem ProjectItem::fromJson(const QJsonObject &row)
 {
     using R = ReplyReader;

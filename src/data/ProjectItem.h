@@ -66,6 +66,13 @@ struct ProjectItem {
 
     bool operator==(const ProjectItem &other) const { return id == other.id; }
 
+    // The one rule of a stuck project, for the lists, their counts and the
+    // agenda alike: open (neither DONE nor CANCELLED) with no NEXT task. A
+    // reminder list mirrored into the tree is a project like any other.
+    static bool isStuck(const QString &state, qint64 nextCount);
+    // The rows of the projects list are open projects.
+    bool isStuck() const { return isStuck(QString(), nextCount); }
+
     // The second number of the first "[done/total]" cookie in a heading
     // title; 0 without one or when it does not fit 64 bits.
     static qint64 cookieTotal(const QString &rawTitle);

@@ -69,7 +69,7 @@ QList<ProjectItem> filtered(const QList<ProjectItem> &projects, const Filter &fi
     for (const ProjectItem &p : projects) {
         if (p.areaId.toLower() == QLatin1String("reminders") && !filter.enabledReminderLists.contains(p.title))
             continue;
-        if (filter.onlyStuck && p.nextCount != 0)
+        if (filter.onlyStuck && !p.isStuck())
             continue;
         if (!filter.searchText.isEmpty()) {
             const QString &s = filter.searchText;

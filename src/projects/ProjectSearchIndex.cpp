@@ -21,7 +21,7 @@ bool passesOtherFilters(const ProjectItem &project, const ProjectListOrder::Filt
 {
     if (reminder.value_or(isReminderList(project)) && !filter.enabledReminderLists.contains(project.title))
         return false;
-    return !(filter.onlyStuck && project.nextCount != 0);
+    return !(filter.onlyStuck && !project.isStuck());
 }
 
 } // namespace

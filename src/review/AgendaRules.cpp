@@ -1,5 +1,6 @@
 #include "review/AgendaRules.h"
 
+#include "data/ProjectItem.h"
 #include "platform/ReplyReader.h"
 
 #include <QTime>
@@ -69,21 +70,10 @@ bool AgendaRules::isFocusProject(const QJsonObject &row)
     return row.value(QStringLiteral("focus")).toBool(false) && row.value(QStringLiteral("focus")).isBool();
 }
 
-bool AgendaRules::isMirroredReminderList(const QJsonObject &row)
-{
-    return ReplyReader::text(row, QStringLiteral("area_id")) == QLatin1String("reminders")
-           || ReplyReader::boolean(row, QStringLiteral("reminder"));
-}
-
 bool AgendaRules::isStuckProject(const QJsonObject &row)
 {
-    const QString state = ReplyReader::text(row, QStringLiteral("state"));
-    if (state == QLatin1String("DONE") || state == QLatin1String("CANCELLED"))
-        return false;
-    if (isMirroredReminderList(row))
-        return false;
     const auto next = ReplyReader::optionalInteger(ReplyReader::object(row, QStringLiteral("tasks")), QStringLiteral("next"));
-    return !next || *next == 0;
+    return ProjectItem::isStuck(ReplyReader::text(row, QStringLiteral("state")), next.value_or(0));
 }
 
 QJsonObject AgendaRules::calendarWindow(const QDate &selected, const QDate &today)

@@ -32,11 +32,8 @@ public:
 
     // A project row with "FOCUS" "t" in its properties, or else "focus" true.
     static bool isFocusProject(const QJsonObject &row);
-    // A reminder list mirrored into the GTD tree (area "reminders"): it
-    // looks like a project but holds no next actions by design.
-    static bool isMirroredReminderList(const QJsonObject &row);
-    // Not DONE, not CANCELLED, not a mirrored reminder list, and no NEXT
-    // task counted under "tasks" "next".
+    // A stuck project (ProjectItem::isStuck) by its "state" and the NEXT
+    // tasks counted under "tasks" "next" (none when missing).
     static bool isStuckProject(const QJsonObject &row);
 
     // halvorn-bridge counts its window from today: the days back and ahead

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ProjectItem.h"
 #include "review/ProjectListItem.h"
 
 #include <QColor>
@@ -30,7 +31,10 @@ public:
     static QColor symbolColor(const ProjectListItem &project);
     // The counts that are at least 1, in the order NEXT, TODO, WAITING.
     static QList<CountLabel> countLabels(const ProjectListItem &project);
-    static bool isStuck(const ProjectListItem &project) { return project.nextCount == 0; }
+    static bool isStuck(const ProjectListItem &project)
+    {
+        return ProjectItem::isStuck(project.state, project.nextCount);
+    }
     // Hands the project's file and line to the terminal editor; false (and
     // nothing done) when the project has no file.
     static bool openInEditor(const ProjectListItem &project);

@@ -79,11 +79,13 @@ void TasksKanbanBoard::reload()
 {
     const quint64 generation = ++m_generation;
     m_building = true;
+    const quint64 lists = m_controller->listsInstalled();
+    const bool loaded = m_controller->showsLoadedData();
     QStringList states;
     for (KanbanColumn column : TasksController::boardColumns())
         states.append(KanbanColumns::rawValue(column));
     QPointer<TasksKanbanBoard> self(this);
-    runInBackground([self, generation, tasks = m_controller->filteredAndSortedTasks(), states,
+    runInBackground([self, generation, lists, loaded, tasks = m_controller->filteredAndSortedTasks(), states,
                      columns = m_board->columns(), widths = m_board->cardWidths(),
                      titleFont = KanbanCardDelegate::titleFont(), smallFont = KanbanCardDelegate::smallFont()] {
         QList<KanbanTask> cards;
@@ -98,25 +100,34 @@ void TasksKanbanBoard::reload()
         TaskRefList order = ordering.get();
         // A board closed before this comes up lets its lists go in the background.
         using Made = std::tuple<TaskRefList, KanbanBoardCards, TaskRefList>;
-        deliverOnMain(self, Made(tasks, std::move(board), std::move(order)), [generation](TasksKanbanBoard *board, Made made) {
+        deliverOnMain(self, Made(tasks, std::move(board), std::move(order)),
+                      [generation, lists, loaded](TasksKanbanBoard *board, Made made) {
             auto &[tasks, cards, order] = made;
             QPointer<TasksKanbanBoard> self(board);
             if (generation == board->m_generation) {
                 board->m_controller->adoptBoardOrder(tasks, std::move(order));
-                board->m_board->setBoardCards(cards, [self, generation] {
+                board->m_board->setBoardCards(cards, [self, generation, lists, loaded] {
                     if (!self || generation != self->m_generation)
                         return;
                     self->m_building = false;
+                    self->m_cardsLoaded = loaded;
+                    self->m_cardsOfLists = lists;
                     ++self->m_cardsInstalled;
                     self->updateSelection();
                     if (const std::optional<QString> taskId = std::exchange(self->m_pendingScroll, std::nullopt))
                         self->showCard(*taskId);
+                    Q_EMIT self->cardsInPlace();
                 });
             }
             // What is left of the lists is let go in the background.
             runInBackground([tasks = std::move(tasks), cards = std::move(cards), order = std::move(order)] {});
         });
     });
+}
+
+bool TasksKanbanBoard::holdsCurrentCards() const
+{
+    return m_cardsLoaded && !m_building && m_cardsOfLists == m_controller->listsInstalled();
 }
 
 void TasksKanbanBoard::updateSelection()

@@ -32,6 +32,12 @@ public:
     void reload();
     // A reload's cards are on their way.
     bool isBuilding() const { return m_building; }
+    // Cards of loaded tasks are in place (until then every column would
+    // read as empty).
+    bool showsLoadedCards() const { return m_cardsLoaded; }
+    // The cards in place are those of the controller's lists now in place,
+    // worked out from loaded tasks, and no newer reload is under way.
+    bool holdsCurrentCards() const;
     // Reloads whose cards were put in place (tests wait on it).
     quint64 cardsInstalled() const { return m_cardsInstalled; }
     void updateSelection();
@@ -46,6 +52,8 @@ public:
     std::optional<QString> pendingWaitingTaskId() const { return m_pendingWaitingTaskId; }
 
 Q_SIGNALS:
+    // A reload's cards are in place in every column.
+    void cardsInPlace();
     // After the board's writes finished (the owner reloads on its own).
     void stateChangeFinished(bool success);
     // A click on a card: the task is the cursor and its editor is wanted.
@@ -62,5 +70,8 @@ private:
     quint64 m_generation = 0;
     quint64 m_cardsInstalled = 0;
     bool m_building = false;
+    bool m_cardsLoaded = false;
+    // The controller's lists (listsInstalled) the cards in place came from.
+    quint64 m_cardsOfLists = 0;
     std::optional<QString> m_pendingScroll;
 };

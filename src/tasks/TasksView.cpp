@@ -363,8 +363,20 @@ void TasksView::showBody()
     // The loading state until lists of loaded tasks are in place: an empty
     // list would say there are no tasks.
     QWidget *body = m_loading;
-    if (m_controller->showsLoadedData())
-        body = m_controller->viewMode() == TasksViewMode::list ? static_cast<QWidget *>(m_list) : ensureBoard();
+    if (m_controller->showsLoadedData()) {
+        if (m_controller->viewMode() == TasksViewMode::list) {
+            body = m_list;
+        } else {
+            // The board's cards are sorted and measured in the background:
+            // until they are in, its columns would read "No tasks". Coming to
+            // the board it shows once the cards of these lists are in; once
+            // on screen, it keeps its cards while newer ones are made.
+            TasksKanbanBoard *board = ensureBoard();
+            const bool onScreen = m_stack->currentWidget() == board;
+            if (board->holdsCurrentCards() || (onScreen && board->showsLoadedCards()))
+                body = board;
+        }
+    }
     m_stack->setCurrentWidget(body);
 }
 
@@ -392,6 +404,7 @@ TasksKanbanBoard *TasksView::ensureBoard()
     m_stack->addWidget(m_board);
     connect(m_board, &TasksKanbanBoard::taskClicked, this,
             [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
+    connect(m_board, &TasksKanbanBoard::cardsInPlace, this, &TasksView::showBody);
     for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>())
         m_keys->watch(cards);
     m_board->updateSelection();

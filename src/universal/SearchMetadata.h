@@ -25,6 +25,8 @@ public:
     // The "state" entry when it is a text (no variant made).
     const std::optional<QString> &state() const { return m_state; }
 
+    bool operator==(const SearchMetadata &) const = default;
+
 private:
     std::optional<QString> *textField(const QString &key);
     const std::optional<QString> *textField(const QString &key) const;

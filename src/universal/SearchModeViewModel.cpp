@@ -126,8 +126,10 @@ void SearchModeViewModel::publish(quint64 generation, SearchHits results, QHash<
                 selection = m_results.at(rank);
         }
     }
+    // The same hit that now reads otherwise (a task completed elsewhere) is
+    // a change too: the preview follows the row.
     const bool changed = selection.has_value() != m_selectedResult.has_value()
-                         || (selection && !(*selection == *m_selectedResult));
+                         || (selection && !selection->readsAs(*m_selectedResult));
     m_selectedResult = selection;
     m_selectFirst = false;
     if (changed)

@@ -38,6 +38,13 @@ struct SearchResult
     {
         return id == other.id && type == other.type && score == other.score;
     }
+    // Whether the two hits read alike: the same hit with the same title,
+    // subtitle, matched ranges and metadata (a task's state among them).
+    bool readsAs(const SearchResult &other) const
+    {
+        return *this == other && title == other.title && subtitle == other.subtitle
+               && matchedRanges == other.matchedRanges && metadata == other.metadata;
+    }
 
     // The symbol of the hit (by state for a task).
     QString icon() const;

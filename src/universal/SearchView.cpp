@@ -198,6 +198,7 @@ QWidget *SearchView::buildPreview()
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     m_previewIcon = new QLabel(m_previewResult);
+    m_previewIcon->setObjectName(QStringLiteral("previewIcon"));
     m_previewTitle = new QLabel(m_previewResult);
     m_previewTitle->setObjectName(QStringLiteral("previewTitle"));
     m_previewTitle->setWordWrap(true);

@@ -128,7 +128,9 @@ TEST(AgendaProjects, StuckAndFocusRules)
         {R"({"title":"a","state":"PROJECT","tasks":{"next":"2"}})", true, false},
         {R"({"title":"a","state":"PROJECT","tasks":{"next":2}})", false, false},
         {R"({"title":"a","state":"done","tasks":{"next":0}})", true, false},
-        {R"({"title":"Groceries","state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":0}})", false, false},
+        // A mirrored reminder list is a project like any other.
+        {R"({"title":"Groceries","state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":0}})", true, false},
+        {R"({"title":"Groceries","state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":1}})", false, false},
         {R"({"title":"a","properties":{"FOCUS":"t"},"focus":false,"tasks":{"next":1}})", false, true},
         {R"({"title":"a","properties":{"FOCUS":"T"},"focus":true,"tasks":{"next":1}})", false, true},
         {R"({"title":"a","properties":{"FOCUS":"T"},"tasks":{"next":1}})", false, false},

@@ -33,7 +33,7 @@ TEST(ListsCounts, EachReplyGivesItsCounts)
         {"state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":0}}])"));
     ASSERT_TRUE(projects);
     EXPECT_EQ(projects->lists.value(GTDListType::projects), 5);
-    EXPECT_EQ(projects->lists.value(GTDListType::stuckProjects), 2); // the mirrored list is not stuck
+    EXPECT_EQ(projects->lists.value(GTDListType::stuckProjects), 3); // the mirrored list too
 
     const auto agenda = ListsViewModel::fromAgenda(json(R"({"due_today":[{},{},{}],"scheduled_today":"x"})"));
     ASSERT_TRUE(agenda);

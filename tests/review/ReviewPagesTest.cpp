@@ -7,6 +7,9 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "projects/ProjectSidebar.h"
+#include "projects/ProjectsView.h"
+#include "projects/ProjectsViewModel.h"
 #include "review/AgendaRowDelegate.h"
 #include "review/AgendaRowsModel.h"
 #include "review/AgendaView.h"
@@ -376,6 +379,52 @@ TEST_F(ReviewPages, ListsCountTheirItemsAndOpenTheAgenda)
     state.setTargetListFilter(QStringLiteral("Overdue"));
     EXPECT_EQ(view.selectedList(), GTDListType::overdue);
     EXPECT_FALSE(state.targetListFilter().has_value());
+}
+
+// A reminder list mirrored into the tree is a project: stuck when it holds
+// no NEXT task, as an ordinary project is. The Lists page's badge, its
+// Stuck Projects list and the agenda's stuck block count the same two.
+TEST_F(ReviewPages, StuckProjectsCountMirroredListsInTheBadgeTheListAndTheAgenda)
+{
+    ASSERT_TRUE(home.writeFile(".config/halvorn/config.yaml", "integrations:\n"
+                                                             "    reminders:\n"
+                                                             "        enabled: true\n"
+                                                             "        enabled_lists:\n"
+                                                             "            - Groceries\n"));
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Reminders/Groceries.org", "#+TITLE: Groceries\n"
+                                                                         "#+HALVORN_MIRROR: reminders\n"
+                                                                         "#+HALVORN_LIST_ID: list-groceries\n"
+                                                                         "* PROJECT Groceries\n"
+                                                                         "** TODO Oat milk\n"));
+    start(false);
+
+    ListsView lists(GTDListType::stuckProjects);
+    lists.resize(1000, 700);
+    lists.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists.viewModel()->finishedLoads() >= 1; }, 60000));
+    EXPECT_EQ(lists.viewModel()->count(GTDListType::projects).value, 3);
+    EXPECT_EQ(lists.viewModel()->count(GTDListType::stuckProjects).value, 2);
+
+    ProjectsView stuckList(true);
+    stuckList.resize(1000, 700);
+    stuckList.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuckList.viewModel()->hasLoaded() && stuckList.hasLoadedReminderLists(); },
+                                60000));
+    QStringList listed;
+    for (const ProjectItem &project : stuckList.sidebar()->filteredProjects())
+        listed << project.title;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Groceries", "Tax return"}));
+
+    AgendaView agenda;
+    agenda.resize(720, 900);
+    agenda.show();
+    ASSERT_TRUE(waitPasses(*agenda.viewModel(), 1));
+    QStringList inAgenda;
+    for (const ProjectInfo &project : agenda.viewModel()->day().stuckProjects)
+        inAgenda << project.title;
+    inAgenda.sort();
+    EXPECT_EQ(inAgenda, (QStringList{"Groceries", "Tax return"}));
 }
 
 TEST_F(ReviewPages, ScreenshotsInBothThemes)

@@ -26,6 +26,7 @@
 #include "tasks/TasksViewModel.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -207,6 +208,60 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringWhileTheListLoadsAndNarrows)
     const double closing = double(GuiThreadStretch::threadCpuNs() - start) / 1e6;
     std::printf("closing the page: %.1f ms; filtering, sorting and grouping all once %.1f ms\n", closing, baseline);
     EXPECT_LT(closing, baseline / 2);
+}
+
+// Notes the columns that painted themselves empty ("No tasks").
+class EmptyColumnPaints : public QObject
+{
+public:
+    explicit EmptyColumnPaints(KanbanBoardView *board)
+    {
+        for (KanbanColumnView *column : board->columnViews()) {
+            column->list()->viewport()->installEventFilter(this);
+            m_columns.insert(column->list()->viewport(), column);
+        }
+    }
+    QList<KanbanColumn> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const KanbanColumnView *column = m_columns.value(watched);
+        if (event->type() == QEvent::Paint && column && column->list()->model()->rowCount() == 0
+            && !painted.contains(column->column()))
+            painted.append(column->column());
+        return false;
+    }
+
+private:
+    QHash<QObject *, KanbanColumnView *> m_columns;
+};
+
+// Switched to the board, the page shows that it loads until the cards are
+// in: no column reads "No tasks" while its cards are on their way.
+TEST_F(TasksLargeList, TheBoardShowsItLoadsUntilItsCardsAreIn)
+{
+    TasksController *c = view->controller();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+    EmptyColumnPaints emptyPaints(view->board()->board());
+    c->setViewMode(TasksViewMode::kanban);
+    bool loadingShown = false;
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] {
+        loadingShown = loadingShown || view->showsLoading();
+        return view->board()->cardsInstalled() > 0 && boardSettled();
+    }));
+    EXPECT_TRUE(loadingShown);
+    EXPECT_FALSE(view->showsLoading());
+    for (KanbanColumnView *column : view->board()->board()->columnViews())
+        ASSERT_EQ(column->cards().size(), taskCount / 4);
+    EXPECT_TRUE(emptyPaints.painted.isEmpty()) << emptyPaints.painted.size() << " columns painted empty";
+
+    // Back on the list and on the board again, the same cards show at once.
+    c->setViewMode(TasksViewMode::list);
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return listSettled(); }));
+    c->setViewMode(TasksViewMode::kanban);
+    EXPECT_FALSE(view->showsLoading());
+    EXPECT_TRUE(view->board()->isVisible());
 }
 
 // The board of the same list: switching to it, narrowing it as the user

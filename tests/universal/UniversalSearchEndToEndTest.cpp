@@ -14,10 +14,12 @@
 #include "universal/SearchView.h"
 #include "universal/KeyHandlerView.h"
 #include "universal/UniversalWindow.h"
+#include "universal/UniversalStyle.h"
 #include "universal/UniversalWindowCoordinator.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -219,6 +221,50 @@ TEST_F(UniversalSearch, DownInTheFieldMovesTheSelectionAndHitsReadAsTheyStand)
     const QRect second = list->visualRect(list->model()->index(1, 0));
     ASSERT_EQ(first.size(), second.size());
     EXPECT_NE(rows.copy(first), rows.copy(second));
+}
+
+// The preview's icon as the selected hit now reads.
+QImage previewIconOf(SearchView *view)
+{
+    const QPixmap shown = view->findChild<QLabel *>(QStringLiteral("previewIcon"))->pixmap();
+    return shown.toImage();
+}
+
+QImage iconFor(SearchView *view, const SearchResult &result)
+{
+    return UniversalStyle::symbol(result.icon(), result.iconColor(ThemeAwareView::themeFor(view)), 20, view).toImage();
+}
+
+// A task completed through halvornd while it is the selected hit: its row
+// and the preview beside it both read as done, without the selection moving.
+TEST_F(UniversalSearch, ThePreviewFollowsAChangeToTheSelectedHit)
+{
+    auto *window = new UniversalWindow(&store);
+    ThemeAwareView host(window);
+    host.resize(900, 650);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
+    auto *view = window->findChild<SearchView *>();
+    ASSERT_NE(view, nullptr);
+    SearchModeViewModel *model = view->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GTDDataService::shared().tasks().size() >= 6; }, 60000));
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("passp"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsFirst(model, QStringLiteral("Renew passport")); }, 30000));
+    ASSERT_EQ(model->selectedResult()->id, QStringLiteral("task-passport"));
+    const QImage nextIcon = previewIconOf(view);
+    ASSERT_TRUE(nextIcon == iconFor(view, *model->selectedResult()));
+
+    ASSERT_TRUE(GTDOps::shared().completeTask(QStringLiteral("task-passport")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !model->results().isEmpty() && model->results().first().metadata.state() == QStringLiteral("DONE");
+    }, 60000));
+    // The same hit stays selected, and the preview reads as the row does.
+    ASSERT_EQ(model->selectedResult()->id, QStringLiteral("task-passport"));
+    EXPECT_EQ(model->selectedResult()->metadata.state(), QStringLiteral("DONE"));
+    EXPECT_TRUE(previewIconOf(view) == iconFor(view, model->results().first())) << "the preview's icon is not the row's";
+    EXPECT_FALSE(previewIconOf(view) == nextIcon) << "the preview still shows the NEXT icon";
 }
 
 void screenshot(QWidget *widget, const QString &name)

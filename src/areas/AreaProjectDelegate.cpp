@@ -7,6 +7,8 @@
 #include "kit/SelectionFill.h"
 #include "kit/EffortBadge.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/Contrast.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -34,6 +36,13 @@ void projectRowGlyph(QPainter *painter, const QString &symbol, const QColor &col
     painter->drawPixmap(at.x(), at.y() + (height - size) / 2, size, size, pixmap);
 }
 
+// The colour the rows of `widget`'s list lie on.
+QColor projectRowBase(const QWidget *widget, const Theme &theme)
+{
+    const QColor base = ListRowPaint::listBase(widget);
+    return base.isValid() ? base : theme.background();
+}
+
 // Draws text left-aligned from x, centred in the row; returns its width.
 int projectRowText(QPainter *painter, const QString &text, const QFont &font, const QColor &color, int x,
                    const QRect &row, int maxWidth = -1)
@@ -47,9 +56,10 @@ int projectRowText(QPainter *painter, const QString &text, const QFont &font, co
     return width;
 }
 
-// A rounded label at the right edge ending at `right`; returns its left.
-int projectRowPill(QPainter *painter, const QString &text, const QFont &font, const QColor &color, int right,
-                   const QRect &row, const QString &symbol = {})
+// A rounded label at the right edge ending at `right`, its tint laid on
+// `surface`; returns its left. Its text is `color` as it reads on the tint.
+int projectRowPill(QPainter *painter, const QString &text, const QFont &font, const QColor &tint, int right,
+                   const QRect &row, const QColor &surface, const QString &symbol = {})
 {
     const QFontMetrics metrics(font);
     const int glyph = symbol.isEmpty() ? 0 : 14;
@@ -57,8 +67,9 @@ int projectRowPill(QPainter *painter, const QString &text, const QFont &font, co
     const int height = metrics.height() + 4;
     const QRect pill(right - width, row.top() + (row.height() - height) / 2, width, height);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(projectRowAlpha(color, 0.15));
+    painter->setBrush(projectRowAlpha(tint, 0.15));
     painter->drawRoundedRect(pill, 4, 4);
+    const QColor color = Contrast::readable(tint, Contrast::over(projectRowAlpha(tint, 0.15), surface));
     if (!symbol.isEmpty())
         projectRowGlyph(painter, symbol, color, 10, QPoint(pill.left() + 5, pill.top()), pill.height());
     painter->setFont(font);
@@ -164,11 +175,15 @@ void AreaProjectDelegate::paintProject(QPainter *painter, const QStyleOptionView
     const auto *model = static_cast<const AreaProjectModel *>(index.model());
     const DashboardProject &project = *model->project(index);
     const QRect row = option.rect;
+    QColor surface = projectRowBase(option.widget, theme);
     if (option.state.testFlag(QStyle::State_MouseOver)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(projectRowAlpha(theme.textSecondary(), 0.08));
         painter->drawRect(row);
+        surface = Contrast::over(projectRowAlpha(theme.textSecondary(), 0.08), surface);
     }
+    // The figures' colours as they read on the row.
+    const auto ink = [&surface](const QColor &color) { return Contrast::readable(color, surface); };
     if (index.row() > 0) {
         painter->setPen(theme.divider());
         painter->drawLine(row.left() + 12, row.top(), row.right() - 12, row.top());
@@ -195,19 +210,19 @@ void AreaProjectDelegate::paintProject(QPainter *painter, const QStyleOptionView
     const QString counts = QStringLiteral("[%1/%2]").arg(project.doneCount).arg(project.taskCount);
     const int countsWidth = QFontMetrics(mono).horizontalAdvance(counts);
     right -= countsWidth;
-    projectRowText(painter, counts, mono, theme.textSecondary(), right, row);
+    projectRowText(painter, counts, mono, ink(theme.textSecondary()), right, row);
     if (project.completedThisWeek >= 1) {
         const QString done = QString::number(project.completedThisWeek) + QStringLiteral("↑");
         const QFont font = TextStyle::scaled(12);
         right -= QFontMetrics(font).horizontalAdvance(done) + 10;
-        projectRowText(painter, done, font, NamedColor::green(), right, row);
+        projectRowText(painter, done, font, ink(NamedColor::green()), right, row);
     }
     const qint64 effort = project.totalEffortMinutes();
     if (effort >= 1) {
         const QString text = GTDEffort::formatMinutesDisplay(effort);
         const QFont font = TextStyle::scaled(12);
         right -= QFontMetrics(font).horizontalAdvance(text) + 10;
-        projectRowText(painter, text, font, NamedColor::blue(), right, row);
+        projectRowText(painter, text, font, ink(NamedColor::blue()), right, row);
         right -= 14;
         projectRowGlyph(painter, QStringLiteral("clock"), NamedColor::blue(), 11, QPoint(right, row.top()),
                         row.height());
@@ -230,7 +245,8 @@ void AreaProjectDelegate::paintAddTask(QPainter *painter, const QStyleOptionView
     projectRowGlyph(painter, QStringLiteral("plus.circle"), theme.accent(), 16, row.topLeft(), row.height());
     const QFont font = option.widget ? option.widget->font() : painter->font();
     projectRowText(painter, L::format(QStringLiteral("areas.addTaskToProject"), {OrgInlineText::shown(project->title)}), font,
-                   NamedColor::secondary(), row.left() + 16 + 6, row, row.width() - 22);
+                   Contrast::readable(NamedColor::secondary(), projectRowBase(option.widget, theme)), row.left() + 16 + 6,
+                   row, row.width() - 22);
 }
 
 QRect AreaProjectDelegate::addTaskRestRect(const QRect &row)
@@ -247,7 +263,10 @@ void AreaProjectDelegate::paintFilterBar(QPainter *painter, const QStyleOptionVi
     const DashboardProject &project = *model->project(index);
     const AreaTaskFilter filter = model->filter(project.id);
     const bool all = filter == AreaTaskFilter::all;
-    const QColor color = all ? theme.textSecondary() : NamedColor::blue();
+    const QColor tint = all ? projectRowAlpha(theme.textSecondary(), 0.10) : projectRowAlpha(NamedColor::blue(), 0.15);
+    const QColor base = projectRowBase(option.widget, theme);
+    // The filter's name in grey or blue as it reads on the pill's tint.
+    const QColor color = Contrast::readable(all ? theme.textSecondary() : NamedColor::blue(), Contrast::over(tint, base));
     QFont font = painter->font();
     font.setPixelSize(11);
     const QString name = AreaTaskFilters::rawValue(filter);
@@ -257,7 +276,7 @@ void AreaProjectDelegate::paintFilterBar(QPainter *painter, const QStyleOptionVi
     const QRect pill(row.left() + 40, row.top() + (row.height() - metrics.height() - 6) / 2, width,
                      metrics.height() + 6);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(all ? projectRowAlpha(theme.textSecondary(), 0.10) : projectRowAlpha(NamedColor::blue(), 0.15));
+    painter->setBrush(tint);
     painter->drawRoundedRect(pill, 4, 4);
     projectRowGlyph(painter, QStringLiteral("line.3.horizontal.decrease.circle"), color, 9, QPoint(pill.left() + 6, pill.top()),
                     pill.height());
@@ -267,7 +286,7 @@ void AreaProjectDelegate::paintFilterBar(QPainter *painter, const QStyleOptionVi
     if (!all) {
         const QString count = QStringLiteral("%1/%2").arg(model->shownTasks(model->projectRow(index)).size())
                                   .arg(AreaTaskFilters::everyTask(project).size());
-        painter->setPen(theme.textSecondary());
+        painter->setPen(Contrast::readable(theme.textSecondary(), base));
         painter->drawText(QRect(pill.right() + 8, row.top(), 80, row.height()), Qt::AlignVCenter | Qt::AlignLeft,
                           count);
     }
@@ -287,6 +306,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     painter->setBrush(background);
     painter->setPen(look.focused ? QPen(NamedColor::blue(), 1) : QPen(Qt::NoPen));
     painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QColor surface = Contrast::over(background, projectRowBase(widget, theme));
 
     const bool done = task.state == u"DONE";
     if (look.withMark) {
@@ -315,7 +335,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     painter->setBrush(projectRowAlpha(style.color(theme), 0.15));
     painter->drawRoundedRect(badge, 3, 3);
     painter->setFont(badgeFont);
-    painter->setPen(style.color(theme));
+    painter->setPen(Contrast::readable(style.color(theme), Contrast::over(projectRowAlpha(style.color(theme), 0.15), surface)));
     painter->drawText(badge, Qt::AlignCenter, keyword);
     x = badge.right() + 8;
 
@@ -330,7 +350,7 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     if (task.deadline && !done && task.state != u"CANCELLED") {
         const QColor color = DeadlineBadge::color(theme, *task.deadline, now);
         right = projectRowPill(painter, DeadlineBadge::text(*task.deadline, false, now), TextStyle::scaled(10), color,
-                               right, row,
+                               right, row, surface,
                                DeadlineBadge::showsWarning(*task.deadline, now)
                                    ? QStringLiteral("exclamationmark.triangle.fill")
                                    : QString())
@@ -338,12 +358,13 @@ void AreaProjectDelegate::paintTask(QPainter *painter, const QRect &row, const D
     }
     if (task.effort && look.withMark)
         right = projectRowPill(painter, EffortBadge::displayText(*task.effort), TextStyle::scaled(10), theme.accent(),
-                               right, row, QStringLiteral("clock"))
+                               right, row, surface, QStringLiteral("clock"))
                 - 6;
 
     QFont title = TextStyle::scaled(look.titleSize);
     title.setStrikeOut(done);
-    projectRowText(painter, OrgInlineText::shown(task.title), title, done ? theme.textSecondary() : theme.text(), x, row,
+    projectRowText(painter, OrgInlineText::shown(task.title), title,
+                   Contrast::readable(done ? theme.textSecondary() : theme.text(), surface), x, row,
                    std::max(0, right - 6 - x));
 }
 

@@ -11,6 +11,8 @@
 #include "kit/NamedColor.h"
 #include "kit/SchedulerPresenter.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,17 @@ namespace {
 
 const QColor indigo(88, 86, 214);
 const QColor gray(128, 128, 128);
+
+// `text` as it reads on a card tinted with `tint` at 5 % over the page:
+// darkened (or lightened) only where it would be too faint there. `under`
+// is a fill laid on the card between it and the text.
+QColor onCard(const QColor &text, const QColor &tint, const QWidget *view, const QColor &under = QColor())
+{
+    QColor surface = Contrast::over(HomeStyle::withAlpha(tint, 0.05), ThemeAwareView::themeFor(view).background());
+    if (under.isValid())
+        surface = Contrast::over(under, surface);
+    return Contrast::readable(text, surface);
+}
 
 } // namespace
 
@@ -80,7 +93,7 @@ QWidget *DelegateDetailSections::sectionHeader(const QString &symbol, const QStr
     auto *icon = new QLabel(header);
     icon->setPixmap(DelegateSymbols::pixmap(symbol, color, QFontMetrics(font).height() - 2, parent));
     row->addWidget(icon);
-    row->addWidget(textLabel(title, font, color, header));
+    row->addWidget(textLabel(title, font, onCard(color, color, parent), header));
     row->addStretch(1);
     if (trailing) {
         trailing->setParent(header);
@@ -144,8 +157,10 @@ QWidget *DelegateDetailSections::buildHeader(DelegateDetailExpandedView *view)
     edit->setText(L::Common::edit());
     edit->setAccessibleName(L::Delegates::editDelegate());
     edit->setFont(TextStyle::caption());
-    edit->setIcon(QIcon(DelegateSymbols::pixmap(QStringLiteral("pencil"), NamedColor::blue(), caption, view)));
-    edit->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(NamedColor::blue().name()));
+    // The link's blue as it reads on the card's blue tint.
+    const QColor link = onCard(NamedColor::blue(), NamedColor::blue(), view);
+    edit->setIcon(QIcon(DelegateSymbols::pixmap(QStringLiteral("pencil"), link, caption, view)));
+    edit->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(link.name()));
     QObject::connect(edit, &QToolButton::clicked, view, [view] { view->openEditSheet(); });
     line->addWidget(edit);
     names->addLayout(line);
@@ -213,7 +228,8 @@ QWidget *DelegateDetailSections::buildProjects(DelegateDetailExpandedView *view,
     layout->setSpacing(12);
     QFont countFont = TextStyle::title3();
     countFont.setWeight(QFont::DemiBold);
-    auto *count = textLabel(QString::number(assigned.size()), countFont, NamedColor::blue(), nullptr);
+    auto *count = textLabel(QString::number(assigned.size()), countFont, onCard(NamedColor::blue(), NamedColor::blue(), view),
+                            nullptr);
     layout->addWidget(sectionHeader(QStringLiteral("folder.fill"), L::Delegates::ownedProjects(),
                                     NamedColor::blue(), count, card));
     auto *rows = new QVBoxLayout;
@@ -302,8 +318,8 @@ QWidget *DelegateDetailSections::buildArea(DelegateDetailExpandedView *view)
                 ++n;
         }
         if (n > 0)
-            names->addWidget(textLabel(QString::number(n) + QLatin1Char(' ') + L::Delegates::projects(),
-                                       TextStyle::caption(), HomeStyle::secondary(view), entry));
+            names->addWidget(textLabel(QString::number(n) + QLatin1Char(' ') + L::Delegates::projects(), TextStyle::caption(),
+                                       onCard(HomeStyle::secondary(view), indigo, view, QColor(128, 128, 128, 26)), entry));
         row->addLayout(names);
         row->addStretch(1);
         layout->addWidget(entry);

@@ -7,6 +7,7 @@
 #include "kit/Contrast.h"
 #include "kit/SelectionFill.h"
 #include "kit/FontScaleManager.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
@@ -36,22 +37,32 @@ void DelegateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QColor secondary = HomeStyle::secondary(widget);
     const QColor blue = NamedColor::blue();
     const QRect row = option.rect.adjusted(6, 2, -6, -2);
-    if (option.state & QStyle::State_Selected) {
+    // The row's texts lie on its fill (the selection's or the pointer's
+    // tint) over the list's own surface; each text reads (4.5:1) on it.
+    QColor surface = ListRowPaint::listBase(widget);
+    if (!surface.isValid())
+        surface = ThemeAwareView::themeFor(widget).background();
+    QColor fill;
+    if (option.state & QStyle::State_Selected)
+        fill = SelectionFill::of(ThemeAwareView::themeFor(widget));
+    else if (option.state & QStyle::State_MouseOver)
+        fill = HomeStyle::withAlpha(primary, 0.05);
+    if (fill.isValid()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(row), 8, 8);
-        painter->fillPath(path, SelectionFill::of(ThemeAwareView::themeFor(widget)));
-    } else if (option.state & QStyle::State_MouseOver) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(row), 8, 8);
-        painter->fillPath(path, HomeStyle::withAlpha(primary, 0.05));
+        painter->fillPath(path, fill);
+        surface = Contrast::over(fill, surface);
     }
 
     const QString name = index.data(DelegateListModel::NameRole).toString();
     const QRect avatar(row.left() + 8, row.center().y() - 18, 36, 36);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(HomeStyle::withAlpha(blue, 0.2));
+    const QColor avatarFill = HomeStyle::withAlpha(blue, 0.2);
+    painter->setBrush(avatarFill);
     painter->drawEllipse(avatar);
-    painter->setPen(blue);
+    // The initial in blue, darkened where the avatar's tint over the row's
+    // fill leaves it too faint.
+    painter->setPen(Contrast::readable(blue, Contrast::over(avatarFill, surface)));
     painter->setFont(TextStyle::headline());
     painter->drawText(avatar, Qt::AlignCenter, DelegateRules::avatarLetter(name));
 
@@ -89,20 +100,21 @@ void DelegateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int block = nameMetrics.height() + (detailLine ? 2 + captionMetrics.height() : 0);
     int y = row.center().y() - block / 2;
     painter->setFont(nameFont);
-    painter->setPen(primary);
+    painter->setPen(Contrast::readable(primary, surface));
     painter->drawText(QRect(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(name, Qt::ElideRight, width));
     y += nameMetrics.height() + 2;
     if (detailLine) {
         int x = left;
         const int glyph = captionMetrics.height() - 2;
+        const QColor caption = Contrast::readable(secondary, surface);
         auto label = [&](const QString &symbol, const QString &text) {
-            const QPixmap icon = DelegateSymbols::pixmap(symbol, secondary, glyph, widget);
+            const QPixmap icon = DelegateSymbols::pixmap(symbol, caption, glyph, widget);
             painter->drawPixmap(x, y + 1, glyph, glyph, icon);
             x += glyph + 3;
             const int textWidth = std::min(captionMetrics.horizontalAdvance(text) + 2, std::max(0, left + width - x));
             painter->setFont(captionFont);
-            painter->setPen(secondary);
+            painter->setPen(caption);
             painter->drawText(QRect(x, y, textWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                               captionMetrics.elidedText(text, Qt::ElideRight, textWidth));
             x += textWidth + 8;

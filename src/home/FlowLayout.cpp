@@ -1,5 +1,7 @@
 #include "home/FlowLayout.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include <climits>
@@ -112,10 +114,28 @@ void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     const Result result = compute(itemSizes(), m_spacing, rect.width());
+    // Filling rows: each row's spare width is shared among its items, the
+    // first ones taking a pixel more where it does not divide evenly.
+    QList<int> perRow(result.rowWidths.size(), 0);
+    for (int row : result.rowIndices)
+        ++perRow[row];
+    int placedInRow = 0;
+    int grownBefore = 0;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const int row = result.rowIndices.at(i);
         const int rowWidth = row < result.rowWidths.size() ? result.rowWidths.at(row) : 0;
-        const QRect frame = result.frames.at(i);
+        QRect frame = result.frames.at(i);
+        if (i == 0 || result.rowIndices.at(i - 1) != row)
+            placedInRow = grownBefore = 0;
+        if (m_fillsRows && perRow.at(row) > 0) {
+            const int spare = std::max(0, rect.width() - rowWidth);
+            const int grow = spare / perRow.at(row) + (placedInRow < spare % perRow.at(row) ? 1 : 0);
+            frame = QRect(frame.x() + grownBefore, frame.y(), frame.width() + grow, frame.height());
+            grownBefore += grow;
+            ++placedInRow;
+            m_items.at(i)->setGeometry(QRect(rect.topLeft() + frame.topLeft(), frame.size()));
+            continue;
+        }
         const int offset = rowOffset(m_flowAlignment, rect.width(), rowWidth);
         m_items.at(i)->setGeometry(QRect(rect.topLeft() + QPoint(frame.x() + offset, frame.y()), frame.size()));
     }

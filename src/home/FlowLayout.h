@@ -39,6 +39,9 @@ public:
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
     Qt::Orientations expandingDirections() const override { return {}; }
+    // Whether each row's items share its spare width (as a row of tabs
+    // fills its bar), instead of keeping their ideal widths.
+    void setFillsRows(bool fills) { m_fillsRows = fills; }
 
 private:
     QList<QSize> itemSizes() const;
@@ -46,4 +49,5 @@ private:
     QList<QLayoutItem *> m_items;
     int m_spacing;
     Qt::Alignment m_flowAlignment;
+    bool m_fillsRows = false;
 };

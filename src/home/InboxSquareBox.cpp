@@ -86,7 +86,9 @@ void InboxSquareBox::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, inner.top(), inner.right() - x + 1, countHeight), Qt::AlignLeft | Qt::AlignVCenter,
                countText());
     p.setFont(nameFont);
-    p.setPen(empty || !m_count ? HomeStyle::secondary(this) : strong);
+    // The source's name in grey on the grey or green tint, darkened (or
+    // lightened) where the tint leaves it too faint.
+    p.setPen(empty || !m_count ? Contrast::readable(HomeStyle::secondary(this), Contrast::over(fill, window)) : strong);
     p.drawText(QRect(x, inner.top() + countHeight + 2, inner.right() - x + 1, inner.bottom() - inner.top() - countHeight),
                Qt::AlignLeft | Qt::AlignTop, m_name);
 }

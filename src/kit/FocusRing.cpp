@@ -7,6 +7,8 @@
 
 namespace {
 QPointer<FocusRing> installed;
+// The property that leaves a widget without a ring.
+constexpr const char *kLeftOut = "focusRingLeftOut";
 } // namespace
 
 FocusRing::FocusRing(QObject *parent)
@@ -30,11 +32,20 @@ QWidget *FocusRing::ringedWidget()
     return installed->m_frame->widget();
 }
 
+void FocusRing::leaveOut(QWidget *widget)
+{
+    widget->setProperty(kLeftOut, true);
+}
+
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
+    if (widget->property(kLeftOut).toBool()) {
+        clear();
+        return false;
+    }
     switch (static_cast<QFocusEvent *>(event)->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:

@@ -20,6 +20,9 @@ public:
     static void install();
     // The widget the ring is around now, or none.
     static QWidget *ringedWidget();
+    // Leaves `widget` without a ring: it shows by itself that it has the
+    // keys (a list by its current row).
+    static void leaveOut(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

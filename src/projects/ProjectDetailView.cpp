@@ -21,6 +21,7 @@
 #include "projects/ProjectKanbanTab.h"
 #include "projects/ProjectPanelLabel.h"
 #include "projects/ProjectReferencesSection.h"
+#include "home/FlowLayout.h"
 #include "projects/ProjectStatesTab.h"
 #include "projects/ProjectTabButton.h"
 
@@ -102,11 +103,18 @@ QWidget *ProjectDetailView::buildTabBar(QWidget *parent)
 {
     auto *tabBar = new QWidget(parent);
     tabBar->setObjectName(QStringLiteral("projectTabBar"));
-    m_tabBar = new QHBoxLayout(tabBar);
-    m_tabBar->setContentsMargins(12, 8, 12, 8);
-    m_tabBar->setSpacing(0);
+    auto *margins = new QVBoxLayout(tabBar);
+    margins->setContentsMargins(12, 8, 12, 8);
+    // The tabs fill their bar; where the detail is too narrow for them in
+    // one row (beside the Lists page's sidebars), they go on in a second
+    // row, each whole.
+    auto *rows = new QWidget(tabBar);
+    auto *flow = new FlowLayout(0, Qt::AlignLeft, rows);
+    flow->setFillsRows(true);
+    m_tabBar = flow;
+    margins->addWidget(rows);
     for (ProjectTab tab : ProjectTabs::allCases()) {
-        auto *button = new ProjectTabButton(tab, &m_draggedTab, tabBar);
+        auto *button = new ProjectTabButton(tab, &m_draggedTab, rows);
         connect(button, &QToolButton::clicked, this, [this, tab] { selectTab(tab); });
         connect(button, &ProjectTabButton::moveRequested, this, &ProjectDetailView::moveTab);
         m_tabButtons.insert(tab, button);

@@ -18,6 +18,7 @@ class ProjectReferencesSection;
 class ProjectStatesTab;
 class ProjectTabButton;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -106,7 +107,7 @@ private:
     QToolButton *m_deleteButton = nullptr;
     QWidget *m_outcome = nullptr;
     QLabel *m_outcomeText = nullptr;
-    QHBoxLayout *m_tabBar = nullptr;
+    QLayout *m_tabBar = nullptr;
     QMap<ProjectTab, ProjectTabButton *> m_tabButtons;
     QStackedWidget *m_stack = nullptr;
     ProjectKanbanTab *m_kanban = nullptr;

@@ -1,7 +1,9 @@
 #include "references/ReferenceRowDelegate.h"
 
 #include "base/DateText.h"
+#include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
+#include "kit/ListRowPaint.h"
 #include "kit/SelectionFill.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -170,11 +172,18 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
     const GTDReferenceModel &reference = m_model->row(index.row()).reference;
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool selected = option.state & QStyle::State_Selected;
+    // The texts read (4.5:1) on the row's fill over the list's surface.
+    QColor surface = ListRowPaint::listBase(option.widget);
+    if (!surface.isValid())
+        surface = theme.background();
     if (hovered || selected) {
+        const QColor fill = selected ? SelectionFill::of(theme) : refAlpha(theme.accent(), 0.1);
         p->setPen(Qt::NoPen);
-        p->setBrush(selected ? SelectionFill::of(theme) : refAlpha(theme.accent(), 0.1));
+        p->setBrush(fill);
         p->drawRoundedRect(option.rect.adjusted(2, 1, -2, -1), 6, 6);
+        surface = Contrast::over(fill, surface);
     }
+    const auto ink = [&surface](const QColor &color) { return Contrast::readable(color, surface); };
     const QRect inner = option.rect.adjusted(kRefPadH, kRefPadV, -kRefPadH, -kRefPadV);
 
     // Right side first, from the right edge inwards: date, warning, badges.
@@ -185,7 +194,7 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
     if (!date.isEmpty()) {
         const int w = captionMetrics.horizontalAdvance(date);
         p->setFont(caption);
-        p->setPen(theme.textTertiary());
+        p->setPen(ink(theme.textTertiary()));
         p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, date);
         right -= w + kRefGap;
     }
@@ -199,7 +208,7 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
         const QString text = captionMetrics.elidedText(it->text, Qt::ElideRight, 140);
         const int w = captionMetrics.horizontalAdvance(text);
         p->setFont(caption);
-        p->setPen(it->color);
+        p->setPen(ink(it->color));
         p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, text);
         right -= w + 3;
         refSymbol(p, it->symbol, it->color, QRect(right - 10 + 1, inner.y(), 10, inner.height()), 10);
@@ -225,14 +234,14 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
     int y = inner.y() + (inner.height() - textHeight) / 2;
 
     p->setFont(headline);
-    p->setPen(theme.text());
+    p->setPen(ink(theme.text()));
     p->drawText(QRect(textX, y, textWidth, headMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 headMetrics.elidedText(reference.title, Qt::ElideRight, textWidth));
     y += headMetrics.height();
     if (!subtitle.isEmpty()) {
         y += 2;
         p->setFont(caption);
-        p->setPen(theme.textSecondary());
+        p->setPen(ink(theme.textSecondary()));
         p->drawText(QRect(textX, y, textWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
         y += captionMetrics.height();
@@ -250,12 +259,12 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
             p->setPen(Qt::NoPen);
             p->setBrush(refAlpha(theme.textSecondary(), 0.18));
             p->drawRoundedRect(QRect(x, y, w, chipHeight), 4, 4);
-            p->setPen(theme.text());
+            p->setPen(Contrast::readable(theme.text(), Contrast::over(refAlpha(theme.textSecondary(), 0.18), surface)));
             p->drawText(QRect(x, y, w, chipHeight), Qt::AlignCenter, tag);
             x += w + 4;
         }
         if (reference.tags.size() > 3) {
-            p->setPen(theme.textSecondary());
+            p->setPen(ink(theme.textSecondary()));
             p->drawText(QRect(x, y, 40, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
                         QStringLiteral("+") + QString::number(reference.tags.size() - 3));
         }

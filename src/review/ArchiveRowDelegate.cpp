@@ -68,10 +68,14 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QWidget *w = option.widget;
     const QColor secondary = HomeStyle::secondary(w);
     const QRect row = option.rect.adjusted(0, 4, 0, -4);
+    // The row's fill, which its texts are made readable on.
+    QColor under;
     if (index.data(ArchiveRowsModel::SelectedRole).toBool())
-        ReviewPaint::fillRounded(*p, row, 8, SelectionFill::of(ThemeAwareView::themeFor(w)));
+        under = SelectionFill::of(ThemeAwareView::themeFor(w));
     else if (option.state & QStyle::State_MouseOver)
-        ReviewPaint::fillRounded(*p, row, 8, HomeStyle::withAlpha(secondary, 0.07));
+        under = HomeStyle::withAlpha(secondary, 0.07);
+    if (under.isValid())
+        ReviewPaint::fillRounded(*p, row, 8, under);
 
     const int iconSize = qRound(HomeStyle::font(16).pixelSize() * 1.1);
     int x = ReviewPaint::symbol(*p, w, stateSymbol(item.state), stateColor(item.state, w), row.left() + kArchivePad,
@@ -83,7 +87,7 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const int metaH = QFontMetrics(archiveMetaFont()).height();
     const int top = row.center().y() - (titleH + 4 + metaH) / 2;
     ReviewPaint::text(*p, archiveTitleFont(), HomeStyle::primary(w), OrgInlineText::shown(item.title), x, QRect(x, top, textWidth, titleH),
-                      textWidth);
+                      textWidth, under);
 
     const QRect meta(x, top + titleH + 4, textWidth, metaH);
     const int glyph = metaH - 2;
@@ -91,19 +95,21 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const int metaRight = x + textWidth;
     if (!item.area.isEmpty()) {
         mx = ReviewPaint::symbol(*p, w, QStringLiteral("folder"), secondary, mx, meta, glyph) + 3;
-        mx = ReviewPaint::text(*p, archiveMetaFont(), secondary, item.area, mx, meta, metaRight - mx) + 8;
+        mx = ReviewPaint::text(*p, archiveMetaFont(), secondary, item.area, mx, meta, metaRight - mx, under) + 8;
     }
     if (!item.archivedAt.isEmpty() && mx < metaRight) {
         mx = ReviewPaint::symbol(*p, w, QStringLiteral("calendar"), secondary, mx, meta, glyph) + 3;
         mx = ReviewPaint::text(*p, archiveMetaFont(), secondary, ArchiveFilters::formatDate(item.archivedAt), mx, meta,
-                               metaRight - mx)
+                               metaRight - mx, under)
              + 8;
     }
     if (mx < metaRight && !item.sourceFile.isEmpty()) {
         const QFontMetrics m(archiveMetaFont());
         p->save();
         p->setFont(archiveMetaFont());
-        p->setPen(HomeStyle::withAlpha(secondary, 0.7));
+        // The path in the secondary colour at 70 % opacity, darkened (or
+        // lightened) where that is too faint on the row.
+        p->setPen(ReviewPaint::ink(*p, archiveMetaFont(), HomeStyle::withAlpha(secondary, 0.7), under));
         p->drawText(QRect(mx, meta.top(), metaRight - mx, meta.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     m.elidedText(item.sourceFile, Qt::ElideMiddle, metaRight - mx));
         p->restore();

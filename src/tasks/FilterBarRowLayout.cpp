@@ -83,6 +83,7 @@ void FilterBarRowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     place(rect, true);
+    Q_EMIT placed();
 }
 
 int FilterBarRowLayout::place(const QRect &rect, bool apply) const
@@ -90,11 +91,16 @@ int FilterBarRowLayout::place(const QRect &rect, bool apply) const
     int x = rect.x();
     int y = rect.y();
     int lineHeight = 0;
+    int index = 0;
+    int firstLine = -1;
     for (QLayoutItem *item : m_items) {
+        ++index;
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
         if (x > rect.x() && x + size.width() > rect.right() + 1) {
+            if (firstLine < 0)
+                firstLine = index - 1;
             x = rect.x();
             y += lineHeight + m_gap;
             lineHeight = 0;
@@ -104,6 +110,8 @@ int FilterBarRowLayout::place(const QRect &rect, bool apply) const
         x += size.width() + m_gap;
         lineHeight = qMax(lineHeight, size.height());
     }
+    if (apply)
+        m_firstLine = firstLine < 0 ? count() : firstLine;
     return y + lineHeight - rect.y();
 }
 

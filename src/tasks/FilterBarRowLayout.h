@@ -25,10 +25,18 @@ public:
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
     Qt::Orientations expandingDirections() const override { return {}; }
+    // How many of the items the last placing put on the first line (all of
+    // them before the first).
+    int firstLineCount() const { return m_firstLine < 0 ? count() : m_firstLine; }
+
+Q_SIGNALS:
+    // The items were given their places (a new width, a new order).
+    void placed();
 
 private:
     int place(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
     int m_gap;
+    mutable int m_firstLine = -1;
 };

@@ -20,6 +20,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -78,6 +79,36 @@ FilterBarControl::FilterBarControl(FilterToolbarItem item, TasksFilterBar *bar)
 void FilterBarControl::addWidget(QWidget *widget)
 {
     m_layout->addWidget(widget);
+}
+
+void FilterBarControl::setAction(std::function<void()> action)
+{
+    m_action = std::move(action);
+    // A button face takes the keys as a push button does.
+    setFocusPolicy(m_action ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+QWidget *FilterBarControl::keyTarget() const
+{
+    if (m_action)
+        return const_cast<FilterBarControl *>(this);
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QWidget *widget = m_layout->itemAt(i)->widget();
+        if (widget && widget->focusPolicy() & Qt::TabFocus)
+            return widget;
+    }
+    return nullptr;
+}
+
+void FilterBarControl::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_action && press && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_action();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void FilterBarControl::setFace(const QString &symbol, const QString &text, const QColor &tint, const QColor &foreground)
@@ -251,7 +282,7 @@ TasksFilterBar::TasksFilterBar(TasksController *controller, QWidget *parent)
         m_controlsRow->addWidget(control);
     }
     controlsLine->addWidget(flow, 1, Qt::AlignTop);
-    auto *reload = new QToolButton(controls);
+    auto *reload = m_refresh = new QToolButton(controls);
     reload->setObjectName(QStringLiteral("tasksRefresh"));
     reload->setAutoRaise(true);
     reload->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), NamedColor::secondary(), 14)));
@@ -262,6 +293,14 @@ TasksFilterBar::TasksFilterBar(TasksController *controller, QWidget *parent)
     controlsLine->addWidget(reload, 0, Qt::AlignTop);
     layout->addWidget(controls);
     placeControls();
+    // Tab follows the controls as they read, line by line, each time they
+    // are placed anew.
+    connect(m_controlsRow, &FilterBarRowLayout::placed, this, [this] {
+        if (m_controlsRow->firstLineCount() != m_tabFirstLine) {
+            m_tabFirstLine = m_controlsRow->firstLineCount();
+            applyTabOrder();
+        }
+    });
 
     connect(m_controller, &TasksController::filterChanged, this, &TasksFilterBar::refresh);
     connect(m_controller, &TasksController::listChanged, this, &TasksFilterBar::refresh);
@@ -346,6 +385,31 @@ void TasksFilterBar::placeControls()
     for (FilterToolbarItem item : std::as_const(m_order))
         widgets.append(m_controls.value(item));
     m_controlsRow->reorder(widgets);
+    applyTabOrder();
+}
+
+QList<QWidget *> TasksFilterBar::tabOrder() const
+{
+    // The refresh button stands at the right of the controls' first line.
+    QList<QWidget *> order{m_search, m_clearSearch};
+    const int firstLine = m_controlsRow->firstLineCount();
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        if (i == firstLine)
+            order.append(m_refresh);
+        if (QWidget *target = m_controls.value(m_order.at(i))->keyTarget())
+            order.append(target);
+    }
+    if (!order.contains(m_refresh))
+        order.append(m_refresh);
+    return order;
+}
+
+void TasksFilterBar::applyTabOrder()
+{
+    const QList<QWidget *> order = tabOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    Q_EMIT tabOrderChanged();
 }
 
 void TasksFilterBar::refresh()

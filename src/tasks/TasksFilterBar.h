@@ -35,6 +35,18 @@ public:
     void saveToolbarOrder();
     FilterBarControl *control(FilterToolbarItem item) const { return m_controls.value(item); }
     QLineEdit *searchField() const { return m_search; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    // The controls Tab reaches, in reading order: the search field (and its
+    // clear button), each control's menu or the control itself in the
+    // user's order line by line, the refresh button at the end of the first.
+    QList<QWidget *> tabOrder() const;
+
+Q_SIGNALS:
+    // Tab's order through the bar was set anew; what follows the bar is to
+    // be put after its last stop again.
+    void tabOrderChanged();
+
+public:
 
     // A drag of `dragged` entering the control of `target`.
     void dragEntered(FilterToolbarItem target);
@@ -48,10 +60,12 @@ public:
 private:
     FilterBarControl *makeControl(FilterToolbarItem item);
     void placeControls();
+    void applyTabOrder();
 
     TasksController *m_controller;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clearSearch = nullptr;
+    QToolButton *m_refresh = nullptr;
     FilterBarRowLayout *m_controlsRow = nullptr;
     QComboBox *m_stateMenu = nullptr;
     QComboBox *m_areaMenu = nullptr;
@@ -63,6 +77,7 @@ private:
     QList<FilterToolbarItem> m_order;
     std::optional<FilterToolbarItem> m_dragged;
     quint64 m_loadGeneration = 0;
+    int m_tabFirstLine = -1;
 };
 
 // One control of the filter bar: a rounded box holding a caption and a menu,
@@ -74,8 +89,12 @@ public:
     FilterBarControl(FilterToolbarItem item, TasksFilterBar *bar);
 
     FilterToolbarItem item() const { return m_item; }
-    // A button control runs this on a click.
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    // A button control runs this on a click, and on Space or Return while
+    // it has the keys (Tab reaches it).
+    void setAction(std::function<void()> action);
+    // What Tab stops at in this control: its menu, or the control itself
+    // when it is a button.
+    QWidget *keyTarget() const;
     // Look of a button face: its glyph, text, tint and foreground.
     void setFace(const QString &symbol, const QString &text, const QColor &tint, const QColor &foreground);
     QString faceText() const { return m_text; }
@@ -88,6 +107,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

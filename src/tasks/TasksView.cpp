@@ -5,6 +5,7 @@
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
 #include "kit/BusyIndicator.h"
+#include "kit/FocusRing.h"
 #include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
@@ -27,7 +28,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,6 +61,7 @@ TasksView::TasksView(QWidget *parent)
     // Down in the search field goes on into the list.
     m_filterBar->searchField()->installEventFilter(this);
     addKeys();
+    watchKeys();
     observeNotifications();
 
     new ActionMenuOverlay(this);
@@ -176,6 +180,73 @@ void TasksView::addKeys()
     m_keys->watch(m_list);
 }
 
+void TasksView::watchKeys()
+{
+    FocusRing::leaveOut(m_list);
+    m_list->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TasksView::onFocusChanged);
+    connect(m_filterBar, &TasksFilterBar::tabOrderChanged, this, &TasksView::putKeysAfterFilterBar);
+}
+
+void TasksView::putKeysAfterFilterBar()
+{
+    if (QWidget *keys = focusProxy())
+        setTabOrder(m_filterBar->tabOrder().constLast(), keys);
+}
+
+bool TasksView::takesTheKeys(const QWidget *widget) const
+{
+    return widget
+           && (widget == m_list
+               || (m_board && m_board->isAncestorOf(widget) && qobject_cast<const QAbstractItemView *>(widget)));
+}
+
+QWidget *TasksView::firstTabStop() const
+{
+    // The page's widgets in the window's focus chain (a part made later,
+    // as the board, joins the chain at its end), the first that Tab stops at.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+void TasksView::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (!takesTheKeys(now)) {
+        m_currentRowWanted = false;
+        return;
+    }
+    const Qt::FocusReason reason = std::exchange(m_keysReason, Qt::NoFocusReason);
+    // Tab from before the page comes to the page, whose keys go to its list
+    // (the page's focus proxy), past the controls above it: the page is
+    // entered at its first control instead, as it reads.
+    if (reason == Qt::TabFocusReason && old && !isAncestorOf(old)) {
+        if (QWidget *first = firstTabStop(); first && first != now) {
+            first->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+        || reason == Qt::OtherFocusReason)
+        showCurrentRow();
+}
+
+void TasksView::showCurrentRow()
+{
+    m_currentRowWanted = false;
+    if (!m_controller->selectedTaskId()) {
+        if (!m_controller->showsLoadedData() || m_controller->filteredAndSortedTasks().isEmpty()) {
+            m_currentRowWanted = true;
+            return;
+        }
+        m_controller->handleKeybindingAction(KeybindingAction{KeybindingAction::Kind::moveToTop, 1, false});
+    }
+    revealCursor();
+}
+
 // Other pages ask this one to show a task or to filter.
 void TasksView::observeNotifications()
 {
@@ -254,6 +325,8 @@ void TasksView::onListChanged()
     if (std::exchange(m_logShownOnList, false))
         logShown();
     showBody();
+    if (m_currentRowWanted && takesTheKeys(QApplication::focusWidget()))
+        showCurrentRow();
     if (m_controller->viewMode() == TasksViewMode::list)
         m_list->reload();
     else
@@ -348,8 +421,10 @@ void TasksView::showMode()
 {
     const bool list = m_controller->viewMode() == TasksViewMode::list;
     showBody();
-    // Focus given to the screen goes to the tasks on show.
+    // Focus given to the screen goes to the tasks on show; Tab reaches them
+    // after the filter bar's controls.
     setFocusProxy(list ? static_cast<QWidget *>(m_list) : keyTarget());
+    putKeysAfterFilterBar();
     onListChanged();
 }
 
@@ -405,8 +480,11 @@ TasksKanbanBoard *TasksView::ensureBoard()
     connect(m_board, &TasksKanbanBoard::taskClicked, this,
             [this](const TaskItem &task) { openEditor(task.taskId, EditorFocus::none); });
     connect(m_board, &TasksKanbanBoard::cardsInPlace, this, &TasksView::showBody);
-    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>())
+    for (QAbstractItemView *cards : m_board->findChildren<QAbstractItemView *>()) {
         m_keys->watch(cards);
+        cards->installEventFilter(this);
+        FocusRing::leaveOut(cards);
+    }
     m_board->updateSelection();
     return m_board;
 }
@@ -424,16 +502,15 @@ QWidget *TasksView::keyTarget()
 
 void TasksView::focusTasks()
 {
-    QWidget *target = keyTarget();
-    target->setFocus(Qt::OtherFocusReason);
+    keyTarget()->setFocus(Qt::OtherFocusReason);
     // The keys start from a task: the first one shown when none is chosen.
-    if (!m_controller->selectedTaskId() && !m_controller->filteredAndSortedTasks().isEmpty())
-        m_controller->handleKeybindingAction(KeybindingAction{KeybindingAction::Kind::moveToTop, 1, false});
-    revealCursor();
+    showCurrentRow();
 }
 
 bool TasksView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && takesTheKeys(qobject_cast<QWidget *>(watched)))
+        m_keysReason = static_cast<QFocusEvent *>(event)->reason();
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Down && !(key->modifiers() & ~Qt::KeypadModifier)) {

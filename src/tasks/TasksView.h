@@ -74,6 +74,20 @@ private:
     void addKeys();
     void observeNotifications();
 
+    // Where Tab takes the keys on the page, and what the list shows when
+    // it gets them.
+    void watchKeys();
+    // The list (or the board) after the filter bar's last stop.
+    void putKeysAfterFilterBar();
+    void onFocusChanged(QWidget *old, QWidget *now);
+    // Whether `widget` is where the list's (or the board's) keys go.
+    bool takesTheKeys(const QWidget *widget) const;
+    // The first control Tab reaches on the page, in reading order.
+    QWidget *firstTabStop() const;
+    // The list shows it has the keys by its current row: the chosen task,
+    // or the first one shown when none is chosen (once the tasks are in).
+    void showCurrentRow();
+
     void appear();
     void onListChanged();
     void logShown();
@@ -116,6 +130,11 @@ private:
     int m_revealRequestedAtLoad = 0;
     bool m_logShownOnList = false;
     bool m_boardScheduled = false;
+    // How the keys last came to the list, seen as they arrived.
+    Qt::FocusReason m_keysReason = Qt::NoFocusReason;
+    // The keys came to the list before its tasks: the first one shown
+    // becomes the current row once they are in.
+    bool m_currentRowWanted = false;
 
     std::optional<QString> m_initialTaskId;
     bool m_initialFocusFilter = false;

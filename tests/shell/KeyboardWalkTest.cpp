@@ -7,7 +7,10 @@
 #include "kit/ActionMenuController.h"
 #include "kit/ActionMenuOverlay.h"
 #include "kit/FocusRing.h"
+#include "kit/Contrast.h"
 #include "kit/GTDActionMenuView.h"
+#include "kit/ListRowPaint.h"
+#include "kit/SelectionFill.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Defaults.h"
 #include "shell/RootViews.h"
@@ -24,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -184,9 +188,14 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     TasksController *c = page->controller();
     ASSERT_EQ(QApplication::focusWidget(), page->listView()) << "entering the page puts the keys in its list";
 
-    // With no task chosen yet Tab has nothing to edit: it moves the focus on,
-    // ringed, and Shift+Tab brings it back.
-    ASSERT_FALSE(c->selectedTaskId().has_value());
+    // The list shows it has the keys: the first task shown is its current row.
+    const TaskRefList rows = c->displayedTasks();
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_EQ(c->selectedTaskId(), rows[0].taskId);
+
+    // With no task chosen Tab has nothing to edit: it moves the focus on,
+    // ringed, and Shift+Tab brings it back, to the first task again.
+    c->setSelectedTaskId(std::nullopt);
     press(Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), page->listView());
     EXPECT_NE(FocusRing::ringedWidget(), nullptr);
@@ -194,11 +203,9 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     EXPECT_EQ(shown<UniversalTaskEditSheet>(), nullptr);
     press(Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), page->listView());
+    EXPECT_EQ(c->selectedTaskId(), rows[0].taskId);
 
-    // j j: the second task shown.
-    const TaskRefList rows = c->displayedTasks();
-    ASSERT_GE(rows.size(), 4);
-    type('j');
+    // j: the second task shown.
     type('j');
     ASSERT_EQ(c->selectedTaskId(), rows[1].taskId);
 
@@ -255,6 +262,114 @@ TEST_F(KeyboardWalk, FromTheSidebarToACompletedTaskByKeysAlone)
     press(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000));
 
+    EXPECT_EQ(allTitles(), titlesBefore);
+}
+
+// The page's controls as a user reads them: line by line from the top (two
+// controls share a line when they overlap in height), left to right.
+QList<QWidget *> inReadingOrder(QList<QWidget *> widgets, QWidget *page)
+{
+    const auto rectOf = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    std::stable_sort(widgets.begin(), widgets.end(), [&](QWidget *a, QWidget *b) {
+        const QRect ra = rectOf(a);
+        const QRect rb = rectOf(b);
+        const bool sameLine = ra.top() <= rb.bottom() && rb.top() <= ra.bottom();
+        return sameLine ? ra.left() < rb.left() : ra.top() < rb.top();
+    });
+    return widgets;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() : QStringLiteral("none");
+}
+
+// Tab walks the Tasks page at the main window's default size as it reads,
+// from the sidebar: the workspace picker, the search field, the State, Area and Sort boxes, the
+// Focus, Today, Collapse and List/Board buttons (on two lines there), the
+// refresh button at the end of their first line, then the list; each
+// control with a ring. The list shows it has the keys by its current row
+// (the first task, drawn chosen) and no ring; Shift+Tab walks back the same
+// way; Space on a button does what its click does.
+TEST_F(KeyboardWalk, TabWalksTheTasksPageInReadingOrder)
+{
+    window->resize(1000, 700);
+    enterTasksFromTheSidebar();
+    TasksView *page = tasksPage();
+    TasksController *c = page->controller();
+    TaskListView *list = page->listView();
+    QListView *sidebar = main->sidebar()->list();
+    sidebar->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hasFocus(); }, 5000));
+    c->setSelectedTaskId(std::nullopt);
+    QCoreApplication::processEvents();
+
+    QList<QWidget *> controls;
+    for (const char *name : {"tasksSearch", "stateFilterMenu", "areaFilterMenu", "sortMenu", "filter:focus",
+                             "filter:today", "filter:expand", "filter:viewMode", "tasksRefresh"}) {
+        auto *control = page->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        controls.append(control);
+    }
+    // The header's workspace picker, where it shows.
+    if (auto *picker = page->findChild<QWidget *>(QStringLiteral("workspacePicker")); picker && picker->isVisible())
+        controls.append(picker);
+    QList<QWidget *> expected = inReadingOrder(controls, page);
+    expected.append(list);
+    QStringList expectedNames;
+    for (QWidget *w : expected)
+        expectedNames.append(nameOf(w));
+
+    // Tab from the sidebar, past what lies between it and the page.
+    for (int i = 0; i < 8 && !page->isAncestorOf(QApplication::focusWidget()); ++i)
+        press(Qt::Key_Tab);
+    QStringList walked{nameOf(QApplication::focusWidget())};
+    while (walked.size() < expectedNames.size()) {
+        EXPECT_EQ(FocusRing::ringedWidget(), QApplication::focusWidget()) << walked.constLast().toStdString();
+        press(Qt::Key_Tab);
+        walked.append(nameOf(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(walked, expectedNames);
+
+    // The list has the keys: its first task is the current row, drawn in the
+    // selection's fill, and no ring is drawn around the list.
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_FALSE(c->displayedTasks().isEmpty());
+    EXPECT_EQ(c->selectedTaskId(), c->displayedTasks().first().taskId);
+    EXPECT_EQ(FocusRing::ringedWidget(), nullptr);
+    const QModelIndex current = list->listModel()->index(list->listModel()->rowOfTaskId(c->displayedTasks().first().taskId));
+    const QRect row = list->visualRect(current);
+    ASSERT_FALSE(row.isEmpty());
+    const QImage drawn = window->grab(QRect(list->viewport()->mapTo(window.get(), row.topLeft()), row.size())).toImage();
+    const QColor fill = Contrast::over(SelectionFill::of(ThemeAwareView::themeFor(list)), ListRowPaint::listBase(list));
+    int filled = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor got = drawn.pixelColor(x, y);
+            filled += std::abs(got.red() - fill.red()) <= 2 && std::abs(got.green() - fill.green()) <= 2
+                      && std::abs(got.blue() - fill.blue()) <= 2;
+        }
+    }
+    EXPECT_GT(filled, row.width() * row.height() / 3) << "the current row is drawn chosen";
+
+    // Shift+Tab walks back through the same controls.
+    QStringList back;
+    for (int i = 1; i < expectedNames.size(); ++i) {
+        press(Qt::Key_Backtab);
+        back.prepend(nameOf(QApplication::focusWidget()));
+    }
+    back.append(nameOf(list));
+    EXPECT_EQ(back, expectedNames);
+
+    // Space on the Focus button turns the focus filter on, as a click does.
+    auto *focus = page->findChild<QWidget *>(QStringLiteral("filter:focus"));
+    while (QApplication::focusWidget() != focus && page->isAncestorOf(QApplication::focusWidget()))
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), focus);
+    const bool focused = c->filter().focusFilter;
+    press(Qt::Key_Space);
+    EXPECT_EQ(c->filter().focusFilter, !focused);
     EXPECT_EQ(allTitles(), titlesBefore);
 }
 

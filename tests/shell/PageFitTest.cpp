@@ -130,6 +130,29 @@ protected:
 };
 
 
+namespace {
+
+// Expects the chosen project of `view`'s page whole: every tab and header
+// button inside the detail, no tab or button elided, no label squeezed and
+// nothing cut at the window's edge.
+void expectProjectWhole(MainView *view, ProjectDetailView *detail)
+{
+    view->currentPage()->grab(); // drawn as a user sees it
+    for (ProjectTab tab : ProjectTabs::allCases()) {
+        QWidget *button = detail->tabButton(tab);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(insideViewport(button, detail)) << ProjectTabs::rawValue(tab).toStdString();
+    }
+    for (QToolButton *button : {detail->focusButton(), detail->archiveButton(), detail->deleteButton()}) {
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(insideViewport(button, detail)) << button->objectName().toStdString();
+    }
+    const QStringList cut = squashed(view->currentPage()) + shortened(view->currentPage()) + cutAtTheEdge(view->currentPage());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
 // A chosen project at the main window's default size, in English and in
 // Danish: every tab and header button lies whole inside the detail, no text
 // on the page is cut off (a title longer than the detail is wide is elided,
@@ -370,7 +393,9 @@ TEST_F(PageFit, TheListsSubtitlesShowWhole)
 // the window at its default size in English and Danish: choosing one leaves
 // the window as wide as it was (a page whose parts need more than the window
 // has makes the window grow under the user's pointer), and nothing on it is
-// cut at the window's edge.
+// cut at the window's edge. A project chosen in the Projects and Stuck
+// Projects lists shows whole beside the two sidebars: every tab and button
+// whole, none elided.
 TEST_F(PageFit, EveryPageAndListKeepsTheWindowAtItsDefaultSize)
 {
     for (const char *language : {"en", "da"}) {
@@ -414,11 +439,19 @@ TEST_F(PageFit, EveryPageAndListKeepsTheWindowAtItsDefaultSize)
                 expectFits(GTDLists::targetKey(type));
                 if (type == GTDListType::nextActions || type == GTDListType::projects)
                     takeInBothThemes(window, QStringLiteral("fit-list-%1-%2").arg(GTDLists::targetKey(type), QLatin1String(language)));
-                // The project list with a project chosen beside it.
-                if (type == GTDListType::projects) {
-                    ASSERT_NE(chooseProject(qobject_cast<ProjectsView *>(lists->content()), QStringLiteral("proj-launch")), nullptr);
-                    expectFits(QStringLiteral("projects with one chosen"));
-                    takeInBothThemes(window, QStringLiteral("fit-list-project-") + QLatin1String(language));
+                // The project lists with a project chosen beside them: the
+                // project whole, as on the Projects page.
+                if (type == GTDListType::projects || type == GTDListType::stuckProjects) {
+                    SCOPED_TRACE(GTDLists::targetKey(type).toStdString());
+                    const QStringList unchosen = squashed(view->currentPage()) + cutAtTheEdge(view->currentPage());
+                    EXPECT_TRUE(unchosen.isEmpty()) << unchosen.join(QStringLiteral(", ")).toStdString();
+                    const QString project = type == GTDListType::projects ? QStringLiteral("proj-launch")
+                                                                          : QStringLiteral("proj-tax");
+                    ProjectDetailView *detail = chooseProject(qobject_cast<ProjectsView *>(lists->content()), project);
+                    ASSERT_NE(detail, nullptr);
+                    expectFits(QStringLiteral("a list's project chosen"));
+                    expectProjectWhole(view, detail);
+                    takeInBothThemes(window, QStringLiteral("fit-list-%1-chosen-%2").arg(GTDLists::targetKey(type), QLatin1String(language)));
                 }
             }
         }

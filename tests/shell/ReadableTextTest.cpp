@@ -4,17 +4,28 @@
 #include "ScreenSettle.h"
 #include "SheetCases.h"
 
+#include "areas/AreaDashboard.h"
+#include "areas/AreaProjectList.h"
+#include "areas/AreaProjectsPane.h"
+#include "areas/AreaTab.h"
+#include "areas/AreasView.h"
 #include "base/L.h"
+#include "delegates/DelegateListModel.h"
+#include "delegates/DelegatesView.h"
 #include "home/HomeInboxSectionView.h"
 #include "home/HomeSnapshot.h"
 #include "home/HomeViewModel.h"
+#include "home/InboxSquareBox.h"
 #include "kit/KanbanColumnView.h"
+#include "kit/ListPageBody.h"
 #include "kit/ThemeManager.h"
 #include "projects/ProjectDetailView.h"
+#include "projects/ProjectReferencesSection.h"
 #include "projects/ProjectSidebar.h"
 #include "projects/ProjectsView.h"
 #include "projects/ProjectsViewModel.h"
 #include "review/GTDListType.h"
+#include "review/ArchiveContentView.h"
 #include "review/ListsView.h"
 #include "settings/SettingsView.h"
 #include "shell/WindowSpec.h"
@@ -28,6 +39,8 @@
 #include "universal/UniversalWindowCoordinator.h"
 
 #include <QAbstractItemView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -325,5 +338,107 @@ TEST_F(ScreenGallery, TheInboxZeroCelebrationReadsInBothThemes)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ASSERT_EQ(inbox->titleLabel()->text(), L::text(QStringLiteral("home.inboxZeroCelebration")));
+    EXPECT_GT(expectReadableInBothThemes(&page), 0);
+}
+
+// The page states the pages' test does not reach, each measured whole (its
+// painted rows, labels and buttons): a chosen delegate (its row on the
+// selection's fill, its avatar's initial and its detail's Edit link), an
+// area's projects opened (their date pills, the filter pill and the add-task
+// line), a project's Reference tab with a reference linked to it, and the
+// Archive's rows with the file each entry came from, one of them chosen.
+TEST_F(ScreenGallery, EveryTextOfADelegateAnAreasProjectsReferencesAndTheArchiveReadsInBothThemes)
+{
+    const auto ask = [this](const char *module, const char *cmd, const QJsonObject &params) {
+        const QJsonObject reply = halvornd()->query(
+            {{QStringLiteral("module"), QLatin1String(module)}, {QStringLiteral("cmd"), QLatin1String(cmd)},
+             {QStringLiteral("params"), params}});
+        EXPECT_TRUE(reply.value(QStringLiteral("success")).toBool()) << cmd;
+    };
+    ask("config", "delegates",
+        {{"action", "add"}, {"name", "Birgit Holm"}, {"area_id", "work"}, {"project_ids", QJsonArray{"proj-launch"}}});
+    ask("gtd", "create_reference",
+        {{"type", "url"}, {"title", "Hosting price list"}, {"uri", "https://example.org/prices"},
+         {"project_id", "proj-launch"}, {"area_id", "work"}, {"tags", QJsonArray{"hosting", "prices"}}});
+    ask("gtd", "archive", {{"task_id", "task-receipts"}});
+    MainView *view = openMainAtDefaultSize();
+    ASSERT_NE(view, nullptr);
+    {
+        SCOPED_TRACE("chosen delegate");
+        view->select(NavigationItem::Delegates);
+        auto *delegates = pageAs<DelegatesView>(view);
+        ASSERT_NE(delegates, nullptr);
+        DelegateListModel *people = delegates->listModel();
+        ASSERT_TRUE(QTest::qWaitFor([people] { return people->rowOf(QStringLiteral("birgit-holm")) >= 0; }, 10000));
+        delegates->selectDelegate(people->delegateAt(people->rowOf(QStringLiteral("birgit-holm"))));
+        ASSERT_NE(delegates->detailView(), nullptr);
+        letLoad(delegates);
+        EXPECT_GT(expectReadableInBothThemes(delegates), 0);
+        takeInBothThemes(delegates, QStringLiteral("readable-delegate"));
+    }
+    {
+        SCOPED_TRACE("an area's projects");
+        view->select(NavigationItem::Areas);
+        auto *areas = pageAs<AreasView>(view);
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->dashboard() != nullptr; }, 10000));
+        areas->selectArea(QStringLiteral("work"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
+        areas->dashboard()->selectTab(AreaTab::projects);
+        letLoad(areas);
+        AreaProjectsPane *pane = areas->dashboard()->projectsPane();
+        ASSERT_NE(pane, nullptr);
+        // One project under the "All" filter, one under "Active".
+        pane->list()->setProjectOpen(QStringLiteral("proj-launch"), true);
+        pane->list()->setProjectOpen(QStringLiteral("proj-drive"), true);
+        pane->list()->setFilter(QStringLiteral("proj-drive"), AreaTaskFilter::active);
+        QCoreApplication::processEvents();
+        EXPECT_GT(expectReadableInBothThemes(pane), 0);
+        takeInBothThemes(pane, QStringLiteral("readable-area-projects"));
+    }
+    {
+        SCOPED_TRACE("a project's references");
+        ProjectDetailView *detail = nullptr;
+        ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, false, detail));
+        detail->selectTab(ProjectTab::reference);
+        auto *section = detail->findChild<ProjectReferencesSection *>();
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(section->referencesView(), nullptr);
+        letLoad(section);
+        EXPECT_GT(expectReadableInBothThemes(section), 0);
+        takeInBothThemes(section, QStringLiteral("readable-project-references"));
+    }
+    {
+        SCOPED_TRACE("archive");
+        view->select(NavigationItem::Archive);
+        auto *archive = pageAs<ArchiveContentView>(view);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([archive] { return archive->archivedItems().size() >= 2; }, 10000));
+        letLoad(archive);
+        EXPECT_GT(expectReadableInBothThemes(archive), 0);
+        // Once more with the first row chosen (a click on its title).
+        auto *body = archive->findChild<ListPageBody *>();
+        ASSERT_NE(body, nullptr);
+        QAbstractItemView *rows = body->list();
+        const QRect first = rows->visualRect(rows->model()->index(0, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, first.topLeft() + QPoint(40, first.height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_GT(expectReadableInBothThemes(archive), 0);
+        takeInBothThemes(archive, QStringLiteral("readable-archive"));
+    }
+}
+
+// An inbox square whose source could not be read, on the page in either
+// theme: its dash and its name on the grey tint.
+TEST_F(ScreenGallery, AnInboxSquareOfAnUnreadSourceReadsInBothThemes)
+{
+    QWidget page;
+    page.resize(240, 120);
+    auto *square = new InboxSquareBox(QStringLiteral("mail"), QStringLiteral("envelope"), QStringLiteral("Mail"),
+                                      std::nullopt, &page);
+    square->resize(square->sizeHint());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_GT(expectReadableInBothThemes(&page), 0);
 }

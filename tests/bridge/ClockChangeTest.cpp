@@ -46,12 +46,13 @@ QJsonObject query(const QString &zone, const QByteArray &request)
 }
 
 // "start end" of each occurrence, by event id, from the end of 2026 to the
-// end of 2027.
+// end of 2027 (counted from today either way: a count may be negative, so
+// the window is the same whatever day the test runs).
 QMap<QString, QStringList> occurrences(const QString &zone)
 {
     const QDate today = QDate::currentDate();
     const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
-        + QByteArray::number(std::max<qint64>(0, QDate(2026, 12, 1).daysTo(today))) + R"(,"days_ahead":)"
+        + QByteArray::number(QDate(2026, 12, 1).daysTo(today)) + R"(,"days_ahead":)"
         + QByteArray::number(today.daysTo(QDate(2027, 12, 31))) + "}}";
     const QJsonObject data = query(zone, request);
     EXPECT_FALSE(data.contains("skipped_events")) << zone.toStdString();

@@ -86,24 +86,7 @@ QMenu *AreaProjectMenus::taskMenu(const DashboardTask &task, QWidget *parent)
             Q_EMIT self->reloadRequested();
     };
     if (pane->m_selection.count() > 1 && pane->m_selection.isSelected(task.id)) {
-        const QStringList ids = pane->m_selection.selectedInOrder(pane->visibleTaskIds());
-        menu->addSection(L::format(QStringLiteral("selection.tasksSelected"), {qint64(ids.size())}));
-        addStateEntries(menu->addMenu(L::text(QStringLiteral("contextMenu.setState"))), ids, QString(), true);
-        addMoveMenu(menu, ids, QString());
-        menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), pane,
-                        [pane, ids] { pane->runJob(AreaActions::setFocus(ids, true), true); });
-        menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
-                        L::text(QStringLiteral("contextMenu.markComplete")), pane,
-                        [pane, ids] { pane->runJob(AreaActions::complete(ids), true); });
-        menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")),
-                        pane, [pane, ids] { pane->runJob(AreaActions::archive(ids), true); });
-        menu->addSeparator();
-        menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), pane,
-                        [pane, ids] {
-                            if (pane->confirmDelete(ids))
-                                pane->runJob(AreaActions::removeForGood(ids), true);
-                        })
-            ->setObjectName(QStringLiteral("contextMenu.delete"));
+        addSelectionEntries(menu);
         return menu;
     }
 
@@ -125,6 +108,51 @@ QMenu *AreaProjectMenus::taskMenu(const DashboardTask &task, QWidget *parent)
     if (auto schedule = SchedulerPresenter::actionFor(target, pane, reload))
         menu->addAction(SymbolIcon::icon(QStringLiteral("calendar.badge.clock")),
                         L::text(QStringLiteral("contextMenu.schedule")), pane, schedule);
+    addQuickScheduleMenu(menu, task.id);
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
+                    L::text(QStringLiteral("contextMenu.markComplete")), pane,
+                    [pane, task] { pane->runJob(AreaActions::toggleComplete(task.id, task.state), false); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")), pane,
+                    [pane, ids] { pane->runJob(AreaActions::archive(ids), false); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), pane,
+                    [pane, ids] {
+                        if (pane->confirmDelete(ids))
+                            pane->runJob(AreaActions::removeForGood(ids), false);
+                    })
+        ->setObjectName(QStringLiteral("contextMenu.delete"));
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
+                    pane, [file = task.file, line = task.line] { GTDOps::shared().openInEditor(file, line); });
+    return menu;
+}
+
+void AreaProjectMenus::addSelectionEntries(QMenu *menu)
+{
+    AreaProjectsPane *const pane = m_pane;
+    const QStringList ids = pane->m_selection.selectedInOrder(pane->visibleTaskIds());
+    menu->addSection(L::format(QStringLiteral("selection.tasksSelected"), {qint64(ids.size())}));
+    addStateEntries(menu->addMenu(L::text(QStringLiteral("contextMenu.setState"))), ids, QString(), true);
+    addMoveMenu(menu, ids, QString());
+    menu->addAction(SymbolIcon::icon(QStringLiteral("star")), L::text(QStringLiteral("contextMenu.addFocus")), pane,
+                    [pane, ids] { pane->runJob(AreaActions::setFocus(ids, true), true); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
+                    L::text(QStringLiteral("contextMenu.markComplete")), pane,
+                    [pane, ids] { pane->runJob(AreaActions::complete(ids), true); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")),
+                    pane, [pane, ids] { pane->runJob(AreaActions::archive(ids), true); });
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), pane,
+                    [pane, ids] {
+                        if (pane->confirmDelete(ids))
+                            pane->runJob(AreaActions::removeForGood(ids), true);
+                    })
+        ->setObjectName(QStringLiteral("contextMenu.delete"));
+}
+
+void AreaProjectMenus::addQuickScheduleMenu(QMenu *menu, const QString &taskId)
+{
+    AreaProjectsPane *const pane = m_pane;
     QMenu *quick = menu->addMenu(SymbolIcon::icon(QStringLiteral("calendar")),
                                  L::text(QStringLiteral("contextMenu.quickSchedule")));
     quick->setObjectName(QStringLiteral("areaQuickSchedule"));
@@ -149,7 +177,7 @@ QMenu *AreaProjectMenus::taskMenu(const DashboardTask &task, QWidget *parent)
         QAction *action = quick->addAction(SymbolIcon::icon(QString::fromLatin1(entry.symbol)),
                                            L::text(QString::fromLatin1(entry.key)));
         action->setObjectName(QString::fromLatin1(entry.key));
-        QObject::connect(action, &QAction::triggered, pane, [pane, id = task.id, entry] {
+        QObject::connect(action, &QAction::triggered, pane, [pane, id = taskId, entry] {
             // The day is read when the entry is chosen.
             pane->runJob(AreaActions::schedule(id, entry.day(QDate::currentDate()), entry.deadline), false);
         });
@@ -158,23 +186,7 @@ QMenu *AreaProjectMenus::taskMenu(const DashboardTask &task, QWidget *parent)
     QAction *clear = quick->addAction(SymbolIcon::icon(QStringLiteral("xmark.circle")),
                                       L::text(QStringLiteral("contextMenu.clearSchedule")));
     clear->setObjectName(QStringLiteral("contextMenu.clearSchedule"));
-    QObject::connect(clear, &QAction::triggered, pane, [pane, id = task.id] { pane->runJob(AreaActions::clearSchedule(id), false); });
-    menu->addSeparator();
-    menu->addAction(SymbolIcon::icon(QStringLiteral("checkmark.circle")),
-                    L::text(QStringLiteral("contextMenu.markComplete")), pane,
-                    [pane, task] { pane->runJob(AreaActions::toggleComplete(task.id, task.state), false); });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), L::text(QStringLiteral("contextMenu.archive")), pane,
-                    [pane, ids] { pane->runJob(AreaActions::archive(ids), false); });
-    menu->addAction(SymbolIcon::icon(QStringLiteral("trash")), L::text(QStringLiteral("contextMenu.delete")), pane,
-                    [pane, ids] {
-                        if (pane->confirmDelete(ids))
-                            pane->runJob(AreaActions::removeForGood(ids), false);
-                    })
-        ->setObjectName(QStringLiteral("contextMenu.delete"));
-    menu->addSeparator();
-    menu->addAction(SymbolIcon::icon(QStringLiteral("terminal")), L::text(QStringLiteral("contextMenu.openInEditor")),
-                    pane, [file = task.file, line = task.line] { GTDOps::shared().openInEditor(file, line); });
-    return menu;
+    QObject::connect(clear, &QAction::triggered, pane, [pane, id = taskId] { pane->runJob(AreaActions::clearSchedule(id), false); });
 }
 
 QMenu *AreaProjectMenus::projectMenu(const DashboardProject &project, QWidget *parent)

@@ -27,6 +27,11 @@ private:
     // `currentProject`, the task's own project, is not offered.
     void addMoveMenu(QMenu *menu, const QStringList &ids, const QString &currentProject);
     void addStateEntries(QMenu *menu, const QStringList &ids, const QString &current, bool asKeywords);
+    // The entries for the selected tasks together.
+    void addSelectionEntries(QMenu *menu);
+    // Defer to a day, a deadline, or clear the dates: each day is read when
+    // its entry is chosen.
+    void addQuickScheduleMenu(QMenu *menu, const QString &taskId);
 
     AreaProjectsPane *m_pane;
 };

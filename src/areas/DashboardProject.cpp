@@ -3,6 +3,20 @@
 #include "data/GTDEffort.h"
 
 
+GTDProjectRowDataProtocol DashboardProject::rowData() const
+{
+    GTDProjectRowDataProtocol row;
+    row.id = id;
+    row.title = title;
+    row.areaId = areaId;
+    row.file = file;
+    row.line = line;
+    row.isFocus = isFocus;
+    row.taskCount = taskCount;
+    row.completedCount = doneCount;
+    return row;
+}
+
 qint64 DashboardProject::totalEffortMinutes() const
 {
     qint64 total = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/DashboardTask.h"
+#include "data/GTDProjectRowDataProtocol.h"
 
 #include <QList>
 
@@ -26,6 +27,9 @@ struct DashboardProject {
     // The efforts of the open tasks (neither DONE nor CANCELLED) in minutes;
     // efforts that do not read add nothing.
     qint64 totalEffortMinutes() const;
+    // What a shared project row reads: its own fields, no area name, its
+    // done tasks as the completed count, and no NEXT count.
+    GTDProjectRowDataProtocol rowData() const;
     // The title with every progress cookie ("[2/5]" and the blanks before
     // it) taken out.
     static QString withoutCookie(const QString &title);

@@ -40,6 +40,19 @@ DashboardTask DashboardTask::fromRow(const DashboardRow &row)
     return task;
 }
 
+GTDTaskRowDataProtocol DashboardTask::rowData() const
+{
+    GTDTaskRowDataProtocol row;
+    row.id = id;
+    row.title = title;
+    row.state = state;
+    row.deadline = deadline;
+    row.file = file;
+    row.line = line;
+    row.areaId = areaId;
+    return row;
+}
+
 TaskMenuData DashboardTask::menuData() const
 {
     TaskMenuData data;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/DashboardRow.h"
+#include "data/GTDTaskRowDataProtocol.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -33,6 +34,9 @@ struct DashboardTask {
     // What the task context menu shows and sends for this task: its id,
     // title, state, area and place; no lists to move it to.
     TaskMenuData menuData() const;
+    // What a shared task row reads: its own fields, never in focus, no
+    // project (the empty text), no project or area name, never recurring.
+    GTDTaskRowDataProtocol rowData() const;
 
     bool operator==(const DashboardTask &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "bridge/BridgeResponse.h"
 
 #include "bridge/JsonWriter.h"
+#include "platform/JsonString.h"
 
 #include <QDateTime>
 
@@ -35,9 +36,8 @@ QByteArray BridgeResponse::toJSON() const
     QString why;
     if (const auto text = JsonWriter::write(object, &why))
         return *text;
-    QByteArray fallback = "{\"success\":false,\"error\":\"encoding failed: ";
-    // The description is plain text; keep the fallback valid JSON.
-    fallback += why.toUtf8().replace('\\', "\\\\").replace('"', "\\\"");
-    fallback += "\"}";
+    QByteArray fallback = "{\"success\":false,\"error\":";
+    JsonString::append(fallback, QStringLiteral("encoding failed: ") + why);
+    fallback += "}";
     return fallback;
 }

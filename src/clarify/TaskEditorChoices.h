@@ -28,7 +28,8 @@ public:
     static QList<Effort> efforts();
     static QList<Duration> durations();
 
-    // Colour and symbol of a state keyword (exact, case-sensitive); any
+    // Colour and symbol of a state keyword (exact, case-sensitive), as the
+    // task editor's and the project board's state menus show them; any
     // other keyword is the theme's text colour (an invalid colour here) with
     // a plain circle.
     static QColor stateColor(const QString &state);

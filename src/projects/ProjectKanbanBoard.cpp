@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "capture/CaptureFlowLayout.h"
+#include "clarify/TaskEditorChoices.h"
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDOps.h"
@@ -37,19 +38,6 @@ void dimColumn(QWidget *column)
     auto *effect = new QGraphicsOpacityEffect(column);
     effect->setOpacity(0.5);
     column->setGraphicsEffect(effect);
-}
-
-QString stateMenuIcon(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    if (state == QLatin1String("DONE"))
-        return QStringLiteral("checkmark.circle.fill");
-    return QStringLiteral("circle");
 }
 
 QString stateMenuName(const QString &state)
@@ -455,7 +443,7 @@ QMenu *ProjectKanbanBoard::cardMenu(const ProjectTask &task)
                                   L::text(QStringLiteral("contextMenu.changeState")));
     for (const char *state : {"TODO", "NEXT", "WAITING", "SOMEDAY"}) {
         const QString name = QString::fromLatin1(state);
-        QAction *action = states->addAction(SymbolIcon::icon(stateMenuIcon(name)), stateMenuName(name), this, [this, taskId, name] {
+        QAction *action = states->addAction(SymbolIcon::icon(TaskEditorChoices::stateIcon(name)), stateMenuName(name), this, [this, taskId, name] {
             runWrite([taskId, name] { return GTDOps::shared().setTaskState(taskId, name); });
         });
         action->setCheckable(true);

@@ -29,6 +29,20 @@ ProjectTask ProjectTask::fromRow(const QJsonObject &row)
     return task;
 }
 
+GTDTaskRowDataProtocol ProjectTask::rowData() const
+{
+    GTDTaskRowDataProtocol row;
+    row.id = id;
+    row.title = title;
+    row.state = state;
+    row.isFocus = isFocus;
+    row.deadline = deadline;
+    row.file = file;
+    row.line = line;
+    row.areaId = areaId;
+    return row;
+}
+
 KanbanTask ProjectTask::kanbanTask() const
 {
     KanbanTask card;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/GTDTaskRowDataProtocol.h"
 #include "data/KanbanTask.h"
 
 #include <QDateTime>
@@ -31,6 +32,9 @@ struct ProjectTask {
 
     static ProjectTask fromRow(const QJsonObject &row);
     KanbanTask kanbanTask() const;
+    // What a shared task row reads: its own fields, no project (the empty
+    // text), no project or area name, and never recurring.
+    GTDTaskRowDataProtocol rowData() const;
 
     bool operator==(const ProjectTask &other) const = default;
 };

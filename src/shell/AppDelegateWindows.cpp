@@ -160,6 +160,13 @@ void AppDelegateWindows::openMainWindow(AppDelegate *app)
     showMainWindow(app, wrapMainWindow(app, newMainContent(app)));
 }
 
+// The main window being built over turns: its content, then the window round it.
+struct AppDelegateWindows::MainWindowBuilding
+{
+    QPointer<QWidget> content;
+    QPointer<TarselWindow> window;
+};
+
 void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
 {
     AppLog::console(QStringLiteral("[Tarsel] openMainWindow() called (over turns)"));
@@ -170,18 +177,17 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
     // Each step runs in a turn of its own, so the window answers between
     // them; the steps stop when quit came first or another request opened
     // the main window meanwhile.
-    struct Building
-    {
-        QPointer<QWidget> content;
-        QPointer<TarselWindow> window;
-    };
-    auto building = std::make_shared<Building>();
+    auto building = std::make_shared<MainWindowBuilding>();
+    auto steps = std::make_shared<QList<std::function<bool()>>>(mainWindowMakingSteps(app, building));
+    *steps += mainWindowPreparingSteps(app, building);
+    runOneATurn(app, steps, 0);
+}
+
+QList<std::function<bool()>> AppDelegateWindows::mainWindowMakingSteps(AppDelegate *app,
+                                                                       std::shared_ptr<MainWindowBuilding> building)
+{
     const auto overtaken = [app] { return app->m_terminated || holdsMainWindow(app); };
-    const auto ours = [app, building] {
-        return building->window && building->window == app->m_mainWindow && !app->m_terminated
-            && !building->window->testAttribute(Qt::WA_WState_ExplicitShowHide);
-    };
-    QList<std::function<bool()>> steps{
+    return {
         // The fonts' configuration is read here, not while the content is
         // built.
         [overtaken] {
@@ -205,6 +211,17 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             building->window = wrapMainWindow(app, building->content);
             return true;
         },
+    };
+}
+
+QList<std::function<bool()>> AppDelegateWindows::mainWindowPreparingSteps(AppDelegate *app,
+                                                                          std::shared_ptr<MainWindowBuilding> building)
+{
+    const auto ours = [app, building] {
+        return building->window && building->window == app->m_mainWindow && !app->m_terminated
+            && !building->window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    };
+    return {
         // The icon theme's index is read here, not in the window's first
         // paint: the pages' glyphs come from it.
         [ours] {
@@ -265,7 +282,6 @@ void AppDelegateWindows::openMainWindowOverTurns(AppDelegate *app)
             return false;
         },
     };
-    runOneATurn(app, std::make_shared<QList<std::function<bool()>>>(std::move(steps)), 0);
 }
 
 void AppDelegateWindows::drawOffScreen(QWidget *content)

@@ -66,6 +66,14 @@ private:
     static TarselWindow *wrapMainWindow(AppDelegate *app, QWidget *content);
     static void showMainWindow(AppDelegate *app, TarselWindow *window);
     static bool holdsMainWindow(AppDelegate *app);
+    // The main window opened over turns: the steps that make its content and
+    // the window round it, then those that prepare what its first paint
+    // needs and show it. Each answers whether the next one should run.
+    struct MainWindowBuilding;
+    static QList<std::function<bool()>> mainWindowMakingSteps(AppDelegate *app,
+                                                              std::shared_ptr<MainWindowBuilding> building);
+    static QList<std::function<bool()>> mainWindowPreparingSteps(AppDelegate *app,
+                                                                 std::shared_ptr<MainWindowBuilding> building);
     // Draws the window's content into an image nobody sees: its fonts,
     // glyphs and symbols are made then, not in the window's first paint.
     static void drawOffScreen(QWidget *content);

@@ -19,7 +19,7 @@ WindowSpec WindowSpec::settings()
 }
 WindowSpec WindowSpec::welcome()
 {
-    return spec("HalvornWelcomeWindow", L::App::name(), {650, 600}, {500, 400}, Kind::Welcome);
+    return spec("HalvornWelcomeWindow", L::App::name(), {650, 550}, {500, 400}, Kind::Welcome);
 }
 WindowSpec WindowSpec::inbox()
 {

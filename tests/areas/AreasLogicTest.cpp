@@ -3,6 +3,7 @@
 #include "areas/AreaSlug.h"
 #include "areas/AreaTab.h"
 #include "areas/AreaTabButton.h"
+#include "areas/DashboardProject.h"
 #include "areas/AreasViewModel.h"
 #include "areas/ProjectEditForm.h"
 #include "base/LanguageManager.h"
@@ -579,3 +580,48 @@ TEST(ProjectEditForm, OffersAreasWithAnIdAndAName)
 }
 
 } // namespace areas_logic
+
+// A dashboard task and project answer a shared row with their own fields:
+// no focus, project or names for the task; no area name and no NEXT count for
+// the project, whose done tasks are its completed count.
+TEST(DashboardRecords, RowDataAnswersWithTheirOwnFields)
+{
+    const DashboardTask task = DashboardTask::fromRow(QJsonDocument::fromJson(R"({"task_id": "t1",
+        "title": "Call", "state": "NEXT", "deadline": "2025-03-01T09:00:00Z", "file": "/gtd/a.org", "line": 4,
+        "area_id": "home", "project_id": "p1", "project": "Move", "area": "Home",
+        "properties": {"FOCUS": "t"}})").object());
+    const GTDTaskRowDataProtocol t = task.rowData();
+    EXPECT_EQ(t.id, QStringLiteral("t1"));
+    EXPECT_EQ(t.title, QStringLiteral("Call"));
+    EXPECT_EQ(t.state, QStringLiteral("NEXT"));
+    EXPECT_FALSE(t.isFocus);
+    EXPECT_EQ(t.deadline, QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(t.file, QStringLiteral("/gtd/a.org"));
+    EXPECT_EQ(t.line, 4);
+    EXPECT_EQ(t.areaId, QStringLiteral("home"));
+    EXPECT_EQ(t.projectId, QString());
+    EXPECT_FALSE(t.projectName);
+    EXPECT_FALSE(t.areaName);
+    EXPECT_FALSE(t.isRecurring);
+
+    DashboardProject project;
+    project.id = QStringLiteral("p1");
+    project.title = QStringLiteral("Move");
+    project.areaId = QStringLiteral("home");
+    project.file = QStringLiteral("/gtd/a.org");
+    project.line = 2;
+    project.isFocus = true;
+    project.taskCount = 5;
+    project.doneCount = 3;
+    const GTDProjectRowDataProtocol p = project.rowData();
+    EXPECT_EQ(p.id, QStringLiteral("p1"));
+    EXPECT_EQ(p.title, QStringLiteral("Move"));
+    EXPECT_EQ(p.areaId, QStringLiteral("home"));
+    EXPECT_FALSE(p.areaName);
+    EXPECT_EQ(p.file, QStringLiteral("/gtd/a.org"));
+    EXPECT_EQ(p.line, 2);
+    EXPECT_TRUE(p.isFocus);
+    EXPECT_EQ(p.taskCount, 5);
+    EXPECT_EQ(p.completedCount, 3);
+    EXPECT_EQ(p.nextCount, 0);
+}

@@ -387,7 +387,9 @@ TEST_F(BridgeDaemonTest, TimeZoneRulesThatNeverMatchOrCostTooMuchLeaveTheOtherCa
     start();
     const QDate today = QDate::currentDate();
     auto events = [&](const QByteArray &calendar) {
-        return R"({"module":"calendar","cmd":"events","params":{"days_ahead":)"
+        // March 2027, counted from today either way, whatever day the test runs.
+        return R"({"module":"calendar","cmd":"events","params":{"days_back":)"
+            + QByteArray::number(QDate(2027, 3, 1).daysTo(today)) + R"(,"days_ahead":)"
             + QByteArray::number(today.daysTo(QDate(2027, 3, 31))) + R"(,"calendar":")" + calendar + "\"}}\n";
     };
     std::vector<QJsonObject> replies(4);

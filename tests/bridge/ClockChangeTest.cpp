@@ -45,12 +45,14 @@ QJsonObject query(const QString &zone, const QByteArray &request)
     return reply.value("data").toObject();
 }
 
-// The events reply from the end of 2026 to the end of 2027.
+// The events reply from the end of 2026 to the end of 2027 (counted from
+// today either way: a count may be negative, so the window is the same
+// whatever day the test runs).
 QJsonObject events(const QString &zone)
 {
     const QDate today = QDate::currentDate();
     const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
-        + QByteArray::number(std::max<qint64>(0, QDate(2026, 12, 1).daysTo(today))) + R"(,"days_ahead":)"
+        + QByteArray::number(QDate(2026, 12, 1).daysTo(today)) + R"(,"days_ahead":)"
         + QByteArray::number(today.daysTo(QDate(2027, 12, 31))) + "}}";
     return query(zone, request);
 }

@@ -106,16 +106,16 @@ TEST_F(IMAPCacheTest, AccountsWithTheSameKeyShareTheLaterMailboxes)
                                         "mx.one:anna:Later/0"}));
 }
 
-TEST_F(IMAPCacheTest, AccountWhoseMailboxesFailKeepsItsLastMailboxes)
+TEST_F(IMAPCacheTest, AccountWhoseMailboxesFailIsListedWithNoMailboxes)
 {
     accounts = QJsonArray{account("down", "cy"), account("mx.one", "anna")};
     cache.performRefresh();
-    // Never read: listed, with no mailboxes and no folder.
     EXPECT_EQ(cache.accounts().size(), 2);
+    EXPECT_TRUE(cache.mailboxesByAccount().contains("down:cy"));
     EXPECT_TRUE(cache.mailboxesByAccount().value("down:cy").isEmpty());
     EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/2", "mx.one:anna:Later/0"}));
 
-    // mx.one goes down after a good read: its folders stay as last read.
+    // mx.one goes down after a good read: its folders are gone with it.
     accounts = QJsonArray{account("mx.one", "anna")};
     daemon.setScript([](const QJsonObject &request) {
         if (request.value("cmd").toString() == "imap_accounts")
@@ -123,40 +123,46 @@ TEST_F(IMAPCacheTest, AccountWhoseMailboxesFailKeepsItsLastMailboxes)
         return ScriptedDaemon::failure("Login failed");
     });
     cache.performRefresh();
-    EXPECT_EQ(folderIds(), (QStringList{"mx.one:anna:INBOX/2", "mx.one:anna:Later/0"}));
+    EXPECT_EQ(cache.accounts().size(), 1);
+    EXPECT_TRUE(folderIds().isEmpty());
 }
 
-TEST_F(IMAPCacheTest, FailedRefreshKeepsTheLastGoodDataAndAnnouncesNothing)
+// A refresh stores what it fetched and announces it, whether the fetch
+// failed, halvornd is gone or mail is turned off: the cache empties, and the
+// readers, finding it empty, refresh again.
+TEST_F(IMAPCacheTest, ARefreshThatFetchedNothingEmptiesTheCacheAndAnnouncesIt)
 {
     cache.performRefresh();
     settle();
-    const QStringList good = folderIds();
-    const auto when = cache.lastRefresh();
+    ASSERT_FALSE(folderIds().isEmpty());
     ASSERT_EQ(announced, 1);
 
     accountsFail = true;
     cache.performRefresh();
     settle();
-    EXPECT_EQ(folderIds(), good);
-    EXPECT_EQ(cache.lastRefresh(), when);
-    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(folderIds().isEmpty());
+    EXPECT_TRUE(cache.accounts().isEmpty());
+    EXPECT_TRUE(cache.lastRefresh());
+    EXPECT_EQ(announced, 2);
     EXPECT_FALSE(cache.isRefreshing());
 
-    // halvornd gone altogether: the same.
+    // Filled again, then halvornd gone altogether: empty again.
+    accountsFail = false;
+    cache.performRefresh();
+    settle();
+    ASSERT_FALSE(folderIds().isEmpty());
     daemon.setScript([](const QJsonObject &) { return QJsonObject{}; });
     cache.performRefresh();
     settle();
-    EXPECT_EQ(folderIds(), good);
-    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(folderIds().isEmpty());
+    EXPECT_EQ(announced, 4);
 
-    // A successful empty answer (mail turned off) is a fill: the cache empties.
-    accountsFail = false;
-    accounts = QJsonArray{};
+    // A successful empty answer (mail turned off) is the same.
     daemon.setScript([](const QJsonObject &) { return ScriptedDaemon::success(QJsonArray{}); });
     cache.performRefresh();
     settle();
     EXPECT_TRUE(folderIds().isEmpty());
-    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(announced, 5);
 }
 
 TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)

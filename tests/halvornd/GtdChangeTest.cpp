@@ -265,6 +265,30 @@ TEST_F(GtdChangeTest, CompletingAMonthRepeaterWritesWhatOrgWrites)
     }
 }
 
+// An hourly repeater moves the time, as Emacs org writes it; on a date
+// without a time org refuses to repeat it, and so does halvornd, leaving the
+// file as it was.
+TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
+{
+    const QByteArray file = "* TODO Stretch\nSCHEDULED: <2090-01-10 Tue 23:30 +1h>\n:PROPERTIES:\n:ID: h-stretch\n:END:\n"
+                            "* TODO Check\nSCHEDULED: <2090-01-10 Tue +12h>\n:PROPERTIES:\n:ID: h-check\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/hourly.org", file);
+    start();
+    EXPECT_TRUE(ok(QStringLiteral("complete"), {{"task_id", "h-stretch"}}).toObject().value("repeated").toBool());
+    QByteArray expected = QByteArray(file).replace("SCHEDULED: <2090-01-10 Tue 23:30 +1h>\n:PROPERTIES:\n:ID: h-stretch\n",
+                                                   "SCHEDULED: <2090-01-11 Wed 00:30 +1h>\n:PROPERTIES:\n:ID: h-stretch\n"
+                                                   ":LAST_REPEAT: [NOW]\n");
+    EXPECT_EQ(readNormalised("Areas/Personal/hourly.org"), expected);
+    for (const QJsonObject &params : {QJsonObject{{"task_id", "h-check"}},
+                                      QJsonObject{{"task_id", "h-check"}, {"state", "DONE"}}}) {
+        const QJsonObject r = reply(params.size() == 1 ? QStringLiteral("complete") : QStringLiteral("update"), params);
+        EXPECT_FALSE(r.value("success").toBool());
+        EXPECT_EQ(r.value("code").toString(), "invalid_param");
+        EXPECT_EQ(r.value("error").toString(), "Cannot repeat in 12 hour(s) because no hour has been set");
+    }
+    EXPECT_EQ(readNormalised("Areas/Personal/hourly.org"), expected);
+}
+
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
 {
     start();

@@ -75,6 +75,16 @@ protected:
                         "* PLAN Garden\n:PROPERTIES:\n:ID: k-garden\n:END:\n"
                         "* ASKED Question\n:PROPERTIES:\n:ID: k-question\n:END:\n"
                         "* TODO Not here either\n");
+        // Keyword lines inside verbatim blocks, in a file and in a setup
+        // file: text, not settings.
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/sample.org"),
+                        "#+begin_src org\n#+TODO: FOO | BAR\n#+FILETAGS: :ARCHIVE:\n#+end_src\n"
+                        "* FOO Sample heading\n"
+                        "* TODO plain task\n:PROPERTIES:\n:ID: k-plain\n:END:\n");
+        home->writeFile(QStringLiteral("org-setup/blocks.setup"),
+                        "#+begin_example\n#+TODO: NOPE | GONE\n#+end_example\n#+TODO: LOOK | SEEN\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/setup-blocks.org"),
+                        "#+SETUPFILE: ../../../org-setup/blocks.setup\n* LOOK Around\n* NOPE Not a task\n");
         home->writeFile(QStringLiteral("Documents/GTD/Projects/hidden.org"), kHidden);
         home->writeFile(QStringLiteral("Documents/GTD/Projects/archived-file.org"),
                         "#+FILETAGS: :work:ARCHIVE:\n* TODO In an archived file\n* PROJECT Archived with its file\n");
@@ -132,6 +142,20 @@ TEST_F(GtdKeywordFilesTest, CompletingWritesTheFilesOwnDoneKeyword)
         EXPECT_EQ(readNormalised(QStringLiteral("Projects/") + c.file), QByteArray(before).replace(c.before, c.after));
         EXPECT_FALSE(task(c.id).value("completed_at").isNull());
     }
+}
+
+// Keyword lines inside a src or example block are a sample's text: the file
+// keeps the configured keywords and is not archived by them, and completing
+// its task writes the configured done keyword beside the sample untouched.
+TEST_F(GtdKeywordFilesTest, KeywordLinesInsideVerbatimBlocksAreText)
+{
+    using Map = QMap<QString, QString>;
+    EXPECT_EQ(tasksOf("sample.org"), (Map{{"plain task", "TODO"}}));
+    EXPECT_EQ(tasksOf("setup-blocks.org"), (Map{{"Around", "LOOK"}}));
+    const QByteArray before = read(QStringLiteral("Projects/sample.org"));
+    ok(QStringLiteral("complete"), {{"task_id", "k-plain"}});
+    EXPECT_EQ(readNormalised(QStringLiteral("Projects/sample.org")),
+              QByteArray(before).replace("* TODO plain task\n", "* DONE plain task\nCLOSED: [NOW]\n"));
 }
 
 // A heading in one of its file's done keywords (FINISHED; B, the last of a

@@ -393,6 +393,29 @@ TEST(ProjectTask, CompletionTimeFromClosedAndDrawerProperties)
     EXPECT_EQ(task.kanbanTask().waitingFor, QStringLiteral("Anna"));
 }
 
+// A project's task answers a shared row with its own fields, even when its
+// row named a project, a project name and an area name, and a repeater.
+TEST(ProjectTask, RowDataAnswersWithItsOwnFieldsOnly)
+{
+    const ProjectTask task = ProjectTask::fromRow(QJsonDocument::fromJson(R"({"task_id": "t1", "title": "Ship",
+        "state": "NEXT", "deadline": "2025-03-01T09:00:00Z", "file": "/gtd/p.org", "line": 12,
+        "area_id": "work", "project_id": "p1", "project": "Launch", "area": "Work", "recurring": true,
+        "properties": {"FOCUS": "t"}})").object());
+    const GTDTaskRowDataProtocol row = task.rowData();
+    EXPECT_EQ(row.id, QStringLiteral("t1"));
+    EXPECT_EQ(row.title, QStringLiteral("Ship"));
+    EXPECT_EQ(row.state, QStringLiteral("NEXT"));
+    EXPECT_TRUE(row.isFocus);
+    EXPECT_EQ(row.deadline, QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(row.file, QStringLiteral("/gtd/p.org"));
+    EXPECT_EQ(row.line, 12);
+    EXPECT_EQ(row.areaId, QStringLiteral("work"));
+    EXPECT_EQ(row.projectId, QString());
+    EXPECT_FALSE(row.projectName);
+    EXPECT_FALSE(row.areaName);
+    EXPECT_FALSE(row.isRecurring);
+}
+
 TEST(ProjectEdit, UpdateSendsOnlyWhatChangedAndTheNotesOnlyWhenEdited)
 {
     ProjectItem before = project("p1", "Launch site");

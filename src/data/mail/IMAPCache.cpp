@@ -31,21 +31,13 @@ void IMAPCache::refresh(const CancelFlag &cancelled)
         m_isRefreshing = false;
     };
 
-    const auto accounts = IMAPService::fetchAccounts();
-    if (!accounts) {
-        qInfo().noquote() << QStringLiteral("[IMAPCache] Refresh failed; keeping the last accounts");
-        finish();
-        return;
-    }
-    const QHash<QString, QList<IMAPMailbox>> previous = mailboxesByAccount();
+    // What was fetched is stored, also when a request failed: the accounts
+    // of a failed list, or the mailboxes of an account whose list failed,
+    // are empty, and the readers refresh again on an empty list.
+    const QList<IMAPAccount> accounts = IMAPService::fetchAccounts().value_or(QList<IMAPAccount>());
     QHash<QString, QList<IMAPMailbox>> fresh;
-    for (const IMAPAccount &account : *accounts) {
-        const QString key = account.id();
-        if (const auto mailboxes = IMAPService::fetchMailboxes(account))
-            fresh.insert(key, *mailboxes);
-        else if (!fresh.contains(key))
-            fresh.insert(key, previous.value(key));
-    }
+    for (const IMAPAccount &account : accounts)
+        fresh.insert(account.id(), IMAPService::fetchMailboxes(account).value_or(QList<IMAPMailbox>()));
 
     if (cancelled && cancelled->load()) {
         finish();
@@ -53,7 +45,7 @@ void IMAPCache::refresh(const CancelFlag &cancelled)
     }
     {
         std::lock_guard guard(m_lock);
-        m_accounts = *accounts;
+        m_accounts = accounts;
         m_mailboxesByAccount = fresh;
         m_lastRefresh = QDateTime::currentDateTime();
     }

@@ -7,6 +7,7 @@
 #include "platform/StatisticsCookie.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -103,12 +104,20 @@ bool EntryEditor::complete()
         setState(done.isEmpty() ? QStringLiteral("DONE") : QString::fromUtf8(done));
         return false;
     }
-    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
     QList<QPair<OrgPlanningKind, QByteArray>> items;
-    if (scheduled && scheduled->repeater())
-        items << qMakePair(OrgPlanningKind::Scheduled, scheduled->repeated(today).format());
-    if (deadline && deadline->repeater())
-        items << qMakePair(OrgPlanningKind::Deadline, deadline->repeated(today).format());
+    for (const auto &[kind, stamp] : {std::pair(OrgPlanningKind::Scheduled, scheduled),
+                                      std::pair(OrgPlanningKind::Deadline, deadline)}) {
+        if (!stamp || !stamp->repeater())
+            continue;
+        const std::optional<OrgTimestamp> next = stamp->repeated(now);
+        // Org refuses an hourly repeater on a date without a time, and so do
+        // we: the entry is left as it is.
+        if (!next)
+            throw RequestError::invalid(QStringLiteral("Cannot repeat in %1 hour(s) because no hour has been set")
+                                            .arg(stamp->repeater()->value));
+        items << qMakePair(kind, next->format());
+    }
     apply(m_editor.setPlanning(m_doc, m_heading, items));
     apply(m_editor.setProperty(m_doc, m_heading, "LAST_REPEAT", OrgDates::inactiveNow()));
     return true;

@@ -1,4 +1,5 @@
 #include "halvornd/org/OrgDocumentParser.h"
+#include "halvornd/org/OrgVerbatimBlocks.h"
 
 #include "halvornd/org/OrgChars.h"
 #include "halvornd/org/OrgCookies.h"
@@ -177,13 +178,18 @@ void OrgDocumentParser::indexLines(qsizetype pos)
 void OrgDocumentParser::readFileKeywords()
 {
     OrgKeywords own = x.configured.isDeclared() ? x.configured : OrgKeywords();
+    // Keyword lines inside src, example and other verbatim blocks are text.
+    const std::vector<bool> verbatim = OrgVerbatimBlocks::insideLines(lineCount(), [this](qsizetype i) {
+        const OrgLine &line = x.lines[size_t(i)];
+        return QByteArrayView(base + line.start, line.length);
+    });
     for (int i = 0; i < lineCount(); ++i) {
         const OrgLine &line = x.lines[size_t(i)];
         const char *s = base + line.start;
         qsizetype b = 0;
         while (b < line.length && isBlank(s[b]))
             ++b;
-        if (b + 2 >= line.length || s[b] != '#' || s[b + 1] != '+')
+        if (b + 2 >= line.length || s[b] != '#' || s[b + 1] != '+' || verbatim[size_t(i)])
             continue;
         qsizetype k = b + 2;
         while (k < line.length && s[k] != ':' && !isBlank(s[k]))

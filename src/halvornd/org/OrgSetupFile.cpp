@@ -1,5 +1,6 @@
 #include "halvornd/org/OrgSetupFile.h"
 
+#include "halvornd/org/OrgVerbatimBlocks.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -58,13 +59,20 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
              QStringList *named)
 {
     const QString dir = QFileInfo(path).absolutePath();
-    qsizetype start = 0;
-    while (start < bytes.size()) {
+    QList<QByteArrayView> lines;
+    for (qsizetype start = 0; start < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
+        lines << QByteArrayView(bytes).sliced(start, end - start);
+        start = end + 1;
+    }
+    // Keyword lines inside src, example and other verbatim blocks are text.
+    const std::vector<bool> verbatim =
+        OrgVerbatimBlocks::insideLines(lines.size(), [&lines](qsizetype i) { return lines[i]; });
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray key, value;
-        if (keywordLine(QByteArrayView(bytes).sliced(start, end - start), &key, &value)) {
+        if (!verbatim[size_t(i)] && keywordLine(lines[i], &key, &value)) {
             if (!own && (key == "TODO" || key == "SEQ_TODO" || key == "TYP_TODO")) {
                 out.addFileLine(value);
             } else if (key == "SETUPFILE" && depth < maxDepth) {
@@ -80,7 +88,6 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
                 }
             }
         }
-        start = end + 1;
     }
 }
 

@@ -236,29 +236,65 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
     return t;
 }
 
-OrgTimestamp OrgTimestamp::repeated(QDate today) const
+namespace {
+
+// A date and time of day as wall-clock figures, compared and moved without
+// any zone: org moves a timestamp's fields, not an instant.
+QDateTime wallClock(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
 {
     if (!m_repeater)
         return *this;
     const Repeater &r = *m_repeater;
     const int n = std::max(1, r.value);
+    const QDateTime nowWall = wallClock(now.date(), now.time());
+    if (r.unit == Unit::Hour) {
+        if (!m_time)
+            return std::nullopt;
+        const QDateTime start = wallClock(m_date, *m_time);
+        const qint64 step = qint64(n) * 3600;
+        qint64 seconds = step;
+        if (r.mark == ".+") {
+            // From now, to the minute.
+            const QDateTime nowMinute = wallClock(now.date(), QTime(now.time().hour(), now.time().minute()));
+            seconds = start.secsTo(nowMinute) + step;
+        } else if (r.mark == "++" && start.secsTo(nowWall) >= 0) {
+            // Whole intervals until the time lies after now.
+            seconds = (start.secsTo(nowWall) / step + 1) * step;
+        }
+        const QDateTime next = start.addSecs(seconds);
+        OrgTimestamp t = *this;
+        t.m_date = next.date();
+        t.m_time = next.time();
+        // A time range keeps its length: its end moves by as many minutes.
+        if (m_endTime)
+            t.m_endTime = m_endTime->addSecs(int(seconds % 86400));
+        return t;
+    }
+    const QDate today = now.date();
     QDate next = m_date;
     if (r.mark == ".+") {
         next = addUnits(today, n, r.unit);
     } else if (r.mark == "++") {
         // One interval at a time, each from the date the last one gave, as
-        // org shifts it: from 31 January a month at a time gives 3 March,
-        // then 3 April.
+        // org shifts it (from 31 January a month at a time gives 3 March,
+        // then 3 April), until the timestamp, at its time of day, lies
+        // after now.
+        const QTime at = m_time.value_or(QTime(0, 0));
         int steps = 0;
         do {
             ++steps;
             next = addUnits(next, n, r.unit);
-        } while (next <= today && steps < maxRepeatSteps);
+        } while (next.isValid() && wallClock(next, at) <= nowWall && steps < maxRepeatSteps);
     } else {
         next = addUnits(m_date, n, r.unit);
     }
-    if (r.unit == Unit::Hour && next <= m_date)
-        next = m_date.addDays(1);
     return withDate(next);
 }
 

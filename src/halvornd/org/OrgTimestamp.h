@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include <optional>
@@ -49,13 +50,16 @@ public:
     OrgTimestamp withTime(std::optional<QTime> time) const;
     OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
 
-    // The next occurrence after completing on `today` (org's rules): `+`
-    // moves once from the old date, `++` moves by whole intervals until the
-    // date lies after today (at most 100,000 of them), `.+` moves from today.
-    // An interval of 0 counts as 1 and an hourly one moves at least a day, so
-    // a completed repeating task always moves on. Without a repeater the
-    // timestamp is returned unchanged.
-    OrgTimestamp repeated(QDate today) const;
+    // The next occurrence after completing at `now` (local wall time), as
+    // org writes it: `+` moves once from the old timestamp, `++` moves by
+    // whole intervals until the timestamp lies after now (at most 100,000 of
+    // them), `.+` moves from now (from today for day units and longer). An
+    // interval of 0 counts as 1, so a completed repeating task always moves
+    // on. An hourly repeater moves the time of day (and the date with it when
+    // it passes midnight) and needs a time: without one there is nothing to
+    // return, as org refuses to repeat it. Without a repeater the timestamp
+    // is returned unchanged.
+    std::optional<OrgTimestamp> repeated(const QDateTime &now) const;
     static constexpr int maxRepeatSteps = 100000;
 
     // The date moved by n repeater units as org moves it: a day past the end

@@ -101,14 +101,13 @@ TEST(OrgTimestamp, RepeatersMoveLikeOrg)
         {"<2026-01-31 Sat +1m -3d>", "<2026-03-03 Tue +1m -3d>"},
         {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
         {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
-        // Always onwards: an interval of 0, an hourly repeater, a date long past.
+        // Always onwards: an interval of 0, a date long past.
         {"<2026-03-05 Thu +0d>", "<2026-03-06 Fri +0d>"},
-        {"<2026-03-05 Thu 08:00 +1h>", "<2026-03-06 Fri 08:00 +1h>"},
         {"<1900-01-31 Wed ++1m>", "<2026-04-03 Fri ++1m>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(today).format(), QByteArray(c.next));
+        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(QDateTime(today, QTime(12, 0)))->format(), QByteArray(c.next));
     }
 }
 
@@ -142,8 +141,46 @@ TEST(OrgTimestamp, MonthRepeatersOverflowAsOrgWritesThem)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(QDate::fromString(c.today, Qt::ISODate)).format(),
-                  QByteArray(c.next));
+        const QDateTime now(QDate::fromString(c.today, Qt::ISODate), QTime(12, 0));
+        EXPECT_EQ(OrgTimestamp::parse(c.in)->repeated(now)->format(), QByteArray(c.next));
+    }
+}
+
+// Hourly repeaters and timed `++` repeaters as Emacs org 9.5 writes them on
+// completion at 14:37:20 (each case checked there): an hourly one moves the
+// time of day, the date with it past midnight, and a time range keeps its
+// length; `++` stops at the first time after now, not after today; `.+` moves
+// from now to the minute. Org refuses an hourly repeater without a time.
+TEST(OrgTimestamp, HourRepeatersMoveTheTimeAsOrgWritesThem)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(14, 37, 20));
+    const struct
+    {
+        const char *in;
+        const char *next; // nullptr: refused
+    } cases[] = {
+        {"<2026-12-16 Wed 10:00 +1h>", "<2026-12-16 Wed 11:00 +1h>"},
+        {"<2026-12-16 Wed 10:00 ++3h>", "<2026-12-16 Wed 16:00 ++3h>"},
+        {"<2026-12-16 Wed 10:00 .+2h>", "<2026-12-16 Wed 16:37 .+2h>"},
+        {"<2026-12-16 Wed 18:00 .+2h>", "<2026-12-16 Wed 16:37 .+2h>"},
+        {"<2026-12-16 Wed 23:30 +1h>", "<2026-12-17 Thu 00:30 +1h>"},
+        {"<2026-12-16 Wed 10:00-11:30 +2h>", "<2026-12-16 Wed 12:00-13:30 +2h>"},
+        {"<2026-12-16 Wed 22:00-23:30 +2h>", "<2026-12-17 Thu 00:00-01:30 +2h>"},
+        {"<2026-12-10 Thu 10:00 ++5h>", "<2026-12-16 Wed 16:00 ++5h>"},
+        {"<2026-12-15 Tue 23:00 ++1d>", "<2026-12-16 Wed 23:00 ++1d>"},
+        {"<2026-12-16 Wed 15:00 ++1d>", "<2026-12-17 Thu 15:00 ++1d>"},
+        {"<2026-12-16 Wed +12h>", nullptr},
+        {"<2026-12-16 Wed ++1h>", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const auto next = OrgTimestamp::parse(c.in)->repeated(now);
+        if (!c.next) {
+            EXPECT_FALSE(next.has_value());
+            continue;
+        }
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(next->format(), QByteArray(c.next));
     }
 }
 

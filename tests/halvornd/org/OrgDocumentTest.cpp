@@ -138,6 +138,50 @@ TEST(OrgDocument, DoneKeywordsAndFileKeywordSets)
     EXPECT_EQ(plain.keywords().doneKeywordFor("NEXT"), QByteArray("DONE"));
 }
 
+// Keyword lines in verbatim blocks are text, as Emacs org 9.5 reads them
+// (each case checked there): a src, example, export, comment or verse block
+// hides them, up to its first end line of the same type and only when that
+// end comes before the next heading; quote, center and other blocks do not.
+TEST(OrgDocument, KeywordLinesInVerbatimBlocksAreText)
+{
+    const QByteArray settings("#+TODO: FOO | BAR\n#+FILETAGS: :ARCHIVE:\n");
+    const struct
+    {
+        const char *name;
+        QByteArray before; // the lines before `settings`
+        QByteArray after;  // the lines between `settings` and the headings
+        bool counts;
+    } cases[] = {
+        {"src", "#+begin_src org\n", "#+end_src\n", false},
+        {"example, indented, end with blanks", "  #+begin_example\n", "  #+end_example  \n", false},
+        {"export", "#+begin_export html\n", "#+end_export\n", false},
+        {"comment", "#+begin_comment\n", "#+end_comment\n", false},
+        {"verse", "#+begin_verse\n", "#+end_verse\n", false},
+        {"upper case", "#+BEGIN_SRC org\n", "#+END_SRC\n", false},
+        {"in a heading's section", "* h\n#+begin_src org\n", "#+end_src\n", false},
+        {"quote", "#+begin_quote\n", "#+end_quote\n", true},
+        {"center", "#+begin_center\n", "#+end_center\n", true},
+        {"special block", "#+begin_note\n", "#+end_note\n", true},
+        {"no end", "#+begin_src org\n", "", true},
+        {"the end of another type", "#+begin_src org\n", "#+end_example\n", true},
+        {"after an ended block", "#+begin_src\n#+end_src\n", "", true},
+        {"after the first end", "#+begin_src org\n#+begin_example\n#+end_src\n", "#+end_example\n", true},
+        {"type that only starts alike", "#+begin_srcx\n", "#+end_srcx\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrgDocument doc(c.before + settings + c.after + "* FOO a\n* TODO plain task\n");
+        const int first = doc.headingCount() - 2;
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(doc.keyword(first), c.counts ? "FOO" : "");
+        EXPECT_EQ(doc.keyword(first + 1), c.counts ? "" : "TODO");
+        EXPECT_EQ(doc.fileKeyword("FILETAGS").has_value(), c.counts);
+    }
+    // A block whose end comes only after a heading is no block.
+    const OrgDocument open(QByteArray("#+begin_src org\n#+TODO: FOO | BAR\n* FOO a\n#+end_src\n"));
+    EXPECT_EQ(open.keyword(0), "FOO");
+}
+
 TEST(OrgDocument, OutlineRangesParentsAndChildren)
 {
     const QByteArray text("pre\n* A\nbody a\n** A1\n*** A1x\n** A2\n* B\n**** B deep\n** B2\n");

@@ -1,5 +1,7 @@
 #include "SettingsTabsFixture.h"
 
+#include "base/L.h"
+#include "data/HalvornClient.h"
 #include "settings/AddContextSheet.h"
 #include "settings/ConfigBinding.h"
 #include "settings/ContextsSettingsTab.h"
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <csignal>
 
 namespace {
 
@@ -122,4 +126,39 @@ TEST_F(ContextsTab, ARefusedRemovalKeepsTheRow)
     EXPECT_TRUE(tab.errorLabel()->isVisibleTo(&tab));
     EXPECT_TRUE(tab.errorLabel()->text().contains("not found")) << tab.errorLabel()->text().toStdString();
     EXPECT_EQ(config(), settingsTabsConfig());
+}
+
+// halvornd stopped (SIGSTOP) when a context is added: the sheet says the
+// change may still be saved, not that it was not; added again once halvornd
+// is resumed (SIGCONT), the context is in config.yaml exactly once and the
+// second add succeeds.
+TEST_F(ContextsTab, AnAddRetriedAfterAStallIsMadeOnce)
+{
+    ConfigBinding binding;
+    load(binding);
+    ContextsSettingsTab tab(binding, [] {});
+    QList<bool> added;
+    QObject::connect(&tab, &ContextsSettingsTab::contextAdded, [&](bool ok) { added.append(ok); });
+    AddContextSheet *sheet = tab.openAddSheet();
+    sheet->tagField()->setText("errands");
+    sheet->nameField()->setText("Errands");
+    sheet->iconField()->setText("e");
+
+    const auto limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(1500));
+    const pid_t pid = pid_t(halvornd->process().pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    sheet->addButton()->click();
+    const bool gaveUp = QTest::qWaitFor([&] { return added.size() == 1; }, 30000);
+    ::kill(pid, SIGCONT);
+    HalvornClient::setTimeout(limit);
+    ASSERT_TRUE(gaveUp);
+    EXPECT_FALSE(added.first());
+    EXPECT_EQ(sheet->errorLabel()->text(), L::Settings::saveUnanswered());
+
+    sheet->addButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.size() == 2; }, 30000));
+    EXPECT_TRUE(added.last()) << sheet->errorLabel()->text().toStdString();
+    EXPECT_EQ(config().count("tag: \"@errands\""), 1) << config().toStdString();
+    EXPECT_EQ(tags(tab), (QStringList{"@computer", "@phone", "@errands"}));
 }

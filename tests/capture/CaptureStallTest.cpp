@@ -108,6 +108,9 @@ TEST_F(CaptureStall, CreateRetriedAfterAStallIsMadeOnce)
     auto *error = findNamed<QLabel>(sheet.get(), "captureError");
     EXPECT_EQ(error->text(), L::Capture::taskUnanswered());
     EXPECT_EQ(findNamed<QLineEdit>(sheet.get(), "captureTitle")->text(), "Call the plumber");
+    // A picture of the message, for people to look at.
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    EXPECT_TRUE(sheet->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/capture-unanswered.png")));
     resume();
 
     EXPECT_EQ(create(sheet.get()), std::optional<bool>(true));

@@ -276,6 +276,13 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))); }, 5000))
         << rowTexts(page, HomeRow::Kind::Empty).join(" | ").toStdString();
+    // Pictures of the page with both sections not known, for people to look at.
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        QTest::qWait(50);
+        const QString name = QStringLiteral("%1/home-not-known-%2.png").arg(screenshotDir(), QString::fromLatin1(theme));
+        EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
+    }
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noEvents"))));
     EXPECT_EQ(badgeOf(page, "calendarHeader"), L::text(QStringLiteral("home.countNotKnown")));
 }

@@ -9,7 +9,7 @@ AreaRequest::Reply AreaRequest::send(const QString &module, const QString &cmd, 
 {
     Reply reply;
     const HalvornRequest request{module, cmd, params};
-    const auto bytes = DaemonExchange::send(HalvornClient::socketPath(), request.toJson(), HalvornClient::timeout(),
+    const auto bytes = DaemonExchange::send(HalvornClient::socketPath(), request.toHalvornJson(), HalvornClient::timeout(),
                                             {QStringLiteral("[AreaRequest] "), QStringLiteral("cannot reach halvornd: ")});
     if (!bytes) {
         reply.error = QStringLiteral("halvornd did not answer");

@@ -224,6 +224,7 @@ const Entry kSettingsEntries[] = {
     {"settings.ghosttyTip", "Tip: Create a dedicated GTD window in Ghostty and name it here"},
     {"settings.jobTitle", "Job Title"},
     {"settings.notSet", "Not set"},
+    {"settings.saveUnanswered", "halvornd did not answer in time, so the change may still be saved. Saving it again will not apply it twice."},
     {"settings.selectAreaDirectory", "Select directory for this Area"},
     {"settings.selectFromContacts", "Select from Contacts"},
     {"settings.terminalNotInstalled", "%@ is not installed: Open in Editor cannot start it"},

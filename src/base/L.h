@@ -244,6 +244,7 @@ inline QString outcomeLabel() { return text(QStringLiteral("capture.outcomeLabel
 inline QString project() { return text(QStringLiteral("capture.project")); }
 inline QString projectName() { return text(QStringLiteral("capture.projectName")); }
 inline QString projectNotCreated() { return text(QStringLiteral("capture.projectNotCreated")); }
+inline QString projectUnanswered() { return text(QStringLiteral("capture.projectUnanswered")); }
 inline QString projectTitle() { return text(QStringLiteral("capture.projectTitle")); }
 inline QString repeat() { return text(QStringLiteral("capture.repeat")); }
 inline QString save() { return text(QStringLiteral("capture.save")); }
@@ -255,6 +256,7 @@ inline QString successfulOutcome() { return text(QStringLiteral("capture.success
 inline QString tags() { return text(QStringLiteral("capture.tags")); }
 inline QString tagsCommaSeparated() { return text(QStringLiteral("capture.tagsCommaSeparated")); }
 inline QString taskNotCreated() { return text(QStringLiteral("capture.taskNotCreated")); }
+inline QString taskUnanswered() { return text(QStringLiteral("capture.taskUnanswered")); }
 inline QString taskTitle() { return text(QStringLiteral("capture.taskTitle")); }
 inline QString tasksCaptured(qint64 count) { return format(QStringLiteral("capture.tasksCaptured"), {count}); }
 inline QString time() { return text(QStringLiteral("capture.time")); }
@@ -1178,6 +1180,7 @@ inline QString responsibilities() { return text(QStringLiteral("settings.respons
 inline QString restartToApply() { return text(QStringLiteral("settings.restartToApply")); }
 inline QString reviewQuestions() { return text(QStringLiteral("settings.reviewQuestions")); }
 inline QString saveFailed() { return text(QStringLiteral("settings.saveFailed")); }
+inline QString saveUnanswered() { return text(QStringLiteral("settings.saveUnanswered")); }
 inline QString saved() { return text(QStringLiteral("settings.saved")); }
 inline QString searchContacts() { return text(QStringLiteral("settings.searchContacts")); }
 inline QString searchContactsPlaceholder() { return text(QStringLiteral("settings.searchContactsPlaceholder")); }

@@ -7,18 +7,65 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 CaptureChoices CaptureChoices::loadUniversal()
 {
-    CaptureChoices choices;
-    const auto config = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
-    choices.areas = areasFromConfig(config).value_or(QList<GTDAreaRef>());
-    choices.projects = projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")))
-                           .value_or(QList<GTDProjectRef>());
-    choices.tags = tagsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tags"))).value_or(QStringList());
-    choices.calendars = calendarsFrom(BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars")))
-                            .value_or(QList<CalendarInfo>());
-    return choices;
+    return loadUniversal(std::max(HalvornClient::timeout(), BridgeClient::timeout()));
+}
+
+CaptureChoices CaptureChoices::loadUniversal(std::chrono::milliseconds within)
+{
+    // The four sources are asked side by side, each on a thread of its own,
+    // and the choices are taken at one deadline: a stalled halvornd costs the
+    // form one time limit, not one per source, and a load that has not come
+    // back by then (it goes on, unheard) gives no choices.
+    struct Pending
+    {
+        std::mutex lock;
+        std::condition_variable arrived;
+        CaptureChoices choices;
+        int left = 4;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const auto ask = [pending](std::function<void(CaptureChoices &)> load) {
+        std::thread([pending, load = std::move(load)] {
+            CaptureChoices part;
+            load(part);
+            std::lock_guard guard(pending->lock);
+            if (!part.areas.isEmpty())
+                pending->choices.areas = std::move(part.areas);
+            if (!part.projects.isEmpty())
+                pending->choices.projects = std::move(part.projects);
+            if (!part.tags.isEmpty())
+                pending->choices.tags = std::move(part.tags);
+            if (!part.calendars.isEmpty())
+                pending->choices.calendars = std::move(part.calendars);
+            --pending->left;
+            pending->arrived.notify_all();
+        }).detach();
+    };
+    ask([](CaptureChoices &c) {
+        c.areas = areasFromConfig(HalvornClient::query(QStringLiteral("config"), QStringLiteral("get")))
+                      .value_or(QList<GTDAreaRef>());
+    });
+    ask([](CaptureChoices &c) {
+        c.projects = projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")))
+                         .value_or(QList<GTDProjectRef>());
+    });
+    ask([](CaptureChoices &c) {
+        c.tags = tagsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tags"))).value_or(QStringList());
+    });
+    ask([](CaptureChoices &c) {
+        c.calendars = calendarsFrom(BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars")))
+                          .value_or(QList<CalendarInfo>());
+    });
+    std::unique_lock guard(pending->lock);
+    pending->arrived.wait_for(guard, within, [&] { return pending->left == 0; });
+    return pending->choices;
 }
 
 std::optional<QList<GTDAreaRef>> CaptureChoices::areasFromConfig(const std::optional<QJsonValue> &data)

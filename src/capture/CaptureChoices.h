@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // The choices a capture form offers, read from halvornd and halvorn-bridge.
@@ -22,8 +23,12 @@ struct CaptureChoices
     QStringList delegates;
 
     // The universal capture sheet's four sources: "config"/"get" areas,
-    // "gtd"/"projects", "gtd"/"tags" (sorted) and the bridge's calendars.
+    // "gtd"/"projects", "gtd"/"tags" (sorted) and the bridge's calendars,
+    // asked at once. What has come back `within` is taken (within the
+    // clients' longest time limit when not given); a source that has not
+    // answered by then gives none.
     static CaptureChoices loadUniversal();
+    static CaptureChoices loadUniversal(std::chrono::milliseconds within);
 
     // The readers of each reply; none for a reply of another shape.
     // Areas of "config"/"get": rows without a text "id" skipped, the name

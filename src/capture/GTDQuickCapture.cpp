@@ -4,6 +4,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
 #include "data/GTDOps.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -143,22 +144,32 @@ void GTDQuickCapture::submit()
     m_busy = true;
     m_field->setEnabled(false);
     refresh();
-    runInBackground([this, guard = QPointer<GTDQuickCapture>(this), title, state, area, project] {
-        const auto id = GTDOps::shared().createTask(CaptureText::foldedTitle(title), state, area, project);
-        runOnMain(guard, [guard, this, id, title, state] {
+    // A retry after a time-out repeats the request, never the task.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([this, guard = QPointer<GTDQuickCapture>(this), title, state, area, project, key] {
+        std::optional<QString> id;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            id = GTDOps::shared().createTask(CaptureText::foldedTitle(title), state, area, project);
+            unanswered = scope.unanswered();
+        }
+        runOnMain(guard, [guard, this, id, title, state, unanswered] {
             if (!guard)
                 return;
             m_busy = false;
             m_field->setEnabled(true);
             Q_EMIT submitFinished(id.has_value());
             if (!id) {
-                // Not created: the row stays open with the title for another try.
-                m_error->setText(L::Capture::taskNotCreated());
+                // Not created (or, unanswered, not yet): the row stays open
+                // with the title for another try.
+                m_error->setText(unanswered ? L::Capture::taskUnanswered() : L::Capture::taskNotCreated());
                 m_error->show();
                 refresh();
                 m_field->setFocus();
                 return;
             }
+            HalvornWriteScope::actionSucceeded(this);
             m_error->hide();
             m_field->clear();
             m_state = m_options.defaultState;

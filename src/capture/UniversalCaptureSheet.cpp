@@ -11,6 +11,7 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
@@ -36,6 +37,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace {
 
@@ -71,6 +74,11 @@ UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
 
     auto *loadingPage = new QWidget(m_pages);
     loadingPage->setObjectName(QStringLiteral("captureLoading"));
+    // Holds the keys while the choices load: letters typed meanwhile are
+    // kept for the title instead of reaching the window's shortcuts.
+    loadingPage->setFocusPolicy(Qt::StrongFocus);
+    loadingPage->installEventFilter(this);
+    m_loadingPage = loadingPage;
     auto *loadingLayout = new QVBoxLayout(loadingPage);
     loadingLayout->addStretch(1);
     auto *spinner = new QProgressBar(loadingPage);
@@ -216,6 +224,8 @@ void UniversalCaptureSheet::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         // The labels' colours as they read where the sheet now shows.
         refresh();
+        if (m_loading)
+            m_loadingPage->setFocus();
         loadData();
     }
 }
@@ -232,7 +242,9 @@ void UniversalCaptureSheet::changeEvent(QEvent *event)
 void UniversalCaptureSheet::loadData()
 {
     const int generation = ++m_loadGeneration;
-    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
+    // A thread of its own: the shared pool may be taken by other requests
+    // waiting for a stalled halvornd, and the form must not wait behind them.
+    std::thread([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
         const CaptureChoices choices = CaptureChoices::loadUniversal();
         runOnMain(guard, [guard, this, choices, generation] {
             if (!guard)
@@ -241,7 +253,7 @@ void UniversalCaptureSheet::loadData()
                 return;
             applyChoices(choices);
         });
-    });
+    }).detach();
 }
 
 void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
@@ -270,8 +282,11 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
     rebuildProjectMenu();
     m_pages->setCurrentIndex(1);
     refresh();
-    if (first)
+    if (first) {
+        m_title->insert(m_typedWhileLoading);
+        m_typedWhileLoading.clear();
         m_title->setFocus();
+    }
     Q_EMIT loaded();
 }
 
@@ -423,17 +438,26 @@ void UniversalCaptureSheet::save()
     m_body->setEnabled(false);
     m_cancel->setEnabled(false);
     refresh();
-    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), in] {
-        const UniversalCaptureSaver::Result result = UniversalCaptureSaver::save(in);
-        runOnMain(guard, [guard, this, result, title = CaptureText::foldedTitle(in.title)] {
+    // Pressing Create again after a time-out repeats the same requests, which
+    // halvornd then answers with the first outcome: never a second item.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), in, key] {
+        UniversalCaptureSaver::Result result;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            result = UniversalCaptureSaver::save(in);
+            unanswered = scope.unanswered();
+        }
+        runOnMain(guard, [guard, this, result, unanswered, title = CaptureText::foldedTitle(in.title)] {
             if (!guard)
                 return;
-            finishSave(result.id.has_value(), result.eventCreated, title);
+            finishSave(result.id.has_value(), result.eventCreated, title, unanswered);
         });
     });
 }
 
-void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QString &title)
+void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QString &title, bool unanswered)
 {
     m_saving = false;
     m_body->setEnabled(true);
@@ -441,14 +465,19 @@ void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QS
     refresh();
     Q_EMIT saveFinished(created);
     if (!created) {
-        // Nothing was created: everything typed stays for another try.
-        m_error->setText(m_options.isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
+        // Not created (or not yet: halvornd did not answer in time, and may
+        // still create it): everything typed stays for another try.
+        if (unanswered)
+            m_error->setText(m_options.isProject ? L::Capture::projectUnanswered() : L::Capture::taskUnanswered());
+        else
+            m_error->setText(m_options.isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
         m_error->show();
         m_title->setFocus();
         return;
     }
     // The sheet is done with: its own announcement loads nothing again.
     m_saved = true;
+    HalvornWriteScope::actionSucceeded(this);
     NotificationCenter::instance().post(gtdDataDidChange);
     if (eventCreated)
         DesktopNotification::post(L::Capture::calendarEventCreated(), L::Capture::addedToCalendar(title));
@@ -504,6 +533,18 @@ void UniversalCaptureSheet::createProjectAndSelect()
 
 bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_loadingPage && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        // While loading, text keys are the title's: no shortcut takes them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool text = !key->text().isEmpty() && key->text().at(0).isPrint()
+                          && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (text) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_typedWhileLoading += key->text();
+            return true;
+        }
+    }
     // Return in the new-tag and new-project fields belongs to them and never
     // reaches the sheet's Create.
     if (event->type() == QEvent::KeyPress) {

@@ -99,7 +99,7 @@ private:
     void refresh();
     void createProjectAndSelect();
     void setEffort(const std::optional<QString> &effort);
-    void finishSave(bool created, bool eventCreated, const QString &title);
+    void finishSave(bool created, bool eventCreated, const QString &title, bool unanswered);
 
     Options m_options;
     bool m_loading = true;
@@ -119,6 +119,8 @@ private:
     QList<CalendarInfo> m_calendars;
 
     QStackedWidget *m_pages = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QString m_typedWhileLoading;
     QWidget *m_body = nullptr;
     QLineEdit *m_outcome = nullptr;
     QLineEdit *m_title = nullptr;

@@ -11,7 +11,7 @@ ChecklistExchange::Reply ChecklistExchange::query(const QString &module, const Q
 {
     Reply result;
     const HalvornRequest request{module, cmd, params};
-    const auto bytes = DaemonExchange::send(HalvornClient::socketPath(), request.toJson(), HalvornClient::timeout(),
+    const auto bytes = DaemonExchange::send(HalvornClient::socketPath(), request.toHalvornJson(), HalvornClient::timeout(),
                                             {QStringLiteral("[HalvornClient] "),
                                              QStringLiteral("Failed to connect to socket: ")});
     const auto reply = bytes ? SocketReplyText::object(*bytes) : std::nullopt;

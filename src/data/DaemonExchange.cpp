@@ -1,5 +1,6 @@
 #include "data/DaemonExchange.h"
 
+#include "data/HalvornWriteScope.h"
 #include "data/SocketReplyText.h"
 #include "platform/UnixSocketClient.h"
 
@@ -118,6 +119,8 @@ std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const 
         }
         if (!line.isEmpty())
             qInfo().noquote() << console.tag + line;
+        if (UnixSocketClient::mayHaveArrived(result.failure) && result.reply.isEmpty())
+            HalvornWriteScope::noteUnanswered();
         if (result.failure != UnixSocketResult::Failure::Receive || result.reply.isEmpty())
             return std::nullopt;
     }

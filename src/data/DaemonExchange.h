@@ -23,6 +23,10 @@ public:
     // When a server was said to be starting (expectServer) and nobody
     // listens on its socket yet, the exchange waits for it to listen, within
     // the timeout, off the main thread only.
+    // An exchange that failed after the request may have reached the server
+    // (a time-out, a connection lost after sending) tells the calling
+    // thread's HalvornWriteScope, when one is open: the server may still
+    // carry the request out.
     static std::optional<QByteArray> send(const QString &socketPath, const QByteArray &request,
                                           std::chrono::milliseconds timeout, const Console &console);
 

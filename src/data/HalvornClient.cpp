@@ -42,12 +42,12 @@ std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
 
 std::optional<QByteArray> HalvornClient::exchange(const HalvornRequest &request)
 {
-    return sendToSocket(request.toJson());
+    return sendToSocket(request.toHalvornJson());
 }
 
 std::optional<QJsonObject> HalvornClient::exchangeObject(const HalvornRequest &request)
 {
-    const auto reply = sendToSocket(request.toJson());
+    const auto reply = sendToSocket(request.toHalvornJson());
     if (!reply)
         return std::nullopt;
     return SocketReplyText::object(*reply);

@@ -1,5 +1,7 @@
 #include "data/HalvornRequest.h"
 
+#include "data/HalvornWriteScope.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -24,12 +26,24 @@ void putTexts(QJsonObject &params, const char *key, const std::optional<QStringL
 
 } // namespace
 
-QByteArray HalvornRequest::toJson() const
+QJsonObject HalvornRequest::envelope() const
 {
     QJsonObject envelope{{QStringLiteral("module"), module}, {QStringLiteral("cmd"), cmd}};
     if (params)
         envelope.insert(QStringLiteral("params"), *params);
-    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    return envelope;
+}
+
+QByteArray HalvornRequest::toJson() const
+{
+    return QJsonDocument(envelope()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray HalvornRequest::toHalvornJson() const
+{
+    QJsonObject stamped = envelope();
+    HalvornWriteScope::stamp(stamped);
+    return QJsonDocument(stamped).toJson(QJsonDocument::Compact);
 }
 
 HalvornRequest HalvornRequest::gtd(const QString &cmd, std::optional<QJsonObject> params)

@@ -20,6 +20,11 @@ struct HalvornRequest {
 
     // One compact JSON object, without the line feed that ends it on the wire.
     QByteArray toJson() const;
+    // The same for halvornd: inside a HalvornWriteScope it carries the
+    // action's next "request_id".
+    QByteArray toHalvornJson() const;
+    // {"module", "cmd"} and, when given, "params".
+    QJsonObject envelope() const;
 
     static HalvornRequest gtd(const QString &cmd, std::optional<QJsonObject> params = std::nullopt);
 

@@ -30,13 +30,13 @@ HomeCalendarQuery::Request HomeCalendarQuery::eventsRequest(const CalendarFilter
     return Request{QStringLiteral("today"), std::nullopt};
 }
 
-QList<CalendarEvent> HomeCalendarQuery::eventsFromReply(const std::optional<QJsonObject> &reply,
-                                                        const CalendarFilterSettings &filter)
+std::optional<QList<CalendarEvent>> HomeCalendarQuery::eventsFromReply(const std::optional<QJsonObject> &reply,
+                                                                       const CalendarFilterSettings &filter)
 {
     QList<CalendarEvent> events;
     const auto list = replyList(reply, QStringLiteral("events"));
     if (!list)
-        return events;
+        return std::nullopt;
     for (const QJsonValue &value : *list) {
         if (!value.isObject())
             continue;
@@ -64,7 +64,7 @@ QList<CalendarInfo> HomeCalendarQuery::calendarsFromReply(const std::optional<QJ
     return calendars;
 }
 
-QList<CalendarEvent> HomeCalendarQuery::loadEvents(const CalendarFilterSettings &filter)
+std::optional<QList<CalendarEvent>> HomeCalendarQuery::loadEvents(const CalendarFilterSettings &filter)
 {
     const Request request = eventsRequest(filter);
     return eventsFromReply(BridgeClient::query(QStringLiteral("calendar"), request.command, request.params), filter);

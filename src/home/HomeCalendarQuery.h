@@ -24,13 +24,14 @@ public:
     // or the month and not for today; "today" without params otherwise.
     static Request eventsRequest(const CalendarFilterSettings &filter);
     // The events of a reply, filtered by the chosen calendars and sorted by
-    // start (stable).
-    static QList<CalendarEvent> eventsFromReply(const std::optional<QJsonObject> &reply,
-                                                const CalendarFilterSettings &filter);
+    // start (stable); nothing when no events list came back (the bridge did
+    // not answer or refused), which is not "no events".
+    static std::optional<QList<CalendarEvent>> eventsFromReply(const std::optional<QJsonObject> &reply,
+                                                               const CalendarFilterSettings &filter);
     // The calendars of a reply, sorted by title (plain, case-sensitive).
     static QList<CalendarInfo> calendarsFromReply(const std::optional<QJsonObject> &reply);
 
     // Both requests sent to halvorn-bridge (blocking).
-    static QList<CalendarEvent> loadEvents(const CalendarFilterSettings &filter);
+    static std::optional<QList<CalendarEvent>> loadEvents(const CalendarFilterSettings &filter);
     static QList<CalendarInfo> loadCalendars();
 };

@@ -127,8 +127,9 @@ void HomeContentView::refreshHeader()
     QColor color = NamedColor::orange();
     if (!m_model->hasLoaded()) {
         // Nothing is counted before the first load: no "all clear" yet.
-    } else if (needing < 1 && !m_model->snapshot().everySourceRead()) {
-        // An inbox that could not be read may hold items: no "all clear".
+    } else if (!m_model->snapshot().everySourceRead()) {
+        // An inbox that could not be read may hold items: neither "all
+        // clear" nor a count of those needing attention is known.
     } else if (needing < 1) {
         status = L::text(QStringLiteral("home.allInboxesClear"));
         color = NamedColor::green();

@@ -36,10 +36,10 @@ HomeInboxSectionView::HomeInboxSectionView(HomeViewModel *model, std::function<v
     const HomeSnapshot &snapshot = model->snapshot();
     const qint64 total = snapshot.totalInboxItems();
     // Before the first load has counted the inboxes the title names them
-    // only: neither a count nor Inbox Zero is known yet; nor is Inbox Zero
-    // while an inbox could not be read.
+    // only: neither a count nor Inbox Zero is known yet; nor is either while
+    // an inbox could not be read (a sum without it would be too small).
     const QFont titleFont = HomeStyle::font(20, QFont::DemiBold);
-    if (!model->hasLoaded() || (total == 0 && !snapshot.everySourceRead()))
+    if (!model->hasLoaded() || !snapshot.everySourceRead())
         m_title = inboxLabel(L::text(QStringLiteral("nav.inbox")), titleFont, HomeStyle::primary(styleSource), this);
     else if (total != 0)
         m_title = inboxLabel(L::format(QStringLiteral("home.inboxCount"), {total}), titleFont,

@@ -124,7 +124,10 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     snapshot.todayTasks = HomeSelection::todaysTasks(tasks, today);
     snapshot.stuckProjects = stuckPicked.get();
     snapshot.activeProjects = activePicked.get();
-    std::tie(snapshot.calendarEvents, snapshot.availableCalendars) = eventsAsked.get();
+    auto [events, calendars] = eventsAsked.get();
+    snapshot.calendarFailed = !events;
+    snapshot.calendarEvents = std::move(events).value_or(QList<CalendarEvent>());
+    snapshot.availableCalendars = std::move(calendars);
     countsAsked.get();
     return snapshot;
 }

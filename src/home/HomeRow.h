@@ -41,7 +41,9 @@ struct HomeRow {
     // ShowAll: where it leads.
     NavigationItem target = NavigationItem::Tasks;
     // ProjectHeader: the project's task count and whether it is open.
-    // SectionHeader: the count its badge shows.
+    // SectionHeader: the count its badge shows; unknownCount when the
+    // section's source could not be read.
+    static constexpr qint64 unknownCount = -1;
     qint64 taskCount = 0;
     bool expanded = false;
 

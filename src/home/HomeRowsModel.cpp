@@ -122,10 +122,14 @@ void HomeRowsModel::appendCalendar(QList<HomeRow> &rows, const HomeSnapshot &sna
     const QList<DeduplicatedCalendarEvent> events = DeduplicatedCalendarEvent::deduplicate(snapshot.calendarEvents);
     if (!(events.isEmpty() && state.isLoading && !state.hasLoaded)) {
         HomeRow header = rowOfKind(K::SectionHeader, S::Calendar);
-        header.taskCount = events.size();
+        // Events that could not be read are not known, never "no events".
+        header.taskCount = snapshot.calendarFailed ? HomeRow::unknownCount : events.size();
         rows.append(std::move(header));
         if (!state.isCollapsed(S::Calendar)) {
-            if (events.isEmpty()) {
+            if (snapshot.calendarFailed) {
+                rows.append(textRow(K::Empty, S::Calendar, L::text(QStringLiteral("home.eventsNotKnown")),
+                                    QStringLiteral("questionmark.circle")));
+            } else if (events.isEmpty()) {
                 rows.append(textRow(K::Empty, S::Calendar, L::text(QStringLiteral("home.noEvents")),
                                     QStringLiteral("calendar.badge.checkmark")));
             } else {
@@ -158,11 +162,17 @@ void HomeRowsModel::appendTodayWork(QList<HomeRow> &rows, const HomeSnapshot &sn
         ++workCount;
     }
     HomeRow workHeader = rowOfKind(K::SectionHeader, S::TodayWork);
-    workHeader.taskCount = workCount;
+    // A task list that could not be read leaves today's work not known:
+    // "no tasks for today" would tell a user there is no work.
+    const bool unknown = snapshot.gtdInboxFailed && state.hasLoaded;
+    workHeader.taskCount = unknown ? HomeRow::unknownCount : workCount;
     rows.append(std::move(workHeader));
     if (!state.isCollapsed(S::TodayWork)) {
         if (state.isLoading && !state.hasLoaded) {
             rows.append(textRow(K::Loading, S::TodayWork, L::text(QStringLiteral("home.loadingTasks"))));
+        } else if (unknown) {
+            rows.append(textRow(K::Empty, S::TodayWork, L::text(QStringLiteral("home.tasksNotKnown")),
+                                QStringLiteral("questionmark.circle")));
         } else if (workCount == 0) {
             rows.append(textRow(K::Empty, S::TodayWork, L::text(QStringLiteral("home.noTasksForToday")),
                                 QStringLiteral("checkmark.circle")));

@@ -68,11 +68,11 @@ class HomeCountBadge : public QWidget
 public:
     HomeCountBadge(qint64 count, const QColor &tone, QWidget *parent)
         : QWidget(parent)
-        , m_text(QLocale().toString(count))
+        , m_text(count < 0 ? QStringLiteral("–") : QLocale().toString(count))
         , m_tone(tone)
     {
         setObjectName(QStringLiteral("countBadge"));
-        setAccessibleName(m_text);
+        setAccessibleName(count < 0 ? L::text(QStringLiteral("home.countNotKnown")) : m_text);
     }
     QSize sizeHint() const override
     {

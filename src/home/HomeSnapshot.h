@@ -18,8 +18,11 @@
 struct HomeSnapshot {
     QList<HomeInboxSource> sources;
     qint64 gtdInboxCount = 0;
-    // The task list could not be read: the GTD inbox's count is not known.
+    // The task list could not be read: the GTD inbox's count, today's work
+    // and the projects are not known.
     bool gtdInboxFailed = false;
+    // The calendar's events could not be read: not known, not "no events".
+    bool calendarFailed = false;
     // Open reminders per list name; a list the bridge did not answer for
     // has no entry.
     QHash<QString, qint64> reminderCounts;

@@ -192,11 +192,12 @@ void HomeViewModel::reloadCalendarEvents()
     const quint64 generation = ++m_calendarGeneration;
     const CalendarFilterSettings filter = m_calendarFilter;
     runInBackground([this, self = QPointer(this), generation, filter] {
-        QList<CalendarEvent> events = HomeCalendarQuery::loadEvents(filter);
+        std::optional<QList<CalendarEvent>> events = HomeCalendarQuery::loadEvents(filter);
         runOnMain(self, [this, generation, events = std::move(events)]() mutable {
             if (generation != m_calendarGeneration)
                 return;
-            m_snapshot.calendarEvents = std::move(events);
+            m_snapshot.calendarFailed = !events;
+            m_snapshot.calendarEvents = std::move(events).value_or(QList<CalendarEvent>());
             touch();
             Q_EMIT changed();
         });

@@ -234,3 +234,16 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
                                : QStringLiteral("The peer closed the connection without a reply"));
     return r;
 }
+
+bool UnixSocketClient::mayHaveArrived(UnixSocketResult::Failure failure)
+{
+    switch (failure) {
+    case UnixSocketResult::Failure::Send:
+    case UnixSocketResult::Failure::Receive:
+    case UnixSocketResult::Failure::Timeout:
+    case UnixSocketResult::Failure::NoReply:
+        return true;
+    default:
+        return false;
+    }
+}

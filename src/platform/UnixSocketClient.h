@@ -36,4 +36,9 @@ public:
 
     // Largest path (in bytes of its local encoding) that fits a socket address.
     static qsizetype maxPathLength();
+
+    // Whether a request that failed this way may have reached the server
+    // (it was connected when the exchange failed), so that the server may
+    // still act on it.
+    static bool mayHaveArrived(UnixSocketResult::Failure failure);
 };

@@ -1,6 +1,7 @@
 #include "platform/UnixSocketServer.h"
 
 #include "platform/DescriptorLimit.h"
+#include "platform/ServedClient.h"
 #include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketAddress.h"
@@ -494,6 +495,7 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
 {
     ++m_handling;
     m_pool.start([this, fd, request = std::move(request)] {
+        const ServedClient::Scope serving(fd);
         queueReply(fd, m_handler(request));
         --m_handling;
     });

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/GTDOps.h"
+#include "data/HalvornWriteScope.h"
 #include "platform/Dispatch.h"
 #include "settings/HalvornConfig.h"
 
@@ -35,10 +36,20 @@ void ConfigWrite::inBackground(QObject *context, std::function<ConfigWrite()> wr
                                std::function<void(const ConfigWrite &)> done)
 {
     QPointer<QObject> guard(context);
-    runInBackground([guard, write = std::move(write), done = std::move(done)] {
-        const ConfigWrite result = write();
+    const QString key = context ? HalvornWriteScope::keyOf(context) : HalvornWriteScope::newKey();
+    runInBackground([guard, key, write = std::move(write), done = std::move(done)] {
+        ConfigWrite result;
+        {
+            HalvornWriteScope scope(key);
+            result = write();
+            result.unanswered = !result.ok && scope.unanswered();
+        }
         runOnMain(guard, [guard, result, done] {
-            if (guard && done)
+            if (!guard)
+                return;
+            if (result.ok)
+                HalvornWriteScope::actionSucceeded(guard);
+            if (done)
                 done(result);
         });
     });
@@ -52,5 +63,8 @@ void ConfigWrite::sendInBackground(QObject *context, const QString &cmd, const Q
 
 QString ConfigWrite::message() const
 {
+    // Not answered is not refused: the change may yet be applied.
+    if (unanswered)
+        return L::Settings::saveUnanswered();
     return error.isEmpty() ? L::Settings::saveFailed() : L::Settings::saveFailed() + QLatin1Char(' ') + error;
 }

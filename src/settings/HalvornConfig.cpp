@@ -3,6 +3,7 @@
 #include "data/BridgeClient.h"
 #include "data/DeletionCleanupService.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "data/InfoLog.h"
 #include "platform/Dispatch.h"
 #include "platform/UnixSocketClient.h"
@@ -45,7 +46,9 @@ QString HalvornConfig::socketPath()
 
 std::optional<QJsonObject> HalvornConfig::queryRaw(const QJsonObject &request)
 {
-    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    QJsonObject stamped = request;
+    HalvornWriteScope::stamp(stamped);
+    const QByteArray json = QJsonDocument(stamped).toJson(QJsonDocument::Compact);
     trace(QStringLiteral("queryRaw called with: ") + QString::fromUtf8(json));
     const QString path = socketPath();
     trace(QStringLiteral("Connecting to: ") + path);
@@ -73,6 +76,8 @@ std::optional<QJsonObject> HalvornConfig::queryRaw(const QJsonObject &request)
         trace(QStringLiteral("Write result: %1").arg(json.size() + 1));
     trace(QStringLiteral("Total read: %1 bytes").arg(result.reply.size()));
     if (result.reply.isEmpty() || !result.ok) {
+        if (result.reply.isEmpty() && UnixSocketClient::mayHaveArrived(result.failure))
+            HalvornWriteScope::noteUnanswered();
         trace(result.reply.isEmpty() ? QStringLiteral("Read failed or empty")
                                      : QStringLiteral("Read failed: ") + result.error);
         return std::nullopt;

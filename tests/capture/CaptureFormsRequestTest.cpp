@@ -267,7 +267,7 @@ TEST_F(CaptureForms, QuickCaptureFilesIntoTheProjectAndFoldsBack)
     QSignalSpy finished(&quick, &GTDQuickCapture::submitFinished);
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-    EXPECT_EQ(halvornd.requestObjects(),
+    EXPECT_EQ(withoutRequestIds(halvornd.requestObjects()),
               QList<QJsonObject>({jsonObject(R"({"module":"gtd","cmd":"create","params":{"title":"  ","state":"CALL"}})"),
                                   jsonObject(R"({"module":"gtd","cmd":"refile_task","params":{"task_id":"N1","project_id":"p-site"}})")}));
     EXPECT_FALSE(quick.isActive());

@@ -66,6 +66,20 @@ inline QList<QJsonObject> requestsFor(const QList<QJsonObject> &all, const QStri
     return found;
 }
 
+// The writes of a capture form, without the "request_id" each carries (it
+// is made of a random key); every request must carry one.
+inline QList<QJsonObject> withoutRequestIds(const QList<QJsonObject> &all)
+{
+    QList<QJsonObject> stripped;
+    for (QJsonObject request : all) {
+        EXPECT_FALSE(request.value(QStringLiteral("request_id")).toString().isEmpty())
+            << QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString();
+        request.remove(QStringLiteral("request_id"));
+        stripped.append(request);
+    }
+    return stripped;
+}
+
 // Prints JSON objects in failure messages.
 inline void PrintTo(const QJsonObject &object, std::ostream *out)
 {

@@ -101,7 +101,7 @@ TEST_F(UniversalCaptureRequests, TaskWithFocusEffortWeeklyRepeatTagAndEvent)
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.first().first().toBool());
 
-    const QList<QJsonObject> sent = halvornd.requestObjects();
+    const QList<QJsonObject> sent = withoutRequestIds(halvornd.requestObjects());
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], jsonObject(R"({"module":"gtd","cmd":"create","params":{
         "title":"  Water the plants ","state":"NEXT","tags":["@errand"],"scheduled":"2030-05-06"}})"));
@@ -140,7 +140,7 @@ TEST_F(UniversalCaptureRequests, PlainTaskSendsNoUpdateAndFilesIntoAreaAndProjec
     QSignalSpy finished(s, &UniversalCaptureSheet::saveFinished);
     QTest::keyClick(title, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-    const QList<QJsonObject> sent = halvornd.requestObjects();
+    const QList<QJsonObject> sent = withoutRequestIds(halvornd.requestObjects());
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[0], jsonObject(R"({"module":"gtd","cmd":"create","params":{"title":"Line one line two","state":"TODO"}})"));
     EXPECT_EQ(sent[1], jsonObject(R"({"module":"gtd","cmd":"refile_to_area","params":{"task_id":"T1","area_id":"work"}})"));
@@ -186,7 +186,7 @@ TEST_F(UniversalCaptureRequests, ProjectWithoutAreaGoesWhereHalvorndPutsProjects
     QSignalSpy finished(s, &UniversalCaptureSheet::saveFinished);
     findNamed<QPushButton>(s, "createButton")->click();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-    const QList<QJsonObject> sent = halvornd.requestObjects();
+    const QList<QJsonObject> sent = withoutRequestIds(halvornd.requestObjects());
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], jsonObject(R"({"module":"gtd","cmd":"create","params":{"title":"Garden","state":"PROJECT",
         "area_id":"","outcome":"Beds planted","deadline":"2030-02-28T23:00:00Z"}})"));

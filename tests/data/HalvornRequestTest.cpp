@@ -1,10 +1,38 @@
 #include "JsonText.h"
 #include "data/HalvornRequest.h"
+#include "data/HalvornWriteScope.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Inside a write scope each request to halvornd carries an id made of the
+// action's key, its place and its content: the same action sent again
+// repeats the ids, changed input or a new key does not; outside a scope, and
+// for the bridge (toJson), no id is sent.
+TEST(HalvornRequest, WriteScopeIdsRepeatOnlyForTheSameAction)
+{
+    const HalvornRequest create = HalvornRequest::gtd(QStringLiteral("create"), QJsonObject{{"title", "A"}});
+    const HalvornRequest other = HalvornRequest::gtd(QStringLiteral("create"), QJsonObject{{"title", "B"}});
+    const auto ids = [](const QString &key, const QList<HalvornRequest> &requests) {
+        HalvornWriteScope scope(key);
+        QStringList sent;
+        for (const HalvornRequest &r : requests) {
+            EXPECT_FALSE(r.toJson().contains("request_id"));
+            sent << jsonObject(r.toHalvornJson()).value("request_id").toString();
+        }
+        return sent;
+    };
+    const QStringList first = ids("k1", {create, create});
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_FALSE(first[0].isEmpty());
+    EXPECT_NE(first[0], first[1]) << "two requests of one action are two changes";
+    EXPECT_EQ(ids("k1", {create, create}), first);
+    EXPECT_NE(ids("k1", {other}).first(), first[0]);
+    EXPECT_NE(ids("k2", {create}).first(), first[0]);
+    EXPECT_FALSE(create.toHalvornJson().contains("request_id"));
+}
 
 TEST(HalvornRequest, EnvelopeIsOneCompactObject)
 {

@@ -1,4 +1,6 @@
 #include "HomeFixture.h"
+#include "base/L.h"
+#include "data/BridgeClient.h"
 #include "home/AppState.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRowsModel.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -217,4 +221,68 @@ TEST(HomeInboxRoot, TheInboxCountFollowsTheConfiguredRoot)
     ASSERT_TRUE(waitForHome(*view));
     EXPECT_EQ(homePage(*view)->viewModel()->snapshot().gtdInboxCount, 2);
     Defaults::resetForTesting();
+}
+
+namespace {
+
+QString badgeOf(HomeContentView *page, const char *header)
+{
+    auto *found = page->findChild<HomeSectionHeader *>(QLatin1String(header));
+    QWidget *badge = found ? found->findChild<QWidget *>(QStringLiteral("countBadge")) : nullptr;
+    return badge ? badge->accessibleName() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// With halvornd down, today's work is not known: the page never says there
+// is none ("No tasks for today", a count of 0), and the inbox counts no
+// total. With halvorn-bridge stopped (SIGSTOP) and not answering yet, the
+// calendar is not known either, never "No events".
+TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
+{
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    HomeContentView *page = homePage(*view);
+    ASSERT_FALSE(rowTexts(page, HomeRow::Kind::Task).isEmpty());
+
+    ASSERT_EQ(fixture.daemons().halvornd()->stop(), 0);
+    const quint64 loads = page->viewModel()->loadsPublished();
+    page->viewModel()->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->viewModel()->loadsPublished() > loads; }, kLoadTimeoutMs));
+    const QString notKnown = L::text(QStringLiteral("home.tasksNotKnown"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowTexts(page, HomeRow::Kind::Empty).contains(notKnown); }, 5000))
+        << rowTexts(page, HomeRow::Kind::Empty).join(" | ").toStdString();
+    EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noTasksForToday"))));
+    EXPECT_EQ(badgeOf(page, "workHeader"), L::text(QStringLiteral("home.countNotKnown")));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("inboxTitle"))->text(), L::text(QStringLiteral("nav.inbox")));
+    // The calendar still answers.
+    EXPECT_EQ(badgeOf(page, "calendarHeader").toInt(), page->viewModel()->calendarRows().size());
+
+    const auto limit = BridgeClient::timeout();
+    BridgeClient::setTimeout(std::chrono::milliseconds(1500));
+    const pid_t bridge = pid_t(fixture.daemons().bridge()->process().pid());
+    ASSERT_EQ(::kill(bridge, SIGSTOP), 0);
+    const quint64 before = page->viewModel()->loadsPublished();
+    page->viewModel()->reload();
+    const bool published = QTest::qWaitFor([&] { return page->viewModel()->loadsPublished() > before; }, kLoadTimeoutMs);
+    ::kill(bridge, SIGCONT);
+    BridgeClient::setTimeout(limit);
+    ASSERT_TRUE(published);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))); }, 5000))
+        << rowTexts(page, HomeRow::Kind::Empty).join(" | ").toStdString();
+    // Pictures of the page with both sections not known, for people to look at.
+    for (const char *theme : {"tokyo-night", "light"}) {
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        QTest::qWait(50);
+        const QString name = QStringLiteral("%1/home-not-known-%2.png").arg(screenshotDir(), QString::fromLatin1(theme));
+        EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
+    }
+    EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noEvents"))));
+    EXPECT_EQ(badgeOf(page, "calendarHeader"), L::text(QStringLiteral("home.countNotKnown")));
 }

@@ -21,6 +21,7 @@ public:
     bool start(const QString &root = QStringLiteral("Documents/GTD"));
     QString error() const { return m_error; }
     TempHome &home() { return m_home; }
+    RealDaemons &daemons() { return m_daemons; }
 
     static QString orgDate(int dayOffset);
     static QByteArray icsEvent(const QString &uid, const QString &title, const QDateTime &start, const QDateTime &end);

@@ -245,16 +245,19 @@ TEST(HomeCalendarQuery, RequestFollowsTheFilterAndRepliesAreFilteredAndSorted)
                                          QJsonObject{{"title", "A"}, {"calendar_id", "home"}, {"start", "2026-03-10T09:00:00Z"}}}}}}};
     CalendarFilterSettings all;
     QStringList titles;
-    for (const CalendarEvent &e : HomeCalendarQuery::eventsFromReply(reply, all))
+    const auto allEvents = HomeCalendarQuery::eventsFromReply(reply, all);
+    ASSERT_TRUE(allEvents.has_value());
+    for (const CalendarEvent &e : *allEvents)
         titles.append(e.title);
     EXPECT_EQ(titles, (QStringList{"A", "B"}));
     CalendarFilterSettings onlyWork;
     onlyWork.selectedCalendarIds = {"work"};
-    EXPECT_EQ(HomeCalendarQuery::eventsFromReply(reply, onlyWork).size(), 1);
+    EXPECT_EQ(HomeCalendarQuery::eventsFromReply(reply, onlyWork)->size(), 1);
     CalendarFilterSettings unknown;
     unknown.selectedCalendarIds = {"gone"};
-    EXPECT_TRUE(HomeCalendarQuery::eventsFromReply(reply, unknown).isEmpty());
-    EXPECT_TRUE(HomeCalendarQuery::eventsFromReply(std::nullopt, all).isEmpty());
+    EXPECT_TRUE(HomeCalendarQuery::eventsFromReply(reply, unknown)->isEmpty());
+    // No reply is not an empty calendar.
+    EXPECT_FALSE(HomeCalendarQuery::eventsFromReply(std::nullopt, all).has_value());
 
     const QJsonObject calendars{
         {"data", QJsonObject{{"calendars", QJsonArray{QJsonObject{{"id", "1"}, {"title", "b"}},

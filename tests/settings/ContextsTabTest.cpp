@@ -1,14 +1,20 @@
 #include "SettingsTabsFixture.h"
 
+#include "base/L.h"
+#include "data/HalvornClient.h"
 #include "settings/AddContextSheet.h"
 #include "settings/ConfigBinding.h"
 #include "settings/ContextsSettingsTab.h"
 #include "settings/HalvornConfig.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <csignal>
+#include <iostream>
 
 namespace {
 
@@ -20,6 +26,45 @@ protected:
         const auto data = HalvornConfig::get();
         ASSERT_TRUE(data);
         binding.replace(ConfigData::fromJson(*data));
+    }
+    // Adds a context while halvornd is stopped, with the client time limit
+    // `limit`; resumes it once the add has given up and `stallFor` has
+    // passed; adds again as the sheet says.
+    void addRetriedAfterStall(std::chrono::milliseconds limit, std::chrono::milliseconds stallFor)
+    {
+        ConfigBinding binding;
+        load(binding);
+        ContextsSettingsTab tab(binding, [] {});
+        QList<bool> added;
+        QObject::connect(&tab, &ContextsSettingsTab::contextAdded, [&](bool ok) { added.append(ok); });
+        AddContextSheet *sheet = tab.openAddSheet();
+        sheet->tagField()->setText("errands");
+        sheet->nameField()->setText("Errands");
+        sheet->iconField()->setText("e");
+
+        const auto before = HalvornClient::timeout();
+        HalvornClient::setTimeout(limit);
+        const pid_t pid = pid_t(halvornd->process().pid());
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        QElapsedTimer stalled;
+        stalled.start();
+        sheet->addButton()->click();
+        const bool gaveUp = QTest::qWaitFor([&] { return added.size() == 1; }, int(limit.count()) + 30000);
+        const bool stallEnded = QTest::qWaitFor([&] { return stalled.elapsed() >= stallFor.count(); }, int(stallFor.count()) + 1000);
+        ::kill(pid, SIGCONT);
+        HalvornClient::setTimeout(before);
+        ASSERT_TRUE(gaveUp);
+        EXPECT_TRUE(stallEnded);
+        EXPECT_FALSE(added.first());
+        EXPECT_EQ(sheet->errorLabel()->text(), L::Settings::saveUnanswered());
+
+        sheet->addButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return added.size() == 2; }, 60000));
+        EXPECT_TRUE(added.last()) << sheet->errorLabel()->text().toStdString();
+        EXPECT_EQ(config().count("tag: \"@errands\""), 1) << config().toStdString();
+        EXPECT_EQ(tags(tab), (QStringList{"@computer", "@phone", "@errands"}));
+        std::cout << "context added during a " << stalled.elapsed() / 1000 << " s stall: " << config().count("tag: \"@errands\"")
+                  << " entry in config.yaml" << std::endl;
     }
     static QStringList tags(const ContextsSettingsTab &tab)
     {
@@ -122,4 +167,20 @@ TEST_F(ContextsTab, ARefusedRemovalKeepsTheRow)
     EXPECT_TRUE(tab.errorLabel()->isVisibleTo(&tab));
     EXPECT_TRUE(tab.errorLabel()->text().contains("not found")) << tab.errorLabel()->text().toStdString();
     EXPECT_EQ(config(), settingsTabsConfig());
+}
+
+// halvornd stopped (SIGSTOP) when a context is added: the sheet says the
+// change may still be saved, not that it was not; added again once halvornd
+// is resumed (SIGCONT), the context is in config.yaml exactly once and the
+// second add succeeds.
+TEST_F(ContextsTab, AnAddRetriedAfterAStallIsMadeOnce)
+{
+    addRetriedAfterStall(std::chrono::milliseconds(1500), std::chrono::milliseconds(0));
+}
+
+// The same with the client's own time limit and a 40-second stall (minutes;
+// left out of ordinary runs).
+TEST_F(ContextsTab, DISABLED_AnAddDuringAFortySecondStallIsMadeOnce)
+{
+    addRetriedAfterStall(HalvornClient::timeout(), std::chrono::seconds(40));
 }

@@ -26,6 +26,7 @@
 #include "halvornd/store/SettingsReader.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
+#include "platform/ServedClient.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
 
@@ -519,6 +520,8 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
         // Areas, contexts, delegates and the rest are data Tarsel shows.
         store.announceChange({config.path()});
     });
+    // A change whose client stopped waiting before it began is left undone.
+    dispatcher.clientGone = &ServedClient::hasGone;
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 

@@ -124,16 +124,21 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
         if (m_ready && m_gatedModules.contains(module.toString()) && !m_ready())
             throw RequestError(QStringLiteral("not_ready"), QStringLiteral("Index not ready"));
 
+        const QString requestId = envelope.value(QStringLiteral("request_id")).toString();
         if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
-            std::lock_guard lock(m_writer);
-            QJsonObject reply = (*mod)(cmd.toString(), params);
-            const bool ok = reply.value(QStringLiteral("success")).toBool();
-            if (ok && (reply.value(QStringLiteral("data")).isNull() || reply.value(QStringLiteral("data")).isUndefined()))
-                reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}});
-            if (!reply.contains(QStringLiteral("error")))
-                reply.insert(QStringLiteral("error"), QJsonValue::Null);
-            log(ok ? QStringLiteral("ok") : QStringLiteral("err ") + reply.value(QStringLiteral("code")).toString());
-            return {QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n'};
+            QString outcome;
+            QByteArray line = runChange(requestId, [&]() -> std::pair<QByteArray, bool> {
+                QJsonObject reply = (*mod)(cmd.toString(), params);
+                const bool ok = reply.value(QStringLiteral("success")).toBool();
+                if (ok && (reply.value(QStringLiteral("data")).isNull() || reply.value(QStringLiteral("data")).isUndefined()))
+                    reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}});
+                if (!reply.contains(QStringLiteral("error")))
+                    reply.insert(QStringLiteral("error"), QJsonValue::Null);
+                outcome = ok ? QStringLiteral("ok") : QStringLiteral("err ") + reply.value(QStringLiteral("code")).toString();
+                return {QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n', ok};
+            });
+            log(outcome.isEmpty() ? QStringLiteral("ok (repeat)") : outcome);
+            return {line};
         }
         auto it = m_handlers.constFind(name);
         if (it == m_handlers.constEnd()) {
@@ -146,13 +151,16 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
             log(QStringLiteral("ok"));
             return reply;
         }
-        QJsonValue data;
         if (it->kind == Kind::Change) {
-            std::lock_guard lock(m_writer);
-            data = it->handler(params);
-        } else {
-            data = it->handler(params);
+            bool ran = false;
+            QByteArray line = runChange(requestId, [&]() -> std::pair<QByteArray, bool> {
+                ran = true;
+                return {success(it->handler(params)), true};
+            });
+            log(ran ? QStringLiteral("ok") : QStringLiteral("ok (repeat)"));
+            return {line};
         }
+        const QJsonValue data = it->handler(params);
         log(QStringLiteral("ok"));
         return {success(data)};
     } catch (const RequestError &e) {
@@ -167,4 +175,24 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
         log(QStringLiteral("err io_error"));
         return {failure(QStringLiteral("io_error"), QString::fromUtf8(e.what()))};
     }
+}
+
+QByteArray Dispatcher::runChange(const QString &requestId, const std::function<std::pair<QByteArray, bool>()> &change)
+{
+    std::optional<RequestLedger::Claim> claim;
+    if (!requestId.isEmpty()) {
+        // A repeat of a change already made gets that change's reply.
+        if (std::optional<QByteArray> first = m_ledger.claim(requestId))
+            return *first;
+        claim.emplace(m_ledger, requestId);
+    }
+    std::lock_guard lock(m_writer);
+    // The client gave up waiting (a stall, its time limit) before the change
+    // began: it is left undone, so that trying it again does not make it twice.
+    if (clientGone && clientGone())
+        throw RequestError(QStringLiteral("client_gone"), QStringLiteral("The client left before the change began"));
+    auto [reply, ok] = change();
+    if (ok && claim)
+        claim->succeeded(reply);
+    return reply;
 }

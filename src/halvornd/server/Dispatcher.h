@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvornd/server/Params.h"
+#include "halvornd/server/RequestLedger.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,7 +16,11 @@
 
 // The request table: (module, cmd) -> handler. Parses the envelope, runs the
 // handler and writes the reply envelope. Reads may run in parallel; every
-// change handler runs under the one writer lock.
+// change handler (and the config module) runs under the one writer lock.
+//
+// A change is never made twice for one request id (the envelope's optional
+// "request_id"): a repeat gets the first success's reply. A change whose
+// client has gone by the time it would begin is not begun (clientGone).
 class Dispatcher
 {
 public:
@@ -50,6 +55,9 @@ public:
 
     // One line per request when set (verbose log).
     std::function<void(const QString &line)> requestLog;
+    // Whether the client of the request being handled has stopped waiting
+    // for its reply; none: clients always wait.
+    std::function<bool()> clientGone;
 
     std::mutex &writerLock() { return m_writer; }
 
@@ -64,6 +72,10 @@ public:
     static QByteArray failure(const QString &code, const QString &message);
 
 private:
+    // Runs `change` (which gives its reply and whether it succeeded) under
+    // the writer lock, once per request id.
+    QByteArray runChange(const QString &requestId, const std::function<std::pair<QByteArray, bool>()> &change);
+
     struct Entry {
         Kind kind;
         Handler handler;
@@ -75,4 +87,5 @@ private:
     std::function<bool()> m_ready;
     QStringList m_gatedModules;
     std::mutex m_writer;
+    RequestLedger m_ledger;
 };

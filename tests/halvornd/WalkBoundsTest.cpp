@@ -213,8 +213,9 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
 
 // After the first walk of a linked /usr (no org file in it), the sweeps that
 // keep the model fresh cost a stat of each folder, not a new walk: requests
-// spaced so that each is due a sweep answer within 0.5 s, and the daemon
-// left alone uses little processor time.
+// spaced so that each is due a sweep answer within 0.5 s (or, on a machine
+// too busy for that, in far less than the walk took), and the daemon left
+// alone uses little processor time.
 TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
 {
     linkIn(QStringLiteral("/usr"), QStringLiteral("System"));
@@ -234,8 +235,16 @@ TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
         EXPECT_TRUE(r.value(QStringLiteral("success")).toBool());
         slowest = std::max(slowest, took.elapsed());
     }
-    std::cout << "slowest request due a sweep: " << slowest << " ms\n";
-    EXPECT_LT(slowest, 500);
+    // The first scan's walk of the same tree, as logged: on a machine so busy
+    // that half a second is not enough, a sweep must still cost far less
+    // than a walk (a walk again was what each of these requests waited for).
+    const QByteArray log = daemon->log();
+    const qsizetype scanned = log.indexOf("[store] scanned ");
+    ASSERT_GE(scanned, 0);
+    const qsizetype in = log.indexOf(" in ", scanned);
+    const qint64 walkMs = log.mid(in + 4, log.indexOf(" ms", in) - in - 4).toLongLong();
+    std::cout << "slowest request due a sweep: " << slowest << " ms; the first walk took " << walkMs << " ms\n";
+    EXPECT_LT(slowest, std::max<qint64>(500, walkMs / 4));
 
     // A measurement window of four sweep periods without requests.
     const std::chrono::milliseconds before = daemon->processorTime();

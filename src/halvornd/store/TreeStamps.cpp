@@ -35,7 +35,6 @@ qint64 ns(const timespec &ts)
 void TreeStamps::begin()
 {
     clear();
-    m_walkStartNs = nowNs();
     m_recorded = true;
 }
 
@@ -62,8 +61,10 @@ void TreeStamps::folderEntered(const QString &path)
         m_recorded = false; // gone while walked: walk again next time
         return;
     }
-    if (stamp.mtimeNs > m_walkStartNs - untrustedWithin(stamp.mtimeNs)
-        || stamp.ctimeNs > m_walkStartNs - untrustedWithin(stamp.ctimeNs))
+    // The folder is listed right after this stamp: a change within a tick
+    // before it could be followed by one the stamp would not show.
+    const qint64 now = nowNs();
+    if (stamp.mtimeNs > now - untrustedWithin(stamp.mtimeNs) || stamp.ctimeNs > now - untrustedWithin(stamp.ctimeNs))
         m_recorded = false;
     m_folders.append(std::move(stamp));
 }

@@ -16,7 +16,7 @@
 class TreeStamps
 {
 public:
-    // Starts a new record (before the walk, whose start time it notes).
+    // Starts a new record, before the walk.
     void begin();
     // During the walk: a folder that was entered, and a link that led nowhere.
     void folderEntered(const QString &path);
@@ -43,6 +43,5 @@ private:
 
     QList<Stamp> m_folders;
     QList<QByteArray> m_dangling;
-    qint64 m_walkStartNs = 0;
     bool m_recorded = false;
 };

@@ -33,8 +33,16 @@ namespace walkbounds {
 // Far longer than a start or a request takes on a loaded machine, far
 // shorter than the hangs the faults caused.
 constexpr auto kWalkAnswerBound = 60s;
+#if defined(__SANITIZE_ADDRESS__)
+// Every call several times slower, and a leak check at exit: bounds in time
+// say nothing there, so the sanitized run checks what is done, not how fast.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 // What the contract gives a stop before the caller kills.
-constexpr qint64 kStopBoundMs = 1500;
+constexpr qint64 kStopBoundMs = kSanitized ? 15000 : 1500;
+const char *const kSanitizedSkip = "walks of /usr take minutes in a sanitized build, and its timings mean nothing";
 
 bool logShows(DaemonUnderTest &daemon, const QByteArray &text)
 {
@@ -129,6 +137,12 @@ const QSet<QString> fixtureTitles = {QStringLiteral("Buy milk"),          QStrin
                                      QStringLiteral("Fix door"),          QStringLiteral("Plan trip"),
                                      QStringLiteral("Book hotel")};
 
+// The walks' fence, apart from the suite of /usr walks that a sanitized
+// build skips.
+class WalkFenceTest : public WalkBoundsTest
+{
+};
+
 } // namespace walkbounds
 
 using namespace walkbounds;
@@ -137,7 +151,7 @@ using namespace walkbounds;
 // to /sys, and a bind mount of "/" (no link, and it holds the GTD folder
 // again) are not entered: the daemon gets ready, indexes only the GTD tree,
 // names each in the log, answers, and SIGTERM ends it within 1.5 s.
-TEST_F(WalkBoundsTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
+TEST_F(WalkFenceTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
 {
     enum class Kind { Link, BindMount };
     struct Case
@@ -190,6 +204,8 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
         const char *phase;
         QByteArray after; // the log line that starts the phase; empty: the socket answers
     };
+    if (kSanitized)
+        GTEST_SKIP() << kSanitizedSkip;
     for (const Case &c : {Case{"watch set-up", QByteArray()}, Case{"scan", "[watch] watching "},
                           Case{"index", "[store] scanned "}}) {
         SCOPED_TRACE(c.phase);
@@ -219,6 +235,8 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
 // alone uses little processor time.
 TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
 {
+    if (kSanitized)
+        GTEST_SKIP() << kSanitizedSkip;
     linkIn(QStringLiteral("/usr"), QStringLiteral("System"));
     daemon = DaemonUnderTest::halvornd(*home, {}, kWalkAnswerBound);
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();

@@ -2,9 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,9 +20,19 @@ QString errnoText(int error)
 
 bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
 {
-    char buffer[65536];
+    // Read straight into room for the whole file: growing the array as the
+    // chunks come copies a large file again and again.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes->reserve(bytes->size() + qsizetype(std::min<qint64>(st.st_size, std::min<qint64>(limit, 1LL << 40))) + 1);
+    constexpr qsizetype chunk = 65536;
     while (bytes->size() <= limit) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const qsizetype at = bytes->size();
+        if (bytes->capacity() - at < chunk)
+            bytes->reserve(at + std::max(chunk, at / 2));
+        bytes->resize(at + chunk);
+        const ssize_t n = ::read(fd, bytes->data() + at, size_t(chunk));
+        bytes->resize(at + std::max<qsizetype>(n, 0));
         if (n == 0)
             return true;
         if (n < 0) {
@@ -28,7 +40,6 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
                 continue;
             return false;
         }
-        bytes->append(buffer, qsizetype(n));
     }
     return true;
 }

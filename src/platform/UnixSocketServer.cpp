@@ -226,18 +226,22 @@ void UnixSocketServer::stop()
         if (sendSome(reply))
             ::close(reply.fd);
 
-    // Remove the socket only when it is still ours: a newer server may have
-    // replaced it meanwhile.
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    struct stat st{};
-    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
-        && st.st_dev == m_socketDev && st.st_ino == m_socketIno)
-        ::unlink(path.constData());
+    removeSocketFile();
 
     for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
         ::close(*end);
         *end = -1;
     }
+}
+
+void UnixSocketServer::removeSocketFile() const
+{
+    // Only when it is still ours: a newer server may have replaced it meanwhile.
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
+    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && st.st_dev == m_socketDev && st.st_ino == m_socketIno)
+        ::unlink(path.constData());
 }
 
 void UnixSocketServer::acceptLoop()

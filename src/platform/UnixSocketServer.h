@@ -80,6 +80,9 @@ public:
     // Stops accepting, abandons requests still being read, waits for running
     // handlers and removes the socket file if it is still the one we made.
     void stop();
+    // Removes the socket file when it is still the one this server made (a
+    // newer server may have replaced it); for a process ending without stop().
+    void removeSocketFile() const;
 
     bool isRunning() const { return m_listenFd >= 0; }
 

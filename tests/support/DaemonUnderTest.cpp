@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 QString DaemonUnderTest::resourcesDir()
 {
@@ -83,6 +84,21 @@ void DaemonUnderTest::waitUntilReady(std::chrono::milliseconds timeout)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::chrono::milliseconds DaemonUnderTest::processorTime() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.pid()));
+    if (m_process.pid() <= 0 || !stat.open(QIODevice::ReadOnly))
+        return std::chrono::milliseconds(-1);
+    const QByteArray text = stat.readAll();
+    // Fields after the command name, which is in parentheses: state is the
+    // first, utime the 12th and stime the 13th, in clock ticks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::chrono::milliseconds(-1);
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
 QByteArray DaemonUnderTest::log() const

@@ -37,6 +37,9 @@ public:
     QString logPath() const { return m_logPath; }
     QByteArray log() const;
     ChildProcess &process() { return m_process; }
+    // Processor time (user and system) the daemon has used so far; -1 when
+    // it is not known (the daemon ended).
+    std::chrono::milliseconds processorTime() const;
 
     // Sends the request as one compact JSON line; the reply object, or an
     // empty object when there was none or it was not an object.

@@ -19,11 +19,13 @@
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/server/InstanceLock.h"
 #include "halvornd/server/ReadyLatch.h"
+#include "halvornd/server/StopSignals.h"
 #include "halvornd/store/EntryWriter.h"
 #include "halvornd/store/FileWatcher.h"
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
+#include "halvornd/store/ShutdownFlag.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
 #include "platform/ServedClient.h"
@@ -145,6 +147,8 @@ std::shared_ptr<const GtdModel> scanAndLog(GtdStore &store)
     timer.start();
     store.scanAll();
     const auto model = store.model();
+    if (ShutdownFlag::isRaised())
+        return model; // cut short: nothing to tell
     DaemonLog::info(QStringLiteral("store"), QStringLiteral("scanned %1 files, %2 tasks in %3 ms")
                                                  .arg(model->files().size()).arg(model->taskCount()).arg(timer.elapsed()));
     return model;
@@ -304,30 +308,29 @@ std::unique_ptr<FileWatcher> startFileWatcher(GtdStore &store, IndexUpdater *upd
             moves.poke();
     });
     QString error;
-    if (!watcher->start(rootsOf(store.settings()), &error))
+    QElapsedTimer took;
+    took.start();
+    if (!watcher->start(rootsOf(store.settings()), &error)) {
         DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("no file watcher: %1").arg(error));
-    else
+    } else {
         store.collectReports = [w = watcher.get()] { w->drain(); };
+        if (!ShutdownFlag::isRaised())
+            DaemonLog::info(QStringLiteral("watch"), QStringLiteral("watching %1 folders (set up in %2 ms)")
+                                                         .arg(watcher->watchedFolders()).arg(took.elapsed()));
+    }
     return watcher;
 }
 
 // Serves until SIGTERM or SIGINT; SIGHUP re-reads the configuration and
 // rescans, under the writer lock like every change.
-void waitForStop(const sigset_t &signals, std::mutex &writerLock, ConfigStore &config, EntryWriter &idWriter)
+void waitForStop(StopSignals &stops, std::mutex &writerLock, ConfigStore &config, EntryWriter &idWriter)
 {
-    for (;;) {
-        int sig = 0;
-        if (sigwait(&signals, &sig) != 0)
-            continue;
-        if (sig != SIGHUP) {
-            DaemonLog::info(component, QStringLiteral("stopping (signal %1)").arg(sig));
-            return;
-        }
+    while (stops.next() == SIGHUP) {
         DaemonLog::info(component, QStringLiteral("SIGHUP: rescanning"));
         std::lock_guard writing(writerLock);
         config.refreshIfChanged();
         idWriter.store().scanAll();
-        if (idWriter.store().settings().assignIdsOnScan)
+        if (idWriter.store().settings().assignIdsOnScan && !stops.stopping())
             IdAssigner::assignMissing(idWriter);
     }
 }
@@ -361,10 +364,13 @@ void clearStaleTemporaries(GtdStore &store, const ConfigStore &config)
 
 // The first scan, the ids it found missing and the index written from it;
 // then the ready latch opens and the index writer thread starts.
-void scanUntilReady(GtdStore &store, std::mutex &writerLock, EntryWriter &idWriter, FileWatcher *watcher,
+// False when a stop came first: then nothing of it is written.
+bool scanUntilReady(GtdStore &store, std::mutex &writerLock, EntryWriter &idWriter, FileWatcher *watcher,
                     IndexUpdater *updater, ReadyLatch &ready, const QElapsedTimer &sinceStart)
 {
     scanAndLog(store);
+    if (ShutdownFlag::isRaised())
+        return false;
     if (watcher) {
         std::lock_guard writing(writerLock);
         watcher->watchFolders(store.setupFolders());
@@ -388,6 +394,29 @@ void scanUntilReady(GtdStore &store, std::mutex &writerLock, EntryWriter &idWrit
                                    .arg(sinceStart.elapsed()).arg(indexing.elapsed()));
     if (updater)
         updater->start();
+    return true;
+}
+
+// Once ready: the rest of the start, then requests are served until a stop.
+void serveUntilStopped(GtdStore &store, ConfigStore &config, Dispatcher &dispatcher, DaemonModules &modules,
+                       EntryWriter &idWriter, StopSignals &stops, bool watch)
+{
+    // Tarsel's first request after a start reads the whole task list.
+    modules.reads.prepareTaskList(store.model());
+    clearStaleTemporaries(store, config);
+    if (modules.mirror && !stops.stopping())
+        modules.mirror->start();
+    // config.yaml edited by hand or by Tarsel: taken in within about a second,
+    // under the writer lock like every config command.
+    ConfigWatcher configWatcher(config.path(), [&dispatcher, &config] {
+        std::lock_guard writing(dispatcher.writerLock());
+        config.refreshIfChanged();
+    });
+    QString error;
+    if (!configWatcher.start(watch, &error) || !error.isEmpty())
+        DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("config.yaml watcher: %1").arg(error));
+    waitForStop(stops, dispatcher.writerLock(), config, idWriter);
+    configWatcher.stop();
 }
 
 } // namespace
@@ -464,7 +493,9 @@ int Daemon::run()
     QElapsedTimer sinceStart;
     sinceStart.start();
     configureLogging(m_options);
-    const sigset_t signals = blockStopSignals();
+    // A stop is heard from here on, in every phase; the orderly stop gets
+    // 1.2 s of the 1.5 s its caller waits before it kills.
+    StopSignals stops(blockStopSignals(), std::chrono::milliseconds(1200));
     if (!prepareCacheDir())
         return 1;
     InstanceLock lock(m_options.cacheDir + QStringLiteral("/halvornd.lock"));
@@ -497,15 +528,16 @@ int Daemon::run()
             updater->stop();
         return m_options.reindex ? 0 : printCheck(store, *model, config);
     }
-    return serve(store, config, up, signals, sinceStart);
+    return serve(store, config, up, stops, sinceStart);
 }
 
-int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, const sigset_t &signals,
+int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, StopSignals &stops,
                   const QElapsedTimer &sinceStart) const
 {
     // The socket opens before the first scan; requests that need the model
     // wait for it on the ready latch.
     ReadyLatch ready;
+    stops.setOnStop([&ready] { ready.abandon(); });
     Dispatcher dispatcher;
     UnixSocketServer *serving = nullptr; // set before the first request comes
     gateOnFirstScan(dispatcher, ready, serving);
@@ -530,33 +562,19 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
                             requestFraming());
     serving = &server;
     if (const int status = startServing(server); status >= 0) {
+        stops.stopped();
         if (updater)
             updater->stop();
         return status;
     }
+    stops.setLastWords([&server] { server.removeSocketFile(); });
     if (!m_options.noWatch) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
         std::lock_guard writing(dispatcher.writerLock());
         watcher = startFileWatcher(store, updater, moveFollowUp);
     }
-    scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart);
-    // Tarsel's first request after a start reads the whole task list.
-    modules.reads.prepareTaskList(store.model());
-    clearStaleTemporaries(store, config);
-    if (modules.mirror)
-        modules.mirror->start();
-    // config.yaml edited by hand or by Tarsel: taken in within about a second,
-    // under the writer lock like every config command.
-    ConfigWatcher configWatcher(config.path(), [&dispatcher, &config] {
-        std::lock_guard writing(dispatcher.writerLock());
-        config.refreshIfChanged();
-    });
-    QString error;
-    if (!configWatcher.start(!m_options.noWatch, &error) || !error.isEmpty())
-        DaemonLog::warn(QStringLiteral("watch"), QStringLiteral("config.yaml watcher: %1").arg(error));
-
-    waitForStop(signals, dispatcher.writerLock(), config, idWriter);
-    configWatcher.stop();
+    if (scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart))
+        serveUntilStopped(store, config, dispatcher, modules, idWriter, stops, !m_options.noWatch);
     server.stop();
     moveFollowUp.stop();
     if (modules.mirror)
@@ -567,6 +585,7 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, c
     }
     if (updater)
         updater->stop();
+    stops.stopped();
     DaemonLog::info(component, QStringLiteral("stopped"));
     return 0;
 }

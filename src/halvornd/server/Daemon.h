@@ -9,6 +9,7 @@ class ConfigStore;
 class GtdStore;
 class IndexUpdater;
 class QElapsedTimer;
+class StopSignals;
 class UnixSocketServer;
 
 // The whole process: checks the cache folder, takes the single-instance
@@ -45,7 +46,7 @@ private:
     int startServing(UnixSocketServer &server) const;
     // Serves the store until SIGTERM or SIGINT: the socket, the first scan,
     // the watchers; the exit status.
-    int serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, const sigset_t &signals,
+    int serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, StopSignals &stops,
               const QElapsedTimer &sinceStart) const;
 
     DaemonOptions m_options;

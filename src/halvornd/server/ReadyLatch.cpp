@@ -9,6 +9,15 @@ void ReadyLatch::open()
     m_opened.notify_all();
 }
 
+void ReadyLatch::abandon()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+    m_opened.notify_all();
+}
+
 bool ReadyLatch::isOpen() const
 {
     std::lock_guard lock(m_mutex);
@@ -18,7 +27,8 @@ bool ReadyLatch::isOpen() const
 bool ReadyLatch::wait(std::chrono::milliseconds limit) const
 {
     std::unique_lock lock(m_mutex);
-    return m_opened.wait_for(lock, limit, [this] { return m_open; });
+    m_opened.wait_for(lock, limit, [this] { return m_open || m_abandoned; });
+    return m_open;
 }
 
 bool ReadyLatch::waitAmong(std::chrono::milliseconds limit, int maxWaiting) const
@@ -26,12 +36,12 @@ bool ReadyLatch::waitAmong(std::chrono::milliseconds limit, int maxWaiting) cons
     std::unique_lock lock(m_mutex);
     if (m_open)
         return true;
-    if (m_waiting >= maxWaiting)
+    if (m_waiting >= maxWaiting || m_abandoned)
         return false;
     ++m_waiting;
-    const bool opened = m_opened.wait_for(lock, limit, [this] { return m_open; });
+    m_opened.wait_for(lock, limit, [this] { return m_open || m_abandoned; });
     --m_waiting;
-    return opened;
+    return m_open;
 }
 
 int ReadyLatch::waiting() const

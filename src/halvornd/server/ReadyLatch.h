@@ -11,6 +11,9 @@ class ReadyLatch
 public:
     void open();
     bool isOpen() const;
+    // The daemon is stopping before the latch opened: every waiter is told
+    // false at once, and so is every later one.
+    void abandon();
     // True once the latch is open; false when `limit` passed first.
     bool wait(std::chrono::milliseconds limit) const;
     // The same for at most `maxWaiting` callers at a time; one more is told
@@ -24,5 +27,6 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_opened;
     bool m_open = false;
+    bool m_abandoned = false;
     mutable int m_waiting = 0;
 };

@@ -280,22 +280,35 @@ private:
     QStringList m_ownTags;
 };
 
-// Links an entry to the nearest entry above it and to the project above it.
-void fileLoaderLink(TaskEntry &e, const OrgDocument &doc, int parent, const std::vector<int> &entryOf,
-                    const QList<TaskEntry> &entries)
+// The nearest entry and the nearest project at or above each heading,
+// filled in file order (a parent before its children), so that linking an
+// entry costs the same at any depth.
+class FileLoaderAncestry
 {
-    for (int p = parent; p >= 0; p = doc.heading(p).parent) {
-        const int pe = entryOf[size_t(p)];
-        if (pe < 0)
-            continue;
-        if (e.parentEntry < 0)
-            e.parentEntry = pe;
-        if (entries.at(pe).isProject) {
-            e.projectEntry = pe;
-            break;
-        }
+public:
+    explicit FileLoaderAncestry(int count) : m_entry(size_t(count), -1), m_project(size_t(count), -1) {}
+
+    // Links entry `e` of heading `h` (under `parent`) to the nearest entry
+    // above it and to the project above it.
+    void link(TaskEntry &e, int parent) const
+    {
+        if (parent < 0)
+            return;
+        e.parentEntry = m_entry[size_t(parent)];
+        e.projectEntry = m_project[size_t(parent)];
     }
-}
+
+    // Takes in heading `h`: `entry` is its entry's index (-1: none).
+    void take(int h, int parent, int entry, bool isProject)
+    {
+        m_entry[size_t(h)] = entry >= 0 ? entry : (parent >= 0 ? m_entry[size_t(parent)] : -1);
+        m_project[size_t(h)] = entry >= 0 && isProject ? entry : (parent >= 0 ? m_project[size_t(parent)] : -1);
+    }
+
+private:
+    std::vector<int> m_entry;
+    std::vector<int> m_project;
+};
 
 // The hash of an entry's text and when that text was first seen: kept from
 // the snapshot it replaces (`before`) while the text is the same.
@@ -330,25 +343,25 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
     const QDateTime changedAt = previous ? QDateTime::currentDateTimeUtc() : src.modified;
 
     const int count = doc.headingCount();
-    std::vector<int> entryOf(static_cast<size_t>(count), -1);
+    FileLoaderAncestry ancestry(count);
     FileLoaderInheritance inheritance(*snap, count);
     snap->entries.reserve(count);
     for (int h = 0; h < count; ++h) {
         const OrgHeading &hd = doc.heading(h);
         if (hasUnclosedDrawer(doc, hd))
             snap->warnings << QStringLiteral("line %1: property drawer without :END:").arg(hd.bodyBegin + 1);
-        if (!inheritance.take(doc, h))
-            continue;
-        QString state = doc.keyword(h);
-        if (state.isEmpty()) {
-            if (!(snap->isInbox && hd.level == 1 && settings.inboxPlainHeadings))
-                continue;
+        const bool taken = inheritance.take(doc, h);
+        QString state = taken ? doc.keyword(h) : QString();
+        if (taken && state.isEmpty() && snap->isInbox && hd.level == 1 && settings.inboxPlainHeadings)
             state = QStringLiteral("TODO");
+        if (state.isEmpty()) {
+            ancestry.take(h, hd.parent, -1, false);
+            continue;
         }
         TaskEntry e = fileLoaderEntry(doc, h, state, inheritance.context(h, ids.value(h)), snap->warnings);
-        fileLoaderLink(e, doc, hd.parent, entryOf, snap->entries);
+        ancestry.link(e, hd.parent);
         fileLoaderStamp(e, doc, hd, before, changedAt);
-        entryOf[size_t(h)] = int(snap->entries.size());
+        ancestry.take(h, hd.parent, int(snap->entries.size()), e.isProject);
         snap->entries.append(std::move(e));
     }
     for (int ei = 0; ei < snap->entries.size(); ++ei)

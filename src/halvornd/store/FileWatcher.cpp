@@ -95,6 +95,12 @@ void FileWatcher::watchFolders(const QStringList &folders)
     }
 }
 
+qsizetype FileWatcher::watchedFolders() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dirs.size();
+}
+
 void FileWatcher::addTree(const QString &dir)
 {
     FolderWalk(dir).run([this](const FolderWalk::Item &folder) {

@@ -30,6 +30,8 @@ public:
     // Also watches these folders themselves (not their subfolders): where the
     // setup files the org files name lie, also outside the roots.
     void watchFolders(const QStringList &folders);
+    // How many folders are watched now.
+    qsizetype watchedFolders() const;
 
 private:
     void addTree(const QString &dir);
@@ -38,7 +40,7 @@ private:
     Callback m_callback;
     int m_fd = -1;
     int m_stopPipe[2] = {-1, -1};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::mutex m_readMutex; // one reader of the inotify queue at a time
     QHash<int, QString> m_dirs; // watch descriptor -> folder
     std::thread m_thread;

@@ -1,6 +1,8 @@
 #include "halvornd/store/FolderWalk.h"
 
 #include "halvornd/server/DaemonLog.h"
+#include "halvornd/store/ShutdownFlag.h"
+#include "halvornd/store/WalkFence.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +45,8 @@ bool leadsTooFar(const QByteArray &target, const QByteArray &realRoot)
     return target != realRoot && liesUnder(realRoot, target);
 }
 
-// Names each such link in the log once in the daemon's life, not at every scan.
-void reportSkippedLink(const QString &path, const QByteArray &target)
+// Names each skipped folder in the log once in the daemon's life, not at every scan.
+void reportSkipped(const QString &path, const QString &why)
 {
     static std::mutex mutex;
     static QSet<QString> reported;
@@ -54,16 +56,22 @@ void reportSkippedLink(const QString &path, const QByteArray &target)
             return;
         reported.insert(path);
     }
-    DaemonLog::warn(QStringLiteral("store"),
-                    QStringLiteral("not following %1: it leads to %2, which holds far more than the GTD folder")
-                        .arg(path, QFile::decodeName(target)));
+    DaemonLog::warn(QStringLiteral("store"), QStringLiteral("not following %1: %2").arg(path, why));
+}
+
+void reportSkippedLink(const QString &path, const QByteArray &target)
+{
+    reportSkipped(path, QStringLiteral("it leads to %1, which holds far more than the GTD folder")
+                            .arg(QFile::decodeName(target)));
 }
 
 struct FolderWalker
 {
     const FolderWalk::FolderRule &enter;
     const FolderWalk::FileVisit &file;
+    const FolderWalk::FileVisit &dangling;
     QByteArray realRoot;
+    WalkFence fence;
     std::set<std::pair<dev_t, ino_t>> seen;
     // Linked folders, walked after the folders that really lie in the tree,
     // so that a folder both in the tree and linked is seen under its own path.
@@ -79,8 +87,14 @@ struct FolderWalker
 
     void folder(const FolderWalk::Item &item, const struct stat &st)
     {
+        if (ShutdownFlag::isRaised())
+            return; // the daemon is stopping: no walk holds it up
         if (!seen.insert({st.st_dev, st.st_ino}).second)
             return; // a linked folder already walked (or a loop)
+        if (const QString why = fence.refusal(QFile::encodeName(item.path), st); !why.isEmpty()) {
+            reportSkipped(item.path, why);
+            return;
+        }
         if (enter && !enter(item))
             return;
         const QStringList names = QDir(item.path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
@@ -95,8 +109,13 @@ struct FolderWalker
             const QByteArray encoded = QFile::encodeName(child.path);
             struct stat lst {};
             struct stat cst {};
-            if (::lstat(encoded.constData(), &lst) != 0 || ::stat(encoded.constData(), &cst) != 0)
-                continue; // gone, or a dangling link
+            if (::lstat(encoded.constData(), &lst) != 0)
+                continue; // gone
+            if (::stat(encoded.constData(), &cst) != 0) {
+                if (S_ISLNK(lst.st_mode) && dangling)
+                    dangling(child);
+                continue;
+            }
             const bool isLink = S_ISLNK(lst.st_mode);
             if (S_ISDIR(cst.st_mode)) {
                 child.outsideRoot = outside(item.outsideRoot, encoded, isLink);
@@ -134,13 +153,14 @@ bool FolderWalk::isSkippedName(const QString &name)
         || (name.size() > 1 && name.startsWith(QLatin1Char('#')) && name.endsWith(QLatin1Char('#')));
 }
 
-void FolderWalk::run(const FolderRule &enter, const FileVisit &file) const
+void FolderWalk::run(const FolderRule &enter, const FileVisit &file, const FileVisit &dangling) const
 {
     const QByteArray encoded = QFile::encodeName(m_root);
     struct stat st {};
     if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
-    FolderWalker walker{enter, file, resolvedPath(encoded), {}};
+    const QByteArray realRoot = resolvedPath(encoded);
+    FolderWalker walker{enter, file, dangling, realRoot, WalkFence(realRoot), {}, {}};
     walker.folder(Item{m_root, QString(), 0, false}, st);
     while (!walker.linked.empty()) {
         const auto [item, linkedStat] = walker.linked.front();

@@ -18,7 +18,11 @@
 //   set: it may be read, never written through.
 // - A folder link that leads to "/", to the home folder or to a folder
 //   holding the root is not followed (and named in the log once): it would
-//   bring in every file of the machine or of the user.
+//   bring in every file of the machine or of the user. Nor is any folder
+//   entered that holds the root however it is reached (a bind mount, a
+//   link through /proc), by device and inode, nor any folder on a pseudo
+//   file system (/proc, /sys, /dev and their kin), by file-system type.
+// - Once the daemon is stopping (ShutdownFlag), a walk ends where it is.
 // - Names come in byte order; a folder before what it holds.
 class FolderWalk
 {
@@ -37,9 +41,10 @@ public:
     explicit FolderWalk(QString root);
 
     // Calls `enter` for every folder, the root first, and `file` for every
-    // regular file of the folders entered. `enter` may be empty (every
-    // folder is entered), and so may `file`.
-    void run(const FolderRule &enter, const FileVisit &file = {}) const;
+    // regular file of the folders entered, and `dangling` for every link in
+    // them that leads nowhere (yet). `enter` may be empty (every folder is
+    // entered), and so may `file` and `dangling`.
+    void run(const FolderRule &enter, const FileVisit &file = {}, const FileVisit &dangling = {}) const;
 
     // A name that no walk reports (hidden, backup, autosave).
     static bool isSkippedName(const QString &name);

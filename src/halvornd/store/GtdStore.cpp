@@ -6,6 +6,7 @@
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/FolderWalk.h"
+#include "halvornd/store/ShutdownFlag.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
@@ -86,20 +87,40 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
     return -1;
 }
 
-QList<GtdStore::Found> GtdStore::enumerate() const
+QList<GtdStore::Found> GtdStore::enumerate()
 {
     QList<Found> out;
+    m_treeStamps.begin();
     for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
         // Archive folders and the checklists are read separately, if at all.
-        const auto scanned = [](const FolderWalk::Item &folder) {
-            return folder.rel != QLatin1String("Checklists")
-                && !(folder.rel == QLatin1String("Archive") || folder.rel.endsWith(QLatin1String("/Archive")));
+        const auto scanned = [this](const FolderWalk::Item &folder) {
+            if (folder.rel == QLatin1String("Checklists") || folder.rel == QLatin1String("Archive")
+                || folder.rel.endsWith(QLatin1String("/Archive")))
+                return false;
+            m_treeStamps.folderEntered(folder.path);
+            return true;
         };
-        FolderWalk(m_settings.workspaces.at(wi).root).run(scanned, [&](const FolderWalk::Item &file) {
-            if (isIndexedPath(file.rel))
-                out.append(Found{file.path, file.rel, wi, file.size});
-        });
+        FolderWalk(m_settings.workspaces.at(wi).root).run(
+            scanned,
+            [&](const FolderWalk::Item &file) {
+                if (isIndexedPath(file.rel))
+                    out.append(Found{file.path, file.rel, wi, file.size});
+            },
+            [this](const FolderWalk::Item &link) { m_treeStamps.danglingLink(link.path); });
     }
+    if (ShutdownFlag::isRaised())
+        m_treeStamps.clear(); // cut short
+    m_walked = out;
+    return out;
+}
+
+QList<GtdStore::Found> GtdStore::enumerateAgain()
+{
+    if (!m_treeStamps.unchanged())
+        return enumerate();
+    QList<Found> out = m_walked;
+    for (Found &f : out)
+        f.size = -1; // stat below, where it is needed
     return out;
 }
 
@@ -186,14 +207,20 @@ void GtdStore::scanAll()
         m_dirty.clear();
     }
     const QList<Found> found = enumerate();
+    if (ShutdownFlag::isRaised())
+        return; // stopping: what the walk found is not the tree
     // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
     // first scan on the index of the previous run, so entries whose text is
     // unchanged keep their updatedAt.
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
     const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current](const Found &f) {
         const auto previous = current.find(f.path);
+        if (ShutdownFlag::isRaised())
+            return Loaded{};
         return loadFile(f, previous == current.end() ? nullptr : previous->get());
     });
+    if (ShutdownFlag::isRaised())
+        return;
     if (m_storedStamps.valid()) {
         // Files loaded without a previous snapshot take the stamps of the
         // earlier run, read meanwhile.
@@ -415,16 +442,23 @@ void GtdStore::processDirtyLocked()
 void GtdStore::sweepLocked()
 {
     const TakenReports taken = takeReports(nullptr);
-    const QList<Found> found = enumerate();
+    const QList<Found> found = enumerateAgain();
+    if (ShutdownFlag::isRaised())
+        return;
     QStringList changed;
     QSet<QString> present;
-    for (const Found &f : found) {
-        present.insert(f.path);
+    for (Found f : found) {
         const auto old = m_files.value(f.path);
-        if (old) {
+        if (old || f.size < 0) {
             const OrgFileFingerprint st = OrgFileWriter::stat(f.path);
-            if (old->fingerprint.sameStat(st) && !setupChanged(*old))
+            if (!st.exists)
+                continue; // a linked file whose target went away
+            present.insert(f.path);
+            if (old && old->fingerprint.sameStat(st) && !setupChanged(*old))
                 continue;
+            f.size = st.size;
+        } else {
+            present.insert(f.path);
         }
         auto snap = noteLoaded(f.path, loadFile(f, old.get()), old.get());
         if (!snap)

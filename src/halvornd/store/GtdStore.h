@@ -5,6 +5,7 @@
 #include "halvornd/store/GtdModel.h"
 #include "halvornd/store/GtdSettings.h"
 #include "halvornd/store/RecentMoves.h"
+#include "halvornd/store/TreeStamps.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -115,7 +116,12 @@ private:
         std::shared_ptr<FileSnapshot> snapshot; // null when missing or unreadable
         QString error;                                // why it could not be read
     };
-    QList<Found> enumerate() const;
+    // The org files of the roots, by a walk that records its folders in
+    // m_treeStamps.
+    QList<Found> enumerate();
+    // The same files as the last walk found, when no folder changed since
+    // (sizes as they are now); else a new walk.
+    QList<Found> enumerateAgain();
     void sweepLocked();
     void processDirtyLocked();
     // Takes the reported paths for a refresh (into `into`; dropped when null);
@@ -147,6 +153,8 @@ private:
     QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
+    TreeStamps m_treeStamps;   // the folders of the last walk
+    QList<Found> m_walked;     // what the last walk found
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;

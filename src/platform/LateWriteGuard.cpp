@@ -1,6 +1,7 @@
 #include "platform/LateWriteGuard.h"
 
 #include "platform/LateWriteRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
 
@@ -230,12 +231,12 @@ bool lateWriteAppend(const QByteArray &target, const QByteArray &extra)
 {
     const QString path = QFile::decodeName(target);
     for (int attempt = 0; attempt < 50; ++attempt) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Only a regular file is read and added to: a FIFO or device under
+        // the name now would hold this thread, and with it the shutdown.
+        const RegularFile::Read current = RegularFile::read(path);
+        if (!current.ok)
             return false;
-        const QByteArray current = file.readAll();
-        file.close();
-        const SafeFileWriter::Result r = SafeFileWriter::replace(path, current, current + extra);
+        const SafeFileWriter::Result r = SafeFileWriter::replace(path, current.bytes, current.bytes + extra);
         if (r.written())
             return true;
         if (r.outcome != SafeFileWriter::Outcome::Conflict)
@@ -281,7 +282,7 @@ void lateWriteExamineRestored(const WatchedFile &file)
     const bool known = ::fstat(file.fd, &own) == 0;
     QByteArray current;
     struct stat now {};
-    const int fd = ::open(file.target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = RegularFile::openForReading(file.target);
     bool lost = false;
     if (known && fd >= 0 && ::fstat(fd, &now) == 0 && (now.st_dev != own.st_dev || now.st_ino != own.st_ino)
         && SafeFileWriter::readFrom(fd, &current)) {

@@ -421,6 +421,8 @@ inline QString writeFailedTitle() { return text(QStringLiteral("contextMenu.writ
 } // namespace ContextMenu
 
 namespace Daemon {
+inline QString entryInBothMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.entryInBothMessage"), {a1, a2}); }
+inline QString entryInBothTitle(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.entryInBothTitle"), {a1, a2}); }
 inline QString gaveUpMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.gaveUpMessage"), {a1, a2}); }
 inline QString gaveUpTitle(const QString &a1) { return format(QStringLiteral("daemon.gaveUpTitle"), {a1}); }
 inline QString lateWriteKeptMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.lateWriteKeptMessage"), {a1, a2}); }

@@ -1,5 +1,6 @@
 #include "base/Logger.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
 #include "base/BuildInfo.h"
 #include "base/SerialQueue.h"
@@ -157,8 +158,10 @@ bool Logger::openLogFile(const QString &path)
             QFile::remove(path + QStringLiteral(".1"));
             QFile::rename(path, path + QStringLiteral(".1"));
         }
+        // A regular file only, opened without waiting: a FIFO under the
+        // log's name is refused (the log then stays in memory).
         auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!RegularFile::openToAppend(*file))
             return;
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         s.file = std::move(file);

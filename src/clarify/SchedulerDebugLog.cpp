@@ -1,5 +1,7 @@
 #include "clarify/SchedulerDebugLog.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,7 +60,7 @@ void SchedulerDebugLog::append(const QByteArray &bytes, bool mayCreate)
     const QString file = path();
     if (QFileInfo::exists(file)) {
         QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (RegularFile::openToAppend(out))
             out.write(bytes);
         return;
     }

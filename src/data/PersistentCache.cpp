@@ -2,6 +2,7 @@
 
 #include "data/GTDCache.h"
 #include "data/ReplyShapes.h"
+#include "platform/RegularFile.h"
 #include "platform/SystemLog.h"
 
 #include <QDebug>
@@ -90,6 +91,11 @@ bool PersistentCache::isOpen() const
 bool PersistentCache::prepare()
 {
     std::lock_guard guard(m_lock);
+    QString unsafe;
+    if (!RegularFile::databaseOpenable(m_path, &unsafe)) {
+        cacheLog(tag(QStringLiteral("Failed to setup database: ")) + unsafe, SystemLog::Level::Error);
+        return false;
+    }
     try {
         auto db = std::make_unique<SQLite::Database>(QFile::encodeName(m_path).toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

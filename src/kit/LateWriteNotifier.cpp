@@ -2,10 +2,12 @@
 
 #include "base/L.h"
 #include "kit/DesktopNotification.h"
+#include "platform/Dispatch.h"
 #include "platform/LateWriteRecord.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QPointer>
 
 LateWriteNotifier::LateWriteNotifier(const QString &listPath, QObject *parent)
     : QObject(parent)
@@ -46,11 +48,45 @@ void LateWriteNotifier::watch()
 
 void LateWriteNotifier::check()
 {
-    for (const QString &copy : LateWriteRecord::readSince(m_listPath, &m_offset)) {
+    // The list is read on a background thread: it is a file other programs
+    // write, and whatever stands under its name must never hold the window.
+    // One read at a time, so that the offset moves in order; a change seen
+    // meanwhile is read after it.
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    m_readAgain = false;
+    QPointer<LateWriteNotifier> guard(this);
+    runInBackground([guard, listPath = m_listPath, offset = m_offset] {
+        qint64 next = offset;
+        const QList<LateWriteRecord::Entry> entries = LateWriteRecord::readSince(listPath, &next);
+        runOnMain(guard, [guard, entries, next] { guard->tell(entries, next); });
+    });
+}
+
+void LateWriteNotifier::tell(const QList<LateWriteRecord::Entry> &entries, qint64 offset)
+{
+    m_offset = offset;
+    m_reading = false;
+    for (const LateWriteRecord::Entry &entry : entries) {
+        if (entry.copy.isEmpty()) {
+            const QString first = QFileInfo(entry.first).fileName();
+            const QString second = QFileInfo(entry.second).fileName();
+            DesktopNotification::post(L::Daemon::entryInBothTitle(first, second),
+                                      L::Daemon::entryInBothMessage(first, second));
+            Q_EMIT toldInBoth(entry.first, entry.second);
+            continue;
+        }
+        const QString &copy = entry.copy;
         DesktopNotification::post(L::Daemon::lateWriteKeptTitle(originalName(copy)),
                                   L::Daemon::lateWriteKeptMessage(originalName(copy), QFileInfo(copy).fileName()));
         Q_EMIT told(copy);
     }
+    Q_EMIT looked();
+    if (m_readAgain)
+        check();
 }
 
 QString LateWriteNotifier::originalName(const QString &copyPath)

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,7 @@ struct ExecPlan
     char *const *envp = nullptr; // this process's environment when null
     const char *output = "/dev/null";
     int outputFlags = O_WRONLY;
+    bool outputIsLog = false; // a file in the user's folders: a regular file only
     const char *workingDirectory = nullptr;
     bool endWithParent = false;
 };
@@ -56,6 +58,29 @@ bool openAs(int target, const char *path, int flags, mode_t mode)
     return moved;
 }
 
+// The child's output as descriptor 1. A log file is opened without waiting
+// and taken only when it is a regular file: a FIFO or device put in its place
+// would hold the child (and, until its exec, this process) for good; the
+// program then writes to /dev/null instead. Async-signal-safe calls only.
+bool openOutput(const ExecPlan &plan)
+{
+    if (!plan.outputIsLog)
+        return openAs(STDOUT_FILENO, plan.output, plan.outputFlags, 0600);
+    const int fd = ::open(plan.output, plan.outputFlags | O_NONBLOCK | O_NOCTTY, 0600);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (fd == STDOUT_FILENO)
+            return true;
+        const bool moved = ::dup2(fd, STDOUT_FILENO) == STDOUT_FILENO;
+        ::close(fd);
+        return moved;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return openAs(STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+}
+
 // In the forked child, with every signal still blocked (the launcher
 // thread's mask is inherited). A failure before exec is reported as an errno
 // on `reportFd`, which close-on-exec shuts on success.
@@ -79,7 +104,7 @@ bool openAs(int target, const char *path, int flags, mode_t mode)
             ::_exit(127);
     }
     if (!openAs(STDIN_FILENO, "/dev/null", O_RDONLY, 0)
-        || !openAs(STDOUT_FILENO, plan.output, plan.outputFlags, 0600)
+        || !openOutput(plan)
         || ::dup2(STDOUT_FILENO, STDERR_FILENO) != STDERR_FILENO)
         failInChild(reportFd, errno);
     if (plan.workingDirectory && ::chdir(plan.workingDirectory) != 0)
@@ -295,6 +320,7 @@ bool ChildProcess::start(QString *error)
     if (!m_logFile.isEmpty()) {
         plan.output = log.constData();
         plan.outputFlags = O_WRONLY | O_CREAT | (m_appendLog ? O_APPEND : O_TRUNC);
+        plan.outputIsLog = true;
     }
     if (!m_workingDirectory.isEmpty())
         plan.workingDirectory = cwd.constData();

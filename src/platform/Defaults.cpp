@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,15 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtDebug>
 #include <limits>
 
 namespace {
-bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+// The flat JSON object of the file as a map; false when it is not one. An
+// empty file holds no values.
+bool parseJson(const QByteArray &bytes, QVariantMap *map)
 {
-    const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
     QJsonParseError error{};
@@ -26,34 +27,16 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
         return false;
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(it.key(), it.value().toVariant());
+        map->insert(it.key(), it.value().toVariant());
     return true;
 }
 
-// Whether the file at `path` holds something we cannot parse.
-bool holdsUnparsableContent(const QString &path)
+QByteArray toJson(const QVariantMap &map)
 {
-    QFile file(path);
-    if (!RegularFile::open(file))
-        return false;   // missing: nothing to lose
-    QSettings::SettingsMap ignored;
-    return !readJson(file, ignored);
-}
-
-bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    // QSettings writes its whole map after a failed read, which would replace
-    // a file the user broke by hand with what is left in memory. Refusing here
-    // cancels the atomic save and keeps the file as it is.
-    if (const auto *file = qobject_cast<QFileDevice *>(&device)) {
-        if (holdsUnparsableContent(file->fileName()))
-            return false;
-    }
     QJsonObject object;
     for (auto it = map.begin(); it != map.end(); ++it)
         object.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return device.write(bytes) == bytes.size();
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 bool isIntegerType(int id)
@@ -62,14 +45,6 @@ bool isIntegerType(int id)
         || id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong
         || id == QMetaType::Short || id == QMetaType::UShort;
 }
-
-// Keeps QSettings from writing the file on its own thread when it sees a
-// change: the store writes it on its writer instead.
-class SyncDeferral : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
-};
 
 // One thread, so writes keep their order.
 QThreadPool &writerPool()
@@ -91,19 +66,13 @@ std::unique_ptr<Defaults> &instanceSlot()
 }
 } // namespace
 
-QSettings::Format Defaults::jsonFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-    return format;
-}
-
 Defaults &Defaults::standard()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         instanceSlot().reset(new Defaults);
-        // Owned by the main thread whoever asked first, so that QSettings'
-        // deferred writes and queued change signals have an event loop.
+        // Owned by the main thread whoever asked first, so that queued
+        // change signals have an event loop.
         if (QCoreApplication *app = QCoreApplication::instance())
             instanceSlot()->moveToThread(app->thread());
     });
@@ -141,21 +110,20 @@ void Defaults::waitForWrites()
 
 void Defaults::open()
 {
-    m_settings.reset();
     m_path = QDir::homePath() + QStringLiteral("/.config/tarsel/defaults.json");
-    m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
-    if (QCoreApplication *app = QCoreApplication::instance())
-        m_settings->moveToThread(app->thread());
-    m_settings->setAtomicSyncRequired(true);
-    m_syncDeferral = std::make_unique<SyncDeferral>();
-    m_syncDeferral->moveToThread(m_settings->thread());
-    m_settings->installEventFilter(m_syncDeferral.get());
+    m_values.clear();
+    m_dirty = false;
     ++m_generation;
     m_writeQueued = false;   // the store opened now has no write queued yet
-    m_unreadable = m_settings->status() == QSettings::FormatError;
-    if (m_unreadable)
+    // Read like every file in the user's folders: a regular file only,
+    // never waited on.
+    const RegularFile::Read read = RegularFile::read(m_path);
+    m_unreadable = read.exists && (!read.ok || !parseJson(read.bytes, &m_values));
+    if (m_unreadable) {
+        m_values.clear();
         qWarning().noquote() << "Defaults: cannot parse" << m_path
                              << "- leaving it untouched; changes are kept for this run only";
+    }
 }
 
 QString Defaults::filePath() const
@@ -173,7 +141,7 @@ bool Defaults::isFileUnreadable() const
 QVariant Defaults::value(const QString &key) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings->value(key);
+    return m_values.value(key);
 }
 
 bool Defaults::contains(const QString &key) const
@@ -184,7 +152,7 @@ bool Defaults::contains(const QString &key) const
 QStringList Defaults::keys() const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings->allKeys();
+    return m_values.keys();
 }
 
 std::optional<QString> Defaults::string(const QString &key) const
@@ -263,10 +231,11 @@ void Defaults::setValue(const QString &key, const QVariant &value)
     }
     {
         std::lock_guard lock(m_mutex);
-        const QVariant old = m_settings->value(key);
+        const QVariant old = m_values.value(key);
         if (old == value && old.typeId() == value.typeId())
             return;
-        m_settings->setValue(key, value);
+        m_values.insert(key, value);
+        m_dirty = true;
     }
     scheduleWrite();
     Q_EMIT changed(key);
@@ -276,9 +245,10 @@ void Defaults::remove(const QString &key)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_settings->contains(key))
+        if (!m_values.contains(key))
             return;
-        m_settings->remove(key);
+        m_values.remove(key);
+        m_dirty = true;
     }
     scheduleWrite();
     Q_EMIT changed(key);
@@ -299,44 +269,66 @@ void Defaults::scheduleWrite()
 void Defaults::writeFile(quint64 generation)
 {
     m_writeQueued = false;
-    QSettings::SettingsMap map;
+    writeNow(generation);
+}
+
+bool Defaults::writeNow(quint64 generation)
+{
+    QVariantMap map;
     QString path;
     {
         std::lock_guard lock(m_mutex);
         // A store opened again since (another home) has its own writes; an
         // unreadable file keeps the changes in memory.
         if (generation != m_generation || m_unreadable)
-            return;
+            return false;
+        if (!m_dirty)
+            return true;
         path = m_path;
-        const QStringList keys = m_settings->allKeys();
-        for (const QString &key : keys)
-            map.insert(key, m_settings->value(key));
+        map = m_values;
+        m_dirty = false;
     }
     std::lock_guard file(m_fileLock);
     // A home gone meanwhile (a test's) is not made again.
     if (!QFileInfo(QDir::homePath()).isDir() || !path.startsWith(QDir::homePath()))
-        return;
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    // Refused (nothing replaced) when the file holds what we cannot parse.
-    if (!writeJson(out, map)) {
-        out.cancelWriting();
-        return;
+    const QByteArray bytes = toJson(map);
+    // Through the one file writer, which keeps the file's owner, group,
+    // mode, extended attributes and ACLs. A file changed since it was read
+    // is read again: what it holds is replaced by the store as it is, unless
+    // it is no longer JSON (a file the user broke by hand is never replaced).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const RegularFile::Read current = RegularFile::read(path);
+        QVariantMap ignored;
+        if (current.exists && (!current.ok || !parseJson(current.bytes, &ignored)))
+            break;
+        const SafeFileWriter::Result r = current.exists ? SafeFileWriter::replace(path, current.bytes, bytes)
+                                                        : SafeFileWriter::create(path, bytes);
+        if (r.written() || r.outcome == SafeFileWriter::Outcome::Unchanged)
+            return true;
+        if (r.outcome == SafeFileWriter::Outcome::Failed) {
+            qWarning().noquote() << "Defaults: cannot write" << path << "-" << r.error;
+            break;
+        }
     }
-    if (!out.commit())
-        qWarning().noquote() << "Defaults: cannot write" << path << "-" << out.errorString();
+    std::lock_guard lock(m_mutex);
+    if (generation == m_generation)
+        m_dirty = true;   // tried again at the next change or sync
+    return false;
 }
 
 bool Defaults::sync()
 {
     waitForWrites();
-    std::lock_guard file(m_fileLock);
-    std::lock_guard lock(m_mutex);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unreadable)
+            return false;
+        generation = m_generation;
+    }
+    return writeNow(generation);
 }
 
 #include "moc_Defaults.cpp"

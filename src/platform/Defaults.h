@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSettings>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -11,8 +10,7 @@
 #include <optional>
 
 // The user defaults: small preferences kept as JSON in
-// ~/.config/tarsel/defaults.json through QSettings, so values keep their JSON
-// types. The typed getters treat a value of another type as absent. Writes
+// ~/.config/tarsel/defaults.json, so values keep their JSON types. The typed getters treat a value of another type as absent. Writes
 // are atomic; a file that cannot be parsed is never overwritten (changes then
 // live in memory for this run only).
 class Defaults : public QObject
@@ -46,28 +44,27 @@ public:
     // Writes pending changes; false when they could not be written.
     bool sync();
 
-    // The QSettings format used for the file (registered once).
-    static QSettings::Format jsonFormat();
-
 Q_SIGNALS:
     void changed(const QString &key);
 
 private:
     Defaults();
     void open();
-    // The file is written on a thread of its own, not by QSettings on the
-    // main thread (a write with its flush to disk held the window for tens
+    // The file is written on a thread of its own, not on the main thread (a write with its flush to disk held the window for tens
     // of milliseconds on a busy disk): a change queues one write of the
     // whole store as it is when the write starts.
     void scheduleWrite();
     static void waitForWrites();
     void writeFile(quint64 generation);
+    // Writes the store as it is when it has changes; false when they could
+    // not be written.
+    bool writeNow(quint64 generation);
 
     mutable std::recursive_mutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<QObject> m_syncDeferral;
+    QVariantMap m_values;
     QString m_path;
     bool m_unreadable = false;
+    bool m_dirty = false;         // changes not yet in the file
     quint64 m_generation = 0;     // which opening of the store
     std::atomic<bool> m_writeQueued{false};
     std::mutex m_fileLock;        // one write of the file at a time

@@ -230,11 +230,21 @@ bool lateWriteAppend(const QByteArray &target, const QByteArray &extra)
 {
     const QString path = QFile::decodeName(target);
     for (int attempt = 0; attempt < 50; ++attempt) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Only a regular file is read and added to: a FIFO or device under
+        // the name now would hold this thread, and with it the shutdown. A
+        // regular file under a write lease answers a non-blocking open with
+        // EWOULDBLOCK (a FIFO never does): it is then opened as before,
+        // waiting for the lease to be let go.
+        int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0 && errno == EWOULDBLOCK)
+            fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        QByteArray current;
+        const bool read = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SafeFileWriter::readFrom(fd, &current);
+        if (fd >= 0)
+            ::close(fd);
+        if (!read)
             return false;
-        const QByteArray current = file.readAll();
-        file.close();
         const SafeFileWriter::Result r = SafeFileWriter::replace(path, current, current + extra);
         if (r.written())
             return true;
@@ -283,7 +293,8 @@ void lateWriteExamineRestored(const WatchedFile &file)
     struct stat now {};
     const int fd = ::open(file.target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     bool lost = false;
-    if (known && fd >= 0 && ::fstat(fd, &now) == 0 && (now.st_dev != own.st_dev || now.st_ino != own.st_ino)
+    if (known && fd >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode)
+        && (now.st_dev != own.st_dev || now.st_ino != own.st_ino)
         && SafeFileWriter::readFrom(fd, &current)) {
         const QList<QByteArray> lines = current.split('\n');
         const QSet<QByteArray> present(lines.begin(), lines.end());

@@ -1,5 +1,7 @@
 #include "platform/LateWriteRecord.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +16,24 @@ QString LateWriteRecord::path()
     return QDir::homePath() + QStringLiteral("/.cache/halvorn/late-writes");
 }
 
-bool LateWriteRecord::add(const QString &copy)
+namespace {
+
+// Marks a line that names an entry in two files; a kept copy's line is its
+// absolute path. The fields are separated by NUL, which no path holds.
+constexpr char kLateWriteInBoth[] = "in-both";
+
+bool lateWriteListAppend(const QByteArray &line)
 {
-    const QString list = path();
+    const QString list = LateWriteRecord::path();
     const QString folder = QFileInfo(list).absolutePath();
     if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
         ::chmod(QFile::encodeName(folder).constData(), 0700);
-    const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Only a regular file is added to: a FIFO put in the list's place is
+    // refused at once instead of holding the writer until some program
+    // reads it.
+    const int fd = RegularFile::openForAppending(QFile::encodeName(list), 0600, false);
     if (fd < 0)
         return false;
-    const QByteArray line = QFile::encodeName(copy) + '\n';
     ssize_t n;
     do
         n = ::write(fd, line.constData(), size_t(line.size()));
@@ -32,10 +42,22 @@ bool LateWriteRecord::add(const QString &copy)
     return n == ssize_t(line.size());
 }
 
-QStringList LateWriteRecord::readSince(const QString &listPath, qint64 *offset)
+} // namespace
+
+bool LateWriteRecord::add(const QString &copy)
+{
+    return lateWriteListAppend(QFile::encodeName(copy) + '\n');
+}
+
+bool LateWriteRecord::addInBoth(const QString &first, const QString &second)
+{
+    return lateWriteListAppend(QByteArray(kLateWriteInBoth) + '\0' + QFile::encodeName(first) + '\0' + QFile::encodeName(second) + '\n');
+}
+
+QList<LateWriteRecord::Entry> LateWriteRecord::readSince(const QString &listPath, qint64 *offset)
 {
     QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return {};
     if (file.size() < *offset)
         *offset = 0;
@@ -47,9 +69,21 @@ QStringList LateWriteRecord::readSince(const QString &listPath, qint64 *offset)
     if (end < 0)
         return {};
     *offset += end + 1;
-    QStringList paths;
-    for (const QByteArray &line : added.left(end).split('\n'))
-        if (!line.isEmpty())
-            paths << QFile::decodeName(line);
-    return paths;
+    QList<Entry> entries;
+    for (const QByteArray &line : added.left(end).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\0');
+        Entry entry;
+        if (fields.size() == 3 && fields.first() == kLateWriteInBoth) {
+            entry.first = QFile::decodeName(fields.at(1));
+            entry.second = QFile::decodeName(fields.at(2));
+        } else if (fields.size() == 1) {
+            entry.copy = QFile::decodeName(line);
+        } else {
+            continue; // a kind of line this program does not know
+        }
+        entries << entry;
+    }
+    return entries;
 }

@@ -1,21 +1,35 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// The list of saves kept beside a file (`<name>.late-write-<date>-<time>`),
-// shared by every program of ours: whichever program keeps one adds its path
-// as a line to `~/.cache/halvorn/late-writes`, and Tarsel, which watches the
-// list, tells the user. Lines are appended in one write each, so programs
-// adding at the same time do not mix them.
+// What our programs saved from loss beside another program's saves, listed
+// for the user: a save kept beside a file (`<name>.late-write-<date>-<time>`),
+// or an entry a move left in two files because another program saved one of
+// them meanwhile. Shared by every program of ours: whichever program keeps
+// one adds a line to `~/.cache/halvorn/late-writes`, and Tarsel, which
+// watches the list, tells the user. Lines are appended in one write each, so
+// programs adding at the same time do not mix them.
 class LateWriteRecord
 {
 public:
+    // One line of the list.
+    struct Entry
+    {
+        QString copy;   // the path of a kept copy; empty for an entry in two files
+        QString first;  // an entry in two files: the two files, the one the
+        QString second; // entry was moved to first
+    };
+
     // The list's path for the user's home.
     static QString path();
     // Adds the path of a kept copy; false when the list cannot be written.
     static bool add(const QString &copy);
-    // The paths added since `*offset` (bytes into the list), moving `*offset`
-    // past them; a list that was emptied or replaced is read from its start.
-    static QStringList readSince(const QString &listPath, qint64 *offset);
+    // Adds an entry that is in both files; false when the list cannot be
+    // written.
+    static bool addInBoth(const QString &first, const QString &second);
+    // What was added since `*offset` (bytes into the list), moving `*offset`
+    // past it; a list that was emptied or replaced is read from its start.
+    static QList<Entry> readSince(const QString &listPath, qint64 *offset);
 };

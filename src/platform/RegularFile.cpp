@@ -76,6 +76,35 @@ int RegularFile::openForReading(const QByteArray &path, struct stat *st)
     return fd;
 }
 
+int RegularFile::openForAppending(const QByteArray &path, mode_t mode, bool followLinks)
+{
+    const int fd = ::open(path.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW),
+                          mode);
+    if (fd < 0)
+        return -1;
+    struct stat own {};
+    const int error = ::fstat(fd, &own) != 0 ? errno : S_ISREG(own.st_mode) ? 0 : EINVAL;
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool RegularFile::openToAppend(QFile &file, mode_t mode)
+{
+    const int fd = openForAppending(QFile::encodeName(file.fileName()), mode);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool RegularFile::open(QFile &file, QString *error)
 {
     const int fd = openForReading(QFile::encodeName(file.fileName()));
@@ -112,4 +141,25 @@ RegularFile::Read RegularFile::read(const QString &path)
     ::close(fd);
     out.ok = true;
     return out;
+}
+
+bool RegularFile::databaseOpenable(const QString &path, QString *why)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = path + QLatin1String(suffix);
+        struct stat st {};
+        if (::stat(QFile::encodeName(name).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            if (why)
+                *why = QStringLiteral("%1: %2").arg(name, errnoText(errno));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            if (why)
+                *why = QStringLiteral("%1: not a regular file").arg(name);
+            return false;
+        }
+    }
+    return true;
 }

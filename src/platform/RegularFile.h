@@ -26,6 +26,16 @@ public:
     // be opened, with the reason in file.errorString() terms via `error`.
     static bool open(QFile &file, QString *error = nullptr);
 
+    // A descriptor for appending to the regular file at `path`, created with
+    // `mode` (less the umask) when missing, close-on-exec; -1 with errno set
+    // when it cannot be opened, or EINVAL when the path names something other
+    // than a regular file (a FIFO nobody reads answers at once, never holding
+    // the caller). Links are followed unless `followLinks` is false.
+    static int openForAppending(const QByteArray &path, mode_t mode = 0600, bool followLinks = true);
+    // `file` opened for appending the same way (the descriptor is the
+    // QFile's to close).
+    static bool openToAppend(QFile &file, mode_t mode = 0600);
+
     // Appends to `bytes` what an open file holds from its offset on, to its
     // end or until `bytes` holds more than `limit` bytes (a reader that
     // refuses larger files needs no more to refuse one); false when reading
@@ -42,4 +52,11 @@ public:
     };
     // The whole of the regular file at `path`.
     static Read read(const QString &path);
+
+    // Whether an SQLite database at `path` can be opened without waiting:
+    // the database and the journal files SQLite opens beside it are each a
+    // regular file or absent (SQLite opens them itself, blocking, so a FIFO
+    // there would hold the opening thread for good). False with the name and
+    // the reason in `why` otherwise.
+    static bool databaseOpenable(const QString &path, QString *why = nullptr);
 };

@@ -92,17 +92,17 @@ void ReplacementFile::release()
 }
 
 bool ReplacementFile::make(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
-                           const std::function<void()> &written, QString *error)
+                           const std::function<void()> &written, QString *error, mode_t newMode)
 {
     const QByteArray dir = directoryOf(target);
-    m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, attributes ? 0600 : 0666);
+    m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, attributes ? 0600 : newMode);
     if (m_fd >= 0)
         return makeNameless(dir, target, bytes, attributes, written, error);
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         *error = replacementErrno("cannot create a temporary file in", dir);
         return false;
     }
-    return makeNamed(dir, target, bytes, attributes, written, error);
+    return makeNamed(dir, target, bytes, attributes, written, error, newMode);
 }
 
 bool ReplacementFile::fill(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes)
@@ -147,11 +147,11 @@ bool ReplacementFile::makeNameless(const QByteArray &dir, const QByteArray &targ
 
 bool ReplacementFile::makeNamed(const QByteArray &dir, const QByteArray &target, const QByteArray &bytes,
                                 const FileAttributes *attributes, const std::function<void()> &written,
-                                QString *error)
+                                QString *error, mode_t newMode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temp = replacementName(dir, target);
-        m_fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, attributes ? 0600 : 0666);
+        m_fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, attributes ? 0600 : newMode);
         if (m_fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -27,11 +27,11 @@ public:
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     // Writes `bytes` beside `target` with the replaced file's `attributes`
-    // (null: a new file with mode 0666 less the umask); `written` is called
-    // once the bytes are synced, before the file gets its name. False with
-    // `error` when it could not be made; nothing is left then.
+    // (null: a new file with mode `newMode` less the umask); `written` is
+    // called once the bytes are synced, before the file gets its name. False
+    // with `error` when it could not be made; nothing is left then.
     bool make(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
-              const std::function<void()> &written, QString *error);
+              const std::function<void()> &written, QString *error, mode_t newMode = 0666);
 
     const QByteArray &path() const { return m_path; }
     // The file as written (whatever name it has later).
@@ -58,7 +58,8 @@ private:
     bool makeNameless(const QByteArray &dir, const QByteArray &target, const QByteArray &bytes,
                       const FileAttributes *attributes, const std::function<void()> &written, QString *error);
     bool makeNamed(const QByteArray &dir, const QByteArray &target, const QByteArray &bytes,
-                   const FileAttributes *attributes, const std::function<void()> &written, QString *error);
+                   const FileAttributes *attributes, const std::function<void()> &written, QString *error,
+                   mode_t newMode);
 
     QByteArray m_path;
     struct stat m_stat {};

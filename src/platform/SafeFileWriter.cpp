@@ -449,7 +449,7 @@ SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const 
     return safeWriterReplace(path, basedOnSha256, bytes);
 }
 
-SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes)
+SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes, mode_t mode)
 {
     ReplacementFile::retryRemovals();
     const QByteArray target = QFile::encodeName(path);
@@ -461,7 +461,7 @@ SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteAr
         return outcomeOnly(Outcome::Exists);
     ReplacementFile temp;
     QString error;
-    if (!temp.make(target, bytes, nullptr, {}, &error))
+    if (!temp.make(target, bytes, nullptr, {}, &error, mode))
         return outcomeOnly(Outcome::Failed, error);
     temp.release();
     int rc = ::renameat2(AT_FDCWD, temp.path().constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);

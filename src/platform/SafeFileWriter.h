@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <sys/types.h>
 
 // Replaces a user's file without ever losing a write made by someone else,
 // and shared by every program of ours that writes org files (halvornd and
@@ -83,9 +84,9 @@ public:
     // The same, for callers that kept only the SHA-256 of what they read.
     static Result replaceHashed(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes);
 
-    // Creates a new file with mode 0666 & ~umask; never replaces an existing
-    // name (Exists).
-    static Result create(const QString &path, const QByteArray &bytes);
+    // Creates a new file with mode `mode` & ~umask; never replaces an
+    // existing name (Exists).
+    static Result create(const QString &path, const QByteArray &bytes, mode_t mode = 0666);
 
     static QByteArray sha256(const QByteArray &bytes);
     // Appends to `bytes` all an open file holds from its offset on; false

@@ -4,6 +4,7 @@
 #include "onboarding/PermissionCoordinator.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RegularFile.h"
 #include "base/AppNotifications.h"
 #include "shell/DaemonManager.h"
 #include "shell/GTDFolderApplier.h"
@@ -204,7 +205,7 @@ std::optional<QString> AppCoordinator::exportDiagnostics() const
         lines.append(key + QStringLiteral(": ") + text);
     }
     QFile in(*path);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(in))
         return path;
     QByteArray text = in.readAll();
     in.close();

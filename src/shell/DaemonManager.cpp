@@ -4,6 +4,7 @@
 #include "base/Resources.h"
 #include "data/DaemonExchange.h"
 #include "platform/MallocTunables.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -204,7 +205,7 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
     if (afterCrash) {
         // Keep what the crashed child wrote: it is what explains the crash.
         QFile log(c.logPath);
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (RegularFile::openToAppend(log)) {
             log.write(QStringLiteral("\n----- relaunched by Tarsel at %1 -----\n")
                           .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                           .toUtf8());

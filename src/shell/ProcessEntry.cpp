@@ -1,6 +1,7 @@
 #include "shell/ProcessEntry.h"
 
 #include "platform/Defaults.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -56,11 +57,7 @@ QString ProcessEntry::applyLanguageOverride()
     const QString block = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
 
     QFile log(debugLogPath());
-    const bool existed = log.exists();
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (!existed)
-            log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (RegularFile::openToAppend(log))
         log.write(block.toUtf8());
-    }
     return block;
 }

@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,7 @@ bool SingleInstance::tryLock()
 qint64 SingleInstance::ownerPid() const
 {
     QFile file(lockPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return 0;
     return file.readLine(32).trimmed().toLongLong();
 }

@@ -5,6 +5,7 @@
 #include "data/HalvornClient.h"
 #include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +84,7 @@ bool StartupCheckManager::pidFileProcessLives(DaemonManager::Daemon daemon)
 {
     const QString name = daemon == Daemon::Halvornd ? QStringLiteral("halvornd.pid") : QStringLiteral("halvorn-bridge.pid");
     QFile file(QDir::homePath() + QStringLiteral("/.cache/halvorn/") + name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file))
         return false;
     bool number = false;
     const qint64 pid = file.readAll().trimmed().toLongLong(&number);

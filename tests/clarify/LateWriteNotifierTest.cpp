@@ -7,6 +7,8 @@
 #include "kit/DesktopNotification.h"
 #include "kit/LateWriteNotifier.h"
 #include "platform/LateWriteGuard.h"
+#include "platform/LateWriteRecord.h"
+#include "support/GuiThreadStretch.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -15,7 +17,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(LateWriteNotifier, AKeptSaveIsToldNamingTheFileAndOneAlreadyInTheFileIsNot)
 {
@@ -46,4 +58,87 @@ TEST(LateWriteNotifier, AKeptSaveIsToldNamingTheFileAndOneAlreadyInTheFileIsNot)
         },
         30000));
     EXPECT_EQ(QDir(home.filePath("Documents/GTD")).entryList({"Inbox.org.late-write-*"}, QDir::Files).size(), 1);
+}
+
+// An entry a move left in two files is told with a notification naming
+// both files.
+TEST(LateWriteNotifier, AnEntryInTwoFilesIsToldNamingBoth)
+{
+    TempHome home;
+    NotificationRecorder notifications;
+    ASSERT_TRUE(notifications.start()) << "needs a session bus (run under dbus-run-session)";
+    LateWriteNotifier notifier;
+    notifier.start();
+    QSignalSpy told(&notifier, &LateWriteNotifier::toldInBoth);
+    const QString house = home.filePath(QStringLiteral("Documents/GTD/Areas/Personal/house.org"));
+    const QString inbox = home.filePath(QStringLiteral("Documents/GTD/Inbox.org"));
+    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 30000));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toString(), house);
+    EXPECT_EQ(told[0][1].toString(), inbox);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const NotificationRecorder::Note &note : notifications.notes())
+                if (note.summary == QStringLiteral("An entry is in both house.org and Inbox.org")
+                    && note.body.contains(QStringLiteral("delete the copy you do not want")))
+                    return true;
+            return false;
+        },
+        30000));
+}
+
+// The list as a FIFO (which nobody writes to) never holds the window: a
+// change in the cache folder makes the notifier look at the list off the GUI
+// thread, and the event loop keeps running meanwhile. Once a regular list is
+// back in its place, a copy listed in it is told.
+TEST(LateWriteNotifier, AFifoInPlaceOfTheListNeverHoldsTheWindow)
+{
+    TempHome home;
+    const QString list = LateWriteRecord::path();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    LateWriteNotifier notifier;
+    notifier.start();
+    QSignalSpy looked(&notifier, &LateWriteNotifier::looked);
+    QSignalSpy told(&notifier, &LateWriteNotifier::told);
+
+    // A window held in an open() of the FIFO is let go after a while (a
+    // writer opening it ends the wait), so that a failing run still ends.
+    std::atomic<bool> finished{false};
+    std::thread rescue([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!finished && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!finished) {
+            const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    // The longest wall-clock gap between two runs of a 1 ms timer: how long
+    // the window could not answer.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    tick.start();
+
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/other"), "a change in the folder"));
+    const bool lookedAtIt = GuiThreadStretch::runUntil([&] { return looked.count() >= 1; }, 60000);
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    finished = true;
+    rescue.join();
+    EXPECT_TRUE(lookedAtIt);
+    EXPECT_LT(longestGap, 5000) << "the window did not answer for " << longestGap << " ms";
+    EXPECT_EQ(told.count(), 0);
+
+    ASSERT_EQ(::unlink(QFile::encodeName(list).constData()), 0);
+    const QString kept = home.filePath(QStringLiteral("Documents/GTD/Inbox.org.late-write-20260101-120000"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/late-writes"), QFile::encodeName(kept) + '\n'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 30000));
+    EXPECT_EQ(told[0][0].toString(), kept);
 }

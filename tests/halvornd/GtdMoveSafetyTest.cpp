@@ -10,12 +10,14 @@
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
 #include "halvornd/store/RecentMoves.h"
+#include "platform/LateWriteRecord.h"
 
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -596,6 +598,7 @@ TEST_F(GtdMoveSafetyTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersCh
         QFile::remove(home.filePath("GTD/later.org"));
         const QByteArray inbox = home.readFile("GTD/Inbox.org");
         const QByteArray house = home.readFile("GTD/house.org");
+        qint64 listed = QFileInfo(LateWriteRecord::path()).size();
         ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
         c.after(inbox, house);
         MoveFollowUp(*store).checkNow();
@@ -603,6 +606,12 @@ TEST_F(GtdMoveSafetyTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersCh
         const QByteArray houseNow = home.readFile("GTD/house.org");
         EXPECT_EQ(inboxNow.count(":ID: t-milk\n"), c.inInbox) << inboxNow.constData();
         EXPECT_EQ(houseNow.count(":ID: t-milk\n"), c.inHouse) << houseNow.constData();
+        // An entry left in both files is listed for Tarsel to tell the user,
+        // naming both files (the destination first); nothing else is.
+        QStringList told;
+        for (const LateWriteRecord::Entry &e : LateWriteRecord::readSince(LateWriteRecord::path(), &listed))
+            told << (e.copy.isEmpty() ? QFileInfo(e.first).fileName() + " and " + QFileInfo(e.second).fileName() : e.copy);
+        EXPECT_EQ(told, c.inInbox && c.inHouse ? QStringList({"house.org and Inbox.org"}) : QStringList());
         EXPECT_TRUE((inboxNow + houseNow).contains(c.kept));
         if (c.inHouse) {
             EXPECT_TRUE(houseNow.contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));

@@ -67,11 +67,45 @@ protected:
 
 } // namespace
 
-// An org file replaced by a FIFO (which nobody writes to) is not waited on:
-// requests that read it answer, the file is named in the log as not a
-// regular file, the FIFO's removal and the file's return are taken in, and
-// SIGTERM still ends the daemon (the fixture checks the exit status).
-TEST_F(HostileFilesTest, AFifoInPlaceOfAnOrgFileHangsNothing)
+// A change that reaches a FIFO (which nobody writes to) before any rescan
+// could leave it out is refused as not a regular file, and nothing is
+// written: archiving an entry reads the archive file, which no scan
+// indexes, at once. The FIFO stays as it is, the entry stays in its file,
+// requests beside it answer, and SIGTERM still ends the daemon (the fixture
+// checks the exit status). With the FIFO gone the same archive works.
+TEST_F(HostileFilesTest, AChangeThatReachesAFifoFirstIsRefusedAsNotARegularFile)
+{
+    start({});
+    const QByteArray archive = QFile::encodeName(gtd(QStringLiteral("Archive.org")));
+    const QByteArray house = read(QStringLiteral("Areas/Personal/house.org"));
+    ASSERT_EQ(::unlink(archive.constData()), 0);
+    ASSERT_EQ(::mkfifo(archive.constData(), 0644), 0);
+
+    const QJsonObject refused = timed(QStringLiteral("archive"), {{QStringLiteral("task_id"), QStringLiteral("t-door")}});
+    EXPECT_FALSE(refused.value(QStringLiteral("success")).toBool(true));
+    const QString reason = QJsonDocument(refused).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(reason.contains(QLatin1String("not a regular file"))) << reason.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(archive.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")), house);
+    const QJsonObject tasks = timed(QStringLiteral("tasks"));
+    EXPECT_TRUE(hasTitle(tasks.value(QStringLiteral("data")), QStringLiteral("Fix door")));
+    EXPECT_TRUE(timed(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
+
+    ASSERT_EQ(::unlink(archive.constData()), 0);
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+    const QJsonObject archived = timed(QStringLiteral("archive"), {{QStringLiteral("task_id"), QStringLiteral("t-door")}});
+    EXPECT_TRUE(archived.value(QStringLiteral("success")).toBool())
+        << QJsonDocument(archived).toJson(QJsonDocument::Compact).constData();
+    EXPECT_TRUE(read(QStringLiteral("Archive.org")).contains("Fix door"));
+}
+
+// An org file replaced by a FIFO that a rescan finds first is left out of
+// the files (a scan lists regular files only): once its entries are gone
+// from the task list, a change of one of them is not found, and the file's
+// return is taken in.
+TEST_F(HostileFilesTest, AFifoARescanFindsFirstLeavesItsEntriesOut)
 {
     start({});
     const QByteArray house = QFile::encodeName(gtd(QStringLiteral("Areas/Personal/house.org")));
@@ -79,30 +113,74 @@ TEST_F(HostileFilesTest, AFifoInPlaceOfAnOrgFileHangsNothing)
     ASSERT_EQ(::unlink(house.constData()), 0);
     ASSERT_EQ(::mkfifo(house.constData(), 0644), 0);
 
-    // A change of an entry of that file reads it at once; so do the scans
-    // that the watcher and the next reads start.
+    bool gone = false;
+    const auto until = std::chrono::steady_clock::now() + kAnswerBound;
+    while (!gone && std::chrono::steady_clock::now() < until) {
+        const QJsonObject tasks = timed(QStringLiteral("tasks"));
+        gone = tasks.value(QStringLiteral("success")).toBool()
+            && hasTitle(tasks.value(QStringLiteral("data")), QStringLiteral("Buy milk"))
+            && !hasTitle(tasks.value(QStringLiteral("data")), QStringLiteral("Fix door"));
+    }
+    ASSERT_TRUE(gone);
     const QJsonObject update = timed(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-door")},
                                                                 {QStringLiteral("title"), QStringLiteral("Fix the door")}});
     EXPECT_FALSE(update.value(QStringLiteral("success")).toBool(true));
-    // The update read the FIFO and says so, unless a scan that came first
-    // (the watcher saw the file go) had already left the file out: a scan
-    // lists regular files only, so the entry is then simply not found.
-    const QString reason = QJsonDocument(update).toJson(QJsonDocument::Compact);
-    EXPECT_TRUE(reason.contains(QLatin1String("not a regular file")) || reason.contains(QLatin1String("not found"))
-                || reason.contains(QLatin1String("not_found")))
-        << reason.toStdString();
-    const QJsonObject tasks = timed(QStringLiteral("tasks"));
-    EXPECT_TRUE(tasks.value(QStringLiteral("success")).toBool());
-    EXPECT_TRUE(hasTitle(tasks.value(QStringLiteral("data")), QStringLiteral("Buy milk")));
+    EXPECT_EQ(update.value(QStringLiteral("code")).toString(), QStringLiteral("not_found"))
+        << QJsonDocument(update).toJson(QJsonDocument::Compact).constData();
     EXPECT_TRUE(timed(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
 
     ASSERT_EQ(::unlink(house.constData()), 0);
     ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/house.org"), bytes));
     bool back = false;
-    const auto until = std::chrono::steady_clock::now() + kAnswerBound;
-    while (!back && std::chrono::steady_clock::now() < until)
+    const auto again = std::chrono::steady_clock::now() + kAnswerBound;
+    while (!back && std::chrono::steady_clock::now() < again)
         back = hasTitle(timed(QStringLiteral("tasks")).value(QStringLiteral("data")), QStringLiteral("Fix door"));
     EXPECT_TRUE(back);
+}
+
+// FIFOs in halvornd's cache folder, where another program may put them. The
+// index's journal as one at start: the daemon serves without the index and
+// says why. The metrics' temporary file as one while the daemon runs: the
+// metrics still reach gtd.json after a change. Requests answer beside each,
+// and SIGTERM still ends the daemon (the fixture checks the exit status).
+TEST_F(HostileFilesTest, FifosInTheCacheFolderHoldNothing)
+{
+    const QString cache = home->cacheDir();
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0700), 0);
+    const QByteArray journal = QFile::encodeName(cache + QStringLiteral("/halvorn.db-wal"));
+    ASSERT_EQ(::mkfifo(journal.constData(), 0600), 0);
+    start({});
+    EXPECT_TRUE(hasTitle(timed(QStringLiteral("tasks")).value(QStringLiteral("data")), QStringLiteral("Fix door")));
+    EXPECT_TRUE(waitForLog(*daemon, "cannot open the index")) << daemon->log().right(2000).constData();
+    EXPECT_TRUE(daemon->log().contains("halvorn.db-wal: not a regular file")) << daemon->log().right(2000).constData();
+    EXPECT_EQ(daemon->stop(), 0);
+    ASSERT_EQ(::unlink(journal.constData()), 0);
+
+    start({});
+    const auto todo = [&] {
+        return QJsonDocument::fromJson(home->readFile(QStringLiteral(".cache/halvorn/gtd.json")))
+            .object()
+            .value(QStringLiteral("todo"))
+            .toInt(-1);
+    };
+    // The first model reply comes after gtd.json holds the first metrics.
+    EXPECT_TRUE(timed(QStringLiteral("tasks")).value(QStringLiteral("success")).toBool());
+    const int before = todo();
+    ASSERT_GE(before, 1);
+    const QByteArray temporary =
+        QFile::encodeName(cache + QStringLiteral("/.gtd.json.%1.tmp").arg(daemon->process().pid()));
+    ASSERT_EQ(::mkfifo(temporary.constData(), 0600), 0);
+    EXPECT_TRUE(timed(QStringLiteral("complete"), {{QStringLiteral("task_id"), QStringLiteral("t-door")}})
+                    .value(QStringLiteral("success"))
+                    .toBool());
+    bool followed = false;
+    const auto until = std::chrono::steady_clock::now() + kAnswerBound;
+    while (!followed && std::chrono::steady_clock::now() < until) {
+        EXPECT_TRUE(timed(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
+        followed = todo() == before - 1;
+    }
+    EXPECT_TRUE(followed);
 }
 
 // A config.yaml that would cost minutes and gigabytes to load is refused

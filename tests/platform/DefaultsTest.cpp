@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 #include "support/TempHome.h"
+#include "support/UserAttributes.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -9,7 +10,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 const QString kFile = QStringLiteral(".config/tarsel/defaults.json");
@@ -170,4 +174,31 @@ TEST(Defaults, StoreFollowsHome)
     TempHome second;
     EXPECT_EQ(Defaults::standard().filePath(), second.filePath(kFile));
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("k")));
+}
+
+// What the user set on defaults.json besides its bytes (an extended
+// attribute, an ACL naming another user, the mode the ACL gives) stays
+// through a change, which goes through the one file writer.
+TEST(Defaults, AChangeKeepsTheFilesAttributesAndACL)
+{
+    TempHome home;
+    Defaults::resetForTesting();
+    Defaults &d = Defaults::standard();
+    d.setValue(QStringLiteral("theme"), QStringLiteral("light"));
+    ASSERT_TRUE(d.sync());
+    const QString path = home.filePath(kFile);
+    ASSERT_TRUE(UserAttributes::set(path, "origin", "dotfiles")) << std::strerror(errno);
+    const QByteArray acl = UserAttributes::xattr(path, "system.posix_acl_access");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    d.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    ASSERT_TRUE(d.sync());
+    EXPECT_EQ(QJsonDocument::fromJson(home.readFile(kFile)).object().value("theme"), QStringLiteral("dark"));
+    EXPECT_EQ(UserAttributes::xattr(path, "user.origin"), QByteArray("dotfiles"));
+    EXPECT_EQ(UserAttributes::xattr(path, "system.posix_acl_access").toHex(), acl.toHex());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    Defaults::resetForTesting();
 }

@@ -4,6 +4,7 @@
 // an ordinary user meets runs in a child that has become `nobody`.
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
+#include "support/UserAttributes.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,29 +55,12 @@ QStringList namesIn(const QString &dir)
 
 QByteArray xattr(const QString &path, const char *name)
 {
-    char buf[1024];
-    const ssize_t n = ::lgetxattr(local(path).constData(), name, buf, sizeof buf);
-    return n < 0 ? QByteArray("<none>") : QByteArray(buf, n);
+    return UserAttributes::xattr(path, name);
 }
 
-// An access control list as the kernel keeps it in `system.posix_acl_access`:
-// the owner, one named user and the group may read and write, others nothing.
 QByteArray aclGivingUser(uid_t user)
 {
-    QByteArray acl;
-    const auto add32 = [&acl](quint32 v) { acl.append(reinterpret_cast<const char *>(&v), 4); };
-    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char *>(&tag), 2);
-        acl.append(reinterpret_cast<const char *>(&perm), 2);
-        add32(id);
-    };
-    add32(2);                    // version
-    entry(0x01, 6, 0xFFFFFFFFu); // owner
-    entry(0x02, 6, user);        // the named user
-    entry(0x04, 6, 0xFFFFFFFFu); // group
-    entry(0x10, 6, 0xFFFFFFFFu); // mask
-    entry(0x20, 0, 0xFFFFFFFFu); // others
-    return acl;
+    return UserAttributes::aclGivingUser(user);
 }
 
 // Runs `body` in a child that has become nobody:nogroup (no other groups);

@@ -3,6 +3,7 @@
 #include "data/InfoLog.h"
 #include "data/sections/DBTask.h"
 #include "data/sections/IndexDateText.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -172,6 +173,15 @@ HalvornDB &HalvornDB::shared()
 
 void HalvornDB::openLocked()
 {
+    QString unsafe;
+    if (!RegularFile::databaseOpenable(m_path, &unsafe)) {
+        m_db.reset();
+        if (!m_failureLogged) {
+            m_failureLogged = true;
+            log(QStringLiteral("Tarsel: Failed to open database: ") + unsafe);
+        }
+        return;
+    }
     try {
         auto db = std::make_unique<SQLite::Database>(utf8(m_path), SQLite::OPEN_READONLY);
         db->exec("PRAGMA synchronous = NORMAL");

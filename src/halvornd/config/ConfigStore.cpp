@@ -7,6 +7,7 @@
 #include "halvornd/config/ConfigYamlWriter.h"
 #include "halvornd/config/YamlSizeCheck.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,21 +27,6 @@ constexpr int WriteAttempts = 5;
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
 }
 
 QStringList stringsOf(const QJsonValue &value)
@@ -219,43 +204,26 @@ std::optional<ConfigError> ConfigStore::writeLocked(const QByteArray &bytes, boo
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     // A config.yaml kept elsewhere (a dotfiles repository) and linked here
-    // is written through the link, which stays.
+    // is written through the link, which stays. The file writer keeps the
+    // file's owner, group, mode, extended attributes and ACLs, and replaces
+    // it only while it still holds what we last read: an edit that came in
+    // since (Tarsel's enabled_lists rewrite) is read and the change applied
+    // again. A new configuration is readable by its owner only.
     const QString target = writeTarget();
-    const QFileInfo targetInfo(target);
-    const QString targetFolder = targetInfo.absolutePath();
-    const QString temp = targetFolder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".tmp-")
-        + QString::number(::getpid());
-    const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), errnoText()));
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const QString failure = ok ? QString() : errnoText();
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(tempName.constData());
-        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), failure));
-    }
-    // The file must still hold what we last read: an edit that came in since
-    // (Tarsel's enabled_lists rewrite) is read and the change applied again.
-    bool exists = false;
-    QByteArray current;
-    if (!readDisk(&exists, &current) || exists != m_diskExists || current != m_diskBytes) {
-        ::unlink(tempName.constData());
+    const SafeFileWriter::Result r = m_diskExists ? SafeFileWriter::replace(target, m_diskBytes, bytes)
+                                                  : SafeFileWriter::create(target, bytes, 0600);
+    switch (r.outcome) {
+    case SafeFileWriter::Outcome::Written:
+    case SafeFileWriter::Outcome::Unchanged:
+        return std::nullopt;
+    case SafeFileWriter::Outcome::Conflict:
+    case SafeFileWriter::Outcome::Exists:
         *raced = true;
         return std::nullopt;
+    case SafeFileWriter::Outcome::Failed:
+        break;
     }
-    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = errnoText();
-        ::unlink(tempName.constData());
-        return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), why));
-    }
-    const int dirFd = ::open(QFile::encodeName(targetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return std::nullopt;
+    return ConfigError::io(QStringLiteral("Cannot write %1: %2").arg(info.fileName(), r.error));
 }
 
 QString ConfigStore::writeTarget() const

@@ -8,6 +8,7 @@
 #include "halvornd/store/GtdStore.h"
 
 #include "platform/LateWriteGuard.h"
+#include "platform/LateWriteRecord.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
@@ -30,6 +31,17 @@ QList<int> headingsWithId(const OrgDocument &doc, const QString &id)
 QString nameOf(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+// An entry a move left in both its files: said in the log and listed with
+// the kept copies, so that Tarsel tells the user, naming both files.
+void reportEntryInBoth(const RecentMoves::Move &move, const QString &why)
+{
+    DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3%4")
+                                                 .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath), why));
+    if (!LateWriteRecord::addInBoth(move.destPath, move.sourcePath))
+        DaemonLog::error(QStringLiteral("store"), QStringLiteral("cannot list entry %1 in %2")
+                                                      .arg(move.id, LateWriteRecord::path()));
 }
 
 } // namespace
@@ -155,8 +167,7 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     if (!inDest.isEmpty() && !inSource.isEmpty()) {
         if (inSource.size() == 1 && changedInRace(moves, move, move.sourcePath))
             return takeOutOfSource(move, *source, inSource.first());
-        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3 after another program's save")
-                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath)));
+        reportEntryInBoth(move, QStringLiteral(" after another program's save"));
         return Outcome::Done;
     }
     return Outcome::Watch;
@@ -217,8 +228,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
     // (no heading among them) stay in the file.
     const QByteArrayView added = copy.startsWith(move.copied) ? copy.sliced(move.copied.size()) : QByteArrayView();
     if (!copy.startsWith(move.copied) || added.startsWith('*') || added.toByteArray().contains("\n*")) {
-        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3: the copy in %3 was edited")
-                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath)));
+        reportEntryInBoth(move, QStringLiteral(": the copy in %1 was edited").arg(nameOf(move.sourcePath)));
         return Outcome::Done;
     }
     OrgEdit cut;
@@ -235,8 +245,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
     } catch (const FileChanged &) {
         return Outcome::Watch;
     } catch (const RequestError &e) {
-        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3: %4")
-                                                     .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath), e.message()));
+        reportEntryInBoth(move, QStringLiteral(": %1").arg(e.message()));
         return Outcome::Done;
     }
     DaemonLog::warn(QStringLiteral("store"),

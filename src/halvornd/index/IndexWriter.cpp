@@ -2,6 +2,7 @@
 
 #include "halvornd/index/IndexRows.h"
 #include "halvornd/store/DateText.h"
+#include "platform/RegularFile.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -141,6 +143,9 @@ IndexWriter::IndexWriter(const QString &path)
     // SQLite's first use in the process (else it stays as it is).
     static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)noMemoryCount;
+    QString unsafe;
+    if (!RegularFile::databaseOpenable(path, &unsafe))
+        throw std::runtime_error(unsafe.toStdString());
     const mode_t old = ::umask(077);
     try {
         // Without the connection's own lock, taken on every bind and step

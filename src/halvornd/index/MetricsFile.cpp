@@ -107,7 +107,10 @@ bool MetricsFile::write(const QString &path, const QJsonObject &metrics, QString
     const QFileInfo info(path);
     const QByteArray tmp = QFile::encodeName(info.dir().filePath(
         QStringLiteral(".gtd.json.%1.tmp").arg(::getpid())));
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of our own: whatever was left under the name (a FIFO, which
+    // an open for writing would wait on for good, or a link) goes first.
+    ::unlink(tmp.constData());
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -3,12 +3,15 @@
 #include "halvornd/config/ConfigYamlWriter.h"
 
 #include "ConfigTestSupport.h"
+#include "support/UserAttributes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -53,6 +56,30 @@ TEST(ConfigStore, MissingFileIsCreatedWithDefaultsMode0600)
     EXPECT_EQ(roots[0].id, QStringLiteral("default"));
     EXPECT_EQ(roots[0].path, home.path() + QStringLiteral("/Documents/GTD"));
     EXPECT_EQ(store.writeRoot(), roots[0].path);
+}
+
+// What the user set on config.yaml besides its bytes (an extended
+// attribute, an ACL naming another user, the mode the ACL gives) stays
+// through a settings change, which goes through the one file writer.
+TEST(ConfigStore, ASettingsChangeKeepsTheFilesAttributesAndACL)
+{
+    ConfigHome home;
+    ConfigStore store(home.configPath());
+    ASSERT_EQ(store.load(), ConfigStore::LoadResult::Created);
+    ASSERT_TRUE(UserAttributes::set(home.configPath(), "origin", "dotfiles")) << std::strerror(errno);
+    const QByteArray acl = UserAttributes::xattr(home.configPath(), "system.posix_acl_access");
+    const int mode = modeOf(home.configPath());
+    const auto error = store.modify([](QJsonObject &config) {
+        QJsonObject identity = config["identity"].toObject();
+        identity["name"] = "Ann";
+        config["identity"] = identity;
+        return std::optional<ConfigError>();
+    });
+    ASSERT_FALSE(error.has_value());
+    EXPECT_TRUE(home.readConfig().contains("Ann"));
+    EXPECT_EQ(UserAttributes::xattr(home.configPath(), "user.origin"), QByteArray("dotfiles"));
+    EXPECT_EQ(UserAttributes::xattr(home.configPath(), "system.posix_acl_access").toHex(), acl.toHex());
+    EXPECT_EQ(modeOf(home.configPath()), mode);
 }
 
 // A config.yaml kept in a dotfiles repository and linked into place stays a

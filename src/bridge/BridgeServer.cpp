@@ -71,6 +71,9 @@ int BridgeServer::run()
     // Teams may hold a few workers (Router::maxTeamsRequests); the local
     // providers keep the usual eight.
     options.workerThreads = 8 + Router::maxTeamsRequests;
+    // A calendar read opens its files on up to four threads at once, beside
+    // the folder it lists and the file it writes.
+    options.descriptorsPerRequest = 6;
     options.completion = [] {
         return UnixSocketServer::Options::CompletionTest(
             [framing = RequestFraming()](const QByteArray &soFar, qsizetype from) mutable {

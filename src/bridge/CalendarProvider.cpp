@@ -126,6 +126,8 @@ BridgeResponse CalendarProvider::handle(const QString &cmd, const std::optional<
         return BridgeResponse::failure(kCalendarModule, QStringLiteral("Calendar access denied"));
 
     const IcsFolderStore store(config.calendarsRoot, "VEVENT", config.defaultCalendar);
+    if (const QString failure = store.failure(); !failure.isEmpty())
+        return BridgeResponse::failure(kCalendarModule, failure);
     const ParamReader reader(params);
     if (cmd == QLatin1String("calendars"))
         return getCalendars(store);
@@ -188,6 +190,8 @@ BridgeResponse CalendarProvider::getEvents(const IcsFolderStore &store, qint64 d
     QList<IcsFolderStore::SkippedFile> skippedFiles;
     for (const PimCollection *collection : searched)
         store.items(*collection, items, QDeadlineTimer(QDeadlineTimer::Forever), &skippedFiles);
+    if (const QString failure = IcsFolderStore::failureOf(skippedFiles); !failure.isEmpty())
+        return BridgeResponse::failure(kCalendarModule, failure);
     // The same range over the same versions of the same files gives the
     // same records: a repeated request (a screen refreshing) reuses them.
     EventsReply key;

@@ -27,6 +27,8 @@ std::shared_ptr<const IcsFileSnapshot> IcsFileCache::get(const QString &path)
             return *found;
     }
     auto snapshot = std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::read(path));
+    if (snapshot->noDescriptor)
+        return snapshot; // read again next time
     std::lock_guard lock(m_mutex);
     m_files.insert(path, snapshot);
     return snapshot;
@@ -74,7 +76,8 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
         thread.join();
     std::lock_guard lock(m_mutex);
     for (size_t k : stale)
-        m_files.insert(paths.at(qsizetype(k)), out[k]);
+        if (!out[k]->noDescriptor)
+            m_files.insert(paths.at(qsizetype(k)), out[k]);
     return out;
 }
 

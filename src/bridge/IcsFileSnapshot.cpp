@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <sys/stat.h>
 
 QString IcsFileSnapshot::fallbackUid(const QString &path, int n)
@@ -47,8 +48,12 @@ IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
     for (int attempt = 0; attempt < 3; ++attempt) {
         Stamp stamp;
         QFile file(path);
-        if (!stampOf(path, &stamp) || !RegularFile::open(file, &failed.error)) {
-            failed.error = failed.error.isEmpty() ? QStringLiteral("cannot read the file") : failed.error;
+        if (!stampOf(path, &stamp)) {
+            failed.error = QStringLiteral("cannot read the file");
+            return failed;
+        }
+        if (!RegularFile::open(file, &failed.error)) {
+            failed.noDescriptor = errno == EMFILE || errno == ENFILE;
             return failed;
         }
         if (stamp.size > maxBytes) {

@@ -26,6 +26,10 @@ struct IcsFileSnapshot
     IcsDocument document; // empty for a file of events only (see fromBytes)
     QList<CalendarEvent> events;
     QString error; // why the file cannot be used at all (then nothing else is set)
+    // Not opened because the process had no descriptor left (EMFILE,
+    // ENFILE): the file itself may be fine, so the snapshot is not kept and
+    // a request that needs the file fails rather than answer without it.
+    bool noDescriptor = false;
 
     // Files larger than this are not read (a calendar of that size costs
     // more than a gigabyte once parsed); the reply names them as skipped.

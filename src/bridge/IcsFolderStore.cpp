@@ -10,17 +10,21 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 
 namespace {
 // The .ics files of a folder, sorted by name. Read with readdir: the entry
 // types are known without a stat per file, which the cache makes anyway.
-QStringList icsFilesIn(const QString &folder, bool *linked)
+QStringList icsFilesIn(const QString &folder, bool *linked, bool *noDescriptor)
 {
     QStringList paths;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    if (!dir) {
+        *noDescriptor = errno == EMFILE || errno == ENFILE;
         return paths;
+    }
     QList<QByteArray> names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
@@ -66,8 +70,14 @@ IcsFolderStore::IcsFolderStore(QString root, QByteArray kind, QString configured
     : m_root(std::move(root))
     , m_kind(std::move(kind))
     , m_configuredDefault(std::move(configuredDefault))
-    , m_collections(PimCollection::scan(m_root))
+    , m_collections(PimCollection::scan(m_root, &m_unlisted))
 {
+}
+
+QString IcsFolderStore::failure() const
+{
+    return m_unlisted ? QStringLiteral("Cannot list %1 now: %2; try again").arg(m_root, QString::fromLocal8Bit(std::strerror(EMFILE)))
+                      : QString();
 }
 
 QJsonArray IcsFolderStore::describe(const QList<SkippedFile> &skipped) const
@@ -78,6 +88,14 @@ QJsonArray IcsFolderStore::describe(const QList<SkippedFile> &skipped) const
         files.append(QJsonObject{{QStringLiteral("file"), root.relativeFilePath(file.path)},
                                  {QStringLiteral("reason"), file.reason}});
     return files;
+}
+
+QString IcsFolderStore::failureOf(const QList<SkippedFile> &skipped)
+{
+    for (const SkippedFile &file : skipped)
+        if (file.noDescriptor)
+            return QStringLiteral("Cannot read %1 now: %2; try again").arg(file.path, file.reason);
+    return {};
 }
 
 const PimCollection *IcsFolderStore::defaultCollection() const
@@ -98,12 +116,21 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
     IcsFileCache::Files files;
     if (!version || !cache.listing(collection.path, version, &files)) {
         bool linked = false;
-        const QStringList paths = icsFilesIn(collection.path, &linked);
+        bool noDescriptor = false;
+        const QStringList paths = icsFilesIn(collection.path, &linked, &noDescriptor);
         if (deadline.hasExpired())
             return false;
+        if (noDescriptor) {
+            // Not listed for want of a descriptor: its files are not known.
+            if (skipped)
+                skipped->append({collection.path, QString::fromLocal8Bit(std::strerror(EMFILE)), true});
+            return true;
+        }
         files = cache.getAll(paths);
         cache.prune(collection.path, paths);
-        if (version && !linked)
+        const bool allRead = std::none_of(files.begin(), files.end(),
+                                          [](const auto &file) { return file && file->noDescriptor; });
+        if (version && !linked && allRead)
             cache.keepListing(collection.path, version, files);
     }
     out.reserve(out.size() + qsizetype(files.size()));
@@ -111,6 +138,11 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
         const std::shared_ptr<const IcsFileSnapshot> &file = files[i];
         if (!file)
             continue;
+        if (file->noDescriptor) {
+            if (skipped)
+                skipped->append({file->path, file->error, true});
+            continue;
+        }
         if (!file->error.isEmpty()) {
             BridgeLog::writeOncePerFileVersion(file->path, QStringLiteral("Skipping unreadable calendar file %1: %2")
                                                                .arg(file->path, file->error));

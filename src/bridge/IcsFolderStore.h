@@ -32,7 +32,13 @@ public:
     {
         QString path;
         QString reason;
+        bool noDescriptor = false; // see IcsFileSnapshot::noDescriptor
     };
+
+    // Why a request that read these files must fail rather than answer
+    // without some of them (a file not read for want of a descriptor);
+    // empty when leaving them out is the answer.
+    static QString failureOf(const QList<SkippedFile> &skipped);
 
     IcsFolderStore(QString root, QByteArray kind, QString configuredDefault);
 
@@ -40,6 +46,9 @@ public:
     QJsonArray describe(const QList<SkippedFile> &skipped) const;
 
     const QList<PimCollection> &collections() const { return m_collections; }
+    // Why no request may be answered from this store (its root could not be
+    // listed for want of a descriptor), or empty.
+    QString failure() const;
     // The folder the collections are in; files that lie outside it are never written.
     const QString &root() const { return m_root; }
     // The configured default collection when it exists, else the first one.
@@ -66,5 +75,6 @@ private:
     QString m_root;
     QByteArray m_kind;
     QString m_configuredDefault;
+    bool m_unlisted = false;
     QList<PimCollection> m_collections;
 };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <dirent.h>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -30,7 +32,7 @@ QString normalizedColor(const QString &text)
 }
 }
 
-QList<PimCollection> PimCollection::scan(const QString &root)
+QList<PimCollection> PimCollection::scan(const QString &root, bool *noDescriptor)
 {
     // Kept per root with the versions its folders had when read: a request
     // reads again only the folders that changed since (and lists the root
@@ -51,6 +53,15 @@ QList<PimCollection> PimCollection::scan(const QString &root)
     if (!rootVersion || kept.rootVersion != rootVersion) {
         kept = Scan();
         kept.rootVersion = rootVersion;
+        // QDir says nothing when the listing fails: open it first.
+        if (DIR *probe = ::opendir(QFile::encodeName(root).constData())) {
+            ::closedir(probe);
+        } else if (errno == EMFILE || errno == ENFILE) {
+            scans.remove(root);
+            if (noDescriptor)
+                *noDescriptor = true;
+            return {};
+        }
         const QDir dir(root);
         for (const QFileInfo &entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             PimCollection collection;

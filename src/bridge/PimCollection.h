@@ -16,7 +16,9 @@ struct PimCollection
     // The collections under a root, sorted by folder name; hidden folders
     // skipped. Folders that did not change since the last scan are not read
     // again where the file system reports changes.
-    static QList<PimCollection> scan(const QString &root);
+    // `noDescriptor` is set when the root could not be listed for want of a
+    // descriptor: the empty list is then not the answer, and is not kept.
+    static QList<PimCollection> scan(const QString &root, bool *noDescriptor = nullptr);
     // Reads title, colour and writability from the folder at `path`.
     void readFolder();
     // How many times the process has read a collection's folder so far.

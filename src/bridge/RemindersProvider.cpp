@@ -210,6 +210,8 @@ BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminders access denied"));
 
     const IcsFolderStore store(config.remindersRoot, "VTODO", config.defaultReminderList);
+    if (const QString failure = store.failure(); !failure.isEmpty())
+        return BridgeResponse::failure(kRemindersModule, failure);
     const ParamReader reader(params);
     if (cmd == QLatin1String("lists"))
         return getLists(store);
@@ -262,6 +264,8 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
     for (const PimCollection *collection : searched)
         if (!store.items(*collection, items, deadline, &skipped))
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
+    if (const QString failure = IcsFolderStore::failureOf(skipped); !failure.isEmpty())
+        return BridgeResponse::failure(kRemindersModule, failure);
     QJsonArray reminders;
     for (const IcsFolderStore::Item &item : items)
         if ((includeCompleted || !isCompleted(item.file->document, item.component)) && isShown(item))

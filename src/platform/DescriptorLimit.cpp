@@ -1,5 +1,7 @@
 #include "platform/DescriptorLimit.h"
 
+#include <cerrno>
+#include <dirent.h>
 #include <sys/resource.h>
 
 long DescriptorLimit::raiseToHard()
@@ -22,4 +24,17 @@ long DescriptorLimit::current()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return -1;
     return long(limit.rlim_cur);
+}
+
+long DescriptorLimit::openNow(long limit)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return errno == EMFILE || errno == ENFILE ? limit : -1;
+    long open = 0;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            ++open;
+    ::closedir(dir);
+    return open - 1; // the listing's own
 }

@@ -12,4 +12,7 @@ public:
     static long raiseToHard();
     // The soft limit in force now.
     static long current();
+    // How many descriptors the process holds open now; `limit` when not one
+    // is left to count them with, -1 when they cannot be counted.
+    static long openNow(long limit);
 };

@@ -109,8 +109,10 @@ bool RegularFile::open(QFile &file, QString *error)
 {
     const int fd = openForReading(QFile::encodeName(file.fileName()));
     if (fd < 0) {
+        const int err = errno;
         if (error)
-            *error = errno == EINVAL ? QStringLiteral("not a regular file") : errnoText(errno);
+            *error = err == EINVAL ? QStringLiteral("not a regular file") : errnoText(err);
+        errno = err; // for a caller that tells a lasting failure from a passing one
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

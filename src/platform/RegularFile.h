@@ -23,7 +23,8 @@ public:
 
     // `file` opened read-only on the regular file its name names (the
     // descriptor is the QFile's to close); false when it is not one or cannot
-    // be opened, with the reason in file.errorString() terms via `error`.
+    // be opened, with the reason in file.errorString() terms via `error` and
+    // errno as the opening left it.
     static bool open(QFile &file, QString *error = nullptr);
 
     // A descriptor for appending to the regular file at `path`, created with

@@ -1,5 +1,6 @@
 #include "platform/UnixSocketServer.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/ServedClient.h"
 #include "platform/SocketSupport.h"
@@ -12,14 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <latch>
 #include <limits>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -28,17 +28,6 @@ namespace {
 using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
-
-constexpr qsizetype largeReply = 1024 * 1024;
-constexpr int largeReplyBuffer = 1024 * 1024;
-
-// Bytes written to `fd` that its reader has not taken yet; -1 when the
-// system does not say.
-int unreadBytes(int fd)
-{
-    int queued = 0;
-    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
-}
 
 bool connectsTo(const QString &path)
 {
@@ -199,8 +188,23 @@ bool UnixSocketServer::start(QString *error)
         return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
     }
     m_listenFd = fd;
+    startWorkers();
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
+}
+
+void UnixSocketServer::startWorkers()
+{
+    // Every worker thread is made now, while descriptors are plentiful, and
+    // kept: each takes one for its event loop's wake-up, and a thread made
+    // when the connections hold every descriptor would end the process.
+    const int workers = std::max(1, m_options.workerThreads);
+    m_pool.setMaxThreadCount(workers);
+    m_pool.setExpiryTimeout(-1);
+    auto started = std::make_shared<std::latch>(workers);
+    for (int i = 0; i < workers; ++i)
+        m_pool.start([started] { started->arrive_and_wait(); });
+    started->wait();
 }
 
 void UnixSocketServer::stop()
@@ -215,6 +219,7 @@ void UnixSocketServer::stop()
     ::close(m_listenFd);
     m_listenFd = -1;
     m_pool.waitForDone();
+    m_connectionCap = 0;
     // Replies made after the acceptor stopped: what the socket takes at once
     // goes out, the rest is abandoned.
     QList<Outgoing> left;
@@ -262,7 +267,10 @@ void UnixSocketServer::acceptLoop()
             m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         // At the cap a new connection is taken only in place of an idle one;
         // with none idle it waits in the backlog until a reply is done.
-        const bool atCap = openConnections(incoming.size() + outgoing.size()) >= connectionCap();
+        const size_t open = openConnections(incoming.size() + outgoing.size());
+        if (m_connectionCap == 0)
+            shareDescriptors(open);
+        const bool atCap = open >= m_connectionCap;
         const bool accepting = Clock::now() >= acceptPausedUntil && (!atCap || !incoming.empty());
         const int timeout = fillPollSet(fds, incoming, outgoing, accepting, acceptPausedUntil);
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
@@ -287,9 +295,13 @@ void UnixSocketServer::acceptLoop()
         takeReadyReplies(outgoing);
 
         if (fds[0].revents & POLLIN) {
-            if (atCap)
-                dropOldestIdle(incoming);
-            if (!acceptOne(incoming))
+            // What the rest of the process holds now decides how many
+            // connections it leaves room for.
+            const size_t connections = openConnections(incoming.size() + outgoing.size());
+            shareDescriptors(connections);
+            // At the cap with none idle, the connection waits in the backlog.
+            const bool room = connections < m_connectionCap || dropOldestIdle(incoming);
+            if (room && !acceptOne(incoming))
                 acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
         }
     }
@@ -331,21 +343,6 @@ int UnixSocketServer::fillPollSet(std::vector<pollfd> &fds, const std::vector<In
     return wake == Clock::time_point::max() ? -1 : std::max(remainingMs(wake), 0);
 }
 
-void UnixSocketServer::sendReplies(std::vector<Outgoing> &outgoing, const pollfd *polled, Clock::time_point now)
-{
-    std::vector<Outgoing> sending;
-    sending.reserve(outgoing.size());
-    for (size_t i = 0; i < outgoing.size(); ++i) {
-        Outgoing &o = outgoing[i];
-        if (polled[i].revents && !sendSome(o))
-            continue;   // done, or the reader has gone
-        if (now >= o.deadline && !readerTookSome(o))
-            continue;
-        sending.push_back(std::move(o));
-    }
-    outgoing = std::move(sending);
-}
-
 void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollfd *polled, Clock::time_point now)
 {
     std::vector<Incoming> still;
@@ -367,29 +364,13 @@ void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollf
     incoming = std::move(still);
 }
 
-void UnixSocketServer::takeReadyReplies(std::vector<Outgoing> &outgoing)
-{
-    // The replies the workers made (and our own refusals) since the last
-    // turn: what the socket takes at once goes now, the rest waits here.
-    QList<Outgoing> ready;
-    {
-        std::lock_guard lock(m_readyMutex);
-        ready.swap(m_ready);
-    }
-    for (Outgoing &o : ready)
-        if (sendSome(o))
-            outgoing.push_back(std::move(o));
-}
-
-size_t UnixSocketServer::connectionCap()
+void UnixSocketServer::shareDescriptors(size_t connections)
 {
     const long limit = DescriptorLimit::current();
-    if (limit < 0)
-        return std::numeric_limits<size_t>::max();
-    // A quarter of the descriptors, at least 48 and at most 256, stay for
-    // everything else the program opens.
-    const long headroom = std::clamp(limit / 4, 48L, 256L);
-    return size_t(std::max(8L, limit - headroom));
+    const long open = limit < 0 ? -1 : DescriptorLimit::openNow(limit);
+    const long held = open < 0 ? -1 : std::max(0L, open - long(connections));
+    m_connectionCap =
+        DescriptorBudget::connections(limit, held, std::max(1, m_options.workerThreads), m_options.descriptorsPerRequest);
 }
 
 bool UnixSocketServer::dropOldestIdle(std::vector<Incoming> &incoming)
@@ -499,104 +480,12 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
 {
     ++m_handling;
     m_pool.start([this, fd, request = std::move(request)] {
-        const ServedClient::Scope serving(fd);
-        queueReply(fd, m_handler(request));
-        --m_handling;
+        QList<QByteArray> reply;
+        {
+            const ServedClient::Scope serving(fd);
+            reply = m_handler(request);
+        }
+        queueReply(fd, std::move(reply), true);
     });
 }
 
-void UnixSocketServer::queueReply(int fd, QList<QByteArray> pieces)
-{
-    Outgoing reply;
-    reply.fd = fd;
-    reply.pieces = std::move(pieces);
-    reply.deadline = Clock::now() + m_options.readTimeout;
-    qsizetype total = 0;
-    for (const QByteArray &p : std::as_const(reply.pieces))
-        total += p.size();
-    if (total > largeReply) {
-        // A larger socket buffer (as far as the system allows): each turn
-        // then moves more of a large reply.
-        const int size = largeReplyBuffer;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    }
-    {
-        std::lock_guard lock(m_readyMutex);
-        m_ready.append(std::move(reply));
-    }
-    const char byte = 1;
-    while (::write(m_wakePipe[1], &byte, 1) < 0 && errno == EINTR) {}
-}
-
-bool UnixSocketServer::sendSome(Outgoing &o)
-{
-    // Up to this many pieces go out in one call; what a call leaves over is
-    // sent by the next one.
-    constexpr qsizetype batch = 64;
-    bool progressed = false;
-    for (;;) {
-        while (o.piece < o.pieces.size() && o.offset == o.pieces.at(o.piece).size()) {
-            ++o.piece;
-            o.offset = 0;
-        }
-        if (o.piece == o.pieces.size()) {
-            // All of it is queued: the reader takes the rest after we close.
-            ::close(o.fd);
-            return false;
-        }
-        iovec parts[batch];
-        int count = 0;
-        for (qsizetype i = o.piece; i < o.pieces.size() && count < batch; ++i) {
-            const QByteArray &p = o.pieces.at(i);
-            const qsizetype skip = i == o.piece ? o.offset : 0;
-            if (p.size() == skip)
-                continue;
-            parts[count].iov_base = const_cast<char *>(p.constData() + skip);
-            parts[count].iov_len = size_t(p.size() - skip);
-            ++count;
-        }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = size_t(count);
-        // MSG_NOSIGNAL: a peer that has gone ends the reply, not the process.
-        const ssize_t n = ::sendmsg(o.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            qsizetype left = n;
-            while (left > 0) {
-                const qsizetype rest = o.pieces.at(o.piece).size() - o.offset;
-                if (left < rest) {
-                    o.offset += left;
-                    break;
-                }
-                left -= rest;
-                ++o.piece;
-                o.offset = 0;
-            }
-            progressed = true;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (progressed) {
-                o.deadline = Clock::now() + m_options.readTimeout;
-                o.queued = unreadBytes(o.fd);
-            }
-            return true;
-        }
-        ::close(o.fd);
-        return false;
-    }
-}
-
-bool UnixSocketServer::readerTookSome(Outgoing &o)
-{
-    const int queued = unreadBytes(o.fd);
-    if (queued >= 0 && (o.queued < 0 || queued < o.queued)) {
-        o.queued = queued;
-        o.deadline = Clock::now() + m_options.readTimeout;
-        return true;
-    }
-    ::close(o.fd);
-    return false;
-}

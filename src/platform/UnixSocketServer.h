@@ -20,6 +20,9 @@ struct UnixSocketServerOptions
 {
     qsizetype maxRequestBytes = 8 * 1024 * 1024;
     int workerThreads = 8;
+    // Most descriptors one handler holds open at once (the files it reads,
+    // a folder it lists): the connections leave that many for each worker.
+    int descriptorsPerRequest = 4;
     // Longest wait for the next chunk of a request, and for the whole of it;
     // readTimeout also bounds each wait for a reader to take more of a reply.
     std::chrono::milliseconds readTimeout{10000};
@@ -141,10 +144,12 @@ private:
     void readRequests(std::vector<Incoming> &incoming, const pollfd *polled, std::chrono::steady_clock::time_point now);
     // Takes the replies queued for the acceptor and sends what goes at once.
     void takeReadyReplies(std::vector<Outgoing> &outgoing);
-    // How many connections (being read, handled or answered) may be open at
-    // once: the process's descriptor limit less room for the files, index
-    // and pipes the handlers and the rest of the program open meanwhile.
-    static size_t connectionCap();
+    // Makes every worker thread at the start (see the source).
+    void startWorkers();
+    // Sets how many connections (being read, handled or answered) may be
+    // open at once from the descriptor limit and what the process holds
+    // besides its `connections` (see DescriptorBudget).
+    void shareDescriptors(size_t connections);
     // Accepts one waiting connection into `incoming`. When the descriptors
     // run out, the oldest connection still sending its request is closed to
     // make room, else the waiting one is refused with the help of the reserve
@@ -157,8 +162,10 @@ private:
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
     void handOn(int fd, QByteArray request);
-    // Hands a reply to the acceptor thread, which writes it (any thread).
-    void queueReply(int fd, QList<QByteArray> pieces);
+    // Hands a reply to the acceptor thread, which writes it (any thread;
+    // `fromWorker`: a handler's reply, whose connection stops counting as
+    // being handled).
+    void queueReply(int fd, QList<QByteArray> pieces, bool fromWorker = false);
     // Writes what the socket takes now; false when the reply is done or
     // given up (the connection is then closed).
     bool sendSome(Outgoing &reply);
@@ -179,6 +186,7 @@ private:
     int m_reserveFd = -1;
     // Connections handed to a worker whose reply the acceptor has not taken yet.
     std::atomic<size_t> m_handling{0};
+    size_t m_connectionCap = 0; // 0 until the acceptor first counts
     std::chrono::steady_clock::time_point m_lastShortageWarning{};
     std::mutex m_readyMutex;
     QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor

@@ -1,21 +1,26 @@
-// Both daemons when idle clients take every descriptor they may have: they
-// raise their own soft limit at start, keep answering other clients (the
-// oldest idle connection makes room) and do not turn a core in a loop of
-// failing accepts.
+// Both daemons when clients take every descriptor they may have: they raise
+// their own soft limit at start, keep answering other clients (the oldest
+// idle connection makes room), survive hundreds of clients that send a
+// request and never read its reply, never answer a calendar read without
+// some of its files, and do not turn a core in a loop meanwhile.
 #include "platform/UnixSocketAddress.h"
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -88,46 +93,158 @@ private:
     std::vector<int> m_fds;
 };
 
+// Clients that connect, send a request and never read the reply.
+class SilentReaders
+{
+public:
+    SilentReaders(const QString &socketPath, const QByteArray &request, int count)
+    {
+        sockaddr_un addr{};
+        if (!UnixSocketAddress::fill(socketPath, addr, nullptr))
+            return;
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                break;
+            // A full backlog refuses with EAGAIN: such a client is simply not there.
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
+                || ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+                ::close(fd);
+                continue;
+            }
+            m_fds.push_back(fd);
+        }
+    }
+    ~SilentReaders()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    int count() const { return int(m_fds.size()); }
+
+private:
+    std::vector<int> m_fds;
+};
+
+// Sets the soft limit, under the hard one (which only goes down).
+bool setLimit(qint64 pid, long limit)
+{
+    rlimit value{};
+    if (::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &value) != 0)
+        return false;
+    value.rlim_cur = rlim_t(limit);
+    return ::prlimit(pid_t(pid), RLIMIT_NOFILE, &value, nullptr) == 0;
+}
+
+// Processor time a process uses over a stretch of wall time.
+class CpuWindow
+{
+public:
+    explicit CpuWindow(qint64 pid)
+        : m_pid(pid)
+        , m_ticks(cpuTicks(pid))
+    {
+        m_wall.start();
+    }
+    double wallSeconds() const { return double(m_wall.elapsed()) / 1000.0; }
+    double cpuSeconds() const { return double(cpuTicks(m_pid) - m_ticks) / double(::sysconf(_SC_CLK_TCK)); }
+    // At least this long: a loop that spins for a few tenths of a second
+    // shows in a second's measure, where it hid in a tenth's.
+    static constexpr qint64 minimumMs = 1500;
+    bool longEnough() const { return m_wall.elapsed() >= minimumMs; }
+    // A spinning loop burns about as much processor time as the wall clock
+    // passes (a fair share of a core on a busy machine); a waiting one next
+    // to nothing.
+    bool spun() const { return cpuSeconds() >= 0.25 * wallSeconds() + 0.1; }
+
+private:
+    qint64 m_pid;
+    long m_ticks;
+    QElapsedTimer m_wall;
+};
+
+// A calendar of `count` files, one event each, tomorrow at 10:00 local time.
+void writeCalendar(TempHome &home, const QString &folder, int count)
+{
+    const QByteArray day = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray uid = "ev" + QByteArray::number(i);
+        home.writeFile(QStringLiteral(".local/share/halvorn/calendars/%1/%2.ics").arg(folder, QString::fromLatin1(uid)),
+                       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid
+                           + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + day + "T100000\r\nDTEND:" + day
+                           + "T110000\r\nSUMMARY:Event " + uid + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+}
+
+const QByteArray calendarRead = R"({"module":"calendar","cmd":"events","params":{"days_ahead":3}})";
+
 struct ServingDaemon
 {
     const char *name;
     QString program;
     QString socketName;
     QStringList args;
-    QByteArray request;
+    QByteArray request;     // a cheap probe
+    QByteArray busyRequest; // what the silent clients send
 };
+
+QList<ServingDaemon> servingDaemons()
+{
+    const QString dir = DaemonUnderTest::resourcesDir();
+    return {ServingDaemon{"halvornd", dir + QStringLiteral("/halvornd"), QStringLiteral("halvorn.sock"),
+                          {QStringLiteral("--no-watch")}, R"({"module":"gtd","cmd":"metrics"})",
+                          R"({"module":"gtd","cmd":"tasks"})"},
+            ServingDaemon{"halvorn-bridge", dir + QStringLiteral("/halvorn-bridge"), QStringLiteral("halvorn-bridge.sock"),
+                          {QStringLiteral("daemon")}, R"({"module":"bridge","cmd":"ping"})", calendarRead}};
+}
+
+// The daemon started by a shell that first runs `limits` (ulimit commands).
+std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const ServingDaemon &d, const QString &limits)
+{
+    QStringList args{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" \"$@\""), d.program};
+    args += d.args;
+    return DaemonUnderTest::launch(home, QStringLiteral("/bin/sh"), args, home.cacheDir() + QLatin1Char('/') + d.socketName,
+                                   QStringLiteral("%1.log").arg(QLatin1String(d.name)), kShortageBound);
+}
+
+bool succeeded(const UnixSocketResult &r)
+{
+    return r.ok && QJsonDocument::fromJson(r.reply).object().value(QStringLiteral("success")).toBool();
+}
+
+// Asks `request` ten times a second until the window is long enough; how
+// many were not answered. The pause between requests keeps their own work
+// (a few milliseconds each) out of what the window measures.
+int pacedProbes(const CpuWindow &window, const QString &socketPath, const QByteArray &request, int *asked)
+{
+    int unanswered = 0;
+    *asked = 0;
+    while (!window.longEnough()) {
+        unanswered += !succeeded(UnixSocketClient::exchange(socketPath, request + '\n', kShortageBound));
+        ++*asked;
+        std::this_thread::sleep_for(100ms);
+    }
+    return unanswered;
+}
 
 } // namespace
 
 TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescriptors)
 {
-    const QString dir = DaemonUnderTest::resourcesDir();
-    for (const ServingDaemon &d : {ServingDaemon{"halvornd", dir + QStringLiteral("/halvornd"), QStringLiteral("halvorn.sock"),
-                                   {QStringLiteral("--no-watch")}, R"({"module":"gtd","cmd":"metrics"})"},
-                            ServingDaemon{"halvorn-bridge", dir + QStringLiteral("/halvorn-bridge"),
-                                   QStringLiteral("halvorn-bridge.sock"), {QStringLiteral("daemon")},
-                                   R"({"module":"bridge","cmd":"ping"})"}}) {
+    for (const ServingDaemon &d : servingDaemons()) {
         SCOPED_TRACE(d.name);
         TempHome home;
         ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
         // Started as a desktop may start it: a soft limit of 128 under a higher hard one.
-        QStringList args{QStringLiteral("-c"), QStringLiteral("ulimit -Sn 128 && exec \"$0\" \"$@\""), d.program};
-        args += d.args;
-        const auto daemon = DaemonUnderTest::launch(home, QStringLiteral("/bin/sh"), args,
-                                                    home.cacheDir() + QLatin1Char('/') + d.socketName,
-                                                    QStringLiteral("%1.log").arg(QLatin1String(d.name)), kShortageBound);
+        const auto daemon = launch(home, d, QStringLiteral("ulimit -Sn 128"));
         ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
         const qint64 pid = daemon->process().pid();
         const auto [soft, hard] = openFileLimits(pid);
         EXPECT_GT(hard, 128);
         EXPECT_EQ(soft, hard) << "the soft limit was not raised";
 
-        // Now a hard limit of 128 too, and five times as many idle clients.
-        const rlimit tight{128, 128};
-        ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &tight, nullptr), 0);
-        const long ticksBefore = cpuTicks(pid);
-        QElapsedTimer wall;
-        wall.start();
+        // Now a limit of 128 again, and five times as many idle clients.
+        ASSERT_TRUE(setLimit(pid, 128));
         IdleClients idle(daemon->socketPath(), 600);
         EXPECT_EQ(idle.count(), 600);
         int answered = 0;
@@ -135,20 +252,71 @@ TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescr
         for (int i = 0; i < 10; ++i) {
             QElapsedTimer took;
             took.start();
-            const UnixSocketResult r = UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound);
+            answered += succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound));
             longest = std::max(longest, took.elapsed());
-            answered += r.ok && QJsonDocument::fromJson(r.reply).object().value(QStringLiteral("success")).toBool();
         }
-        // The loop of a spinning acceptor burns as much processor time as
-        // the wall clock passes; a waiting one next to nothing.
-        const double cpuSeconds = double(cpuTicks(pid) - ticksBefore) / double(::sysconf(_SC_CLK_TCK));
-        const double wallSeconds = double(wall.elapsed()) / 1000.0;
+        const CpuWindow window(pid);
+        int asked = 0;
+        const int unanswered = pacedProbes(window, daemon->socketPath(), d.request, &asked);
         std::cout << d.name << ": " << answered << " of 10 requests answered beside 600 idle clients at a limit of 128, "
-                  << "longest " << longest << " ms; " << cpuSeconds << " s of processor time in " << wallSeconds
-                  << " s\n";
+                  << "longest " << longest << " ms; " << window.cpuSeconds() << " s of processor time in "
+                  << window.wallSeconds() << " s\n";
+        EXPECT_EQ(unanswered, 0) << "of " << asked;
         EXPECT_EQ(answered, 10);
-        EXPECT_LT(cpuSeconds, 0.5 * wallSeconds + 0.2);
+        EXPECT_FALSE(window.spun());
         EXPECT_TRUE(daemon->process().isRunning());
+        EXPECT_EQ(daemon->stop(), 0);
+    }
+}
+
+// Hundreds of clients that send a request and never read the reply, at a
+// limit of 64: the replies they leave, the work their requests start and the
+// threads that do it must fit beside the connections. Neither daemon may
+// abort (a thread made without a descriptor for its wake-up ends the
+// process), spin, or answer a calendar read without files it could not open.
+TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
+{
+    constexpr int calendarFiles = 200;
+    for (const ServingDaemon &d : servingDaemons()) {
+        SCOPED_TRACE(d.name);
+        TempHome home;
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+        writeCalendar(home, QStringLiteral("personal"), calendarFiles);
+        const auto daemon = launch(home, d, QStringLiteral("ulimit -n 64"));
+        ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+        const qint64 pid = daemon->process().pid();
+
+        SilentReaders silent(daemon->socketPath(), d.busyRequest + '\n', 300);
+        std::cout << d.name << ": " << silent.count() << " clients sent a request and read nothing\n";
+        int answered = 0;
+        qint64 longest = 0;
+        int whole = 0;
+        for (int i = 0; i < 10 && daemon->process().isRunning(); ++i) {
+            QElapsedTimer took;
+            took.start();
+            answered += succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound));
+            longest = std::max(longest, took.elapsed());
+            // A calendar read beside them: all of it, or an error; never a
+            // success without some of the files.
+            const UnixSocketResult read = UnixSocketClient::exchange(daemon->socketPath(), calendarRead + '\n', kShortageBound);
+            const QJsonObject reply = QJsonDocument::fromJson(read.reply).object();
+            if (d.busyRequest == calendarRead && reply.value(QStringLiteral("success")).toBool()) {
+                EXPECT_EQ(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toInt(), calendarFiles);
+                ++whole;
+            }
+        }
+        // The work the silent clients started is done by now (their requests
+        // came first); what is left is waiting.
+        const CpuWindow window(pid);
+        int asked = 0;
+        const int unanswered = pacedProbes(window, daemon->socketPath(), d.request, &asked);
+        std::cout << d.name << ": probes answered " << answered << " of 10 beside them at a limit of 64, longest " << longest
+                  << " ms; " << whole << " whole calendar reads; afterwards " << window.cpuSeconds()
+                  << " s of processor time in " << window.wallSeconds() << " s\n";
+        ASSERT_TRUE(daemon->process().isRunning()) << daemon->log().right(1500).toStdString();
+        EXPECT_EQ(answered, 10);
+        EXPECT_EQ(unanswered, 0) << "of " << asked;
+        EXPECT_FALSE(window.spun());
         EXPECT_EQ(daemon->stop(), 0);
     }
 }

@@ -190,13 +190,16 @@ bool ConfigYamlReader::read(const QByteArray &text, QJsonObject *config, QString
 {
     // A text too large, or whose aliases stand for too much, is refused
     // before anything is loaded: loading and walking it would take minutes
-    // and gigabytes.
-    if (const QString refused = YamlSizeCheck::refusal(text); !refused.isEmpty()) {
-        if (error)
-            *error = refused;
-        return false;
-    }
+    // and gigabytes, or never end. The text the parser loads is checked too:
+    // taking the list block out changes what the lines around it mean.
     const EnabledListsBlock::Extract block = EnabledListsBlock::extract(text);
+    for (const QByteArray *checked : {&text, &block.remainder}) {
+        if (const QString refused = YamlSizeCheck::refusal(*checked); !refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return false;
+        }
+    }
     YAML::Node document;
     try {
         document = YAML::Load(block.remainder.toStdString());

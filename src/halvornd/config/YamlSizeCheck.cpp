@@ -6,11 +6,16 @@
 
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 struct TooManyNodes
+{
+};
+
+struct NamesItself
 {
 };
 
@@ -26,6 +31,10 @@ public:
     void OnNull(const YAML::Mark &, YAML::anchor_t anchor) override { leaf(anchor, 1); }
     void OnAlias(const YAML::Mark &, YAML::anchor_t anchor) override
     {
+        // An alias inside the collection its anchor names makes the loaded
+        // document a cycle, which every walk over it follows without end.
+        if (m_openAnchors.count(anchor))
+            throw NamesItself();
         const auto named = m_sizes.find(anchor);
         add(named == m_sizes.end() ? 1 : named->second);
     }
@@ -72,6 +81,8 @@ private:
         if (m_total > YamlSizeCheck::maxNodes)
             throw TooManyNodes();
         m_open.push_back({1, anchor});
+        if (anchor != YAML::NullAnchor)
+            m_openAnchors.insert(anchor);
     }
     void close()
     {
@@ -79,8 +90,10 @@ private:
             return;
         const Open done = m_open.back();
         m_open.pop_back();
-        if (done.anchor != YAML::NullAnchor)
+        if (done.anchor != YAML::NullAnchor) {
             m_sizes[done.anchor] = done.nodes;
+            m_openAnchors.erase(done.anchor);
+        }
         // The collection was counted in the total when it opened, its
         // children as they came: only its parent learns its size now.
         if (!m_open.empty())
@@ -89,6 +102,7 @@ private:
 
     std::vector<Open> m_open;
     std::unordered_map<YAML::anchor_t, qint64> m_sizes;
+    std::unordered_set<YAML::anchor_t> m_openAnchors;
     qint64 m_total = 0;
 };
 
@@ -105,6 +119,8 @@ QString YamlSizeCheck::refusal(const QByteArray &text)
         parser.HandleNextDocument(counter);
     } catch (const TooManyNodes &) {
         return QStringLiteral("refused: its aliases expand to more than %1 values").arg(maxNodes);
+    } catch (const NamesItself &) {
+        return QStringLiteral("refused: an alias stands inside the list or mapping it names");
     } catch (const YAML::Exception &) {
         return {}; // not YAML: the reader says where
     }

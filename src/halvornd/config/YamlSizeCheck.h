@@ -7,7 +7,8 @@
 // hundred bytes of nested anchors (`b: &b [*a, *a, …]`) stand for billions of
 // nodes, which every walk over the loaded document visits one by one; a
 // configuration is read only when it stays within bounds that no hand-kept
-// file comes near.
+// file comes near, and when no alias stands inside the collection it names
+// (`a: &a [*a]`), which would make the document a cycle.
 class YamlSizeCheck
 {
 public:

@@ -266,11 +266,16 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
         EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 
-        // A due in a zone the file names but does not define keeps that zone.
+        // A due in a zone the file names but does not define keeps that
+        // zone: 17:00Z is noon at UTC-5 (Etc/GMT+5), and the reader finds
+        // the same instant in it.
         const QJsonObject gmt = data(zone, "reminders", "update", {{"id", "gmt"}, {"due_date", "2025-03-02T17:00:00Z"}});
         EXPECT_EQ(gmt.value("due_date").toString(), "2025-03-02T17:00:00Z");
-        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:2025030"))
+        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:20250302T120000\r\n"))
             << home.readFile(kInbox + "gmt.ics").constData();
+        EXPECT_TRUE(peerRows(zone, home.filePath(kInbox), "todo")
+                        .contains(row({"todo", "gmt", "", "", "2025-03-02T17:00:00Z tz Etc/GMT+5", "", true})))
+            << qPrintable(peerRows(zone, home.filePath(kInbox), "todo").join('\n'));
     }
 }
 

@@ -138,20 +138,9 @@ public:
     // clock's skips, so that an instance moved onto another counts once.
     std::optional<RecurrenceWalker::Clock> clock() const
     {
-        const std::shared_ptr<const IcsZone> &zone = m_event.start.zone;
-        if (m_exact || !m_rule.count || m_event.start.isDate || !zone || zone->isUtc() || zone->isUnreadable())
+        if (m_exact || !m_rule.count)
             return std::nullopt;
-        RecurrenceWalker::Clock clock;
-        const RuleTimeline timeline = *this;
-        clock.movedBy = [timeline, zone](Wall wall) -> qint64 {
-            const QDateTime instant = timeline.valueAt(wall).instant();
-            if (!instant.isValid())
-                return 0;
-            const qint64 seconds = instant.toSecsSinceEpoch();
-            return std::max<qint64>(0, seconds + zone->offsetAt(seconds) - wall);
-        };
-        clock.skipsBetween = [zone](Wall from, Wall to) { return zone->skipsBetween(from, to); };
-        return clock;
+        return m_event.start.clock();
     }
 
 private:

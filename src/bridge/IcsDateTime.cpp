@@ -5,6 +5,7 @@
 #include "bridge/LocalDay.h"
 
 #include <libical/ical.h>
+#include <algorithm>
 
 namespace {
 int digits(const QByteArray &text, qsizetype from, qsizetype count, bool *ok)
@@ -63,6 +64,24 @@ IcsDateTime IcsDateTime::at(const QDate &newDate, const QTime &newTime) const
     copy.date = newDate;
     copy.time = isDate ? QTime(0, 0) : newTime;
     return copy;
+}
+
+std::optional<RecurrenceWalker::Clock> IcsDateTime::clock() const
+{
+    if (!valid || isDate || !zone || zone->isUtc() || zone->isUnreadable())
+        return std::nullopt;
+    RecurrenceWalker::Clock clock;
+    const IcsDateTime start = *this;
+    clock.movedBy = [start](qint64 wall) -> qint64 {
+        const QDateTime instant = start.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall)).instant();
+        if (!instant.isValid())
+            return 0;
+        const qint64 seconds = instant.toSecsSinceEpoch();
+        return std::max<qint64>(0, seconds + start.zone->offsetAt(seconds) - wall);
+    };
+    const std::shared_ptr<const IcsZone> own = zone;
+    clock.skipsBetween = [own](qint64 from, qint64 to) { return own->skipsBetween(from, to); };
+    return clock;
 }
 
 QList<IcsDateTime> IcsDateTime::readList(const IcsProperty &property, IcsZoneResolver &zones,

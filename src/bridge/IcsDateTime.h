@@ -1,11 +1,13 @@
 #pragma once
 
 #include "bridge/IcsZone.h"
+#include "bridge/RecurrenceWalker.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <memory>
+#include <optional>
 
 struct IcsProperty;
 class IcsZoneResolver;
@@ -23,6 +25,11 @@ struct IcsDateTime
     QDateTime instant() const;
     // The same zone and kind at another wall-clock time.
     IcsDateTime at(const QDate &date, const QTime &time) const;
+    // The clock of the value's zone, for a rule with COUNT walked on the
+    // wall clock from this value: where the zone skips times, so that an
+    // instance moved onto another is counted once. None for a DATE, UTC or
+    // a zone whose times name no instant.
+    std::optional<RecurrenceWalker::Clock> clock() const;
 
     // The property's value (the first of a list), its TZID resolved.
     static IcsDateTime read(const IcsProperty &property, IcsZoneResolver &zones);

@@ -112,7 +112,11 @@ Exclusions exclusionsOf(const IcsDocument &document, int todo, const IcsDateTime
 }
 
 // The next occurrence after the anchor and how many occurrences of the
-// rule the exclusions skipped before it; nothing when the series ends.
+// rule the exclusions skipped before it; nothing when the series ends. The
+// rule is walked with the clock of the anchor's zone: a time the clock
+// skips is moved forward, and an instance it lands on (the same instant as
+// the anchor or an instance before it) is that one, neither counted again
+// nor its next occurrence.
 struct NextOccurrence
 {
     Wall wall = 0;
@@ -127,18 +131,25 @@ std::optional<NextOccurrence> nextAfter(const RecurrenceRule &rule, const Writte
     budget.deadline = QDeadlineTimer(searchTimeoutMs);
     std::optional<NextOccurrence> found;
     qint64 skipped = 0;
+    const std::optional<RecurrenceWalker::Clock> clock = anchorValue.clock();
+    QDateTime latest = anchorValue.instant();
     RecurrenceWalker::walk(rule, anchor.wall, anchor.isDate, anchor.wall + 1, anchor.wall + horizonSeconds,
                            untilOf(rule, anchorValue), [&](Wall wall) {
                                const QDate date = RecurrenceWalker::dateOf(wall);
-                               const IcsDateTime value = anchorValue.at(date, RecurrenceWalker::timeOf(wall));
+                               const QDateTime instant = anchorValue.at(date, RecurrenceWalker::timeOf(wall)).instant();
+                               if (latest.isValid() && instant.isValid()) {
+                                   if (instant <= latest)
+                                       return true; // merged with one already passed
+                                   latest = instant;
+                               }
                                if (excluded.days.contains(date)
-                                   || (!anchor.isDate && excluded.instants.contains(value.instant().toSecsSinceEpoch()))) {
+                                   || (!anchor.isDate && excluded.instants.contains(instant.toSecsSinceEpoch()))) {
                                    ++skipped;
                                    return true;
                                }
                                found = NextOccurrence{wall, skipped};
                                return false;
-                           }, budget);
+                           }, budget, clock ? &*clock : nullptr);
     return found;
 }
 

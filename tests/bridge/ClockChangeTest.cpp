@@ -278,6 +278,37 @@ TEST(ZoneReadingTest, ZoneNamesAndDenseZoneRulesNameTheirInstantInEveryMachineZo
     }
 }
 
+// A recurring reminder completed one occurrence at a time over the spring
+// gap: the 02:00 the gap moves onto 03:00 is one occurrence with the real
+// 03:00, counted once by COUNT and completed once, so COUNT=4 gives four
+// distinct occurrences, then the series ends.
+TEST(ClockChangeTest, ARecurringReminderCountsAnOccurrenceTheGapMergesOnce)
+{
+    const QStringList expected{"2024-03-10T06:00:00Z", "2024-03-10T07:00:00Z", "2024-03-11T05:00:00Z",
+                               "2024-03-11T06:00:00Z"};
+    for (const QString &zone : kZones) {
+        SCOPED_TRACE(qPrintable(zone));
+        TempHome home;
+        home.writeFile(kReminders + "inbox/series.ics",
+                       calendar("BEGIN:VTODO\r\nUID:series\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Water\r\n"
+                                "DTSTART;TZID=America/New_York:20240310T010000\r\n"
+                                "DUE;TZID=America/New_York:20240310T010000\r\n"
+                                "RRULE:FREQ=DAILY;BYHOUR=1,2,3;COUNT=4\r\nEND:VTODO\r\n"));
+        QStringList completed;
+        QString id = QStringLiteral("series");
+        for (int done = 0; done < 5 && !id.isEmpty(); ++done) {
+            const QJsonArray open = query(zone, R"({"module":"reminders","cmd":"list"})").value("reminders").toArray();
+            if (open.isEmpty())
+                break;
+            ASSERT_EQ(open.size(), 1);
+            completed << open.at(0).toObject().value("due_date").toString();
+            id = open.at(0).toObject().value("id").toString();
+            query(zone, R"({"module":"reminders","cmd":"complete","params":{"id":")" + id.toUtf8() + "\"}}");
+        }
+        EXPECT_EQ(completed, expected);
+    }
+}
+
 // A local time given to a new reminder or event, where the machine's clock
 // skips it, is kept as a calendar file's time is read (with the offset before
 // the gap); elsewhere it is an ordinary time.

@@ -201,13 +201,16 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         {"day", "", "2027-03-28", "", "midnight 2027-03-28 floating"},
         {"series", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n",
          "2027-06-01T12:00:00Z", "2027-06-01T11:00:00Z utc", "2027-06-01T12:00:00Z utc"},
+        // A zone the file names but does not define is kept: 17:00Z is
+        // noon at UTC-5 (Etc/GMT+5).
+        {"gmt", "DUE;TZID=Etc/GMT+5:20250301T120000\r\n", "2025-03-02T17:00:00Z", "",
+         "2025-03-02T17:00:00Z tz Etc/GMT+5"},
     };
     for (const QString &zone : kZones) {
         SCOPED_TRACE(qPrintable(zone));
         TempHome home;
         for (const Case &c : cases)
             home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
-        home.writeFile(kInbox + "gmt.ics", calendarFile(todo("gmt", "DUE;TZID=Etc/GMT+5:20250301T120000\r\n")));
         for (const Case &c : cases) {
             const QJsonObject record = data(zone, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
             EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
@@ -232,7 +235,7 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 
         // The series' next occurrence keeps the time from start to due.
         data(zone, "reminders", "complete", {{"id", "series"}});
-        QStringList known{"gmt"};
+        QStringList known;
         for (const Case &c : cases)
             if (QByteArray(c.uid) != "series")
                 known << c.uid;
@@ -266,10 +269,8 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
         EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 
-        // A due in a zone the file names but does not define keeps that zone.
-        const QJsonObject gmt = data(zone, "reminders", "update", {{"id", "gmt"}, {"due_date", "2025-03-02T17:00:00Z"}});
-        EXPECT_EQ(gmt.value("due_date").toString(), "2025-03-02T17:00:00Z");
-        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:2025030"))
+        // The zone kept, the wall time is that zone's.
+        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:20250302T120000\r\n"))
             << home.readFile(kInbox + "gmt.ics").constData();
     }
 }

@@ -3,12 +3,15 @@
 #include "data/inboxsources/InboxSourceFactories.h"
 #include "data/inboxsources/InboxSourcesStore.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
+#include "halvornd/org/OrgDocument.h"
+#include "halvornd/org/ReminderMirrorMark.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -248,6 +251,37 @@ TEST_F(InboxSourcesStoreTest, MirrorFilesBelongToListsByHalvorndsNameRule)
     EXPECT_TRUE(result.deleted.isEmpty());
     for (const char *kept : {"a-b.org", "_hidden.org", "Orphan.org", "Mine.org", "Orphan.txt"})
         EXPECT_TRUE(QFile::exists(home.filePath(folder + QLatin1String(kept)))) << kept;
+}
+
+// Tarsel deletes a file only where halvornd would write into it as a
+// mirror: the mark is a keyword before the first heading as the org parser
+// reads them. Text that only looks like a heading (bold at the start of a
+// line, an indented list item), a long preamble and a byte order mark do
+// not hide it; a heading before it does.
+TEST_F(InboxSourcesStoreTest, TheMirrorMarkIsJudgedAsHalvorndJudgesIt)
+{
+    const QByteArray mark = "#+HALVORN_MIRROR: reminders\n";
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool mirror;
+    } cases[] = {
+        {"plain", "#+TITLE: x\n" + mark + "* PROJECT x\n", true},
+        {"bold line", "#+TITLE: x\n*bold* words\n" + mark + "* PROJECT x\n", true},
+        {"indented item", "  * an item\n" + mark + "* PROJECT x\n", true},
+        {"long preamble", QByteArray("a line\n").repeated(250) + mark + "* PROJECT x\n", true},
+        {"byte order mark", "\xEF\xBB\xBF" + mark + "* PROJECT x\n", true},
+        {"crlf", "#+TITLE: x\r\n#+HALVORN_MIRROR: reminders\r\n* PROJECT x\r\n", true},
+        {"after a heading", "* TODO mine\n" + mark, false},
+        {"other value", "#+HALVORN_MIRROR: calendar\n* PROJECT x\n", false},
+    };
+    for (const auto &c : cases) {
+        const QString path = home.filePath(QStringLiteral("mark-%1.org").arg(QLatin1String(c.name)).replace(' ', '-'));
+        ASSERT_TRUE(home.writeFile(QFileInfo(path).fileName(), c.text));
+        EXPECT_EQ(ReminderMirrorFiles::isMirrorFile(path), c.mirror) << c.name;
+        EXPECT_EQ(ReminderMirrorMark::isIn(OrgDocument(c.text)), c.mirror) << c.name;
+    }
 }
 
 // With the real halvornd: halvornd's list of mirrored Reminders lists has

@@ -1,11 +1,10 @@
 #include "data/inboxsources/ReminderMirrorFiles.h"
 
-#include "platform/RegularFile.h"
+#include "halvornd/org/ReminderMirrorMark.h"
 #include "platform/ReminderMirrorName.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 QString ReminderMirrorFiles::fileName(const QString &listTitle)
@@ -23,20 +22,7 @@ QString ReminderMirrorFiles::matchKey(const QString &fileName)
 
 bool ReminderMirrorFiles::isMirrorFile(const QString &path)
 {
-    QFile file(path);
-    if (!RegularFile::open(file))
-        return false;
-    static const QRegularExpression mark(QStringLiteral("^#\\+HALVORN_MIRROR:\\s*reminders\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    // The mark stands before the first heading, near the top of the file.
-    for (int i = 0; i < 200 && !file.atEnd(); ++i) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('*')))
-            return false;
-        if (mark.match(line).hasMatch())
-            return true;
-    }
-    return false;
+    return ReminderMirrorMark::isInFile(path);
 }
 
 ReminderMirrorFiles::Cleanup ReminderMirrorFiles::removeMirror(const QString &folder, const QString &list)

@@ -17,7 +17,8 @@ public:
     // both belong to the list "work tasks".
     static QString matchKey(const QString &fileName);
     // True when the file carries halvornd's mirror mark
-    // ("#+HALVORN_MIRROR: reminders") before its first heading.
+    // ("#+HALVORN_MIRROR: reminders" before its first heading), judged as
+    // halvornd judges it (ReminderMirrorMark).
     static bool isMirrorFile(const QString &path);
 
     struct Cleanup

@@ -1,5 +1,6 @@
 #include "halvornd/reminders/MirrorFileUpdater.h"
 
+#include "halvornd/org/ReminderMirrorMark.h"
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgSanitizer.h"
@@ -37,8 +38,8 @@ QString MirrorFileUpdater::headingTitle(const QString &title)
 
 QByteArray MirrorFileUpdater::created(const QList<ReminderRecord> &reminders) const
 {
-    const QByteArray header = "#+TITLE: " + keywordValue(m_title) + "\n#+" + MirrorNames::markKey().toUtf8() + ": "
-        + MirrorNames::markValue().toUtf8() + "\n#+HALVORN_LIST_ID: " + keywordValue(m_listId) + '\n';
+    const QByteArray header = "#+TITLE: " + keywordValue(m_title) + "\n#+" + ReminderMirrorMark::key().toUtf8() + ": "
+        + ReminderMirrorMark::value().toUtf8() + "\n#+HALVORN_LIST_ID: " + keywordValue(m_listId) + '\n';
     return updated(OrgDocument(header, m_keywords), reminders);
 }
 

@@ -1,6 +1,5 @@
 #include "halvornd/reminders/MirrorNames.h"
 
-#include "halvornd/org/OrgDocument.h"
 #include "platform/ReminderMirrorName.h"
 
 #include <QCryptographicHash>
@@ -22,19 +21,6 @@ QString idToken(const QString &id)
 QString MirrorNames::fileName(const QString &listTitle)
 {
     return ReminderMirrorName::fileName(listTitle);
-}
-
-bool MirrorNames::isMirror(const OrgDocument &doc)
-{
-    const int firstHeading = doc.firstHeadingLine();
-    for (const OrgFileKeyword &k : doc.fileKeywords()) {
-        if (k.line >= firstHeading)
-            continue;
-        if (doc.string(k.key).compare(markKey(), Qt::CaseInsensitive) == 0
-            && doc.string(k.value).trimmed().compare(markValue(), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 QString MirrorNames::projectId(const QString &listId)

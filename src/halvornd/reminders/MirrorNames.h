@@ -2,10 +2,8 @@
 
 #include <QString>
 
-class OrgDocument;
-
-// Names of the Reminders mirror: the file a list is mirrored into, the ids
-// of its headings, and the mark that tells a mirror file from the user's own.
+// Names of the Reminders mirror: the file a list is mirrored into and the
+// ids of its headings (the mark of a mirror file is ReminderMirrorMark's).
 class MirrorNames
 {
 public:
@@ -13,13 +11,7 @@ public:
     // the file by).
     static QString fileName(const QString &listTitle);
 
-    // `#+HALVORN_MIRROR: reminders` before the first heading.
-    static bool isMirror(const OrgDocument &doc);
-
     // The :ID: of a list's project heading and of a reminder's heading.
     static QString projectId(const QString &listId);
     static QString reminderHeadingId(const QString &reminderId);
-
-    static QString markKey() { return QStringLiteral("HALVORN_MIRROR"); }
-    static QString markValue() { return QStringLiteral("reminders"); }
 };

@@ -1,5 +1,6 @@
 #include "halvornd/reminders/ReminderMirror.h"
 
+#include "halvornd/org/ReminderMirrorMark.h"
 #include "platform/RegularFile.h"
 
 #include "halvornd/config/ConfigStore.h"
@@ -188,7 +189,7 @@ void ReminderMirror::writeFile(const QString &folder, const Planned &list)
                 writer.writeState(file, updater.created(reminders));
                 return;
             }
-            if (!MirrorNames::isMirror(file.document)) {
+            if (!ReminderMirrorMark::isIn(file.document)) {
                 DaemonLog::warn(mirrorComponent, QStringLiteral("%1 is not a mirror file; the list %2 is not mirrored into it")
                                                .arg(path, list.name));
                 return;
@@ -214,7 +215,7 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
             continue;
         const OrgDocument doc(file.readAll());
         file.close();
-        if (!MirrorNames::isMirror(doc))
+        if (!ReminderMirrorMark::isIn(doc))
             continue; // the user's own file
         if (QFile::remove(info.filePath())) {
             DaemonLog::info(mirrorComponent, QStringLiteral("deleted %1: its list is no longer enabled").arg(info.fileName()));

@@ -15,6 +15,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "support/FakeDaemon.h"
+#include "support/QtPrinters.h"
 #include "support/SavedPicture.h"
 #include "support/TempHome.h"
 #include "base/L.h"

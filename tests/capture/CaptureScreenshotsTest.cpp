@@ -15,7 +15,19 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "support/FakeDaemon.h"
+#include "support/QtPrinters.h"
+#include "support/SavedPicture.h"
 #include "support/TempHome.h"
+#include "base/L.h"
+#include "capture/CaptureFocusToggles.h"
+#include "capture/CaptureHorizonPicker.h"
+#include "capture/CaptureOutcomeField.h"
+#include "capture/CaptureScheduleFields.h"
+#include "capture/GTDHorizon.h"
+#include "kit/Contrast.h"
+#include "kit/Theme.h"
+#include <QLabel>
+#include <QPushButton>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -115,39 +127,146 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
     picture(build, build->size(), "capture-build-project");
 }
 
+// The modular sheets, the quick capture at rest and open, and the badges,
+// judged as well as saved: the fields each sheet is set up with are drawn
+// with their texts, Create waits for a title, the theme's palette is the one
+// drawn, and each badge shows its label (or only its symbol) on its tint.
 TEST_P(CaptureScreenshots, ModularSheetQuickCaptureAndBadges)
 {
+    const Theme &theme = *manager->currentTheme();
+    ASSERT_EQ(theme.id(), QLatin1String(GetParam()));
+    const bool light = theme.colorScheme() == Theme::ColorScheme::Light;
+    const QString folder = QStringLiteral(TARSEL_SCREENSHOT_DIR);
+    // The sheet's own surface, at its left edge half way down.
+    const auto expectThemeSurface = [&](const SavedPicture &shot, QWidget *sheet) {
+        const QColor surface = shot.colorAt(sheet, QPoint(2, sheet->height() / 2));
+        EXPECT_EQ(surface.lightnessF() > 0.5, light) << surface.name().toStdString();
+        EXPECT_TRUE(SavedPicture::near(surface, theme.background()) || SavedPicture::near(surface, theme.backgroundSecondary()))
+            << surface.name().toStdString();
+    };
+
     CaptureContext context;
     context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;
     context.titleLabel = QStringLiteral("What needs to be done?");
     context.titlePlaceholder = QStringLiteral("Task title");
     auto *modular = new ModularCaptureSheet(context, false, {});
     modular->setWindowFlags(Qt::Widget);
-    picture(modular, modular->size(), "capture-modular-task");
+    {
+        ThemeAwareView view(modular, manager.get());
+        view.resize(modular->size());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const SavedPicture shot(&view, folder, name("capture-modular-task"));
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        const QStringList texts = shot.textsIn();
+        const std::string drawn = texts.join(" | ").toStdString();
+        for (const QString &text : {L::Capture::title(), context.titleLabel, context.titlePlaceholder, L::Common::create()})
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << drawn;
+        EXPECT_NE(modular->findChild<CaptureOutcomeField *>(), nullptr);
+        EXPECT_NE(modular->findChild<CaptureScheduleFields *>(), nullptr);
+        EXPECT_NE(modular->findChild<CaptureFocusToggles *>(), nullptr);
+        EXPECT_EQ(modular->findChild<CaptureHorizonPicker *>(), nullptr);
+        // Nothing typed yet: Create is off and the hint says why.
+        EXPECT_FALSE(modular->findChild<QPushButton *>("createButton")->isEnabled());
+        auto *hint = modular->findChild<QLabel *>("validationMessage");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(texts.contains(hint->text())) << hint->text().toStdString() << " not in " << drawn;
+        expectThemeSurface(shot, modular);
+    }
 
     CaptureContext projectContext;
     projectContext.showFocus = projectContext.showEvergreen = true;
     projectContext.titleLabel = QStringLiteral("Project name");
     auto *project = new ModularCaptureSheet(projectContext, true, {});
     project->setWindowFlags(Qt::Widget);
-    picture(project, project->size(), "capture-modular-project");
+    {
+        ThemeAwareView view(project, manager.get());
+        view.resize(project->size());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const SavedPicture shot(&view, folder, name("capture-modular-project"));
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        const QStringList texts = shot.textsIn();
+        for (const QString &text : {L::Areas::newProject(), projectContext.titleLabel})
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << texts.join(" | ").toStdString();
+        EXPECT_FALSE(texts.contains(L::Capture::title()));
+        EXPECT_EQ(project->findChild<CaptureOutcomeField *>(), nullptr);
+        EXPECT_NE(project->findChild<CaptureHorizonPicker *>(), nullptr);
+        expectThemeSurface(shot, project);
+    }
 
     auto *row = new QWidget;
     auto *layout = new QVBoxLayout(row);
     GTDQuickCapture::Options rest;
     rest.placeholder = QStringLiteral("Add task...");
-    layout->addWidget(new GTDQuickCapture(rest, row));
+    auto *resting = new GTDQuickCapture(rest, row);
+    layout->addWidget(resting);
     auto *active = new GTDQuickCapture(rest, row);
     active->activate();
     layout->addWidget(active);
     auto *badges = new QHBoxLayout;
-    badges->addWidget(new HorizonBadge(4, HorizonBadge::BadgeSize::compact, row));
-    badges->addWidget(new HorizonBadge(3, HorizonBadge::BadgeSize::normal, row));
-    badges->addWidget(new HealthBadge(ProjectHealth::stuck, false, HealthBadge::BadgeSize::compact, row));
-    badges->addWidget(new HealthBadge(ProjectHealth::blocked, true, HealthBadge::BadgeSize::normal, row));
+    auto *h4 = new HorizonBadge(4, HorizonBadge::BadgeSize::compact, row);
+    auto *h3 = new HorizonBadge(3, HorizonBadge::BadgeSize::normal, row);
+    auto *stuck = new HealthBadge(ProjectHealth::stuck, false, HealthBadge::BadgeSize::compact, row);
+    auto *blocked = new HealthBadge(ProjectHealth::blocked, true, HealthBadge::BadgeSize::normal, row);
+    for (QWidget *badge : {static_cast<QWidget *>(h4), static_cast<QWidget *>(h3), static_cast<QWidget *>(stuck),
+                           static_cast<QWidget *>(blocked)})
+        badges->addWidget(badge);
     badges->addStretch(1);
     layout->addLayout(badges);
-    picture(row, QSize(420, 150), "capture-quick-and-badges");
+    ThemeAwareView view(row, manager.get());
+    view.resize(420, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const SavedPicture shot(&view, folder, name("capture-quick-and-badges"));
+    EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+
+    // At rest the row reads its placeholder; open, it is a field with the
+    // placeholder in it and the state menu beside it.
+    EXPECT_FALSE(resting->isActive());
+    EXPECT_EQ(shot.textsOn(resting), QStringList{"Add task..."});
+    ASSERT_TRUE(active->isActive());
+    auto *field = active->findChild<QLineEdit *>("quickCaptureField");
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_TRUE(shot.textsOn(field).contains(QStringLiteral("Add task...")));
+    EXPECT_TRUE(active->findChild<QToolButton *>("quickCaptureState")->isVisible());
+    EXPECT_FALSE(active->findChild<QToolButton *>("quickCaptureRest")->isVisible());
+
+    // Each badge is drawn: its label where it has one, a symbol and a tint
+    // of its colour over the window.
+    const QColor window = shot.colorAt(row, QPoint(row->width() - 4, row->height() - 4));
+    EXPECT_EQ(window.lightnessF() > 0.5, light) << window.name().toStdString();
+    struct Badge
+    {
+        QWidget *widget;
+        QString label;
+        QColor color;
+    };
+    const QList<Badge> shown{{h4, GTDHorizons::shortLabel(GTDHorizon::vision), GTDHorizons::color(GTDHorizon::vision)},
+                             {h3, GTDHorizons::shortLabel(GTDHorizon::goals), GTDHorizons::color(GTDHorizon::goals)},
+                             {stuck, QString(), HealthBadge::color(ProjectHealth::stuck)},
+                             {blocked, HealthBadge::label(ProjectHealth::blocked), HealthBadge::color(ProjectHealth::blocked)}};
+    for (const Badge &badge : shown) {
+        SCOPED_TRACE(badge.widget->accessibleName().toStdString());
+        ASSERT_TRUE(badge.widget->isVisible());
+        EXPECT_GT(badge.widget->width(), 8);
+        EXPECT_EQ(shot.textsOn(badge.widget), badge.label.isEmpty() ? QStringList() : QStringList{badge.label});
+        QColor tint = badge.color;
+        tint.setAlphaF(0.15);
+        EXPECT_TRUE(SavedPicture::near(shot.colorAt(badge.widget, QPoint(1, badge.widget->height() / 2)),
+                                       Contrast::over(tint, window)))
+            << shot.colorAt(badge.widget, QPoint(1, badge.widget->height() / 2)).name().toStdString();
+        // Somewhere the symbol is drawn in the badge's own colour.
+        const QRect area = shot.rectOf(badge.widget);
+        bool glyph = false;
+        for (int y = area.top(); y <= area.bottom() && !glyph; ++y) {
+            for (int x = area.left(); x <= area.right() && !glyph; ++x)
+                glyph = SavedPicture::near(shot.image().pixelColor(QPoint(x, y) * shot.image().devicePixelRatio()), badge.color, 24);
+        }
+        EXPECT_TRUE(glyph);
+    }
+    EXPECT_TRUE(h4->isShown() && h3->isShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, CaptureScreenshots, ::testing::Values("tokyo-night", "light"));

@@ -41,7 +41,13 @@
 
 #include "kit/Contrast.h"
 #include "kit/Theme.h"
+#include "support/SavedPicture.h"
 #include "support/TextInkRecorder.h"
+#include "kit/ListRowPaint.h"
+#include "kit/SelectionFill.h"
+#include "kit/KanbanColumn.h"
+#include "kit/GTDStateStyle.h"
+#include "tasks/TaskListDelegate.h"
 #include "tasks/TasksFilterBar.h"
 
 #include <algorithm>
@@ -353,19 +359,89 @@ TEST_F(TasksEndToEnd, ListSelectionToolbarAndFilterOrder)
     EXPECT_EQ(Defaults::standard().string(QStringLiteral("tasksViewMode")), QStringLiteral("kanban"));
 }
 
+// The pictures of the list and the board in each theme, judged as well as
+// saved: the theme's palette is the one drawn, the open tasks' titles, state
+// and deadline badges and the counts are on them, the chosen task is
+// marked, and each card stands in its state's column (the board has no DONE).
 TEST_F(TasksEndToEnd, ScreenshotsInBothThemes)
 {
     TasksController *c = view->controller();
+    const QStringList open{"Buy milk",     "Write the landing copy", "Pick a host", "Gather receipts",
+                           "Renew passport", "Hear back from the landlord"};
+    QColor listBackground[2];
+    int shot = 0;
     for (const char *theme : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(theme);
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        const Theme &shown = ThemeAwareView::themeFor(view);
+        ASSERT_EQ(shown.id(), QLatin1String(theme));
         c->setViewMode(TasksViewMode::list);
         c->setSelectedTaskId(QStringLiteral("task-host"));
-        QTest::qWait(100);
-        saveShot(QStringLiteral("tasks-list-") + QString::fromLatin1(theme));
+        TaskListView *list = view->listView();
+        TaskListModel *rows = list->listModel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isWorkingOutLists() && rows->rowOfTaskId("task-host") >= 0 && list->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+
+        const SavedPicture listShot(window.get(), QStringLiteral(TARSEL_SCREENSHOT_DIR),
+                                    QStringLiteral("tasks-list-") + QString::fromLatin1(theme));
+        EXPECT_TRUE(listShot.saved()) << listShot.path().toStdString();
+        const QStringList listTexts = listShot.textsOn(list->viewport());
+        const std::string drawn = listTexts.join(" | ").toStdString();
+        for (const QString &title : open)
+            EXPECT_TRUE(listTexts.contains(title)) << title.toStdString() << " not in " << drawn;
+        // The list shows the DONE task too, struck through; the projects are
+        // its group headers, not rows.
+        EXPECT_TRUE(listTexts.contains(QStringLiteral("File the old invoices"))) << drawn;
+        EXPECT_EQ(listTexts.count(QStringLiteral("Launch site")), 3) << drawn;
+        for (const char *state : {"NEXT", "TODO", "WAITING", "SOMEDAY", "DONE"})
+            EXPECT_TRUE(listTexts.contains(GTDStateStyle::localizedStateName(QString::fromLatin1(state)))) << state;
+        EXPECT_TRUE(listTexts.contains(L::Datetime::today())) << drawn;
+        EXPECT_TRUE(listShot.textsOn(view->statusBar()).contains(QStringLiteral("8 of 10 tasks")))
+            << listShot.textsOn(view->statusBar()).join(" | ").toStdString();
+
+        // The list's empty part is the theme's list colour, light or dark.
+        const QRect last = list->visualRect(rows->index(rows->rowCount() - 1, 0));
+        ASSERT_LT(last.bottom() + 20, list->viewport()->height());
+        const QColor empty = listShot.colorAt(list->viewport(), QPoint(6, list->viewport()->height() - 6));
+        const QColor base = ListRowPaint::listBase(list->viewport());
+        EXPECT_TRUE(SavedPicture::near(empty, base.isValid() ? base : shown.background()))
+            << empty.name().toStdString();
+        EXPECT_EQ(empty.lightnessF() > 0.5, shown.colorScheme() == Theme::ColorScheme::Light) << empty.name().toStdString();
+        listBackground[shot] = empty;
+
+        // The chosen task's row is filled with the selection colour; another
+        // row is not.
+        const auto rowFill = [&](const QString &id) {
+            const QRect row = list->visualRect(rows->index(rows->rowOfTaskId(id), 0));
+            return listShot.colorAt(list->viewport(), QPoint(row.left() + TaskListDelegate::rowIndent + 4, row.center().y()));
+        };
+        EXPECT_TRUE(SavedPicture::near(rowFill("task-host"), Contrast::over(SelectionFill::of(shown), empty)))
+            << rowFill("task-host").name().toStdString();
+        EXPECT_TRUE(SavedPicture::near(rowFill("task-milk"), empty)) << rowFill("task-milk").name().toStdString();
+
         c->setViewMode(TasksViewMode::kanban);
-        QTest::qWait(100);
-        saveShot(QStringLiteral("tasks-board-") + QString::fromLatin1(theme));
+        TasksKanbanBoard *board = view->board();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board->cardsInstalled() > 0 && !board->isBuilding() && board->isVisible(); }, 10000));
+        for (KanbanColumnView *column : board->board()->columnViews())
+            column->layOutCards();
+        QCoreApplication::processEvents();
+        const SavedPicture boardShot(window.get(), QStringLiteral(TARSEL_SCREENSHOT_DIR),
+                                     QStringLiteral("tasks-board-") + QString::fromLatin1(theme));
+        EXPECT_TRUE(boardShot.saved()) << boardShot.path().toStdString();
+        int cards = 0;
+        for (KanbanColumnView *column : board->board()->columnViews()) {
+            const QString inColumn = boardShot.textsOn(column).join(u' ');
+            EXPECT_TRUE(inColumn.startsWith(KanbanColumns::displayName(column->column()))) << inColumn.toStdString();
+            for (const KanbanTask &card : column->cards()) {
+                ++cards;
+                EXPECT_TRUE(inColumn.contains(card.title)) << card.title.toStdString() << " not in " << inColumn.toStdString();
+            }
+        }
+        EXPECT_EQ(cards, 7);
+        EXPECT_FALSE(boardShot.textsIn().join(u' ').contains(QStringLiteral("File the old invoices")));
+        ++shot;
     }
+    EXPECT_FALSE(SavedPicture::near(listBackground[0], listBackground[1], 60));
 }
 
 // The filter bar's buttons (Focus, Today, Collapse, the view mode) write

@@ -1,27 +1,28 @@
 #include "support/RequestBarrier.h"
 
 #include "platform/Dispatch.h"
+#include "platform/RequestPools.h"
 #include "platform/UnixSocketClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 
 namespace {
-// Runs the main thread's queued calls until the background pool has nothing
-// queued or running; the calls it queued on its way out run too.
+// Runs the main thread's queued calls until every pool that sends requests has
+// nothing queued or running; the calls they queued on their way out run too,
+// and may start more work, which is waited for in turn.
 bool settle(const QDeadlineTimer &deadline)
 {
     for (;;) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (backgroundPool().waitForDone(5)) {
+        if (RequestPools::waitForDone(5)) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (backgroundPool().waitForDone(0))
+            if (RequestPools::waitForDone(0))
                 return true;
         }
         if (deadline.hasExpired())

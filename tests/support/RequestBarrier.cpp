@@ -11,10 +11,7 @@
 #include <memory>
 
 namespace {
-// Runs the main thread's queued calls until every pool that sends requests has
-// nothing queued or running; the calls they queued on their way out run too,
-// and may start more work, which is waited for in turn.
-bool settle(const QDeadlineTimer &deadline)
+bool settleBy(const QDeadlineTimer &deadline)
 {
     for (;;) {
         QCoreApplication::sendPostedEvents();
@@ -31,6 +28,11 @@ bool settle(const QDeadlineTimer &deadline)
 }
 } // namespace
 
+bool RequestBarrier::settle(std::chrono::milliseconds timeout)
+{
+    return settleBy(QDeadlineTimer(timeout));
+}
+
 QByteArray RequestBarrier::marker()
 {
     return QByteArrayLiteral("{\"module\":\"test\",\"cmd\":\"barrier\"}\n");
@@ -39,7 +41,7 @@ QByteArray RequestBarrier::marker()
 bool RequestBarrier::pass(const QString &socketPath, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
-    if (!settle(deadline))
+    if (!settleBy(deadline))
         return false;
     auto answered = std::make_shared<std::atomic<bool>>(false);
     runInBackground([socketPath, timeout, answered] {
@@ -51,5 +53,5 @@ bool RequestBarrier::pass(const QString &socketPath, std::chrono::milliseconds t
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    return settle(deadline);
+    return settleBy(deadline);
 }

@@ -16,6 +16,11 @@
 class RequestBarrier
 {
 public:
+    // Runs the main thread's queued calls until every pool that sends requests
+    // has nothing queued or running; the calls they queued on their way out
+    // run too, and may start more work, which is waited for in turn. For
+    // work that reaches no socket of the test's. False after `timeout`.
+    static bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // The marker's bytes: a request no daemon knows, answered with an error.
     static QByteArray marker();
     // True once the marker had its reply (or the daemon closed on it); false

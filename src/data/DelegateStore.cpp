@@ -6,6 +6,7 @@
 #include "data/mail/IMAPLinkedFolder.h"
 #include "data/mail/IMAPService.h"
 #include "platform/Dispatch.h"
+#include "platform/RequestPools.h"
 
 #include <QJsonArray>
 
@@ -38,10 +39,12 @@ DelegateStore::DelegateStore()
 {
     // One thread: the jobs run one at a time, first in first out.
     m_queue.setMaxThreadCount(1);
+    RequestPools::add(&m_queue);
 }
 
 DelegateStore::~DelegateStore()
 {
+    RequestPools::remove(&m_queue);
     m_queue.waitForDone();
 }
 

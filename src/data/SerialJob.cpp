@@ -1,6 +1,7 @@
 #include "data/SerialJob.h"
 
 #include "platform/Dispatch.h"
+#include "platform/RequestPools.h"
 
 #include <QThreadPool>
 
@@ -17,6 +18,7 @@ QThreadPool *SerialJob::pool()
         // Few of these runs do any computing; most wait on a socket or a file.
         threads->setMaxThreadCount(16);
         threads->setExpiryTimeout(30000);
+        RequestPools::add(threads);
         return threads;
     }();
     return instance;

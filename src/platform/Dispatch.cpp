@@ -1,5 +1,7 @@
 #include "platform/Dispatch.h"
 
+#include "platform/RequestPools.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -23,6 +25,7 @@ QThreadPool *createBackgroundPool()
     // X display going away) is not held up by a worker.
     if (QCoreApplication::instance())
         qAddPostRoutine([] { backgroundPool().waitForDone(); });
+    RequestPools::add(pool);
     return pool;
 }
 // The nice value of the low-priority pool's threads: at 10 a thread weighs a
@@ -36,6 +39,7 @@ QThreadPool *createLowPriorityPool()
     pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
     if (QCoreApplication::instance())
         qAddPostRoutine([] { lowPriorityPool().waitForDone(); });
+    RequestPools::add(pool);
     return pool;
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -95,14 +96,13 @@ TEST_F(GTDBackgroundServiceTest, PeriodicRefreshesRunUntilStopped)
     EXPECT_TRUE(logs.lines().contains(stoppedLine));
     EXPECT_FALSE(service.status().isRunning);
     EXPECT_FALSE(service.hasRefreshTasks());
-    // Let the reloads already under way finish (one may follow another).
-    for (int round = 0; round < 3; ++round) {
-        backgroundPool().waitForDone(3000);
-        QCoreApplication::processEvents();
-    }
+    // The reloads already under way have their replies (one may follow another).
+    ASSERT_TRUE(daemon.barrier());
     daemon.clearRequests();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    QCoreApplication::processEvents();
+    // A refresh still to come would start from one of the service's timers.
+    for (const QTimer *timer : service.findChildren<QTimer *>())
+        EXPECT_FALSE(timer->isActive());
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_TRUE(daemon.requests().isEmpty()) << commands().join(' ').toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +55,17 @@ protected:
         return QTest::qWaitFor([&] { return !service->isLoading() && refreshCount >= refreshes; }, timeoutMs);
     }
 
+    // Nothing more will be loaded unless something is announced: no reload
+    // under way and no debounce pending (the step a reload comes after).
+    bool settled() const
+    {
+        for (const QTimer *timer : service->findChildren<QTimer *>()) {
+            if (timer->isActive())
+                return false;
+        }
+        return !service->isLoading();
+    }
+
     int refreshCount = 0;
     QMetaObject::Connection counter =
         QObject::connect(service.get(), &GTDDataService::lastRefreshChanged, [this] { ++refreshCount; });
@@ -66,7 +78,8 @@ TEST_F(GTDDataServiceTest, StartsEmptyAndNeverLoadsOnItsOwn)
     EXPECT_EQ(service->metrics(), GTDMetricsSummary{});
     EXPECT_FALSE(service->isLoading());
     EXPECT_FALSE(service->lastRefresh());
-    QTest::qWait(200);
+    EXPECT_TRUE(settled());
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_TRUE(daemon.requests().isEmpty());
 }
 
@@ -88,7 +101,8 @@ TEST_F(GTDDataServiceTest, ABurstOfChangesCausesOneReloadAfterTheLast)
             startedAfter = sinceLast.elapsed();
     });
     ASSERT_TRUE(waitIdleAfter(1));
-    QTest::qWait(450);
+    EXPECT_TRUE(settled());
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(refreshCount, 1);
     EXPECT_EQ(requestsFor("tasks"), 1);
     EXPECT_GE(startedAfter, 390);
@@ -124,7 +138,8 @@ TEST_F(GTDDataServiceTest, AChangeDuringAReloadSchedulesOneMore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->isLoading(); }, 2000));
     announce(); // arrives while the reload's requests are under way
     ASSERT_TRUE(waitIdleAfter(2, 5000));
-    QTest::qWait(250);
+    EXPECT_TRUE(settled());
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(refreshCount, 2);
     EXPECT_EQ(requestsFor("tasks"), 2);
 }
@@ -173,7 +188,9 @@ TEST_F(GTDDataServiceTest, ServiceGoneBeforeItsReloadEndsIsLeftAlone)
     ASSERT_TRUE(daemon.waitForRequests(1));
     service.reset();
     EXPECT_TRUE(daemon.waitForRequests(4, std::chrono::seconds(3)));
-    QTest::qWait(200); // the publish step finds no service and drops the data
+    // Every pool idle and the main thread's queued calls run: the publish
+    // step has found no service and dropped the data.
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_EQ(refreshCount, 0);
 }
 

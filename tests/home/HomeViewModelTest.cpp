@@ -111,7 +111,9 @@ TEST_F(HomeModel, ABurstOfDataChangesReloadsOnce)
     for (int i = 0; i < 5; ++i)
         NotificationCenter::instance().post(gtdDataDidChange);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadsPublished() == 2; }, 10000));
-    QTest::qWait(HomeViewModel::reloadDebounceMs * 2);
+    // No load under way and none waiting for the quiet: no other can start.
+    EXPECT_FALSE(model.isReloadScheduled());
+    EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(model.loadsStarted(), started + 1);
 }
 

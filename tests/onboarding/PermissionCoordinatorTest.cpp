@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
+#include "support/RequestBarrier.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -111,7 +112,8 @@ TEST_F(Coordinator, FirstGrantExplainsAsksAndRefreshesOnce)
     EXPECT_EQ(alerts[0].buttons, (QStringList{"Grant Access", "Not Now"}));
     EXPECT_TRUE(QFileInfo(root).isDir());
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() == 1; }, 10000));
-    QTest::qWait(100);
+    // A second refresh would be started from the first one's reads.
+    ASSERT_TRUE(RequestBarrier::settle());
     EXPECT_EQ(changed.size(), 1);
     // The folder was there before the refresh's first read, so nothing turned.
     EXPECT_TRUE(posted.isEmpty());

@@ -1,27 +1,25 @@
 #include "support/RequestBarrier.h"
 
 #include "platform/Dispatch.h"
+#include "platform/RequestPools.h"
 #include "platform/UnixSocketClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 
 namespace {
-// Runs the main thread's queued calls until the background pool has nothing
-// queued or running; the calls it queued on its way out run too.
-bool settle(const QDeadlineTimer &deadline)
+bool settleBy(const QDeadlineTimer &deadline)
 {
     for (;;) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (backgroundPool().waitForDone(5)) {
+        if (RequestPools::waitForDone(5)) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (backgroundPool().waitForDone(0))
+            if (RequestPools::waitForDone(0))
                 return true;
         }
         if (deadline.hasExpired())
@@ -29,6 +27,11 @@ bool settle(const QDeadlineTimer &deadline)
     }
 }
 } // namespace
+
+bool RequestBarrier::settle(std::chrono::milliseconds timeout)
+{
+    return settleBy(QDeadlineTimer(timeout));
+}
 
 QByteArray RequestBarrier::marker()
 {
@@ -38,7 +41,7 @@ QByteArray RequestBarrier::marker()
 bool RequestBarrier::pass(const QString &socketPath, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
-    if (!settle(deadline))
+    if (!settleBy(deadline))
         return false;
     auto answered = std::make_shared<std::atomic<bool>>(false);
     runInBackground([socketPath, timeout, answered] {
@@ -50,5 +53,5 @@ bool RequestBarrier::pass(const QString &socketPath, std::chrono::milliseconds t
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    return settle(deadline);
+    return settleBy(deadline);
 }

@@ -9,6 +9,7 @@
 #include "data/sections/GTDRootLocator.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RequestPools.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -78,6 +79,7 @@ InboxSourcesStore::InboxSourcesStore(QObject *parent)
     : QObject(parent)
 {
     m_writer.setMaxThreadCount(1);
+    RequestPools::add(&m_writer);
     QDir().mkpath(QFileInfo(configPath()).absolutePath());
     load();
     // Posted on the main thread. The store's own changes are in its flags
@@ -109,6 +111,7 @@ void InboxSourcesStore::followEnabledLists(const QStringList &lists)
 
 InboxSourcesStore::~InboxSourcesStore()
 {
+    RequestPools::remove(&m_writer);
     m_writer.waitForDone();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RequestPools.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,13 +26,15 @@ namespace {
 
 constexpr int refreshIntervalMs = 30000;
 
-// The store's own org-file writes, one at a time in the order asked.
+// The store's own org-file writes, one at a time in the order asked. A write
+// may first ask halvornd for the root.
 QThreadPool *storeWritePool()
 {
     static QThreadPool *pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(1);
         threads->setExpiryTimeout(30000);
+        RequestPools::add(threads);
         return threads;
     }();
     return pool;

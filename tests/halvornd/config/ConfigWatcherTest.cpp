@@ -44,8 +44,37 @@ protected:
         return int(timer.elapsed());
     }
 
+    // The callback: counts, and keeps the count at which the file first held
+    // `marker`, so that a test can wait for the call a marker write caused.
+    void called()
+    {
+        const int n = ++calls;
+        QFile file(path());
+        if (markerCall.load() == 0 && file.open(QIODevice::ReadOnly) && file.readAll().contains(markerText))
+            markerCall = n;
+    }
+
+    // Writes a marker by rename and waits for the call that saw it; the
+    // calls are made in order on the watcher's thread, so any call caused
+    // before it has been made by then. The count at that call, or -1.
+    int passMarker(int limit = 5000)
+    {
+        markerCall = 0;
+        replace(markerText);
+        QElapsedTimer timer;
+        timer.start();
+        while (markerCall.load() == 0) {
+            if (timer.elapsed() > limit)
+                return -1;
+            QThread::msleep(10);
+        }
+        return markerCall.load();
+    }
+
     TempHome home;
     std::atomic<int> calls{0};
+    std::atomic<int> markerCall{0};
+    QByteArray markerText = "version: 1\nmarker: 1\n";
 };
 
 } // namespace
@@ -53,14 +82,12 @@ protected:
 TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
 {
     home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
-    ConfigWatcher watcher(path(), [this] { ++calls; });
+    ConfigWatcher watcher(path(), [this] { called(); });
     ASSERT_TRUE(watcher.start(true));
     ASSERT_GE(waitFor(1, 5000), 0); // the call right after start
-    QThread::msleep(150);
-    ASSERT_EQ(calls.load(), 1);
-
-    replace("version: 1\nreview:\n    stale_days: 7\n");
-    EXPECT_GE(waitFor(2, 5000), 0);
+    // A replace by rename is noticed, and is the second call: the start made
+    // one only.
+    ASSERT_EQ(passMarker(), 2);
 
     // Several writes back to back, then quiet: they are taken together, not
     // one call per write. No pause between them, but a busy machine can hold
@@ -83,8 +110,10 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
             ++heldUp;
     }
     EXPECT_GE(waitFor(before + 1, 5000), 0);
-    QThread::msleep(300);
-    EXPECT_LE(calls.load(), before + 1 + heldUp) << heldUp << " writes held up";
+    // Every call the burst caused comes before the marker's.
+    const int markerAt = passMarker();
+    ASSERT_GT(markerAt, 0);
+    EXPECT_LE(markerAt - 1, before + 1 + heldUp) << heldUp << " writes held up";
     const int afterBurst = calls.load();
 
     // Other files in the folder (our own temporary files) call nothing.

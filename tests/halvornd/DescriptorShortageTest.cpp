@@ -32,8 +32,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // A request answered in milliseconds when nothing holds the daemon up; the
-// bound only catches one that is never answered.
-constexpr auto kShortageBound = 20s;
+// bound only catches one that is never answered. The first probe beside the
+// silent clients waits for their 300 requests to be worked through, one at a
+// time at a limit of 64, which takes about 20 s in a sanitized build.
+constexpr auto kShortageBound = 60s;
 
 // The soft and hard descriptor limits of a running process.
 std::pair<long, long> openFileLimits(qint64 pid)

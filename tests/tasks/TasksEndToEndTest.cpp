@@ -501,8 +501,8 @@ TEST_F(TasksEndToEnd, ListKeysMoveYankExtendAndPaste)
     // The rows as the list shows them, group by group.
     const TaskRefList shown = c->displayedTasks();
     ASSERT_GE(shown.size(), 7);
-    type(Qt::Key_J, "j");
-    ASSERT_EQ(c->selectedTaskId(), shown[0].taskId);
+    // The list that takes the keys shows its current row: the first task.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->selectedTaskId() == shown[0].taskId; }, 5000));
     type(Qt::Key_J, "j");
     EXPECT_EQ(c->selectedTaskId(), shown[1].taskId);
 

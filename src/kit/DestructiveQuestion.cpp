@@ -26,6 +26,9 @@ bool DestructiveQuestion::ask(QWidget *parent, const Text &text)
 {
     QPushButton *confirm = nullptr;
     QMessageBox *box = buildDestructiveQuestion(parent, text, &confirm);
+    // A box is a window of its own: it takes the theme of the view it opens over.
+    box->setAttribute(Qt::WA_WindowPropagation);
+    box->setWindowModality(Qt::WindowModal);
     box->exec();
     const bool confirmed = box->clickedButton() == confirm;
     delete box;

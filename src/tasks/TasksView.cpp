@@ -5,6 +5,7 @@
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
 #include "kit/BusyIndicator.h"
+#include "kit/DestructiveQuestion.h"
 #include "kit/FocusRing.h"
 #include "kit/PageHeader.h"
 #include "kit/ActionMenuController.h"
@@ -37,9 +38,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -586,21 +585,12 @@ bool TasksView::confirmDelete(int count, const QString &title)
 {
     if (count <= 0)
         return false;
-    QMessageBox box(QMessageBox::Warning,
-                    count == 1 ? L::text(QStringLiteral("contextMenu.deleteConfirmTitle"))
-                               : L::format(QStringLiteral("tasks.deleteSelectedTitle"), {qint64(count)}),
-                    count == 1 ? L::format(QStringLiteral("contextMenu.deleteConfirmMessage"), {title})
-                               : L::text(QStringLiteral("tasks.deleteSelectedMessage")),
-                    QMessageBox::NoButton, window());
-    box.setObjectName(QStringLiteral("tasksDeleteConfirm"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setAttribute(Qt::WA_WindowPropagation);
-    QPushButton *remove = box.addButton(L::text(QStringLiteral("tasks.delete")), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton *cancel = box.addButton(L::text(QStringLiteral("action.cancel")), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == remove;
+    return DestructiveQuestion::ask(
+        window(), {count == 1 ? L::text(QStringLiteral("contextMenu.deleteConfirmTitle"))
+                              : L::format(QStringLiteral("tasks.deleteSelectedTitle"), {qint64(count)}),
+                   count == 1 ? L::format(QStringLiteral("contextMenu.deleteConfirmMessage"), {title})
+                              : L::text(QStringLiteral("tasks.deleteSelectedMessage")),
+                   QString(), L::text(QStringLiteral("tasks.delete")), QStringLiteral("tasksDeleteConfirm")});
 }
 
 #include "moc_TasksView.cpp"

@@ -1,21 +1,13 @@
 #include "halvornd/server/Daemon.h"
 
-#include "halvornd/checklist/ChecklistModule.h"
-#include "halvornd/config/ConfigModule.h"
 #include "halvornd/config/ConfigStore.h"
 #include "halvornd/config/ConfigWatcher.h"
-#include "halvornd/gtd/GtdArchive.h"
-#include "halvornd/gtd/GtdChanges.h"
-#include "halvornd/gtd/GtdReads.h"
 #include "halvornd/gtd/MoveFollowUp.h"
 #include "halvornd/index/IndexUpdater.h"
 #include "halvornd/index/IndexWriter.h"
-#include "halvornd/mail/MailModule.h"
 #include "platform/Sha256.h"
-#include "halvornd/references/ReferenceChanges.h"
-#include "halvornd/references/ReferenceReads.h"
-#include "halvornd/reminders/ReminderMirror.h"
 #include "halvornd/server/DaemonLog.h"
+#include "halvornd/server/DaemonModules.h"
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/server/InstanceLock.h"
 #include "halvornd/server/ReadyLatch.h"
@@ -219,42 +211,6 @@ UnixSocketServer::Options requestFraming()
     options.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
     return options;
 }
-
-// Every request module, registered in the dispatcher.
-struct DaemonModules
-{
-    DaemonModules(GtdStore &store, ConfigStore &config, Dispatcher &dispatcher, const DaemonOptions &options)
-        : reads(store), changes(store), referenceReads(store), referenceChanges(store), archive(store), configModule(config),
-          checklists(store, changes, dispatcher),
-          mail(config, MailAccountSource(BridgeLink(BridgeLink::socketPathIn(options.cacheDir)),
-                                         MailAccountSource::defaultAccountsFile()))
-    {
-        if (options.reminders) {
-            mirror = std::make_unique<ReminderMirror>(store, config, BridgeLink(BridgeLink::socketPathIn(options.cacheDir)),
-                                                      dispatcher.writerLock());
-            changes.setWriteBack(mirror->writeBack());
-        }
-        reads.registerIn(dispatcher);
-        changes.registerIn(dispatcher);
-        referenceReads.registerIn(dispatcher);
-        referenceChanges.registerIn(dispatcher);
-        archive.registerIn(dispatcher);
-        dispatcher.addModule(QStringLiteral("config"),
-                             [this](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); });
-        checklists.registerIn(dispatcher);
-        mail.registerIn(dispatcher);
-    }
-
-    GtdReads reads;
-    GtdChanges changes;
-    ReferenceReads referenceReads;
-    ReferenceChanges referenceChanges;
-    GtdArchive archive;
-    ConfigModule configModule;
-    ChecklistModule checklists;
-    MailModule mail;
-    std::unique_ptr<ReminderMirror> mirror;
-};
 
 void createSkeleton(const QString &root)
 {

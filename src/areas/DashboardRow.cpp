@@ -1,43 +1,29 @@
 #include "areas/DashboardRow.h"
 
-#include "platform/ReplyReader.h"
-
-namespace {
-bool dashboardRowFlag(const QJsonObject &properties, const QString &key)
-{
-    const QJsonValue value = properties.value(key);
-    return value.isString() && value.toString().toLower() == u"t";
-}
-} // namespace
-
 DashboardRow DashboardRow::fromJson(const QJsonObject &row)
 {
-    using R = ReplyReader;
+    return fromRow(TaskRow::fromJson(row));
+}
+
+DashboardRow DashboardRow::fromRow(const TaskRow &row)
+{
     DashboardRow r;
-    r.taskId = R::optionalText(row, QStringLiteral("task_id"));
-    r.title = R::text(row, QStringLiteral("title"));
-    r.state = R::optionalText(row, QStringLiteral("state"));
-    r.file = R::text(row, QStringLiteral("file"));
-    r.line = R::integer(row, QStringLiteral("line"), 1);
-    r.areaId = R::text(row, QStringLiteral("area_id"));
-    r.area = R::optionalText(row, QStringLiteral("area_id"));
-    if (!r.area)
-        r.area = R::optionalText(row, QStringLiteral("area"));
-    const QJsonObject props = R::object(row, QStringLiteral("properties"));
-    if (const auto projectId = R::optionalText(row, QStringLiteral("project_id")))
-        r.projectRef = *projectId;
-    else
-        r.projectRef = R::text(props, QStringLiteral("PROJECT"));
-    r.scheduled = R::optionalText(row, QStringLiteral("scheduled"));
-    r.deadline = R::optionalText(row, QStringLiteral("deadline"));
-    r.completedAt = R::optionalText(row, QStringLiteral("completed_at"));
-    r.archivedAt = R::optionalText(row, QStringLiteral("archived_at"));
-    r.focus = dashboardRowFlag(props, QStringLiteral("FOCUS"));
-    r.evergreen = dashboardRowFlag(props, QStringLiteral("EVERGREEN"));
-    r.outcome = R::optionalText(props, QStringLiteral("OUTCOME"));
-    r.description = R::optionalText(props, QStringLiteral("DESCRIPTION"));
-    r.effort = R::optionalText(props, QStringLiteral("Effort"));
-    if (!r.effort)
-        r.effort = R::optionalText(props, QStringLiteral("EFFORT"));
+    r.taskId = row.taskId;
+    r.title = row.title.value_or(QString());
+    r.state = row.state;
+    r.file = row.file.value_or(QString());
+    r.line = row.line.value_or(1);
+    r.areaId = row.areaId.value_or(QString());
+    r.area = row.areaId ? row.areaId : row.area;
+    r.projectRef = row.projectId ? *row.projectId : row.property(QStringLiteral("PROJECT")).value_or(QString());
+    r.scheduled = row.scheduled;
+    r.deadline = row.deadline;
+    r.completedAt = row.completedAt;
+    r.archivedAt = row.archivedAt;
+    r.focus = row.propertyFlag(QStringLiteral("FOCUS"));
+    r.evergreen = row.propertyFlag(QStringLiteral("EVERGREEN"));
+    r.outcome = row.property(QStringLiteral("OUTCOME"));
+    r.description = row.property(QStringLiteral("DESCRIPTION"));
+    r.effort = row.effort();
     return r;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TaskRow.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -34,6 +36,7 @@ struct DashboardRow {
     std::optional<QString> effort;
 
     static DashboardRow fromJson(const QJsonObject &row);
+    static DashboardRow fromRow(const TaskRow &row);
     bool isState(QStringView name) const { return state && *state == name; }
 
     bool operator==(const DashboardRow &) const = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TaskRow.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -33,6 +35,7 @@ struct UniversalTaskItem {
     QJsonObject properties;
 
     static UniversalTaskItem fromJson(const QJsonObject &row);
+    static UniversalTaskItem fromRow(const TaskRow &row);
 
     // The local calendar day of a date of the task.
     static QDate localDay(const QDateTime &instant);

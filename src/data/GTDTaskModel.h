@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/GTDTaskRowDataProtocol.h"
+#include "data/TaskRow.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -38,6 +39,7 @@ struct GTDTaskModel {
     bool isRecurring = false;
 
     static GTDTaskModel fromJson(const QJsonObject &object);
+    static GTDTaskModel fromRow(const TaskRow &row);
     GTDTaskRowDataProtocol rowData() const;
 
     bool operator==(const GTDTaskModel &other) const { return id == other.id; }

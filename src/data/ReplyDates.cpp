@@ -7,7 +7,11 @@
 
 std::optional<QDateTime> ReplyDates::lenient(const QJsonObject &object, const QString &key)
 {
-    const std::optional<QString> text = ReplyReader::optionalText(object, key);
+    return lenient(ReplyReader::optionalText(object, key));
+}
+
+std::optional<QDateTime> ReplyDates::lenient(const std::optional<QString> &text)
+{
     if (!text)
         return std::nullopt;
     // ISO date-times and bare dates go to the ISO parser. Org timestamps
@@ -31,9 +35,18 @@ std::optional<QDateTime> ReplyDates::iso(const QJsonObject &object, const QStrin
     return SafeDateParser::shared().parse(ReplyReader::optionalText(object, key));
 }
 
+std::optional<QDateTime> ReplyDates::iso(const std::optional<QString> &text)
+{
+    return SafeDateParser::shared().parse(text);
+}
+
 std::optional<QDateTime> ReplyDates::internet(const QJsonObject &object, const QString &key)
 {
-    const std::optional<QString> text = ReplyReader::optionalText(object, key);
+    return internet(ReplyReader::optionalText(object, key));
+}
+
+std::optional<QDateTime> ReplyDates::internet(const std::optional<QString> &text)
+{
     if (!text)
         return std::nullopt;
     return parseInternetDateTime(*text);

@@ -4,7 +4,13 @@
 
 bool ReplyFocus::isFocus(const QJsonObject &object)
 {
-    if (ReplyReader::text(object, QStringLiteral("focus")) == QLatin1String("t"))
+    return isFocus(ReplyReader::optionalText(object, QStringLiteral("focus")),
+                   ReplyReader::optionalBoolean(object, QStringLiteral("is_focus")));
+}
+
+bool ReplyFocus::isFocus(const std::optional<QString> &focus, std::optional<bool> isFocusFlag)
+{
+    if (focus == QLatin1String("t"))
         return true;
-    return ReplyReader::boolean(object, QStringLiteral("is_focus"), false);
+    return isFocusFlag.value_or(false);
 }

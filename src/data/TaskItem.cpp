@@ -1,42 +1,37 @@
 #include "data/TaskItem.h"
 
-#include "data/NewRecordId.h"
 #include "data/ReplyDates.h"
-#include "platform/ReplyReader.h"
 
-TaskItem TaskItem::fromJson(const QJsonObject &o)
+TaskItem TaskItem::fromJson(const QJsonObject &row)
 {
-    using R = ReplyReader;
-    const QJsonValue propertiesValue = o.value(QStringLiteral("properties"));
-    const bool hasProperties = propertiesValue.isObject();
-    const QJsonObject properties = propertiesValue.toObject();
+    return fromRow(TaskRow::fromJson(row));
+}
 
+TaskItem TaskItem::fromRow(const TaskRow &row)
+{
     TaskItem t;
-    const auto taskId = R::optionalText(o, QStringLiteral("task_id"));
-    t.id = taskId ? *taskId : NewRecordId::make();
-    t.taskId = taskId.value_or(QString());
-    t.title = R::text(o, QStringLiteral("title"));
-    t.description = R::text(o, QStringLiteral("description"));
-    t.links = R::text(o, QStringLiteral("links"));
-    if (t.links.isEmpty() && hasProperties)
-        t.links = R::text(properties, QStringLiteral("LINKS"));
-    t.state = R::text(o, QStringLiteral("state"), QStringLiteral("TODO"));
-    t.file = R::text(o, QStringLiteral("file"));
-    t.line = R::integer(o, QStringLiteral("line"), 0);
-    t.project = R::text(o, QStringLiteral("project"));
-    t.area = R::text(o, QStringLiteral("area"));
-    t.areaId = R::text(o, QStringLiteral("area_id"));
-    t.tags = R::texts(o, QStringLiteral("tags"));
-    t.projectId = R::text(o, QStringLiteral("project_id"));
-    if (t.projectId.isEmpty() && hasProperties)
-        t.projectId = R::text(properties, QStringLiteral("PROJECT"));
-    t.isFocus = R::text(properties, QStringLiteral("FOCUS")).toLower() == QLatin1String("t");
-    t.isDone = R::boolean(o, QStringLiteral("is_done"), t.state == QLatin1String("DONE") || t.state == QLatin1String("CANCELLED"));
-    t.scheduled = ReplyDates::internet(o, QStringLiteral("scheduled"));
-    t.deadline = ReplyDates::internet(o, QStringLiteral("deadline"));
-    t.createdAt = ReplyDates::internet(o, QStringLiteral("created_at"));
-    t.updatedAt = ReplyDates::internet(o, QStringLiteral("updated_at"));
-    t.closedAt = ReplyDates::internet(o, QStringLiteral("closed"));
+    t.id = row.taskIdOrNew();
+    t.taskId = row.taskId.value_or(QString());
+    t.title = row.title.value_or(QString());
+    t.description = row.description.value_or(QString());
+    t.links = row.links.value_or(QString());
+    if (t.links.isEmpty())
+        t.links = row.property(QStringLiteral("LINKS")).value_or(QString());
+    t.state = row.state.value_or(QStringLiteral("TODO"));
+    t.file = row.file.value_or(QString());
+    t.line = row.line.value_or(0);
+    t.project = row.project.value_or(QString());
+    t.area = row.area.value_or(QString());
+    t.areaId = row.areaId.value_or(QString());
+    t.tags = row.tags;
+    t.projectId = row.projectReference();
+    t.isFocus = row.propertyFlag(QStringLiteral("FOCUS"));
+    t.isDone = row.isDone.value_or(t.state == QLatin1String("DONE") || t.state == QLatin1String("CANCELLED"));
+    t.scheduled = ReplyDates::internet(row.scheduled);
+    t.deadline = ReplyDates::internet(row.deadline);
+    t.createdAt = ReplyDates::internet(row.createdAt);
+    t.updatedAt = ReplyDates::internet(row.updatedAt);
+    t.closedAt = ReplyDates::internet(row.closed);
     return t;
 }
 

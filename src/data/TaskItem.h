@@ -2,6 +2,7 @@
 
 #include "data/GTDTaskRowDataProtocol.h"
 #include "data/KanbanTask.h"
+#include "data/TaskRow.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -39,6 +40,7 @@ struct TaskItem {
     QStringList tags;
 
     static TaskItem fromJson(const QJsonObject &row);
+    static TaskItem fromRow(const TaskRow &row);
     GTDTaskRowDataProtocol rowData() const;
     KanbanTask kanbanTask() const;
 

@@ -1,27 +1,30 @@
 #include "projects/ProjectTask.h"
 
 #include "data/ReplyDates.h"
-#include "data/TaskItem.h"
 
 ProjectTask ProjectTask::fromRow(const QJsonObject &row)
 {
-    const TaskItem item = TaskItem::fromJson(row);
+    return fromRow(TaskRow::fromJson(row));
+}
+
+ProjectTask ProjectTask::fromRow(const TaskRow &row)
+{
     ProjectTask task;
-    task.id = item.id;
-    task.taskId = item.taskId;
-    task.title = item.title;
-    task.state = item.state;
-    task.isFocus = item.isFocus;
-    task.scheduled = item.scheduled;
-    task.deadline = item.deadline;
-    task.completedAt = ReplyDates::lenient(row, QStringLiteral("closed"));
+    task.id = row.taskIdOrNew();
+    task.taskId = row.taskId.value_or(QString());
+    task.title = row.title.value_or(QString());
+    task.state = row.state.value_or(QStringLiteral("TODO"));
+    task.isFocus = row.propertyFlag(QStringLiteral("FOCUS"));
+    task.scheduled = ReplyDates::internet(row.scheduled);
+    task.deadline = ReplyDates::internet(row.deadline);
+    task.completedAt = ReplyDates::lenient(row.closed);
     if (!task.completedAt)
-        task.completedAt = ReplyDates::lenient(row, QStringLiteral("completed_at"));
-    task.file = item.file;
-    task.line = item.line;
-    task.areaId = item.areaId;
-    task.projectId = item.projectId;
-    const QJsonObject properties = row.value(QStringLiteral("properties")).toObject();
+        task.completedAt = ReplyDates::lenient(row.completedAt);
+    task.file = row.file.value_or(QString());
+    task.line = row.line.value_or(0);
+    task.areaId = row.areaId.value_or(QString());
+    task.projectId = row.projectReference();
+    const QJsonObject properties = row.propertyDrawer();
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
         if (it.value().isString())
             task.properties.insert(it.key(), it.value().toString());

@@ -2,6 +2,7 @@
 
 #include "data/GTDTaskRowDataProtocol.h"
 #include "data/KanbanTask.h"
+#include "data/TaskRow.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -31,6 +32,7 @@ struct ProjectTask {
     QMap<QString, QString> properties;
 
     static ProjectTask fromRow(const QJsonObject &row);
+    static ProjectTask fromRow(const TaskRow &row);
     KanbanTask kanbanTask() const;
     // What a shared task row reads: its own fields, no project (the empty
     // text), no project or area name, and never recurring.

@@ -1,5 +1,8 @@
 #include "data/sections/GTDTask.h"
 
+#include "data/sections/DBTask.h"
+#include "data/sections/IndexDateText.h"
+
 #include <QHashFunctions>
 
 namespace {
@@ -11,6 +14,26 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 }
 
 } // namespace
+
+GTDTask GTDTask::fromRow(const DBTask &row)
+{
+    GTDTask task;
+    task.taskId = row.taskId;
+    task.title = row.title;
+    task.state = TaskStates::fromKeyword(row.state);
+    task.filePath = row.file;
+    task.lineNumber = int(row.line);
+    task.deadline = IndexDateText::parse(row.deadline);
+    task.scheduled = IndexDateText::parse(row.scheduled);
+    task.tags = row.tags;
+    task.project = row.project;
+    task.projectId = row.projectId;
+    task.areaId = row.areaId;
+    task.createdAt = IndexDateText::parse(row.createdAt);
+    task.updatedAt = IndexDateText::parse(row.updatedAt);
+    task.reviewedAt = IndexDateText::parse(row.reviewedAt);
+    return task;
+}
 
 bool GTDTask::operator==(const GTDTask &other) const
 {

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct DBTask;
+
 // One entry of a section of the GTD sections panel. `id` is new every time a
 // record is built, so the same org entry read twice gives two records that
 // differ; `taskId` (empty for entries read from the org files) is halvornd's
@@ -30,6 +32,10 @@ struct GTDTask
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> reviewedAt;
+
+    // A task of halvornd's index: its row of the table `tasks` with its
+    // tags, under a new id.
+    static GTDTask fromRow(const DBTask &row);
 
     // All fifteen fields, id included.
     bool operator==(const GTDTask &other) const;

@@ -2,7 +2,6 @@
 
 #include "data/InfoLog.h"
 #include "data/sections/DBTask.h"
-#include "data/sections/IndexDateText.h"
 #include "platform/RegularFile.h"
 
 #include <QDateTime>
@@ -128,24 +127,8 @@ QList<GTDTask> toTasks(const QList<DBTask> &rows)
 {
     QList<GTDTask> tasks;
     tasks.reserve(rows.size());
-    for (const DBTask &row : rows) {
-        GTDTask task;
-        task.taskId = row.taskId;
-        task.title = row.title;
-        task.state = TaskStates::fromKeyword(row.state);
-        task.filePath = row.file;
-        task.lineNumber = int(row.line);
-        task.deadline = IndexDateText::parse(row.deadline);
-        task.scheduled = IndexDateText::parse(row.scheduled);
-        task.tags = row.tags;
-        task.project = row.project;
-        task.projectId = row.projectId;
-        task.areaId = row.areaId;
-        task.createdAt = IndexDateText::parse(row.createdAt);
-        task.updatedAt = IndexDateText::parse(row.updatedAt);
-        task.reviewedAt = IndexDateText::parse(row.reviewedAt);
-        tasks.append(task);
-    }
+    for (const DBTask &row : rows)
+        tasks.append(GTDTask::fromRow(row));
     return tasks;
 }
 

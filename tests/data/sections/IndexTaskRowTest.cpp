@@ -1,0 +1,171 @@
+#include "data/sections/DBTask.h"
+#include "data/TaskItem.h"
+#include "data/sections/GTDTask.h"
+#include "data/sections/TaskListSections.h"
+#include "support/QtPrinters.h"
+#include "support/TaskRowTable.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TaskRowTable::describe;
+using TaskRowTable::utc;
+using TaskRowTable::value;
+using TaskRowTable::whole;
+
+// Two rows of halvornd's index table `tasks`: one with every column set to
+// a value that is no default, one with every column that may be NULL null.
+const char *const indexRows = R"sql(
+CREATE TABLE tasks (
+    task_id TEXT NOT NULL PRIMARY KEY, id TEXT, state TEXT NOT NULL, title TEXT NOT NULL, body TEXT,
+    file TEXT NOT NULL, line INTEGER NOT NULL, level INTEGER NOT NULL, project TEXT, area TEXT,
+    project_id TEXT, area_id TEXT, parent_task_id TEXT, scheduled TEXT, deadline TEXT, created_at TEXT,
+    updated_at TEXT, closed_at TEXT, closed TEXT, reviewed_at TEXT, archived_at TEXT,
+    added_to_project_at TEXT, indexed_at TEXT, recurring INTEGER NOT NULL DEFAULT 0, frequency TEXT,
+    properties TEXT, is_done INTEGER NOT NULL DEFAULT 0);
+INSERT INTO tasks VALUES ('task-7', 'id-7', 'WAITING', 'Call the printer', 'Body text', '/gtd/Work.org', 42, 3,
+    'Launch', 'Work', 'project-3', 'area-2', 'parent-1', '2031-02-03T04:05:06Z', '2031-03-04T05:06:07+02:00',
+    '2030-01-02T03:04:05Z', '2030-05-06T07:08:09Z', '2031-04-05T06:07:08Z', NULL, '2031-06-07T08:09:10Z',
+    '2031-07-08T09:10:11Z', '2031-08-09T10:11:12Z', '2031-09-10T11:12:13Z', 1, 'weekly', '{"FOCUS":"t"}', 0);
+INSERT INTO tasks (task_id, state, title, file, line, level) VALUES ('task-0', 'TODO', '', '', 1, 1);
+)sql";
+
+template<typename Record>
+struct IndexField {
+    const char *name;
+    std::function<QVariant(const Record &)> read;
+    QVariant full;
+    std::optional<QVariant> nulls; // none: a fresh record id
+};
+
+template<typename Record>
+void expectIndexFields(const Record &full, const Record &nulls, const Record &nullsAgain,
+                       const std::vector<IndexField<Record>> &fields)
+{
+    for (const IndexField<Record> &field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_TRUE(field.read(full) == field.full)
+            << describe(field.read(full)) << ", expected " << describe(field.full);
+        if (field.nulls) {
+            EXPECT_TRUE(field.read(nulls) == *field.nulls)
+                << describe(field.read(nulls)) << ", expected " << describe(*field.nulls);
+        } else {
+            EXPECT_NE(field.read(nulls), field.read(nullsAgain));
+        }
+    }
+}
+
+class IndexTaskRow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.exec(indexRows);
+        SQLite::Statement rows(db, "SELECT * FROM tasks ORDER BY line DESC");
+        while (rows.executeStep())
+            read.push_back(DBTask::fromRow(rows));
+        ASSERT_EQ(read.size(), 2u);
+    }
+    SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
+    std::vector<DBTask> read;
+};
+
+// A row of the index read as DBTask carries every column, and nothing for a
+// NULL one.
+TEST_F(IndexTaskRow, DBTaskCarriesEveryColumn)
+{
+    using F = IndexField<DBTask>;
+    using T = DBTask;
+    const std::vector<F> fields{
+        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", "task-0"},
+        F{"id", [](const T &t) { return value(t.id); }, "id-7", QVariant()},
+        F{"state", [](const T &t) { return QVariant(t.state); }, "WAITING", "TODO"},
+        F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
+        F{"body", [](const T &t) { return value(t.body); }, "Body text", QVariant()},
+        F{"file", [](const T &t) { return QVariant(t.file); }, "/gtd/Work.org", QString()},
+        F{"line", [](const T &t) { return whole(t.line); }, whole(42), whole(1)},
+        F{"level", [](const T &t) { return whole(t.level); }, whole(3), whole(1)},
+        F{"project", [](const T &t) { return value(t.project); }, "Launch", QVariant()},
+        F{"area", [](const T &t) { return value(t.area); }, "Work", QVariant()},
+        F{"projectId", [](const T &t) { return value(t.projectId); }, "project-3", QVariant()},
+        F{"areaId", [](const T &t) { return value(t.areaId); }, "area-2", QVariant()},
+        F{"parentTaskId", [](const T &t) { return value(t.parentTaskId); }, "parent-1", QVariant()},
+        F{"scheduled", [](const T &t) { return value(t.scheduled); }, "2031-02-03T04:05:06Z", QVariant()},
+        F{"deadline", [](const T &t) { return value(t.deadline); }, "2031-03-04T05:06:07+02:00", QVariant()},
+        F{"createdAt", [](const T &t) { return value(t.createdAt); }, "2030-01-02T03:04:05Z", QVariant()},
+        F{"updatedAt", [](const T &t) { return value(t.updatedAt); }, "2030-05-06T07:08:09Z", QVariant()},
+        F{"closedAt", [](const T &t) { return value(t.closedAt); }, "2031-04-05T06:07:08Z", QVariant()},
+        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, "2031-06-07T08:09:10Z", QVariant()},
+        F{"archivedAt", [](const T &t) { return value(t.archivedAt); }, "2031-07-08T09:10:11Z", QVariant()},
+        F{"addedToProjectAt", [](const T &t) { return value(t.addedToProjectAt); }, "2031-08-09T10:11:12Z",
+          QVariant()},
+        F{"indexedAt", [](const T &t) { return value(t.indexedAt); }, "2031-09-10T11:12:13Z", QVariant()},
+        F{"recurring", [](const T &t) { return whole(t.recurring); }, whole(1), whole(0)},
+        F{"frequency", [](const T &t) { return value(t.frequency); }, "weekly", QVariant()},
+        F{"properties", [](const T &t) { return value(t.properties); }, R"({"FOCUS":"t"})", QVariant()},
+    };
+    expectIndexFields<T>(read[0], read[1], read[1], fields);
+    EXPECT_EQ(read[0].toJson().size(), 25);
+}
+
+// A task of the sections panel built from an index row carries every field
+// it holds, and its default for a NULL column; each record has a new id.
+TEST_F(IndexTaskRow, GTDTaskCarriesEveryField)
+{
+    DBTask tagged = read[0];
+    tagged.tags = QStringList{"phone", "errand"};
+    using F = IndexField<GTDTask>;
+    using T = GTDTask;
+    const std::vector<F> fields{
+        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", "task-0"},
+        F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
+        F{"state", [](const T &t) { return QVariant(int(t.state)); }, int(TaskState::waiting), int(TaskState::todo)},
+        F{"filePath", [](const T &t) { return QVariant(t.filePath); }, "/gtd/Work.org", QString()},
+        F{"lineNumber", [](const T &t) { return QVariant(t.lineNumber); }, 42, 1},
+        F{"deadline", [](const T &t) { return value(t.deadline); }, utc(2031, 3, 4, 3, 6, 7), QVariant()},
+        F{"scheduled", [](const T &t) { return value(t.scheduled); }, utc(2031, 2, 3, 4, 5, 6), QVariant()},
+        F{"tags", [](const T &t) { return QVariant(t.tags); }, QStringList{"phone", "errand"}, QStringList()},
+        F{"project", [](const T &t) { return value(t.project); }, "Launch", QVariant()},
+        F{"projectId", [](const T &t) { return value(t.projectId); }, "project-3", QVariant()},
+        F{"areaId", [](const T &t) { return value(t.areaId); }, "area-2", QVariant()},
+        F{"createdAt", [](const T &t) { return value(t.createdAt); }, utc(2030, 1, 2, 3, 4, 5), QVariant()},
+        F{"updatedAt", [](const T &t) { return value(t.updatedAt); }, utc(2030, 5, 6, 7, 8, 9), QVariant()},
+        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, utc(2031, 6, 7, 8, 9, 10), QVariant()},
+    };
+    expectIndexFields<T>(GTDTask::fromRow(tagged), GTDTask::fromRow(read[1]), GTDTask::fromRow(read[1]), fields);
+    EXPECT_FALSE(GTDTask::fromRow(tagged).id.isNull());
+    EXPECT_NE(GTDTask::fromRow(tagged).id, GTDTask::fromRow(tagged).id);
+}
+
+// A task of the sections panel made from a task of halvornd's task list
+// carries every field the list's record holds; a text the row lacks is none.
+TEST(TaskListSectionRow, GTDTaskCarriesEveryField)
+{
+    using F = TaskRowTable::Field<GTDTask>;
+    using T = GTDTask;
+    const std::vector<F> fields{
+        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", QString()},
+        F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
+        F{"state", [](const T &t) { return QVariant(int(t.state)); }, int(TaskState::waiting), int(TaskState::todo)},
+        F{"filePath", [](const T &t) { return QVariant(t.filePath); }, "/gtd/Areas/Work.org", QString()},
+        F{"lineNumber", [](const T &t) { return QVariant(t.lineNumber); }, 42, 0},
+        F{"deadline", [](const T &t) { return value(t.deadline); }, utc(2031, 3, 4, 3, 6, 7), QVariant()},
+        F{"scheduled", [](const T &t) { return value(t.scheduled); }, utc(2031, 2, 3, 4, 5, 6), QVariant()},
+        F{"tags", [](const T &t) { return QVariant(t.tags); }, QStringList{"phone", "errand"}, QStringList()},
+        F{"project", [](const T &t) { return value(t.project); }, "Launch", QVariant()},
+        F{"projectId", [](const T &t) { return value(t.projectId); }, "project-3", QVariant()},
+        F{"areaId", [](const T &t) { return value(t.areaId); }, "area-2", QVariant()},
+        F{"createdAt", [](const T &t) { return value(t.createdAt); }, utc(2030, 1, 2, 3, 4, 5), QVariant()},
+        F{"updatedAt", [](const T &t) { return value(t.updatedAt); }, utc(2030, 5, 6, 7, 8, 9), QVariant()},
+        // The task list carries no review stamp.
+        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, QVariant(), QVariant()},
+    };
+    TaskRowTable::expectCarried<T>(
+        [](const QJsonObject &row) { return TaskListSections::record(TaskItem::fromJson(row)); }, fields);
+}
+
+} // namespace

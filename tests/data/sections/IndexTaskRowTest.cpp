@@ -27,11 +27,11 @@ CREATE TABLE tasks (
     updated_at TEXT, closed_at TEXT, closed TEXT, reviewed_at TEXT, archived_at TEXT,
     added_to_project_at TEXT, indexed_at TEXT, recurring INTEGER NOT NULL DEFAULT 0, frequency TEXT,
     properties TEXT, is_done INTEGER NOT NULL DEFAULT 0);
-INSERT INTO tasks VALUES ('task-7', 'id-7', 'WAITING', 'Call the printer', 'Body text', '/gtd/Work.org', 42, 3,
+INSERT INTO tasks VALUES ('task-7', 'id-7', 'WAITING', 'Call the printer', 'Body text', '/gtd/Areas/Work.org', 42, 3,
     'Launch', 'Work', 'project-3', 'area-2', 'parent-1', '2031-02-03T04:05:06Z', '2031-03-04T05:06:07+02:00',
     '2030-01-02T03:04:05Z', '2030-05-06T07:08:09Z', '2031-04-05T06:07:08Z', NULL, '2031-06-07T08:09:10Z',
     '2031-07-08T09:10:11Z', '2031-08-09T10:11:12Z', '2031-09-10T11:12:13Z', 1, 'weekly', '{"FOCUS":"t"}', 0);
-INSERT INTO tasks (task_id, state, title, file, line, level) VALUES ('task-0', 'TODO', '', '', 1, 1);
+INSERT INTO tasks (task_id, state, title, file, line, level) VALUES ('', 'TODO', '', '', 0, 1);
 )sql";
 
 template<typename Record>
@@ -81,13 +81,13 @@ TEST_F(IndexTaskRow, DBTaskCarriesEveryColumn)
     using F = IndexField<DBTask>;
     using T = DBTask;
     const std::vector<F> fields{
-        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", "task-0"},
+        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", QString()},
         F{"id", [](const T &t) { return value(t.id); }, "id-7", QVariant()},
         F{"state", [](const T &t) { return QVariant(t.state); }, "WAITING", "TODO"},
         F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
         F{"body", [](const T &t) { return value(t.body); }, "Body text", QVariant()},
-        F{"file", [](const T &t) { return QVariant(t.file); }, "/gtd/Work.org", QString()},
-        F{"line", [](const T &t) { return whole(t.line); }, whole(42), whole(1)},
+        F{"file", [](const T &t) { return QVariant(t.file); }, "/gtd/Areas/Work.org", QString()},
+        F{"line", [](const T &t) { return whole(t.line); }, whole(42), whole(0)},
         F{"level", [](const T &t) { return whole(t.level); }, whole(3), whole(1)},
         F{"project", [](const T &t) { return value(t.project); }, "Launch", QVariant()},
         F{"area", [](const T &t) { return value(t.area); }, "Work", QVariant()},
@@ -112,42 +112,14 @@ TEST_F(IndexTaskRow, DBTaskCarriesEveryColumn)
     EXPECT_EQ(read[0].toJson().size(), 25);
 }
 
-// A task of the sections panel built from an index row carries every field
-// it holds, and its default for a NULL column; each record has a new id.
-TEST_F(IndexTaskRow, GTDTaskCarriesEveryField)
-{
-    DBTask tagged = read[0];
-    tagged.tags = QStringList{"phone", "errand"};
-    using F = IndexField<GTDTask>;
-    using T = GTDTask;
-    const std::vector<F> fields{
-        F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", "task-0"},
-        F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
-        F{"state", [](const T &t) { return QVariant(int(t.state)); }, int(TaskState::waiting), int(TaskState::todo)},
-        F{"filePath", [](const T &t) { return QVariant(t.filePath); }, "/gtd/Work.org", QString()},
-        F{"lineNumber", [](const T &t) { return QVariant(t.lineNumber); }, 42, 1},
-        F{"deadline", [](const T &t) { return value(t.deadline); }, utc(2031, 3, 4, 3, 6, 7), QVariant()},
-        F{"scheduled", [](const T &t) { return value(t.scheduled); }, utc(2031, 2, 3, 4, 5, 6), QVariant()},
-        F{"tags", [](const T &t) { return QVariant(t.tags); }, QStringList{"phone", "errand"}, QStringList()},
-        F{"project", [](const T &t) { return value(t.project); }, "Launch", QVariant()},
-        F{"projectId", [](const T &t) { return value(t.projectId); }, "project-3", QVariant()},
-        F{"areaId", [](const T &t) { return value(t.areaId); }, "area-2", QVariant()},
-        F{"createdAt", [](const T &t) { return value(t.createdAt); }, utc(2030, 1, 2, 3, 4, 5), QVariant()},
-        F{"updatedAt", [](const T &t) { return value(t.updatedAt); }, utc(2030, 5, 6, 7, 8, 9), QVariant()},
-        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, utc(2031, 6, 7, 8, 9, 10), QVariant()},
-    };
-    expectIndexFields<T>(GTDTask::fromRow(tagged), GTDTask::fromRow(read[1]), GTDTask::fromRow(read[1]), fields);
-    EXPECT_FALSE(GTDTask::fromRow(tagged).id.isNull());
-    EXPECT_NE(GTDTask::fromRow(tagged).id, GTDTask::fromRow(tagged).id);
-}
-
-// A task of the sections panel made from a task of halvornd's task list
-// carries every field the list's record holds; a text the row lacks is none.
-TEST(TaskListSectionRow, GTDTaskCarriesEveryField)
+// The fields of a task of the sections panel: what the full rows give, and
+// the defaults of a row without the members. Only the index holds a review
+// stamp.
+std::vector<TaskRowTable::Field<GTDTask>> gtdTaskFields(const QVariant &reviewedAt)
 {
     using F = TaskRowTable::Field<GTDTask>;
     using T = GTDTask;
-    const std::vector<F> fields{
+    return {
         F{"taskId", [](const T &t) { return QVariant(t.taskId); }, "task-7", QString()},
         F{"title", [](const T &t) { return QVariant(t.title); }, "Call the printer", QString()},
         F{"state", [](const T &t) { return QVariant(int(t.state)); }, int(TaskState::waiting), int(TaskState::todo)},
@@ -161,11 +133,32 @@ TEST(TaskListSectionRow, GTDTaskCarriesEveryField)
         F{"areaId", [](const T &t) { return value(t.areaId); }, "area-2", QVariant()},
         F{"createdAt", [](const T &t) { return value(t.createdAt); }, utc(2030, 1, 2, 3, 4, 5), QVariant()},
         F{"updatedAt", [](const T &t) { return value(t.updatedAt); }, utc(2030, 5, 6, 7, 8, 9), QVariant()},
-        // The task list carries no review stamp.
-        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, QVariant(), QVariant()},
+        F{"reviewedAt", [](const T &t) { return value(t.reviewedAt); }, reviewedAt, QVariant()},
     };
-    TaskRowTable::expectCarried<T>(
-        [](const QJsonObject &row) { return TaskListSections::record(TaskItem::fromJson(row)); }, fields);
+}
+
+// A task of the sections panel built from an index row carries every field
+// it holds, and its default for a NULL column; each record has a new id.
+TEST_F(IndexTaskRow, GTDTaskCarriesEveryField)
+{
+    DBTask tagged = read[0];
+    tagged.tags = QStringList{"phone", "errand"};
+    const auto fields = gtdTaskFields(utc(2031, 6, 7, 8, 9, 10));
+    std::vector<IndexField<GTDTask>> index;
+    for (const auto &field : fields)
+        index.push_back({field.name, field.read, field.carried, field.fallback});
+    expectIndexFields<GTDTask>(GTDTask::fromRow(tagged), GTDTask::fromRow(read[1]), GTDTask::fromRow(read[1]), index);
+    EXPECT_FALSE(GTDTask::fromRow(tagged).id.isNull());
+    EXPECT_NE(GTDTask::fromRow(tagged).id, GTDTask::fromRow(tagged).id);
+}
+
+// A task of the sections panel made from a task of halvornd's task list
+// carries every field the list's record holds; a text the row lacks is none.
+TEST(TaskListSectionRow, GTDTaskCarriesEveryField)
+{
+    TaskRowTable::expectCarried<GTDTask>(
+        [](const QJsonObject &row) { return TaskListSections::record(TaskItem::fromJson(row)); },
+        gtdTaskFields(QVariant()));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
-#include "support/DaemonUnderTest.h"
+#include "support/DaemonStall.h"
 #include "support/TempHome.h"
 
 #include <QLabel>
@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -41,7 +39,7 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     GTDCache::shared().clear();
     const std::chrono::milliseconds limit = HalvornClient::timeout();
     HalvornClient::setTimeout(1500ms);
-    const pid_t pid = pid_t(daemon->process().pid());
+    DaemonStall stall(*daemon);
 
     AreaInfo work;
     work.id = QStringLiteral("work");
@@ -52,13 +50,13 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     sheet->show();
     sheet->descriptionField()->setText(QStringLiteral("The paid one"));
 
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    stall.stop();
     sheet->save();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorLabel()->isVisible(); }, 30000));
     EXPECT_EQ(sheet->errorLabel()->text(), L::text(QStringLiteral("areas.saveUnanswered")));
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
     EXPECT_EQ(sheet->descriptionField()->text(), QStringLiteral("The paid one"));
-    ::kill(pid, SIGCONT);
+    stall.resume();
 
     sheet->save();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 30000))

@@ -3,7 +3,7 @@
 #include "checklists/CreateProjectFromChecklistSheet.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
-#include "support/DaemonUnderTest.h"
+#include "support/DaemonStall.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -18,8 +18,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -41,7 +39,7 @@ class ChecklistStall : public ::testing::Test
 protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
-    bool stalled = false;
+    std::unique_ptr<DaemonStall> stall;
     const std::chrono::milliseconds limit = HalvornClient::timeout();
 
     void SetUp() override
@@ -51,28 +49,17 @@ protected:
         // -v: one log line per request, also for the ones dropped after a stall.
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        stall = std::make_unique<DaemonStall>(*daemon);
         HalvornClient::setTimeout(1500ms);
     }
 
     void TearDown() override
     {
-        resume();
+        stall.reset();
         HalvornClient::setTimeout(limit);
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(widget))
                 widget->close();
-    }
-
-    void stall()
-    {
-        ASSERT_EQ(::kill(pid_t(daemon->process().pid()), SIGSTOP), 0);
-        stalled = true;
-    }
-    void resume()
-    {
-        if (stalled && daemon)
-            ::kill(pid_t(daemon->process().pid()), SIGCONT);
-        stalled = false;
     }
 
     // Waits until halvornd has logged `count` requests of `what`, the
@@ -115,12 +102,12 @@ TEST_F(ChecklistStall, ATickRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
     ASSERT_TRUE(sheet->session()) << sheet->error().value_or("").toStdString();
 
-    stall();
+    stall->stop();
     runRow(*sheet, "Passport")->setCheckState(Qt::Checked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 2; }, kWait));
     EXPECT_EQ(sheet->errorLabel()->text(), L::text(QStringLiteral("checklist.toggleUnanswered")));
     EXPECT_EQ(runRow(*sheet, "Passport")->checkState(), Qt::Unchecked);
-    resume();
+    stall->resume();
 
     runRow(*sheet, "Passport")->setCheckState(Qt::Checked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 3; }, kWait));
@@ -150,7 +137,7 @@ TEST_F(ChecklistStall, AProjectRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
     form->titleField()->setText("Trip to Oslo");
 
-    stall();
+    stall->stop();
     QSignalSpy finished(form.data(), &CreateProjectFromChecklistSheet::operationFinished);
     QSignalSpy created(form.data(), &CreateProjectFromChecklistSheet::projectCreated);
     form->createButton()->click();
@@ -158,7 +145,7 @@ TEST_F(ChecklistStall, AProjectRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(created.count(), 0);
     EXPECT_EQ(form->errorText(), L::Capture::projectUnanswered());
     EXPECT_EQ(form->titleField()->text(), QStringLiteral("Trip to Oslo"));
-    resume();
+    stall->resume();
 
     form->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.count() == 1; }, kWait)) << form->errorText().toStdString();

@@ -6,7 +6,7 @@
 #include "data/BridgeClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
-#include "support/DaemonUnderTest.h"
+#include "support/DaemonStall.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
@@ -18,8 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-
-#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -45,7 +43,7 @@ protected:
     TimeZoneScope zone{"Europe/Copenhagen"};
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
-    bool stalled = false;
+    std::unique_ptr<DaemonStall> stall;
     const std::chrono::milliseconds limit = HalvornClient::timeout();
 
     void SetUp() override
@@ -55,26 +53,15 @@ protected:
         // -v: one log line per request, also for the ones dropped after a stall.
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        stall = std::make_unique<DaemonStall>(*daemon);
         GTDCache::shared().clear();
         HalvornClient::setTimeout(1500ms);
     }
 
     void TearDown() override
     {
-        resume();
+        stall.reset();
         HalvornClient::setTimeout(limit);
-    }
-
-    void stall()
-    {
-        ASSERT_EQ(::kill(pid_t(daemon->process().pid()), SIGSTOP), 0);
-        stalled = true;
-    }
-    void resume()
-    {
-        if (stalled && daemon)
-            ::kill(pid_t(daemon->process().pid()), SIGCONT);
-        stalled = false;
     }
 
     // Presses Save and waits for the save to end; its outcome.
@@ -102,13 +89,13 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(sheet.task().has_value());
     sheet.findChild<QToolButton *>("editorState-DONE")->click();
 
-    stall();
+    stall->stop();
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.fields().state, "DONE");
     saveClarifyScreenshot(&sheet, QStringLiteral("task-editor-unanswered"));
-    resume();
+    stall->resume();
 
     EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
     // halvornd has handled both completions (the abandoned one too) before

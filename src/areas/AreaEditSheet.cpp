@@ -4,6 +4,7 @@
 #include "data/BridgeClient.h"
 #include "data/CachedHalvornClient.h"
 #include "data/DelegateStore.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -226,7 +227,11 @@ void AreaEditSheet::save()
     const AreaInfo area = m_area;
     // Once told of a clash, a second Save writes the user's values over it.
     const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
-    runInBackground([self, area, current, checkDisk] {
+    // Save pressed again after a time-out repeats the same requests, which
+    // halvornd answers with their first outcome.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, area, current, checkDisk, key] {
+        HalvornWriteScope scope(key);
         if (checkDisk) {
             // The area as configured now: config.yaml may have been edited
             // since the sheet opened.
@@ -241,7 +246,9 @@ void AreaEditSheet::save()
                 }
             }
         }
-        const AreaSave::Result result = AreaSave::perform(area, current);
+        AreaSave::Result result = AreaSave::perform(area, current);
+        if (!result.ok && scope.unanswered())
+            result.error = L::text(QStringLiteral("areas.saveUnanswered"));
         runOnMain(self, [self, result] {
             if (self)
                 self->finishSave(result);
@@ -306,6 +313,7 @@ void AreaEditSheet::finishSave(const AreaSave::Result &result)
         m_error->show();
         return;
     }
+    HalvornWriteScope::actionSucceeded(this);
     Q_EMIT saved(result.newId);
     accept();
 }

@@ -3,6 +3,7 @@
 #include "areas/AreaRequest.h"
 #include "base/L.h"
 #include "data/CachedHalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/ProjectForm.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
@@ -187,7 +188,11 @@ void ProjectEditSheet::save()
     const DashboardProject project = m_project;
     // Once told of a clash, a second Save writes the user's values over it.
     const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
-    runInBackground([self, id, project, loaded, edited, checkDisk] {
+    // Save pressed again after a time-out repeats the same requests, which
+    // halvornd answers with their first outcome.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, id, project, loaded, edited, checkDisk, key] {
+        HalvornWriteScope scope(key);
         if (checkDisk) {
             // The project as it is now: another program may have changed
             // what the user changed since the sheet read it.
@@ -204,9 +209,10 @@ void ProjectEditSheet::save()
             }
         }
         const ProjectEditForm::Result result = ProjectEditForm::save(id, loaded, edited);
-        runOnMain(self, [self, result] {
+        const bool unanswered = !result.ok && scope.unanswered();
+        runOnMain(self, [self, result, unanswered] {
             if (self)
-                self->finishSave(result);
+                self->finishSave(result, unanswered);
         });
     });
 }
@@ -248,7 +254,7 @@ QString ProjectEditSheet::memberName(ProjectEditForm::Member member)
     return {};
 }
 
-void ProjectEditSheet::finishSave(const ProjectEditForm::Result &result)
+void ProjectEditSheet::finishSave(const ProjectEditForm::Result &result, bool unanswered)
 {
     m_busy = false;
     if (!result.ok) {
@@ -273,12 +279,16 @@ void ProjectEditSheet::finishSave(const ProjectEditForm::Result &result)
                 }
             }
             m_loaded = now;
-            m_error->setText(L::format(QStringLiteral("areas.projectSaveFailed"), {memberName(*result.failed)}));
+            // Not answered is not refused: halvornd may still save it.
+            m_error->setText(L::format(unanswered ? QStringLiteral("areas.projectSaveUnanswered")
+                                                  : QStringLiteral("areas.projectSaveFailed"),
+                                       {memberName(*result.failed)}));
         }
         m_error->show();
         updateEnabled();
         return;
     }
+    HalvornWriteScope::actionSucceeded(this);
     updateEnabled();
     Q_EMIT saved();
     accept();

@@ -63,7 +63,7 @@ private:
     void load();
     void finishLoad(const std::optional<ProjectEditForm> &form, const QList<ProjectEditForm::AreaChoice> &areas,
                     const QString &error);
-    void finishSave(const ProjectEditForm::Result &result);
+    void finishSave(const ProjectEditForm::Result &result, bool unanswered);
     void showConflict(const QList<ProjectEditForm::Member> &members);
     void updateEnabled();
     static QString memberName(ProjectEditForm::Member member);

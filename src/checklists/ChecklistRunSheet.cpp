@@ -6,6 +6,7 @@
 #include "checklists/ChecklistItemRowDelegate.h"
 #include "checklists/ChecklistService.h"
 #include "checklists/ChecklistSessionViewModel.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
@@ -142,8 +143,11 @@ void ChecklistRunSheet::startLoading()
 
 void ChecklistRunSheet::toggleItem(const QString &itemId)
 {
-    run([itemId](ChecklistSessionViewModel &model) {
-        model.toggleItem(itemId);
+    // The sheet's current action: clicking an item again after a time-out
+    // repeats the request, which halvornd answers with the first outcome
+    // instead of toggling the item back.
+    run([itemId, key = HalvornWriteScope::keyOf(this)](ChecklistSessionViewModel &model) {
+        model.toggleItem(itemId, key);
         return false;
     });
 }
@@ -158,7 +162,7 @@ void ChecklistRunSheet::refresh()
 
 void ChecklistRunSheet::complete()
 {
-    run([](ChecklistSessionViewModel &model) { return model.completeSession(); });
+    run([key = HalvornWriteScope::keyOf(this)](ChecklistSessionViewModel &model) { return model.completeSession(key); });
 }
 
 void ChecklistRunSheet::run(std::function<bool(ChecklistSessionViewModel &)> operation)
@@ -181,6 +185,10 @@ void ChecklistRunSheet::run(std::function<bool(ChecklistSessionViewModel &)> ope
 void ChecklistRunSheet::apply(const State &state, bool completed)
 {
     m_busy = false;
+    // A change that went through ends the action: the next click on the
+    // same item is a new change.
+    if (!state.error)
+        HalvornWriteScope::actionSucceeded(this);
     if (state.checklist)
         m_checklist = state.checklist;
     m_session = state.session;

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "checklists/ChecklistService.h"
+#include "data/HalvornWriteScope.h"
 
 #include <QDateTime>
 
@@ -26,14 +27,21 @@ void ChecklistSessionViewModel::load(const QString &checklistId)
     Q_EMIT changed();
 }
 
-void ChecklistSessionViewModel::toggleItem(const QString &itemId)
+void ChecklistSessionViewModel::toggleItem(const QString &itemId, const QString &writeKey)
 {
     if (!m_session)
         return;
     QString reason;
+    std::optional<HalvornWriteScope> scope;
+    if (!writeKey.isEmpty())
+        scope.emplace(writeKey);
     const auto toggled = m_service.toggleItem(m_session->sessionId, itemId, &reason);
     if (!toggled) {
-        m_error = reason.isEmpty() ? L::Checklist::toggleFailed() : L::Checklist::toggleRefused(reason);
+        // Not answered is not refused: halvornd may still change the item.
+        if (!reason.isEmpty())
+            m_error = L::Checklist::toggleRefused(reason);
+        else
+            m_error = scope && scope->unanswered() ? L::text(QStringLiteral("checklist.toggleUnanswered")) : L::Checklist::toggleFailed();
         Q_EMIT changed();
         return;
     }
@@ -61,13 +69,17 @@ void ChecklistSessionViewModel::refresh()
     Q_EMIT changed();
 }
 
-bool ChecklistSessionViewModel::completeSession()
+bool ChecklistSessionViewModel::completeSession(const QString &writeKey)
 {
     if (!m_session)
         return false;
+    std::optional<HalvornWriteScope> scope;
+    if (!writeKey.isEmpty())
+        scope.emplace(writeKey);
     if (!m_service.completeSession(m_session->sessionId)) {
-        // The run stays open in halvornd, so it stays here too, with the reason.
-        m_error = L::Checklist::completeFailed();
+        // The run stays open in halvornd (or, unanswered, may yet be
+        // completed), so it stays here too, with the reason.
+        m_error = scope && scope->unanswered() ? L::text(QStringLiteral("checklist.completeUnanswered")) : L::Checklist::completeFailed();
         Q_EMIT changed();
         return false;
     }

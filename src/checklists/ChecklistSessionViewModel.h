@@ -29,11 +29,14 @@ public:
 
     // The checklist's id or slug.
     void load(const QString &checklistId);
+    // The changes carry the request ids of the action `writeKey` (see
+    // HalvornWriteScope), when one is given: the same change sent again after
+    // a time-out is then answered with its first outcome, not made twice.
     // Takes a run line's itemId (not its id).
-    void toggleItem(const QString &itemId);
+    void toggleItem(const QString &itemId, const QString &writeKey = QString());
     void refresh();
     // True when halvornd confirmed; then the model holds no run.
-    bool completeSession();
+    bool completeSession(const QString &writeKey = QString());
 
 Q_SIGNALS:
     void changed();

@@ -1,6 +1,7 @@
 #include "checklists/ChecklistSettingsViewModel.h"
 
 #include "checklists/ChecklistService.h"
+#include "data/HalvornWriteScope.h"
 #include "platform/Dispatch.h"
 
 #include <QPointer>
@@ -41,18 +42,28 @@ void ChecklistSettingsViewModel::loadTemplates()
     });
 }
 
+// Archiving turns the checklist's archived mark over: an archive that timed
+// out and is asked for again goes with the same request id, which halvornd
+// answers with the first outcome instead of turning the mark back.
 void ChecklistSettingsViewModel::archive(const ChecklistTemplate &checklist)
 {
     ChecklistService *service = &m_service;
     QPointer<ChecklistSettingsViewModel> self(this);
     const QString id = checklist.checklistId;
-    runInBackground([self, service, id] {
-        const bool done = service->archiveChecklist(id);
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, service, id, key] {
+        bool done = false;
+        {
+            HalvornWriteScope scope(key);
+            done = service->archiveChecklist(id);
+        }
         runOnMain(self, [self, done] {
             if (!self)
                 return;
-            if (done)
+            if (done) {
+                HalvornWriteScope::actionSucceeded(self);
                 self->loadTemplates();
+            }
             Q_EMIT self->actionFinished(done);
         });
     });
@@ -63,13 +74,20 @@ void ChecklistSettingsViewModel::remove(const ChecklistTemplate &checklist)
     ChecklistService *service = &m_service;
     QPointer<ChecklistSettingsViewModel> self(this);
     const QString id = checklist.checklistId;
-    runInBackground([self, service, id] {
-        const bool done = service->deleteChecklist(id);
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, service, id, key] {
+        bool done = false;
+        {
+            HalvornWriteScope scope(key);
+            done = service->deleteChecklist(id);
+        }
         runOnMain(self, [self, done] {
             if (!self)
                 return;
-            if (done)
+            if (done) {
+                HalvornWriteScope::actionSucceeded(self);
                 self->loadTemplates();
+            }
             Q_EMIT self->actionFinished(done);
         });
     });

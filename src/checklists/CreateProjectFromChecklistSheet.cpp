@@ -4,6 +4,7 @@
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistItemRowDelegate.h"
 #include "checklists/ChecklistService.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
 #include "platform/Dispatch.h"
@@ -239,16 +240,21 @@ void CreateProjectFromChecklistSheet::run(Step step)
     updateControls();
     QPointer<CreateProjectFromChecklistSheet> self(this);
     std::shared_ptr<CreateProjectFromChecklistViewModel> model = m_model;
-    runInBackground([self, model, step] {
+    // Create pressed again after a time-out repeats the request, which
+    // halvornd answers with the first project instead of making a second.
+    const QString key = step == Step::Create ? HalvornWriteScope::keyOf(this) : QString();
+    runInBackground([self, model, step, key] {
         Result result;
         if (step == Step::Load)
             model->load();
         else if (step == Step::Preview)
             model->updatePreview();
         else {
+            HalvornWriteScope scope(key);
             result.projectId = model->createProject();
             result.created = result.projectId.has_value();
             result.createError = model->createError();
+            result.unanswered = !result.created && scope.unanswered();
         }
         result.title = model->projectTitle;
         result.branches = model->availableBranches();
@@ -278,13 +284,16 @@ void CreateProjectFromChecklistSheet::apply(Step step, const Result &result)
     if (step == Step::Create && !result.created) {
         // halvornd refused (with its reason) or did not answer: the form
         // keeps its input.
-        m_error->setText(result.createError.isEmpty() ? L::Checklist::createFailed()
-                                                      : L::Checklist::createRefused(result.createError));
+        if (!result.createError.isEmpty())
+            m_error->setText(L::Checklist::createRefused(result.createError));
+        else
+            m_error->setText(result.unanswered ? L::Capture::projectUnanswered() : L::Checklist::createFailed());
         m_error->show();
     }
     updateControls();
     Q_EMIT operationFinished();
     if (step == Step::Create && result.created) {
+        HalvornWriteScope::actionSucceeded(this);
         // An empty id still means halvornd confirmed the project.
         Q_EMIT projectCreated(result.projectId.value_or(QString()));
         accept();

@@ -75,6 +75,8 @@ private:
         std::optional<QString> projectId;
         bool created = false;
         QString createError;
+        // The create went out and no answer came: halvornd may still make it.
+        bool unanswered = false;
     };
     enum class Step { Load, Preview, Create };
     // Construction steps: the scrolling body with its form and boxes, and

@@ -4,6 +4,7 @@
 #include "checklists/ChecklistCaption.h"
 #include "checklists/ChecklistGlyph.h"
 #include "checklists/ChecklistService.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
 #include "kit/TextStyle.h"
@@ -195,23 +196,34 @@ void ImportChecklistSheet::importChecklist()
     updateState();
     QPointer<ImportChecklistSheet> self(this);
     const QString project = *projectId;
-    runInBackground([self, project, slug, title] {
+    // Import pressed again after a time-out repeats the request, which
+    // halvornd answers with the first checklist instead of making a second.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, project, slug, title, key] {
         QString reason;
-        const bool imported =
-            ChecklistService::shared().createChecklistFromProject(project, slug, title, &reason).has_value();
-        runOnMain(self, [self, imported, reason] {
+        bool imported = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            imported = ChecklistService::shared().createChecklistFromProject(project, slug, title, &reason).has_value();
+            unanswered = !imported && scope.unanswered();
+        }
+        runOnMain(self, [self, imported, reason, unanswered] {
             if (!self)
                 return;
             self->m_isImporting = false;
             if (imported) {
+                HalvornWriteScope::actionSucceeded(self);
                 if (self->m_onImport)
                     self->m_onImport();
                 Q_EMIT self->importFinished(true);
                 self->accept();
                 return;
             }
-            self->m_error->setText(reason.isEmpty() ? L::Checklist::importNoAnswer()
-                                                    : L::Checklist::importFailed(reason));
+            if (!reason.isEmpty())
+                self->m_error->setText(L::Checklist::importFailed(reason));
+            else
+                self->m_error->setText(unanswered ? L::text(QStringLiteral("checklist.importUnanswered")) : L::Checklist::importNoAnswer());
             self->m_error->show();
             self->updateState();
             Q_EMIT self->importFinished(false);

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornWriteScope.h"
 #include "home/HomeStyle.h"
 #include "kit/Contrast.h"
 #include "kit/DateField.h"
@@ -426,13 +427,26 @@ void ClarifySheet::performClarify()
                              selectedAreaId()};
     QPointer<ClarifySheet> self(this);
     auto onClarify = m_onClarify;
-    runInBackground([self, request, info, onClarify] {
-        const bool ok = GTDOps::shared().sendTaskRequest(QStringLiteral("clarify"), request, info);
-        runOnMain(nullptr, [self, ok, onClarify] {
+    // Clarify pressed again after a time-out repeats the request, which
+    // halvornd answers with the first outcome: the note is not added twice.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, request, info, onClarify, key] {
+        bool ok = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            ok = GTDOps::shared().sendTaskRequest(QStringLiteral("clarify"), request, info);
+            unanswered = !ok && scope.unanswered();
+        }
+        runOnMain(nullptr, [self, ok, unanswered, onClarify] {
             if (self) {
                 self->m_clarifying = false;
+                if (ok)
+                    HalvornWriteScope::actionSucceeded(self);
                 if (!ok) {
-                    self->m_error->setText(L::Home::clarifyFailed());
+                    // Not answered is not refused: halvornd may still clarify it.
+                    self->m_error->setText(unanswered ? L::text(QStringLiteral("home.clarifyUnanswered"))
+                                                      : L::Home::clarifyFailed());
                     self->m_error->show();
                 }
                 self->updateControls();

@@ -40,6 +40,8 @@ public:
         bool ok = false;
         std::optional<Step::Kind> failedStep;
         QString bridgeError; // halvorn-bridge's reason when the event failed
+        // A request went out and no answer came: halvornd may still make the change.
+        bool unanswered = false;
     };
 
     static QList<Step> plan(const UniversalTaskItem &task, const TaskEditorFields &fields,

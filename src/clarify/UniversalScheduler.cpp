@@ -8,6 +8,7 @@
 #include "clarify/UniversalSchedulerForm.h"
 #include "data/BridgeClient.h"
 #include "data/GTDOps.h"
+#include "data/HalvornWriteScope.h"
 #include "data/HalvornClient.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/Contrast.h"
@@ -374,12 +375,21 @@ void UniversalScheduler::applyAndClose()
     setError(QString());
     refresh();
     QPointer<UniversalScheduler> self(this);
-    runInBackground([self, params, event, input, project, deferEnabled, dueEnabled] {
+    // Apply pressed again after a time-out repeats the request, which
+    // halvornd answers with the first outcome.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, params, event, input, project, deferEnabled, dueEnabled, key] {
         SchedulerDebugLog::applyStarted(input.objectId, input.objectTitle, project, deferEnabled, dueEnabled, params);
         const GTDChangeInfo info = project
             ? GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, input.objectId, std::nullopt}
             : GTDChangeInfo{GTDChangeType::taskUpdated, input.objectId, std::nullopt, std::nullopt};
-        const bool ok = GTDOps::shared().sendTaskRequest(QStringLiteral("update"), params, info);
+        bool ok = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            ok = GTDOps::shared().sendTaskRequest(QStringLiteral("update"), params, info);
+            unanswered = !ok && scope.unanswered();
+        }
         SchedulerDebugLog::applyFinished(ok ? std::optional<QJsonValue>(QJsonValue(true)) : std::nullopt);
         bool eventOk = true;
         QString bridgeError;
@@ -389,9 +399,11 @@ void UniversalScheduler::applyAndClose()
             if (!eventOk)
                 bridgeError = reply ? reply->value(QStringLiteral("error")).toString() : L::TaskEditor::noAnswer();
         }
-        runOnMain(self, [self, ok, eventOk, bridgeError] {
+        runOnMain(self, [self, ok, eventOk, bridgeError, unanswered] {
             if (!self)
                 return;
+            if (ok)
+                HalvornWriteScope::actionSucceeded(self);
             if (ok && !eventOk) {
                 self->m_busy = false;
                 self->setError(L::Scheduler::eventFailed(bridgeError.isEmpty() ? L::TaskEditor::noAnswer() : bridgeError));
@@ -399,7 +411,7 @@ void UniversalScheduler::applyAndClose()
                 Q_EMIT self->finished(false);
                 return;
             }
-            self->finishWrite(ok, QString());
+            self->finishWrite(ok, unanswered);
         });
     });
 }
@@ -415,27 +427,36 @@ void UniversalScheduler::clearAll()
     setError(QString());
     refresh();
     QPointer<UniversalScheduler> self(this);
-    runInBackground([self, params, input, project] {
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, params, input, project, key] {
         const GTDChangeInfo info = project
             ? GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, input.objectId, std::nullopt}
             : GTDChangeInfo{GTDChangeType::taskUpdated, input.objectId, std::nullopt, std::nullopt};
-        const bool ok = GTDOps::shared().sendTaskRequest(QStringLiteral("update"), params, info);
-        runOnMain(self, [self, ok] {
+        bool ok = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            ok = GTDOps::shared().sendTaskRequest(QStringLiteral("update"), params, info);
+            unanswered = !ok && scope.unanswered();
+        }
+        runOnMain(self, [self, ok, unanswered] {
             if (self)
-                self->finishWrite(ok, QString());
+                self->finishWrite(ok, unanswered);
         });
     });
 }
 
-void UniversalScheduler::finishWrite(bool ok, const QString &)
+void UniversalScheduler::finishWrite(bool ok, bool unanswered)
 {
     m_busy = false;
     if (ok) {
+        HalvornWriteScope::actionSucceeded(this);
         Q_EMIT finished(true);
         accept();
         return;
     }
-    setError(L::Scheduler::applyFailed());
+    // Not answered is not refused: halvornd may still save the dates.
+    setError(unanswered ? L::text(QStringLiteral("scheduler.applyUnanswered")) : L::Scheduler::applyFailed());
     refresh();
     Q_EMIT finished(false);
 }

@@ -81,7 +81,8 @@ private:
     void setError(const QString &text);
     // The Clear All button's red, readable on the theme's background.
     void restyleClearAll();
-    void finishWrite(bool ok, const QString &bridgeError);
+    // `unanswered`: halvornd did not answer the failed write, which it may still make.
+    void finishWrite(bool ok, bool unanswered);
 
     SchedulerState m_state;
     bool m_filling = false;

@@ -6,6 +6,7 @@
 #include "clarify/UniversalTaskEditForm.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/DesktopNotification.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -277,23 +278,33 @@ void UniversalTaskEditSheet::createProjectAndSelect()
     setError(QString());
     refresh();
     QPointer<UniversalTaskEditSheet> self(this);
-    runInBackground([self, title, areaId] {
-        const std::optional<QString> id = GTDOps::shared().createProject(title, areaId);
+    // The new project's own action: pressing Create again after a time-out
+    // repeats the request, which halvornd answers with the first project.
+    const QString key = HalvornWriteScope::keyOf(m_newProjectTitle);
+    runInBackground([self, title, areaId, key] {
+        std::optional<QString> id;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            id = GTDOps::shared().createProject(title, areaId);
+            unanswered = !id && scope.unanswered();
+        }
         std::optional<QList<UniversalProjectOption>> projects;
         if (id) {
             if (const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"));
                 data && data->isArray())
                 projects = TaskEditorData::projectsFrom(*data);
         }
-        runOnMain(self, [self, id, projects] {
+        runOnMain(self, [self, id, projects, unanswered] {
             if (!self)
                 return;
             self->m_creatingProject = false;
             if (!id) {
-                self->setError(L::TaskEditor::projectFailed());
+                self->setError(unanswered ? L::Capture::projectUnanswered() : L::TaskEditor::projectFailed());
                 self->refresh();
                 return;
             }
+            HalvornWriteScope::actionSucceeded(self->m_newProjectTitle);
             self->m_fields.projectId = *id;
             if (projects)
                 self->m_data.projects = *projects;
@@ -369,7 +380,12 @@ void UniversalTaskEditSheet::saveTask()
     const TaskEditorFields fields = m_fields;
     // Once told of a clash, a second Save writes the user's values over it.
     const bool checkDisk = !std::exchange(m_overwriteAllowed, false);
-    runInBackground([self, taskId, steps, loaded, fields, checkDisk] {
+    // Save pressed again after a time-out repeats the same requests, which
+    // halvornd answers with the first outcome: a completion is never made
+    // twice.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, taskId, steps, loaded, fields, checkDisk, key] {
+        HalvornWriteScope scope(key);
         if (checkDisk) {
             // The entry as it is now: another program may have changed it
             // since the sheet loaded it.
@@ -384,7 +400,8 @@ void UniversalTaskEditSheet::saveTask()
                 }
             }
         }
-        const TaskEditorSave::Result result = TaskEditorSave::run(taskId, steps);
+        TaskEditorSave::Result result = TaskEditorSave::run(taskId, steps);
+        result.unanswered = !result.ok && scope.unanswered();
         runOnMain(self, [self, result, steps] {
             if (self)
                 self->finishSave(result, steps);
@@ -457,6 +474,7 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
         }
     }
     if (result.ok) {
+        HalvornWriteScope::actionSucceeded(this);
         Q_EMIT saveFinished(true);
         accept();
         return;
@@ -468,7 +486,8 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
         // event again.
         m_fields.createCalendarEvent = true;
     } else {
-        setError(L::TaskEditor::saveFailed());
+        // Not answered is not refused: halvornd may still carry the change out.
+        setError(result.unanswered ? L::text(QStringLiteral("taskEditor.saveUnanswered")) : L::TaskEditor::saveFailed());
     }
     refresh();
     Q_EMIT saveFinished(false);

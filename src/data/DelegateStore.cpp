@@ -2,6 +2,7 @@
 
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
+#include "data/HalvornWriteScope.h"
 #include "data/ReplyShapes.h"
 #include "data/mail/IMAPLinkedFolder.h"
 #include "data/mail/IMAPService.h"
@@ -102,12 +103,18 @@ void DelegateStore::waitUntilLoaded()
         m_queue.waitForDone();
 }
 
-HalvornOutcome DelegateStore::sendWrite(const QJsonObject &params)
+HalvornOutcome DelegateStore::sendWrite(const QJsonObject &params, const QString &writeKey)
 {
-    const HalvornOutcome change = HalvornClient::typed(HalvornRequest{Config, Delegates, params});
-    if (!change.success)
-        return change;
-    return HalvornClient::typed(HalvornRequest{Config, QStringLiteral("save"), std::nullopt});
+    // Within the action's scope, a repeat of a change that went unanswered
+    // is answered by halvornd with the first outcome, not made again.
+    std::optional<HalvornWriteScope> scope;
+    if (!writeKey.isEmpty())
+        scope.emplace(writeKey);
+    HalvornOutcome outcome = HalvornClient::typed(HalvornRequest{Config, Delegates, params});
+    if (outcome.success)
+        outcome = HalvornClient::typed(HalvornRequest{Config, QStringLiteral("save"), std::nullopt});
+    outcome.unanswered = !outcome.success && scope && scope->unanswered();
+    return outcome;
 }
 
 bool DelegateStore::loadFromDaemon()
@@ -193,7 +200,7 @@ void DelegateStore::deleteDelegate(const QString &id, Completion completion)
 
 void DelegateStore::addDelegate(const Delegate &delegate, WriteCompletion completion)
 {
-    m_queue.start([this, delegate, completion] {
+    m_queue.start([this, delegate, completion, key = HalvornWriteScope::currentKey()] {
         QJsonObject params{{QStringLiteral("action"), QStringLiteral("add")},
                            {QStringLiteral("name"), delegate.name}};
         if (!delegate.id.isEmpty())
@@ -208,7 +215,7 @@ void DelegateStore::addDelegate(const Delegate &delegate, WriteCompletion comple
             params.insert(QStringLiteral("imap_folder_ids"), QJsonArray::fromStringList(delegate.imapFolderIds));
         if (delegate.notes)
             params.insert(QStringLiteral("notes"), *delegate.notes);
-        const HalvornOutcome outcome = sendWrite(params);
+        const HalvornOutcome outcome = sendWrite(params, key);
         // The reload brings the id halvornd gave a delegate added without one.
         loadFromDaemon();
         complete(completion, outcome);
@@ -232,12 +239,12 @@ void DelegateStore::updateDelegate(const Delegate &delegate, WriteCompletion com
             before = *it;
     }
     const QJsonObject params = updateParams(before, delegate);
-    m_queue.start([this, delegate, params, completion] {
+    m_queue.start([this, delegate, params, completion, key = HalvornWriteScope::currentKey()] {
         if (params.size() <= 2) {   // action and id: nothing changed
             complete(completion, HalvornOutcome{true, std::nullopt, std::nullopt, false});
             return;
         }
-        const HalvornOutcome outcome = sendWrite(params);
+        const HalvornOutcome outcome = sendWrite(params, key);
         if (outcome.success) {
             std::lock_guard guard(m_lock);
             m_stored.insert(delegate.id, delegate);

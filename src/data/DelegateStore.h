@@ -68,6 +68,9 @@ public:
     void addDelegate(const Delegate &delegate, Completion completion = {});
     void updateDelegate(const Delegate &delegate, Completion completion = {});
     void deleteDelegate(const QString &id, Completion completion = {});
+    // Called inside a HalvornWriteScope, the add and the update send with
+    // that action's request ids, and an outcome tells whether it went
+    // unanswered.
     void addDelegate(const Delegate &delegate, WriteCompletion completion);
     void updateDelegate(const Delegate &delegate, WriteCompletion completion);
     void deleteDelegate(const QString &id, WriteCompletion completion);
@@ -107,8 +110,9 @@ private:
     // The update request for `after`: the members that differ from `before`,
     // every member when there is no `before`.
     static QJsonObject updateParams(const std::optional<Delegate> &before, const Delegate &after);
-    // The change, then the save when the change went through.
-    static HalvornOutcome sendWrite(const QJsonObject &params);
+    // The change, then the save when the change went through; within the
+    // action `writeKey` when one is given.
+    static HalvornOutcome sendWrite(const QJsonObject &params, const QString &writeKey = QString());
 
     void finishBackgroundLoad();
 

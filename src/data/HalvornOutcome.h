@@ -17,4 +17,7 @@ struct HalvornOutcome {
     bool isBroken = false;
     bool answered = false;
     QJsonValue data = QJsonValue::Undefined;
+    // The request went out and no answer came: halvornd may still carry it
+    // out. Set by the writes that send within a HalvornWriteScope.
+    bool unanswered = false;
 };

@@ -65,3 +65,8 @@ void HalvornWriteScope::noteUnanswered()
     if (t_scope)
         t_scope->m_unanswered = true;
 }
+
+QString HalvornWriteScope::currentKey()
+{
+    return t_scope ? t_scope->m_key : QString();
+}

@@ -37,6 +37,9 @@ public:
     static void stamp(QJsonObject &envelope);
     // Tells the calling thread's scope that a request went unanswered.
     static void noteUnanswered();
+    // The key of the calling thread's scope; empty outside one. A write
+    // queued to another thread takes it along and opens a scope of it there.
+    static QString currentKey();
 
 private:
     QString m_key;

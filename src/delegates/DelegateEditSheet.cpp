@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "data/DelegateStore.h"
+#include "data/HalvornWriteScope.h"
 #include "delegates/DelegateRules.h"
 #include "delegates/DelegateSymbols.h"
 #include "home/HomeStyle.h"
@@ -423,16 +424,25 @@ void DelegateEditSheet::reload()
 void DelegateEditSheet::send(const Delegate &toSave)
 {
     QPointer<DelegateEditSheet> self(this);
+    // The write goes out with the sheet's action key: Save pressed again
+    // after a time-out repeats the same request, answered with its first
+    // outcome.
+    HalvornWriteScope scope(HalvornWriteScope::keyOf(this));
     m_onSave(toSave, [self](const HalvornOutcome &outcome) {
         if (!self)
             return;
         self->m_saving = false;
         self->m_save->setEnabled(true);
         if (outcome.success) {
+            HalvornWriteScope::actionSucceeded(self);
             self->accept();
             return;
         }
-        self->showError(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
+        // Not answered is not refused: halvornd may still save it.
+        if (outcome.unanswered)
+            self->showError(L::text(QStringLiteral("delegates.saveUnanswered")));
+        else
+            self->showError(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "delegates/NewDelegateSheet.h"
 
 #include "base/L.h"
+#include "data/HalvornWriteScope.h"
 #include "delegates/DelegateRules.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
@@ -96,16 +97,25 @@ void NewDelegateSheet::create()
     m_create->setEnabled(false);
     m_error->hide();
     QPointer<NewDelegateSheet> self(this);
+    // The add goes out with the sheet's action key: Create pressed again
+    // after a time-out repeats the same request, answered with its first
+    // outcome instead of a refusal of the id it made.
+    HalvornWriteScope scope(HalvornWriteScope::keyOf(this));
     m_onSave(delegate, [self, id = delegate.id](const HalvornOutcome &outcome) {
         if (!self)
             return;
         self->m_saving = false;
         self->m_create->setEnabled(!self->m_name->text().isEmpty());
         if (outcome.success) {
+            HalvornWriteScope::actionSucceeded(self);
             self->accept();
             return;
         }
-        self->m_error->setText(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
+        // Not answered is not refused: halvornd may still add it.
+        if (outcome.unanswered)
+            self->m_error->setText(L::text(QStringLiteral("delegates.createUnanswered")));
+        else
+            self->m_error->setText(L::Delegates::saveFailed(outcome.error.value_or(L::text(QStringLiteral("common.unknownError")))));
         self->m_error->show();
     });
 }

@@ -129,8 +129,11 @@ TEST_F(ClarifySheets, EditorLoadsTheTaskAndSavesOnlyWhatChanged)
 
     // The entry is read again first (to find changes made meanwhile), then
     // only the changed title travels.
-    const QList<QJsonObject> requests = halvornd.requestObjects();
+    // Each goes with a request id of the save's action (see WriteIds).
+    QList<QJsonObject> requests = halvornd.requestObjects();
     ASSERT_EQ(requests.size(), 3);
+    for (QJsonObject &request : requests)
+        EXPECT_FALSE(request.take("request_id").toString().isEmpty()) << compactJson(request);
     EXPECT_EQ(compactJson(requests[0]), R"({"cmd":"tasks","module":"gtd"})");
     EXPECT_EQ(compactJson(requests[1]), R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})");
     EXPECT_EQ(compactJson(requests[2]["params"].toObject()), R"({"task_id":"t1","title":"Call Anna today"})");

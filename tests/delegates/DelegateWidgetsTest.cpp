@@ -1,3 +1,5 @@
+#include "base/L.h"
+#include "data/HalvornWriteScope.h"
 #include "delegates/DelegateCapacityIndicator.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/DelegateProjectRowInteractive.h"
@@ -256,6 +258,58 @@ TEST(DelegateRowsTest, CapacityIndicatorAndStatTileTexts)
     EXPECT_EQ(tile.valueText(), "1234");
     tile.setUnknown(true);
     EXPECT_EQ(tile.valueText(), "–");
+}
+
+// The delegate sheets send within their own write action: an add or a save
+// that went unanswered says it may still be made, and pressed again it goes
+// out with the same action key (so the same request id); after a success
+// the next write is a new action.
+TEST(DelegateSheetsTest, AnUnansweredWriteMayStillBeMadeAndIsRetriedAsTheSameAction)
+{
+    HalvornOutcome unanswered;
+    unanswered.unanswered = true;
+
+    QStringList keys;
+    NewDelegateSheet::WriteDone pending;
+    NewDelegateSheet sheet({}, {}, [&](const Delegate &, NewDelegateSheet::WriteDone done) {
+        keys.append(HalvornWriteScope::currentKey());
+        pending = done;
+    });
+    sheet.show();
+    sheet.nameField()->setText("Front Desk");
+    sheet.createButton()->click();
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_FALSE(keys[0].isEmpty());
+    pending(unanswered);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("delegates.createUnanswered")));
+    sheet.createButton()->click();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[1], keys[0]);
+    pending(succeeded());
+    EXPECT_FALSE(sheet.isVisible());
+
+    QStringList editKeys;
+    DelegateEditSheet::WriteDone editPending;
+    DelegateEditSheet edit({"anna", "Anna", std::nullopt, {}, {}, {}, std::nullopt}, {}, {}, {},
+                           [&](const Delegate &, DelegateEditSheet::WriteDone done) {
+                               editKeys.append(HalvornWriteScope::currentKey());
+                               editPending = done;
+                           });
+    edit.show();
+    edit.nameField()->setText("Anna B");
+    edit.saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editKeys.size() == 1; }, 20000));
+    EXPECT_FALSE(editKeys[0].isEmpty());
+    EXPECT_NE(editKeys[0], keys[0]);
+    editPending(unanswered);
+    EXPECT_EQ(edit.errorText(), L::text(QStringLiteral("delegates.saveUnanswered")));
+    edit.saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editKeys.size() == 2; }, 20000));
+    EXPECT_EQ(editKeys[1], editKeys[0]);
+    // A refusal with a reason keeps halvornd's reason.
+    editPending(refused("Delegate not found: anna"));
+    EXPECT_TRUE(edit.errorText().contains("Delegate not found")) << edit.errorText().toStdString();
 }
 
 } // namespace delegate_widgets_test

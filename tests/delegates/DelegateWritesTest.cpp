@@ -1,5 +1,6 @@
 #include "data/DelegateStore.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "delegates/DelegatesViewModel.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
@@ -78,6 +79,55 @@ TEST(DelegateStoreWrites, RefusedWritesReportTheReasonAndRestoreTheCache)
     int plain = 0;
     store.updateDelegate(renamed, [&] { ++plain; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain == 1; }, 20000));
+}
+
+// A delegate write queued from inside a write scope (as the delegate sheets
+// send it) carries the scope's request ids: unanswered, its outcome says so;
+// the same change sent again repeats the id, another change does not, and
+// a write outside a scope carries none.
+TEST(DelegateStoreWrites, AWriteFromAScopeRepeatsItsIdAndSaysWhenUnanswered)
+{
+    TempHome home;
+    FakeDaemon daemon(HalvornClient::socketPath());
+    ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
+    daemon.setDefaultReply(ok);
+    daemon.setReply("config", "delegates", listOf({row("anna", "Anna")}));
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    DelegateStore store;
+    store.loadFromDaemon();
+    const auto send = [&](const QString &key, const char *name, bool held) {
+        if (held)
+            daemon.holdReplies(true);
+        daemon.clearRequests();
+        std::optional<HalvornOutcome> outcome;
+        Delegate changed = *store.getDelegate("anna");
+        changed.name = QString::fromUtf8(name);
+        std::optional<HalvornWriteScope> scope;
+        if (!key.isEmpty())
+            scope.emplace(key);
+        store.addDelegate(changed, [&](const HalvornOutcome &o) { outcome = o; });
+        scope.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+        daemon.holdReplies(false);
+        EXPECT_TRUE(daemon.barrier());
+        QString id;
+        for (const QJsonObject &request : daemon.requestObjects())
+            if (request.value("params").toObject().value("action") == "add")
+                id = request.value("request_id").toString();
+        return std::pair(outcome.value_or(HalvornOutcome{}), id);
+    };
+    const auto [first, firstId] = send("sheet-1", "Anna B", true);
+    EXPECT_FALSE(first.success);
+    EXPECT_TRUE(first.unanswered);
+    EXPECT_FALSE(firstId.isEmpty());
+    const auto [again, againId] = send("sheet-1", "Anna B", false);
+    EXPECT_TRUE(again.success);
+    EXPECT_FALSE(again.unanswered);
+    EXPECT_EQ(againId, firstId);
+    EXPECT_NE(send("sheet-1", "Anna C", false).second, firstId);
+    EXPECT_TRUE(send(QString(), "Anna B", false).second.isEmpty());
+    HalvornClient::setTimeout(limit);
 }
 
 // Without an answer from halvornd's mail module the unread counts are

@@ -1,0 +1,250 @@
+#include "ClarifyTestSupport.h"
+
+#include "base/L.h"
+#include "clarify/UniversalScheduler.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/BridgeClient.h"
+#include "data/GTDCache.h"
+#include "data/HalvornClient.h"
+#include "support/DaemonStall.h"
+#include "support/FakeDaemon.h"
+#include "support/TempHome.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace task_editor_stall {
+
+namespace {
+
+const char *const kFile = "Documents/GTD/Areas/Home/home.org";
+
+// A weekly task: each completion moves its date on by a week, so a
+// completion made twice shows as two weeks.
+const QByteArray kHomeOrg = "* TODO Water plants\n"
+                            "  SCHEDULED: <2026-03-05 Thu +1w>\n"
+                            "  :PROPERTIES:\n"
+                            "  :ID: w1\n"
+                            "  :END:\n";
+
+// The task editor against a real halvornd that the test stops (SIGSTOP)
+// and resumes (SIGCONT), with a short client time limit.
+class TaskEditorStall : public ::testing::Test
+{
+protected:
+    TimeZoneScope zone{"Europe/Copenhagen"};
+    TempHome home;
+    std::unique_ptr<DaemonUnderTest> daemon;
+    std::unique_ptr<DaemonStall> stall;
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* Buy milk\n"));
+        ASSERT_TRUE(home.writeFile(kFile, kHomeOrg));
+        // -v: one log line per request, also for the ones dropped after a stall.
+        daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
+        ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        stall = std::make_unique<DaemonStall>(*daemon);
+        GTDCache::shared().clear();
+        HalvornClient::setTimeout(1500ms);
+    }
+
+    void TearDown() override
+    {
+        stall.reset();
+        HalvornClient::setTimeout(limit);
+    }
+
+    // Presses Save and waits for the save to end; its outcome.
+    static std::optional<bool> save(UniversalTaskEditSheet &sheet)
+    {
+        QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+        sheet.findChild<QPushButton *>("editorSave")->click();
+        if (!QTest::qWaitFor([&] { return finished.count() == 1; }, 60000))
+            return std::nullopt;
+        return finished.first().first().toBool();
+    }
+};
+
+} // namespace
+
+// Done set in the editor while halvornd is stopped: the sheet says the
+// change may still be saved (not that it was not) and keeps the input; Save
+// pressed again once halvornd runs completes the weekly task once: its date
+// moves on by one week, not two.
+TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
+{
+    UniversalTaskEditSheet sheet("w1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 60000));
+    ASSERT_TRUE(sheet.task().has_value());
+    sheet.findChild<QToolButton *>("editorState-DONE")->click();
+
+    stall->stop();
+    EXPECT_EQ(save(sheet), std::optional<bool>(false));
+    EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.fields().state, "DONE");
+    saveClarifyScreenshot(&sheet, QStringLiteral("task-editor-unanswered"));
+    stall->resume();
+
+    EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
+    // halvornd has handled both completions (the abandoned one too) before
+    // the file is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon->log().count("req gtd/complete") >= 2; }, 30000))
+        << daemon->log().constData();
+    const QByteArray after = home.readFile(kFile);
+    EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << after.constData();
+    EXPECT_EQ(after.count("LAST_REPEAT"), 1) << after.constData();
+}
+
+namespace {
+
+const QByteArray kTasksReply = R"({"success":true,"data":[
+ {"task_id":"t1","title":"Call Anna","state":"TODO","file":"/gtd/Work.org","line":1,
+  "scheduled":"2026-03-05T08:00:00Z","scheduled_has_time":true}]})";
+
+// The screens' writes against a stand-in halvornd that holds its answers
+// back, so that the client gives up on them.
+class WriteIds : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FakeDaemon halvornd{HalvornClient::socketPath()};
+    FakeDaemon bridge{BridgeClient::socketPath()};
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+        ASSERT_TRUE(bridge.isListening()) << bridge.error().toStdString();
+        bridge.setReply("calendar", "calendars", R"({"success":true,"data":{"calendars":[],"count":0}})");
+        // The popover's debug log goes to the cache folder.
+        QDir().mkpath(home.cacheDir());
+        GTDCache::shared().clear();
+        halvornd.setReply("gtd", "tasks", kTasksReply);
+        halvornd.setReply("config", "get", R"({"success":true,"data":{"areas":[]}})");
+        halvornd.setReply("gtd", "projects", R"({"success":true,"data":[]})");
+        halvornd.setReply("gtd", "tags", R"({"success":true,"data":[]})");
+        halvornd.setDefaultReply(R"({"success":true,"data":{"task_id":"t1"}})");
+        HalvornClient::setTimeout(600ms);
+    }
+    void TearDown() override
+    {
+        halvornd.holdReplies(false);
+        HalvornClient::setTimeout(limit);
+    }
+
+    // The request ids of the command's requests since the last call.
+    QStringList idsOf(const QString &cmd)
+    {
+        EXPECT_TRUE(halvornd.barrier());
+        QStringList ids;
+        for (const QJsonObject &r : halvornd.requestObjects())
+            if (r["cmd"] == cmd)
+                ids << r["request_id"].toString();
+        halvornd.clearRequests();
+        return ids;
+    }
+};
+
+} // namespace
+
+// The task editor and the scheduling popover: a write that went unanswered
+// says it may still be made; the same input sent again repeats its request
+// id, another input gets another one, and a success starts a new action.
+TEST_F(WriteIds, EditorAndSchedulerRepeatTheIdOnlyForTheSameInput)
+{
+    struct Screen {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<void(QDialog &, const QString &)> enter; // types one of two inputs
+        std::function<void(QDialog &)> press;
+        std::function<QString(QDialog &)> error;
+        QString cmd;
+        QString unanswered;
+    };
+    const Screen screens[] = {
+        {"task editor",
+         [] {
+             auto sheet = std::make_unique<UniversalTaskEditSheet>("t1");
+             sheet->show();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
+             EXPECT_TRUE(sheet->task().has_value());
+             return std::unique_ptr<QDialog>(std::move(sheet));
+         },
+         [](QDialog &d, const QString &text) {
+             auto *title = d.findChild<QLineEdit *>("editorTitle");
+             title->selectAll();
+             QTest::keyClicks(title, text);
+         },
+         [](QDialog &d) { d.findChild<QPushButton *>("editorSave")->click(); },
+         [](QDialog &d) { return static_cast<UniversalTaskEditSheet &>(d).errorText(); }, "update",
+         L::text(QStringLiteral("taskEditor.saveUnanswered"))},
+        {"scheduler",
+         [] {
+             auto popover = std::make_unique<UniversalScheduler>(
+                 SchedulerState::Input{"t1", "Call Anna", SchedulableType::task, "TODO", {}, {}});
+             popover->show();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return popover->hasLoadedTasks() && popover->hasLoadedCalendars(); },
+                                         20000));
+             auto *state = popover->findChild<QComboBox *>("schedulerStatePicker");
+             state->setCurrentIndex(state->findData("NEXT"));
+             Q_EMIT state->activated(state->currentIndex());
+             return std::unique_ptr<QDialog>(std::move(popover));
+         },
+         [](QDialog &d, const QString &text) {
+             // Two different start days.
+             d.findChild<QCalendarWidget *>("schedulerDeferCalendar")
+                 ->setSelectedDate(text == "A" ? QDate(2026, 4, 1) : QDate(2026, 4, 2));
+         },
+         [](QDialog &d) { d.findChild<QPushButton *>("schedulerApply")->click(); },
+         [](QDialog &d) { return static_cast<UniversalScheduler &>(d).errorText(); }, "update",
+         L::text(QStringLiteral("scheduler.applyUnanswered"))},
+    };
+    for (const Screen &screen : screens) {
+        SCOPED_TRACE(screen.name);
+        halvornd.clearRequests();
+        std::unique_ptr<QDialog> dialog = screen.open();
+        screen.enter(*dialog, "A");
+        halvornd.clearRequests();
+        halvornd.holdReplies(true);
+        screen.press(*dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.error(*dialog) == screen.unanswered; }, 20000))
+            << screen.error(*dialog).toStdString();
+        halvornd.holdReplies(false);
+        const QStringList first = idsOf(screen.cmd);
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_FALSE(first[0].isEmpty());
+
+        // The same input again: the same id (answered this time).
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        screen.enter(*dialog, "B");
+        screen.enter(*dialog, "A");
+        halvornd.holdReplies(true);
+        screen.press(*dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.error(*dialog) == screen.unanswered; }, 20000))
+            << screen.error(*dialog).toStdString() << " accepted " << accepted.count();
+        halvornd.holdReplies(false);
+        EXPECT_EQ(idsOf(screen.cmd), first);
+
+        // Another input: another id.
+        screen.enter(*dialog, "B");
+        screen.press(*dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 20000)) << screen.error(*dialog).toStdString();
+        const QStringList second = idsOf(screen.cmd);
+        ASSERT_EQ(second.size(), 1);
+        EXPECT_NE(second[0], first[0]);
+    }
+}
+
+} // namespace task_editor_stall

@@ -58,3 +58,45 @@ TEST(RegularFile, ReadsRegularFilesAndRefusesEverythingElseAtOnce)
     EXPECT_EQ(RegularFile::read(home.filePath(QStringLiteral("fifo.org"))).error, QStringLiteral("not a regular file"));
     ::close(sock);
 }
+
+// A large file is read into the room its size asks for, never into a copy
+// grown for one more chunk at its end (which copied the whole file once
+// more), and compared with bytes in memory piece by piece: equal only when
+// every byte and the length match.
+TEST(RegularFile, ReadsALargeFileInPlaceAndComparesItPieceByPiece)
+{
+    TempHome home;
+    QByteArray text(3 * 1024 * 1024 + 7, 'x');
+    for (qsizetype i = 0; i < text.size(); i += 4099)
+        text[i] = char('a' + i % 26);
+    ASSERT_TRUE(home.writeFile(QStringLiteral("large.org"), text));
+    const QByteArray path = QFile::encodeName(home.filePath(QStringLiteral("large.org")));
+
+    const int fd = RegularFile::openForReading(path);
+    ASSERT_GE(fd, 0);
+    QByteArray read;
+    ASSERT_TRUE(RegularFile::readFrom(fd, &read));
+    ::close(fd);
+    EXPECT_EQ(read, text);
+    EXPECT_LT(read.capacity(), text.size() + 4096) << "the array was grown past the file's size";
+
+    QByteArray lastDiffers = text;
+    lastDiffers[lastDiffers.size() - 1] = 'y';
+    QByteArray firstDiffers = text;
+    firstDiffers[0] = 'y';
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool holds;
+    };
+    for (const Case &c : {Case{"the same bytes", text, true}, Case{"the last byte differs", lastDiffers, false},
+                          Case{"the first byte differs", firstDiffers, false},
+                          Case{"one byte fewer", text.chopped(1), false}, Case{"one byte more", text + 'x', false},
+                          Case{"nothing", QByteArray(), false}}) {
+        const int again = RegularFile::openForReading(path);
+        ASSERT_GE(again, 0);
+        EXPECT_EQ(RegularFile::holds(again, c.bytes), c.holds) << c.name;
+        ::close(again);
+    }
+}

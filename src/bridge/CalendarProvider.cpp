@@ -6,7 +6,7 @@
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsFolderStore.h"
 #include "bridge/LocalDay.h"
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -128,19 +128,19 @@ BridgeResponse CalendarProvider::handle(const QString &cmd, const std::optional<
     const IcsFolderStore store(config.calendarsRoot, "VEVENT", config.defaultCalendar);
     if (const QString failure = store.failure(); !failure.isEmpty())
         return BridgeResponse::failure(kCalendarModule, failure);
-    const ParamReader reader(params);
+    const BridgeParams reader(params);
     if (cmd == QLatin1String("calendars"))
         return getCalendars(store);
     if (cmd == QLatin1String("today"))
         return getEvents(store, 0, 0, std::nullopt, config.userEmails);
     if (cmd == QLatin1String("upcoming"))
-        return getEvents(store, reader.integer(QStringLiteral("days")).value_or(7), 0, std::nullopt, config.userEmails);
+        return getEvents(store, reader.optionalInteger(QStringLiteral("days")).value_or(7), 0, std::nullopt, config.userEmails);
     if (cmd == QLatin1String("events"))
-        return getEvents(store, reader.integer(QStringLiteral("days_ahead")).value_or(7),
-                         reader.integer(QStringLiteral("days_back")).value_or(0),
-                         reader.string(QStringLiteral("calendar")), config.userEmails);
+        return getEvents(store, reader.optionalInteger(QStringLiteral("days_ahead")).value_or(7),
+                         reader.optionalInteger(QStringLiteral("days_back")).value_or(0),
+                         reader.optionalText(QStringLiteral("calendar")), config.userEmails);
     if (cmd == QLatin1String("get") || cmd == QLatin1String("delete")) {
-        const auto id = reader.string(QStringLiteral("id"));
+        const auto id = reader.optionalText(QStringLiteral("id"));
         if (!id)
             return BridgeResponse::failure(kCalendarModule, QStringLiteral("id parameter required"));
         return cmd == QLatin1String("get") ? getEvent(store, *id, config.userEmails) : deleteEvent(store, *id);
@@ -251,14 +251,14 @@ BridgeResponse CalendarProvider::getEvent(const IcsFolderStore &store, const QSt
 BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const ParamReader &params,
                                              const QStringList &userEmails) const
 {
-    const auto title = params.string(QStringLiteral("title"));
+    const auto title = params.optionalText(QStringLiteral("title"));
     if (!title || title->isEmpty())
         return BridgeResponse::failure(kCalendarModule, QStringLiteral("title parameter required"));
-    const auto startText = params.string(QStringLiteral("start"));
+    const auto startText = params.optionalText(QStringLiteral("start"));
     const auto start = startText ? DateFormatters::parseCalendarDate(*startText) : std::nullopt;
     if (!start)
         return BridgeResponse::failure(kCalendarModule, QStringLiteral("start parameter required (ISO8601)"));
-    const auto endText = params.string(QStringLiteral("end"));
+    const auto endText = params.optionalText(QStringLiteral("end"));
     std::optional<QDateTime> end = endText ? DateFormatters::parseCalendarDate(*endText) : std::nullopt;
     if (!end)
         end = start->addSecs(3600);
@@ -275,15 +275,15 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
     // An end before the start would make a file other readers refuse.
     if (*end < *start)
         end = start;
-    const bool allDay = params.boolean(QStringLiteral("all_day")).value_or(false);
+    const bool allDay = params.optionalFlag(QStringLiteral("all_day")).value_or(false);
 
     // The calendar: an exact "calendar_id" first, then the first title
     // matching "calendar" ignoring case, then the default calendar.
     const PimCollection *calendar = nullptr;
-    if (const auto id = params.string(QStringLiteral("calendar_id")))
+    if (const auto id = params.optionalText(QStringLiteral("calendar_id")))
         calendar = PimCollection::findById(store.collections(), *id);
     if (!calendar)
-        if (const auto name = params.string(QStringLiteral("calendar")))
+        if (const auto name = params.optionalText(QStringLiteral("calendar")))
             calendar = PimCollection::findByTitle(store.collections(), *name);
     if (!calendar)
         calendar = store.defaultCollection();
@@ -313,15 +313,15 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
             lines.append("DTEND:" + utcValue(*end));
     }
 
-    std::optional<QString> notes = params.string(QStringLiteral("notes"));
-    if (const auto location = params.string(QStringLiteral("location")))
+    std::optional<QString> notes = params.optionalText(QStringLiteral("notes"));
+    if (const auto location = params.optionalText(QStringLiteral("location")))
         lines.append("LOCATION:" + IcsProperty::escapeText(*location));
-    if (const auto url = params.string(QStringLiteral("url"))) {
+    if (const auto url = params.optionalText(QStringLiteral("url"))) {
         const QUrl parsed(*url, QUrl::StrictMode);
         if (!url->isEmpty() && parsed.isValid())
             lines.append("URL:" + parsed.toString(QUrl::FullyEncoded).toUtf8());
     }
-    if (const auto invitees = params.strings(QStringLiteral("invitees")); invitees && !invitees->isEmpty()) {
+    if (const auto invitees = params.optionalTextList(QStringLiteral("invitees")); invitees && !invitees->isEmpty()) {
         const QString line = QStringLiteral("Invitees: ") + invitees->join(QStringLiteral(", "));
         notes = notes && !notes->isEmpty() ? *notes + QStringLiteral("\n\n") + line : line;
     }

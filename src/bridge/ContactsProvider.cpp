@@ -5,7 +5,7 @@
 #include "bridge/ContactRecord.h"
 #include "bridge/FolderAccess.h"
 #include "bridge/NameMatcher.h"
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -39,7 +39,7 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
     if (FolderAccess::status(config.contactsRoot) != FolderAccess::Authorized)
         return BridgeResponse::failure(kContactsModule, QStringLiteral("Contacts access denied"));
 
-    const ParamReader reader(params);
+    const BridgeParams reader(params);
     // What a reply leaves out (unreadable or too large files) is said in it.
     QList<AddressBook::SkippedFile> skippedFiles;
     auto withSkipped = [&](QJsonObject reply) {
@@ -52,10 +52,10 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
         return reply;
     };
     if (cmd == QLatin1String("search")) {
-        const auto query = reader.string(QStringLiteral("query"));
+        const auto query = reader.optionalText(QStringLiteral("query"));
         if (!query || query->isEmpty())
             return BridgeResponse::failure(kContactsModule, QStringLiteral("query parameter required"));
-        const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(10);
+        const qint64 limit = reader.optionalInteger(QStringLiteral("limit")).value_or(10);
         if (limit < 0)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("limit parameter must not be negative"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
@@ -72,7 +72,7 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
                                                                   {QStringLiteral("query"), *query}}));
     }
     if (cmd == QLatin1String("get")) {
-        const auto id = reader.string(QStringLiteral("id"));
+        const auto id = reader.optionalText(QStringLiteral("id"));
         if (!id)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("id parameter required"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
@@ -94,7 +94,7 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
                                                                   {QStringLiteral("count"), groups.size()}}));
     }
     if (cmd == QLatin1String("all") || cmd == QLatin1String("recent")) {
-        const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(cmd == QLatin1String("all") ? 100 : 20);
+        const qint64 limit = reader.optionalInteger(QStringLiteral("limit")).value_or(cmd == QLatin1String("all") ? 100 : 20);
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
         QList<ContactRecord> sorted = people(cards);
         std::stable_sort(sorted.begin(), sorted.end(), [](const ContactRecord &a, const ContactRecord &b) {

@@ -1,6 +1,7 @@
 #include "bridge/JsonWriter.h"
 
 #include "platform/JsonString.h"
+#include "platform/ParamCoercion.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,7 +12,7 @@
 
 bool JsonWriter::isInteger(const QJsonValue &value)
 {
-    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+    return ParamCoercion::exactInteger(value).has_value();
 }
 
 std::optional<QByteArray> JsonWriter::write(const QJsonValue &value, QString *error)

@@ -3,7 +3,7 @@
 #include "bridge/LocalDay.h"
 #include "bridge/MailDateText.h"
 #include "bridge/MailboxUrl.h"
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -87,7 +87,7 @@ bool step(SQLite::Statement &statement)
 qint64 limitParam(const ParamReader &params, qint64 fallback)
 {
     // A negative limit means no limit, as SQLite reads LIMIT -1.
-    const qint64 limit = params.integer(QStringLiteral("limit")).value_or(fallback);
+    const qint64 limit = params.optionalInteger(QStringLiteral("limit")).value_or(fallback);
     return limit < 0 ? -1 : limit;
 }
 
@@ -156,7 +156,7 @@ BridgeResponse MailProvider::handle(const QString &cmd, const std::optional<QJso
     QMutexLocker lock(&m_mutex);
     if (!openDB())
         return BridgeResponse::failure(kMail, QStringLiteral("Cannot open Mail database"));
-    const ParamReader reader(params);
+    const BridgeParams reader(params);
     if (cmd == QLatin1String("mailboxes"))
         return getMailboxes();
     if (cmd == QLatin1String("accounts"))
@@ -260,8 +260,8 @@ QMap<QString, QString> MailProvider::getAccountNames()
 BridgeResponse MailProvider::getMessages(Filter filter, const ParamReader &params)
 {
     const qint64 limit = limitParam(params, 50);
-    const std::optional<qint64> mailboxId = params.integer(QStringLiteral("mailbox_id"));
-    const std::optional<QString> mailbox = params.string(QStringLiteral("mailbox"));
+    const std::optional<qint64> mailboxId = params.optionalInteger(QStringLiteral("mailbox_id"));
+    const std::optional<QString> mailbox = params.optionalText(QStringLiteral("mailbox"));
     std::string condition;
     switch (filter) {
     case Filter::Unread: condition = " AND m.read=0"; break;
@@ -296,7 +296,7 @@ BridgeResponse MailProvider::getMessages(Filter filter, const ParamReader &param
 
 BridgeResponse MailProvider::searchMessages(const ParamReader &params)
 {
-    const std::optional<QString> query = params.string(QStringLiteral("query"));
+    const std::optional<QString> query = params.optionalText(QStringLiteral("query"));
     if (!query || query->isEmpty())
         return BridgeResponse::failure(kMail, QStringLiteral("query parameter required"));
     const qint64 limit = limitParam(params, 20);
@@ -317,7 +317,7 @@ BridgeResponse MailProvider::searchMessages(const ParamReader &params)
 
 BridgeResponse MailProvider::getMessage(const ParamReader &params)
 {
-    const std::optional<qint64> id = params.integer(QStringLiteral("id"));
+    const std::optional<qint64> id = params.optionalInteger(QStringLiteral("id"));
     if (!id)
         return BridgeResponse::failure(kMail, QStringLiteral("id parameter required"));
     SQLite::Statement *statement = m_stmtCache->get(kGetSQL);

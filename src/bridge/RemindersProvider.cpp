@@ -6,7 +6,7 @@
 #include "bridge/IcsDateTime.h"
 #include "bridge/IcsFileEditor.h"
 #include "bridge/IcsZoneResolver.h"
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 #include "bridge/ReminderDueDate.h"
 #include "bridge/ReminderSeries.h"
 #include "platform/SafeFileWriter.h"
@@ -167,7 +167,7 @@ QByteArray startText(const IcsDocument &document, int todo)
 
 std::optional<QString> checkPriority(const ParamReader &params)
 {
-    const auto priority = params.integer(QStringLiteral("priority"));
+    const auto priority = params.optionalInteger(QStringLiteral("priority"));
     if (priority && (*priority < 0 || *priority > 9))
         return QStringLiteral("priority must be a whole number from 0 to 9, not %1").arg(*priority);
     return std::nullopt;
@@ -212,18 +212,18 @@ BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional
     const IcsFolderStore store(config.remindersRoot, "VTODO", config.defaultReminderList);
     if (const QString failure = store.failure(); !failure.isEmpty())
         return BridgeResponse::failure(kRemindersModule, failure);
-    const ParamReader reader(params);
+    const BridgeParams reader(params);
     if (cmd == QLatin1String("lists"))
         return getLists(store);
     if (cmd == QLatin1String("list"))
-        return getReminders(store, reader.string(QStringLiteral("list")),
-                            reader.boolean(QStringLiteral("include_completed")).value_or(false));
+        return getReminders(store, reader.optionalText(QStringLiteral("list")),
+                            reader.optionalFlag(QStringLiteral("include_completed")).value_or(false));
     if (cmd == QLatin1String("create"))
         return createReminder(store, reader);
     if (cmd == QLatin1String("update"))
         return updateReminder(store, reader);
     if (cmd == QLatin1String("get") || cmd == QLatin1String("complete") || cmd == QLatin1String("delete")) {
-        const auto id = reader.string(QStringLiteral("id"));
+        const auto id = reader.optionalText(QStringLiteral("id"));
         if (!id)
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("id parameter required"));
         if (cmd == QLatin1String("get"))
@@ -307,18 +307,18 @@ void RemindersProvider::setCompleted(IcsDocument &document, int todo, bool compl
 
 void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, const ParamReader &params, bool withDue)
 {
-    if (const auto notes = params.string(QStringLiteral("notes")))
+    if (const auto notes = params.optionalText(QStringLiteral("notes")))
         document.setProperty(todo, "DESCRIPTION", "DESCRIPTION:" + IcsProperty::escapeText(*notes));
-    if (const auto priority = params.integer(QStringLiteral("priority")))
+    if (const auto priority = params.optionalInteger(QStringLiteral("priority")))
         document.setProperty(todo, "PRIORITY", "PRIORITY:" + QByteArray::number(*priority));
-    if (const auto due = withDue ? params.string(QStringLiteral("due_date")) : std::nullopt) {
+    if (const auto due = withDue ? params.optionalText(QStringLiteral("due_date")) : std::nullopt) {
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
             ReminderDueDate::set(document, todo, *date, DateFormatters::parseIso8601(*due).has_value());
         }
     }
-    if (const auto url = params.string(QStringLiteral("url"))) {
+    if (const auto url = params.optionalText(QStringLiteral("url"))) {
         const QUrl parsed(*url, QUrl::StrictMode);
         if (url->isEmpty() || !parsed.isValid())
             document.removeProperty(todo, "URL");
@@ -329,14 +329,14 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
 
 BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, const ParamReader &params) const
 {
-    const auto given = params.string(QStringLiteral("title"));
+    const auto given = params.optionalText(QStringLiteral("title"));
     const std::optional<QString> title = given ? std::optional(IcsProperty::oneLineText(*given)) : std::nullopt;
     if (!title || title->isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("title parameter required"));
     if (const auto invalid = checkPriority(params))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to save: ") + *invalid);
     const PimCollection *list = nullptr;
-    if (const auto name = params.string(QStringLiteral("list")))
+    if (const auto name = params.optionalText(QStringLiteral("list")))
         list = PimCollection::findByTitle(store.collections(), *name);
     if (!list)
         list = store.defaultCollection();
@@ -393,16 +393,16 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
 
 BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, const ParamReader &params) const
 {
-    const auto id = params.string(QStringLiteral("id"));
+    const auto id = params.optionalText(QStringLiteral("id"));
     if (!id)
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("id parameter required"));
     if (const auto invalid = checkPriority(params))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to update: ") + *invalid);
-    const auto completed = params.boolean(QStringLiteral("completed"));
+    const auto completed = params.optionalFlag(QStringLiteral("completed"));
     // `occurrence`: the change is to the occurrence shown, not only to the
     // series it goes on with (which keeps its own dates and state).
     const auto change = [&](IcsDocument &document, int todo, bool occurrence) {
-        if (const auto title = params.string(QStringLiteral("title")))
+        if (const auto title = params.optionalText(QStringLiteral("title")))
             document.setProperty(todo, "SUMMARY", "SUMMARY:" + IcsProperty::escapeText(IcsProperty::oneLineText(*title)));
         if (completed && occurrence)
             setCompleted(document, todo, *completed);

@@ -1,12 +1,10 @@
 #include "bridge/Router.h"
 
-#include "bridge/ParamReader.h"
-
 #include "bridge/BridgeConfig.h"
+#include "bridge/BridgeParams.h"
 #include "bridge/BridgeStatus.h"
 #include "bridge/BridgeVersion.h"
 #include "bridge/FolderAccess.h"
-#include "bridge/ParamReader.h"
 #include "bridge/PimCollection.h"
 #include "platform/SystemLog.h"
 

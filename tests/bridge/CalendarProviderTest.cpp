@@ -1,5 +1,5 @@
 #include "bridge/CalendarProvider.h"
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "bridge/AddressBook.h"
 #include "bridge/ContactsProvider.h"
 #include "bridge/NameMatcher.h"

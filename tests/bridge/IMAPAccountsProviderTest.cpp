@@ -1,5 +1,5 @@
 #include "bridge/IMAPAccountsProvider.h"
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "bridge/SecretStore.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"

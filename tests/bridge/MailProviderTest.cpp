@@ -1,4 +1,4 @@
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "bridge/MailDateText.h"
 #include "bridge/MailProvider.h"
 #include "bridge/MailboxUrl.h"

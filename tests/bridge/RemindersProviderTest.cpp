@@ -1,4 +1,4 @@
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "bridge/DateFormatters.h"
 #include "bridge/RemindersProvider.h"
 #include "support/TempHome.h"

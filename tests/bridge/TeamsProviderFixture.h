@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/ParamReader.h"
+#include "platform/ParamReader.h"
 #include "bridge/SecretStore.h"
 #include "bridge/teams/TeamsProvider.h"
 #include "bridge/teams/TeamsTokenStore.h"

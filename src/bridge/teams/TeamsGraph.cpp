@@ -1,6 +1,6 @@
 #include "bridge/teams/TeamsGraph.h"
 
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 #include "bridge/teams/TeamsChat.h"
 #include "bridge/teams/TeamsJson.h"
 #include "bridge/teams/TeamsMessage.h"
@@ -79,7 +79,7 @@ BridgeResponse TeamsGraph::getChats(const std::optional<QJsonObject> &params) co
     const std::optional<QString> token = checkToken();
     if (!token)
         return notAuthenticated();
-    const qint64 limit = ParamReader(params).integer(QStringLiteral("limit")).value_or(50);
+    const qint64 limit = BridgeParams(params).optionalInteger(QStringLiteral("limit")).value_or(50);
     const TeamsHttp::Reply reply = get(*token, QStringLiteral("/me/chats?$expand=lastMessagePreview&$top=")
                                                    + QString::number(limit)
                                                    + QStringLiteral("&$orderby=lastMessagePreview/createdDateTime%20desc"));
@@ -104,14 +104,14 @@ BridgeResponse TeamsGraph::getMessages(const std::optional<QJsonObject> &params)
     const std::optional<QString> token = checkToken();
     if (!token)
         return notAuthenticated();
-    const ParamReader reader(params);
-    const std::optional<QString> chatId = reader.string(QStringLiteral("chat_id"));
+    const BridgeParams reader(params);
+    const std::optional<QString> chatId = reader.optionalText(QStringLiteral("chat_id"));
     if (!chatId)
         return graphFailure(QStringLiteral("chat_id parameter required"));
     // The id goes into the request path as it is: only real ids pass.
     if (!isValidChatId(*chatId))
         return graphFailure(QStringLiteral("Invalid chat_id"));
-    const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(50);
+    const qint64 limit = reader.optionalInteger(QStringLiteral("limit")).value_or(50);
     const TeamsHttp::Reply reply = get(*token, QStringLiteral("/me/chats/") + *chatId + QStringLiteral("/messages?$top=")
                                                    + QString::number(limit)
                                                    + QStringLiteral("&$orderby=createdDateTime%20desc"));
@@ -176,11 +176,11 @@ BridgeResponse TeamsGraph::searchMessages(const std::optional<QJsonObject> &para
     const std::optional<QString> token = checkToken();
     if (!token)
         return notAuthenticated();
-    const ParamReader reader(params);
-    const std::optional<QString> query = reader.string(QStringLiteral("query"));
+    const BridgeParams reader(params);
+    const std::optional<QString> query = reader.optionalText(QStringLiteral("query"));
     if (!query)
         return graphFailure(QStringLiteral("query parameter required"));
-    const qint64 limit = reader.integer(QStringLiteral("limit")).value_or(25);
+    const qint64 limit = reader.optionalInteger(QStringLiteral("limit")).value_or(25);
     const QJsonObject body{{QStringLiteral("requests"), QJsonArray{QJsonObject{
         {QStringLiteral("entityTypes"), QJsonArray{QStringLiteral("chatMessage")}},
         {QStringLiteral("query"), QJsonObject{{QStringLiteral("queryString"), *query}}},

@@ -1,7 +1,7 @@
 #include "bridge/teams/TeamsSignIn.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/ParamReader.h"
+#include "bridge/BridgeParams.h"
 #include "bridge/teams/TeamsDeviceCode.h"
 #include "bridge/teams/TeamsJson.h"
 #include "bridge/teams/TeamsTokenError.h"
@@ -98,7 +98,7 @@ BridgeResponse TeamsSignIn::pollAuth(const std::optional<QJsonObject> &params) c
     const std::optional<TeamsConfig> config = m_account.config();
     if (!config)
         return signInFailure(QStringLiteral("Not configured"));
-    const std::optional<QString> deviceCode = ParamReader(params).string(QStringLiteral("device_code"));
+    const std::optional<QString> deviceCode = BridgeParams(params).optionalText(QStringLiteral("device_code"));
     if (!deviceCode)
         return signInFailure(QStringLiteral("device_code parameter required"));
     const TeamsHttp::Reply reply = m_identity.requestToken(config->clientId, *deviceCode);

@@ -1,5 +1,5 @@
 #include "halvornd/checklist/ChecklistParser.h"
-#include "halvornd/org/FlagValue.h"
+#include "platform/FlagValue.h"
 
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/org/OrgIds.h"

@@ -3,6 +3,6 @@
 #include "halvornd/config/ConfigError.h"
 
 ConfigParams::ConfigParams(QJsonObject object)
-    : ParamReader(std::move(object), &ParamReader::refusalAs<ConfigError>)
+    : ParamReader(std::move(object), Mode::Lenient, &ParamReader::refusalAs<ConfigError>)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "halvornd/config/ParamReader.h"
+#include "platform/ParamReader.h"
 
 // The parameters of one config request: the shared reader, refusing with
 // ConfigError.

@@ -1,6 +1,6 @@
 #include "halvornd/gtd/CompactTaskRows.h"
 
-#include "halvornd/org/FlagValue.h"
+#include "platform/FlagValue.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"

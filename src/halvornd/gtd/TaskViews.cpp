@@ -1,5 +1,5 @@
 #include "halvornd/gtd/TaskViews.h"
-#include "halvornd/org/FlagValue.h"
+#include "platform/FlagValue.h"
 
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/store/DateText.h"

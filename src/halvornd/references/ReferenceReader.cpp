@@ -1,5 +1,5 @@
 #include "halvornd/references/ReferenceReader.h"
-#include "halvornd/org/FlagValue.h"
+#include "platform/FlagValue.h"
 
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/store/DateText.h"

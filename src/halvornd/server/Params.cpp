@@ -1,11 +1,11 @@
 #include "halvornd/server/Params.h"
 
-#include "halvornd/config/ParamCoercion.h"
+#include "platform/ParamCoercion.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/server/RequestError.h"
 
 Params::Params(QJsonObject object)
-    : ParamReader(std::move(object), &ParamReader::refusalAs<RequestError>)
+    : ParamReader(std::move(object), Mode::Lenient, &ParamReader::refusalAs<RequestError>)
 {
 }
 

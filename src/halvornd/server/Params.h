@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halvornd/config/ParamReader.h"
 #include "halvornd/gtd/DateInput.h"
+#include "platform/ParamReader.h"
 
 #include <QJsonValue>
 

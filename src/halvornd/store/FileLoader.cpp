@@ -1,7 +1,7 @@
 #include "halvornd/store/FileLoader.h"
 
 #include "halvornd/org/OrgSetupFile.h"
-#include "halvornd/org/FlagValue.h"
+#include "platform/FlagValue.h"
 
 #include "halvornd/index/MetricsFile.h"
 #include "halvornd/org/OrgDocument.h"

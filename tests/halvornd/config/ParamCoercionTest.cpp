@@ -2,7 +2,7 @@
 // ConfigParams both read through ParamCoercion).
 #include "halvornd/config/ConfigError.h"
 #include "halvornd/config/ConfigParams.h"
-#include "halvornd/config/ParamCoercion.h"
+#include "platform/ParamCoercion.h"
 
 #include <QJsonArray>
 

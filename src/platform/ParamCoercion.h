@@ -6,10 +6,11 @@
 
 #include <optional>
 
-// The one reading of request parameters that every module shares (gtd's
-// Params, config's ConfigParams): each function turns one JSON value into its
-// meaning, or std::nullopt when the value has a form that cannot be taken.
-// Whether a member is required, and the error reply, are the caller's.
+// The forms of request parameters that ParamReader takes: each function
+// turns one JSON value into its meaning, or std::nullopt when the value has a
+// form that cannot be taken. The first five are the lenient forms (halvornd's),
+// the exact ones the strict forms (the bridge's). Whether a member is
+// required, and the error reply, are the caller's.
 class ParamCoercion
 {
 public:
@@ -26,4 +27,12 @@ public:
     static std::optional<QStringList> textList(const QJsonValue &value);
     // Whole numbers: a JSON number without fraction, or a decimal string.
     static std::optional<qint64> integer(const QJsonValue &value);
+
+    // Only the JSON kind itself: a string; true or false; an array of
+    // strings; a number the JSON parser kept as an integer (a whole number
+    // within 64 bits: 7, 7.0 or 1e3, not 7.5 or "7").
+    static std::optional<QString> exactText(const QJsonValue &value);
+    static std::optional<bool> exactFlag(const QJsonValue &value);
+    static std::optional<QStringList> exactTextList(const QJsonValue &value);
+    static std::optional<qint64> exactInteger(const QJsonValue &value);
 };

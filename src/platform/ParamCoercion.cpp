@@ -1,7 +1,8 @@
-#include "halvornd/config/ParamCoercion.h"
-#include "halvornd/org/FlagValue.h"
+#include "platform/ParamCoercion.h"
+#include "platform/FlagValue.h"
 
 #include <QJsonArray>
+#include <QVariant>
 #include <QLocale>
 
 #include <cmath>
@@ -64,6 +65,11 @@ std::optional<QStringList> ParamCoercion::textList(const QJsonValue &value)
         return QStringList();
     if (value.isString())
         return QStringList{value.toString()};
+    return exactTextList(value);
+}
+
+std::optional<QStringList> ParamCoercion::exactTextList(const QJsonValue &value)
+{
     if (!value.isArray())
         return std::nullopt;
     QStringList list;
@@ -85,5 +91,23 @@ std::optional<qint64> ParamCoercion::integer(const QJsonValue &value)
         if (ok)
             return number;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> ParamCoercion::exactText(const QJsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<bool> ParamCoercion::exactFlag(const QJsonValue &value)
+{
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+std::optional<qint64> ParamCoercion::exactInteger(const QJsonValue &value)
+{
+    // A number written without fraction or exponent is kept as an integer.
+    if (value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong)
+        return value.toInteger();
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
-#include "halvornd/config/ParamReader.h"
+#include "platform/ParamReader.h"
 
-#include "halvornd/config/ParamCoercion.h"
+#include "platform/ParamCoercion.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ QString ParamReader::requiredId(const QString &name) const
 
 std::optional<QString> ParamReader::optionalId(const QString &name) const
 {
-    const std::optional<QString> id = member(name, &ParamCoercion::id, "text", true);
+    const std::optional<QString> id = strict() ? member(name, &ParamCoercion::exactText, "a text", true)
+                                               : member(name, &ParamCoercion::id, "text", true);
     return id ? std::optional<QString>(id->trimmed()) : std::nullopt;
 }
 
@@ -66,21 +67,30 @@ QString ParamReader::requiredText(const QString &name) const
 
 std::optional<QString> ParamReader::optionalText(const QString &name) const
 {
+    if (strict())
+        return member(name, &ParamCoercion::exactText, "a text", true);
     return member(name, &ParamCoercion::text, "text", false);
 }
 
 std::optional<bool> ParamReader::optionalFlag(const QString &name) const
 {
+    if (strict())
+        return member(name, &ParamCoercion::exactFlag, "true or false", true);
     return member(name, &ParamCoercion::flag, "a flag", false);
 }
 
 bool ParamReader::requiredFlag(const QString &name) const
 {
-    return *optionalFlag(present(name));
+    const std::optional<bool> flag = optionalFlag(present(name));
+    if (!flag) // null, which only the strict mode reads as none
+        refuseMissing(name);
+    return *flag;
 }
 
 std::optional<QStringList> ParamReader::optionalTextList(const QString &name) const
 {
+    if (strict())
+        return member(name, &ParamCoercion::exactTextList, "a list of texts", true);
     std::optional<QStringList> list = member(name, &ParamCoercion::textList, "a list of texts", false);
     if (list && list->size() > MaxListItems)
         refuse(QStringLiteral("invalid_param"),
@@ -105,12 +115,15 @@ std::optional<QStringList> ParamReader::optionalTags(const QString &name) const
 
 QStringList ParamReader::requiredTextList(const QString &name) const
 {
-    return *optionalTextList(present(name));
+    std::optional<QStringList> list = optionalTextList(present(name));
+    if (!list) // null, which only the strict mode reads as none
+        refuseMissing(name);
+    return *list;
 }
 
 std::optional<qint64> ParamReader::optionalInteger(const QString &name) const
 {
-    return member(name, &ParamCoercion::integer, "a whole number", true);
+    return member(name, strict() ? &ParamCoercion::exactInteger : &ParamCoercion::integer, "a whole number", true);
 }
 
 std::optional<QJsonObject> ParamReader::optionalObject(const QString &name) const

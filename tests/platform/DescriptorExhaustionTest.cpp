@@ -1,0 +1,220 @@
+// The socket server when its process has no descriptor left at all, not even
+// for one more connection: accept() fails with EMFILE while a client waits.
+// The server must take the waiting connection with its reserve descriptor
+// and close it, so that the client hears at once that it was refused; it
+// must not turn in a loop on a listening socket that stays readable; and once
+// descriptors are free again it answers as before. The connection cap keeps
+// a server below its limit in every other test: here the test itself takes
+// every descriptor the process may still open.
+#include "platform/DescriptorLimit.h"
+#include "platform/UnixSocketAddress.h"
+#include "platform/UnixSocketClient.h"
+#include "platform/UnixSocketServer.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Processor time (user and system) of the whole process, in seconds: the
+// server's threads and the test's, which only waits.
+double processCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Every descriptor the process may still open, taken as copies of one
+// /dev/null under a soft limit lowered for the purpose (so that there are
+// few of them); release() gives them back and restores the limit.
+class DescriptorHog
+{
+public:
+    DescriptorHog()
+    {
+        m_restore = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+    }
+    ~DescriptorHog() { release(); }
+    DescriptorHog(const DescriptorHog &) = delete;
+    DescriptorHog &operator=(const DescriptorHog &) = delete;
+
+    // True when not one descriptor is left (the last copy failed with EMFILE).
+    bool takeAll()
+    {
+        if (!m_restore)
+            return false;
+        const long open = DescriptorLimit::openNow(long(m_saved.rlim_cur));
+        if (open < 0)
+            return false;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(rlim_t(open + 16), m_saved.rlim_cur);
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return false;
+        const int source = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (source < 0)
+            return false;
+        m_fds.push_back(source);
+        for (;;) {
+            const int copy = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0)
+                return errno == EMFILE;
+            m_fds.push_back(copy);
+        }
+    }
+    void release()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+        m_fds.clear();
+        if (m_restore)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    size_t taken() const { return m_fds.size(); }
+
+private:
+    rlimit m_saved{};
+    bool m_restore = false;
+    std::vector<int> m_fds;
+};
+
+// A client socket made while descriptors are plentiful, connected later:
+// connecting needs no new descriptor, so it can be done when none is left.
+struct WaitingClient
+{
+    WaitingClient() : fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    ~WaitingClient()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    WaitingClient(const WaitingClient &) = delete;
+    WaitingClient &operator=(const WaitingClient &) = delete;
+
+    bool connectTo(const sockaddr_un &addr) const
+    {
+        return fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    }
+    // Whether the server closed the connection (end of stream or reset,
+    // nothing sent) within `bound`.
+    bool refusedWithin(std::chrono::milliseconds bound) const
+    {
+        pollfd p{fd, POLLIN, 0};
+        int n;
+        do {
+            n = ::poll(&p, 1, int(bound.count()));
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return false;
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno == ECONNRESET);
+    }
+
+    int fd;
+};
+
+// Long enough that a loop spinning for a few tenths of a second shows.
+constexpr qint64 kWindowMs = 1500;
+// A refusal takes milliseconds; the bound only catches one that never comes.
+constexpr auto kRefusalBound = 10s;
+// Clients made for the window: one every 100 ms fill it with room to spare.
+constexpr int kClients = 40;
+
+} // namespace
+
+TEST(DescriptorExhaustion, WaitingClientsAreRefusedWithoutSpinningAndServedOnceDescriptorsAreFree)
+{
+    TempHome home;
+    const QString socketPath = home.filePath(QStringLiteral(".cache/halvorn/test.sock"));
+    std::mutex warningsMutex;
+    QStringList warnings;
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    options.warn = [&](const QString &message) {
+        std::lock_guard lock(warningsMutex);
+        warnings.append(message);
+    };
+    UnixSocketServer server(socketPath, [](const QByteArray &request) { return QByteArray("got:") + request; }, options);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
+
+    sockaddr_un addr{};
+    ASSERT_TRUE(UnixSocketAddress::fill(socketPath, addr, nullptr));
+    std::vector<std::unique_ptr<WaitingClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<WaitingClient>());
+        ASSERT_GE(clients.back()->fd, 0);
+    }
+
+    // From here until release() nothing may open a descriptor: the outcome
+    // is kept in plain variables and judged afterwards.
+    DescriptorHog hog;
+    const bool exhausted = hog.takeAll();
+    const size_t taken = hog.taken();
+    int connected = 0;
+    int refused = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuSeconds();
+    for (const auto &client : clients) {
+        if (wall.elapsed() >= kWindowMs)
+            break;
+        if (!client->connectTo(addr))
+            break;
+        ++connected;
+        if (!client->refusedWithin(kRefusalBound))
+            break;
+        ++refused;
+        // Paced, so that the window measures the server waiting between
+        // clients rather than the work of refusing them.
+        std::this_thread::sleep_for(100ms);
+    }
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    hog.release();
+    clients.clear();
+
+    std::cout << "with every descriptor taken (" << taken << " copies): " << refused << " of " << connected
+              << " waiting clients refused; " << cpu << " s of processor time in " << seconds << " s\n";
+    ASSERT_TRUE(exhausted) << "took " << taken << " descriptors without running out";
+    EXPECT_GE(connected, 3);
+    EXPECT_EQ(refused, connected) << "a client that waited while no descriptor was left was never refused";
+    EXPECT_GE(seconds, kWindowMs / 1000.0);
+    // A spinning acceptor burns about as much processor time as the wall
+    // clock passes (a fair share of a core on a busy machine); a waiting
+    // one next to nothing.
+    EXPECT_LT(cpu, 0.25 * seconds + 0.1) << cpu << " s of processor time in " << seconds << " s";
+    {
+        std::lock_guard lock(warningsMutex);
+        ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings.first().contains(QLatin1String("out of file descriptors"))) << warnings.first().toStdString();
+    }
+
+    // Descriptors are free again: clients are answered as before.
+    for (int i = 0; i < 5; ++i) {
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "after\n", 10s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.reply, "got:after\n");
+    }
+    EXPECT_TRUE(server.isRunning());
+    server.stop();
+}

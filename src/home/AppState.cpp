@@ -68,17 +68,23 @@ void AppState::loadData()
         const auto reply = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
         const auto metrics = metricsFromReply(reply);
         const auto focus = focusFromMetricsReply(reply);
-        const qint64 references = HalvornClient::referenceInboxCount();
+        const auto references = HalvornClient::knownReferenceInboxCount();
         runOnMain(self, [this, generation, metrics, focus, references] {
             // A load that started before the last published one is stale.
             if (generation < m_publishedGeneration)
                 return;
             m_publishedGeneration = generation;
+            // A count without an answer keeps its last value for its other
+            // readers, but is not known until an answer comes.
             if (metrics)
                 m_metrics = *metrics;
             if (focus)
                 m_focusCount = *focus;
-            m_referenceInboxCount = references;
+            if (references)
+                m_referenceInboxCount = *references;
+            m_metricsKnown = metrics.has_value();
+            m_focusKnown = focus.has_value();
+            m_referencesKnown = references.has_value();
             ++m_completedLoads;
             Q_EMIT changed();
             Q_EMIT loadFinished();

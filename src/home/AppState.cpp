@@ -14,9 +14,17 @@ AppState &AppState::shared()
     return *instance;
 }
 
+namespace {
+// How long after a load that left a count not known the next one starts.
+constexpr int retryAfterMs = 5000;
+} // namespace
+
 AppState::AppState(QObject *parent)
     : QObject(parent)
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryAfterMs);
+    connect(&m_retry, &QTimer::timeout, this, &AppState::loadData);
 }
 
 std::optional<AppState::GTDMetrics> AppState::metricsFromReply(const std::optional<QJsonValue> &data)
@@ -85,6 +93,10 @@ void AppState::loadData()
             m_metricsKnown = metrics.has_value();
             m_focusKnown = focus.has_value();
             m_referencesKnown = references.has_value();
+            if (m_metricsKnown && m_focusKnown && m_referencesKnown)
+                m_retry.stop();
+            else
+                m_retry.start();
             ++m_completedLoads;
             Q_EMIT changed();
             Q_EMIT loadFinished();

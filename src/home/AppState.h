@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -12,7 +13,9 @@
 // an older load never overwrites a newer one. Values are only ever replaced
 // by newer results. Whether the last load got each count is kept beside
 // it: a count halvornd did not answer for (or not yet) is not known, and
-// the badges say so instead of showing a number that may be wrong.
+// the badges say so instead of showing a number that may be wrong. While
+// one is not known, the load is tried again a few seconds after it ended,
+// so the badges come back by themselves when halvornd answers again.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -71,6 +74,7 @@ private:
     bool m_focusKnown = false;
     bool m_referencesKnown = false;
     std::optional<QString> m_targetListFilter;
+    QTimer m_retry;
     quint64 m_generation = 0;
     quint64 m_publishedGeneration = 0;
     quint64 m_completedLoads = 0;

@@ -313,8 +313,9 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
 // The sidebar's badges tell a count halvornd did not answer for as not
 // known (a dash, "not known" in its tip), never as the last number or as
 // nothing, which reads as 0: with halvornd stalled past the client's limit
-// and with it gone, on the next refresh. When halvornd answers again, its
-// start announced as a change, the numbers come back by themselves.
+// and with it gone, on the next refresh. When halvornd answers again (after
+// the stall, or started anew and announced as a change) the numbers come
+// back by themselves.
 TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
 {
     AppState state;
@@ -352,8 +353,10 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         ASSERT_TRUE(refreshed);
         EXPECT_EQ(paintedBadges(sidebar), notKnown);
         EXPECT_EQ(inbox.data(Qt::ToolTipRole).toString(), L::text(QStringLiteral("home.countNotKnown")));
-        ASSERT_TRUE(refresh());
-        EXPECT_EQ(paintedBadges(sidebar), known);
+        // halvornd answers again: the numbers come back with no refresh
+        // asked for, as nothing in halvornd's data changed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+            << paintedBadges(sidebar).join(' ').toStdString();
     }
     {
         SCOPED_TRACE("halvornd gone, then back");

@@ -308,6 +308,10 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     }
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noEvents"))));
     EXPECT_EQ(badgeOf(page, "calendarHeader"), L::text(QStringLiteral("home.countNotKnown")));
+    // The bridge answers again: its events come back with no reload asked
+    // for (as when it was still starting when the page first loaded).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->viewModel()->calendarRows().isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))));
 }
 
 // The sidebar's badges tell a count halvornd did not answer for as not

@@ -340,10 +340,11 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         << paintedBadges(sidebar).join(' ').toStdString();
     EXPECT_FALSE(inbox.data(Qt::ToolTipRole).isValid());
 
-    const auto refresh = [&state] {
-        const quint64 loads = state.completedLoads();
+    // The next load shows the badges as `badges` (a load already under way
+    // may publish first: the badges are what is waited for).
+    const auto refreshShows = [&](const QStringList &badges) {
         state.loadData();
-        return QTest::qWaitFor([&] { return state.completedLoads() > loads; }, kLoadTimeoutMs);
+        return QTest::qWaitFor([&] { return paintedBadges(sidebar) == badges; }, kLoadTimeoutMs);
     };
     {
         SCOPED_TRACE("halvornd stalled");
@@ -351,11 +352,10 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         HalvornClient::setTimeout(std::chrono::milliseconds(1500));
         const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
         ASSERT_EQ(::kill(halvornd, SIGSTOP), 0);
-        const bool refreshed = refresh();
+        const bool dashed = refreshShows(notKnown);
         ::kill(halvornd, SIGCONT);
         HalvornClient::setTimeout(limit);
-        ASSERT_TRUE(refreshed);
-        EXPECT_EQ(paintedBadges(sidebar), notKnown);
+        EXPECT_TRUE(dashed) << paintedBadges(sidebar).join(' ').toStdString();
         EXPECT_EQ(inbox.data(Qt::ToolTipRole).toString(), L::text(QStringLiteral("home.countNotKnown")));
         // halvornd answers again: the numbers come back with no refresh
         // asked for, as nothing in halvornd's data changed.
@@ -372,8 +372,7 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(index).constData(), nullptr, 0), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.checksDone() >= 1 && monitor.isSettled(); }, kLoadTimeoutMs));
         ASSERT_EQ(fixture.daemons().halvornd()->stop(), 0);
-        ASSERT_TRUE(refresh());
-        EXPECT_EQ(paintedBadges(sidebar), notKnown);
+        EXPECT_TRUE(refreshShows(notKnown)) << paintedBadges(sidebar).join(' ').toStdString();
         for (const char *theme : {"tokyo-night", "light"}) {
             ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
             QTest::qWait(50);

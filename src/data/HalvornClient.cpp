@@ -106,10 +106,15 @@ HalvornOutcome HalvornClient::typed(const HalvornRequest &request)
 
 qint64 HalvornClient::referenceInboxCount()
 {
+    return knownReferenceInboxCount().value_or(0);
+}
+
+std::optional<qint64> HalvornClient::knownReferenceInboxCount()
+{
     const auto data = query(HalvornRequest::referenceInboxCount());
     if (!data || !data->isObject())
-        return 0;
-    return ReplyReader::wholeNumber(data->toObject().value(QStringLiteral("count"))).value_or(0);
+        return std::nullopt;
+    return ReplyReader::wholeNumber(data->toObject().value(QStringLiteral("count")));
 }
 
 HalvornOutcome HalvornClient::completeTask(const QString &taskId)

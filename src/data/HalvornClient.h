@@ -32,6 +32,8 @@ public:
 
     // 0 when halvornd, the data object or its count is missing.
     static qint64 referenceInboxCount();
+    // The same count; nothing when halvornd did not answer with one.
+    static std::optional<qint64> knownReferenceInboxCount();
     static HalvornOutcome completeTask(const QString &taskId);
     static HalvornOutcome updateReferenceLinks(const QString &refId, const GTDReferenceLinks &links);
     static HalvornOutcome reorderTask(const QString &taskId, const QString &afterTaskId,

@@ -105,6 +105,16 @@ bool ProjectItem::isStuck(const QString &state, qint64 nextCount)
     return nextCount == 0;
 }
 
+bool ProjectItem::isReminderList(const QString &areaId)
+{
+    return areaId.compare(QLatin1String("reminders"), Qt::CaseInsensitive) == 0;
+}
+
+bool ProjectItem::isConsidered(const QString &areaId, const QString &title, const QSet<QString> &enabledLists)
+{
+    return !isReminderList(areaId) || enabledLists.contains(title);
+}
+
 ProjectItem ProjectItem::fromJson(const QJsonObject &row)
 {
     using R = ReplyReader;

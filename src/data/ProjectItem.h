@@ -73,6 +73,16 @@ struct ProjectItem {
     // The rows of the projects list are open projects.
     bool isStuck() const { return isStuck(QString(), nextCount); }
 
+    // Whether a project is a reminder list halvornd mirrors into the tree
+    // (its area "reminders" in any letter case).
+    static bool isReminderList(const QString &areaId);
+    // The one rule of which projects the project lists, their counts and the
+    // agenda consider: a mirrored reminder list only while its title is one
+    // of `enabledLists` (a file left behind for a list no longer mirrored is
+    // not a project of the user's); every other project.
+    static bool isConsidered(const QString &areaId, const QString &title, const QSet<QString> &enabledLists);
+    bool isConsidered(const QSet<QString> &enabledLists) const { return isConsidered(areaId, title, enabledLists); }
+
     // The second number of the first "[done/total]" cookie in a heading
     // title; 0 without one or when it does not fit 64 bits.
     static qint64 cookieTotal(const QString &rawTitle);

@@ -14,9 +14,17 @@ AppState &AppState::shared()
     return *instance;
 }
 
+namespace {
+// How long after a load that left a count not known the next one starts.
+constexpr int retryAfterMs = 5000;
+} // namespace
+
 AppState::AppState(QObject *parent)
     : QObject(parent)
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryAfterMs);
+    connect(&m_retry, &QTimer::timeout, this, &AppState::loadData);
 }
 
 std::optional<AppState::GTDMetrics> AppState::metricsFromReply(const std::optional<QJsonValue> &data)
@@ -68,17 +76,27 @@ void AppState::loadData()
         const auto reply = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
         const auto metrics = metricsFromReply(reply);
         const auto focus = focusFromMetricsReply(reply);
-        const qint64 references = HalvornClient::referenceInboxCount();
+        const auto references = HalvornClient::knownReferenceInboxCount();
         runOnMain(self, [this, generation, metrics, focus, references] {
             // A load that started before the last published one is stale.
             if (generation < m_publishedGeneration)
                 return;
             m_publishedGeneration = generation;
+            // A count without an answer keeps its last value for its other
+            // readers, but is not known until an answer comes.
             if (metrics)
                 m_metrics = *metrics;
             if (focus)
                 m_focusCount = *focus;
-            m_referenceInboxCount = references;
+            if (references)
+                m_referenceInboxCount = *references;
+            m_metricsKnown = metrics.has_value();
+            m_focusKnown = focus.has_value();
+            m_referencesKnown = references.has_value();
+            if (m_metricsKnown && m_focusKnown && m_referencesKnown)
+                m_retry.stop();
+            else
+                m_retry.start();
             ++m_completedLoads;
             Q_EMIT changed();
             Q_EMIT loadFinished();

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -10,7 +11,11 @@
 // application. loadData() asks halvornd in the background and publishes on
 // the main thread; each load carries a generation number, so the reply of
 // an older load never overwrites a newer one. Values are only ever replaced
-// by newer results.
+// by newer results. Whether the last load got each count is kept beside
+// it: a count halvornd did not answer for (or not yet) is not known, and
+// the badges say so instead of showing a number that may be wrong. While
+// one is not known, the load is tried again a few seconds after it ended,
+// so the badges come back by themselves when halvornd answers again.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -32,6 +37,11 @@ public:
     const GTDMetrics &metrics() const { return m_metrics; }
     qint64 focusCount() const { return m_focusCount; }
     qint64 referenceInboxCount() const { return m_referenceInboxCount; }
+    // Whether the last published load got the metrics (the inbox count and
+    // the focus count come with them) and the reference inbox's count.
+    bool metricsKnown() const { return m_metricsKnown; }
+    bool focusCountKnown() const { return m_focusKnown; }
+    bool referenceInboxCountKnown() const { return m_referencesKnown; }
     std::optional<QString> targetListFilter() const { return m_targetListFilter; }
     // Names a list for the lists page to open; emits targetListFilterChanged
     // when the value changes, so a page already on screen follows it.
@@ -60,7 +70,11 @@ private:
     GTDMetrics m_metrics;
     qint64 m_focusCount = 0;
     qint64 m_referenceInboxCount = 0;
+    bool m_metricsKnown = false;
+    bool m_focusKnown = false;
+    bool m_referencesKnown = false;
     std::optional<QString> m_targetListFilter;
+    QTimer m_retry;
     quint64 m_generation = 0;
     quint64 m_publishedGeneration = 0;
     quint64 m_completedLoads = 0;

@@ -21,6 +21,8 @@ const QString taskFilterKey = QStringLiteral("home.taskFilter");
 const QString projectFilterKey = QStringLiteral("home.projectFilter");
 const QString expandedProjectsKey = QStringLiteral("home.expandedActiveProjects");
 const QString allExpandedKey = QStringLiteral("home.allProjectsExpanded");
+// How long after halvorn-bridge did not answer the events are asked again.
+constexpr int calendarRetryMs = 5000;
 
 std::optional<QJsonDocument> storedJson(const QString &key)
 {
@@ -47,6 +49,9 @@ HomeViewModel::HomeViewModel(QObject *parent)
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadDebounceMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, &HomeViewModel::reload);
+    m_calendarRetry.setSingleShot(true);
+    m_calendarRetry.setInterval(calendarRetryMs);
+    connect(&m_calendarRetry, &QTimer::timeout, this, &HomeViewModel::reloadCalendarEvents);
     // Changed data and a changed list of inbox sources both reload.
     for (const QString &name : {gtdDataDidChange, AppNotifications::inboxSourcesDidChange}) {
         NotificationCenter::instance().observe(name, this, [this](const Notification &) {
@@ -158,6 +163,10 @@ void HomeViewModel::publish(quint64 generation, HomeSnapshot snapshot, std::opti
     // The snapshot replaced holds the active projects' tasks, many thousands
     // of records in a large tree: they are let go in the background.
     std::swap(m_snapshot, snapshot);
+    if (m_snapshot.calendarFailed)
+        m_calendarRetry.start();
+    else
+        m_calendarRetry.stop();
     const bool latest = generation == m_generation;
     if (latest)
         m_isLoading = false;
@@ -198,6 +207,12 @@ void HomeViewModel::reloadCalendarEvents()
                 return;
             m_snapshot.calendarFailed = !events;
             m_snapshot.calendarEvents = std::move(events).value_or(QList<CalendarEvent>());
+            // Events not known are asked for again: a bridge that was still
+            // starting, or stalled, shows them once it answers.
+            if (m_snapshot.calendarFailed)
+                m_calendarRetry.start();
+            else
+                m_calendarRetry.stop();
             touch();
             Q_EMIT changed();
         });

@@ -143,6 +143,9 @@ private:
     // Set when the page goes: a load still running then builds no rows.
     std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
     QTimer m_reloadTimer;
+    // Asks for the events again a few seconds after halvorn-bridge did not
+    // answer (it may still be starting), until it does.
+    QTimer m_calendarRetry;
 
     CalendarFilterSettings m_calendarFilter;
     TaskFilterSettings m_taskFilter = TaskFilterSettings::homeDefault();

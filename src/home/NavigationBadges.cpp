@@ -1,5 +1,6 @@
 #include "home/NavigationBadges.h"
 
+#include "base/L.h"
 #include "home/AppState.h"
 #include "kit/NamedColor.h"
 
@@ -7,14 +8,26 @@ std::optional<qint64> NavigationBadges::badgeFor(NavigationItem item, const AppS
 {
     switch (item) {
     case NavigationItem::Inbox:
-        return state.metrics().inbox;
+        return state.metricsKnown() ? state.metrics().inbox : notKnown;
     case NavigationItem::References:
-        return state.referenceInboxCount();
+        return state.referenceInboxCountKnown() ? state.referenceInboxCount() : notKnown;
     case NavigationItem::Focus:
-        return state.focusCount();
+        return state.focusCountKnown() ? state.focusCount() : notKnown;
     default:
         return std::nullopt;
     }
+}
+
+QString NavigationBadges::text(std::optional<qint64> badge)
+{
+    if (badge == notKnown)
+        return QStringLiteral("–");
+    return badge && *badge >= 1 ? QString::number(*badge) : QString();
+}
+
+QString NavigationBadges::spokenText(std::optional<qint64> badge)
+{
+    return badge == notKnown ? L::text(QStringLiteral("home.countNotKnown")) : text(badge);
 }
 
 QColor NavigationBadges::badgeColor(NavigationItem item, const QColor &accent)
@@ -29,4 +42,9 @@ QColor NavigationBadges::badgeColor(NavigationItem item, const QColor &accent)
     default:
         return accent;
     }
+}
+
+QColor NavigationBadges::fill(NavigationItem item, std::optional<qint64> badge, const QColor &accent, const QColor &muted)
+{
+    return badge == notKnown ? muted : badgeColor(item, accent);
 }

@@ -62,12 +62,13 @@ public:
                       HomeStyle::symbol(Navigation::icon(item), selected ? accent : HomeStyle::secondary(w), 16, w));
         int right = rect.right() - 8;
         const QVariant badge = index.data(NavigationSidebarModel::BadgeRole);
-        if (badge.isValid() && badge.toLongLong() >= 1) {
+        const std::optional<qint64> count = badge.isValid() ? std::optional<qint64>(badge.toLongLong()) : std::nullopt;
+        const QString number = NavigationBadges::text(count);
+        if (!number.isEmpty()) {
             const QFont font = HomeStyle::font(11, QFont::DemiBold);
-            const QString number = QString::number(badge.toLongLong());
             const int width = HomeStyle::capsuleWidth(font, number, 6);
             const int height = QFontMetrics(font).height() + 4;
-            const QColor fill = NavigationBadges::badgeColor(item, accent);
+            const QColor fill = NavigationBadges::fill(item, count, accent, HomeStyle::secondary(w));
             HomeStyle::drawCapsule(*p, QRectF(right - width, rect.center().y() - height / 2.0, width, height), fill,
                                    Contrast::textOn(fill), font, number);
             right -= width + 8;
@@ -123,6 +124,13 @@ QVariant NavigationSidebarModel::data(const QModelIndex &index, int role) const
         if (!row.header && m_state)
             if (const auto badge = NavigationBadges::badgeFor(row.item, *m_state))
                 return *badge;
+        return {};
+    case Qt::ToolTipRole:
+        if (!row.header && m_state) {
+            const auto badge = NavigationBadges::badgeFor(row.item, *m_state);
+            if (badge == NavigationBadges::notKnown)
+                return NavigationBadges::spokenText(badge);
+        }
         return {};
     default:
         return {};

@@ -24,11 +24,6 @@ QFont tabTitleFont(NavigationTabButton::Style style, bool selected)
     }
     return HomeStyle::font(12);
 }
-
-QString badgeText(std::optional<qint64> badge)
-{
-    return badge && *badge >= 1 ? QString::number(*badge) : QString();
-}
 } // namespace
 
 NavigationTabButton::NavigationTabButton(NavigationItem item, Style style, QWidget *parent)
@@ -53,6 +48,7 @@ void NavigationTabButton::setSelected(bool selected)
 void NavigationTabButton::setBadge(std::optional<qint64> badge)
 {
     m_badge = badge;
+    setToolTip(badge == NavigationBadges::notKnown ? NavigationBadges::spokenText(badge) : QString());
     updateGeometry();
     update();
 }
@@ -63,7 +59,7 @@ QSize NavigationTabButton::sizeHint() const
     switch (m_style) {
     case Style::Top: {
         int width = 12 + 12 + 6 + title.horizontalAdvance(text()) + 12;
-        const QString badge = badgeText(m_badge);
+        const QString badge = NavigationBadges::text(m_badge);
         if (!badge.isEmpty())
             width += 6 + HomeStyle::capsuleWidth(HomeStyle::font(10, QFont::Bold), badge, 5);
         return QSize(width, qMax(12, title.height()) + 12);
@@ -96,8 +92,8 @@ void NavigationTabButton::paintEvent(QPaintEvent *)
     }
     p.setFont(font);
     p.setPen(foreground);
-    const QString badge = badgeText(m_badge);
-    const QColor badgeColor = NavigationBadges::badgeColor(m_item, accent);
+    const QString badge = NavigationBadges::text(m_badge);
+    const QColor badgeColor = NavigationBadges::fill(m_item, m_badge, accent, HomeStyle::secondary(this));
     switch (m_style) {
     case Style::Top: {
         int x = 12;

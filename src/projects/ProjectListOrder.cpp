@@ -67,7 +67,7 @@ QList<ProjectItem> filtered(const QList<ProjectItem> &projects, const Filter &fi
 {
     QList<ProjectItem> out;
     for (const ProjectItem &p : projects) {
-        if (p.areaId.toLower() == QLatin1String("reminders") && !filter.enabledReminderLists.contains(p.title))
+        if (!p.isConsidered(filter.enabledReminderLists))
             continue;
         if (filter.onlyStuck && !p.isStuck())
             continue;

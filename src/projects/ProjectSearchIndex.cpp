@@ -10,16 +10,11 @@ namespace {
 // text instead.
 constexpr char16_t keySeparator = u'\u0001';
 
-bool isReminderList(const ProjectItem &project)
-{
-    return project.areaId.toLower() == QLatin1String("reminders");
-}
-
 // `reminder`: whether the project is a mirrored reminder list, when known.
 bool passesOtherFilters(const ProjectItem &project, const ProjectListOrder::Filter &filter,
                         std::optional<bool> reminder = std::nullopt)
 {
-    if (reminder.value_or(isReminderList(project)) && !filter.enabledReminderLists.contains(project.title))
+    if (reminder.value_or(ProjectItem::isReminderList(project.areaId)) && !filter.enabledReminderLists.contains(project.title))
         return false;
     return !(filter.onlyStuck && !project.isStuck());
 }
@@ -42,7 +37,7 @@ ProjectSearchIndex::ProjectSearchIndex(const QList<ProjectItem> &projects, const
             key += text;
         }
         m_keys.append(fold(key));
-        m_reminder.push_back(isReminderList(p));
+        m_reminder.push_back(ProjectItem::isReminderList(p.areaId));
     }
 }
 

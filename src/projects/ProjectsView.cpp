@@ -1,7 +1,7 @@
 #include "projects/ProjectsView.h"
 
 #include "base/L.h"
-#include "data/HalvornClient.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "kit/PageHeader.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -13,36 +13,11 @@
 #include "projects/ProjectSidebar.h"
 #include "projects/ProjectsViewModel.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-// The enabled reminder lists of a config reply; none when any level has
-// another shape.
-std::optional<QSet<QString>> enabledListsOf(const QJsonValue &config)
-{
-    const QJsonValue lists = config.toObject()
-                                 .value(QStringLiteral("integrations"))
-                                 .toObject()
-                                 .value(QStringLiteral("reminders"))
-                                 .toObject()
-                                 .value(QStringLiteral("enabled_lists"));
-    if (!lists.isArray())
-        return std::nullopt;
-    QSet<QString> names;
-    for (const QJsonValue &name : lists.toArray()) {
-        if (!name.isString())
-            return std::nullopt;
-        names.insert(name.toString());
-    }
-    return names;
-}
-} // namespace
 
 ProjectsView::ProjectsView(bool showOnlyStuck, QWidget *parent)
     : QWidget(parent)
@@ -105,8 +80,7 @@ void ProjectsView::loadEnabledReminderLists()
 {
     QPointer<ProjectsView> self(this);
     runInBackground([self] {
-        const auto config = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
-        const auto lists = config ? enabledListsOf(*config) : std::nullopt;
+        const auto lists = ReminderListSetting::enabledLists();
         runOnMain(self, [self, lists] {
             if (!self)
                 return;

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "platform/ReplyReader.h"
 #include "review/AgendaRules.h"
 
@@ -81,10 +82,16 @@ AgendaDay AgendaLoader::load(const QDate &date, const QDate &today)
         }
     }
 
+    // The projects the project lists show: a mirror left for a reminder
+    // list no longer enabled is none (nor, without halvornd's enabled lists,
+    // any mirrored list).
+    const QSet<QString> enabledLists = ReminderListSetting::enabledLists().value_or(QSet<QString>());
     const auto projects = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"));
     if (const auto rows = agendaRowsData(projects, L::Agenda::focusProjects(), day.failures)) {
         for (const QJsonValue &value : *rows) {
             const QJsonObject row = value.toObject();
+            if (!AgendaRules::isConsideredProject(row, enabledLists))
+                continue;
             if (AgendaRules::isFocusProject(row))
                 if (auto project = FocusProject::fromJson(row))
                     day.focusProjects.append(*project);

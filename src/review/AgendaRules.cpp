@@ -76,6 +76,11 @@ bool AgendaRules::isStuckProject(const QJsonObject &row)
     return ProjectItem::isStuck(ReplyReader::text(row, QStringLiteral("state")), next.value_or(0));
 }
 
+bool AgendaRules::isConsideredProject(const QJsonObject &row, const QSet<QString> &enabledLists)
+{
+    return ProjectItem::fromJson(row).isConsidered(enabledLists);
+}
+
 QJsonObject AgendaRules::calendarWindow(const QDate &selected, const QDate &today)
 {
     const qint64 offset = today.daysTo(selected);

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // A stuck project (ProjectItem::isStuck) by its "state" and the NEXT
     // tasks counted under "tasks" "next" (none when missing).
     static bool isStuckProject(const QJsonObject &row);
+    // A project row the project lists show (ProjectItem::isConsidered):
+    // not a mirrored reminder list outside `enabledLists`.
+    static bool isConsideredProject(const QJsonObject &row, const QSet<QString> &enabledLists);
 
     // halvorn-bridge counts its window from today: the days back and ahead
     // that make it cover the selected day.

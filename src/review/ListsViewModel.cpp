@@ -1,6 +1,7 @@
 #include "review/ListsViewModel.h"
 
 #include "data/HalvornClient.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "platform/Dispatch.h"
 #include "platform/ReplyReader.h"
 #include "review/AgendaRules.h"
@@ -32,7 +33,8 @@ std::optional<ListsViewModel::Counts> ListsViewModel::fromMetrics(const std::opt
     return c;
 }
 
-std::optional<ListsViewModel::Counts> ListsViewModel::fromProjects(const std::optional<QJsonValue> &data)
+std::optional<ListsViewModel::Counts> ListsViewModel::fromProjects(const std::optional<QJsonValue> &data,
+                                                                   const QSet<QString> &enabledLists)
 {
     const auto rows = data ? AgendaRules::objectRows(*data) : std::nullopt;
     if (!rows)
@@ -43,6 +45,10 @@ std::optional<ListsViewModel::Counts> ListsViewModel::fromProjects(const std::op
         const QJsonObject row = value.toObject();
         const QString state = ReplyReader::text(row, QStringLiteral("state"));
         if (state == QLatin1String("DONE") || state == QLatin1String("CANCELLED"))
+            continue;
+        // The lists leave out a mirror left for a reminder list no longer
+        // enabled: so does their count.
+        if (!AgendaRules::isConsideredProject(row, enabledLists))
             continue;
         ++active;
         if (AgendaRules::isStuckProject(row))
@@ -146,7 +152,11 @@ void ListsViewModel::loadCounts()
             });
         };
         step(Step::metrics, fromMetrics(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"))));
-        step(Step::projects, fromProjects(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects"))));
+        // Without halvornd's enabled lists the lists show no mirrored list,
+        // and neither do their counts.
+        const QSet<QString> enabled = ReminderListSetting::enabledLists().value_or(QSet<QString>());
+        step(Step::projects,
+             fromProjects(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")), enabled));
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         step(Step::agenda, fromAgenda(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("agenda"),
                                                            QJsonObject{{QStringLiteral("date"), today}})));

@@ -50,7 +50,9 @@ public:
 
     // The counts each reply gives; nothing when the reply has another shape.
     static std::optional<Counts> fromMetrics(const std::optional<QJsonValue> &data);
-    static std::optional<Counts> fromProjects(const std::optional<QJsonValue> &data);
+    // A mirrored reminder list counts only while it is one of `enabledLists`,
+    // as the project lists show it.
+    static std::optional<Counts> fromProjects(const std::optional<QJsonValue> &data, const QSet<QString> &enabledLists);
     static std::optional<Counts> fromAgenda(const std::optional<QJsonValue> &data);
     static std::optional<Counts> fromTasks(const std::optional<QJsonValue> &data);
 

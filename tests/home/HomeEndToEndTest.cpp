@@ -1,6 +1,8 @@
 #include "HomeFixture.h"
 #include "base/L.h"
 #include "data/BridgeClient.h"
+#include "data/HalvornChangeMonitor.h"
+#include "data/HalvornClient.h"
 #include "home/AppState.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRowsModel.h"
@@ -15,9 +17,11 @@
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
+#include "support/TextInkRecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -25,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +52,23 @@ bool waitForHome(MainView &view, quint64 loads = 1)
 {
     return QTest::qWaitFor(
         [&] { return homePage(view) && homePage(view)->viewModel()->loadsPublished() >= loads; }, kLoadTimeoutMs);
+}
+
+// The badges the sidebar paints, in its order: the texts drawn on it that
+// are no row's title.
+QStringList paintedBadges(NavigationSidebar *sidebar)
+{
+    QStringList titles;
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+        titles << sidebar->model()->index(row).data().toString();
+    QWidget *viewport = sidebar->list()->viewport();
+    TextInkRecorder recorder(viewport->size());
+    viewport->render(&recorder);
+    QStringList badges;
+    for (const TextInkRecorder::Text &text : recorder.texts())
+        if (!titles.contains(text.text))
+            badges << text.text;
+    return badges;
 }
 
 QStringList rowTexts(HomeContentView *page, HomeRow::Kind kind)
@@ -285,4 +308,82 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     }
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noEvents"))));
     EXPECT_EQ(badgeOf(page, "calendarHeader"), L::text(QStringLiteral("home.countNotKnown")));
+    // The bridge answers again: its events come back with no reload asked
+    // for (as when it was still starting when the page first loaded).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->viewModel()->calendarRows().isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))));
+}
+
+// The sidebar's badges tell a count halvornd did not answer for as not
+// known (a dash, "not known" in its tip), never as the last number or as
+// nothing, which reads as 0: with halvornd stalled past the client's limit
+// and with it gone, on the next refresh. When halvornd answers again (after
+// the stall, or started anew and announced as a change) the numbers come
+// back by themselves.
+TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
+{
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    ASSERT_EQ(view->layoutMode(), LayoutMode::Sidebar);
+    NavigationSidebar *sidebar = view->sidebar();
+    ASSERT_TRUE(sidebar);
+    const QModelIndex inbox = sidebar->model()->indexOf(NavigationItem::Inbox);
+    // Inbox 2 and Focus 1; no reference waits, so References has none.
+    const QStringList known{"2", "1"};
+    const QStringList notKnown{"–", "–", "–"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+        << paintedBadges(sidebar).join(' ').toStdString();
+    EXPECT_FALSE(inbox.data(Qt::ToolTipRole).isValid());
+
+    // The next load shows the badges as `badges` (a load already under way
+    // may publish first: the badges are what is waited for).
+    const auto refreshShows = [&](const QStringList &badges) {
+        state.loadData();
+        return QTest::qWaitFor([&] { return paintedBadges(sidebar) == badges; }, kLoadTimeoutMs);
+    };
+    {
+        SCOPED_TRACE("halvornd stalled");
+        const auto limit = HalvornClient::timeout();
+        HalvornClient::setTimeout(std::chrono::milliseconds(1500));
+        const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
+        ASSERT_EQ(::kill(halvornd, SIGSTOP), 0);
+        const bool dashed = refreshShows(notKnown);
+        ::kill(halvornd, SIGCONT);
+        HalvornClient::setTimeout(limit);
+        EXPECT_TRUE(dashed) << paintedBadges(sidebar).join(' ').toStdString();
+        EXPECT_EQ(inbox.data(Qt::ToolTipRole).toString(), L::text(QStringLiteral("home.countNotKnown")));
+        // halvornd answers again: the numbers come back with no refresh
+        // asked for, as nothing in halvornd's data changed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+            << paintedBadges(sidebar).join(' ').toStdString();
+    }
+    {
+        SCOPED_TRACE("halvornd gone, then back");
+        // The application's monitor has seen halvornd's run (here through
+        // a touch of its index) before halvornd goes.
+        HalvornChangeMonitor monitor(fixture.home().cacheDir());
+        monitor.start();
+        const QString index = fixture.home().cacheDir() + QStringLiteral("/halvorn.db");
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(index).constData(), nullptr, 0), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.checksDone() >= 1 && monitor.isSettled(); }, kLoadTimeoutMs));
+        ASSERT_EQ(fixture.daemons().halvornd()->stop(), 0);
+        EXPECT_TRUE(refreshShows(notKnown)) << paintedBadges(sidebar).join(' ').toStdString();
+        for (const char *theme : {"tokyo-night", "light"}) {
+            ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+            QTest::qWait(50);
+            const QString name = QStringLiteral("%1/sidebar-not-known-%2.png").arg(screenshotDir(), QString::fromLatin1(theme));
+            EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
+        }
+        const auto again = DaemonUnderTest::halvornd(fixture.home(), {QStringLiteral("--no-watch")});
+        ASSERT_TRUE(again->isReady()) << again->error().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+            << paintedBadges(sidebar).join(' ').toStdString();
+        EXPECT_FALSE(inbox.data(Qt::ToolTipRole).isValid());
+        again->stop();
+    }
 }

@@ -30,10 +30,14 @@ TEST(ListsCounts, EachReplyGivesItsCounts)
     const auto projects = ListsViewModel::fromProjects(json(R"([
         {"state":"PROJECT","tasks":{"next":0}}, {"state":"PROJECT"}, {"state":"PROJECT","tasks":{"next":2}},
         {"state":"DONE"}, {"state":"CANCELLED","tasks":{"next":0}}, {"state":"done","tasks":{"next":1}},
-        {"state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":0}}])"));
+        {"title":"Groceries","state":"PROJECT","area_id":"reminders","reminder":true,"tasks":{"next":0}},
+        {"title":"Old errands","state":"PROJECT","area_id":"Reminders","reminder":true,"tasks":{"next":0}}])"),
+                                                       {QStringLiteral("Groceries")});
     ASSERT_TRUE(projects);
     EXPECT_EQ(projects->lists.value(GTDListType::projects), 5);
-    EXPECT_EQ(projects->lists.value(GTDListType::stuckProjects), 3); // the mirrored list too
+    // The enabled mirrored list too; not the mirror left for a list no
+    // longer enabled, which the project lists do not show.
+    EXPECT_EQ(projects->lists.value(GTDListType::stuckProjects), 3);
 
     const auto agenda = ListsViewModel::fromAgenda(json(R"({"due_today":[{},{},{}],"scheduled_today":"x"})"));
     ASSERT_TRUE(agenda);
@@ -44,7 +48,7 @@ TEST(ListsCounts, EachReplyGivesItsCounts)
     EXPECT_EQ(tasks->totalTasks, 2);
 
     EXPECT_FALSE(ListsViewModel::fromMetrics(std::nullopt));
-    EXPECT_FALSE(ListsViewModel::fromProjects(json(R"({"a":1})")));
+    EXPECT_FALSE(ListsViewModel::fromProjects(json(R"({"a":1})"), {}));
     EXPECT_FALSE(ListsViewModel::fromAgenda(json("[]")));
     EXPECT_FALSE(ListsViewModel::fromTasks(json(R"([1,2])")));
 }

@@ -382,8 +382,9 @@ TEST_F(ReviewPages, ListsCountTheirItemsAndOpenTheAgenda)
 }
 
 // A reminder list mirrored into the tree is a project: stuck when it holds
-// no NEXT task, as an ordinary project is. The Lists page's badge, its
-// Stuck Projects list and the agenda's stuck block count the same two.
+// no NEXT task, as an ordinary project is. A mirror file left for a list no
+// longer enabled is not one the project lists show. The Lists page's badge,
+// its Stuck Projects list and the agenda's stuck block count the same two.
 TEST_F(ReviewPages, StuckProjectsCountMirroredListsInTheBadgeTheListAndTheAgenda)
 {
     ASSERT_TRUE(home.writeFile(".config/halvorn/config.yaml", "integrations:\n"
@@ -396,6 +397,11 @@ TEST_F(ReviewPages, StuckProjectsCountMirroredListsInTheBadgeTheListAndTheAgenda
                                                                          "#+HALVORN_LIST_ID: list-groceries\n"
                                                                          "* PROJECT Groceries\n"
                                                                          "** TODO Oat milk\n"));
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Reminders/old_errands.org", "#+TITLE: Old errands\n"
+                                                                           "#+HALVORN_MIRROR: reminders\n"
+                                                                           "#+HALVORN_LIST_ID: list-old-errands\n"
+                                                                           "* PROJECT Old errands\n"
+                                                                           "** TODO Return the drill\n"));
     start(false);
 
     ListsView lists(GTDListType::stuckProjects);

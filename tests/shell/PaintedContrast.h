@@ -41,17 +41,28 @@ inline QColor commonest(const QImage &image, const QRect &area)
     return QColor::fromRgb(best);
 }
 
-// Whether `area` of `image` shows `ink` somewhere (a glyph's stem in full
-// colour): a text clipped away or covered by another widget shows none.
-inline bool shows(const QImage &image, const QRect &area, const QColor &ink)
+// Whether `area` of `image` shows a text drawn in `ink` on `surface`: some
+// pixel has gone at least halfway from the surface towards the ink, on the
+// way between them. A thin glyph whose stems fall between pixels shows no
+// pixel in full ink and still counts; a text clipped away or covered by
+// another widget shows none. Ink that hardly differs from its surface counts
+// as shown (it is the faintest text of all).
+inline bool shows(const QImage &image, const QRect &area, const QColor &ink, const QColor &surface)
 {
-    const QRgb want = ink.rgb();
+    const double dr = ink.red() - surface.red(), dg = ink.green() - surface.green(), db = ink.blue() - surface.blue();
+    const double span = dr * dr + dg * dg + db * db;
+    if (span < 24 * 24)
+        return true;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb got = line[x];
-            if (std::abs(qRed(got) - qRed(want)) <= 12 && std::abs(qGreen(got) - qGreen(want)) <= 12
-                && std::abs(qBlue(got) - qBlue(want)) <= 12)
+            const double pr = qRed(line[x]) - surface.red(), pg = qGreen(line[x]) - surface.green(),
+                         pb = qBlue(line[x]) - surface.blue();
+            const double t = (pr * dr + pg * dg + pb * db) / span;
+            if (t < 0.5)
+                continue;
+            const double er = pr - t * dr, eg = pg - t * dg, eb = pb - t * db;
+            if (er * er + eg * eg + eb * eb <= 24 * 24)
                 return true;
         }
     }
@@ -80,8 +91,10 @@ inline bool isItemViewport(const QWidget *widget)
 // The texts `root` paints as it shows now that do not reach body-text
 // contrast on the surface under them, each as "'text' #ink on #surface
 // (ratio:1) in Class objectName". Texts of disabled controls are left out,
-// as they need not read. `measured`, when given, counts the texts looked at.
-inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, int *measured = nullptr)
+// as they need not read. `measured`, when given, counts the texts looked at;
+// `seen`, when given, gets each of them.
+inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, int *measured = nullptr,
+                              QStringList *seen = nullptr)
 {
     QImage image(root->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -103,10 +116,12 @@ inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, in
         QColor pen = text.ink;
         pen.setAlphaF(float(pen.alphaF() * text.opacity));
         const QColor ink = Contrast::over(pen, surface);
-        if (!shows(image, area, ink))
+        if (!shows(image, area, ink, surface))
             continue;
         if (measured)
             ++*measured;
+        if (seen)
+            seen->append(text.text);
         const double ratio = Contrast::ratio(ink, surface);
         if (ratio + 0.005 < wanted(text.font))
             found.append(QStringLiteral("'%1' %2 on %3 (%4:1) in %5 %6")

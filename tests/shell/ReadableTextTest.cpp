@@ -374,6 +374,22 @@ TEST_F(ScreenGallery, EveryTextOfADelegateAnAreasProjectsReferencesAndTheArchive
         ASSERT_NE(delegates->detailView(), nullptr);
         letLoad(delegates);
         EXPECT_GT(expectReadableInBothThemes(delegates), 0);
+        // The chosen row's own texts are among those measured: its avatar's
+        // initial and its area's label, on the selection's fill.
+        const QModelIndex chosen = people->index(people->rowOf(QStringLiteral("birgit-holm")));
+        ASSERT_TRUE(delegates->list()->selectionModel()->isSelected(chosen));
+        for (const char *theme : kThemes) {
+            SCOPED_TRACE(theme);
+            ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
+            QCoreApplication::processEvents();
+            QStringList seen;
+            const QStringList faint =
+                faintTexts(delegates->list()->viewport(), PaintedContrast::Scope::everything, nullptr, &seen);
+            EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(seen.contains(QStringLiteral("B"))) << seen.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(seen.contains(chosen.data(DelegateListModel::AreaRole).toString()))
+                << seen.join(QStringLiteral(" | ")).toStdString();
+        }
         takeInBothThemes(delegates, QStringLiteral("readable-delegate"));
     }
     {

@@ -25,3 +25,28 @@ ReminderListSetting::Change ReminderListSetting::setEnabled(const QString &list,
                                               {{QStringLiteral("lists"), change.lists}});
     return change;
 }
+
+std::optional<QSet<QString>> ReminderListSetting::enabledListsOf(const QJsonValue &config)
+{
+    const QJsonValue lists = config.toObject()
+                                 .value(QStringLiteral("integrations"))
+                                 .toObject()
+                                 .value(QStringLiteral("reminders"))
+                                 .toObject()
+                                 .value(QStringLiteral("enabled_lists"));
+    if (!lists.isArray())
+        return std::nullopt;
+    QSet<QString> names;
+    for (const QJsonValue &name : lists.toArray()) {
+        if (!name.isString())
+            return std::nullopt;
+        names.insert(name.toString());
+    }
+    return names;
+}
+
+std::optional<QSet<QString>> ReminderListSetting::enabledLists()
+{
+    const auto config = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
+    return config ? enabledListsOf(*config) : std::nullopt;
+}

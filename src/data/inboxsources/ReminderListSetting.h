@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Posted on the main thread after halvornd took a change of its enabled
 // Reminders lists, with the lists as they are now under "lists": the screens
@@ -24,4 +28,11 @@ public:
     // program) at the same time stays as it is. Blocks; posts
     // reminderListsDidChange when halvornd took the change.
     static Change setEnabled(const QString &list, bool enabled);
+
+    // The enabled lists of a config/get reply's data; nothing when any level
+    // of integrations.reminders.enabled_lists has another shape.
+    static std::optional<QSet<QString>> enabledListsOf(const QJsonValue &config);
+    // halvornd's enabled lists as config/get gives them now; nothing when it
+    // did not answer so. Blocks.
+    static std::optional<QSet<QString>> enabledLists();
 };

@@ -135,7 +135,8 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
 
     // Other files in the folder (our own temporary files) call nothing.
     home.writeFile(QStringLiteral(".config/halvorn/inbox-sources.json"), "[]");
-    EXPECT_EQ(passMarker(), afterBurst + 1);
+    QThread::msleep(300);
+    EXPECT_EQ(calls.load(), afterBurst);
     watcher.stop();
 }
 

@@ -256,8 +256,8 @@ TEST(AppLifecycle, DaemonsStartOnceWhenOnboardingCompletesTwice)
     EXPECT_EQ(started.count(), 1);
     // Each child launched writes its line as it begins.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return QFile::exists(home.filePath(QStringLiteral("halvornd.starts")))
-               && QFile::exists(home.filePath(QStringLiteral("bridge.starts")));
+        return lineCount(home.readFile(QStringLiteral("halvornd.starts"))) >= 1
+               && lineCount(home.readFile(QStringLiteral("bridge.starts"))) >= 1;
     }, 5000));
     EXPECT_EQ(lineCount(home.readFile(QStringLiteral("halvornd.starts"))), 1);
     EXPECT_EQ(lineCount(home.readFile(QStringLiteral("bridge.starts"))), 1);

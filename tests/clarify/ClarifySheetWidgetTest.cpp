@@ -111,7 +111,8 @@ TEST_F(ClarifySheetForm, WithoutAnAreaNothingCanBeSent)
     EXPECT_FALSE(find<QWidget>("areaRequired")->isHidden());
     QTest::keyClick(sheet.get(), Qt::Key_Return, Qt::ControlModifier);
     sheet->performClarify();
-    QTest::qWait(200); // nothing may arrive; a short look is enough
+    // Every request started by now has reached the daemon: there is none.
+    ASSERT_TRUE(daemon.barrier());
     EXPECT_TRUE(daemon.requests().isEmpty());
     EXPECT_FALSE(sheet->isClarifying());
 

@@ -162,7 +162,7 @@ TEST_F(ClarifyActions, ProjectDeleteAsksFirstAndRefreshesEvenWhenRefused)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (ask = clarifyVisibleTopLevel<QMessageBox>("projectMenuDeleteConfirm")); }, 5000));
     EXPECT_TRUE(ask->text().contains(QStringLiteral("Garden")));
     ask->findChild<QPushButton *>(QStringLiteral("cancelDelete"))->click();
-    QTest::qWait(200);
+    ASSERT_TRUE(daemon->barrier());
     EXPECT_TRUE(daemon->requests().isEmpty()); // cancelled: nothing sent
     EXPECT_EQ(refreshes, 0);
 

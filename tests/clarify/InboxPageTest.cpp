@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/DaemonUnderTest.h"
+#include "support/RequestBarrier.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -227,7 +228,8 @@ TEST_F(InboxPage, ACountedDeleteAsksThenRemovesTheRowsFromTheSelectionOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (ask = clarifyVisibleTopLevel<QMessageBox>("inboxDeleteConfirm")); }, 5000));
     EXPECT_TRUE(ask->text().contains(QStringLiteral("“Parcel from Ann”, “Buy stamps”"))) << ask->text().toStdString();
     ask->findChild<QPushButton *>(QStringLiteral("cancelDelete"))->click();
-    QTest::qWait(300);
+    // Every request started by now has had its answer: the file is as it was.
+    ASSERT_TRUE(RequestBarrier::pass(daemon->socketPath()));
     EXPECT_EQ(inboxFile(), QString::fromUtf8(kInboxOrg));
 
     const int before = announcements;
@@ -250,7 +252,8 @@ TEST_F(InboxPage, ACountedDeleteAsksThenRemovesTheRowsFromTheSelectionOn)
 
     // The selection now lies past the end: deleting does nothing.
     list->handleKeybindingAction(KeybindingAction{KeybindingAction::Kind::delete_, 1, false});
-    QTest::qWait(200);
+    // The question would open at once, or from a call queued on the way.
+    ASSERT_TRUE(RequestBarrier::settle());
     EXPECT_EQ(clarifyVisibleTopLevel<QMessageBox>("inboxDeleteConfirm"), nullptr);
 }
 

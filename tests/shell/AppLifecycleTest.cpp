@@ -225,6 +225,8 @@ TEST(AppLifecycle, DaemonsStartOnceWhenOnboardingCompletesTwice)
     AppCoordinator coordinator({[&] { return complete; }, [] { return QStringLiteral("permissions"); }});
     AppDelegate delegate(coordinator, &daemons);
 
+    QSignalSpy launched(&daemons, &DaemonManager::launched);
+    QSignalSpy started(&daemons, &DaemonManager::allStarted);
     delegate.finishStartup();
     EXPECT_EQ(coordinator.phase(), AppPhase::onboarding(QStringLiteral("permissions")));
     EXPECT_EQ(coordinator.phase().displayName(), QStringLiteral("Setup: Permissions"));
@@ -241,8 +243,22 @@ TEST(AppLifecycle, DaemonsStartOnceWhenOnboardingCompletesTwice)
     coordinator.onboardingCompleted();
     EXPECT_EQ(coordinator.phase(), AppPhase::running());
     EXPECT_TRUE(coordinator.isReady());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home.filePath(QStringLiteral("bridge.starts"))); }, 5000));
-    QTest::qWait(100);
+    // A start launches halvornd at once and the bridge on a timer, so a
+    // second start would have launched a second halvornd by now; once the
+    // bridge is up too, every launch has been announced.
+    ASSERT_TRUE(started.count() == 1 || started.wait(5000));
+    const auto launchesOf = [&](DaemonManager::Daemon d) {
+        return std::count_if(launched.cbegin(), launched.cend(),
+                             [d](const QList<QVariant> &args) { return args.at(0).value<DaemonManager::Daemon>() == d; });
+    };
+    EXPECT_EQ(launchesOf(DaemonManager::Daemon::Halvornd), 1);
+    EXPECT_EQ(launchesOf(DaemonManager::Daemon::Bridge), 1);
+    EXPECT_EQ(started.count(), 1);
+    // Each child launched writes its line as it begins.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return lineCount(home.readFile(QStringLiteral("halvornd.starts"))) >= 1
+               && lineCount(home.readFile(QStringLiteral("bridge.starts"))) >= 1;
+    }, 5000));
     EXPECT_EQ(lineCount(home.readFile(QStringLiteral("halvornd.starts"))), 1);
     EXPECT_EQ(lineCount(home.readFile(QStringLiteral("bridge.starts"))), 1);
     delegate.applicationWillTerminate();

@@ -1,13 +1,16 @@
 #include "shell/DaemonManager.h"
 #include "base/Logger.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -236,9 +239,16 @@ TEST_P(ChildEnd, OnlyAbnormalEndsAreRelaunched)
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
+    LogCapture log;
     ASSERT_TRUE(startAndWaitForBridge(*manager));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->halvorndRunning(); }, 3000));
-    QTest::qWait(2600);
+    // The end is judged in the turn that saw it: a relaunch is announced
+    // there, before its delay begins.
+    EXPECT_EQ(log.text().contains(QStringLiteral("halvornd crashed, attempting restart")), GetParam().relaunched)
+        << log.text().toStdString();
+    if (GetParam().relaunched) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launched.count() == 3; }, 10000));
+    }
     EXPECT_EQ(launched.count(), GetParam().relaunched ? 3 : 2);
     EXPECT_EQ(manager->halvorndRunning(), GetParam().relaunched);
     EXPECT_FALSE(manager->lastError().has_value());
@@ -255,14 +265,20 @@ INSTANTIATE_TEST_SUITE_P(Supervisor, ChildEnd,
 
 TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelaunches)
 {
-    writeChild(QStringLiteral("halvornd"), "trap '' TERM\nwhile :; do sleep 0.1; done");
+    writeChild(QStringLiteral("halvornd"), "trap '' TERM\ntouch \"$HOME/trapped\"\nwhile :; do sleep 0.1; done");
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
     auto manager = makeManager();
     QSignalSpy launched(manager.get(), &DaemonManager::launched);
     ASSERT_TRUE(startAndWaitForBridge(*manager));
     const qint64 stubborn = manager->pid(Daemon::Halvornd);
     ASSERT_TRUE(processExists(stubborn));
-    QTest::qWait(200); // let the script install its trap
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home.filePath(QStringLiteral("trapped"))); }, 10000));
+    // Whatever the stopped child's end brings is handled by its watcher
+    // before the watcher goes.
+    QList<QPointer<ChildProcess>> children;
+    for (ChildProcess *child : manager->findChildren<ChildProcess *>())
+        children.append(child);
+    LogCapture log;
 
     QElapsedTimer clock;
     clock.start();
@@ -272,7 +288,13 @@ TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelau
     EXPECT_LT(elapsed, 4000);
     EXPECT_FALSE(processExists(stubborn));
 
-    QTest::qWait(2300); // the kill must not count as a crash
+    // The kill must not count as a crash: once the stopped children's
+    // watchers are gone, no end of theirs can be judged any more, and one
+    // judged a crash would have announced its relaunch.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(children.cbegin(), children.cend(), [](const auto &child) { return child.isNull(); });
+    }, 10000));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("attempting restart"))) << log.text().toStdString();
     EXPECT_EQ(launched.count(), 2);
     EXPECT_FALSE(manager->halvorndRunning());
     EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
@@ -367,6 +389,7 @@ TEST_F(Supervisor, ACrashLoopBacksOffAndEndsWithAMessage)
     DaemonManager manager(settings);
     QSignalSpy launched(&manager, &DaemonManager::launched);
     QSignalSpy gaveUp(&manager, &DaemonManager::gaveUp);
+    LogCapture log;
     QElapsedTimer clock;
     clock.start();
     QList<qint64> launchTimes;
@@ -390,8 +413,12 @@ TEST_F(Supervisor, ACrashLoopBacksOffAndEndsWithAMessage)
     EXPECT_TRUE(manager.lastError()->contains(manager.logPath(Daemon::Halvornd)));
 
     // Nothing relaunches it any more: not the timer, not the health check.
+    // A relaunch is planned in the same turn that handles the crash, and
+    // announced ("attempting restart") before its delay begins: by the time
+    // gaveUp has come, a fourth one would have been announced too. Each
+    // child wrote its line before it ended, so all four are there.
+    EXPECT_EQ(log.text().count(QStringLiteral("halvornd crashed, attempting restart")), 3) << log.text().toStdString();
     manager.performHealthCheck();
-    QTest::qWait(1000);
     EXPECT_EQ(launchTimes.size(), 4);
     EXPECT_EQ(home.readFile(QStringLiteral("starts")).count('\n'), 4);
 

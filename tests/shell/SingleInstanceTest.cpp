@@ -165,7 +165,10 @@ TEST_F(TarselInstances, AStalledInstanceIsWaitedForNotReplaced)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
 
-    QTest::qWait(1500); // what a second instance would have started by now
+    // The second has ended, so whatever it did is done: a supervisor of its
+    // own would have logged each launch before the child wrote a line.
+    const QByteArray secondOutput = second.readAllStandardOutput();
+    EXPECT_FALSE(secondOutput.contains("[DaemonManager]")) << secondOutput.constData();
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(starts("halvornd"), 1);
     EXPECT_EQ(starts("bridge"), 1);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -229,6 +230,11 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
 void ReminderMirror::refresh()
 {
     std::lock_guard serial(m_refreshMutex);
+    // Every refresh ends with a numbered line, whichever way it ends, so a
+    // reader of the debug log can tell the refreshes that began after a
+    // change of theirs from one that was already under way.
+    const auto done = qScopeGuard(
+        [this] { DaemonLog::debug(mirrorComponent, QStringLiteral("refresh %1 done").arg(++m_refreshes)); });
     if (!m_config.integrationEnabled(QStringLiteral("reminders")))
         return;
     const QString folder = mirrorFolder();

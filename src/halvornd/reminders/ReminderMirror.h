@@ -71,6 +71,7 @@ private:
     // latest one fetches again instead of writing old text.
     std::atomic<quint64> m_writeBacks{0};
     std::mutex m_refreshMutex; // one refresh at a time
+    quint64 m_refreshes = 0;   // refreshes ended, under m_refreshMutex
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_requested = false;

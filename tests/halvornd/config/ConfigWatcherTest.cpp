@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QThread>
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -44,37 +46,52 @@ protected:
         return int(timer.elapsed());
     }
 
+    static QByteArray markerText(int number) { return "version: 1\nmarker: " + QByteArray::number(number) + '\n'; }
+
     // The callback: counts, and keeps the count at which the file first held
-    // `marker`, so that a test can wait for the call a marker write caused.
+    // each marker, so that a test can wait for the call a marker write caused.
     void called()
     {
         const int n = ++calls;
         QFile file(path());
-        if (markerCall.load() == 0 && file.open(QIODevice::ReadOnly) && file.readAll().contains(markerText))
-            markerCall = n;
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = file.readAll();
+        const qsizetype at = text.indexOf("marker: ");
+        if (at < 0)
+            return;
+        const int number = text.mid(at + 8).trimmed().toInt();
+        std::lock_guard lock(markersMutex);
+        if (!markerCalls.contains(number))
+            markerCalls.insert(number, n);
     }
 
-    // Writes a marker by rename and waits for the call that saw it; the
+    // Writes a new marker by rename and waits for the call that saw it; the
     // calls are made in order on the watcher's thread, so any call caused
     // before it has been made by then. The count at that call, or -1.
     int passMarker(int limit = 5000)
     {
-        markerCall = 0;
-        replace(markerText);
+        const int number = ++markers;
+        replace(markerText(number));
         QElapsedTimer timer;
         timer.start();
-        while (markerCall.load() == 0) {
+        for (;;) {
+            {
+                std::lock_guard lock(markersMutex);
+                if (markerCalls.contains(number))
+                    return markerCalls.value(number);
+            }
             if (timer.elapsed() > limit)
                 return -1;
             QThread::msleep(10);
         }
-        return markerCall.load();
     }
 
     TempHome home;
     std::atomic<int> calls{0};
-    std::atomic<int> markerCall{0};
-    QByteArray markerText = "version: 1\nmarker: 1\n";
+    int markers = 0;
+    std::mutex markersMutex;
+    QHash<int, int> markerCalls; // marker number -> the call that first saw it
 };
 
 } // namespace
@@ -92,8 +109,8 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
     // Several writes back to back, then quiet: they are taken together, not
     // one call per write. No pause between them, but a busy machine can hold
     // the writer up past the settling time: each write that ended that long
-    // after the one before it began may be taken apart, and no other.
-    QThread::msleep(200);
+    // after the one before it began may be taken apart, and no other. The
+    // marker's call came after every event of its own, so none is left.
     const int before = calls.load();
     QElapsedTimer writer;
     writer.start();

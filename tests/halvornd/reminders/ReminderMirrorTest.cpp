@@ -93,12 +93,19 @@ protected:
         home.reset();
     }
 
+    // halvornd logs at debug level, which numbers each mirror refresh.
+    void startHalvornd()
+    {
+        halvornd = DaemonUnderTest::halvornd(
+            *home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders"), QStringLiteral("-vv")});
+        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    }
+
     void start()
     {
         bridge = DaemonUnderTest::bridge(*home);
         ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
-        halvornd = DaemonUnderTest::halvornd(*home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders")});
-        ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+        startHalvornd();
         // Both mirrors written and taken into the model.
         ASSERT_TRUE(waitFor([&] { return !task("rm-milk").isEmpty() && !task("rm-t1").isEmpty(); })) << log();
     }
@@ -129,6 +136,24 @@ protected:
             QThread::msleep(50);
         }
         return true;
+    }
+
+    // The number of the last mirror refresh that ended; 0 before the first.
+    int lastRefresh() const
+    {
+        static const QRegularExpression done(QStringLiteral("\\[mirror\\] refresh (\\d+) done\n"));
+        int last = 0;
+        for (auto it = done.globalMatch(QString::fromUtf8(halvornd->log())); it.hasNext();)
+            last = it.next().captured(1).toInt();
+        return last;
+    }
+
+    // Waits until a refresh that began after this call has ended (the next
+    // one to end may have begun before it: refreshes run one at a time).
+    bool waitForARefreshFromNow()
+    {
+        const int seen = lastRefresh();
+        return waitFor([&] { return lastRefresh() >= seen + 2; }, 30000);
     }
 
     bool exists(const QString &rel) const { return QFile::exists(home->filePath(rel)); }
@@ -272,7 +297,7 @@ TEST_F(ReminderMirrorTest, WithTheBridgeStoppedMirroredChangesFailAndFilesStay)
 
     // Refreshes without the bridge leave the files as they are.
     const QByteArray tagged = read(mirrors + "Groceries.org");
-    QThread::msleep(2500);
+    ASSERT_TRUE(waitForARefreshFromNow()) << log();
     EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), tagged.toStdString());
     EXPECT_TRUE(exists(mirrors + "_.-Trip-Plans.org"));
 }
@@ -315,10 +340,10 @@ TEST_F(ReminderMirrorTest, AnUnreadableConfigurationDeletesNoMirror)
     home->writeFile(".config/halvorn/config.yaml", "integrations: [\n");
     bridge = DaemonUnderTest::bridge(*home);
     ASSERT_TRUE(bridge->isReady());
-    halvornd = DaemonUnderTest::halvornd(*home, {QStringLiteral("--no-watch"), QStringLiteral("--reminders")});
-    ASSERT_TRUE(halvornd->isReady());
+    startHalvornd();
     ASSERT_FALSE(task("rm-milk").isEmpty());
-    // The defaults in effect enable no list; the mirror stays through a few refreshes.
-    QThread::msleep(1500);
+    // The defaults in effect enable no list; the mirror stays through the
+    // refresh at start (the next comes only after the default interval).
+    ASSERT_TRUE(waitFor([&] { return lastRefresh() >= 1; }, 30000)) << log();
     EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), groceriesMirror);
 }

@@ -142,7 +142,7 @@ TEST_F(GlobalHotkeyX11, CaptureHotkeysOpenCaptureAndAreSwallowed)
     ASSERT_TRUE(waitFor([&] { return captures == 1; }));
     key(QStringLiteral("ctrl+alt+c"));
     ASSERT_TRUE(waitFor([&] { return captures == 2; }));
-    QTest::qWait(100);
+    waitForKeysHandled();
     EXPECT_FALSE(window.keys.contains(Qt::Key_G));
     EXPECT_FALSE(window.keys.contains(Qt::Key_C));
     EXPECT_EQ(universals, 0);
@@ -153,7 +153,7 @@ TEST_F(GlobalHotkeyX11, UniversalHotkeyPostsOncePerPress)
     manager.registerHotkeys();
     key(QStringLiteral("super+shift+u"));
     ASSERT_TRUE(waitFor([&] { return universals == 1; }));
-    QTest::qWait(100);
+    waitForKeysHandled();
     EXPECT_EQ(universals, 1);
     EXPECT_EQ(captures, 0);
     EXPECT_FALSE(window.keys.contains(Qt::Key_U));
@@ -194,7 +194,7 @@ TEST_F(GlobalHotkeyX11, SecondRegistrationLeavesOneSetOfGrabs)
     ASSERT_EQ(manager.getStatus(), QStringLiteral("REGISTERED & ACTIVE"));
     key(QStringLiteral("super+shift+g"));
     ASSERT_TRUE(waitFor([&] { return captures == 1; }));
-    QTest::qWait(150);
+    waitForKeysHandled();
     EXPECT_EQ(captures, 1);
 
     // While registered another client cannot take the keys; afterwards it can.

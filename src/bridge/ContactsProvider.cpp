@@ -59,6 +59,9 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
         if (limit < 0)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("limit parameter must not be negative"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
+        // A card not read for want of a descriptor: an error, never a reply without it.
+        if (const QString failure = AddressBook::failureOf(skippedFiles); !failure.isEmpty())
+            return BridgeResponse::failure(kContactsModule, failure);
         const NameMatcher matcher(*query);
         QJsonArray contacts;
         for (const ContactRecord &record : people(cards)) {
@@ -76,6 +79,8 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
         if (!id)
             return BridgeResponse::failure(kContactsModule, QStringLiteral("id parameter required"));
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
+        if (const QString failure = AddressBook::failureOf(skippedFiles); !failure.isEmpty())
+            return BridgeResponse::failure(kContactsModule, failure);
         for (const ContactRecord &record : people(cards))
             if (record.id() == *id)
                 return BridgeResponse::ok(kContactsModule, record.toJson(true));
@@ -83,6 +88,8 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
     }
     if (cmd == QLatin1String("groups")) {
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
+        if (const QString failure = AddressBook::failureOf(skippedFiles); !failure.isEmpty())
+            return BridgeResponse::failure(kContactsModule, failure);
         QJsonArray groups;
         for (const VCard &card : cards) {
             const ContactRecord record(card);
@@ -96,6 +103,8 @@ BridgeResponse ContactsProvider::handle(const QString &cmd, const std::optional<
     if (cmd == QLatin1String("all") || cmd == QLatin1String("recent")) {
         const qint64 limit = reader.optionalInteger(QStringLiteral("limit")).value_or(cmd == QLatin1String("all") ? 100 : 20);
         const QList<VCard> cards = AddressBook::load(config.contactsRoot, &skippedFiles);
+        if (const QString failure = AddressBook::failureOf(skippedFiles); !failure.isEmpty())
+            return BridgeResponse::failure(kContactsModule, failure);
         QList<ContactRecord> sorted = people(cards);
         std::stable_sort(sorted.begin(), sorted.end(), [](const ContactRecord &a, const ContactRecord &b) {
             const int byGiven = a.givenName().localeAwareCompare(b.givenName());

@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/DescriptorLimit.h"
+#include "platform/KeptThreads.h"
 #include "platform/ServedClient.h"
 #include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <latch>
 #include <limits>
 #include <memory>
 #include <fcntl.h>
@@ -195,16 +195,10 @@ bool UnixSocketServer::start(QString *error)
 
 void UnixSocketServer::startWorkers()
 {
-    // Every worker thread is made now, while descriptors are plentiful, and
-    // kept: each takes one for its event loop's wake-up, and a thread made
-    // when the connections hold every descriptor would end the process.
-    const int workers = std::max(1, m_options.workerThreads);
-    m_pool.setMaxThreadCount(workers);
-    m_pool.setExpiryTimeout(-1);
-    auto started = std::make_shared<std::latch>(workers);
-    for (int i = 0; i < workers; ++i)
-        m_pool.start([started] { started->arrive_and_wait(); });
-    started->wait();
+    // Every worker thread is made now and kept (see KeptThreads): a thread
+    // made when the connections hold every descriptor would end the process.
+    m_pool.setMaxThreadCount(std::max(1, m_options.workerThreads));
+    KeptThreads::makeAll(m_pool);
 }
 
 void UnixSocketServer::stop()

@@ -5,12 +5,15 @@
 #include "bridge/VCardReader.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
+#include "support/DescriptorSlots.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 // A namespace of its own: test files are compiled together in batches.
 namespace contacts_provider_test {
@@ -257,6 +260,38 @@ TEST_F(ContactsProviderTest, AFileOverTheSizeCapIsSkippedAndTheReplySaysSo)
     EXPECT_FALSE(names(reply).contains("Huge Card"));
     EXPECT_EQ(reply.value("skipped_files").toArray(),
               (QJsonArray{QJsonObject{{"file", "book/huge.vcf"}, {"reason", "the file is larger than 64 MiB"}}}));
+}
+
+// With no descriptor free (a process whose connections hold every one), the
+// address book cannot be listed: each read fails with the reason instead of
+// answering success with no cards; with one free it reads them all.
+TEST_F(ContactsProviderTest, AReadShortOfDescriptorsFailsInsteadOfAnsweringWithoutCards)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const struct
+    {
+        const char *cmd;
+        QJsonObject params;
+        const char *field;
+        int whole;
+    } reads[] = {{"all", {}, "contacts", 4}, {"search", {{"query", "a"}}, "contacts", 2}, {"groups", {}, "groups", 1}};
+    for (const auto &read : reads) {
+        for (const long free : {0L, 1L}) {
+            SCOPED_TRACE(std::string(read.cmd) + " with " + std::to_string(free) + " free");
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/self/fd"), int(free)));
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+            const BridgeResponse response = call(QLatin1String(read.cmd), read.params);
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            if (free == 0) {
+                EXPECT_FALSE(response.success) << QJsonDocument(response.data.value_or(QJsonValue()).toObject()).toJson().constData();
+                EXPECT_TRUE(response.error && response.error->contains("Too many open files")) << qPrintable(response.error.value_or(QString()));
+            } else {
+                EXPECT_EQ(data(response).value(QLatin1String(read.field)).toArray().size(), read.whole);
+            }
+        }
+    }
 }
 
 // Cards whose BEGIN and END lines carry a group (vCard 3.0 allows it, as on

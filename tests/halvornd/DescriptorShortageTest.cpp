@@ -2,10 +2,13 @@
 // their own soft limit at start, keep answering other clients (the oldest
 // idle connection makes room), survive hundreds of clients that send a
 // request and never read its reply, never answer a calendar read without
-// some of its files, and do not turn a core in a loop meanwhile.
+// some of its files, and do not turn a core in a loop meanwhile. Held to one
+// or two free descriptors, either answers a read with all of it or an error,
+// and lives on.
 #include "platform/UnixSocketAddress.h"
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
+#include "support/DescriptorSlots.h"
 #include "support/TempHome.h"
 
 #include <QDate>
@@ -229,6 +232,51 @@ int pacedProbes(const CpuWindow &window, const QString &socketPath, const QByteA
     return unanswered;
 }
 
+
+
+// A read that counts as whole: `field` of its data holds `count` items.
+struct TightRead
+{
+    const char *what;
+    QByteArray request;
+    const char *field;
+    qsizetype count;
+};
+
+// A request whose reply is read until the daemon closes the connection, so
+// that the daemon no longer holds it when the next count of its descriptors
+// is made; empty when nothing came.
+QByteArray askToTheEnd(const QString &socketPath, const QByteArray &request)
+{
+    sockaddr_un addr{};
+    if (!UnixSocketAddress::fill(socketPath, addr, nullptr))
+        return {};
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    const timeval bound{std::chrono::duration_cast<std::chrono::seconds>(kShortageBound).count(), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    QByteArray reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0
+        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        char buffer[65536];
+        ssize_t got;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, got);
+    }
+    ::close(fd);
+    return reply;
+}
+
+// Qt ends a pool's thread after 30 s without work, and the next piece of
+// work makes a new one, which takes a descriptor for its wake-up. What is
+// waited for here is that span of Qt's, counted from the last request; no
+// sign of it can be waited for instead, since a daemon whose pools keep
+// their threads shows none.
+void outlastIdleThreadExpiry()
+{
+    std::this_thread::sleep_for(31s);
+}
 } // namespace
 
 TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescriptors)
@@ -319,6 +367,84 @@ TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
         EXPECT_EQ(answered, 10);
         EXPECT_EQ(unanswered, 0) << "of " << asked;
         EXPECT_FALSE(window.spun());
+        EXPECT_EQ(daemon->stop(), 0);
+    }
+}
+
+// A daemon held to one or two free descriptors (its limit lowered while it
+// runs, as another program or the desktop may) when a read comes: the read
+// is answered whole or with an error, never with a success that lacks what
+// could not be opened; the daemon lives on and answers the next probe once
+// descriptors are free again. The reads come after the daemon has idled long
+// enough for Qt to end a pool's idle threads, so that one that works on a
+// pool must not need a new thread then.
+TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsAndTheDaemonLives)
+{
+    constexpr int calendarFiles = 200;
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker's type checks (of a thread's start,
+    // of the shared pool's work) report a fault when the process has no
+    // descriptor left for them, which the same reads never show otherwise.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+#endif
+    constexpr int contactFiles = 20;
+    constexpr int orgFiles = 20;
+    const QList<ServingDaemon> daemons = servingDaemons();
+    const QList<QList<TightRead>> reads{
+        {{"tasks", R"({"module":"gtd","cmd":"tasks"})", nullptr, 2 * orgFiles}},
+        {{"contacts", R"({"module":"contacts","cmd":"all","params":{"limit":1000}})", "contacts", contactFiles},
+         {"calendar", calendarRead, "events", calendarFiles}},
+    };
+    for (qsizetype k = 0; k < daemons.size(); ++k) {
+        const ServingDaemon &d = daemons.at(k);
+        SCOPED_TRACE(d.name);
+        TempHome home;
+        for (int i = 0; i < orgFiles; ++i)
+            ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/f%1.org").arg(i),
+                                       QStringLiteral("* TODO Task %1\n* TODO Other %1\n").arg(i).toUtf8()));
+        writeCalendar(home, QStringLiteral("personal"), calendarFiles);
+        for (int i = 0; i < contactFiles; ++i)
+            ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/contacts/book/c%1.vcf").arg(i),
+                                       QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person %1\r\nN:P%1;Person;;;\r\n"
+                                                      "UID:c%1\r\nEND:VCARD\r\n").arg(i).toUtf8()));
+        const auto daemon = launch(home, d, QStringLiteral("true"));
+        ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+        const qint64 pid = daemon->process().pid();
+        const long hard = openFileLimits(pid).second;
+        // Ready: the first scan is over, its threads idle.
+        QElapsedTimer sinceReady;
+        sinceReady.start();
+        while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
+               && sinceReady.elapsed() < 30000)
+            std::this_thread::sleep_for(100ms);
+        outlastIdleThreadExpiry();
+
+        for (const TightRead &read : reads.at(k)) {
+            for (const long free : {1L, 2L}) {
+                SCOPED_TRACE(std::string(read.what) + " with " + std::to_string(free) + " free");
+                const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), int(free));
+                ASSERT_TRUE(setLimit(pid, limit));
+                const QByteArray answer = askToTheEnd(daemon->socketPath(), read.request + '\n');
+                const bool running = daemon->process().isRunning();
+                ASSERT_TRUE(setLimit(pid, hard) || !running);
+                const QJsonObject reply = QJsonDocument::fromJson(answer).object();
+                const bool whole = reply.value(QStringLiteral("success")).toBool();
+                if (whole) {
+                    const QJsonValue data = reply.value(QStringLiteral("data"));
+                    const QJsonArray items = read.field ? data.toObject().value(QLatin1String(read.field)).toArray() : data.toArray();
+                    EXPECT_EQ(items.size(), read.count) << "a success without some of what it reads";
+                }
+                const bool probed = succeeded(UnixSocketResult{true, askToTheEnd(daemon->socketPath(), d.request + '\n')});
+                std::cout << d.name << ": " << read.what << " read with " << free << " descriptors free: "
+                          << (whole ? "whole" : reply.isEmpty() ? std::string("no reply")
+                                                                : "error " + reply.value(QStringLiteral("error")).toString().toStdString())
+                          << "; probe " << (probed ? "answered" : "not answered") << "; "
+                          << (daemon->process().isRunning() ? "running" : "ended") << "\n";
+                ASSERT_FALSE(reply.isEmpty()) << "no reply; " << daemon->log().right(1500).toStdString();
+                EXPECT_TRUE(probed);
+                ASSERT_TRUE(daemon->process().isRunning());
+            }
+        }
         EXPECT_EQ(daemon->stop(), 0);
     }
 }

@@ -18,6 +18,7 @@
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
 #include "halvornd/store/ShutdownFlag.h"
+#include "platform/KeptThreads.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
 #include "platform/ServedClient.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <csignal>
 #include <malloc.h>
@@ -460,6 +462,12 @@ int Daemon::run()
         DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
         return 0;
     }
+
+    // The shared pool, which the scan and the reads of the tasks spread
+    // their work over, makes its threads now and keeps them: a read that had
+    // to make one while the clients hold every descriptor would end the
+    // process (see KeptThreads).
+    KeptThreads::makeAll(*QThreadPool::globalInstance());
 
     ConfigStore config(m_options.configPath);
     loadConfig(config, m_options);

@@ -9,6 +9,7 @@
 // put it, or takes the copy the save brought back out of the source.
 #include "GtdFixture.h"
 
+#include "halvornd/store/RecentMoves.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -132,13 +133,22 @@ TEST_F(MovesBesideEditorsTest, ASaveRenamedOverAMoveAfterItsAnswerLeavesTheEntry
         QString saved; // the file the editor saves
         QStringList args;
         QByteArray logged;
+        // How long after the move's answer the editor renames its save into
+        // place: a slow save (its fsync under I/O load, its thread kept
+        // waiting) can land past the race window though its text was
+        // written before the move.
+        std::chrono::milliseconds renameAfter{0};
     };
     const QString inbox = QStringLiteral("Inbox.org");
     const QString house = QStringLiteral("Areas/Personal/house.org");
     const QByteArray putBack = "without the entry; the entry was put back";
+    const auto late = std::chrono::milliseconds(RecentMoves().raceWindowMs) + 1s;
     for (const Case &c : {Case{"destination", house, {}, putBack},
                           Case{"destination, without the watcher", house, {"--no-watch"}, putBack},
-                          Case{"source", inbox, {}, "with the entry; it was taken out again"}}) {
+                          Case{"destination, renamed into place past the race window", house, {}, putBack, late},
+                          Case{"source", inbox, {}, "with the entry; it was taken out again"},
+                          Case{"source, renamed into place past the race window", inbox, {},
+                               "with the entry; it was taken out again", late}}) {
         SCOPED_TRACE(c.name);
         if (daemon) {
             EXPECT_EQ(daemon->stop(), 0);
@@ -152,6 +162,7 @@ TEST_F(MovesBesideEditorsTest, ASaveRenamedOverAMoveAfterItsAnswerLeavesTheEntry
         ASSERT_TRUE(save.prepare(gtd(c.saved), "Editor's note.\n"));
         ASSERT_EQ(refile(QStringLiteral("t-milk"), QStringLiteral("p-fence")), QString());
         ASSERT_EQ(copies(inbox, house, "t-milk"), std::make_pair(0, 1));
+        std::this_thread::sleep_for(c.renameAfter);
         ASSERT_TRUE(save.rename());
 
         EXPECT_TRUE(waitFor([&] { return copies(inbox, house, "t-milk") == std::make_pair(0, 1); }))

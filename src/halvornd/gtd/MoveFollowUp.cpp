@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -55,13 +56,18 @@ MoveFollowUp::~MoveFollowUp()
 
 bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path)
 {
-    // The inode's change time: set by a write in place and by the rename of
-    // a save into place alike, and by nobody on purpose.
+    // The inode's change time is set by a write in place and by the rename
+    // of a save into place alike, and by nobody on purpose; the modification
+    // time is when the text was written, which a rename keeps. A save's text
+    // written within the window and renamed into place past it (a slow
+    // fsync, an editor's thread kept waiting on a busy machine) is a save
+    // that raced the move all the same: the earlier of the two counts.
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return changed <= move.wroteAtNs + moves.raceWindowMs * 1000000;
+    const qint64 written = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return std::min(changed, written) <= move.wroteAtNs + moves.raceWindowMs * 1000000;
 }
 
 bool MoveFollowUp::seenInRace(const RecentMoves &moves, const RecentMoves::Move &move)

@@ -28,7 +28,8 @@ class GtdStore;
 // written into the destination as soon as the file lets it, and kept beside
 // the file when that fails for RecentMoves::owedMs or halvornd stops first.
 // Only a change made within RecentMoves::raceWindowMs of the move is taken
-// for such a save: the entry is gone from a file last changed within it, or
+// for such a save: the entry is gone from a file last changed (or whose text
+// was written, for a save renamed into place late) within it, or
 // a look found it there within it (an editor that keeps saving changes the
 // file again after the save that took the entry out). A later change is the
 // user's, so an entry deleted or pasted on purpose stays as the user left
@@ -73,7 +74,8 @@ private:
     std::shared_ptr<const Read> readSettled(const QString &path);
     // Whether another file of the roots holds the entry.
     bool elsewhere(const RecentMoves::Move &move) const;
-    // Whether the file was last changed within the race window of the move.
+    // Whether the file was last changed, or its text last written, within
+    // the race window of the move.
     static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path);
     // Whether a look found the entry in the destination within the race
     // window of halvornd's last write for the move.

@@ -213,7 +213,13 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
     try {
         m_writer.write(dest.path, dest.fingerprint, out.bytes());
     } catch (const FileChanged &) {
-        return Outcome::Watch; // saved again meanwhile: the next look
+        // Saved again meanwhile, from the same stale read: the entry is owed
+        // to the destination from now on, so the next look puts it back
+        // without judging the newer save again (whose time may be past the
+        // race window by then, though it only carries the racing save on).
+        move.owed = true;
+        move.owedTriedAtNs = RecentMoves::nowNs();
+        return Outcome::Watch;
     } catch (const RequestError &e) {
         LateWriteGuard::keepBeside(target, move.placed, why + QStringLiteral(" (%1)").arg(e.message()));
         return Outcome::Done;

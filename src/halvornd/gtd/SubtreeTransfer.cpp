@@ -298,6 +298,9 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             return result;
         }
         if (putBack(move, placed, level)) {
+            // A save can race the put-back as it raced the move: the window
+            // counts from this write.
+            record.wroteAtNs = RecentMoves::nowNs();
             remember(record);
         } else if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
             // Tried again when the file settles, kept beside it otherwise.

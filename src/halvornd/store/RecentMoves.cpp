@@ -2,7 +2,6 @@
 
 #include "halvornd/org/OrgDocument.h"
 
-
 #include <algorithm>
 #include <time.h>
 
@@ -49,7 +48,7 @@ QList<RecentMoves::Move> RecentMoves::live()
 
 bool RecentMoves::overdue(const Move &move) const
 {
-    return nowNs() - move.movedAtNs > owedMs * 1000000;
+    return nowNs() - std::max(move.movedAtNs, move.owedTriedAtNs) > owedMs * 1000000;
 }
 
 bool RecentMoves::isEmpty() const

@@ -47,6 +47,10 @@ public:
         // itself (another program kept saving it): it is in neither file
         // until the look puts it back, or keeps it beside the file.
         bool owed = false;
+        // When the last try to put an owed entry back failed because the
+        // file was saved again meanwhile (0: none yet); the entry is kept
+        // beside the file only once no try was possible for owedMs.
+        qint64 owedTriedAtNs = 0;
     };
 
     // A change of either file later than this after halvornd's last write
@@ -55,8 +59,9 @@ public:
     qint64 raceWindowMs = 3000;
     // How long the files are looked at after a move.
     qint64 watchMs = 10000;
-    // How long an entry owed to the destination is tried there before it is
-    // kept beside the file instead.
+    // How long an entry owed to the destination waits for a try there (from
+    // the move, or from the last try another save won) before it is kept
+    // beside the file instead.
     qint64 owedMs = 2000;
     // Whether a MoveFollowUp looks at the moves (it takes over what a move
     // still owes); without one a move keeps such an entry beside the file.

@@ -176,9 +176,16 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
     RecentMoves &moves = m_store.recentMoves();
     const bool followed = moves.concerns(path);
     const QByteArray before = followed ? OrgFileWriter::read(path).bytes : QByteArray();
+    // The bytes the change was computed on, as the store holds them: the
+    // file is compared with them while it is read, no copy of it is made.
+    const auto model = m_store.model();
+    const int file = model->fileIndex(path);
+    const bool known = file >= 0 && model->file(file).fingerprint.sha256 == expected.sha256
+        && model->file(file).document;
+    const QByteArray *basedOn = known ? &model->file(file).document->bytes() : nullptr;
     OrgFileFingerprint written;
     QString error;
-    switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
+    switch (OrgFileWriter::write(path, expected, bytes, &written, &error, basedOn)) {
     case OrgFileWriter::Result::Written:
         if (followed)
             moves.wrote(path, before, bytes);

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace {
 
 QString errnoText(int error)
@@ -27,18 +25,13 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         bytes->reserve(bytes->size() + qsizetype(std::min<qint64>(st.st_size, std::min<qint64>(limit, 1LL << 40))) + 1);
-    // Each read fills the room already there; the array grows only once it
-    // is full (a file that grew since, or one that told no size). Growing
-    // it earlier, for a whole chunk of room, would copy the whole file at
-    // its last chunk.
     constexpr qsizetype chunk = 65536;
     while (bytes->size() <= limit) {
         const qsizetype at = bytes->size();
-        if (bytes->capacity() <= at)
+        if (bytes->capacity() - at < chunk)
             bytes->reserve(at + std::max(chunk, at / 2));
-        const qsizetype room = std::min(chunk, bytes->capacity() - at);
-        bytes->resize(at + room);
-        const ssize_t n = ::read(fd, bytes->data() + at, size_t(room));
+        bytes->resize(at + chunk);
+        const ssize_t n = ::read(fd, bytes->data() + at, size_t(chunk));
         bytes->resize(at + std::max<qsizetype>(n, 0));
         if (n == 0)
             return true;
@@ -49,37 +42,6 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
         }
     }
     return true;
-}
-
-bool RegularFile::readPieces(int fd, const std::function<bool(QByteArrayView piece)> &take)
-{
-    std::vector<char> chunk(size_t(1) << 20);
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (!take(QByteArrayView(chunk.data(), qsizetype(n))))
-            return false;
-    }
-}
-
-bool RegularFile::holds(int fd, QByteArrayView bytes)
-{
-    qsizetype at = 0;
-    bool differs = false;
-    const bool read = readPieces(fd, [&](QByteArrayView piece) {
-        differs = piece.size() > bytes.size() - at || piece != bytes.sliced(at, piece.size());
-        at += piece.size();
-        return !differs;
-    });
-    if (differs)
-        errno = 0;
-    return read && !differs && at == bytes.size();
 }
 
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)

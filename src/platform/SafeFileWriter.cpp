@@ -315,27 +315,7 @@ QString safeWriterRefusal(const QByteArray &target, const struct stat &st)
     return QString();
 }
 
-// Whether the file at `path` still holds `base`, compared piece by piece as
-// it is read (never read whole: a fresh copy of a large file costs more than
-// the comparison): 1 when it does, 0 when it holds something else, -1 with
-// errno set when it cannot be read. `st` receives its status.
-int safeWriterHolds(const QByteArray &path, const QByteArray &base, struct stat *st)
-{
-    const int fd = RegularFile::openForReading(path, st);
-    if (fd < 0)
-        return -1;
-    errno = 0;
-    const bool same = st->st_size == base.size() && RegularFile::holds(fd, base);
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return same ? 1 : (err != 0 ? -1 : 0);
-}
-
-// `basedOn`, when given, is what the change was based on (its SHA-256 is
-// `basedOnSha256`): the file is compared with it directly.
-Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes,
-                         const QByteArray *basedOn = nullptr)
+Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
 {
     ReplacementFile::retryRemovals();
     const QByteArray target = safeWriterTarget(path);
@@ -346,16 +326,12 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     // 1. The file must still be what the change was based on.
     QByteArray current;
     struct stat before {};
-    const int holds = basedOn ? safeWriterHolds(target, *basedOn, &before)
-                              : (safeWriterRead(target, &current, &before) ? 1 : -1);
-    if (holds < 0) {
+    if (!safeWriterRead(target, &current, &before)) {
         if (errno == ENOENT)
             return outcomeOnly(Outcome::Conflict);
         return outcomeOnly(Outcome::Failed, safeWriterErrno("cannot read", target));
     }
-    if (basedOn)
-        current = *basedOn; // what the file holds, byte for byte
-    if (holds == 0 || (!basedOn && SafeFileWriter::sha256(current) != basedOnSha256))
+    if (SafeFileWriter::sha256(current) != basedOnSha256)
         return outcomeOnly(Outcome::Conflict);
     if (current == bytes)
         return outcomeOnly(Outcome::Unchanged);
@@ -464,13 +440,7 @@ bool SafeFileWriter::isBeingWritten(const QString &path)
 SafeFileWriter::Result SafeFileWriter::replace(const QString &path, const QByteArray &basedOn,
                                                const QByteArray &bytes)
 {
-    return safeWriterReplace(path, sha256(basedOn), bytes, &basedOn);
-}
-
-SafeFileWriter::Result SafeFileWriter::replaceKnown(const QString &path, const QByteArray &basedOn,
-                                                    const QByteArray &basedOnSha256, const QByteArray &bytes)
-{
-    return safeWriterReplace(path, basedOnSha256, bytes, &basedOn);
+    return safeWriterReplace(path, sha256(basedOn), bytes);
 }
 
 SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const QByteArray &basedOnSha256,

@@ -83,10 +83,6 @@ public:
     static Result replace(const QString &path, const QByteArray &basedOn, const QByteArray &bytes);
     // The same, for callers that kept only the SHA-256 of what they read.
     static Result replaceHashed(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes);
-    // The same, for callers that have both what they read and its SHA-256
-    // (the digest is not computed again).
-    static Result replaceKnown(const QString &path, const QByteArray &basedOn, const QByteArray &basedOnSha256,
-                               const QByteArray &bytes);
 
     // Creates a new file with mode `mode` & ~umask; never replaces an
     // existing name (Exists).

@@ -136,36 +136,6 @@ TEST(SafeFileWriter, ReplacesKeepingModeAndLeavesNothingBehind)
     EXPECT_EQ(filesIn(dir.path()), QStringList({"Inbox.org"}));
 }
 
-// With the bytes a change was based on at hand, the file is compared with
-// them as it is read: a large file that differs from them in one byte
-// anywhere, or in its length, is a conflict and stays as it is.
-TEST(SafeFileWriter, ComparesALargeFileWithWhatTheChangeWasBasedOn)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Large.org");
-    QByteArray base(3 * 1024 * 1024 + 11, 'x');
-    for (qsizetype i = 0; i < base.size(); i += 997)
-        base[i] = '\n';
-    const QByteArray next = "* TODO new\n" + base;
-    const QByteArray sha = SafeFileWriter::sha256(base);
-    QByteArray lastDiffers = base;
-    lastDiffers[lastDiffers.size() - 2] = 'y';
-    QByteArray middleDiffers = base;
-    middleDiffers[base.size() / 2 + 1] = 'y';
-    for (const QByteArray &onDisk : {lastDiffers, middleDiffers, base.chopped(1), base + 'x'}) {
-        putFile(path, onDisk);
-        EXPECT_EQ(SafeFileWriter::replaceKnown(path, base, sha, next).outcome, O::Conflict) << onDisk.size();
-        EXPECT_EQ(SafeFileWriter::replace(path, base, next).outcome, O::Conflict) << onDisk.size();
-        EXPECT_EQ(getFile(path), onDisk);
-    }
-    putFile(path, base);
-    EXPECT_EQ(SafeFileWriter::replaceKnown(path, base, sha, base).outcome, O::Unchanged);
-    const SafeFileWriter::Result r = SafeFileWriter::replaceKnown(path, base, sha, next);
-    ASSERT_EQ(r.outcome, O::Written) << r.error.toStdString();
-    EXPECT_EQ(getFile(path), next);
-    EXPECT_EQ(filesIn(dir.path()), QStringList({"Large.org"}));
-}
-
 TEST(SafeFileWriter, FollowsSymbolicLinksAndCreatesWithoutReplacing)
 {
     QTemporaryDir dir;

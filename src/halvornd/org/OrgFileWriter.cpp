@@ -49,56 +49,25 @@ OrgFileFingerprint OrgFileWriter::stat(const QString &path)
     return fromStat(st);
 }
 
-namespace {
-
-// Opens a file for reading: only a regular file, since a FIFO or device put
-// in a file's place would block this thread for good. -1 when there is
-// nothing to read, with `out` filled in (ok for a missing file).
-int openToFingerprint(const QString &path, OrgFileWriter::ReadResult &out)
+OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
 {
+    ReadResult out;
+    // Only a regular file is read: a FIFO or device put in a file's place
+    // would block this thread for good.
     struct stat st;
     const int fd = RegularFile::openForReading(QFile::encodeName(path), &st);
     if (fd < 0) {
         if (errno == ENOENT) {
             out.ok = true;
-            out.fingerprint.sha256 = OrgFileWriter::hash(QByteArray());
-            return -1;
+            out.fingerprint.sha256 = hash(QByteArray());
+            return out;
         }
         out.error = errno == EINVAL ? QStringLiteral("cannot open %1: not a regular file").arg(path)
                                     : errnoText("cannot open", path);
-        return -1;
+        return out;
     }
     out.fingerprint = fromStat(st);
-    return fd;
-}
-
-} // namespace
-
-OrgFileWriter::ReadResult OrgFileWriter::fingerprintOf(const QString &path)
-{
-    ReadResult out;
-    const int fd = openToFingerprint(path, out);
-    if (fd < 0)
-        return out;
-    if (!Sha256::digestOfFile(fd, &out.fingerprint.sha256)) {
-        out.error = errnoText("cannot read", path);
-        out.fingerprint.sha256.clear();
-        ::close(fd);
-        return out;
-    }
-    ::close(fd);
-    out.ok = true;
-    return out;
-}
-
-OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
-{
-    ReadResult out;
-    const int fd = openToFingerprint(path, out);
-    if (fd < 0)
-        return out;
-    const qint64 size = out.fingerprint.size;
-    out.bytes.reserve(qsizetype(size));
+    out.bytes.reserve(qsizetype(st.st_size));
     if (!SafeFileWriter::readFrom(fd, &out.bytes)) {
         out.error = errnoText("cannot read", path);
         out.bytes.clear();
@@ -144,16 +113,12 @@ OrgFileWriter::Result fromSafeWriter(const SafeFileWriter::Result &r, const QByt
 } // namespace
 
 OrgFileWriter::Result OrgFileWriter::write(const QString &path, const OrgFileFingerprint &expected,
-                                           const QByteArray &bytes, OrgFileFingerprint *written, QString *error,
-                                           const QByteArray *basedOn)
+                                           const QByteArray &bytes, OrgFileFingerprint *written, QString *error)
 {
     if (!expected.exists) {
         const Result r = create(path, bytes, written, error);
         return r == Result::Exists ? Result::Changed : r;
     }
-    if (basedOn)
-        return fromSafeWriter(SafeFileWriter::replaceKnown(path, *basedOn, expected.sha256, bytes), bytes, written,
-                              error);
     return fromSafeWriter(SafeFileWriter::replaceHashed(path, expected.sha256, bytes), bytes, written, error);
 }
 

@@ -47,21 +47,14 @@ public:
     // Reads a file and fingerprints what was read; a missing file is ok with
     // no bytes and fingerprint.exists false.
     static ReadResult read(const QString &path);
-    // The fingerprint of what the file holds now, hashed as it is read,
-    // without keeping its bytes (ReadResult::bytes stays empty): what read()
-    // would fingerprint, for a caller that only compares.
-    static ReadResult fingerprintOf(const QString &path);
     // stat part only (no hash).
     static OrgFileFingerprint stat(const QString &path);
 
     // Replaces `path` (a symbolic link is followed, the link stays) with
     // `bytes` when the file is still what `expected` describes. On Written,
-    // `written` receives the new fingerprint. `basedOn`, when given, holds
-    // the bytes `expected` was taken of: the file is then compared with them
-    // as it is read instead of being read whole and hashed.
+    // `written` receives the new fingerprint.
     static Result write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
-                        OrgFileFingerprint *written = nullptr, QString *error = nullptr,
-                        const QByteArray *basedOn = nullptr);
+                        OrgFileFingerprint *written = nullptr, QString *error = nullptr);
 
     // Creates a new file; never replaces an existing one (Exists).
     static Result create(const QString &path, const QByteArray &bytes,

@@ -16,18 +16,11 @@ namespace {
 constexpr int maxDepth = 8;
 constexpr qint64 maxSetupFileSize = 4 * 1024 * 1024;
 
-// Whether `bytes` hold `word`, which starts with "#+", in any case: only
-// the places of "#+" (found as fast as memchr) are compared, never every
-// byte of a large file.
 bool containsNoCase(const QByteArray &bytes, QByteArrayView word)
 {
-    const QByteArrayView all(bytes);
-    for (qsizetype at = all.indexOf(word.first(2)); at >= 0 && at + word.size() <= all.size();
-         at = all.indexOf(word.first(2), at + 2)) {
-        if (all.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           }) != bytes.end();
 }
 
 // `#+KEY: value` of one line, or false.

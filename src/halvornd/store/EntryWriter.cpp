@@ -54,22 +54,16 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
             continue;
         }
         const FileSnapshot &snap = model->file(ref->file);
-        // What the file holds now, hashed as it is read: its bytes are kept
-        // only when they differ from the ones the entry was found in.
-        const OrgFileWriter::ReadResult now = OrgFileWriter::fingerprintOf(snap.path);
-        if (!now.ok || !now.fingerprint.exists) {
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
+        if (!read.ok || !read.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
             continue;
         }
-        if (now.fingerprint.sha256 != snap.fingerprint.sha256) {
+        if (read.fingerprint.sha256 != snap.fingerprint.sha256) {
             // Someone else changed the file: take their text and look again.
             changedPath = snap.path;
-            const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
-            if (read.ok && read.fingerprint.exists)
-                m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
-            else
-                m_store.reloadFile(snap.path);
+            m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
             continue;
         }
         Target t;
@@ -78,7 +72,7 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         t.taskId = taskId;
         t.path = snap.path;
         t.document = *snap.document;
-        t.fingerprint = now.fingerprint;
+        t.fingerprint = read.fingerprint;
         t.entry = model->entry(*ref);
         t.heading = t.entry.heading;
         return t;
@@ -118,7 +112,7 @@ QString EntryWriter::fileInFlux(const GtdModel &model)
     // version and the bytes of another, and then look unchanged: compare what
     // the files hold now with what was read. Only a missing entry pays for it.
     for (const auto &snap : model.files()) {
-        const OrgFileWriter::ReadResult read = OrgFileWriter::fingerprintOf(snap->path);
+        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap->path);
         if (read.ok && read.fingerprint.sha256 != snap->fingerprint.sha256)
             return snap->path;
     }
@@ -176,16 +170,9 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
     RecentMoves &moves = m_store.recentMoves();
     const bool followed = moves.concerns(path);
     const QByteArray before = followed ? OrgFileWriter::read(path).bytes : QByteArray();
-    // The bytes the change was computed on, as the store holds them: the
-    // file is compared with them while it is read, no copy of it is made.
-    const auto model = m_store.model();
-    const int file = model->fileIndex(path);
-    const bool known = file >= 0 && model->file(file).fingerprint.sha256 == expected.sha256
-        && model->file(file).document;
-    const QByteArray *basedOn = known ? &model->file(file).document->bytes() : nullptr;
     OrgFileFingerprint written;
     QString error;
-    switch (OrgFileWriter::write(path, expected, bytes, &written, &error, basedOn)) {
+    switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
     case OrgFileWriter::Result::Written:
         if (followed)
             moves.wrote(path, before, bytes);

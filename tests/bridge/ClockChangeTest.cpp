@@ -2,10 +2,12 @@
 #include "support/ZonedProcess.h"
 #include "support/QtPrinters.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 // Times at the clock change, read by the real bridge run in two machine
@@ -47,10 +49,11 @@ QJsonObject query(const QString &zone, const QByteArray &request)
 
 // The events reply from the end of 2026 to the end of 2027 (counted from
 // today either way: a count may be negative, so the window is the same
-// whatever day the test runs).
+// whatever day the test runs). Today is the bridge's, in the zone it runs
+// in, which near midnight is another date than the test's own.
 QJsonObject events(const QString &zone)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(zone.toUtf8())).date();
     const QByteArray request = R"({"module":"calendar","cmd":"events","params":{"days_back":)"
         + QByteArray::number(QDate(2026, 12, 1).daysTo(today)) + R"(,"days_ahead":)"
         + QByteArray::number(today.daysTo(QDate(2027, 12, 31))) + "}}";

@@ -6,6 +6,7 @@
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/DaemonUnderTest.h"
+#include "support/ProcessStop.h"
 #include "support/TempHome.h"
 
 #include <QComboBox>
@@ -53,7 +54,7 @@ protected:
 
     void stall()
     {
-        ASSERT_EQ(::kill(pid_t(daemon->process().pid()), SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::stop(pid_t(daemon->process().pid())));
         stalled = true;
     }
     void resume()

@@ -1,6 +1,7 @@
 #include "halvornd/server/RequestLedger.h"
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
+#include "support/ProcessStop.h"
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
@@ -99,7 +100,7 @@ TEST_F(HalvorndRequestRepeat, SameRequestIdChangesOnce)
 TEST_F(HalvorndRequestRepeat, ChangeAbandonedDuringAStallIsNotMade)
 {
     const pid_t pid = pid_t(daemon->process().pid());
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::stop(pid));
     const UnixSocketResult abandoned = UnixSocketClient::exchange(daemon->socketPath(), createLine("Fix the bike"), 1500ms);
     EXPECT_FALSE(abandoned.ok);
     EXPECT_TRUE(UnixSocketClient::mayHaveArrived(abandoned.failure));

@@ -17,6 +17,7 @@
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
+#include "support/ProcessStop.h"
 #include "support/TextInkRecorder.h"
 
 #include <QCoreApplication>
@@ -289,7 +290,7 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     const auto limit = BridgeClient::timeout();
     BridgeClient::setTimeout(std::chrono::milliseconds(1500));
     const pid_t bridge = pid_t(fixture.daemons().bridge()->process().pid());
-    ASSERT_EQ(::kill(bridge, SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::stop(bridge));
     const quint64 before = page->viewModel()->loadsPublished();
     page->viewModel()->reload();
     const bool published = QTest::qWaitFor([&] { return page->viewModel()->loadsPublished() > before; }, kLoadTimeoutMs);
@@ -310,7 +311,8 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     EXPECT_EQ(badgeOf(page, "calendarHeader"), L::text(QStringLiteral("home.countNotKnown")));
     // The bridge answers again: its events come back with no reload asked
     // for (as when it was still starting when the page first loaded).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->viewModel()->calendarRows().isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->viewModel()->calendarRows().isEmpty(); }, kLoadTimeoutMs))
+        << "bridge log:\n" << fixture.daemons().bridge()->log().right(4000).constData();
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))));
 }
 
@@ -351,7 +353,7 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         const auto limit = HalvornClient::timeout();
         HalvornClient::setTimeout(std::chrono::milliseconds(1500));
         const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
-        ASSERT_EQ(::kill(halvornd, SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::stop(halvornd));
         const bool dashed = refreshShows(notKnown);
         ::kill(halvornd, SIGCONT);
         HalvornClient::setTimeout(limit);

@@ -6,6 +6,7 @@
 #include "settings/ConfigBinding.h"
 #include "settings/ContextsSettingsTab.h"
 #include "settings/HalvornConfig.h"
+#include "support/ProcessStop.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -45,7 +46,7 @@ protected:
         const auto before = HalvornClient::timeout();
         HalvornClient::setTimeout(limit);
         const pid_t pid = pid_t(halvornd->process().pid());
-        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::stop(pid));
         QElapsedTimer stalled;
         stalled.start();
         sheet->addButton()->click();

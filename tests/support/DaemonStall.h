@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DaemonUnderTest.h"
+#include "support/ProcessStop.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ public:
 
     void stop()
     {
-        ASSERT_EQ(::kill(m_pid, SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::stop(m_pid));
         m_stopped = true;
     }
     void resume()

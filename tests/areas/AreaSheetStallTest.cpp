@@ -28,6 +28,33 @@ const QByteArray configYaml = R"(areas:
         sort_order: 10
 )";
 
+// The area the sheets edit, as the sheet is opened with it.
+AreaInfo workArea()
+{
+    AreaInfo work;
+    work.id = QStringLiteral("work");
+    work.name = QStringLiteral("Work");
+    work.description = QStringLiteral("Day job");
+    return work;
+}
+
+// A short client time limit while it lives, and the test's log of Tarsel's
+// messages.
+struct ShortLimit {
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    ShortLimit()
+    {
+        HalvornClient::setTimeout(1500ms);
+        Logger::routeQtMessages(true);
+        Logger::clear();
+    }
+    ~ShortLimit()
+    {
+        Logger::routeQtMessages(false);
+        HalvornClient::setTimeout(limit);
+    }
+};
+
 // The area sheet against a real halvornd stopped (SIGSTOP) while it saves
 // and resumed (SIGCONT), with a short client time limit: the sheet says the
 // change may still be saved, not that it was not; Save pressed again once
@@ -40,15 +67,10 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(1500ms);
+    const ShortLimit limit;
     DaemonStall stall(*daemon);
 
-    AreaInfo work;
-    work.id = QStringLiteral("work");
-    work.name = QStringLiteral("Work");
-    work.description = QStringLiteral("Day job");
-    auto *sheet = new AreaEditSheet(work);
+    auto *sheet = new AreaEditSheet(workArea());
     QPointer<AreaEditSheet> guard(sheet);
     sheet->show();
     sheet->descriptionField()->setText(QStringLiteral("The paid one"));
@@ -73,7 +95,6 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     EXPECT_EQ(yaml.count("The paid one"), 1) << yaml.constData();
     EXPECT_EQ(yaml.count("id: "), 1) << yaml.constData();
     delete guard.data();
-    HalvornClient::setTimeout(limit);
 }
 
 namespace {
@@ -148,17 +169,10 @@ TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         GTDCache::shared().clear();
         DelegateStore::shared().loadFromDaemon();
-        const std::chrono::milliseconds limit = HalvornClient::timeout();
-        HalvornClient::setTimeout(1500ms);
+        const ShortLimit limit;
         auto stall = std::make_unique<DaemonStall>(*daemon);
-        Logger::routeQtMessages(true);
-        Logger::clear();
 
-        AreaInfo work;
-        work.id = QStringLiteral("work");
-        work.name = QStringLiteral("Work");
-        work.description = QStringLiteral("Day job");
-        auto *sheet = new AreaEditSheet(work);
+        auto *sheet = new AreaEditSheet(workArea());
         QPointer<AreaEditSheet> guard(sheet);
         sheet->show();
         sheet->nameField()->setText(QStringLiteral("Office"));
@@ -209,9 +223,6 @@ TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
         EXPECT_TRUE(yaml.contains("area_id: \"office\"") || yaml.contains("area_id: office")) << yaml.constData();
         EXPECT_TRUE(filesSay("office"));
         delete guard.data();
-        Logger::routeQtMessages(false);
-        stall.reset();
-        HalvornClient::setTimeout(limit);
     }
 }
 

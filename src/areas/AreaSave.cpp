@@ -64,10 +64,7 @@ AreaSave::Result &stopped(AreaSave::Result &result, const char *key, const Reply
     return result;
 }
 
-// Sends the undo steps of a rename that could not be completed, in order.
-// An undo step left unanswered may still be made, and the steps after it
-// would no longer match what it leaves: they are not sent, and the save
-// counts as unanswered.
+// One request that undoes a step of a rename.
 struct UndoStep {
     QString module;
     QString cmd;
@@ -75,6 +72,10 @@ struct UndoStep {
     QString failure; // logged when it fails
 };
 
+// Sends the undo steps of a rename that could not be completed, in order.
+// An undo step left unanswered may still be made, and the steps after it
+// would no longer match what it leaves: they are not sent, and the save
+// counts as unanswered.
 void undo(AreaSave::Result &result, const QList<UndoStep> &steps)
 {
     // The action's steps now stand undone: sent again they are to be made

@@ -246,9 +246,7 @@ void AreaEditSheet::save()
                 }
             }
         }
-        AreaSave::Result result = AreaSave::perform(area, current);
-        if (!result.ok && scope.unanswered())
-            result.error = L::text(QStringLiteral("areas.saveUnanswered"));
+        const AreaSave::Result result = AreaSave::perform(area, current);
         runOnMain(self, [self, result] {
             if (self)
                 self->finishSave(result);
@@ -308,6 +306,10 @@ void AreaEditSheet::finishSave(const AreaSave::Result &result)
 {
     m_busy = false;
     m_save->setEnabled(true);
+    // Undone steps are to be made again by the next Save, not answered with
+    // their first outcome.
+    if (result.undone)
+        HalvornWriteScope::actionSucceeded(this);
     if (!result.ok) {
         m_error->setText(result.error);
         m_error->show();

@@ -10,7 +10,8 @@ AreaRequest::Reply AreaRequest::send(const QString &module, const QString &cmd, 
     Reply reply;
     const HalvornRequest request{module, cmd, params};
     const auto bytes = DaemonExchange::send(HalvornClient::socketPath(), request.toHalvornJson(), HalvornClient::timeout(),
-                                            {QStringLiteral("[AreaRequest] "), QStringLiteral("cannot reach halvornd: ")});
+                                            {QStringLiteral("[AreaRequest] "), QStringLiteral("cannot reach halvornd: ")},
+                                            &reply.unanswered);
     if (!bytes) {
         reply.error = QStringLiteral("halvornd did not answer");
         return reply;

@@ -15,6 +15,8 @@ public:
         bool ok = false;
         QJsonValue data;
         QString error;
+        // The request went out and no answer came: halvornd may still carry it out.
+        bool unanswered = false;
     };
 
     static Reply send(const QString &module, const QString &cmd,

@@ -13,11 +13,14 @@
 // sends, each step waiting for the one before: the area's configuration
 // entry (with "new_id" on a rename), the rename in the org files, the
 // delegates' area and the configuration save, stopping at the first failure
-// with a message that names the step. A rename is all or nothing: when the
-// org files or the delegates cannot follow, the steps already done are undone
-// (the configuration entry gets its old id and values back). Every run that sent anything empties
-// the read cache and announces the change. It blocks: run it off the GUI
-// thread.
+// with a message that names the step. A rename is all or nothing: when
+// halvornd refuses to rename the org files or the delegates, the steps
+// already done are undone (the configuration entry gets its old id and
+// values back). A step that got no answer in time is not undone, as
+// halvornd may still make it: the message says so, and the same save run
+// again completes the rename (an entry that already has the new id is this
+// rename, made late). Every run that sent anything empties the read cache
+// and announces the change. It blocks: run it off the GUI thread.
 class AreaSave
 {
 public:
@@ -31,6 +34,10 @@ public:
         bool ok = false;
         QString newId;
         QString error;
+        // A step went unanswered: the change may still be made.
+        bool unanswered = false;
+        // Steps were undone: the same values sent again are a new action.
+        bool undone = false;
     };
 
     static QString newId(const AreaInfo &area, const Values &values);

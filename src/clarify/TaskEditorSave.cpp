@@ -4,6 +4,7 @@
 #include "data/BridgeClient.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "data/InfoLog.h"
 #include "data/SafeDateParser.h"
 
@@ -177,6 +178,8 @@ QStringList TaskEditorSave::conflicts(const UniversalTaskItem &loaded, const Uni
 
 std::optional<UniversalTaskItem> TaskEditorSave::reread(const QString &taskId)
 {
+    // A read, not one of the save's writes (see HalvornWriteScope::Outside).
+    const HalvornWriteScope::Outside read;
     const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"));
     if (!tasks)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
+#include "data/HalvornWriteScope.h"
 #include "data/ReplyShapes.h"
 
 #include <QHash>
@@ -56,7 +57,12 @@ CachedReply cachedRead(const QString &key, const HalvornRequest &request, double
     }
     if (joined.valid())
         return joined.get();
-    auto value = HalvornClient::query(request);
+    auto value = [&request] {
+        // A read changes nothing: it goes without the id of a write scope, so
+        // halvornd never answers it from memory with an earlier try's data.
+        HalvornWriteScope::Outside read;
+        return HalvornClient::query(request);
+    }();
     if (value && normalise)
         value = normalise(*value);
     if (value && !shapeOk(*value))

@@ -91,8 +91,11 @@ void DaemonExchange::expectServer(const QString &socketPath, std::chrono::millis
 }
 
 std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const QByteArray &request,
-                                               std::chrono::milliseconds timeout, const Console &console)
+                                               std::chrono::milliseconds timeout, const Console &console,
+                                               bool *unanswered)
 {
+    if (unanswered)
+        *unanswered = false;
     const UnixSocketResult result = exchangeWaitingForStart(socketPath, request + '\n', timeout);
     if (!result.ok) {
         QString line;
@@ -119,8 +122,11 @@ std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const 
         }
         if (!line.isEmpty())
             qInfo().noquote() << console.tag + line;
-        if (UnixSocketClient::mayHaveArrived(result.failure) && result.reply.isEmpty())
+        if (UnixSocketClient::mayHaveArrived(result.failure) && result.reply.isEmpty()) {
             HalvornWriteScope::noteUnanswered();
+            if (unanswered)
+                *unanswered = true;
+        }
         if (result.failure != UnixSocketResult::Failure::Receive || result.reply.isEmpty())
             return std::nullopt;
     }

@@ -26,6 +26,16 @@ HalvornWriteScope::~HalvornWriteScope()
     t_scope = m_outer;
 }
 
+HalvornWriteScope::Outside::Outside() : m_suspended(t_scope)
+{
+    t_scope = nullptr;
+}
+
+HalvornWriteScope::Outside::~Outside()
+{
+    t_scope = m_suspended;
+}
+
 QString HalvornWriteScope::newKey()
 {
     return NewRecordId::make();
@@ -51,13 +61,17 @@ void HalvornWriteScope::stamp(QJsonObject &envelope)
     HalvornWriteScope *scope = t_scope;
     if (!scope)
         return;
-    // The content decides the id together with the key and the place: a
-    // retry of the same input repeats it, an edited input does not.
+    // The content decides the id together with the key: a retry of the same
+    // input repeats it, an edited input does not. Not the request's place in
+    // the action: a retry that leaves out the steps answered before sends
+    // the rest at other places, and they must still be recognised. The count
+    // keeps two requests of the same content in one action apart.
     envelope.remove(QStringLiteral("request_id"));
     const QByteArray content = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
     const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(16);
+    const int occurrence = ++scope->m_sent[digest];
     envelope.insert(QStringLiteral("request_id"),
-                    QStringLiteral("%1-%2-%3").arg(scope->m_key).arg(++scope->m_sent).arg(QString::fromLatin1(digest)));
+                    QStringLiteral("%1-%2-%3").arg(scope->m_key).arg(occurrence).arg(QString::fromLatin1(digest)));
 }
 
 void HalvornWriteScope::noteUnanswered()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -9,10 +10,12 @@ class QObject;
 // The writes of one user action (a form's Create, a settings change), kept
 // recognisable across the user's retries of that action. While a scope is
 // open on a thread, every request sent to halvornd from that thread carries
-// a "request_id" made of the action's key, the request's place in the action
-// and its content. The same action sent again after a time-out repeats the
-// ids, and halvornd answers a repeat with the first outcome instead of
-// making the change twice; changed input makes new ids.
+// a "request_id" made of the action's key, the request's content and how
+// many requests of that same content the action sent before it. The same
+// action sent again after a time-out repeats the ids, also when the retry
+// leaves out the steps that were answered the first time, and halvornd
+// answers a repeat with the first outcome instead of making the change
+// twice; changed input makes new ids.
 class HalvornWriteScope
 {
 public:
@@ -25,10 +28,27 @@ public:
     // the connection lost after sending): halvornd may still carry it out.
     bool unanswered() const { return m_unanswered; }
 
+    // Suspends the calling thread's scope while it lives: a read sent
+    // meanwhile carries no id (halvornd must not answer it from memory with
+    // what an earlier try read) and does not count as a write left unanswered.
+    class Outside
+    {
+    public:
+        Outside();
+        ~Outside();
+        Outside(const Outside &) = delete;
+        Outside &operator=(const Outside &) = delete;
+
+    private:
+        HalvornWriteScope *m_suspended;
+    };
+
     // A new key, for an action not tried before.
     static QString newKey();
     // The key of the action `owner` (a form) sends: the same one until
-    // actionSucceeded() is called for it, so that its retries repeat.
+    // actionSucceeded() is called for it, so that its retries repeat. Call
+    // it too when the action's changes were undone: sent again, they are
+    // to be made again.
     static QString keyOf(QObject *owner);
     static void actionSucceeded(QObject *owner);
 
@@ -43,7 +63,7 @@ public:
 
 private:
     QString m_key;
-    int m_sent = 0;
+    QHash<QByteArray, int> m_sent; // requests sent, by content digest
     bool m_unanswered = false;
     HalvornWriteScope *m_outer = nullptr;
 };

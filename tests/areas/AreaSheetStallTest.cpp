@@ -1,11 +1,14 @@
 #include "areas/AreaEditSheet.h"
 #include "base/L.h"
+#include "base/Logger.h"
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/DaemonStall.h"
 #include "support/TempHome.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +28,33 @@ const QByteArray configYaml = R"(areas:
         sort_order: 10
 )";
 
+// The area the sheets edit, as the sheet is opened with it.
+AreaInfo workArea()
+{
+    AreaInfo work;
+    work.id = QStringLiteral("work");
+    work.name = QStringLiteral("Work");
+    work.description = QStringLiteral("Day job");
+    return work;
+}
+
+// A short client time limit while it lives, and the test's log of Tarsel's
+// messages.
+struct ShortLimit {
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    ShortLimit()
+    {
+        HalvornClient::setTimeout(1500ms);
+        Logger::routeQtMessages(true);
+        Logger::clear();
+    }
+    ~ShortLimit()
+    {
+        Logger::routeQtMessages(false);
+        HalvornClient::setTimeout(limit);
+    }
+};
+
 // The area sheet against a real halvornd stopped (SIGSTOP) while it saves
 // and resumed (SIGCONT), with a short client time limit: the sheet says the
 // change may still be saved, not that it was not; Save pressed again once
@@ -37,15 +67,10 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(1500ms);
+    const ShortLimit limit;
     DaemonStall stall(*daemon);
 
-    AreaInfo work;
-    work.id = QStringLiteral("work");
-    work.name = QStringLiteral("Work");
-    work.description = QStringLiteral("Day job");
-    auto *sheet = new AreaEditSheet(work);
+    auto *sheet = new AreaEditSheet(workArea());
     QPointer<AreaEditSheet> guard(sheet);
     sheet->show();
     sheet->descriptionField()->setText(QStringLiteral("The paid one"));
@@ -70,7 +95,135 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     EXPECT_EQ(yaml.count("The paid one"), 1) << yaml.constData();
     EXPECT_EQ(yaml.count("id: "), 1) << yaml.constData();
     delete guard.data();
-    HalvornClient::setTimeout(limit);
+}
+
+namespace {
+
+const QByteArray renameConfigYaml = R"(areas:
+    -   id: "work"
+        name: "Work"
+        dir: "Areas/Work"
+        description: "Day job"
+        sort_order: 10
+delegates:
+    -   id: "sam"
+        name: "Sam"
+        area_id: "work"
+)";
+
+// Enough files that renaming the area in them takes a while: halvornd is
+// stopped after the first one, in the middle of the rename.
+constexpr int kAreaFiles = 40;
+
+QString areaFile(int i)
+{
+    return QStringLiteral("Documents/GTD/Areas/Work/w%1.org").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray areaFileBytes(int i, const char *area)
+{
+    return QByteArray("* TODO Task ") + QByteArray::number(i) + "\n  :PROPERTIES:\n  :ID: t" + QByteArray::number(i)
+           + "\n  :AREA: " + area + "\n  :END:\n";
+}
+
+// Whether Tarsel's log has a line that says a request of the area sheet
+// got no answer (the client gave up on it).
+bool clientGaveUp()
+{
+    for (const Logger::LogEntry &entry : Logger::entries())
+        if (entry.message.contains(QLatin1String("[AreaRequest]")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// An area renamed while halvornd hangs in the middle of renaming it in the
+// org files: the client gives up, halvornd then completes that step. The
+// sheet says the area may still be saved and undoes nothing (an undo would
+// give the configuration its old id back while the files get the new one);
+// Save pressed again once halvornd runs is the same rename, not one refused
+// because the new id is taken: one area, renamed everywhere. Also when
+// halvornd runs again the moment the client gave up (an undo sent then would
+// be carried out), and when it was restarted before the retry and remembers
+// no earlier answer.
+TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
+{
+    struct Case {
+        const char *name;
+        bool resumeWhenClientGivesUp;
+        bool restartBeforeRetry;
+    };
+    const Case cases[] = {
+        {"resumed when the client gave up", true, false},
+        {"resumed after the answer, restarted", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), renameConfigYaml));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+        for (int i = 0; i < kAreaFiles; ++i)
+            ASSERT_TRUE(home.writeFile(areaFile(i), areaFileBytes(i, "work")));
+        auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
+        ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+        GTDCache::shared().clear();
+        DelegateStore::shared().loadFromDaemon();
+        const ShortLimit limit;
+        auto stall = std::make_unique<DaemonStall>(*daemon);
+
+        auto *sheet = new AreaEditSheet(workArea());
+        QPointer<AreaEditSheet> guard(sheet);
+        sheet->show();
+        sheet->nameField()->setText(QStringLiteral("Office"));
+
+        ASSERT_TRUE(stall->stopOnWriteIn(home.filePath(QStringLiteral("Documents/GTD/Areas/Work"))));
+        sheet->save();
+        if (c.resumeWhenClientGivesUp) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stall->stoppedOnWrite() && clientGaveUp(); }, 60000));
+            stall->resume();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorLabel()->isVisible(); }, 60000));
+        EXPECT_TRUE(stall->stoppedOnWrite());
+        EXPECT_EQ(sheet->errorLabel()->text(), L::text(QStringLiteral("areas.saveUnanswered")));
+        EXPECT_TRUE(sheet->saveButton()->isEnabled());
+        EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Office"));
+        stall->resume();
+        // halvornd completes the rename it had begun.
+        const auto filesSay = [&home](const char *area) {
+            for (int i = 0; i < kAreaFiles; ++i)
+                if (home.readFile(areaFile(i)) != areaFileBytes(i, area))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filesSay("office"); }, 60000)) << daemon->log().constData();
+        if (c.restartBeforeRetry) {
+            stall.reset();
+            daemon->stop();
+            daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
+            ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+            GTDCache::shared().clear();
+        }
+
+        sheet->save();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 60000))
+            << (guard ? guard->errorLabel()->text().toStdString() : std::string());
+        // Every request handled (none still queued) before the files are read.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon->log().count("req config/save") >= 1; }, 30000))
+            << daemon->log().constData();
+        const QByteArray yaml = home.readFile(QStringLiteral(".config/halvorn/config.yaml"));
+        EXPECT_FALSE(yaml.contains("\"work\"") || yaml.contains(": work\n")) << yaml.constData();
+        const QJsonObject areas = daemon->query(QJsonObject{
+            {"module", "config"}, {"cmd", "areas"}, {"params", QJsonObject{{"action", "list"}}}});
+        const QJsonArray list = areas.value("data").toArray();
+        ASSERT_EQ(list.size(), 1) << yaml.constData();
+        EXPECT_EQ(list.first()["id"].toString(), QStringLiteral("office"));
+        EXPECT_EQ(list.first()["name"].toString(), QStringLiteral("Office"));
+        EXPECT_EQ(list.first()["description"].toString(), QStringLiteral("Day job"));
+        EXPECT_TRUE(yaml.contains("area_id: \"office\"") || yaml.contains("area_id: office")) << yaml.constData();
+        EXPECT_TRUE(filesSay("office"));
+        delete guard.data();
+    }
 }
 
 } // namespace area_sheet_stall

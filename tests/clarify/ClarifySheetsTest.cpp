@@ -129,11 +129,13 @@ TEST_F(ClarifySheets, EditorLoadsTheTaskAndSavesOnlyWhatChanged)
 
     // The entry is read again first (to find changes made meanwhile), then
     // only the changed title travels.
-    // Each goes with a request id of the save's action (see WriteIds).
+    // Each write goes with a request id of the save's action (see WriteIds);
+    // the read with none, so that it is never answered from memory.
     QList<QJsonObject> requests = halvornd.requestObjects();
     ASSERT_EQ(requests.size(), 3);
-    for (QJsonObject &request : requests)
-        EXPECT_FALSE(request.take("request_id").toString().isEmpty()) << compactJson(request);
+    EXPECT_FALSE(requests[0].contains("request_id")) << compactJson(requests[0]);
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        EXPECT_FALSE(requests[i].take("request_id").toString().isEmpty()) << compactJson(requests[i]);
     EXPECT_EQ(compactJson(requests[0]), R"({"cmd":"tasks","module":"gtd"})");
     EXPECT_EQ(compactJson(requests[1]), R"({"cmd":"complete","module":"gtd","params":{"task_id":"t1"}})");
     EXPECT_EQ(compactJson(requests[2]["params"].toObject()), R"({"task_id":"t1","title":"Call Anna today"})");

@@ -35,6 +35,30 @@ const QByteArray kHomeOrg = "* TODO Water plants\n"
                             "  :ID: w1\n"
                             "  :END:\n";
 
+const char *const kWorkFile = "Documents/GTD/Areas/Work/Tasks.org";
+
+const QByteArray kConfig = R"(areas:
+    -   id: "home"
+        name: "Home"
+        dir: "Areas/Home"
+        sort_order: 10
+    -   id: "work"
+        name: "Work"
+        dir: "Areas/Work"
+        sort_order: 20
+)";
+
+// The work area's tasks file, large enough that writing it takes halvornd
+// a while: a stall that strikes when the write begins finds the change
+// still under way.
+QByteArray workTasks()
+{
+    QByteArray text = "#+TITLE: Work — tasks\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "* TODO Work item " + QByteArray::number(i) + "\n  Some notes that make the file longer.\n";
+    return text;
+}
+
 // The task editor against a real halvornd that the test stops (SIGSTOP)
 // and resumes (SIGCONT), with a short client time limit.
 class TaskEditorStall : public ::testing::Test
@@ -48,8 +72,10 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(home.writeFile(".config/halvorn/config.yaml", kConfig));
         ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* Buy milk\n"));
         ASSERT_TRUE(home.writeFile(kFile, kHomeOrg));
+        ASSERT_TRUE(home.writeFile(kWorkFile, workTasks()));
         // -v: one log line per request, also for the ones dropped after a stall.
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
@@ -105,6 +131,55 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     const QByteArray after = home.readFile(kFile);
     EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << after.constData();
     EXPECT_EQ(after.count("LAST_REPEAT"), 1) << after.constData();
+}
+
+// A save of two steps, completing the weekly task and moving it to another
+// area: the completion is answered, then halvornd hangs while it moves the
+// task, and carries the move out after the client gave up. Save pressed
+// again sends only the move, which halvornd recognises as the one it made
+// (same request id) and answers from memory: each step is applied once, the
+// task completed once and in the new area once.
+TEST_F(TaskEditorStall, ASaveRetriedAfterALateStepAppliesEachStepOnce)
+{
+    UniversalTaskEditSheet sheet("w1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 60000));
+    ASSERT_TRUE(sheet.task().has_value());
+    sheet.findChild<QToolButton *>("editorState-DONE")->click();
+    auto *area = sheet.findChild<QComboBox *>("editorArea");
+    ASSERT_GE(area->findData("work"), 0);
+    area->setCurrentIndex(area->findData("work"));
+    Q_EMIT area->activated(area->currentIndex());
+
+    ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
+    EXPECT_EQ(save(sheet), std::optional<bool>(false));
+    EXPECT_TRUE(stall->stoppedOnWrite());
+    EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
+    stall->resume();
+    // halvornd completes the move it had begun.
+    // The moves halvornd logged with this outcome: " ok" made, "(repeat)"
+    // answered from memory.
+    const auto moves = [this](const char *outcome) {
+        int count = 0;
+        for (const QByteArray &line : daemon->log().split('\n'))
+            if (line.contains("req gtd/refile_to_area") && line.trimmed().endsWith(outcome))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves(" ok") == 1; }, 30000)) << daemon->log().constData();
+
+    EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon->log().count("req gtd/refile_to_area") >= 2; }, 30000))
+        << daemon->log().constData();
+    const QByteArray log = daemon->log();
+    EXPECT_EQ(log.count("req gtd/complete"), 1) << log.constData();
+    EXPECT_EQ(moves(" ok"), 1) << log.constData();
+    EXPECT_EQ(moves("(repeat)"), 1) << log.constData();
+    const QByteArray work = home.readFile(kWorkFile);
+    EXPECT_EQ(work.count(":ID: w1"), 1) << work.right(400).constData();
+    EXPECT_TRUE(work.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << work.right(400).constData();
+    EXPECT_EQ(work.count("LAST_REPEAT"), 1) << work.right(400).constData();
+    EXPECT_FALSE(home.readFile(kFile).contains(":ID: w1"));
 }
 
 namespace {

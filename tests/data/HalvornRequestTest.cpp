@@ -8,9 +8,10 @@
 namespace {
 
 // Inside a write scope each request to halvornd carries an id made of the
-// action's key, its place and its content: the same action sent again
-// repeats the ids, changed input or a new key does not; outside a scope, and
-// for the bridge (toJson), no id is sent.
+// action's key and its content: the same action sent again repeats the ids,
+// also when the retry leaves out the requests answered the first time;
+// changed input or a new key does not; outside a scope, within Outside (a
+// read) and for the bridge (toJson), no id is sent.
 TEST(HalvornRequest, WriteScopeIdsRepeatOnlyForTheSameAction)
 {
     const HalvornRequest create = HalvornRequest::gtd(QStringLiteral("create"), QJsonObject{{"title", "A"}});
@@ -32,6 +33,15 @@ TEST(HalvornRequest, WriteScopeIdsRepeatOnlyForTheSameAction)
     EXPECT_NE(ids("k1", {other}).first(), first[0]);
     EXPECT_NE(ids("k2", {create}).first(), first[0]);
     EXPECT_FALSE(create.toHalvornJson().contains("request_id"));
+
+    const HalvornRequest complete = HalvornRequest::completeTask(QStringLiteral("t1"));
+    const QStringList whole = ids("k1", {complete, create, other});
+    EXPECT_EQ(ids("k1", {create, other}), whole.mid(1)) << "a retry of the unanswered rest";
+    {
+        HalvornWriteScope scope(QStringLiteral("k1"));
+        const HalvornWriteScope::Outside read;
+        EXPECT_FALSE(create.toHalvornJson().contains("request_id"));
+    }
 }
 
 TEST(HalvornRequest, EnvelopeIsOneCompactObject)

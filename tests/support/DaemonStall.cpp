@@ -39,8 +39,9 @@ bool DaemonStall::stopOnWriteIn(const QString &folder)
             if (::poll(&fd, 1, 50) != 1)
                 continue;
             m_stopped = true;
-            ::kill(m_pid, SIGSTOP);
-            m_stoppedOnWrite = true;
+            // Set once every thread has stopped, so that a test waiting for
+            // it knows the change cannot end meanwhile.
+            m_stoppedOnWrite = ProcessStop::stop(m_pid);
             return;
         }
     });

@@ -9,6 +9,7 @@
 #include "support/DaemonStall.h"
 #include "support/TempHome.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +112,8 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_FALSE(g_armed);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(pane.errorLabel()->text(), L::ContextMenu::writeUnansweredMessage());
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    EXPECT_TRUE(pane.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/area-bulk-unanswered.png")));
     stall.resume();
 
     completeBoth();

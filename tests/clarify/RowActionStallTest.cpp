@@ -126,6 +126,7 @@ TEST_F(RowActionStall, ACompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = openBox(QStringLiteral("taskMenuWriteFailed"))); }, 60000));
     EXPECT_EQ(box->windowTitle(), L::ContextMenu::writeUnansweredTitle());
     EXPECT_EQ(box->text(), L::ContextMenu::writeUnansweredMessage());
+    saveClarifyScreenshot(box, QStringLiteral("task-menu-unanswered"));
     stall->resume();
 
     EXPECT_EQ(toggle(), std::optional<bool>(true));

@@ -10,8 +10,9 @@
 
 namespace {
 
-// One action on every task of a selection: tried again on the same
-// selection after a time-out, it repeats the request ids of the first try.
+// One action on every task of a selection, named as GTDOps names it for one
+// task: tried again on the same selection after a time-out, it repeats the
+// request ids of the first try (a selection of one, those of the row's).
 AreaActions::Job areaEachTask(const char *action, const QStringList &taskIds,
                               std::function<bool(const QString &)> one)
 {
@@ -40,29 +41,29 @@ void AreaActions::run(QObject *context, Job job, std::function<void(HalvornActio
 
 AreaActions::Job AreaActions::complete(const QStringList &taskIds)
 {
-    return areaEachTask("complete", taskIds, [](const QString &id) { return GTDOps::shared().completeTask(id); });
+    return areaEachTask("completeTask", taskIds, [](const QString &id) { return GTDOps::shared().completeTask(id); });
 }
 
 AreaActions::Job AreaActions::archive(const QStringList &taskIds)
 {
-    return areaEachTask("archive", taskIds, [](const QString &id) { return GTDOps::shared().archiveTask(id); });
+    return areaEachTask("archiveTask", taskIds, [](const QString &id) { return GTDOps::shared().archiveTask(id); });
 }
 
 AreaActions::Job AreaActions::removeForGood(const QStringList &taskIds)
 {
-    return areaEachTask("removeForGood", taskIds,
+    return areaEachTask("deleteTask", taskIds,
                         [](const QString &id) { return GTDOps::shared().deleteTask(id, true); });
 }
 
 AreaActions::Job AreaActions::setState(const QStringList &taskIds, const QString &state)
 {
-    return areaEachTask("setState", taskIds,
+    return areaEachTask("setTaskState", taskIds,
                         [state](const QString &id) { return GTDOps::shared().setTaskState(id, state); });
 }
 
 AreaActions::Job AreaActions::setFocus(const QStringList &taskIds, bool focus)
 {
-    return areaEachTask("setFocus", taskIds,
+    return areaEachTask("setTaskFocus", taskIds,
                         [focus](const QString &id) { return GTDOps::shared().setTaskFocus(id, focus); });
 }
 
@@ -98,13 +99,13 @@ AreaActions::Job AreaActions::clearSchedule(const QString &taskId)
 
 AreaActions::Job AreaActions::moveToArea(const QStringList &taskIds, const QString &areaId)
 {
-    return areaEachTask("moveToArea", taskIds,
+    return areaEachTask("moveTaskToArea", taskIds,
                         [areaId](const QString &id) { return GTDOps::shared().moveTaskToArea(id, areaId); });
 }
 
 AreaActions::Job AreaActions::moveToProject(const QStringList &taskIds, const QString &projectId)
 {
-    return areaEachTask("moveToProject", taskIds,
+    return areaEachTask("moveTaskToProject", taskIds,
                         [projectId](const QString &id) { return GTDOps::shared().moveTaskToProject(id, projectId); });
 }
 

@@ -291,7 +291,7 @@ void InboxListView::confirmDelete(int first, int last)
             // One action on the whole selection: deleting it again after a
             // time-out repeats the first try's request ids.
             const HalvornActionScope::Result result = HalvornActionScope::track([&ids] {
-                const HalvornActionScope action(QStringLiteral("deleteTasks"), ids);
+                const HalvornActionScope action(QStringLiteral("deleteTask"), ids);
                 bool allDeleted = true;
                 for (const QString &id : ids)
                     allDeleted = GTDOps::shared().deleteTask(id, true) && allDeleted;

@@ -81,16 +81,21 @@ TEST_F(ActionIds, TheIdRepeatsOnlyForTheSameActionOnTheSameItemsAfterNoAnswer)
         bool same;
     };
     const Write bulkComplete = [] {
-        const HalvornActionScope bulk(QStringLiteral("complete"), {QStringLiteral("t1"), QStringLiteral("t2")});
+        const HalvornActionScope bulk(QStringLiteral("completeTask"), {QStringLiteral("t1"), QStringLiteral("t2")});
         const bool one = GTDOps::shared().completeTask(QStringLiteral("t1"));
         const bool other = GTDOps::shared().completeTask(QStringLiteral("t2"));
         return one && other;
     };
     const Write bulkCompleteOthers = [] {
-        const HalvornActionScope bulk(QStringLiteral("complete"), {QStringLiteral("t1"), QStringLiteral("t3")});
+        const HalvornActionScope bulk(QStringLiteral("completeTask"), {QStringLiteral("t1"), QStringLiteral("t3")});
         const bool one = GTDOps::shared().completeTask(QStringLiteral("t1"));
         const bool other = GTDOps::shared().completeTask(QStringLiteral("t3"));
         return one && other;
+    };
+    // A selection of one, sent as the area dashboard's bulk actions send it.
+    const Write bulkOfOne = [] {
+        const HalvornActionScope bulk(QStringLiteral("completeTask"), {QStringLiteral("t1")});
+        return GTDOps::shared().completeTask(QStringLiteral("t1"));
     };
     const Write reopen = [] { return GTDOps::shared().uncompleteTask(QStringLiteral("t1")); };
     const Write archiveMenu = [] {
@@ -116,6 +121,7 @@ TEST_F(ActionIds, TheIdRepeatsOnlyForTheSameActionOnTheSameItemsAfterNoAnswer)
         {"a bulk complete, again", bulkComplete, false, {}, bulkComplete, true},
         {"a bulk complete of another selection", bulkComplete, false, {}, bulkCompleteOthers, false},
         {"one task of the bulk on its own", bulkComplete, false, {}, complete("t1"), false},
+        {"a selection of one, then the row's toggle", bulkOfOne, false, {}, complete("t1"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "areas/AreaRequest.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "platform/Dispatch.h"
 
 #include <QPointer>
@@ -9,9 +10,14 @@
 
 namespace {
 
-AreaActions::Job areaEachTask(const QStringList &taskIds, std::function<bool(const QString &)> one)
+// One action on every task of a selection, named as GTDOps names it for one
+// task: tried again on the same selection after a time-out, it repeats the
+// request ids of the first try (a selection of one, those of the row's).
+AreaActions::Job areaEachTask(const char *action, const QStringList &taskIds,
+                              std::function<bool(const QString &)> one)
 {
-    return [taskIds, one] {
+    return [action, taskIds, one] {
+        const HalvornActionScope scope(QLatin1String(action), taskIds);
         bool ok = true;
         for (const QString &id : taskIds)
             ok = one(id) && ok; // the rest are sent even after a refusal
@@ -21,41 +27,44 @@ AreaActions::Job areaEachTask(const QStringList &taskIds, std::function<bool(con
 
 } // namespace
 
-void AreaActions::run(QObject *context, Job job, std::function<void(bool)> done)
+void AreaActions::run(QObject *context, Job job, std::function<void(HalvornActionScope::Result)> done)
 {
     QPointer<QObject> guard(context);
     runInBackground([guard, job, done] {
-        const bool ok = job();
-        runOnMain(guard, [guard, ok, done] {
+        const HalvornActionScope::Result result = HalvornActionScope::track(job);
+        runOnMain(guard, [guard, result, done] {
             if (guard && done) // the view may have closed meanwhile
-                done(ok);
+                done(result);
         });
     });
 }
 
 AreaActions::Job AreaActions::complete(const QStringList &taskIds)
 {
-    return areaEachTask(taskIds, [](const QString &id) { return GTDOps::shared().completeTask(id); });
+    return areaEachTask("completeTask", taskIds, [](const QString &id) { return GTDOps::shared().completeTask(id); });
 }
 
 AreaActions::Job AreaActions::archive(const QStringList &taskIds)
 {
-    return areaEachTask(taskIds, [](const QString &id) { return GTDOps::shared().archiveTask(id); });
+    return areaEachTask("archiveTask", taskIds, [](const QString &id) { return GTDOps::shared().archiveTask(id); });
 }
 
 AreaActions::Job AreaActions::removeForGood(const QStringList &taskIds)
 {
-    return areaEachTask(taskIds, [](const QString &id) { return GTDOps::shared().deleteTask(id, true); });
+    return areaEachTask("deleteTask", taskIds,
+                        [](const QString &id) { return GTDOps::shared().deleteTask(id, true); });
 }
 
 AreaActions::Job AreaActions::setState(const QStringList &taskIds, const QString &state)
 {
-    return areaEachTask(taskIds, [state](const QString &id) { return GTDOps::shared().setTaskState(id, state); });
+    return areaEachTask("setTaskState", taskIds,
+                        [state](const QString &id) { return GTDOps::shared().setTaskState(id, state); });
 }
 
 AreaActions::Job AreaActions::setFocus(const QStringList &taskIds, bool focus)
 {
-    return areaEachTask(taskIds, [focus](const QString &id) { return GTDOps::shared().setTaskFocus(id, focus); });
+    return areaEachTask("setTaskFocus", taskIds,
+                        [focus](const QString &id) { return GTDOps::shared().setTaskFocus(id, focus); });
 }
 
 AreaActions::Job AreaActions::toggleComplete(const QString &taskId, const QString &state)
@@ -90,12 +99,13 @@ AreaActions::Job AreaActions::clearSchedule(const QString &taskId)
 
 AreaActions::Job AreaActions::moveToArea(const QStringList &taskIds, const QString &areaId)
 {
-    return areaEachTask(taskIds, [areaId](const QString &id) { return GTDOps::shared().moveTaskToArea(id, areaId); });
+    return areaEachTask("moveTaskToArea", taskIds,
+                        [areaId](const QString &id) { return GTDOps::shared().moveTaskToArea(id, areaId); });
 }
 
 AreaActions::Job AreaActions::moveToProject(const QStringList &taskIds, const QString &projectId)
 {
-    return areaEachTask(taskIds,
+    return areaEachTask("moveTaskToProject", taskIds,
                         [projectId](const QString &id) { return GTDOps::shared().moveTaskToProject(id, projectId); });
 }
 

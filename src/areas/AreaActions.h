@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/HalvornActionScope.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -17,8 +19,9 @@ public:
     using Job = std::function<bool()>;
 
     // Runs `job` on the worker pool; `done` gets its result on the GUI
-    // thread while `context` lives.
-    static void run(QObject *context, Job job, std::function<void(bool ok)> done);
+    // thread while `context` lives, with whether a request of it went
+    // unanswered (halvornd may still make that change).
+    static void run(QObject *context, Job job, std::function<void(HalvornActionScope::Result)> done);
 
     static Job complete(const QStringList &taskIds);
     static Job archive(const QStringList &taskIds);

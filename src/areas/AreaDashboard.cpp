@@ -205,9 +205,11 @@ void AreaDashboard::setArea(const AreaInfo &area)
 void AreaDashboard::toggleFocus()
 {
     QPointer<AreaDashboard> self(this);
-    AreaActions::run(this, AreaActions::setAreaFocus(m_area.id, !m_area.isFocus), [self](bool ok) {
+    const AreaActions::Job job = AreaActions::setAreaFocus(m_area.id, !m_area.isFocus);
+    AreaActions::run(this, job, [self](HalvornActionScope::Result result) {
         if (!self)
             return;
+        const bool ok = result.ok;
         self->m_error->setText(ok ? QString() : L::text(QStringLiteral("areas.actionFailed")));
         self->m_error->setVisible(!ok);
         Q_EMIT self->refreshRequested();

@@ -270,7 +270,8 @@ QWidget *AreaDashboardPages::tasksTab(QWidget *page)
 
     d->m_standalone = new AreaStandaloneList(block);
     QObject::connect(d->m_standalone, &AreaStandaloneList::toggleRequested, d, [d](const DashboardTask &task) {
-        AreaActions::run(d, AreaActions::toggleComplete(task.id, task.state), [d](bool) { d->reload(); });
+        AreaActions::run(d, AreaActions::toggleComplete(task.id, task.state),
+                         [d](HalvornActionScope::Result) { d->reload(); });
     });
     QObject::connect(d->m_standalone, &AreaStandaloneList::editRequested, d, [d](const DashboardTask &task) {
         QPointer<AreaDashboard> self(d);
@@ -293,10 +294,11 @@ QWidget *AreaDashboardPages::tasksTab(QWidget *page)
         };
         callbacks.onComplete = [self, task] {
             if (self)
-                AreaActions::run(self, AreaActions::toggleComplete(task.id, task.state), [self](bool) {
-                    if (self)
-                        self->reload();
-                });
+                AreaActions::run(self, AreaActions::toggleComplete(task.id, task.state),
+                                 [self](HalvornActionScope::Result) {
+                                     if (self)
+                                         self->reload();
+                                 });
         };
         callbacks.onRefresh = [self] {
             if (self)

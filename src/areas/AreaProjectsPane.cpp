@@ -388,10 +388,13 @@ void AreaProjectsPane::runJob(std::function<bool()> job, bool clearsSelection)
         selectionChanged();
     }
     QPointer<AreaProjectsPane> self(this);
-    AreaActions::run(this, std::move(job), [self](bool ok) {
+    AreaActions::run(this, std::move(job), [self](HalvornActionScope::Result result) {
         if (!self)
             return;
-        self->m_error->setText(ok ? QString() : L::text(QStringLiteral("areas.actionFailed")));
+        const bool ok = result.ok;
+        self->m_error->setText(ok                  ? QString()
+                               : result.unanswered ? L::ContextMenu::writeUnansweredMessage()
+                                                   : L::text(QStringLiteral("areas.actionFailed")));
         self->m_error->setVisible(!ok);
         Q_EMIT self->actionFinished(ok);
         Q_EMIT self->reloadRequested();

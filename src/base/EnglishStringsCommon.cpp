@@ -107,6 +107,8 @@ const Entry kCommonEntries[] = {
     {"contextMenu.viewAllTasks", "View All Tasks"},
     {"contextMenu.writeFailedMessage", "halvornd did not accept the change. Check that it is running and try again."},
     {"contextMenu.writeFailedTitle", "Change Not Saved"},
+    {"contextMenu.writeUnansweredMessage", "halvornd did not answer in time, so the change may still be made. Doing the same again will not make it twice."},
+    {"contextMenu.writeUnansweredTitle", "No Answer Yet"},
     {"daemon.entryInBothMessage", "Another program saved %@ or %@ while an entry was moved between them, and the entry is now in both files. The edits made meanwhile are kept; delete the copy you do not want."},
     {"daemon.entryInBothTitle", "An entry is in both %@ and %@"},
     {"daemon.gaveUpMessage", "%@ crashed every time it was started and has been left stopped. Until it runs, Tarsel cannot show or change what it provides.\n\nWhat it wrote before it stopped is in its log:\n%@"},

@@ -418,6 +418,8 @@ inline QString tomorrow() { return text(QStringLiteral("contextMenu.tomorrow"));
 inline QString viewAllTasks() { return text(QStringLiteral("contextMenu.viewAllTasks")); }
 inline QString writeFailedMessage() { return text(QStringLiteral("contextMenu.writeFailedMessage")); }
 inline QString writeFailedTitle() { return text(QStringLiteral("contextMenu.writeFailedTitle")); }
+inline QString writeUnansweredMessage() { return text(QStringLiteral("contextMenu.writeUnansweredMessage")); }
+inline QString writeUnansweredTitle() { return text(QStringLiteral("contextMenu.writeUnansweredTitle")); }
 } // namespace ContextMenu
 
 namespace Daemon {

@@ -8,6 +8,7 @@
 #include "clarify/InboxTasksModel.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "home/HomeStyle.h"
 #include "kit/FontScaleManager.h"
 #include "kit/NamedColor.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -59,16 +59,6 @@ protected:
     }
 };
 
-void showInboxDeleteFailure(QWidget *owner)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, L::ContextMenu::writeFailedTitle(),
-                                L::ContextMenu::writeFailedMessage(), QMessageBox::Ok, owner->window());
-    box->setObjectName(QStringLiteral("inboxDeleteFailed"));
-    box->setAttribute(Qt::WA_WindowPropagation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-}
 } // namespace
 
 InboxListView::InboxListView(QWidget *parent)
@@ -298,14 +288,20 @@ void InboxListView::confirmDelete(int first, int last)
     QPointer<InboxListView> self(this);
     DestructiveQuestion::open(this, question, [self, ids] {
         runInBackground([self, ids] {
-            bool allDeleted = true;
-            for (const QString &id : ids)
-                allDeleted = GTDOps::shared().deleteTask(id, true) && allDeleted;
+            // One action on the whole selection: deleting it again after a
+            // time-out repeats the first try's request ids.
+            const HalvornActionScope::Result result = HalvornActionScope::track([&ids] {
+                const HalvornActionScope action(QStringLiteral("deleteTask"), ids);
+                bool allDeleted = true;
+                for (const QString &id : ids)
+                    allDeleted = GTDOps::shared().deleteTask(id, true) && allDeleted;
+                return allDeleted;
+            });
             // One announcement of the whole deletion, whatever came of each.
             NotificationCenter::instance().postOnMain(gtdDataDidChange);
-            runOnMain(self, [self, allDeleted] {
-                if (self && !allDeleted)
-                    showInboxDeleteFailure(self);
+            runOnMain(self, [self, result] {
+                if (self && !result.ok)
+                    TaskContextMenu::showWriteFailure(self, result.unanswered, QStringLiteral("inboxDeleteFailed"));
             });
         });
     });

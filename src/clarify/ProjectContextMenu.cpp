@@ -3,15 +3,16 @@
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "kit/DestructiveQuestion.h"
 #include "kit/SymbolIcon.h"
+#include "kit/TaskContextMenu.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
 #include <QJsonValue>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,19 +35,12 @@ void runProjectWrite(QWidget *owner, std::function<bool()> write, std::function<
 {
     QPointer<QWidget> guard(owner);
     runInBackground([guard, write = std::move(write), onRefresh = std::move(onRefresh)] {
-        const bool ok = write();
-        runOnMain(guard, [guard, ok, onRefresh] {
+        const HalvornActionScope::Result result = HalvornActionScope::track(write);
+        runOnMain(guard, [guard, result, onRefresh] {
             if (!guard)
                 return;
-            if (!ok) {
-                auto *box = new QMessageBox(QMessageBox::Warning, L::ContextMenu::writeFailedTitle(),
-                                            L::ContextMenu::writeFailedMessage(), QMessageBox::Ok, guard->window());
-                box->setObjectName(QStringLiteral("projectMenuWriteFailed"));
-                box->setAttribute(Qt::WA_WindowPropagation);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setWindowModality(Qt::WindowModal);
-                box->open();
-            }
+            if (!result.ok)
+                TaskContextMenu::showWriteFailure(guard, result.unanswered, QStringLiteral("projectMenuWriteFailed"));
             if (onRefresh)
                 onRefresh();
         });

@@ -2,6 +2,7 @@
 
 #include "data/CachedHalvornClient.h"
 #include "data/GTDCache.h"
+#include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
 #include "data/ReplyShapes.h"
@@ -120,6 +121,7 @@ std::optional<QString> GTDOps::createTask(const QString &title, const QString &s
 
 bool GTDOps::updateTask(const QString &taskId, const TaskUpdate &u)
 {
+    const HalvornActionScope action(QStringLiteral("updateTask"), {taskId});
     if (u.state == QLatin1String("DONE")) {
         if (!send("complete", withTask(taskId))) {
             log(tag("updateTask - complete command failed for DONE state"));
@@ -180,6 +182,7 @@ bool GTDOps::updateTask(const QString &taskId, const TaskUpdate &u)
 
 bool GTDOps::completeTask(const QString &taskId)
 {
+    const HalvornActionScope action(QStringLiteral("completeTask"), {taskId});
     if (!send("complete", withTask(taskId))) {
         log(tag("completeTask failed: ") + taskId);
         return false;
@@ -191,6 +194,7 @@ bool GTDOps::completeTask(const QString &taskId)
 
 bool GTDOps::uncompleteTask(const QString &taskId)
 {
+    const HalvornActionScope action(QStringLiteral("uncompleteTask"), {taskId});
     TaskUpdate update;
     update.state = QStringLiteral("TODO");
     return updateTask(taskId, update);
@@ -203,6 +207,7 @@ bool GTDOps::toggleTaskComplete(const QString &taskId, const QString &currentSta
 
 bool GTDOps::setTaskState(const QString &taskId, const QString &state)
 {
+    const HalvornActionScope action(QStringLiteral("setTaskState"), {taskId});
     log(tag("setTaskState called: taskId=") + taskId + QStringLiteral(", state=") + state);
     TaskUpdate update;
     update.state = state;
@@ -220,6 +225,7 @@ bool GTDOps::toggleTaskFocus(const QString &taskId, bool currentFocus)
 
 bool GTDOps::moveTaskToArea(const QString &taskId, const QString &areaId)
 {
+    const HalvornActionScope action(QStringLiteral("moveTaskToArea"), {taskId});
     log(tag("moveTaskToArea called: taskId=") + taskId + QStringLiteral(", areaId=") + areaId);
     const QString detail = taskId + QStringLiteral(" -> ") + areaId;
     if (!send("refile_to_area", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("area_id"), areaId}})) {
@@ -233,6 +239,7 @@ bool GTDOps::moveTaskToArea(const QString &taskId, const QString &areaId)
 
 bool GTDOps::moveTaskToProject(const QString &taskId, const QString &projectId)
 {
+    const HalvornActionScope action(QStringLiteral("moveTaskToProject"), {taskId});
     if (projectId.isEmpty()) {
         if (!send("update", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("project_id"), QString()}})) {
             log(tag("removeFromProject failed: ") + taskId);
@@ -254,6 +261,7 @@ bool GTDOps::moveTaskToProject(const QString &taskId, const QString &projectId)
 
 bool GTDOps::deleteTask(const QString &taskId, bool hard)
 {
+    const HalvornActionScope action(QStringLiteral("deleteTask"), {taskId});
     QJsonObject params = withTask(taskId);
     if (hard)
         params.insert(QStringLiteral("hard"), true);
@@ -268,6 +276,7 @@ bool GTDOps::deleteTask(const QString &taskId, bool hard)
 
 bool GTDOps::reorderTask(const QString &taskId, const QString &afterTaskId, const QString &projectId)
 {
+    const HalvornActionScope action(QStringLiteral("reorderTask"), {taskId});
     const HalvornOutcome outcome = HalvornClient::reorderTask(
         taskId, afterTaskId, projectId.isEmpty() ? std::nullopt : std::optional<QString>(projectId));
     if (!outcome.success) {
@@ -309,6 +318,7 @@ std::optional<QString> GTDOps::createProject(const QString &title, const QString
 
 bool GTDOps::updateProject(const QString &projectId, const ProjectUpdate &u)
 {
+    const HalvornActionScope action(QStringLiteral("updateProject"), {projectId});
     QJsonObject params = withTask(projectId);
     if (u.title)
         params.insert(QStringLiteral("title"), *u.title);
@@ -339,6 +349,7 @@ bool GTDOps::updateProject(const QString &projectId, const ProjectUpdate &u)
 
 bool GTDOps::completeProject(const QString &projectId)
 {
+    const HalvornActionScope action(QStringLiteral("completeProject"), {projectId});
     if (!send("complete", withTask(projectId))) {
         log(tag("completeProject failed: ") + projectId);
         return false;
@@ -355,6 +366,7 @@ bool GTDOps::toggleProjectFocus(const QString &projectId, bool currentFocus)
 
 bool GTDOps::moveProjectToArea(const QString &projectId, const QString &areaId)
 {
+    const HalvornActionScope action(QStringLiteral("moveProjectToArea"), {projectId});
     const QString detail = projectId + QStringLiteral(" -> ") + areaId;
     if (!send("refile_to_area", QJsonObject{{QStringLiteral("task_id"), projectId}, {QStringLiteral("area_id"), areaId}})) {
         log(tag("moveProjectToArea failed: ") + detail);
@@ -367,6 +379,7 @@ bool GTDOps::moveProjectToArea(const QString &projectId, const QString &areaId)
 
 bool GTDOps::deleteProject(const QString &projectId, bool hard)
 {
+    const HalvornActionScope action(QStringLiteral("deleteProject"), {projectId});
     QJsonObject params = withTask(projectId);
     if (hard)
         params.insert(QStringLiteral("hard"), true);
@@ -381,6 +394,7 @@ bool GTDOps::deleteProject(const QString &projectId, bool hard)
 
 bool GTDOps::archiveTask(const QString &taskId)
 {
+    const HalvornActionScope action(QStringLiteral("archiveTask"), {taskId});
     if (!send("archive_task", withTask(taskId))) {
         log(tag("archiveTask failed: ") + taskId);
         return false;
@@ -392,6 +406,7 @@ bool GTDOps::archiveTask(const QString &taskId)
 
 bool GTDOps::archiveProject(const QString &projectId)
 {
+    const HalvornActionScope action(QStringLiteral("archiveProject"), {projectId});
     if (!send("archive_project", withTask(projectId))) {
         log(tag("archiveProject failed: ") + projectId);
         return false;
@@ -403,6 +418,7 @@ bool GTDOps::archiveProject(const QString &projectId)
 
 bool GTDOps::restoreFromArchive(const QString &taskId)
 {
+    const HalvornActionScope action(QStringLiteral("restoreFromArchive"), {taskId});
     if (!send("restore_from_archive", withTask(taskId))) {
         log(tag("restoreFromArchive failed: ") + taskId);
         return false;
@@ -414,6 +430,7 @@ bool GTDOps::restoreFromArchive(const QString &taskId)
 
 bool GTDOps::setTaskProperty(const QString &taskId, const QString &key, const QString &value)
 {
+    const HalvornActionScope action(QStringLiteral("setTaskProperty"), {taskId});
     QJsonObject params = withTask(taskId);
     params.insert(QStringLiteral("props"), QJsonObject{{key, value}});
     if (!send("update", params)) {
@@ -427,6 +444,7 @@ bool GTDOps::setTaskProperty(const QString &taskId, const QString &key, const QS
 
 bool GTDOps::setTaskFocus(const QString &taskId, bool focus)
 {
+    const HalvornActionScope action(QStringLiteral("setTaskFocus"), {taskId});
     TaskUpdate update;
     update.focus = focus;
     return updateTask(taskId, update);
@@ -434,6 +452,7 @@ bool GTDOps::setTaskFocus(const QString &taskId, bool focus)
 
 bool GTDOps::setProjectFocus(const QString &projectId, bool focus)
 {
+    const HalvornActionScope action(QStringLiteral("setProjectFocus"), {projectId});
     QJsonObject params = withTask(projectId);
     params.insert(QStringLiteral("focus"), focusText(focus));
     if (!send("update", params)) {
@@ -447,6 +466,7 @@ bool GTDOps::setProjectFocus(const QString &projectId, bool focus)
 
 bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
 {
+    const HalvornActionScope action(QStringLiteral("setProjectEvergreen"), {projectId});
     QJsonObject params = withTask(projectId);
     params.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("EVERGREEN"), focusText(evergreen)}});
     if (!send("update", params)) {
@@ -529,6 +549,10 @@ void GTDOps::setEditorOpener(EditorOpener opener)
 
 bool GTDOps::sendTaskRequest(const QString &cmd, const QJsonObject &params, const GTDChangeInfo &info)
 {
+    QString item = params.value(QStringLiteral("task_id")).toString();
+    if (item.isEmpty())
+        item = info.taskId.value_or(info.projectId.value_or(QString()));
+    const HalvornActionScope action(cmd, {item});
     const QString detail = cmd + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
     if (!HalvornClient::query(QStringLiteral("gtd"), cmd, params)) {
         log(tag("request failed: ") + detail);

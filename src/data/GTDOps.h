@@ -19,7 +19,10 @@
 // "[GTDOps]" line per outcome and, after a success, announces the change:
 // it empties the "gtd:" read-cache entries and then posts gtdDataDidChange
 // on the main thread with the change record under "info". This is the one
-// path by which writes announce themselves.
+// path by which writes announce themselves. Called outside a form's or a bulk
+// action's HalvornWriteScope, each task and project write is one action on its
+// item (HalvornActionScope): tried again after a time-out, it repeats its
+// request ids and halvornd does not make it twice.
 class GTDOps
 {
 public:

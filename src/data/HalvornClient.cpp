@@ -1,6 +1,7 @@
 #include "data/HalvornClient.h"
 
 #include "data/DaemonExchange.h"
+#include "data/HalvornActionScope.h"
 #include "data/InfoLog.h"
 #include "data/SocketReplyText.h"
 #include "platform/ReplyReader.h"
@@ -104,6 +105,14 @@ HalvornOutcome HalvornClient::typed(const HalvornRequest &request)
     return outcome;
 }
 
+HalvornOutcome HalvornClient::typedAction(const QString &action, const QString &item, const HalvornRequest &request)
+{
+    const HalvornActionScope scope(action, {item});
+    HalvornOutcome outcome = typed(request);
+    outcome.unanswered = scope.unanswered();
+    return outcome;
+}
+
 qint64 HalvornClient::referenceInboxCount()
 {
     return knownReferenceInboxCount().value_or(0);
@@ -119,18 +128,20 @@ std::optional<qint64> HalvornClient::knownReferenceInboxCount()
 
 HalvornOutcome HalvornClient::completeTask(const QString &taskId)
 {
-    return typed(HalvornRequest::completeTask(taskId));
+    return typedAction(QStringLiteral("completeTask"), taskId, HalvornRequest::completeTask(taskId));
 }
 
 HalvornOutcome HalvornClient::updateReferenceLinks(const QString &refId, const GTDReferenceLinks &links)
 {
-    return typed(HalvornRequest::updateReferenceLinks(refId, links));
+    return typedAction(QStringLiteral("updateReferenceLinks"), refId,
+                       HalvornRequest::updateReferenceLinks(refId, links));
 }
 
 HalvornOutcome HalvornClient::reorderTask(const QString &taskId, const QString &afterTaskId,
                                           const std::optional<QString> &projectId)
 {
-    return typed(HalvornRequest::reorderTask(taskId, afterTaskId, projectId));
+    return typedAction(QStringLiteral("reorderTask"), taskId,
+                       HalvornRequest::reorderTask(taskId, afterTaskId, projectId));
 }
 
 HalvornOutcome HalvornClient::createReference(const QString &type, const QString &title,
@@ -155,7 +166,8 @@ HalvornOutcome HalvornClient::updateReference(const QString &refId, const std::o
                                               const std::optional<QString> &projectId,
                                               const std::optional<QStringList> &tags)
 {
-    return typed(HalvornRequest::updateReference(refId, title, uri, content, areaId, projectId, tags));
+    return typedAction(QStringLiteral("updateReference"), refId,
+                       HalvornRequest::updateReference(refId, title, uri, content, areaId, projectId, tags));
 }
 
 HalvornOutcome HalvornClient::accessReference(const QString &refId)
@@ -167,10 +179,10 @@ HalvornOutcome HalvornClient::accessReference(const QString &refId)
 
 HalvornOutcome HalvornClient::archiveReference(const QString &refId)
 {
-    return typed(HalvornRequest::archiveReference(refId));
+    return typedAction(QStringLiteral("archiveReference"), refId, HalvornRequest::archiveReference(refId));
 }
 
 HalvornOutcome HalvornClient::deleteReference(const QString &refId)
 {
-    return typed(HalvornRequest::deleteReference(refId));
+    return typedAction(QStringLiteral("deleteReference"), refId, HalvornRequest::deleteReference(refId));
 }

@@ -67,6 +67,10 @@ public:
     static HalvornOutcome typed(const HalvornRequest &request);
 
 private:
+    // A typed write as one action on its item (HalvornActionScope): tried
+    // again after a time-out it repeats its request id; `unanswered` tells
+    // that halvornd may still carry it out.
+    static HalvornOutcome typedAction(const QString &action, const QString &item, const HalvornRequest &request);
     // One exchange; nothing on a transport failure (logged) or a reply that
     // is not valid UTF-8.
     static std::optional<QByteArray> sendToSocket(const QByteArray &request);

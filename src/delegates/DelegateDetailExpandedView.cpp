@@ -241,6 +241,10 @@ void DelegateDetailExpandedView::handleTaskAction(const GTDTaskModel &task, Task
                     self->loadAllTasks();
                     return;
                 }
+                if (outcome.unanswered) { // the change may still be made
+                    self->showError(L::ContextMenu::writeUnansweredMessage());
+                    return;
+                }
                 const QString reason = outcome.error.value_or(L::text(QStringLiteral("common.unknownError")));
                 InfoLog::log(QStringLiteral("[DelegateDetail] Failed to mark task done: %1").arg(reason));
                 self->showError(L::Delegates::completeFailed(reason));

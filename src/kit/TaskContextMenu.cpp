@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/OrgInlineText.h"
 #include "kit/SymbolIcon.h"
@@ -61,29 +62,18 @@ QMenu *addTaskSubmenu(QMenu *menu, const QString &name, const QString &text, con
     return submenu;
 }
 
-void showTaskWriteFailure(QWidget *owner)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, L::ContextMenu::writeFailedTitle(),
-                                L::ContextMenu::writeFailedMessage(), QMessageBox::Ok, owner->window());
-    box->setObjectName(QStringLiteral("taskMenuWriteFailed"));
-    box->setAttribute(Qt::WA_WindowPropagation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-}
-
 // Runs a write on a worker thread; then, on the main thread and only while
 // the row still exists, reports a failure and refreshes the row.
 void runTaskWrite(QWidget *owner, std::function<bool()> write, std::function<void()> onRefresh)
 {
     QPointer<QWidget> guard(owner);
     runInBackground([guard, write = std::move(write), onRefresh = std::move(onRefresh)] {
-        const bool ok = write();
-        runOnMain(guard, [guard, ok, onRefresh] {
+        const HalvornActionScope::Result result = HalvornActionScope::track(write);
+        runOnMain(guard, [guard, result, onRefresh] {
             if (!guard)
                 return;
-            if (!ok)
-                showTaskWriteFailure(guard);
+            if (!result.ok)
+                TaskContextMenu::showWriteFailure(guard, result.unanswered, QStringLiteral("taskMenuWriteFailed"));
             if (onRefresh)
                 onRefresh();
         });
@@ -279,6 +269,18 @@ TaskContextMenu::EditorFactory TaskContextMenu::editorFactory()
 bool TaskContextMenu::hasEditorFactory()
 {
     return bool(currentEditorFactory());
+}
+
+void TaskContextMenu::showWriteFailure(QWidget *owner, bool unanswered, const QString &objectName)
+{
+    const QString title = unanswered ? L::ContextMenu::writeUnansweredTitle() : L::ContextMenu::writeFailedTitle();
+    const QString text = unanswered ? L::ContextMenu::writeUnansweredMessage() : L::ContextMenu::writeFailedMessage();
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, owner->window());
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_WindowPropagation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 QMenu *TaskContextMenu::build(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks, QWidget *owner)

@@ -39,6 +39,10 @@ public:
     // copy of `data`. The caller shows it (popup/exec); it deletes itself
     // when closed.
     static QMenu *build(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks, QWidget *owner);
+    // The message of a row or menu write that failed, named `objectName`: a
+    // refusal says the change was not made; no answer (`unanswered`), that
+    // it may still be made and that doing it again will not make it twice.
+    static void showWriteFailure(QWidget *owner, bool unanswered, const QString &objectName);
     // Just the menu's "Move to Project" and "Move to Area" choices, for the
     // action menu's Refile; the same requests as the full menu.
     static QMenu *buildMoveMenu(const TaskMenuData &data, const TaskContextMenuCallbacks &callbacks, QWidget *owner);

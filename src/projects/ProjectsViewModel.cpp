@@ -4,6 +4,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "data/ProjectListReader.h"
 #include "platform/Dispatch.h"
@@ -200,14 +201,17 @@ void ProjectsViewModel::runChange(std::function<bool()> change, Done done)
 {
     QPointer<ProjectsViewModel> self(this);
     runInBackground([self, change = std::move(change), done = std::move(done)] {
-        const bool ok = change();
-        runOnMain(self, [self, ok, done] {
+        const HalvornActionScope::Result result = HalvornActionScope::track(change);
+        runOnMain(self, [self, result, done] {
             if (!self)
                 return;
+            const bool ok = result.ok;
             if (ok)
                 self->loadProjects();
             if (done)
-                done(ok, ok ? QString() : L::text(QStringLiteral("projects.changeFailed")));
+                done(ok, ok                  ? QString()
+                         : result.unanswered ? L::ContextMenu::writeUnansweredMessage()
+                                             : L::text(QStringLiteral("projects.changeFailed")));
         });
     });
 }

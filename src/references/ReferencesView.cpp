@@ -430,6 +430,8 @@ void ReferencesView::runAction(std::function<HalvornOutcome()> request)
         runOnMain(guard, [this, outcome] {
             if (outcome.success)
                 loadReferences();
+            else if (outcome.unanswered) // the change may still be made
+                showNotice(L::ContextMenu::writeUnansweredMessage());
             else
                 showNotice(L::References::error(outcome.error.value_or(L::References::dropErrorUnknown())));
             Q_EMIT actionFinished(outcome.success);

@@ -4,6 +4,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "home/AppState.h"
 #include "platform/Dispatch.h"
@@ -71,11 +72,12 @@ void FocusViewModel::load()
 void FocusViewModel::change(std::function<bool()> write, const QString &failure, bool reloadCounts)
 {
     runInBackground([guard = QPointer<FocusViewModel>(this), write = std::move(write), failure, reloadCounts] {
-        const bool ok = write();
-        runOnMain(guard, [guard, ok, failure, reloadCounts] {
+        const HalvornActionScope::Result result = HalvornActionScope::track(write);
+        runOnMain(guard, [guard, result, failure, reloadCounts] {
             FocusViewModel *self = guard.data();
-            if (!ok)
-                Q_EMIT self->changeFailed(failure);
+            const bool ok = result.ok;
+            if (!ok) // with no answer, the change may still be made
+                Q_EMIT self->changeFailed(result.unanswered ? L::ContextMenu::writeUnansweredMessage() : failure);
             self->load();
             if (ok && reloadCounts)
                 AppState::shared().loadData();

@@ -2,6 +2,7 @@
 
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "data/InfoLog.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -273,6 +274,9 @@ void TasksViewModel::createTasks(const QStringList &titles)
     if (titles.isEmpty())
         return;
     write([titles] {
+        // One action on the pasted lines: pasted again after a time-out, they
+        // repeat the first try's request ids and are not created twice.
+        const HalvornActionScope paste(QStringLiteral("pasteTasks"), titles);
         bool any = false;
         // A failed line does not stop the others.
         for (const QString &title : titles)

@@ -11,6 +11,7 @@
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +48,7 @@ protected:
         for (const QJsonObject &request : halvornd.requestObjects()) {
             const QString cmd = request.value("cmd").toString();
             if (cmd != "get" && cmd != "projects" && cmd != "areas")
-                out.append(request);
+                out.append(withoutRequestId(request));
         }
         return out;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RequestIds.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -74,8 +76,7 @@ inline QList<QJsonObject> withoutRequestIds(const QList<QJsonObject> &all)
     for (QJsonObject request : all) {
         EXPECT_FALSE(request.value(QStringLiteral("request_id")).toString().isEmpty())
             << QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString();
-        request.remove(QStringLiteral("request_id"));
-        stripped.append(request);
+        stripped.append(withoutRequestId(request));
     }
     return stripped;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RequestIds.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -40,10 +42,11 @@ T *clarifyVisibleTopLevel(const QString &name)
     return nullptr;
 }
 
-// A request line as an object, for exact comparisons.
+// A request line as an object, less the id a write carries, for exact
+// comparisons.
 inline QJsonObject clarifyRequest(const QByteArray &line)
 {
-    return QJsonDocument::fromJson(line.trimmed()).object();
+    return withoutRequestId(QJsonDocument::fromJson(line.trimmed()).object());
 }
 
 inline QJsonObject clarifyJson(const char *text)

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -72,7 +73,7 @@ protected:
     {
         QList<QJsonObject> objects;
         for (const QByteArray &line : daemon.requests())
-            objects.append(jsonObject(line));
+            objects.append(withoutRequestId(jsonObject(line)));
         return objects;
     }
 };

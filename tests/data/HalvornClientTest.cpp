@@ -5,6 +5,7 @@
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,7 +34,7 @@ protected:
             return {};
         EXPECT_TRUE(requests.first().endsWith("}\n"));
         EXPECT_EQ(requests.first().count('\n'), 1);
-        return jsonObject(requests.first());
+        return withoutRequestId(jsonObject(requests.first()));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 
 #include <QDialog>
 #include <QJsonArray>
@@ -28,9 +29,10 @@ namespace {
 const QByteArray ok = R"({"success":true,"data":{"task_id":"t1"}})";
 const QByteArray refused = R"({"success":false,"error":"not_found"})";
 
+// A request line as an object, less the id a write carries.
 QJsonObject requestLine(const QByteArray &line)
 {
-    return QJsonDocument::fromJson(line.trimmed()).object();
+    return withoutRequestId(QJsonDocument::fromJson(line.trimmed()).object());
 }
 
 TaskMenuData sampleTask()

@@ -3,6 +3,7 @@
 #include "projects/ProjectsViewModel.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ protected:
             if (cmd == QLatin1String("tasks") || cmd == QLatin1String("projects") || cmd == QLatin1String("areas")
                 || cmd == QLatin1String("review_projects") || cmd == QLatin1String("project_task_titles"))
                 continue;
-            out.append(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+            out.append(QString::fromUtf8(QJsonDocument(withoutRequestId(request)).toJson(QJsonDocument::Compact)));
         }
         return out;
     }

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/RequestIds.h"
 #include "tasks/TasksController.h"
 #include "tasks/TasksViewModel.h"
 
@@ -100,7 +101,7 @@ protected:
             const QString cmd = request.value("cmd").toString();
             if (cmd == QLatin1String("tasks") || cmd == QLatin1String("projects") || cmd == QLatin1String("areas"))
                 continue;
-            out.append(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+            out.append(QString::fromUtf8(QJsonDocument(withoutRequestId(request)).toJson(QJsonDocument::Compact)));
         }
         return out;
     }

@@ -1,6 +1,7 @@
 #include "data/sections/HalvorndArchive.h"
 
 #include "data/GTDOps.h"
+#include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
 
@@ -20,6 +21,12 @@ GTDWriteResult HalvorndArchive::archive(const QList<GTDTask> &records)
             return a.filePath < b.filePath;
         return a.lineNumber > b.lineNumber;
     });
+    // One action on the whole set: archiving the same entries again after a
+    // time-out repeats the first try's request ids.
+    QStringList ids;
+    for (const GTDTask &record : std::as_const(ordered))
+        ids << record.taskId;
+    const HalvornActionScope action(QStringLiteral("archiveDone"), ids);
     for (const GTDTask &record : std::as_const(ordered)) {
         if (record.taskId.isEmpty())
             continue;

@@ -330,6 +330,7 @@ TEST_F(InboxPage, WhileHalvorndIsStalledTheInboxIsNotKnownAndNeverZero)
         EXPECT_EQ(subtitleOf(*loaded), QString());
         // The rows it last had stay under the notice.
         EXPECT_EQ(list->inboxTasks().size(), 4);
+        clarifyScreenshot(&window, QStringLiteral("inbox-not-known-rows"));
     }
     {
         SCOPED_TRACE("a page opened during the stall");

@@ -178,6 +178,7 @@ const Entry kPageEntries[] = {
     {"inbox.deleteMessage", "%d items will be deleted for good: %@. This cannot be undone."},
     {"inbox.deleteTitle", "Delete from Inbox?"},
     {"inbox.itemsToProcess", "%d items to process"},
+    {"inbox.loadFailed", "Could not load the inbox from halvornd."},
     {"inbox.mailFailed", "The mail program could not be started: %@"},
     {"inbox.mailNoProgram", "No mail program is set. Choose a default mail program (the one for e-mail links) in your desktop's default applications settings."},
     {"inbox.remindersFolderFailed", "The reminder lists are in %@, but no program opened the folder (%@). Choose a default file manager in your desktop's default applications settings."},

@@ -107,21 +107,33 @@ bool InboxContentView::showsCaughtUp() const
 
 void InboxContentView::refreshState()
 {
+    const bool countKnown = m_appState && m_appState->metricsKnown();
     const qint64 count = m_appState ? m_appState->metrics().inbox : 0;
-    m_subtitle->setText(L::Inbox::itemsToProcess(count));
-    if (count != 0) {
-        // The list follows halvornd's count, not its own rows: it is built
-        // the first time there is something to process.
-        if (!m_list) {
-            m_list = new InboxListView(m_stack);
-            m_stack->addWidget(m_list);
-        }
-        m_stack->setCurrentWidget(m_list);
-    } else if (m_appState && m_appState->completedLoads() > 0) {
+    // Caught up only on halvornd's word: a count not known is no zero.
+    if (countKnown && count == 0) {
+        m_subtitle->setText(L::Inbox::itemsToProcess(0));
         m_stack->setCurrentWidget(m_caughtUp);
-    } else {
-        m_stack->setCurrentWidget(m_waiting);
+        return;
     }
+    if (!m_appState || m_appState->completedLoads() == 0) {
+        m_subtitle->clear();
+        m_stack->setCurrentWidget(m_waiting);
+        return;
+    }
+    // The list follows halvornd's count, not its own rows: it is built the
+    // first time there is something to process, or the count is not known.
+    if (!m_list) {
+        m_list = new InboxListView(m_stack);
+        m_stack->addWidget(m_list);
+        connect(m_list, &InboxListView::loadApplied, this, &InboxContentView::refreshState);
+    }
+    m_stack->setCurrentWidget(m_list);
+    // The count above the list is the list's own once it has one, so the
+    // two never disagree; none while its inbox is not known.
+    if (m_list->appliedLoads() > 0)
+        m_subtitle->setText(m_list->loadFailed() ? QString() : L::Inbox::itemsToProcess(m_list->inboxTasks().size()));
+    else
+        m_subtitle->setText(countKnown ? L::Inbox::itemsToProcess(count) : QString());
 }
 
 void InboxContentView::restyle()

@@ -11,7 +11,9 @@ class QToolButton;
 
 // The main window's Inbox page: a header with the number of items to
 // process and a refresh button, then the inbox list, or the caught-up state
-// when halvornd's metrics count no inbox items. The count comes from the
+// when halvornd's metrics count no inbox items (never while that count is not
+// known). Once the list has loaded, the number above it is the list's own;
+// while its inbox is not known there is none. The count comes from the
 // application's AppState, which the page reloads after every GTD change.
 class InboxContentView : public QWidget
 {

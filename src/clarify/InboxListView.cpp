@@ -35,6 +35,9 @@
 namespace {
 enum InboxListPage { kInboxLoadingPage = 0, kInboxRowsPage = 1, kInboxEmptyPage = 2 };
 
+// How long after a load that got no inbox list the next one starts.
+constexpr int retryAfterFailureMs = 5000;
+
 // The rows' list, padded inside its scroll area.
 class InboxRowsListView : public QListView
 {
@@ -67,6 +70,15 @@ InboxListView::InboxListView(QWidget *parent)
     setObjectName(QStringLiteral("InboxListView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A load that got no inbox list says so above what the list last had:
+    // the inbox is not known then, which is not an empty one.
+    m_loadFailedNotice = new QLabel(L::text(QStringLiteral("inbox.loadFailed")), this);
+    m_loadFailedNotice->setObjectName(QStringLiteral("inboxLoadFailed"));
+    m_loadFailedNotice->setWordWrap(true);
+    m_loadFailedNotice->setTextFormat(Qt::PlainText);
+    m_loadFailedNotice->setContentsMargins(24, 12, 24, 0);
+    m_loadFailedNotice->hide();
+    layout->addWidget(m_loadFailedNotice);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
@@ -154,6 +166,13 @@ InboxListView::InboxListView(QWidget *parent)
     });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &InboxListView::restyle);
 
+    // A load that got no inbox list is tried again a few seconds after it
+    // ended, so the rows come back by themselves when halvornd answers again.
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(retryAfterFailureMs);
+    connect(m_retryTimer, &QTimer::timeout, this, &InboxListView::loadAllData);
+
     restyle();
     loadAllData();
 }
@@ -175,6 +194,7 @@ void InboxListView::loadAllData()
     Logger::log(QStringLiteral("[InboxListView] loadAllData() called"), LogLevel::Debug, LogCategory::Ui);
     const quint64 generation = ++m_generation;
     m_loading = true;
+    m_retryTimer->stop();
     showCurrentPage();
     QPointer<InboxListView> self(this);
     runInBackground([self, generation] {
@@ -187,14 +207,19 @@ void InboxListView::loadAllData()
 }
 
 void InboxListView::applyLoad(quint64 generation, const QList<AreaOption> &areas,
-                              const QList<ProjectOption> &projects, const QList<TaskItem> &tasks)
+                              const QList<ProjectOption> &projects, const std::optional<QList<TaskItem>> &tasks)
 {
     // An older load that finishes late would show stale rows.
     if (generation != m_generation)
         return;
     m_areas = areas;
     m_projects = projects;
-    m_model->setTasks(tasks);
+    // Without an inbox list the rows stay as they were, under the notice.
+    m_loadFailed = !tasks;
+    if (tasks)
+        m_model->setTasks(*tasks);
+    else
+        m_retryTimer->start();
     m_model->setMarkedRow(m_selection.selectedIndex());
     m_loading = false;
     ++m_appliedLoads;
@@ -208,8 +233,11 @@ void InboxListView::showCurrentPage()
         m_stack->setCurrentIndex(kInboxLoadingPage);
     else if (m_loading)
         m_stack->setCurrentIndex(kInboxRowsPage); // the rows stay while a reload runs
+    else if (m_loadFailed)
+        m_stack->setCurrentIndex(kInboxRowsPage); // never "Inbox Zero!" for an inbox not known
     else
         m_stack->setCurrentIndex(m_model->rowCount() > 0 ? kInboxRowsPage : kInboxEmptyPage);
+    m_loadFailedNotice->setVisible(m_loadFailed);
 }
 
 void InboxListView::selectionChanged()
@@ -327,6 +355,10 @@ void InboxListView::restyle()
     const int size = qRound(FontScaleManager::shared().scaled(48));
     m_emptyIcon->setPixmap(HomeStyle::symbol(QStringLiteral("tray"), NamedColor::green(), size, this));
     m_emptyTitle->setFont(HomeStyle::font(20, QFont::DemiBold));
+    m_loadFailedNotice->setFont(HomeStyle::font(13));
+    QPalette notice = m_loadFailedNotice->palette();
+    notice.setColor(QPalette::WindowText, HomeStyle::readableOn(NamedColor::red(), Qt::transparent, this));
+    m_loadFailedNotice->setPalette(notice);
     // Rows are measured with the scaled fonts.
     Q_EMIT m_model->layoutChanged();
     m_list->doItemsLayout();

@@ -20,7 +20,9 @@ class QStackedWidget;
 class QTimer;
 
 // The inbox list: loads the areas, the projects and the unprocessed inbox
-// tasks in the background, shows them one row each, keeps a selection that
+// tasks in the background, shows them one row each (a load that got no
+// inbox list is said so, never shown as an empty inbox, and tried again a
+// few seconds later), keeps a selection that
 // the list keys move, opens the clarify sheet on a row, and deletes rows
 // (after asking) with Delete or Backspace, a typed count first deleting
 // that many rows from the selected one on. Reloads after every gtdDataDidChange, debounced; loads
@@ -35,6 +37,9 @@ public:
     void loadAllData();
 
     bool isLoading() const { return m_loading; }
+    // Whether the last load applied got no inbox list from halvornd: the
+    // inbox is not known, and the list says so above the rows it last had.
+    bool loadFailed() const { return m_loadFailed; }
     // How many loads have been applied.
     quint64 appliedLoads() const { return m_appliedLoads; }
     const QList<TaskItem> &inboxTasks() const;
@@ -62,7 +67,7 @@ protected:
 
 private:
     void applyLoad(quint64 generation, const QList<AreaOption> &areas, const QList<ProjectOption> &projects,
-                   const QList<TaskItem> &tasks);
+                   const std::optional<QList<TaskItem>> &tasks);
     void showCurrentPage();
     void selectionChanged();
     void confirmDelete(int first, int last);
@@ -75,6 +80,7 @@ private:
     std::optional<TaskItem> m_taskToClarify;
     QPointer<ClarifySheet> m_sheet;
     bool m_loading = true;
+    bool m_loadFailed = false;
     quint64 m_generation = 0;
     quint64 m_appliedLoads = 0;
 
@@ -84,6 +90,8 @@ private:
     InboxTaskRowDelegate *m_delegate = nullptr;
     QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;
+    QLabel *m_loadFailedNotice = nullptr;
     QTimer *m_reloadTimer = nullptr;
+    QTimer *m_retryTimer = nullptr;
     NavigationKeyHandler *m_keys = nullptr;
 };

@@ -57,12 +57,12 @@ QString InboxLoader::gtdRoot()
     return GTDRootLocator::configured().value_or(GTDRootLocator::fallback());
 }
 
-QList<TaskItem> InboxLoader::loadInboxTasks()
+std::optional<QList<TaskItem>> InboxLoader::loadInboxTasks()
 {
     if (const auto inbox = tasksFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"))))
         return *inbox;
     const auto all = tasksFromReply(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")));
     if (!all)
-        return {};
+        return std::nullopt;
     return openInboxTasks(*all, inboxFile(gtdRoot()));
 }

@@ -20,7 +20,8 @@ public:
     {
         QList<AreaOption> areas;
         QList<ProjectOption> projects;
-        QList<TaskItem> tasks;
+        // Nothing when halvornd gave no inbox list.
+        std::optional<QList<TaskItem>> tasks;
     };
 
     // The three loads, one after the other.
@@ -28,8 +29,9 @@ public:
 
     // halvornd's own inbox list ("inbox_tasks"); when that request fails or
     // answers with anything but a list of objects, every task ("tasks")
-    // filtered to the open tasks of the configured root's Inbox.org.
-    static QList<TaskItem> loadInboxTasks();
+    // filtered to the open tasks of the configured root's Inbox.org; nothing
+    // when neither request gave a list.
+    static std::optional<QList<TaskItem>> loadInboxTasks();
 
     // The tasks of a reply, in reply order; nothing unless the data is a list
     // of objects.

@@ -4,9 +4,14 @@
 #include "data/TaskItem.h"
 #include "platform/Dispatch.h"
 #include "platform/ReplyReader.h"
+#include "platform/RequestPools.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThreadPool>
+
+#include <future>
 
 AppState &AppState::shared()
 {
@@ -17,6 +22,27 @@ AppState &AppState::shared()
 namespace {
 // How long after a load that left a count not known the next one starts.
 constexpr int retryAfterMs = 5000;
+
+// The badges' loads have threads of their own, apart from the background
+// pool: there they waited behind the pages' requests, and while halvornd
+// stalls each of those holds its thread for a whole client limit, so a
+// stalled halvornd showed on the badges only one or two limits late. A load
+// that finds no free thread here waits only for older loads of the badges,
+// which end within one limit of their start, each telling what it found.
+constexpr int countLoadThreads = 4;
+
+QThreadPool &countsPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(countLoadThreads);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { countsPool().waitForDone(); });
+        RequestPools::add(made);
+        return made;
+    }();
+    return *pool;
+}
 } // namespace
 
 AppState::AppState(QObject *parent)
@@ -70,13 +96,16 @@ std::optional<qint64> AppState::focusCountFromReply(const std::optional<QJsonVal
 void AppState::loadData()
 {
     const quint64 generation = ++m_generation;
-    runInBackground([this, self = QPointer(this), generation] {
+    countsPool().start([this, self = QPointer(this), generation] {
+        // The two questions go out side by side, so a halvornd that does not
+        // answer costs the load one client limit, not one per question.
+        auto referencesAsked = std::async(std::launch::async, [] { return HalvornClient::knownReferenceInboxCount(); });
         // halvornd counts the open focus entries with the others: the badge
         // needs no copy of the whole task list.
         const auto reply = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
         const auto metrics = metricsFromReply(reply);
         const auto focus = focusFromMetricsReply(reply);
-        const auto references = HalvornClient::knownReferenceInboxCount();
+        const auto references = referencesAsked.get();
         runOnMain(self, [this, generation, metrics, focus, references] {
             // A load that started before the last published one is stale.
             if (generation < m_publishedGeneration)

@@ -8,9 +8,11 @@
 #include <optional>
 
 // The counts behind the main window's badges, shared by the whole
-// application. loadData() asks halvornd in the background and publishes on
-// the main thread; each load carries a generation number, so the reply of
-// an older load never overwrites a newer one. Values are only ever replaced
+// application. loadData() asks halvornd on threads kept for these loads (not
+// the background pool, where they would wait behind the pages' requests),
+// both questions at once, and publishes on the main thread; each load
+// carries a generation number, so the reply of an older load never
+// overwrites a newer one. Values are only ever replaced
 // by newer results. Whether the last load got each count is kept beside
 // it: a count halvornd did not answer for (or not yet) is not known, and
 // the badges say so instead of showing a number that may be wrong. While

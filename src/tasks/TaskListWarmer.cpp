@@ -2,7 +2,7 @@
 
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
-#include "data/HalvornClient.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/TaskListWorker.h"
@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -37,25 +35,6 @@ void TaskListWarmer::start(int firstDelayMs)
     m_timer.start(firstDelayMs);
 }
 
-std::optional<QSet<QString>> TaskListWarmer::enabledReminderLists()
-{
-    const auto data = HalvornClient::query(QStringLiteral("config"), QStringLiteral("get"));
-    if (!data || !data->isObject())
-        return std::nullopt;
-    const QJsonValue integrations = data->toObject().value(QStringLiteral("integrations"));
-    const QJsonValue reminders = integrations.toObject().value(QStringLiteral("reminders"));
-    const QJsonValue lists = reminders.toObject().value(QStringLiteral("enabled_lists"));
-    if (!integrations.isObject() || !reminders.isObject() || !lists.isArray())
-        return std::nullopt;
-    QSet<QString> names;
-    for (const QJsonValue &name : lists.toArray()) {
-        if (!name.isString())
-            return std::nullopt;
-        names.insert(name.toString());
-    }
-    return names;
-}
-
 void TaskListWarmer::warm()
 {
     if (m_running) {
@@ -70,7 +49,7 @@ void TaskListWarmer::warm()
         const QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
         const QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         TaskFilterState filter;
-        filter.enabledReminderLists = enabledReminderLists().value_or(QSet<QString>());
+        filter.enabledReminderLists = ReminderListSetting::enabledLists().value_or(QSet<QString>());
         if (!tasks.isEmpty())
             TaskListWorker::workOut(tasks, projects, filter, QDateTime::currentDateTime());
         runOnMain(self, [self] {

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
-
-#include <optional>
 
 class TasksPageWarmup;
 
@@ -26,11 +23,6 @@ public:
     void start(int firstDelayMs);
     // Warmings finished (tests).
     quint64 warmed() const { return m_warmed; }
-
-    // The reminder lists whose mirrored tasks the Tasks page shows, from
-    // halvornd's configuration; nothing when it does not name them. Any
-    // thread.
-    static std::optional<QSet<QString>> enabledReminderLists();
 
 private:
     void warm();

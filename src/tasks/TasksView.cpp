@@ -4,6 +4,7 @@
 #include "data/GTDDataService.h"
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
+#include "data/inboxsources/ReminderListSetting.h"
 #include "kit/BusyIndicator.h"
 #include "kit/DestructiveQuestion.h"
 #include "kit/FocusRing.h"
@@ -18,7 +19,6 @@
 #include "platform/NotificationCenter.h"
 #include "tasks/MultiSelectToolbar.h"
 #include "tasks/TaskListKeys.h"
-#include "tasks/TaskListWarmer.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TasksController.h"
@@ -303,7 +303,7 @@ void TasksView::loadEnabledReminderLists()
 {
     QPointer<TasksView> self(this);
     runInBackground([self] {
-        const auto names = TaskListWarmer::enabledReminderLists();
+        const auto names = ReminderListSetting::enabledLists();
         if (!names)
             return;
         runOnMain(self, [self, names = *names] {

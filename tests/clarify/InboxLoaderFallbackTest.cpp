@@ -46,7 +46,7 @@ TEST(InboxLoaderFallback, UsesTheConfiguredRoot)
     daemon.setReply("gtd", "tasks", tasksReply(QDir::homePath()));
     daemon.setReply("config", "get", QByteArray(R"({"success":true,"data":{"gtd_root":"~/Org/"}})" "\n"));
 
-    EXPECT_EQ(idsOf(InboxLoader::loadInboxTasks()), (QStringList{"kept", "someday"}));
+    EXPECT_EQ(idsOf(InboxLoader::loadInboxTasks().value_or(QList<TaskItem>())), (QStringList{"kept", "someday"}));
     QStringList sent;
     for (const QJsonObject &request : daemon.requestObjects())
         sent << request.value("module").toString() + "/" + request.value("cmd").toString();
@@ -57,9 +57,9 @@ TEST(InboxLoaderFallback, UsesTheConfiguredRoot)
     // the configuration, the standard root is used.
     daemon.setReply("gtd", "inbox_tasks", QByteArray(R"({"success":false,"error":"boom"})" "\n"));
     daemon.setReply("config", "get", QByteArray(R"({"success":false,"error":"boom"})" "\n"));
-    EXPECT_EQ(idsOf(InboxLoader::loadInboxTasks()), QStringList{"fixed-folder"});
+    EXPECT_EQ(idsOf(InboxLoader::loadInboxTasks().value_or(QList<TaskItem>())), QStringList{"fixed-folder"});
 
-    // Both lists refused: an empty inbox.
+    // Both lists refused: the inbox is not known, which is not an empty one.
     daemon.setReply("gtd", "tasks", QByteArray(R"({"success":false,"error":"boom"})" "\n"));
-    EXPECT_TRUE(InboxLoader::loadInboxTasks().isEmpty());
+    EXPECT_FALSE(InboxLoader::loadInboxTasks().has_value());
 }

@@ -1,15 +1,18 @@
 #include "InboxTestSupport.h"
 
+#include "base/L.h"
 #include "clarify/ClarifySheet.h"
 #include "clarify/InboxContentView.h"
 #include "clarify/InboxListView.h"
 #include "data/GTDChangeInfo.h"
+#include "data/HalvornClient.h"
 #include "home/AppState.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/DaemonUnderTest.h"
+#include "support/ProcessStop.h"
 #include "support/RequestBarrier.h"
 #include "support/TempHome.h"
 
@@ -26,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <csignal>
 
 namespace {
 
@@ -277,4 +282,81 @@ TEST_F(InboxPage, AnEmptyInboxShowsTheCaughtUpStateAndNoList)
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("inboxEmpty"));
     EXPECT_EQ(list.findChild<QLabel *>(QStringLiteral("inboxZeroTitle"))->text(), QStringLiteral("Inbox Zero!"));
+}
+
+// While halvornd does not answer, the page never claims an inbox it could not
+// load: no "Inbox Zero!" (nor "Zero!") for a load that failed, and no count
+// above the list that disagrees with it. Its list says it could not load the
+// inbox, above the rows it last had, and the subtitle gives no number; when
+// halvornd answers again, the list and its count come back by themselves.
+TEST_F(InboxPage, WhileHalvorndIsStalledTheInboxIsNotKnownAndNeverZero)
+{
+    start(kInboxOrg);
+    AppState state;
+    ThemeManager themes;
+    auto *loaded = new InboxContentView(&state);
+    ThemeAwareView window(loaded, &themes);
+    window.resize(760, 520);
+    window.show();
+    InboxListView *list = loadedList(*loaded);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->inboxTasks().size(), 4);
+    const auto subtitleOf = [](InboxContentView &page) {
+        return page.findChild<QLabel *>(QStringLiteral("inboxSubtitle"))->text();
+    };
+    const auto showsNotKnown = [](InboxContentView &page) {
+        InboxListView *shown = page.listView();
+        auto *notice = shown ? shown->findChild<QLabel *>(QStringLiteral("inboxLoadFailed")) : nullptr;
+        return notice && notice->isVisibleTo(&page) && notice->text() == L::text(QStringLiteral("inbox.loadFailed"));
+    };
+    const auto claimsZero = [](InboxContentView &page) {
+        InboxListView *shown = page.listView();
+        const bool listZero = shown && shown->findChild<QStackedWidget *>()->currentWidget()->objectName() == QStringLiteral("inboxEmpty");
+        return page.showsCaughtUp() || listZero;
+    };
+    EXPECT_EQ(subtitleOf(*loaded), QStringLiteral("4 items to process"));
+
+    const auto limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(1500));
+    const pid_t halvornd = pid_t(daemon->process().pid());
+    ASSERT_TRUE(ProcessStop::stop(halvornd));
+    {
+        SCOPED_TRACE("the open page reloads");
+        const quint64 applied = list->appliedLoads();
+        list->handleKeybindingAction(KeybindingAction::plain(KeybindingAction::Kind::refresh));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->appliedLoads() > applied; }, 30000));
+        EXPECT_TRUE(list->loadFailed());
+        EXPECT_TRUE(showsNotKnown(*loaded));
+        EXPECT_FALSE(claimsZero(*loaded));
+        EXPECT_EQ(subtitleOf(*loaded), QString());
+        // The rows it last had stay under the notice.
+        EXPECT_EQ(list->inboxTasks().size(), 4);
+        clarifyScreenshot(&window, QStringLiteral("inbox-not-known-rows"));
+    }
+    {
+        SCOPED_TRACE("a page opened during the stall");
+        AppState fresh;
+        auto *opened = new InboxContentView(&fresh);
+        ThemeAwareView openedWindow(opened, &themes);
+        openedWindow.resize(760, 520);
+        openedWindow.show();
+        // The counts find no answer: that is no caught-up inbox.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.completedLoads() > 0; }, 30000));
+        EXPECT_FALSE(opened->showsCaughtUp());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened->listView() && opened->listView()->appliedLoads() > 0; }, 30000));
+        EXPECT_TRUE(showsNotKnown(*opened));
+        EXPECT_FALSE(claimsZero(*opened));
+        EXPECT_EQ(subtitleOf(*opened), QString());
+        for (const char *id : {"tokyo-night", "light"}) {
+            themes.setTheme(themes.theme(QLatin1String(id)));
+            QApplication::processEvents();
+            clarifyScreenshot(&openedWindow, QStringLiteral("inbox-not-known-%1").arg(QLatin1String(id)));
+        }
+    }
+    ::kill(halvornd, SIGCONT);
+    HalvornClient::setTimeout(limit);
+    // halvornd answers again: with the counts' next try the list loads anew.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->loadFailed() && !list->isLoading(); }, 30000));
+    EXPECT_FALSE(showsNotKnown(*loaded));
+    EXPECT_EQ(subtitleOf(*loaded), QStringLiteral("4 items to process"));
 }

@@ -17,15 +17,19 @@
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/RequestPools.h"
 #include "support/ProcessStop.h"
 #include "support/TextInkRecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -388,4 +392,48 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         EXPECT_FALSE(inbox.data(Qt::ToolTipRole).isValid());
         again->stop();
     }
+}
+
+// A stalled halvornd shows on the badges as not known within about one
+// client limit of the refresh that finds it, however much already waits on
+// halvornd: the pages' requests hold every thread of the background pool,
+// each for a whole limit, and loads of the badges are already under way.
+TEST_F(HomeEndToEnd, AStalledHalvorndShowsOnTheBadgesWithinAboutOneClientLimit)
+{
+    AppState state;
+    TabOrderStore tabs(fixture.home().filePath(".config/halvorn/tab-order.json"));
+    ThemeAwareView window(new MainView(&state, &tabs));
+    auto *view = static_cast<MainView *>(window.content());
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(waitForHome(*view));
+    NavigationSidebar *sidebar = view->sidebar();
+    ASSERT_TRUE(sidebar);
+    const QStringList known{"2", "1"};
+    const QStringList notKnown{"–", "–", "–"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+        << paintedBadges(sidebar).join(' ').toStdString();
+
+    const auto limit = HalvornClient::timeout();
+    const auto shortLimit = std::chrono::milliseconds(4000);
+    HalvornClient::setTimeout(shortLimit);
+    const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
+    ASSERT_TRUE(ProcessStop::stop(halvornd));
+    for (int i = 0; i < backgroundPool().maxThreadCount(); ++i)
+        runInBackground([] { HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks")); });
+    for (int i = 0; i < 3; ++i)
+        state.loadData();
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
+    state.loadData();
+    const bool dashed = QTest::qWaitFor([&] { return paintedBadges(sidebar) == notKnown; }, int(shortLimit.count()) * 5);
+    const qint64 tookMs = sinceRefresh.elapsed();
+    ::kill(halvornd, SIGCONT);
+    HalvornClient::setTimeout(limit);
+    EXPECT_TRUE(dashed) << paintedBadges(sidebar).join(' ').toStdString();
+    EXPECT_LT(tookMs, shortLimit.count() * 3 / 2) << "the badges became not known " << tookMs << " ms after the refresh";
+    // Every request of the stall has its answer before the test ends.
+    EXPECT_TRUE(RequestPools::waitForDone(kLoadTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
+        << paintedBadges(sidebar).join(' ').toStdString();
 }

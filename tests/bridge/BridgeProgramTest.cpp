@@ -1,6 +1,7 @@
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
 #include "support/DaemonUnderTest.h"
+#include "support/SentBytes.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
 
@@ -201,7 +202,7 @@ TEST_F(BridgeDaemonTest, ServesRequestsOnAPrivateSocketUntilSigterm)
     ASSERT_GE(fd, 0);
     const QByteArray request = R"({"module":"bridge",)" "\n" R"( "cmd":"ping"})" "\n";
     ASSERT_EQ(::write(fd, request.constData(), 20), 20);
-    QThread::msleep(150);
+    ASSERT_TRUE(SentBytes::waitUntilRead(fd)) << "the daemon never read the first part";
     ASSERT_EQ(::write(fd, request.constData() + 20, size_t(request.size() - 20)), request.size() - 20);
     const QByteArray reply = readToEnd(fd);
     ::close(fd);

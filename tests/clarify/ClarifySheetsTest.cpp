@@ -249,7 +249,7 @@ TEST_F(ClarifySheets, EditorShowsNotFoundAndSendsNothing)
     EXPECT_TRUE(child<QLabel>(&sheet, "editorNotFound")->isVisible());
     halvornd.clearRequests();
     sheet.saveTask();
-    QTest::qWait(50);
+    ASSERT_TRUE(halvornd.barrier());
     EXPECT_TRUE(halvornd.requestObjects().isEmpty());
 }
 

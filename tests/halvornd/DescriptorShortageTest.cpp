@@ -26,6 +26,7 @@
 #include <thread>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -268,14 +269,46 @@ QByteArray askToTheEnd(const QString &socketPath, const QByteArray &request)
     return reply;
 }
 
-// Qt ends a pool's thread after 30 s without work, and the next piece of
-// work makes a new one, which takes a descriptor for its wake-up. What is
-// waited for here is that span of Qt's, counted from the last request; no
-// sign of it can be waited for instead, since a daemon whose pools keep
-// their threads shows none.
-void outlastIdleThreadExpiry()
+// The pooled threads of a process that could end for want of work, and so
+// be made again for the next piece of it, taking a descriptor for the new
+// thread's wake-up. Qt ends a pool's idle thread once it has waited for work
+// for the pool's expiry time (30 s unless the pool keeps its threads); such a
+// thread waits on a futex with a time limit, which its
+// /proc/<pid>/task/<tid>/syscall shows as a fourth argument other than 0x0.
+// A kept one waits without a limit. A pooled thread not waiting on a futex
+// (at work, or whose call /proc does not show) counts too, until it waits.
+int poolThreadsThatMayEnd(qint64 pid)
 {
-    std::this_thread::sleep_for(31s);
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    int count = 0;
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "Thread (pooled)")
+            continue; // another thread, or one that has just ended
+        QFile call(tasks.filePath(tid + QStringLiteral("/syscall")));
+        const QList<QByteArray> fields = call.open(QIODevice::ReadOnly) ? call.readAll().trimmed().split(' ')
+                                                                         : QList<QByteArray>();
+        const bool waitsWithoutLimit = fields.size() > 4 && fields.at(0).toLong() == SYS_futex && fields.at(4) == "0x0";
+        count += !waitsWithoutLimit;
+    }
+    return count;
+}
+
+// Until no pooled thread of the daemon can end for idleness: each one waits
+// for work without a time limit, or has ended. A daemon whose pools keep
+// their threads is there at once; one with a pool that lets them go is there
+// once they have gone, so that the next read on that pool needs a new thread.
+void waitUntilNoPoolThreadCanEnd(qint64 pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    int left = poolThreadsThatMayEnd(pid);
+    while (left != 0 && waited.elapsed() < 90000) {
+        std::this_thread::sleep_for(100ms);
+        left = poolThreadsThatMayEnd(pid);
+    }
+    std::cout << "pooled threads that may end: " << left << " after " << waited.elapsed() << " ms\n";
+    EXPECT_EQ(left, 0) << "a pooled thread neither ended nor waited for work without a time limit";
 }
 } // namespace
 
@@ -375,9 +408,10 @@ TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
 // runs, as another program or the desktop may) when a read comes: the read
 // is answered whole or with an error, never with a success that lacks what
 // could not be opened; the daemon lives on and answers the next probe once
-// descriptors are free again. The reads come after the daemon has idled long
-// enough for Qt to end a pool's idle threads, so that one that works on a
-// pool must not need a new thread then.
+// descriptors are free again. The reads come once no pool thread of the
+// daemon can end for idleness (Qt ends one after 30 s without work unless its
+// pool keeps it), so that one that works on a pool must not need a new
+// thread then.
 TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsAndTheDaemonLives)
 {
     constexpr int calendarFiles = 200;
@@ -417,7 +451,7 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
         while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
                && sinceReady.elapsed() < 30000)
             std::this_thread::sleep_for(100ms);
-        outlastIdleThreadExpiry();
+        waitUntilNoPoolThreadCanEnd(pid);
 
         for (const TightRead &read : reads.at(k)) {
             for (const long free : {1L, 2L}) {

@@ -36,13 +36,22 @@ TEST(ReadyGateTest, GatedModulesWaitForTheLatchAndOthersDoNot)
     });
     dispatcher.add(QStringLiteral("config"), QStringLiteral("get"), Dispatcher::Kind::Read,
                    [](const QJsonObject &) { return QJsonValue(QJsonObject{}); });
-    dispatcher.setReadyGate([&latch] { return latch.wait(std::chrono::seconds(5)); }, {QStringLiteral("gtd")});
+    std::atomic<bool> gateReached{false};
+    dispatcher.setReadyGate([&] {
+        gateReached = true;
+        return latch.wait(std::chrono::seconds(5));
+    }, {QStringLiteral("gtd")});
 
     EXPECT_TRUE(answer(dispatcher, "config", "get").value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(gateReached.load()) << "an ungated request waited at the gate";
 
+    // The gated request reaches the gate and is held there, not served.
     QJsonObject gtdReply;
     std::thread waiting([&] { gtdReply = answer(dispatcher, "gtd", "metrics"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!gateReached.load() && served.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(gateReached.load());
     EXPECT_EQ(served.load(), 0) << "a gated request ran before the latch opened";
     latch.open();
     waiting.join();

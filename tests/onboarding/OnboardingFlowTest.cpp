@@ -25,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -184,7 +185,9 @@ TEST_F(OnboardingFlow, AlreadyCompleteShowsTheLastStepWithoutFinishing)
     int completions = 0;
     OnboardingHostView host([&] { ++completions; }, state, coordinator);
     host.show();
-    QTest::qWait(50);
+    // Shown, and every call queued on the way delivered: nothing finished.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(host.shownStep(), Step::Complete);
     EXPECT_EQ(completions, 0);
     // The Setup Assistant's button finishes again, once.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -299,7 +300,9 @@ TEST_F(SystemPermissions, MonitorTimesOutAfterItsPollsAndCallsBackOnce)
     monitor.startMonitoring(QStringLiteral("accessibility"), 0.02, 0.1, [&](bool granted) { answers.append(granted); });
     EXPECT_TRUE(monitor.isMonitoring());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 10000));
-    QTest::qWait(100);
+    // No poll can follow once the timer that makes them is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.findChildren<QTimer *>().isEmpty(); }, 10000))
+        << "the polling timer lives on";
     EXPECT_EQ(answers, QList<bool>{false});
     EXPECT_FALSE(monitor.isMonitoring());
     Logger::flush();
@@ -344,8 +347,12 @@ TEST_F(SystemPermissions, MonitorNeverGrantsAnUnknownPermissionAndStopsQuietly)
     AccessibilityTrust::setProbe([] { return false; });
     monitor.startMonitoring(QStringLiteral("accessibility"), 0.02, 30.0, [&](bool granted) { answers.append(granted); });
     monitor.stopMonitoring();
-    QTest::qWait(100);
+    // A grant now would be seen by the next poll, were there one.
+    AccessibilityTrust::setProbe([] { return true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.findChildren<QTimer *>().isEmpty(); }, 10000))
+        << "the polling timer lives on";
     EXPECT_TRUE(answers.isEmpty()) << "a stopped monitor does not call back";
+    AccessibilityTrust::setProbe({});
 }
 
 } // namespace SystemPermissionsTest

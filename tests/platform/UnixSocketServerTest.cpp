@@ -1,5 +1,6 @@
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
+#include "support/SentBytes.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -180,7 +181,7 @@ TEST_F(UnixSocketServerTest, JoinsRequestSentInTwoSegments)
     const int fd = connectTo(socketPath);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "{\"module\":", 10), 10);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(SentBytes::waitUntilRead(fd)) << "the server never read the first part";
     ASSERT_EQ(::write(fd, "\"gtd\"}\n", 7), 7);
     // The line feed completes the request: the reply comes without our
     // shutting down the sending side.

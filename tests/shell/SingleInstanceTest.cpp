@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <csignal>
 #include <future>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,7 +235,23 @@ TEST(SingleInstance, TheLockDecidesAndTheOwnerIsWaitedFor)
     EXPECT_EQ(QFileInfo(owner.lockPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 
-    // Silent (this thread does not serve): reported, not replaced.
+    // A start with a long wait asks first; this thread does not serve until
+    // its connection waits at the listening socket.
+    const auto *server = owner.findChild<QLocalServer *>();
+    ASSERT_NE(server, nullptr);
+    QSignalSpy reopen(&owner, &SingleInstance::reopenRequested);
+    auto asked = std::async(std::launch::async, [path] {
+        return SingleInstance(path).start(std::chrono::seconds(10));
+    });
+    pollfd connection{int(server->socketDescriptor()), POLLIN, 0};
+    QElapsedTimer connecting;
+    connecting.start();
+    while (::poll(&connection, 1, 0) == 0 && connecting.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(connection.revents & POLLIN) << "the first start never connected";
+
+    // Silent meanwhile (this thread is busy asking): a start with a short
+    // wait is reported, not replaced; the first one still waits.
     {
         SingleInstance other(path);
         QString message;
@@ -241,18 +259,15 @@ TEST(SingleInstance, TheLockDecidesAndTheOwnerIsWaitedFor)
         EXPECT_TRUE(message.contains(QStringLiteral("(process %1)").arg(::getpid()))) << message.toStdString();
         EXPECT_FALSE(other.holdsLock());
     }
+    EXPECT_NE(asked.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 
-    // Served after a while: the asker waits for the answer.
-    QSignalSpy reopen(&owner, &SingleInstance::reopenRequested);
-    auto asked = std::async(std::launch::async, [path] {
-        return SingleInstance(path).start(std::chrono::seconds(10));
-    });
-    QThread::msleep(1500);
+    // Served after a while: the first start, still on its first request,
+    // gets the answer. The request of the start that gave up is served too,
+    // once the owner turns again: the user did ask for the window.
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 10000));
     EXPECT_EQ(asked.get(), SingleInstance::Outcome::Reopened);
-    // The request of the start that gave up is served too, once the owner
-    // turns again: the user did ask for the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reopen.count() >= 2; }, 10000));
     EXPECT_EQ(reopen.count(), 2);
 }
 

@@ -130,10 +130,14 @@ void ConfigWatcher::run()
             return;
         if (ready > 0 && fds[0].revents)
             return;
-        if (ready > 0 && m_fd >= 0 && fds[1].revents && drainEvents()) {
-            // Wait for the writes to settle; a later event pushes the call back.
-            pending = true;
-            due = Clock::now() + settle;
+        if (ready > 0 && m_fd >= 0 && fds[1].revents) {
+            if (drainEvents()) {
+                // Wait for the writes to settle; a later event pushes the call back.
+                pending = true;
+                due = Clock::now() + settle;
+                ++m_changesNoticed;
+            }
+            ++m_eventReads;
         }
         const Clock::time_point now = Clock::now();
         if (now >= nextSweep) {

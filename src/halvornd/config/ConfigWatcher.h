@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -32,6 +33,13 @@ public:
     bool start(bool useInotify, QString *error = nullptr);
     void stop();
 
+    // For tests: how many times the thread has read inotify's events, and
+    // how many of those reads found one about the file (each starts or
+    // pushes back the settling pause). They tell that the events of other
+    // files in the folder were read and passed over.
+    int eventReads() const { return m_eventReads.load(); }
+    int changesNoticed() const { return m_changesNoticed.load(); }
+
     static constexpr std::chrono::milliseconds settle{100};
     static constexpr std::chrono::milliseconds sweep{2000};
 
@@ -58,5 +66,7 @@ private:
     int m_fd = -1;
     int m_wd = -1;
     int m_stopPipe[2] = {-1, -1};
+    std::atomic<int> m_eventReads{0};
+    std::atomic<int> m_changesNoticed{0};
     std::thread m_thread;
 };

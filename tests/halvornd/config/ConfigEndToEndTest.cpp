@@ -391,7 +391,7 @@ TEST_F(ConfigEndToEnd, HandEditIsPickedUpWithoutARequest)
 
     // The new root is watched as well: a file saved there reaches the index
     // through the watcher, sooner than the two-second sweep would bring it.
-    QThread::msleep(300);
+    // (The root is watched before it is scanned, so once its task is listed.)
     home->writeFile(QStringLiteral("Side/GTD/more.org"), "* TODO Second quest\n:PROPERTIES:\n:ID: s-second\n:END:\n");
     EXPECT_TRUE(within(1500, [&] { return indexedIds().contains("s-second"); }));
     EXPECT_TRUE(daemon->log().contains("re-read")) << daemon->log().toStdString();

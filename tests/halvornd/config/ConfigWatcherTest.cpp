@@ -50,9 +50,18 @@ protected:
 
     // The callback: counts, and keeps the count at which the file first held
     // each marker, so that a test can wait for the call a marker write caused.
+    // While `holding`, it keeps the watcher's thread in the call, so that
+    // what is written meanwhile waits in inotify's queue, to be read at once.
     void called()
     {
         const int n = ++calls;
+        noteMarker(n);
+        while (holding.load())
+            QThread::msleep(1);
+    }
+
+    void noteMarker(int n)
+    {
         QFile file(path());
         if (!file.open(QIODevice::ReadOnly))
             return;
@@ -89,6 +98,7 @@ protected:
 
     TempHome home;
     std::atomic<int> calls{0};
+    std::atomic<bool> holding{false};
     int markers = 0;
     std::mutex markersMutex;
     QHash<int, int> markerCalls; // marker number -> the call that first saw it
@@ -133,10 +143,26 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
     EXPECT_LE(markerAt - 1, before + 1 + heldUp) << heldUp << " writes held up";
     const int afterBurst = calls.load();
 
-    // Other files in the folder (our own temporary files) call nothing.
+    // Other files in the folder (our own temporary files) call nothing. The
+    // file is written while the watcher's thread is held in a call, so that
+    // all its events are read together once the thread is let go; a marker
+    // written after that read must then be the one change noticed, and its
+    // call the one call. (Had the other file been taken for the config, the
+    // marker's event would only push its call back: the count of changes
+    // noticed tells the two apart.)
+    holding = true;
+    ASSERT_EQ(passMarker(), afterBurst + 1);
+    const int noticed = watcher.changesNoticed();
+    const int reads = watcher.eventReads();
     home.writeFile(QStringLiteral(".config/halvorn/inbox-sources.json"), "[]");
-    QThread::msleep(300);
-    EXPECT_EQ(calls.load(), afterBurst);
+    holding = false;
+    QElapsedTimer read;
+    read.start();
+    while (watcher.eventReads() == reads && read.elapsed() < 5000)
+        QThread::msleep(1);
+    ASSERT_GT(watcher.eventReads(), reads);
+    EXPECT_EQ(passMarker(), afterBurst + 2);
+    EXPECT_EQ(watcher.changesNoticed(), noticed + 1);
     watcher.stop();
 }
 

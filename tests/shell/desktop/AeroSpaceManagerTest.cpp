@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,8 +79,9 @@ TEST_F(AeroSpaceManagerTest, OpeningTheMainWindowTilesMovesAndBalances)
     auto manager = runningManager();
     ASSERT_TRUE(manager->isAeroSpaceRunning());
     manager->configureWindow(nullptr, HalvornWindowType::main);
+    // The balance is planned last, on the same thread as the placing, so
+    // once it has run every call the opening makes has been made.
     ASSERT_TRUE(fakes.waitForCalls(kTool, 5));
-    QTest::qWait(100);
     const QList<QStringList> expected{
         focusedQuery(),
         {QStringLiteral("layout"), QStringLiteral("--window-id"), QStringLiteral("42"), QStringLiteral("tiling")},
@@ -101,7 +103,6 @@ TEST_F(AeroSpaceManagerTest, OpeningTheCaptureWindowFloatsOrTilesIt)
     fakes.writeFile(QStringLiteral("focused.out"), "\n");
     manager->configureWindow(nullptr, HalvornWindowType::universal);
     ASSERT_TRUE(fakes.waitForCalls(kTool, 6));
-    QTest::qWait(100);
     const QList<QStringList> expected{
         focusedQuery(),
         {QStringLiteral("layout"), QStringLiteral("--window-id"), QStringLiteral("42"), QStringLiteral("floating")},
@@ -118,8 +119,8 @@ TEST_F(AeroSpaceManagerTest, MainWindowWithoutTilingOnlyBalances)
     Defaults::standard().setValue(QStringLiteral("aeroSpaceMainTiling"), false);
     auto manager = runningManager();
     manager->configureWindow(nullptr, HalvornWindowType::tasks);
+    // A placing would come before the balance, which is planned later.
     ASSERT_TRUE(fakes.waitForCalls(kTool, 1));
-    QTest::qWait(150);
     EXPECT_EQ(fakes.calls(kTool), (QList<QStringList>{{QStringLiteral("balance-sizes")}}));
 }
 
@@ -131,8 +132,18 @@ TEST_F(AeroSpaceManagerTest, NothingRunsWhileTheIntegrationIsDisabled)
     manager->configureWindow(nullptr, HalvornWindowType::main);
     manager->configureWindow(nullptr, HalvornWindowType::settings);
     EXPECT_FALSE(manager->execute(QStringLiteral("balance-sizes")));
-    QTest::qWait(400);
     EXPECT_TRUE(fakes.calls(kTool).isEmpty());
+    // Enabled again, a window opened after them is placed: its calls, planned
+    // after anything the disabled ones could have planned, are the only ones.
+    manager->setEnabled(true);
+    manager->configureWindow(nullptr, HalvornWindowType::settings);
+    ASSERT_TRUE(fakes.waitForCalls(kTool, 3));
+    const QList<QStringList> expected{
+        focusedQuery(),
+        {QStringLiteral("layout"), QStringLiteral("--window-id"), QStringLiteral("42"), QStringLiteral("floating")},
+        {QStringLiteral("balance-sizes")},
+    };
+    EXPECT_EQ(fakes.calls(kTool), expected);
 }
 
 TEST_F(AeroSpaceManagerTest, WindowListKeepsTarselWindowsAndMoveAllMovesEach)
@@ -170,8 +181,10 @@ TEST_F(AeroSpaceManagerTest, WithoutTheToolTheIntegrationIsInert)
     if (!AeroSpaceManager::toolPath().isEmpty())
         GTEST_SKIP() << "a real aerospace is installed at the fixed path";
     AeroSpaceManager manager;
+    // Published on the main thread: the start's check and this one.
+    QSignalSpy published(&manager, &AeroSpaceManager::stateChanged);
     manager.checkAeroSpaceStatus();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 2; }, 5000));
     EXPECT_FALSE(manager.isAeroSpaceRunning());
     EXPECT_FALSE(manager.getFocusedWindowId());
     EXPECT_TRUE(manager.getAllTarselWindowIds().isEmpty());

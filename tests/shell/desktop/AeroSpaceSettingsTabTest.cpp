@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,7 +95,9 @@ TEST_F(AeroSpaceSettingsTabTest, EnabledButNotDetectedLocksTheOptionsButNotTheSw
 {
     qputenv("PATH", "/nonexistent");
     AeroSpaceManager manager;
-    QTest::qWait(20);
+    // The start's check is published on the main thread.
+    QSignalSpy published(&manager, &AeroSpaceManager::stateChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 1; }, 5000));
     AeroSpaceSettingsTab tab(manager);
     tab.show();
     EXPECT_EQ(tab.statusLabel()->text(), QStringLiteral("AeroSpace not detected"));

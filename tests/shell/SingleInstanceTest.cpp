@@ -2,6 +2,7 @@
 #include "shell/ProcessEntry.h"
 #include "shell/SingleInstance.h"
 #include "platform/Defaults.h"
+#include "support/ProcessStop.h"
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
@@ -153,7 +154,7 @@ TEST_F(TarselInstances, AStalledInstanceIsWaitedForNotReplaced)
     const ino_t inode = socketInode();
     ASSERT_NE(inode, ino_t(0));
 
-    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::stop(pid_t(first.processId())));
     QProcess second;
     start(second);
     bool resumed = false;
@@ -191,7 +192,7 @@ TEST_F(TarselInstances, ASilentInstanceIsReportedAndLeftAlone)
 {
     startFirst();
     const ino_t inode = socketInode();
-    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::stop(pid_t(first.processId())));
     QProcess second;
     start(second, QStringLiteral("1000"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000));

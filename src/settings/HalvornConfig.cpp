@@ -46,8 +46,14 @@ QString HalvornConfig::socketPath()
 
 std::optional<QJsonObject> HalvornConfig::queryRaw(const QJsonObject &request)
 {
+    return exchange(request, true);
+}
+
+std::optional<QJsonObject> HalvornConfig::exchange(const QJsonObject &request, bool change)
+{
     QJsonObject stamped = request;
-    HalvornWriteScope::stamp(stamped);
+    if (change)
+        HalvornWriteScope::stamp(stamped);
     const QByteArray json = QJsonDocument(stamped).toJson(QJsonDocument::Compact);
     trace(QStringLiteral("queryRaw called with: ") + QString::fromUtf8(json));
     const QString path = socketPath();
@@ -76,7 +82,7 @@ std::optional<QJsonObject> HalvornConfig::queryRaw(const QJsonObject &request)
         trace(QStringLiteral("Write result: %1").arg(json.size() + 1));
     trace(QStringLiteral("Total read: %1 bytes").arg(result.reply.size()));
     if (result.reply.isEmpty() || !result.ok) {
-        if (result.reply.isEmpty() && UnixSocketClient::mayHaveArrived(result.failure))
+        if (change && result.reply.isEmpty() && UnixSocketClient::mayHaveArrived(result.failure))
             HalvornWriteScope::noteUnanswered();
         trace(result.reply.isEmpty() ? QStringLiteral("Read failed or empty")
                                      : QStringLiteral("Read failed: ") + result.error);
@@ -100,6 +106,14 @@ std::optional<QJsonObject> HalvornConfig::query(const QString &cmd, const QJsonO
                      {QStringLiteral("params"), params}});
 }
 
+std::optional<QJsonObject> HalvornConfig::read(const QString &cmd, const QJsonObject &params)
+{
+    return exchange({{QStringLiteral("module"), QStringLiteral("config")},
+                     {QStringLiteral("cmd"), cmd},
+                     {QStringLiteral("params"), params}},
+                    false);
+}
+
 bool HalvornConfig::succeeded(const std::optional<QJsonObject> &reply)
 {
     if (!reply)
@@ -113,7 +127,7 @@ std::optional<QJsonObject> HalvornConfig::get(const std::optional<QString> &sect
     QJsonObject params;
     if (section)
         params.insert(QStringLiteral("section"), *section);
-    const auto reply = query(QStringLiteral("get"), params);
+    const auto reply = read(QStringLiteral("get"), params);
     if (!reply || !reply->value(QStringLiteral("data")).isObject())
         return std::nullopt;
     return reply->value(QStringLiteral("data")).toObject();
@@ -126,7 +140,7 @@ bool HalvornConfig::save()
 
 std::optional<QList<QJsonObject>> HalvornConfig::getConfigAreas()
 {
-    const auto reply = query(QStringLiteral("areas"), {{QStringLiteral("action"), QStringLiteral("list")}});
+    const auto reply = read(QStringLiteral("areas"), {{QStringLiteral("action"), QStringLiteral("list")}});
     if (!reply)
         return std::nullopt;
     return objectsOf(reply->value(QStringLiteral("data")));
@@ -134,8 +148,8 @@ std::optional<QList<QJsonObject>> HalvornConfig::getConfigAreas()
 
 std::optional<QJsonObject> HalvornConfig::getAreaDetail(const QString &id)
 {
-    const auto reply = query(QStringLiteral("areas"),
-                             {{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id"), id}});
+    const auto reply = read(QStringLiteral("areas"),
+                            {{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id"), id}});
     if (!reply || !reply->value(QStringLiteral("data")).isObject())
         return std::nullopt;
     return reply->value(QStringLiteral("data")).toObject();

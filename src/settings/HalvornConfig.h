@@ -26,6 +26,7 @@ public:
     // The whole reply object; nothing when the exchange failed or the reply
     // is not a JSON object. A socket path that does not fit a socket address
     // fails instead of being cut (a cut path could name another socket).
+    // Inside a HalvornWriteScope the request counts as one of its changes.
     static std::optional<QJsonObject> queryRaw(const QJsonObject &request);
     static std::optional<QJsonObject> query(const QString &cmd, const QJsonObject &params = {});
 
@@ -56,6 +57,11 @@ public:
     static std::optional<QList<QJsonObject>> getAvailableReminderLists();
 
 private:
+    // queryRaw, for a change or a read: a read carries no request id and
+    // never marks the calling thread's write scope unanswered, since
+    // halvornd answers every read afresh and nothing is left to happen.
+    static std::optional<QJsonObject> exchange(const QJsonObject &request, bool change);
+    static std::optional<QJsonObject> read(const QString &cmd, const QJsonObject &params);
     // The reply's "success" when it is a boolean, else false.
     static bool succeeded(const std::optional<QJsonObject> &reply);
     static std::optional<QList<QJsonObject>> bridgeList(const QString &module, const QString &cmd,

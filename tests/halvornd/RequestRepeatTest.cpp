@@ -35,6 +35,12 @@ QByteArray contextLine(const QString &tag, const QString &requestId)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact) + '\n';
 }
 
+QByteArray configLine(const QString &cmd, const QJsonObject &params, const QString &requestId)
+{
+    const QJsonObject envelope{{"module", "config"}, {"cmd", cmd}, {"params", params}, {"request_id", requestId}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QJsonObject replyOf(const UnixSocketResult &result)
 {
     return QJsonDocument::fromJson(result.reply).object();
@@ -92,6 +98,52 @@ TEST_F(HalvorndRequestRepeat, SameRequestIdChangesOnce)
     const UnixSocketResult repeated = UnixSocketClient::exchange(daemon->socketPath(), contextLine("phone", "c-1"), 30s);
     EXPECT_TRUE(replyOf(added).value("success").toBool()) << added.reply.constData();
     EXPECT_EQ(added.reply, repeated.reply);
+    EXPECT_EQ(home.readFile(".config/halvorn/config.yaml").count("tag: \"phone\""), 1)
+        << home.readFile(".config/halvorn/config.yaml").constData();
+}
+
+// A config read that carries a request id (a read sent inside a write's
+// retry) is answered afresh every time: after a change, the same read with
+// the same id shows the change, never the first answer kept for the id.
+TEST_F(HalvorndRequestRepeat, ConfigReadWithARequestIdIsNeverRepeated)
+{
+    const QJsonObject addErrands{{"action", "add"}, {"tag", "errands"}, {"name", "Errands"}, {"icon", "x"}};
+    struct Case {
+        const char *cmd;
+        QJsonObject readParams;
+        const char *changeCmd;
+        QJsonObject changeParams;
+        const char *changed; // in the read's reply once the change is made
+    };
+    const Case cases[] = {
+        {"get", {}, "contexts", addErrands, "errands"},
+        {"get", {{"section", "identity"}}, "set", {{"section", "identity"}, {"key", "name"}, {"value", "Bo Berg"}}, "Bo Berg"},
+        {"contexts", {}, "contexts", {{"action", "add"}, {"tag", "garden"}, {"name", "Garden"}, {"icon", "x"}}, "garden"},
+        {"contexts", {{"action", "list"}}, "contexts", {{"action", "remove"}, {"tag", "garden"}}, "!garden"},
+        {"areas", {{"action", "list"}}, "areas", {{"action", "add"}, {"name", "Health"}}, "Health"},
+        {"reminder_lists", {{"action", "list"}}, "reminder_lists", {{"action", "add"}, {"name", "Shopping"}}, "Shopping"},
+        {"delegates", {{"action", "list"}}, "delegates", {{"action", "add"}, {"name", "Ann Ek"}}, "Ann Ek"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 then %2").arg(c.cmd, c.changeCmd).toStdString());
+        const QString readId = QStringLiteral("read-%1").arg(++n);
+        const QString changeId = QStringLiteral("change-%1").arg(n);
+        const QString changedText = QString::fromUtf8(c.changed);
+        const bool gone = changedText.startsWith(u'!');
+        const QByteArray expected = (gone ? changedText.mid(1) : changedText).toUtf8();
+
+        const UnixSocketResult before = UnixSocketClient::exchange(daemon->socketPath(), configLine(c.cmd, c.readParams, readId), 30s);
+        ASSERT_TRUE(before.ok && replyOf(before).value("success").toBool()) << before.reply.constData();
+        ASSERT_EQ(before.reply.contains(expected), gone) << before.reply.constData();
+
+        const UnixSocketResult change = UnixSocketClient::exchange(daemon->socketPath(), configLine(c.changeCmd, c.changeParams, changeId), 30s);
+        ASSERT_TRUE(change.ok && replyOf(change).value("success").toBool()) << change.reply.constData();
+
+        const UnixSocketResult after = UnixSocketClient::exchange(daemon->socketPath(), configLine(c.cmd, c.readParams, readId), 30s);
+        ASSERT_TRUE(after.ok && replyOf(after).value("success").toBool()) << after.reply.constData();
+        EXPECT_EQ(after.reply.contains(expected), !gone) << after.reply.constData();
+    }
 }
 
 // halvornd stopped (SIGSTOP) while a client sends a create and gives up

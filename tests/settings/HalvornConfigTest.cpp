@@ -1,3 +1,4 @@
+#include "data/HalvornWriteScope.h"
 #include "settings/ConfigAreaItem.h"
 #include "settings/ConfigData.h"
 #include "settings/HalvornConfig.h"
@@ -95,6 +96,28 @@ TEST_F(HalvornConfigFake, RequestsAlwaysCarryParams)
         R"({"cmd":"areas","module":"config","params":{"action":"reorder","order":["b","a"]}})" "\n",
     };
     EXPECT_EQ(sent, expected);
+}
+
+// Inside a write's scope only the changes carry a request id: a read sent
+// again on a retry must be answered with what holds then, not the first reply.
+TEST_F(HalvornConfigFake, ReadsInsideAWriteScopeCarryNoRequestId)
+{
+    daemon.setDefaultReply(line(R"({"success":true,"data":{}})"));
+    {
+        HalvornWriteScope scope(QStringLiteral("k"));
+        HalvornConfig::get();
+        HalvornConfig::getConfigAreas();
+        HalvornConfig::getAreaDetail(QStringLiteral("health"));
+        HalvornConfig::addContext(QStringLiteral("phone"), QStringLiteral("Phone"), QString());
+        HalvornConfig::save();
+    }
+    const QList<QByteArray> sent = daemon.requests();
+    ASSERT_EQ(sent.size(), 5);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        const bool change = i >= 3;
+        EXPECT_EQ(QJsonDocument::fromJson(sent[i]).object().contains(QStringLiteral("request_id")), change)
+            << sent[i].constData();
+    }
 }
 
 TEST_F(HalvornConfigFake, RepliesReadByEachOperation)

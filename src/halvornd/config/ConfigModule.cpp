@@ -71,6 +71,20 @@ QStringList ConfigModule::commands()
             QStringLiteral("workspaces"), QStringLiteral("set_active_workspaces"), QStringLiteral("reminder_lists")};
 }
 
+bool ConfigModule::changes(const QString &cmd, const QJsonObject &params)
+{
+    if (cmd == u"get" || cmd == u"workspaces")
+        return false;
+    // The record commands read when no action, "list" or "get" is asked.
+    static const QStringList recordCommands{QStringLiteral("areas"), QStringLiteral("contexts"),
+                                            QStringLiteral("delegates"), QStringLiteral("profiles"),
+                                            QStringLiteral("reminder_lists")};
+    if (!recordCommands.contains(cmd))
+        return true;
+    const QString action = params.value(QStringLiteral("action")).toString();
+    return !(action.isEmpty() || action == u"list" || action == u"get");
+}
+
 QJsonObject ConfigModule::handle(const QString &cmd, const QJsonObject &params)
 {
     try {

@@ -35,6 +35,9 @@ public:
 
     // The commands handle() knows.
     static QStringList commands();
+    // Whether the request changes the configuration (or may: an unknown
+    // command counts as a change); false for a command that only reads.
+    static bool changes(const QString &cmd, const QJsonObject &params);
 
 private:
     QJsonValue dispatch(const QString &cmd, const ConfigParams &params);

@@ -21,7 +21,8 @@ DaemonModules::DaemonModules(GtdStore &store, ConfigStore &config, Dispatcher &d
     referenceChanges.registerIn(dispatcher);
     archive.registerIn(dispatcher);
     dispatcher.addModule(QStringLiteral("config"),
-                         [this](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); });
+                         [this](const QString &cmd, const QJsonObject &params) { return configModule.handle(cmd, params); },
+                         &ConfigModule::changes);
     checklists.registerIn(dispatcher);
     mail.registerIn(dispatcher);
 }

@@ -21,9 +21,9 @@ void Dispatcher::addRaw(const QString &module, const QString &cmd, RawHandler ha
     m_knownModules.insert(module, true);
 }
 
-void Dispatcher::addModule(const QString &module, ModuleHandler handler)
+void Dispatcher::addModule(const QString &module, ModuleHandler handler, ModuleChanges changes)
 {
-    m_modules.insert(module, std::move(handler));
+    m_modules.insert(module, Module{std::move(handler), std::move(changes)});
     m_knownModules.insert(module, true);
 }
 
@@ -126,9 +126,13 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
 
         const QString requestId = envelope.value(QStringLiteral("request_id")).toString();
         if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
+            // The whole module runs under the writer lock, but only its
+            // changes are remembered by id: a read repeated with the same
+            // id (a retry inside a write) must see what holds now.
+            const bool changes = mod->changes(cmd.toString(), params);
             QString outcome;
-            QByteArray line = runChange(requestId, [&]() -> std::pair<QByteArray, bool> {
-                QJsonObject reply = (*mod)(cmd.toString(), params);
+            QByteArray line = runChange(changes ? requestId : QString(), [&]() -> std::pair<QByteArray, bool> {
+                QJsonObject reply = mod->handler(cmd.toString(), params);
                 const bool ok = reply.value(QStringLiteral("success")).toBool();
                 if (ok && (reply.value(QStringLiteral("data")).isNull() || reply.value(QStringLiteral("data")).isUndefined()))
                     reply.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}});

@@ -19,8 +19,9 @@
 // change handler (and the config module) runs under the one writer lock.
 //
 // A change is never made twice for one request id (the envelope's optional
-// "request_id"): a repeat gets the first success's reply. A change whose
-// client has gone by the time it would begin is not begun (clientGone).
+// "request_id"): a repeat gets the first success's reply. A read is always
+// answered afresh, id or not. A change whose client has gone by the time it
+// would begin is not begun (clientGone).
 class Dispatcher
 {
 public:
@@ -28,6 +29,8 @@ public:
     using Handler = std::function<QJsonValue(const QJsonObject &params)>;
     // A whole module served by one callable (the config module).
     using ModuleHandler = std::function<QJsonObject(const QString &cmd, const QJsonObject &params)>;
+    // Whether a module's request changes something (as opposed to only reading).
+    using ModuleChanges = std::function<bool(const QString &cmd, const QJsonObject &params)>;
 
     void add(const QString &module, const QString &cmd, Kind kind, Handler handler);
     // A command served by a member function that takes the request's parameters.
@@ -43,7 +46,7 @@ public:
     // pieces, sent one after the other.
     using RawHandler = std::function<QList<QByteArray>(const QJsonObject &params)>;
     void addRaw(const QString &module, const QString &cmd, RawHandler handler);
-    void addModule(const QString &module, ModuleHandler handler);
+    void addModule(const QString &module, ModuleHandler handler, ModuleChanges changes);
     // Requests of a gated module first wait on `ready` (true once the model is
     // built); a gate that stays shut answers not_ready.
     void setReadyGate(std::function<bool()> ready, const QStringList &modules);
@@ -82,7 +85,11 @@ private:
         RawHandler raw;
     };
     QHash<QString, Entry> m_handlers; // "module/cmd"
-    QHash<QString, ModuleHandler> m_modules;
+    struct Module {
+        ModuleHandler handler;
+        ModuleChanges changes;
+    };
+    QHash<QString, Module> m_modules;
     QHash<QString, bool> m_knownModules;
     std::function<bool()> m_ready;
     QStringList m_gatedModules;

@@ -46,14 +46,8 @@ QString HalvornConfig::socketPath()
 
 std::optional<QJsonObject> HalvornConfig::queryRaw(const QJsonObject &request)
 {
-    return exchange(request, true);
-}
-
-std::optional<QJsonObject> HalvornConfig::exchange(const QJsonObject &request, bool change)
-{
     QJsonObject stamped = request;
-    if (change)
-        HalvornWriteScope::stamp(stamped);
+    HalvornWriteScope::stamp(stamped);
     const QByteArray json = QJsonDocument(stamped).toJson(QJsonDocument::Compact);
     trace(QStringLiteral("queryRaw called with: ") + QString::fromUtf8(json));
     const QString path = socketPath();
@@ -82,7 +76,7 @@ std::optional<QJsonObject> HalvornConfig::exchange(const QJsonObject &request, b
         trace(QStringLiteral("Write result: %1").arg(json.size() + 1));
     trace(QStringLiteral("Total read: %1 bytes").arg(result.reply.size()));
     if (result.reply.isEmpty() || !result.ok) {
-        if (change && result.reply.isEmpty() && UnixSocketClient::mayHaveArrived(result.failure))
+        if (result.reply.isEmpty() && UnixSocketClient::mayHaveArrived(result.failure))
             HalvornWriteScope::noteUnanswered();
         trace(result.reply.isEmpty() ? QStringLiteral("Read failed or empty")
                                      : QStringLiteral("Read failed: ") + result.error);
@@ -108,10 +102,10 @@ std::optional<QJsonObject> HalvornConfig::query(const QString &cmd, const QJsonO
 
 std::optional<QJsonObject> HalvornConfig::read(const QString &cmd, const QJsonObject &params)
 {
-    return exchange({{QStringLiteral("module"), QStringLiteral("config")},
-                     {QStringLiteral("cmd"), cmd},
-                     {QStringLiteral("params"), params}},
-                    false);
+    // A read inside a settings write carries no id and is never taken for
+    // a part of the write left unanswered.
+    const HalvornWriteScope::Outside outside;
+    return query(cmd, params);
 }
 
 bool HalvornConfig::succeeded(const std::optional<QJsonObject> &reply)

@@ -57,10 +57,9 @@ public:
     static std::optional<QList<QJsonObject>> getAvailableReminderLists();
 
 private:
-    // queryRaw, for a change or a read: a read carries no request id and
-    // never marks the calling thread's write scope unanswered, since
-    // halvornd answers every read afresh and nothing is left to happen.
-    static std::optional<QJsonObject> exchange(const QJsonObject &request, bool change);
+    // query, for a read: it carries no request id and never marks the
+    // calling thread's write scope unanswered, since halvornd answers every
+    // read afresh and nothing is left to happen.
     static std::optional<QJsonObject> read(const QString &cmd, const QJsonObject &params);
     // The reply's "success" when it is a boolean, else false.
     static bool succeeded(const std::optional<QJsonObject> &reply);

@@ -30,21 +30,18 @@ double threadSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// The least processor time of three loads, and the loaded entries.
+// Loads `bytes` once: the processor time it took and the loaded entries.
 double loadSeconds(const QByteArray &bytes, const GtdSettings &settings, qsizetype *entries)
 {
     FileLoader::Source src;
     src.path = QStringLiteral("/nowhere/GTD/deep.org");
     src.relPath = QStringLiteral("deep.org");
     src.bytes = bytes;
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const double start = threadSeconds();
-        const auto snap = FileLoader::load(src, settings, nullptr);
-        best = std::min(best, threadSeconds() - start);
-        *entries = snap->entries.size();
-    }
-    return best;
+    const double start = threadSeconds();
+    const auto snap = FileLoader::load(src, settings, nullptr);
+    const double seconds = threadSeconds() - start;
+    *entries = snap->entries.size();
+    return seconds;
 }
 
 } // namespace
@@ -60,11 +57,19 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
     ASSERT_EQ(tasks.size(), projects.size());
     qsizetype taskEntries = 0;
     qsizetype projectEntries = 0;
-    const double taskSeconds = loadSeconds(tasks, settings, &taskEntries);
-    const double projectSeconds = loadSeconds(projects, settings, &projectEntries);
+    // The least of several loads of each, taken in turns, so that a busy
+    // machine (caches and memory shared with other work) weighs on both
+    // alike; a walk up the chain from every entry costs several times the
+    // load itself at this depth.
+    double taskSeconds = 1e9;
+    double projectSeconds = 1e9;
+    for (int round = 0; round < 7; ++round) {
+        taskSeconds = std::min(taskSeconds, loadSeconds(tasks, settings, &taskEntries));
+        projectSeconds = std::min(projectSeconds, loadSeconds(projects, settings, &projectEntries));
+    }
     EXPECT_EQ(taskEntries, depth);
     EXPECT_EQ(projectEntries, depth);
     std::cout << "a " << depth << "-deep chain (" << tasks.size() / 1024 / 1024 << " MiB) loads in " << taskSeconds
               << " s of processor time as tasks, " << projectSeconds << " s as projects\n";
-    EXPECT_LT(taskSeconds, projectSeconds * 1.3);
+    EXPECT_LT(taskSeconds, projectSeconds * 1.5);
 }

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 QString errnoText(int error)
@@ -47,6 +49,24 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
         }
     }
     return true;
+}
+
+bool RegularFile::readPieces(int fd, const std::function<bool(QByteArrayView piece)> &take)
+{
+    constexpr size_t size = size_t(1) << 20;
+    const std::unique_ptr<char[]> chunk(new char[size]);
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.get(), size);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!take(QByteArrayView(chunk.get(), qsizetype(n))))
+            return false;
+    }
 }
 
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)

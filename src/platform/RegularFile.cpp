@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 QString errnoText(int error)
@@ -25,13 +27,18 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         bytes->reserve(bytes->size() + qsizetype(std::min<qint64>(st.st_size, std::min<qint64>(limit, 1LL << 40))) + 1);
+    // Each read fills the room already there; the array grows only once it
+    // is full (a file that grew since, or one that told no size). Growing
+    // it earlier, for a whole chunk of room, would copy the whole file at
+    // its last chunk.
     constexpr qsizetype chunk = 65536;
     while (bytes->size() <= limit) {
         const qsizetype at = bytes->size();
-        if (bytes->capacity() - at < chunk)
+        if (bytes->capacity() <= at)
             bytes->reserve(at + std::max(chunk, at / 2));
-        bytes->resize(at + chunk);
-        const ssize_t n = ::read(fd, bytes->data() + at, size_t(chunk));
+        const qsizetype room = std::min(chunk, bytes->capacity() - at);
+        bytes->resize(at + room);
+        const ssize_t n = ::read(fd, bytes->data() + at, size_t(room));
         bytes->resize(at + std::max<qsizetype>(n, 0));
         if (n == 0)
             return true;
@@ -42,6 +49,24 @@ bool RegularFile::readFrom(int fd, QByteArray *bytes, qsizetype limit)
         }
     }
     return true;
+}
+
+bool RegularFile::readPieces(int fd, const std::function<bool(QByteArrayView piece)> &take)
+{
+    constexpr size_t size = size_t(1) << 20;
+    const std::unique_ptr<char[]> chunk(new char[size]);
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.get(), size);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!take(QByteArrayView(chunk.get(), qsizetype(n))))
+            return false;
+    }
 }
 
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)

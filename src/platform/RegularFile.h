@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 
@@ -42,6 +44,11 @@ public:
     // refuses larger files needs no more to refuse one); false when reading
     // fails.
     static bool readFrom(int fd, QByteArray *bytes, qsizetype limit = std::numeric_limits<qsizetype>::max());
+    // Reads what an open file holds from its offset on a piece at a time
+    // through one buffer of 1 MiB, handing each piece to `take` (which
+    // answers false to stop there): a large file is looked at without room
+    // for all of it. False when a read fails or `take` stopped.
+    static bool readPieces(int fd, const std::function<bool(QByteArrayView piece)> &take);
 
     struct Read
     {

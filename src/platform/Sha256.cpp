@@ -1,5 +1,7 @@
 #include "platform/Sha256.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCryptographicHash>
 
 #include <openssl/evp.h>
@@ -65,16 +67,21 @@ struct ThreadDigestContext
     }
 };
 
+EVP_MD_CTX *threadContext()
+{
+    thread_local ThreadDigestContext context;
+    return context.ctx;
+}
+
 bool opensslDigest(QByteArrayView bytes, unsigned char *out)
 {
     const Crypto &c = crypto();
     if (!c.sha256)
         return false;
-    thread_local ThreadDigestContext context;
+    EVP_MD_CTX *ctx = threadContext();
     unsigned int length = 0;
-    return context.ctx && c.init(context.ctx, c.sha256, nullptr) == 1
-        && c.update(context.ctx, bytes.data(), size_t(bytes.size())) == 1
-        && c.final(context.ctx, out, &length) == 1 && length == 32;
+    return ctx && c.init(ctx, c.sha256, nullptr) == 1 && c.update(ctx, bytes.data(), size_t(bytes.size())) == 1
+        && c.final(ctx, out, &length) == 1 && length == 32;
 }
 
 } // namespace
@@ -89,6 +96,34 @@ QByteArray Sha256::digest(QByteArrayView bytes)
     if (!opensslDigest(bytes, reinterpret_cast<unsigned char *>(out.data())))
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return out;
+}
+
+bool Sha256::digestOfFile(int fd, QByteArray *digest)
+{
+    // A piece at a time through one buffer: hashing a large file needs no
+    // room for all of it (fresh memory for a file of 50 MB costs more than
+    // hashing it).
+    const Crypto &c = crypto();
+    EVP_MD_CTX *ctx = c.sha256 ? threadContext() : nullptr;
+    if (ctx && c.init(ctx, c.sha256, nullptr) == 1) {
+        unsigned int length = 0;
+        QByteArray out(32, Qt::Uninitialized);
+        const bool read = RegularFile::readPieces(fd, [&](QByteArrayView piece) {
+            return c.update(ctx, piece.data(), size_t(piece.size())) == 1;
+        });
+        if (!read || c.final(ctx, reinterpret_cast<unsigned char *>(out.data()), &length) != 1 || length != 32)
+            return false;
+        *digest = out;
+        return true;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!RegularFile::readPieces(fd, [&](QByteArrayView piece) {
+            hash.addData(piece);
+            return true;
+        }))
+        return false;
+    *digest = hash.result();
+    return true;
 }
 
 QByteArray Sha256::hex(QByteArrayView bytes)

@@ -16,6 +16,9 @@ public:
     static void preload();
     // The 32-byte digest.
     static QByteArray digest(QByteArrayView bytes);
+    // The digest of what an open file holds from its offset on, read a piece
+    // at a time; false when reading fails.
+    static bool digestOfFile(int fd, QByteArray *digest);
     // The digest as 64 lowercase hex digits.
     static QByteArray hex(QByteArrayView bytes);
 };

@@ -58,3 +58,22 @@ TEST(RegularFile, ReadsRegularFilesAndRefusesEverythingElseAtOnce)
     EXPECT_EQ(RegularFile::read(home.filePath(QStringLiteral("fifo.org"))).error, QStringLiteral("not a regular file"));
     ::close(sock);
 }
+
+// A large file is read into the room its size asks for, never into a copy
+// grown for one more chunk at its end (which copied the whole file once
+// more).
+TEST(RegularFile, ReadsALargeFileInPlace)
+{
+    TempHome home;
+    QByteArray text(3 * 1024 * 1024 + 7, 'x');
+    for (qsizetype i = 0; i < text.size(); i += 4099)
+        text[i] = char('a' + i % 26);
+    ASSERT_TRUE(home.writeFile(QStringLiteral("large.org"), text));
+    const int fd = RegularFile::openForReading(QFile::encodeName(home.filePath(QStringLiteral("large.org"))));
+    ASSERT_GE(fd, 0);
+    QByteArray read;
+    ASSERT_TRUE(RegularFile::readFrom(fd, &read));
+    ::close(fd);
+    EXPECT_EQ(read, text);
+    EXPECT_LT(read.capacity(), text.size() + 4096) << "the array was grown past the file's size";
+}

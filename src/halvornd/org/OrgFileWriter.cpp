@@ -49,25 +49,56 @@ OrgFileFingerprint OrgFileWriter::stat(const QString &path)
     return fromStat(st);
 }
 
-OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
+namespace {
+
+// Opens a file for reading: only a regular file, since a FIFO or device put
+// in a file's place would block this thread for good. -1 when there is
+// nothing to read, with `out` filled in (ok for a missing file).
+int openToFingerprint(const QString &path, OrgFileWriter::ReadResult &out)
 {
-    ReadResult out;
-    // Only a regular file is read: a FIFO or device put in a file's place
-    // would block this thread for good.
     struct stat st;
     const int fd = RegularFile::openForReading(QFile::encodeName(path), &st);
     if (fd < 0) {
         if (errno == ENOENT) {
             out.ok = true;
-            out.fingerprint.sha256 = hash(QByteArray());
-            return out;
+            out.fingerprint.sha256 = OrgFileWriter::hash(QByteArray());
+            return -1;
         }
         out.error = errno == EINVAL ? QStringLiteral("cannot open %1: not a regular file").arg(path)
                                     : errnoText("cannot open", path);
-        return out;
+        return -1;
     }
     out.fingerprint = fromStat(st);
-    out.bytes.reserve(qsizetype(st.st_size));
+    return fd;
+}
+
+} // namespace
+
+OrgFileWriter::ReadResult OrgFileWriter::fingerprintOf(const QString &path)
+{
+    ReadResult out;
+    const int fd = openToFingerprint(path, out);
+    if (fd < 0)
+        return out;
+    if (!Sha256::digestOfFile(fd, &out.fingerprint.sha256)) {
+        out.error = errnoText("cannot read", path);
+        out.fingerprint.sha256.clear();
+        ::close(fd);
+        return out;
+    }
+    ::close(fd);
+    out.ok = true;
+    return out;
+}
+
+OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
+{
+    ReadResult out;
+    const int fd = openToFingerprint(path, out);
+    if (fd < 0)
+        return out;
+    const qint64 size = out.fingerprint.size;
+    out.bytes.reserve(qsizetype(size));
     if (!SafeFileWriter::readFrom(fd, &out.bytes)) {
         out.error = errnoText("cannot read", path);
         out.bytes.clear();

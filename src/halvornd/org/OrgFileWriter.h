@@ -47,6 +47,10 @@ public:
     // Reads a file and fingerprints what was read; a missing file is ok with
     // no bytes and fingerprint.exists false.
     static ReadResult read(const QString &path);
+    // The fingerprint of what the file holds now, hashed as it is read,
+    // without keeping its bytes (ReadResult::bytes stays empty): what read()
+    // would fingerprint, for a caller that only compares.
+    static ReadResult fingerprintOf(const QString &path);
     // stat part only (no hash).
     static OrgFileFingerprint stat(const QString &path);
 

@@ -8,19 +8,24 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
 constexpr int maxDepth = 8;
 constexpr qint64 maxSetupFileSize = 4 * 1024 * 1024;
 
+// Whether `bytes` hold `word`, which starts with "#+", in any case: only
+// the places of "#+" (found as fast as memchr) are compared, never every
+// byte of a large file.
 bool containsNoCase(const QByteArray &bytes, QByteArrayView word)
 {
-    return std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-           }) != bytes.end();
+    const QByteArrayView all(bytes);
+    const QByteArrayView mark = word.first(2);
+    for (qsizetype at = all.indexOf(mark); at >= 0 && at + word.size() <= all.size(); at = all.indexOf(mark, at + 2)) {
+        if (all.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // `#+KEY: value` of one line, or false.

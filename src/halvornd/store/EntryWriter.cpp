@@ -54,16 +54,22 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
             continue;
         }
         const FileSnapshot &snap = model->file(ref->file);
-        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
-        if (!read.ok || !read.fingerprint.exists) {
+        // What the file holds now, hashed as it is read: its bytes are read
+        // whole only when they differ from the ones the entry was found in.
+        const OrgFileWriter::ReadResult now = OrgFileWriter::fingerprintOf(snap.path);
+        if (!now.ok || !now.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
             continue;
         }
-        if (read.fingerprint.sha256 != snap.fingerprint.sha256) {
+        if (now.fingerprint.sha256 != snap.fingerprint.sha256) {
             // Someone else changed the file: take their text and look again.
             changedPath = snap.path;
-            m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
+            const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
+            if (read.ok && read.fingerprint.exists)
+                m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
+            else
+                m_store.reloadFile(snap.path);
             continue;
         }
         Target t;
@@ -72,7 +78,7 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         t.taskId = taskId;
         t.path = snap.path;
         t.document = *snap.document;
-        t.fingerprint = read.fingerprint;
+        t.fingerprint = now.fingerprint;
         t.entry = model->entry(*ref);
         t.heading = t.entry.heading;
         return t;
@@ -112,7 +118,7 @@ QString EntryWriter::fileInFlux(const GtdModel &model)
     // version and the bytes of another, and then look unchanged: compare what
     // the files hold now with what was read. Only a missing entry pays for it.
     for (const auto &snap : model.files()) {
-        const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap->path);
+        const OrgFileWriter::ReadResult read = OrgFileWriter::fingerprintOf(snap->path);
         if (read.ok && read.fingerprint.sha256 != snap->fingerprint.sha256)
             return snap->path;
     }

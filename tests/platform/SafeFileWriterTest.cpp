@@ -23,6 +23,21 @@
 #include <unistd.h>
 
 namespace {
+// Set in a child forked from this program. The child has none of the
+// parent's other threads, so heap blocks that only their stacks and
+// thread-local storage point to (a digest context of the parent's
+// late-write thread) look leaked to the leak checker at the child's exit.
+// The child is judged by its exit status and the files it leaves.
+std::atomic<bool> g_forkedChild{false};
+} // namespace
+
+// Asked by the leak checker at exit, when the program is built with it.
+extern "C" int __lsan_is_turned_off()
+{
+    return g_forkedChild.load() ? 1 : 0;
+}
+
+namespace {
 
 using O = SafeFileWriter::Outcome;
 
@@ -417,6 +432,7 @@ TEST(SafeFileWriter, AWriteIntoTheRemovedFileIsCarriedOverAtExit)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        g_forkedChild = true;
         const bool ok = SafeFileWriter::replace(path, "* TODO a\n", "* TODO a\n* TODO ours\n").written();
         ::write(replaced[1], ok ? "y" : "n", 1);
         char c;

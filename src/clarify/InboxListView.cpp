@@ -82,6 +82,56 @@ InboxListView::InboxListView(QWidget *parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
+    buildPages();
+
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_selection.setSelectedIndex(index.row());
+        selectionChanged();
+        m_list->setFocus(Qt::MouseFocusReason);
+    });
+    connect(m_delegate, &InboxTaskRowDelegate::clarifyClicked, this, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            clarify(m_model->task(row));
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this, &InboxListView::showContextMenu);
+    m_keys = NavigationKeyHandler::withKeybindings(
+        m_list, KeybindingContext::inbox, [this](const KeybindingAction &action) { handleKeybindingAction(action); });
+    // Installed after the navigation, so it sees Delete before the navigation
+    // drops a count typed before it.
+    m_list->installEventFilter(this);
+
+    // A burst of changes (a clarify announces itself, then the sheet's
+    // presenter reloads) gives one reload.
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(100);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        Logger::log(QStringLiteral("[InboxListView] Received .gtdDataDidChange - reloading"), LogLevel::Info,
+                    LogCategory::Ui);
+        loadAllData();
+    });
+    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
+        if (QThread::currentThread() == thread())
+            m_reloadTimer->start();
+        else
+            runOnMain(this, [this] { m_reloadTimer->start(); });
+    });
+    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &InboxListView::restyle);
+
+    // A load that got no inbox list is tried again a few seconds after it
+    // ended, so the rows come back by themselves when halvornd answers again.
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(retryAfterFailureMs);
+    connect(m_retryTimer, &QTimer::timeout, this, &InboxListView::loadAllData);
+
+    restyle();
+    loadAllData();
+}
+
+// The stack's three pages: loading, the list, and the caught-up state.
+void InboxListView::buildPages()
+{
     auto *loading = new QWidget(m_stack);
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->setContentsMargins(50, 50, 50, 50);
@@ -131,50 +181,6 @@ InboxListView::InboxListView(QWidget *parent)
     emptyLayout->addStretch(1);
     m_stack->addWidget(empty);
     m_stack->setCurrentIndex(kInboxLoadingPage);
-
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        m_selection.setSelectedIndex(index.row());
-        selectionChanged();
-        m_list->setFocus(Qt::MouseFocusReason);
-    });
-    connect(m_delegate, &InboxTaskRowDelegate::clarifyClicked, this, [this](int row) {
-        if (row >= 0 && row < m_model->rowCount())
-            clarify(m_model->task(row));
-    });
-    connect(m_list, &QListView::customContextMenuRequested, this, &InboxListView::showContextMenu);
-    m_keys = NavigationKeyHandler::withKeybindings(
-        m_list, KeybindingContext::inbox, [this](const KeybindingAction &action) { handleKeybindingAction(action); });
-    // Installed after the navigation, so it sees Delete before the navigation
-    // drops a count typed before it.
-    m_list->installEventFilter(this);
-
-    // A burst of changes (a clarify announces itself, then the sheet's
-    // presenter reloads) gives one reload.
-    m_reloadTimer = new QTimer(this);
-    m_reloadTimer->setSingleShot(true);
-    m_reloadTimer->setInterval(100);
-    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
-        Logger::log(QStringLiteral("[InboxListView] Received .gtdDataDidChange - reloading"), LogLevel::Info,
-                    LogCategory::Ui);
-        loadAllData();
-    });
-    NotificationCenter::instance().observe(gtdDataDidChange, this, [this](const Notification &) {
-        if (QThread::currentThread() == thread())
-            m_reloadTimer->start();
-        else
-            runOnMain(this, [this] { m_reloadTimer->start(); });
-    });
-    connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &InboxListView::restyle);
-
-    // A load that got no inbox list is tried again a few seconds after it
-    // ended, so the rows come back by themselves when halvornd answers again.
-    m_retryTimer = new QTimer(this);
-    m_retryTimer->setSingleShot(true);
-    m_retryTimer->setInterval(retryAfterFailureMs);
-    connect(m_retryTimer, &QTimer::timeout, this, &InboxListView::loadAllData);
-
-    restyle();
-    loadAllData();
 }
 
 const QList<TaskItem> &InboxListView::inboxTasks() const

@@ -66,6 +66,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildPages();
     void applyLoad(quint64 generation, const QList<AreaOption> &areas, const QList<ProjectOption> &projects,
                    const std::optional<QList<TaskItem>> &tasks);
     void showCurrentPage();

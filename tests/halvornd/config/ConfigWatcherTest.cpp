@@ -50,29 +50,32 @@ protected:
 
     // The callback: counts, and keeps the count at which the file first held
     // each marker, so that a test can wait for the call a marker write caused.
+    // The file is read before the count goes up: a test that waited for the
+    // count writes its next marker only after the call has read the file.
     // While `holding`, it keeps the watcher's thread in the call, so that
     // what is written meanwhile waits in inotify's queue, to be read at once.
     void called()
     {
+        const int number = markerInFile();
         const int n = ++calls;
-        noteMarker(n);
+        if (number >= 0) {
+            std::lock_guard lock(markersMutex);
+            if (!markerCalls.contains(number))
+                markerCalls.insert(number, n);
+        }
         while (holding.load())
             QThread::msleep(1);
     }
 
-    void noteMarker(int n)
+    // The marker number the file holds, or -1.
+    int markerInFile() const
     {
         QFile file(path());
         if (!file.open(QIODevice::ReadOnly))
-            return;
+            return -1;
         const QByteArray text = file.readAll();
         const qsizetype at = text.indexOf("marker: ");
-        if (at < 0)
-            return;
-        const int number = text.mid(at + 8).trimmed().toInt();
-        std::lock_guard lock(markersMutex);
-        if (!markerCalls.contains(number))
-            markerCalls.insert(number, n);
+        return at < 0 ? -1 : text.mid(at + 8).trimmed().toInt();
     }
 
     // Writes a new marker by rename and waits for the call that saw it; the

@@ -62,12 +62,35 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     // written within the window and renamed into place past it (a slow
     // fsync, an editor's thread kept waiting on a busy machine) is a save
     // that raced the move all the same: the earlier of the two counts.
+    // An editor that kept saving since carried the racing save on: the
+    // first change a look noticed counts when it is earlier.
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
+    qint64 at = changeTime(st);
+    if (const qint64 first = path == move.destPath ? move.destChangedAtNs : move.sourceChangedAtNs; first > 0)
+        at = std::min(at, first);
+    return at <= move.wroteAtNs + moves.raceWindowMs * 1000000;
+}
+
+qint64 MoveFollowUp::changeTime(const struct stat &st)
+{
     const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     const qint64 written = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return std::min(changed, written) <= move.wroteAtNs + moves.raceWindowMs * 1000000;
+    return std::min(changed, written);
+}
+
+void MoveFollowUp::noteChange(const QString &path, const OrgFileFingerprint &wrote, qint64 &changedAtNs)
+{
+    // Looked at on every look, whether or not the file can be read whole
+    // now: a file another program keeps saving reads settled only later.
+    struct stat st {};
+    if (changedAtNs > 0 || !wrote.exists || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (quint64(st.st_dev) != wrote.device || quint64(st.st_ino) != wrote.inode || qint64(st.st_size) != wrote.size
+        || mtime != wrote.mtimeNs)
+        changedAtNs = changeTime(st);
 }
 
 bool MoveFollowUp::seenInRace(const RecentMoves &moves, const RecentMoves::Move &move)
@@ -88,6 +111,7 @@ std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QStrin
             if (!writing && again.ok && again.fingerprint.exists == now.exists && again.bytes == now.document.bytes())
                 settled = std::make_shared<Read>(Read{now, {}});
         } catch (const RequestError &) {
+            m_unreadable.insert(path);
             break;
         }
     }
@@ -124,22 +148,34 @@ void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
 MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
 {
     const RecentMoves &moves = m_store.recentMoves();
-    if (move.owed && moves.overdue(move)) {
-        keepBeside(move, QStringLiteral("another program kept saving from reads taken before"));
-        return Outcome::Done;
-    }
+    noteChange(move.destPath, move.destWrote, move.destChangedAtNs);
+    noteChange(move.sourcePath, move.sourceWrote, move.sourceChangedAtNs);
     if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
         && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen)) {
         // Neither changed since the last look: an entry it found in the
         // destination is there still.
         if (move.inDest)
             move.seenInDestAtNs = m_lookedAtNs;
+        move.settledLookAtNs = m_lookedAtNs;
         return Outcome::Watch;
     }
     const std::shared_ptr<const Read> destRead = readSettled(move.destPath);
     const std::shared_ptr<const Read> sourceRead = readSettled(move.sourcePath);
-    if (!destRead || !sourceRead)
-        return Outcome::Watch; // caught in the middle of a save: the next look
+    if (!destRead || !sourceRead) {
+        // Caught in the middle of a save: the next look. For an entry owed
+        // to the destination, a save going on is a try another program won;
+        // a file that cannot be read at all keeps it beside the file in time.
+        if (move.owed) {
+            if (!m_unreadable.contains(move.destPath) && !m_unreadable.contains(move.sourcePath)) {
+                move.owedTriedAtNs = m_lookedAtNs;
+            } else if (moves.overdue(move)) {
+                keepBeside(move, QStringLiteral("could not be read"));
+                return Outcome::Done;
+            }
+        }
+        return Outcome::Watch;
+    }
+    move.settledLookAtNs = m_lookedAtNs;
     const EntryWriter::FileState *dest = &destRead->file;
     const EntryWriter::FileState *source = &sourceRead->file;
     if (!dest->exists) {
@@ -225,6 +261,8 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
         return Outcome::Done;
     }
     DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
+    move.destWrote = OrgFileWriter::stat(dest.path);
+    move.destChangedAtNs = 0;
     move.owed = false;
     move.wroteAtNs = RecentMoves::nowNs();
     move.seenInDestAtNs = 0;
@@ -264,6 +302,8 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
                     QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of it, with the "
                                    "entry; it was taken out again (it is in %3)")
                         .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
+    move.sourceWrote = OrgFileWriter::stat(source.path);
+    move.sourceChangedAtNs = 0;
     move.wroteAtNs = RecentMoves::nowNs();
     move.seenInDestAtNs = 0;
     return Outcome::Watch;
@@ -272,6 +312,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
 void MoveFollowUp::checkNow()
 {
     m_reads.clear();
+    m_unreadable.clear();
     m_lookedAtNs = RecentMoves::nowNs();
     RecentMoves &moves = m_store.recentMoves();
     for (RecentMoves::Move move : moves.live()) {

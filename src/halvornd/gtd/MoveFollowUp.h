@@ -4,10 +4,12 @@
 #include "halvornd/store/RecentMoves.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 class GtdStore;
@@ -25,13 +27,16 @@ class GtdStore;
 //    leaves the source when it is the entry as moved (lines another program
 //    added after it stay).
 // An entry a move could not put back itself (RecentMoves::Move::owed) is
-// written into the destination as soon as the file lets it, and kept beside
-// the file when that fails for RecentMoves::owedMs or halvornd stops first.
+// written into the destination as soon as the file lets it (while another
+// program keeps saving it, at the first look that finds it settled), and
+// kept beside the file when it cannot be read for RecentMoves::owedMs or
+// halvornd stops first.
 // Only a change made within RecentMoves::raceWindowMs of the move is taken
 // for such a save: the entry is gone from a file last changed (or whose text
-// was written, for a save renamed into place late) within it, or
-// a look found it there within it (an editor that keeps saving changes the
-// file again after the save that took the entry out). A later change is the
+// was written, for a save renamed into place late), or first found changed
+// by a look, within it, or a look found it there within it (an editor that
+// keeps saving changes the file again after the save that took the entry
+// out). A later change is the
 // user's, so an entry deleted or pasted on purpose stays as the user left
 // it, as does an entry found in another file of the roots, a copy edited in
 // the source, and an entry halvornd itself took out of the destination
@@ -77,6 +82,11 @@ private:
     // Whether the file was last changed, or its text last written, within
     // the race window of the move.
     static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path);
+    // The earlier of a file's change and modification times.
+    static qint64 changeTime(const struct stat &st);
+    // Notes when a look first found the file changed since halvornd's last
+    // write for the move (`wrote`), unless noted already.
+    static void noteChange(const QString &path, const OrgFileFingerprint &wrote, qint64 &changedAtNs);
     // Whether a look found the entry in the destination within the race
     // window of halvornd's last write for the move.
     static bool seenInRace(const RecentMoves &moves, const RecentMoves::Move &move);
@@ -85,6 +95,8 @@ private:
     GtdStore &m_store;
     EntryWriter m_writer;
     QHash<QString, std::shared_ptr<const Read>> m_reads;
+    // Files this look could not read at all (not merely caught mid-save).
+    QSet<QString> m_unreadable;
     // When the current look began (file times): the files it reads are
     // read after it.
     qint64 m_lookedAtNs = 0;

@@ -237,6 +237,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
         throw FileChanged(move.sourcePath);
     m_writer.writeState(dest, destDoc.bytes());
+    record.destWrote = OrgFileWriter::stat(move.destPath);
     if (m_writer.afterDestinationWritten)
         m_writer.afterDestinationWritten();
     // A program that saved the destination from an older read may have
@@ -258,6 +259,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             m_writer.write(move.sourcePath, fingerprint, withoutSubtree(source, heading).bytes());
+            record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
         } catch (const RequestError &) {
             // The source cannot be written (an editor's lock, an I/O error):
             // the entry stays where it was, and only there.
@@ -297,21 +299,28 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             remember(record);
             return result;
         }
+        // Another program's save took it out of the destination after our
+        // write: the entry is moved all the same (it is out of the source),
+        // so the answer is the move's, once it is put back.
         if (putBack(move, placed, level)) {
             // A save can race the put-back as it raced the move: the window
             // counts from this write.
             record.wroteAtNs = RecentMoves::nowNs();
+            record.destWrote = OrgFileWriter::stat(move.destPath);
             remember(record);
-        } else if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
-            // Tried again when the file settles, kept beside it otherwise.
+            return result;
+        }
+        if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
+            // Owed to the destination: written there as soon as the file
+            // settles (MoveFollowUp), which the answer must not deny.
             record.owed = true;
             remember(record);
-        } else {
-            LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
-                                       QStringLiteral("another program replaced the file while entry %1 was moved into it")
-                                           .arg(move.originalId));
+            return result;
         }
-        throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was put back"));
+        LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
+                                   QStringLiteral("another program replaced the file while entry %1 was moved into it")
+                                       .arg(move.originalId));
+        throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was kept beside it"));
     }
     takeBack(move, placed);
     throw FileChanged(move.sourcePath);

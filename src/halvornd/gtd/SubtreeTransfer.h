@@ -21,7 +21,9 @@ class RequestError;
 // the destination as written; a program that replaced the destination from
 // an older read makes the move a conflict with the entry still in the source
 // (or, when that happens after the source was written, the entry is put back
-// into the destination). Should the source change between the two writes,
+// into the destination, at once or by MoveFollowUp as soon as the file
+// settles, and the move answers as made: the entry has left the source).
+// Should the source change between the two writes,
 // the entry is removed from the new text when its subtree is still the one
 // that was copied; when the subtree itself was edited, the copy is taken out
 // of the destination again and FileChanged starts the whole change anew

@@ -42,7 +42,11 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) { return !m.owed && now - m.wroteAtNs > watchMs * 1000000; });
+    m_moves.removeIf([&](const Move &m) {
+        const qint64 since = now - m.wroteAtNs;
+        const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
+        return !m.owed && since > watchMs * 1000000 && (lookedPastRace || since > longestWatchMs * 1000000);
+    });
     return m_moves;
 }
 

@@ -51,14 +51,33 @@ public:
         // file was saved again meanwhile (0: none yet); the entry is kept
         // beside the file only once no try was possible for owedMs.
         qint64 owedTriedAtNs = 0;
+        // Each file as halvornd's last write for the move left it (stat
+        // only; none when not known), and the time of the first change of
+        // another program a look noticed since (0: none yet), as the earlier
+        // of the file's change and modification times. An editor that keeps
+        // saving carries a racing save on in saves of its own, whose times
+        // are later than the race window: the first one noticed tells when
+        // the saving began.
+        OrgFileFingerprint destWrote;
+        OrgFileFingerprint sourceWrote;
+        qint64 destChangedAtNs = 0;
+        qint64 sourceChangedAtNs = 0;
+        // When a look last read both files whole while nobody wrote them
+        // (0: none yet): a move is let go only after such a look past its
+        // race window, so that a racing save is seen before the move is.
+        qint64 settledLookAtNs = 0;
     };
 
     // A change of either file later than this after halvornd's last write
     // for the move is another
     // program's (or the user's) on purpose, never a save that raced the move.
     qint64 raceWindowMs = 3000;
-    // How long the files are looked at after a move.
+    // How long the files are looked at after a move, at least.
     qint64 watchMs = 10000;
+    // How long a move whose files were never read settled past its race
+    // window (another program kept saving them, or one cannot be read) is
+    // looked at, at most.
+    qint64 longestWatchMs = 60000;
     // How long an entry owed to the destination waits for a try there (from
     // the move, or from the last try another save won) before it is kept
     // beside the file instead.
@@ -70,7 +89,8 @@ public:
     // Keeps a move; an earlier move of the same entry is forgotten.
     void add(Move move);
     // The moves still looked at now; those past watchMs are dropped, unless
-    // they still owe their entry.
+    // they still owe their entry or no look read their files settled past
+    // the race window yet (up to longestWatchMs).
     QList<Move> live();
     // Whether the move is past owedMs.
     bool overdue(const Move &move) const;

@@ -1,0 +1,263 @@
+// What halvornd's look at a move's two files after its answer mends (a save
+// from a read taken before the move that landed later), and what it leaves
+// as the user left it.
+#include "GtdMoveSafetyFixture.h"
+
+namespace {
+
+class GtdMoveFollowUpTest : public GtdMoveFixture
+{
+};
+
+} // namespace
+
+// What a look at the files after a move's answer mends, and what it leaves as
+// the user left it. A save from a read taken before the move lands after the
+// answer: in the destination it took the entry out of every file, in the
+// source it brought the entry back. A change made later than such a save
+// could be, an entry taken out by halvornd itself or found in another file,
+// and a copy edited in the source are the user's doing.
+TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsersChanges)
+{
+    const QByteArray entry = "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QByteArray &inbox, const QByteArray &house)> after;
+        int inInbox, inHouse; // copies of t-milk after the look
+        QByteArray kept;      // a text one of the files must hold then
+    };
+    const auto stale = [this](const char *file, const QByteArray &bytes) {
+        ASSERT_TRUE(editorSave(home.filePath(file), bytes, Save::Rename));
+    };
+    const std::vector<Case> cases = {
+        {"the destination saved from a read before the move",
+         [&](const QByteArray &, const QByteArray &house) {
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 1, "Editor's note.\n"},
+        {"the source saved from a read before the move",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", inbox + "Editor's note.\n");
+         },
+         0, 1, "Editor's note.\n"},
+        {"the source saved with a line added after the entry",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", QByteArray(inbox).replace(entry, entry + "Two litres.\n"));
+         },
+         0, 1, "Two litres.\n"},
+        {"the source saved with the entry renamed",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             stale("GTD/Inbox.org", QByteArray(inbox).replace("Buy milk", "Buy oat milk"));
+         },
+         1, 1, "Buy oat milk"},
+        {"the destination saved without the entry later than a racing save could be",
+         [&](const QByteArray &, const QByteArray &house) {
+             RecentMoves &moves = store->recentMoves();
+             for (RecentMoves::Move m : moves.live()) {
+                 m.movedAtNs -= (moves.raceWindowMs + 1000) * 1000000;
+                 m.wroteAtNs = m.movedAtNs;
+                 moves.update(m);
+             }
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 0, "Editor's note.\n"},
+        {"the destination saved again from a read before the entry was put back, long after the move",
+         [&](const QByteArray &, const QByteArray &house) {
+             stale("GTD/house.org", house + "Editor's note.\n");
+             MoveFollowUp(*store).checkNow(); // puts the entry back
+             const QByteArray beforePutBack = house + "Editor's note.\n";
+             RecentMoves &moves = store->recentMoves();
+             for (RecentMoves::Move m : moves.live()) {
+                 m.movedAtNs -= (moves.raceWindowMs + 1000) * 1000000;
+                 moves.update(m);
+             }
+             stale("GTD/house.org", beforePutBack + "Second note.\n");
+         },
+         0, 1, "Second note.\n"},
+        {"the destination saved from a read before the move, found only after the editor saved it again past "
+         "the race window",
+         [&](const QByteArray &, const QByteArray &house) {
+             // A look finds the entry there and the race window ends with it;
+             // then the racing save takes the entry out, and the editor saves
+             // again.
+             MoveFollowUp(*store).checkNow();
+             endRaceWindowAtLastLook();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org", house + "Editor's note.\n");
+             stale("GTD/house.org", house + "Editor's note.\nSecond note.\n");
+         },
+         0, 1, "Second note.\n"},
+        {"the destination saved without the entry after a look found it there past the race window",
+         [&](const QByteArray &, const QByteArray &house) {
+             MoveFollowUp follow(*store);
+             follow.checkNow();
+             endRaceWindowAtLastLook();
+             // The file unchanged, a look past the window finds the entry
+             // there still; the user takes it out after that.
+             follow.checkNow();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org", house + "Editor's note.\n");
+         },
+         0, 0, "Editor's note.\n"},
+        {"the entry deleted by a request",
+         [&](const QByteArray &, const QByteArray &) {
+             changes->remove(Params(QJsonObject{{"task_id", "t-milk"}, {"hard", true}}));
+         },
+         0, 0, "Paint fence"},
+        {"the entry cut into another file",
+         [&](const QByteArray &, const QByteArray &house) {
+             ASSERT_TRUE(home.writeFile("GTD/later.org", entry));
+             store->reloadFile(home.filePath("GTD/later.org"));
+             stale("GTD/house.org", house);
+         },
+         0, 0, "Paint fence"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QFile::remove(home.filePath("GTD/later.org"));
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        qint64 listed = QFileInfo(LateWriteRecord::path()).size();
+        ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+        c.after(inbox, house);
+        MoveFollowUp(*store).checkNow();
+        const QByteArray inboxNow = home.readFile("GTD/Inbox.org");
+        const QByteArray houseNow = home.readFile("GTD/house.org");
+        EXPECT_EQ(inboxNow.count(":ID: t-milk\n"), c.inInbox) << inboxNow.constData();
+        EXPECT_EQ(houseNow.count(":ID: t-milk\n"), c.inHouse) << houseNow.constData();
+        // An entry left in both files is listed for Tarsel to tell the user,
+        // naming both files (the destination first); nothing else is.
+        QStringList told;
+        for (const LateWriteRecord::Entry &e : LateWriteRecord::readSince(LateWriteRecord::path(), &listed))
+            told << (e.copy.isEmpty() ? QFileInfo(e.first).fileName() + " and " + QFileInfo(e.second).fileName() : e.copy);
+        EXPECT_EQ(told, c.inInbox && c.inHouse ? QStringList({"house.org and Inbox.org"}) : QStringList());
+        EXPECT_TRUE((inboxNow + houseNow).contains(c.kept));
+        if (c.inHouse) {
+            EXPECT_TRUE(houseNow.contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+        }
+        EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"*.late-write-*"}, QDir::Files), QStringList());
+    }
+}
+
+// The project the entry was moved into is gone from the save that took the
+// entry out: it has no place there, and is kept beside the file.
+TEST_F(GtdMoveFollowUpTest, AnEntryWhosePlaceASaveTookAwayIsKeptBesideTheFile)
+{
+    ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+    ASSERT_TRUE(editorSave(home.filePath("GTD/house.org"), "* Somewhere else\n", Save::Rename));
+    MoveFollowUp(*store).checkNow();
+    const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    EXPECT_EQ(home.readFile("GTD/house.org"), "* Somewhere else\n");
+}
+
+// A save of the destination from an older read took the entry out after the
+// source was written, and the move could not write it back then (the file
+// held by an editor's lock): the entry is in neither file, owed to the
+// destination, and the move is answered as made. With halvornd looking at
+// its moves, it goes back into the destination once the file lets it, also
+// after another program kept writing it past the time an owed entry waits
+// (a save going on is a try the other program won); when the file never
+// lets it, it is kept beside the file in the end.
+TEST_F(GtdMoveFollowUpTest, AnEntryAMoveCouldNotPutBackGoesBackOnceTheFileLetsIt)
+{
+    enum class After { Released, Kept, WrittenAllAlong };
+    for (const After after : {After::Released, After::Kept, After::WrittenAllAlong}) {
+        const bool released = after != After::Kept;
+        SCOPED_TRACE(after == After::Released ? "the lock released"
+                     : after == After::Kept   ? "the lock kept"
+                                              : "the lock released, the file held open for writing past the wait");
+        SetUp();
+        GtdSettings settings = store->settings();
+        settings.respectEditorLocks = true;
+        store->setSettings(settings);
+        RecentMoves &moves = store->recentMoves();
+        moves.followed = true;
+        const QByteArray older = home.readFile("GTD/house.org");
+        const QByteArray lock = QFile::encodeName(home.filePath("GTD/.#house.org"));
+        changes->writer().afterSourceWritten = [&] {
+            editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", Save::Rename);
+            ASSERT_EQ(::symlink("user@host.1234", lock.constData()), 0);
+        };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
+        EXPECT_EQ(copies(":ID: t-milk\n"), 0);
+        if (released)
+            ASSERT_EQ(::unlink(lock.constData()), 0);
+        else
+            moves.owedMs = 0;
+        if (after == After::WrittenAllAlong) {
+            // No look reads the file settled while another program holds it
+            // open for writing, however long the owed entry has waited.
+            moves.owedMs = 0;
+            const int writing = ::open(QFile::encodeName(home.filePath("GTD/house.org")).constData(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(writing, 0);
+            MoveFollowUp(*store).checkNow();
+            ::close(writing);
+            EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files), QStringList());
+        }
+        MoveFollowUp(*store).checkNow();
+        ::unlink(lock.constData());
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_TRUE(house.contains("Editor's note.\n"));
+        EXPECT_EQ(house.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), released ? 1 : 0) << house.constData();
+        EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 0);
+        const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), released ? 0 : 1);
+        if (!released) {
+            EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains(":ID: t-milk\n"));
+            QFile::remove(home.filePath("GTD/" + kept.first()));
+        }
+    }
+}
+
+// An editor that keeps saving a file carries a racing save on in saves of
+// its own, each stamped later, past the race window; and while it writes, no
+// look reads the file settled, however long ago the move was. The first
+// change a look noticed tells when the saving began: the copy the editor
+// brought back leaves the source, the entry it took out goes back into the
+// destination, and the editor's lines stay.
+TEST_F(GtdMoveFollowUpTest, AFileSavedAgainAndAgainIsJudgedByTheFirstChangeALookNoticed)
+{
+    for (const char *file : {"GTD/Inbox.org", "GTD/house.org"}) {
+        SCOPED_TRACE(file);
+        SetUp();
+        RecentMoves &moves = store->recentMoves();
+        moves.watchMs = 0;
+        const QString path = home.filePath(file);
+        const QByteArray before = home.readFile(file);
+        qint64 listed = QFileInfo(LateWriteRecord::path()).size();
+        ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+        // The racing save, from a read taken before the move; the editor
+        // keeps the file open to write it again.
+        ASSERT_TRUE(editorSave(path, before + "Editor's note.\n", Save::Rename));
+        const int writing = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writing, 0);
+        MoveFollowUp follow(*store);
+        follow.checkNow();
+        ::close(writing);
+        // Past the race window (every time the move holds is moved back by
+        // it), the editor saves again from its own last save.
+        const qint64 shift = (moves.raceWindowMs + 1000) * 1000000;
+        const QList<RecentMoves::Move> live = moves.live();
+        ASSERT_EQ(live.size(), 1);
+        for (RecentMoves::Move m : live) {
+            for (qint64 *t : {&m.movedAtNs, &m.wroteAtNs, &m.destChangedAtNs, &m.sourceChangedAtNs, &m.seenInDestAtNs,
+                              &m.settledLookAtNs})
+                *t -= *t > 0 ? shift : 0;
+            moves.update(m);
+        }
+        ASSERT_TRUE(editorSave(path, before + "Editor's note.\nSecond note.\n", Save::Rename));
+        follow.checkNow();
+
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_EQ(inbox.count(":ID: t-milk\n"), 0) << inbox.constData();
+        EXPECT_EQ(house.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), 1) << house.constData();
+        EXPECT_TRUE(home.readFile(file).contains("Editor's note.\nSecond note.\n"));
+        EXPECT_TRUE(LateWriteRecord::readSince(LateWriteRecord::path(), &listed).isEmpty());
+        EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"*.late-write-*"}, QDir::Files), QStringList());
+    }
+}

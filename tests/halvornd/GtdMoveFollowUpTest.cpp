@@ -100,6 +100,23 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
              stale("GTD/house.org", house + "Editor's note.\n");
          },
          0, 0, "Editor's note.\n"},
+        {"the destination written by halvornd for another request, then saved without the entry later than a "
+         "racing save could be",
+         [&](const QByteArray &, const QByteArray &) {
+             changes->update(Params(QJsonObject{{"task_id", "p-fence"}, {"title", "Paint the fence"}}));
+             MoveFollowUp follow(*store);
+             follow.checkNow();
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+             // A look past the window finds the entry there still; the user
+             // takes it out after that.
+             follow.checkNow();
+             waitForFileClockPast(lastSeenInDest());
+             const QByteArray now = home.readFile("GTD/house.org");
+             ASSERT_TRUE(now.contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+             stale("GTD/house.org",
+                   QByteArray(now).replace("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n", "") + "Editor's note.\n");
+         },
+         0, 0, "Editor's note.\n"},
         {"the entry deleted by a request",
          [&](const QByteArray &, const QByteArray &) {
              changes->remove(Params(QJsonObject{{"task_id", "t-milk"}, {"hard", true}}));
@@ -240,15 +257,8 @@ TEST_F(GtdMoveFollowUpTest, AFileSavedAgainAndAgainIsJudgedByTheFirstChangeALook
         ::close(writing);
         // Past the race window (every time the move holds is moved back by
         // it), the editor saves again from its own last save.
-        const qint64 shift = (moves.raceWindowMs + 1000) * 1000000;
-        const QList<RecentMoves::Move> live = moves.live();
-        ASSERT_EQ(live.size(), 1);
-        for (RecentMoves::Move m : live) {
-            for (qint64 *t : {&m.movedAtNs, &m.wroteAtNs, &m.destChangedAtNs, &m.sourceChangedAtNs, &m.seenInDestAtNs,
-                              &m.settledLookAtNs})
-                *t -= *t > 0 ? shift : 0;
-            moves.update(m);
-        }
+        ASSERT_EQ(moves.live().size(), 1);
+        moveTimesBack((moves.raceWindowMs + 1000) * 1000000);
         ASSERT_TRUE(editorSave(path, before + "Editor's note.\nSecond note.\n", Save::Rename));
         follow.checkNow();
 

@@ -181,6 +181,19 @@ protected:
         }
     }
 
+    // Moves every time the recent moves hold back by `ns`, as if that long
+    // had passed since (file times stay as they are).
+    void moveTimesBack(qint64 ns)
+    {
+        RecentMoves &moves = store->recentMoves();
+        for (RecentMoves::Move m : moves.live()) {
+            for (qint64 *t : {&m.movedAtNs, &m.wroteAtNs, &m.destChangedAtNs, &m.sourceChangedAtNs, &m.seenInDestAtNs,
+                              &m.settledLookAtNs})
+                *t -= *t > 0 ? ns : 0;
+            moves.update(m);
+        }
+    }
+
     // Waits until the clock that stamps file changes (a coarser one) has
     // passed `ns`, so that a change made now is stamped later than it.
     static void waitForFileClockPast(qint64 ns)

@@ -181,7 +181,7 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
     switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
     case OrgFileWriter::Result::Written:
         if (followed)
-            moves.wrote(path, before, bytes);
+            moves.wrote(path, before, bytes, written);
         m_store.fileWritten(path, bytes, written);
         return;
     case OrgFileWriter::Result::Unchanged:

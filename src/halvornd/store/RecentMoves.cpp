@@ -84,9 +84,18 @@ bool RecentMoves::concerns(const QString &path) const
     return false;
 }
 
-void RecentMoves::wrote(const QString &path, const QByteArray &before, const QByteArray &after)
+void RecentMoves::wrote(const QString &path, const QByteArray &before, const QByteArray &after,
+                        const OrgFileFingerprint &written)
 {
     std::lock_guard lock(m_mutex);
+    // Unless a look noticed another program's change first, the file as
+    // this write left it is what such a change is told by.
+    for (Move &m : m_moves) {
+        if (m.destPath == path && m.destChangedAtNs == 0)
+            m.destWrote = written;
+        if (m.sourcePath == path && m.sourceChangedAtNs == 0)
+            m.sourceWrote = written;
+    }
     if (std::none_of(m_moves.cbegin(), m_moves.cend(), [&](const Move &m) { return m.destPath == path; }))
         return;
     const QSet<QString> was = idsIn(before);

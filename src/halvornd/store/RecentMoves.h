@@ -100,10 +100,12 @@ public:
     void finish(quint64 serial);
     // Whether a move still looked at involves this file.
     bool concerns(const QString &path) const;
-    // halvornd wrote `path` itself, replacing `before` with `after`: a move
-    // whose entry this write took out of its destination on purpose (a
-    // removal, a further move) is done with.
-    void wrote(const QString &path, const QByteArray &before, const QByteArray &after);
+    // halvornd wrote `path` itself, replacing `before` with `after` (the
+    // file as `written`): a move whose entry this write took out of its
+    // destination on purpose (a removal, a further move) is done with, and
+    // for the others the write is not another program's change.
+    void wrote(const QString &path, const QByteArray &before, const QByteArray &after,
+               const OrgFileFingerprint &written);
 
     // Called (outside the lock) when a move is added.
     std::function<void()> onAdded;

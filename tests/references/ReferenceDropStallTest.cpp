@@ -1,0 +1,89 @@
+#include "base/L.h"
+#include "data/GTDCache.h"
+#include "data/HalvornActionScope.h"
+#include "data/HalvornClient.h"
+#include "references/DropPayload.h"
+#include "references/ReferenceDropZone.h"
+#include "references/ReferencesView.h"
+#include "support/DaemonStall.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace reference_drop_stall {
+
+namespace {
+
+const char *const kReferences = "Documents/GTD/References.org";
+
+// One reference with long notes: writing the file takes halvornd a while,
+// so a stall that strikes when the write begins finds the change under way.
+QByteArray longReferences()
+{
+    QByteArray text = "* Home insurance policy\n:PROPERTIES:\n:ID:            ref-policy\n:REF_TYPE:      note\n"
+                      ":REF_STATUS:    filed\n:END:\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "Clause " + QByteArray::number(i) + " of the policy, kept here in full.\n";
+    return text;
+}
+
+} // namespace
+
+// A text dropped on the References page while halvornd hangs in the middle
+// of the reference it began: the zone says it may still be added (not that
+// it failed); dropped again once halvornd runs, the drop is answered with
+// the first one's outcome and the reference is in the file once.
+TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(kReferences, longReferences()));
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* TODO Call Ann\n"));
+    // -v: one log line per request, also for the ones dropped after a stall.
+    auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    GTDCache::shared().clear();
+    HalvornActionScope::clear();
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(1500ms);
+    DaemonStall stall(*daemon);
+
+    ReferencesView view;
+    view.show();
+    const auto drop = [&view] {
+        QSignalSpy finished(&view, &ReferencesView::dropFinished);
+        QMimeData mime;
+        mime.setText(QStringLiteral("remember the skirting boards"));
+        view.handleDrop(DropPayload::fromMimeData(&mime));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+        return view.dropZone()->message();
+    };
+    ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD")));
+    EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
+    EXPECT_TRUE(stall.stoppedOnWrite());
+    stall.resume();
+    // The creates halvornd logged with this outcome: " ok" made,
+    // "(repeat)" answered from memory.
+    const auto creates = [&daemon](const char *end) {
+        int count = 0;
+        for (const QByteArray &line : daemon->log().split('\n'))
+            if (line.contains("req gtd/create_reference ") && line.trimmed().endsWith(end))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return creates(" ok") == 1; }, 30000)) << daemon->log().constData();
+
+    EXPECT_EQ(drop(), L::References::dropAdded(QStringLiteral("remember the skirting boards")));
+    EXPECT_EQ(creates(" ok"), 1) << daemon->log().constData();
+    EXPECT_EQ(creates("(repeat)"), 1) << daemon->log().constData();
+    EXPECT_EQ(home.readFile(kReferences).count("remember the skirting boards"), 1);
+    HalvornClient::setTimeout(limit);
+}
+
+} // namespace reference_drop_stall

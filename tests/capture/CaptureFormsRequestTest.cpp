@@ -376,6 +376,37 @@ TEST_F(CaptureForms, ModularProjectSendsStateHorizonAndFlags)
     EXPECT_EQ(saves, 1);
 }
 
+// The project page's capture sheet: Create pressed while halvornd does not
+// answer says the task may still be created (not that it was not); pressed
+// again, it repeats the create's request id, which halvornd answers with the
+// first outcome.
+TEST_F(CaptureForms, ModularCreateRetriedAfterNoAnswerRepeatsItsRequestId)
+{
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    ModularCaptureSheet sheet(CaptureContext{}, false, nullptr);
+    sheet.show();
+    findNamed<QLineEdit>(&sheet, "captureTitle")->setText("Chase invoice");
+    QSignalSpy finished(&sheet, &ModularCaptureSheet::saveFinished);
+    halvornd.holdReplies(true);
+    QStringList ids;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        halvornd.clearRequests();
+        finished.clear();
+        findNamed<QPushButton>(&sheet, "createButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_FALSE(finished.first().first().toBool());
+        // A held request is recorded once received; a barrier would be held too.
+        ASSERT_TRUE(waitUntil([&] { return !requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty(); }));
+        ids << requestsFor(halvornd.requestObjects(), "gtd", "create").first().value("request_id").toString();
+        EXPECT_EQ(findNamed<QLabel>(&sheet, "captureError")->text(), L::Capture::taskUnanswered());
+    }
+    EXPECT_FALSE(ids.first().isEmpty());
+    EXPECT_EQ(ids.first(), ids.last());
+    halvornd.holdReplies(false);
+    HalvornClient::setTimeout(limit);
+}
+
 // Escape is each capture sheet's Cancel: it closes an idle sheet without a
 // write, and leaves a sheet whose write is still running open, as Cancel does.
 TEST_F(CaptureForms, EscapeIsCancelIdleAndRefusedWhileSaving)

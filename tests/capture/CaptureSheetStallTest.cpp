@@ -8,12 +8,14 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -24,16 +26,6 @@ namespace capture_sheet_stall {
 namespace {
 
 const char *const kInbox = "Documents/GTD/Inbox.org";
-
-// An inbox large enough that writing it takes halvornd a while: a stall
-// that strikes when the write begins finds the create still under way.
-QByteArray largeInbox()
-{
-    QByteArray text = "#+TITLE: Inbox\n";
-    for (int i = 0; i < 20000; ++i)
-        text += "* Inbox item " + QByteArray::number(i) + "\n  Some notes that make the file longer.\n";
-    return text;
-}
 
 // The capture sheet against a real halvornd that the test stops (SIGSTOP)
 // and resumes (SIGCONT), with a short client time limit.
@@ -47,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(home.writeFile(kInbox, largeInbox()));
+        ASSERT_TRUE(home.writeFile(kInbox, DaemonStall::longOrgText("#+TITLE: Inbox\n", "* Inbox item ")));
         // -v: one log line per request, also for the ones dropped after a stall.
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
@@ -62,16 +54,10 @@ protected:
         HalvornClient::setTimeout(limit);
     }
 
-    // The creates halvornd logged with this outcome: " ok" made,
-    // "(repeat)" answered from memory.
-    int creates(const char *outcome) const
-    {
-        int count = 0;
-        for (const QByteArray &line : daemon->log().split('\n'))
-            if (line.contains("req gtd/create ") && line.trimmed().endsWith(outcome))
-                ++count;
-        return count;
-    }
+    int createEachOnceAfterAStall(int sheetCount, std::chrono::milliseconds stallFor);
+
+    // The creates halvornd logged with this outcome.
+    int creates(const char *outcome) const { return DaemonStall::logged(daemon->log(), "gtd/create", outcome); }
 };
 
 struct OpenSheet
@@ -94,24 +80,29 @@ OpenSheet openSheet(const QString &title)
 
 } // namespace
 
-// Three sheets' Capture pressed while halvornd hangs in the middle of the
-// first create it began: each sheet gives up and says the task may still be
-// made (not that it was not); once halvornd runs again and has made the
-// create it began, Capture pressed again as the sheet says puts each task in
-// the inbox once.
-TEST_F(CaptureSheetStall, CreatesRetriedAfterAStallAreEachMadeOnce)
+// Each sheet's Capture pressed while halvornd hangs in the middle of the
+// first create it began, and kept hanging for `stallFor` at least: each
+// sheet gives up and says the task may still be made (not that it was not);
+// once halvornd runs again and has made the create it began, Capture pressed
+// again as the sheet says puts each task in the inbox once. The number of
+// creates answered from memory.
+int CaptureSheetStall::createEachOnceAfterAStall(int sheetCount, std::chrono::milliseconds stallFor)
 {
-    const QStringList titles{"Call the plumber", "Renew the passport", "Book the dentist"};
+    QStringList titles;
     std::vector<OpenSheet> sheets;
-    for (const QString &title : titles)
-        sheets.push_back(openSheet(title));
-
-    ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD")));
+    for (int i = 0; i < sheetCount; ++i) {
+        titles << QStringLiteral("Stalled capture %1.").arg(i);
+        sheets.push_back(openSheet(titles.last()));
+    }
+    EXPECT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD")));
+    QElapsedTimer stalled;
+    stalled.start();
     for (OpenSheet &open : sheets)
         findNamed<QPushButton>(open.sheet.get(), "primaryButton")->click();
-    ASSERT_TRUE(waitUntil(
-        [&] { return std::all_of(sheets.begin(), sheets.end(), [](const OpenSheet &o) { return o.finished->count() == 1; }); },
-        60s));
+    const auto allFinished = [&] {
+        return std::all_of(sheets.begin(), sheets.end(), [](const OpenSheet &o) { return o.finished->count() == 1; });
+    };
+    EXPECT_TRUE(waitUntil(allFinished, 120s));
     EXPECT_TRUE(stall->stoppedOnWrite());
     for (OpenSheet &open : sheets) {
         EXPECT_FALSE(open.finished->first().first().toBool());
@@ -120,25 +111,43 @@ TEST_F(CaptureSheetStall, CreatesRetriedAfterAStallAreEachMadeOnce)
     }
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     EXPECT_TRUE(sheets.front().sheet->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/capture-sheet-unanswered.png")));
+    waitUntil([&] { return stalled.elapsed() >= stallFor.count(); }, stallFor + 5s);
     stall->resume();
     // halvornd makes the create it had begun.
-    ASSERT_TRUE(waitUntil([&] { return creates(" ok") >= 1; }, 30s)) << daemon->log().constData();
+    EXPECT_TRUE(waitUntil([&] { return creates(" ok") >= 1; }, 30s)) << daemon->log().constData();
 
     for (OpenSheet &open : sheets) {
         open.finished->clear();
         findNamed<QPushButton>(open.sheet.get(), "primaryButton")->click();
-        ASSERT_TRUE(waitUntil([&] { return open.finished->count() == 1; }, 30s));
-        EXPECT_TRUE(open.finished->first().first().toBool())
+        EXPECT_TRUE(waitUntil([&] { return open.finished->count() == 1; }, 60s));
+        EXPECT_TRUE(!open.finished->isEmpty() && open.finished->first().first().toBool())
             << findNamed<QLabel>(open.sheet.get(), "captureError")->text().toStdString();
     }
     // halvornd has handled every create (the abandoned ones too) before the
     // file is read.
-    ASSERT_TRUE(waitUntil([&] { return daemon->log().count("req gtd/create ") >= 2 * titles.size(); }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return daemon->log().count("req gtd/create ") >= 2 * titles.size(); }, 60s))
         << daemon->log().constData();
-    EXPECT_GE(creates("(repeat)"), 1) << daemon->log().constData();
     const QByteArray inbox = home.readFile(kInbox);
     for (const QString &title : titles)
         EXPECT_EQ(inbox.count(title.toUtf8()), 1) << title.toStdString();
+    return creates("(repeat)");
+}
+
+TEST_F(CaptureSheetStall, CreatesRetriedAfterAStallAreEachMadeOnce)
+{
+    EXPECT_GE(createEachOnceAfterAStall(3, 0ms), 1) << daemon->log().constData();
+}
+
+// The re-run, left out of ordinary runs (it takes minutes): ten
+// creates made during a 40-second stall with the client's own time limit,
+// each retried as the sheet says once halvornd runs again.
+TEST_F(CaptureSheetStall, DISABLED_TenCreatesDuringAFortySecondStall)
+{
+    HalvornClient::setTimeout(limit);
+    const int repeats = createEachOnceAfterAStall(10, 40s);
+    EXPECT_GE(repeats, 1);
+    std::cout << "ten creates in a 40 s stall, each retried: " << repeats << " answered from memory; log:\n"
+              << daemon->log().constData() << std::endl;
 }
 
 } // namespace capture_sheet_stall

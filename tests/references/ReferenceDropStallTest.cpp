@@ -23,17 +23,6 @@ namespace {
 
 const char *const kReferences = "Documents/GTD/References.org";
 
-// One reference with long notes: writing the file takes halvornd a while,
-// so a stall that strikes when the write begins finds the change under way.
-QByteArray longReferences()
-{
-    QByteArray text = "* Home insurance policy\n:PROPERTIES:\n:ID:            ref-policy\n:REF_TYPE:      note\n"
-                      ":REF_STATUS:    filed\n:END:\n";
-    for (int i = 0; i < 40000; ++i)
-        text += "Clause " + QByteArray::number(i) + " of the policy, kept here in full.\n";
-    return text;
-}
-
 } // namespace
 
 // A text dropped on the References page while halvornd hangs in the middle
@@ -43,7 +32,10 @@ QByteArray longReferences()
 TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
 {
     TempHome home;
-    ASSERT_TRUE(home.writeFile(kReferences, longReferences()));
+    // One reference with long notes, which halvornd takes a while to write.
+    ASSERT_TRUE(home.writeFile(kReferences, DaemonStall::longOrgText("* Home insurance policy\n:PROPERTIES:\n:ID: ref-policy\n"
+                                                                     ":REF_TYPE: note\n:REF_STATUS: filed\n:END:\n",
+                                                                     "Clause of the policy kept here in full, number ")));
     ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* TODO Call Ann\n"));
     // -v: one log line per request, also for the ones dropped after a stall.
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
@@ -68,14 +60,8 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
     EXPECT_TRUE(stall.stoppedOnWrite());
     stall.resume();
-    // The creates halvornd logged with this outcome: " ok" made,
-    // "(repeat)" answered from memory.
     const auto creates = [&daemon](const char *end) {
-        int count = 0;
-        for (const QByteArray &line : daemon->log().split('\n'))
-            if (line.contains("req gtd/create_reference ") && line.trimmed().endsWith(end))
-                ++count;
-        return count;
+        return DaemonStall::logged(daemon->log(), "gtd/create_reference", end);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return creates(" ok") == 1; }, 30000)) << daemon->log().constData();
 

@@ -22,17 +22,6 @@ namespace {
 
 const char *const kWorkTasks = "Documents/GTD/Areas/Work/Tasks.org";
 
-// The work area's tasks file, large enough that writing it takes halvornd
-// a while: a stall that strikes when the write begins finds the clarify
-// still under way.
-QByteArray workTasks()
-{
-    QByteArray text = "#+TITLE: Work — tasks\n";
-    for (int i = 0; i < 20000; ++i)
-        text += "* TODO Work item " + QByteArray::number(i) + "\n  Some notes that make the file longer.\n";
-    return text;
-}
-
 } // namespace
 
 // The sections popover's clarify sheet: Clarify pressed while halvornd hangs
@@ -48,7 +37,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
                                                           "  :ID: i1\n"
                                                           "  :END:\n"
                                                           "  Expires in June.\n"));
-    ASSERT_TRUE(home.writeFile(kWorkTasks, workTasks()));
+    ASSERT_TRUE(home.writeFile(kWorkTasks, DaemonStall::longOrgText("#+TITLE: Work\n", "* TODO Work item ")));
     // -v: one log line per request, also for the ones dropped after a stall.
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
@@ -75,15 +64,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(sheet.findChild<QLabel *>("clarifyError")->text(), L::text(QStringLiteral("home.clarifyUnanswered")));
     EXPECT_EQ(sheet.choice().areaId, "work");
     stall.resume();
-    // The clarifies halvornd logged with this outcome: " ok" made,
-    // "(repeat)" answered from memory.
-    const auto clarifies = [&daemon](const char *end) {
-        int count = 0;
-        for (const QByteArray &line : daemon->log().split('\n'))
-            if (line.contains("req gtd/clarify ") && line.trimmed().endsWith(end))
-                ++count;
-        return count;
-    };
+    const auto clarifies = [&daemon](const char *end) { return DaemonStall::logged(daemon->log(), "gtd/clarify", end); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return clarifies(" ok") == 1; }, 30000)) << daemon->log().constData();
 
     sheet.performClarify();

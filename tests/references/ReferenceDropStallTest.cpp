@@ -9,6 +9,8 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,6 +49,8 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     DaemonStall stall(*daemon);
 
     ReferencesView view;
+    // The page at its narrowest and short: the zone's message wraps.
+    view.resize(560, 360);
     view.show();
     const auto drop = [&view] {
         QSignalSpy finished(&view, &ReferencesView::dropFinished);
@@ -59,6 +63,20 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD")));
     EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
     EXPECT_TRUE(stall.stoppedOnWrite());
+    // The wrapped message is whole once the page is laid out again.
+    auto *message = view.dropZone()->findChild<QLabel *>("dropZoneMessage");
+    ASSERT_NE(message, nullptr);
+    const auto whole = [&] {
+        return message->heightForWidth(message->width()) > message->fontMetrics().height() * 3 / 2
+               && message->height() >= message->heightForWidth(message->width())
+               && message->geometry().bottom() <= view.dropZone()->contentsRect().bottom();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, 5000)) << "a message of " << message->heightForWidth(message->width())
+                                               << " px ends at " << message->geometry().bottom() << " in a zone of "
+                                               << view.dropZone()->height() << " px";
+    // A picture of the zone's message, for people to look at.
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    EXPECT_TRUE(view.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/reference-drop-unanswered.png")));
     stall.resume();
     const auto creates = [&daemon](const char *end) {
         return DaemonStall::logged(daemon->log(), "gtd/create_reference", end);

@@ -9,6 +9,7 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -328,7 +329,11 @@ void BuildProjectSheet::buildProject()
     const QString outcome = m_outcome->text();
     const QString area = m_areaId;
     const QList<QPair<QString, QString>> actions = m_actions;
-    runInBackground([guard = QPointer<BuildProjectSheet>(this), taskId, name, outcome, area, actions] {
+    // Build Project pressed again after a time-out repeats the requests,
+    // which halvornd answers with their first outcome: no action twice.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([guard = QPointer<BuildProjectSheet>(this), taskId, name, outcome, area, actions, key] {
+        HalvornWriteScope scope(key);
         auto gtdQuery = [](const char *cmd, const QJsonObject &params) {
             return HalvornClient::query(QStringLiteral("gtd"), QLatin1String(cmd), params);
         };
@@ -353,7 +358,8 @@ void BuildProjectSheet::buildProject()
             if (!created)
                 left.append(action);
         }
-        runOnMain(guard, [guard, converted, left] {
+        const bool unanswered = scope.unanswered();
+        runOnMain(guard, [guard, converted, left, unanswered] {
             if (!guard)
                 return;
             BuildProjectSheet *self = guard.data();
@@ -363,12 +369,17 @@ void BuildProjectSheet::buildProject()
                 NotificationCenter::instance().post(gtdDataDidChange);
             if (!converted || !left.isEmpty()) {
                 self->m_actions = left;
-                self->m_error->setText(converted ? L::Capture::taskNotCreated() : L::Capture::projectNotCreated());
+                // Not answered is not refused: halvornd may still make it.
+                if (unanswered)
+                    self->m_error->setText(L::ContextMenu::writeUnansweredMessage());
+                else
+                    self->m_error->setText(converted ? L::Capture::taskNotCreated() : L::Capture::projectNotCreated());
                 self->m_error->show();
                 self->rebuildActions();
                 Q_EMIT self->buildFinished(false);
                 return;
             }
+            HalvornWriteScope::actionSucceeded(self);
             Q_EMIT self->buildFinished(true);
             if (self->m_onSave)
                 self->m_onSave();

@@ -9,6 +9,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
@@ -384,22 +385,37 @@ void GTDCaptureSheet::refresh()
 
 void GTDCaptureSheet::showError(const QString &text)
 {
-    m_error->setText(text);
+    // Not answered is not refused: halvornd may still make the change.
+    m_error->setText(m_unanswered ? L::ContextMenu::writeUnansweredMessage() : text);
     m_error->show();
     refresh();
 }
 
-void GTDCaptureSheet::runWrite(std::function<bool()> work, std::function<void(bool)> done)
+void GTDCaptureSheet::runWrite(std::function<bool()> work, std::function<void(bool)> done, QObject *action)
 {
     m_busy = true;
     m_formWidget->setEnabled(false);
     m_error->hide();
     refresh();
-    runInBackground([guard = QPointer<GTDCaptureSheet>(this), work = std::move(work), done = std::move(done)] {
-        const bool ok = work();
-        runOnMain(guard, [guard, ok, done] {
+    // The same write tried again after a time-out repeats its requests, which
+    // halvornd answers with the first outcome: never a second task.
+    QPointer<QObject> owner = action ? action : this;
+    const QString key = HalvornWriteScope::keyOf(owner);
+    runInBackground([guard = QPointer<GTDCaptureSheet>(this), owner, key, work = std::move(work),
+                     done = std::move(done)] {
+        bool ok = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            ok = work();
+            unanswered = scope.unanswered();
+        }
+        runOnMain(guard, [guard, owner, ok, unanswered, done] {
             if (!guard)
                 return;
+            if (ok && owner)
+                HalvornWriteScope::actionSucceeded(owner);
+            guard->m_unanswered = !ok && unanswered;
             guard->m_busy = false;
             guard->m_formWidget->setEnabled(true);
             guard->refresh();
@@ -577,7 +593,8 @@ void GTDCaptureSheet::createProject()
                 m_data.projectId = id;
                 rebuildProjectMenu();
             });
-        });
+        },
+        m_newProjectCreate);
 }
 
 void GTDCaptureSheet::reject()

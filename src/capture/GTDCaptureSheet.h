@@ -98,7 +98,10 @@ private:
     void createProject();
     void refresh();
     void readFields();
-    void runWrite(std::function<bool()> work, std::function<void(bool)> done);
+    // Runs a write off the GUI thread with the form disabled. Its requests
+    // carry the request ids of `action` (the sheet when none), repeated by
+    // a retry until the action succeeds.
+    void runWrite(std::function<bool()> work, std::function<void(bool)> done, QObject *action = nullptr);
     void showError(const QString &text);
     void finish();
 
@@ -111,6 +114,8 @@ private:
     bool m_creatingProject = false;
     bool m_multiTask = false;
     bool m_busy = false;
+    // The last write failed for want of an answer, so it may yet be made.
+    bool m_unanswered = false;
     QList<QPair<QString, QString>> m_captured;
     std::optional<QString> m_autoProjectId;
     std::optional<QString> m_autoProjectName;

@@ -15,6 +15,7 @@
 #include "capture/CaptureWaitingForField.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/Sheet.h"
@@ -272,15 +273,19 @@ void ModularCaptureSheet::save()
     m_form->setEnabled(false);
     m_error->hide();
     refresh();
+    // Create pressed again after a time-out repeats the requests, which
+    // halvornd answers with their first outcome: never a second item.
+    const QString key = HalvornWriteScope::keyOf(this);
     runInBackground([guard = QPointer<ModularCaptureSheet>(this), snapshot, title, state, area, project, outcome,
-                     scheduled, deadline, waitingFor, isProject] {
+                     scheduled, deadline, waitingFor, isProject, key] {
+        HalvornWriteScope scope(key);
         const auto id = GTDOps::shared().createTask(title, state, area, project, outcome, scheduled, deadline,
                                                     std::nullopt, waitingFor);
         if (id) {
             if (const auto update = followUpUpdate(*snapshot, isProject, *id))
                 HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("update"), *update);
         }
-        runOnMain(guard, [guard, created = id.has_value()] {
+        runOnMain(guard, [guard, created = id.has_value(), unanswered = !id && scope.unanswered()] {
             if (!guard)
                 return;
             ModularCaptureSheet *self = guard.data();
@@ -288,11 +293,18 @@ void ModularCaptureSheet::save()
             self->m_form->setEnabled(true);
             Q_EMIT self->saveFinished(created);
             if (!created) {
-                self->m_error->setText(self->m_isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
+                // Not answered is not refused: halvornd may still create it.
+                if (unanswered)
+                    self->m_error->setText(self->m_isProject ? L::Capture::projectUnanswered()
+                                                             : L::Capture::taskUnanswered());
+                else
+                    self->m_error->setText(self->m_isProject ? L::Capture::projectNotCreated()
+                                                             : L::Capture::taskNotCreated());
                 self->m_error->show();
                 self->refresh();
                 return;
             }
+            HalvornWriteScope::actionSucceeded(self);
             if (self->m_onSave)
                 self->m_onSave();
             self->accept();

@@ -505,20 +505,30 @@ void UniversalCaptureSheet::createProjectAndSelect()
     if (title.isEmpty() || area.isEmpty() || m_saving)
         return;
     m_newProjectRow->setEnabled(false);
-    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), title, area] {
-        const auto id = GTDOps::shared().createProject(CaptureText::foldedTitle(title), area);
+    // The new project's Create pressed again after a time-out repeats the
+    // request, which halvornd answers with the first outcome.
+    const QString key = HalvornWriteScope::keyOf(m_newProjectCreate);
+    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), title, area, key] {
+        std::optional<QString> id;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            id = GTDOps::shared().createProject(CaptureText::foldedTitle(title), area);
+            unanswered = !id && scope.unanswered();
+        }
         std::optional<QList<GTDProjectRef>> projects;
         if (id)
             projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
-        runOnMain(guard, [guard, this, id, projects] {
+        runOnMain(guard, [guard, this, id, projects, unanswered] {
             if (!guard)
                 return;
             m_newProjectRow->setEnabled(true);
             if (!id) {
-                m_error->setText(L::Capture::projectNotCreated());
+                m_error->setText(unanswered ? L::Capture::projectUnanswered() : L::Capture::projectNotCreated());
                 m_error->show();
                 return;
             }
+            HalvornWriteScope::actionSucceeded(m_newProjectCreate);
             m_error->hide();
             m_projectId = *id;
             m_creatingProject = false;

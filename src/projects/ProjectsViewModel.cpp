@@ -220,6 +220,14 @@ void ProjectsViewModel::createProject(const NewProject &project, Done done)
 {
     runChange(
         [project] {
+            // One action on what was entered: the same project created again
+            // after a time-out repeats the first try's request ids, and
+            // halvornd answers them with the first outcome.
+            const QString entered = QStringList{project.title, project.description, project.areaId,
+                                                project.scheduled ? project.scheduled->toString(Qt::ISODate) : QString(),
+                                                project.deadline ? project.deadline->toString(Qt::ISODate) : QString()}
+                                        .join(QLatin1Char('\x1f'));
+            const HalvornActionScope action(QStringLiteral("createProject"), {entered});
             const auto id = GTDOps::shared().createProject(project.title, project.areaId, project.description,
                                                            std::nullopt, project.deadline);
             if (!id)

@@ -16,7 +16,8 @@ public:
     static HalvornOutcome createUnchanged(const ReferenceDraft &draft);
 
     // The zone's line after a create: "✓ Added: " and the first 30
-    // characters of the dropped title (2 s), or "Error: " and the reason (3 s).
+    // characters of the dropped title (2 s), "Error: " and the reason (3 s),
+    // or, when halvornd did not answer, that it may still be added (5 s).
     static DropOutcome screenResult(const ReferenceDraft &draft, const HalvornOutcome &outcome);
     // Nothing to send: both the title and the URI are empty (2 s).
     static bool isEmpty(const ReferenceDraft &draft);

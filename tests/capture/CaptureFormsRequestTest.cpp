@@ -1,5 +1,6 @@
 #include "CaptureTestSupport.h"
 
+#include "base/L.h"
 #include "capture/BuildProjectSheet.h"
 #include "capture/CaptureContext.h"
 #include "capture/CaptureHorizonPicker.h"
@@ -95,7 +96,9 @@ TEST_F(CaptureForms, BuildProjectWithThreeActions)
     build->click();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.first().first().toBool());
-    const QList<QJsonObject> sent = halvornd.requestObjects();
+    QList<QJsonObject> sent;
+    for (const QJsonObject &request : halvornd.requestObjects())
+        sent.append(withoutRequestId(request));
     const QList<QJsonObject> expected = {
         jsonObject(R"({"module":"gtd","cmd":"update","params":{"task_id":"t-tiles","title":"Retile the bathroom","state":"PROJECT"}})"),
         jsonObject(R"({"module":"gtd","cmd":"update","params":{"task_id":"t-tiles","props":{"OUTCOME":"Bathroom done"}}})"),
@@ -130,6 +133,54 @@ TEST_F(CaptureForms, BuildProjectRefusedSendsNoActionsAndKeepsThem)
     EXPECT_EQ(sheet.actions().size(), 1);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(findNamed<QLabel>(&sheet, "buildError")->isVisible());
+}
+
+// Build Project pressed while halvornd does not answer: the sheet says the
+// project may still be made (not that it was not) and keeps the actions;
+// pressed again, it repeats the request id of the conversion, which halvornd
+// answers with the first outcome; once answered, the next build is new.
+TEST_F(CaptureForms, BuildProjectRetriedAfterNoAnswerRepeatsItsRequestIds)
+{
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    BuildProjectSheet sheet("t-tiles", "Retile the bathroom", "", {});
+    sheet.show();
+    findNamed<QLineEdit>(&sheet, "newActionTitle")->setText("Buy tiles");
+    sheet.addTask();
+    QSignalSpy finished(&sheet, &BuildProjectSheet::buildFinished);
+    // The request ids of one build's writes; `held`: the build's one
+    // request waits for an answer that does not come.
+    const auto buildIds = [&](bool held) {
+        halvornd.clearRequests();
+        finished.clear();
+        sheet.buildProject();
+        EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        QStringList ids;
+        const auto collect = [&] {
+            ids.clear();
+            for (const QJsonObject &request : halvornd.requestObjects())
+                if (request.value("module") == "gtd")
+                    ids << request.value("request_id").toString();
+            return !ids.isEmpty();
+        };
+        // A held request is recorded once received; a barrier would be held too.
+        EXPECT_TRUE(held ? waitUntil(collect) : halvornd.barrier() && collect());
+        return ids;
+    };
+    halvornd.holdReplies(true);
+    const QStringList first = buildIds(true);
+    ASSERT_EQ(first.size(), 1) << "the conversion, and nothing under a task not yet a project";
+    EXPECT_FALSE(first.first().isEmpty());
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(findNamed<QLabel>(&sheet, "buildError")->text(), L::ContextMenu::writeUnansweredMessage());
+    EXPECT_EQ(sheet.actions().size(), 1);
+    EXPECT_EQ(buildIds(true), first);
+    halvornd.holdReplies(false);
+    const QStringList answered = buildIds(false);
+    ASSERT_GE(answered.size(), 2);
+    EXPECT_EQ(answered.first(), first.first());
+    EXPECT_TRUE(finished.first().first().toBool());
+    HalvornClient::setTimeout(limit);
 }
 
 // Escape is the sheet's Cancel: it closes without sending anything.
@@ -323,6 +374,37 @@ TEST_F(CaptureForms, ModularProjectSendsStateHorizonAndFlags)
     };
     EXPECT_EQ(writes(), expected);
     EXPECT_EQ(saves, 1);
+}
+
+// The project page's capture sheet: Create pressed while halvornd does not
+// answer says the task may still be created (not that it was not); pressed
+// again, it repeats the create's request id, which halvornd answers with the
+// first outcome.
+TEST_F(CaptureForms, ModularCreateRetriedAfterNoAnswerRepeatsItsRequestId)
+{
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    ModularCaptureSheet sheet(CaptureContext{}, false, nullptr);
+    sheet.show();
+    findNamed<QLineEdit>(&sheet, "captureTitle")->setText("Chase invoice");
+    QSignalSpy finished(&sheet, &ModularCaptureSheet::saveFinished);
+    halvornd.holdReplies(true);
+    QStringList ids;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        halvornd.clearRequests();
+        finished.clear();
+        findNamed<QPushButton>(&sheet, "createButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_FALSE(finished.first().first().toBool());
+        // A held request is recorded once received; a barrier would be held too.
+        ASSERT_TRUE(waitUntil([&] { return !requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty(); }));
+        ids << requestsFor(halvornd.requestObjects(), "gtd", "create").first().value("request_id").toString();
+        EXPECT_EQ(findNamed<QLabel>(&sheet, "captureError")->text(), L::Capture::taskUnanswered());
+    }
+    EXPECT_FALSE(ids.first().isEmpty());
+    EXPECT_EQ(ids.first(), ids.last());
+    halvornd.holdReplies(false);
+    HalvornClient::setTimeout(limit);
 }
 
 // Escape is each capture sheet's Cancel: it closes an idle sheet without a

@@ -1,5 +1,6 @@
 #include "CaptureTestSupport.h"
 
+#include "base/L.h"
 #include "capture/CaptureChip.h"
 #include "capture/UniversalCaptureSaver.h"
 #include "capture/UniversalCaptureSheet.h"
@@ -274,3 +275,37 @@ TEST(UniversalCaptureSaver, FollowUpOnlyWhenSomethingIsAdded)
 }
 
 } // namespace
+
+// The sheet's new project, created while halvornd does not answer: the sheet
+// says the project may still be created (not that it was not); Create
+// pressed again repeats the create's request id, which halvornd answers with
+// the first outcome.
+TEST_F(UniversalCaptureRequests, NewProjectRetriedAfterNoAnswerRepeatsItsRequestId)
+{
+    auto sheet = openSheet();
+    UniversalCaptureSheet *s = sheet.get();
+    auto *areas = findNamed<QComboBox>(s, "areaMenu");
+    areas->setCurrentIndex(areas->findData("work"));
+    Q_EMIT areas->activated(areas->currentIndex());
+    findNamed<QToolButton>(s, "newProjectButton")->click();
+    auto *title = findNamed<QLineEdit>(s, "newProjectTitle");
+    title->setText("Plant the hedge");
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    halvornd.holdReplies(true);
+    QStringList ids;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        halvornd.clearRequests();
+        findNamed<QPushButton>(s, "newProjectCreate")->click();
+        ASSERT_FALSE(title->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return title->isEnabled(); }));
+        // A held request is recorded once received; a barrier would be held too.
+        ASSERT_TRUE(waitUntil([&] { return !requestsFor(halvornd.requestObjects(), "gtd", "create").isEmpty(); }));
+        ids << requestsFor(halvornd.requestObjects(), "gtd", "create").first().value("request_id").toString();
+        EXPECT_EQ(findNamed<QLabel>(s, "captureError")->text(), L::Capture::projectUnanswered());
+    }
+    EXPECT_FALSE(ids.first().isEmpty());
+    EXPECT_EQ(ids.first(), ids.last());
+    halvornd.holdReplies(false);
+    HalvornClient::setTimeout(limit);
+}

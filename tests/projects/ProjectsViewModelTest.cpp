@@ -1,4 +1,6 @@
+#include "base/L.h"
 #include "data/GTDCache.h"
+#include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "projects/ProjectsViewModel.h"
 #include "support/FakeDaemon.h"
@@ -158,4 +160,44 @@ TEST_F(ProjectsViewModelTest, FocusArchiveAndDeleteRequests)
     daemon.clearRequests();
     EXPECT_TRUE(run([&](auto done) { viewModel.deleteProject(focused, done); }).first);
     EXPECT_EQ(writes(), QStringList({R"({"cmd":"delete","module":"gtd","params":{"hard":true,"task_id":"p1"}})"}));
+}
+
+// A new project created while halvornd does not answer: the view model says
+// it may still be made (not that it failed); created again with the same
+// entries, it repeats the create's request id, which halvornd answers with
+// the first outcome; other entries are another project with another id.
+TEST_F(ProjectsViewModelTest, ACreateRetriedAfterNoAnswerRepeatsItsRequestId)
+{
+    HalvornActionScope::clear();
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    NewProject project;
+    project.title = QStringLiteral("Plant the hedge");
+    project.areaId = QStringLiteral("work");
+    daemon.holdReplies(true);
+    const auto createId = [&](const NewProject &entered) {
+        daemon.clearRequests();
+        const auto [ok, error] = run([&](auto done) { viewModel.createProject(entered, done); });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, L::ContextMenu::writeUnansweredMessage());
+        QString id;
+        // A held request is recorded once received; a barrier would be held too.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &request : daemon.requestObjects())
+                    if (request.value("cmd") == "create")
+                        id = request.value("request_id").toString();
+                return !id.isEmpty();
+            },
+            10000));
+        return id;
+    };
+    const QString first = createId(project);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(createId(project), first);
+    NewProject other = project;
+    other.title = QStringLiteral("Plant the roses");
+    EXPECT_NE(createId(other), first);
+    daemon.holdReplies(false);
+    HalvornClient::setTimeout(limit);
 }

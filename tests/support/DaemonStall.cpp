@@ -1,5 +1,6 @@
 #include "support/DaemonStall.h"
 
+#include <QByteArrayList>
 #include <QFile>
 
 #include <poll.h>
@@ -56,4 +57,22 @@ void DaemonStall::endWatch()
     if (m_watch >= 0)
         ::close(m_watch);
     m_watch = -1;
+}
+
+QByteArray DaemonStall::longOrgText(const QByteArray &head, const QByteArray &entry, int lines)
+{
+    QByteArray text = head;
+    for (int i = 0; i < lines; ++i)
+        text += entry + QByteArray::number(i) + "\n  Some notes that make the file longer.\n";
+    return text;
+}
+
+int DaemonStall::logged(const QByteArray &log, const QByteArray &name, const char *outcome)
+{
+    const QByteArray request = "req " + name + ' ';
+    int count = 0;
+    for (const QByteArray &line : log.split('\n'))
+        if (line.contains(request) && line.trimmed().endsWith(outcome))
+            ++count;
+    return count;
 }

@@ -3,6 +3,7 @@
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -34,6 +35,15 @@ public:
     // cannot be watched.
     bool stopOnWriteIn(const QString &folder);
     bool stoppedOnWrite() const { return m_stoppedOnWrite.load(); }
+
+    // Org text of `lines` entries after `head` (each `entry` and its number
+    // on a line, then a line of notes): large enough that writing the file takes the daemon a while,
+    // so a stall that strikes when the write begins finds the change still
+    // under way.
+    static QByteArray longOrgText(const QByteArray &head, const QByteArray &entry, int lines = 20000);
+    // How many requests `name` (say "gtd/create") the daemon's -v log shows
+    // ending with `outcome`: " ok" made, "(repeat)" answered from memory.
+    static int logged(const QByteArray &log, const QByteArray &name, const char *outcome);
 
 private:
     void endWatch();

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
@@ -274,11 +275,20 @@ void TaskClarifySheet::performClarify()
     const QJsonObject params = TaskClarifyForm::params(choice());
     QPointer<TaskClarifySheet> self(this);
     auto onDone = m_onDone;
-    runInBackground([self, params, onDone] {
-        const bool ok = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("clarify"), params).has_value();
+    // Clarify pressed again after a time-out repeats the request, which
+    // halvornd answers with the first outcome.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, params, onDone, key] {
+        bool ok = false;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            ok = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("clarify"), params).has_value();
+            unanswered = !ok && scope.unanswered();
+        }
         if (ok)
             GTDOps::shared().notifyBulkChange();
-        runOnMain(nullptr, [self, ok, onDone] {
+        runOnMain(nullptr, [self, ok, unanswered, onDone] {
             if (!self) {
                 // The sheet was cancelled meanwhile; the presenter still hears the outcome.
                 if (onDone)
@@ -287,11 +297,14 @@ void TaskClarifySheet::performClarify()
             }
             self->m_clarifying = false;
             if (!ok) {
-                self->m_error->setText(L::Home::clarifyFailed());
+                // Not answered is not refused: halvornd may still clarify it.
+                self->m_error->setText(unanswered ? L::text(QStringLiteral("home.clarifyUnanswered"))
+                                                  : L::Home::clarifyFailed());
                 self->m_error->show();
                 self->updateControls();
                 return;
             }
+            HalvornWriteScope::actionSucceeded(self);
             if (onDone)
                 onDone(true);
             self->accept();

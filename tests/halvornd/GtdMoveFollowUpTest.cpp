@@ -235,11 +235,19 @@ TEST_F(GtdMoveFollowUpTest, AnEntryAMoveCouldNotPutBackGoesBackOnceTheFileLetsIt
 // look reads the file settled, however long ago the move was. The first
 // change a look noticed tells when the saving began: the copy the editor
 // brought back leaves the source, the entry it took out goes back into the
-// destination, and the editor's lines stay.
+// destination, and the editor's lines stay. A copy back in a source that no
+// look ever found without it (the looks kept from the files until the
+// editor's later save) is the racing save's too.
 TEST_F(GtdMoveFollowUpTest, AFileSavedAgainAndAgainIsJudgedByTheFirstChangeALookNoticed)
 {
-    for (const char *file : {"GTD/Inbox.org", "GTD/house.org"}) {
-        SCOPED_TRACE(file);
+    struct Case
+    {
+        const char *file;
+        bool lookedWhileSaving;
+    };
+    for (const Case &c : {Case{"GTD/Inbox.org", true}, Case{"GTD/house.org", true}, Case{"GTD/Inbox.org", false}}) {
+        const char *file = c.file;
+        SCOPED_TRACE(std::string(file) + (c.lookedWhileSaving ? ", looked at while it saved" : ", first looked at later"));
         SetUp();
         RecentMoves &moves = store->recentMoves();
         moves.watchMs = 0;
@@ -253,7 +261,8 @@ TEST_F(GtdMoveFollowUpTest, AFileSavedAgainAndAgainIsJudgedByTheFirstChangeALook
         const int writing = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writing, 0);
         MoveFollowUp follow(*store);
-        follow.checkNow();
+        if (c.lookedWhileSaving)
+            follow.checkNow();
         ::close(writing);
         // Past the race window (every time the move holds is moved back by
         // it), the editor saves again from its own last save.

@@ -188,7 +188,7 @@ protected:
         RecentMoves &moves = store->recentMoves();
         for (RecentMoves::Move m : moves.live()) {
             for (qint64 *t : {&m.movedAtNs, &m.wroteAtNs, &m.destChangedAtNs, &m.sourceChangedAtNs, &m.seenInDestAtNs,
-                              &m.settledLookAtNs})
+                              &m.settledLookAtNs, &m.seenOutOfSourceAtNs, &m.lastChangeAtNs})
                 *t -= *t > 0 ? ns : 0;
             moves.update(m);
         }

@@ -80,12 +80,16 @@ qint64 MoveFollowUp::changeTime(const struct stat &st)
     return std::min(changed, written);
 }
 
-void MoveFollowUp::noteChange(const QString &path, const OrgFileFingerprint &wrote, qint64 &changedAtNs)
+void MoveFollowUp::noteChange(RecentMoves::Move &move, const QString &path, const OrgFileFingerprint &wrote,
+                              qint64 &changedAtNs)
 {
     // Looked at on every look, whether or not the file can be read whole
     // now: a file another program keeps saving reads settled only later.
     struct stat st {};
-    if (changedAtNs > 0 || !wrote.exists || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    move.lastChangeAtNs = std::max(move.lastChangeAtNs, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+    if (changedAtNs > 0 || !wrote.exists)
         return;
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (quint64(st.st_dev) != wrote.device || quint64(st.st_ino) != wrote.inode || qint64(st.st_size) != wrote.size
@@ -148,14 +152,16 @@ void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
 MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
 {
     const RecentMoves &moves = m_store.recentMoves();
-    noteChange(move.destPath, move.destWrote, move.destChangedAtNs);
-    noteChange(move.sourcePath, move.sourceWrote, move.sourceChangedAtNs);
+    noteChange(move, move.destPath, move.destWrote, move.destChangedAtNs);
+    noteChange(move, move.sourcePath, move.sourceWrote, move.sourceChangedAtNs);
     if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
         && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen)) {
         // Neither changed since the last look: an entry it found in the
-        // destination is there still.
+        // destination is there still, one it found out of the source too.
         if (move.inDest)
             move.seenInDestAtNs = m_lookedAtNs;
+        if (move.outOfSource)
+            move.seenOutOfSourceAtNs = m_lookedAtNs;
         move.settledLookAtNs = m_lookedAtNs;
         return Outcome::Watch;
     }
@@ -190,6 +196,9 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     move.inDest = !inDest.isEmpty();
     if (move.inDest)
         move.seenInDestAtNs = m_lookedAtNs;
+    move.outOfSource = inSource.isEmpty();
+    if (move.outOfSource)
+        move.seenOutOfSourceAtNs = m_lookedAtNs;
     if (move.owed) {
         if (inDest.isEmpty() && inSource.isEmpty())
             return putBack(move, *dest);
@@ -207,7 +216,7 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
         return putBack(move, *dest);
     }
     if (!inDest.isEmpty() && !inSource.isEmpty()) {
-        if (inSource.size() == 1 && changedInRace(moves, move, move.sourcePath))
+        if (inSource.size() == 1 && (changedInRace(moves, move, move.sourcePath) || move.seenOutOfSourceAtNs == 0))
             return takeOutOfSource(move, *source, inSource.first());
         reportEntryInBoth(move, QStringLiteral(" after another program's save"));
         return Outcome::Done;
@@ -304,6 +313,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
                         .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
     move.sourceWrote = OrgFileWriter::stat(source.path);
     move.sourceChangedAtNs = 0;
+    move.seenOutOfSourceAtNs = 0;
     move.wroteAtNs = RecentMoves::nowNs();
     move.seenInDestAtNs = 0;
     return Outcome::Watch;

@@ -85,8 +85,10 @@ private:
     // The earlier of a file's change and modification times.
     static qint64 changeTime(const struct stat &st);
     // Notes when a look first found the file changed since halvornd's last
-    // write for the move (`wrote`), unless noted already.
-    static void noteChange(const QString &path, const OrgFileFingerprint &wrote, qint64 &changedAtNs);
+    // write for the move (`wrote`), unless noted already, and the file's
+    // latest change.
+    static void noteChange(RecentMoves::Move &move, const QString &path, const OrgFileFingerprint &wrote,
+                           qint64 &changedAtNs);
     // Whether a look found the entry in the destination within the race
     // window of halvornd's last write for the move.
     static bool seenInRace(const RecentMoves &moves, const RecentMoves::Move &move);

@@ -43,9 +43,13 @@ QList<RecentMoves::Move> RecentMoves::live()
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
     m_moves.removeIf([&](const Move &m) {
-        const qint64 since = now - m.wroteAtNs;
+        if (m.owed)
+            return false;
+        if (now - m.wroteAtNs > longestWatchMs * 1000000)
+            return true;
+        const qint64 since = now - std::max(m.wroteAtNs, m.lastChangeAtNs);
         const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
-        return !m.owed && since > watchMs * 1000000 && (lookedPastRace || since > longestWatchMs * 1000000);
+        return since > watchMs * 1000000 && lookedPastRace;
     });
     return m_moves;
 }

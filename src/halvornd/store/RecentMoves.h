@@ -66,6 +66,17 @@ public:
         // (0: none yet): a move is let go only after such a look past its
         // race window, so that a racing save is seen before the move is.
         qint64 settledLookAtNs = 0;
+        // Whether the last settled look found the entry out of the source,
+        // and when a look last did so since halvornd last wrote the source
+        // (0: none yet): a copy back in a source no look ever saw without
+        // it is the racing save's, however late a look could read it.
+        bool outOfSource = false;
+        qint64 seenOutOfSourceAtNs = 0;
+        // The latest change of either file a look noticed (their change
+        // times): the files are looked at for watchMs past it, so that a
+        // save read long before and renamed into place late, while another
+        // program kept saving, is still seen (up to longestWatchMs).
+        qint64 lastChangeAtNs = 0;
     };
 
     // A change of either file later than this after halvornd's last write
@@ -88,9 +99,10 @@ public:
 
     // Keeps a move; an earlier move of the same entry is forgotten.
     void add(Move move);
-    // The moves still looked at now; those past watchMs are dropped, unless
-    // they still owe their entry or no look read their files settled past
-    // the race window yet (up to longestWatchMs).
+    // The moves still looked at now; those past watchMs (from halvornd's
+    // last write for the move or the files' last change a look noticed) are
+    // dropped, unless they still owe their entry or no look read their
+    // files settled past the race window yet (up to longestWatchMs).
     QList<Move> live();
     // Whether the move is past owedMs.
     bool overdue(const Move &move) const;

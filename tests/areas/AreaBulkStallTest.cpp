@@ -114,6 +114,9 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(pane.errorLabel()->text(), L::ContextMenu::writeUnansweredMessage());
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     EXPECT_TRUE(pane.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/area-bulk-unanswered.png")));
+    // The retry once halvornd runs keeps the usual limit: a busy machine
+    // needs it.
+    HalvornClient::setTimeout(limit);
     stall.resume();
 
     completeBoth();

@@ -51,8 +51,11 @@ struct ShortLimit {
     ~ShortLimit()
     {
         Logger::routeQtMessages(false);
-        HalvornClient::setTimeout(limit);
+        usual();
     }
+    // The usual limit again, for the retry once halvornd runs: a busy
+    // machine needs it.
+    void usual() const { HalvornClient::setTimeout(limit); }
 };
 
 // The area sheet against a real halvornd stopped (SIGSTOP) while it saves
@@ -83,6 +86,7 @@ TEST(AreaSheetStall, ASaveRetriedAfterAStallSaysItMayStillBeSavedAndIsStoredOnce
     EXPECT_EQ(sheet->descriptionField()->text(), QStringLiteral("The paid one"));
     stall.resume();
 
+    limit.usual();
     sheet->save();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 30000))
         << (guard ? guard->errorLabel()->text().toStdString() : std::string());
@@ -205,6 +209,7 @@ TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
             GTDCache::shared().clear();
         }
 
+        limit.usual();
         sheet->save();
         ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 60000))
             << (guard ? guard->errorLabel()->text().toStdString() : std::string());

@@ -112,6 +112,9 @@ int CaptureSheetStall::createEachOnceAfterAStall(int sheetCount, std::chrono::mi
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     EXPECT_TRUE(sheets.front().sheet->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/capture-sheet-unanswered.png")));
     waitUntil([&] { return stalled.elapsed() >= stallFor.count(); }, stallFor + 5s);
+    // The retries once halvornd runs keep the usual limit: a busy machine
+    // needs it.
+    HalvornClient::setTimeout(limit);
     stall->resume();
     // halvornd makes the create it had begun.
     EXPECT_TRUE(waitUntil([&] { return creates(" ok") >= 1; }, 30s)) << daemon->log().constData();

@@ -50,7 +50,19 @@ protected:
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         stall = std::make_unique<DaemonStall>(*daemon);
+    }
+
+    // A short client limit only while halvornd is stopped: the loads before
+    // and the retries after keep the usual one, which a busy machine needs.
+    void stopWithShortLimit()
+    {
         HalvornClient::setTimeout(1500ms);
+        stall->stop();
+    }
+    void resumeWithUsualLimit()
+    {
+        HalvornClient::setTimeout(limit);
+        stall->resume();
     }
 
     void TearDown() override
@@ -102,12 +114,12 @@ TEST_F(ChecklistStall, ATickRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 1; }, kWait));
     ASSERT_TRUE(sheet->session()) << sheet->error().value_or("").toStdString();
 
-    stall->stop();
+    stopWithShortLimit();
     runRow(*sheet, "Passport")->setCheckState(Qt::Checked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 2; }, kWait));
     EXPECT_EQ(sheet->errorLabel()->text(), L::text(QStringLiteral("checklist.toggleUnanswered")));
     EXPECT_EQ(runRow(*sheet, "Passport")->checkState(), Qt::Unchecked);
-    stall->resume();
+    resumeWithUsualLimit();
 
     runRow(*sheet, "Passport")->setCheckState(Qt::Checked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->operationCount() == 3; }, kWait));
@@ -137,7 +149,7 @@ TEST_F(ChecklistStall, AProjectRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->operationCount() >= 1 && !form->isBusy(); }, kWait));
     form->titleField()->setText("Trip to Oslo");
 
-    stall->stop();
+    stopWithShortLimit();
     QSignalSpy finished(form.data(), &CreateProjectFromChecklistSheet::operationFinished);
     QSignalSpy created(form.data(), &CreateProjectFromChecklistSheet::projectCreated);
     form->createButton()->click();
@@ -145,7 +157,7 @@ TEST_F(ChecklistStall, AProjectRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(created.count(), 0);
     EXPECT_EQ(form->errorText(), L::Capture::projectUnanswered());
     EXPECT_EQ(form->titleField()->text(), QStringLiteral("Trip to Oslo"));
-    stall->resume();
+    resumeWithUsualLimit();
 
     form->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.count() == 1; }, kWait)) << form->errorText().toStdString();

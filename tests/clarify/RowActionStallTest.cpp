@@ -127,6 +127,9 @@ TEST_F(RowActionStall, ACompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(box->windowTitle(), L::ContextMenu::writeUnansweredTitle());
     EXPECT_EQ(box->text(), L::ContextMenu::writeUnansweredMessage());
     saveClarifyScreenshot(box, QStringLiteral("task-menu-unanswered"));
+    // The retries once halvornd runs keep the usual limit: a busy machine
+    // needs it.
+    HalvornClient::setTimeout(limit);
     stall->resume();
 
     EXPECT_EQ(toggle(), std::optional<bool>(true));

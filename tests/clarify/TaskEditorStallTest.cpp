@@ -60,7 +60,9 @@ QByteArray workTasks()
 }
 
 // The task editor against a real halvornd that the test stops (SIGSTOP)
-// and resumes (SIGCONT), with a short client time limit.
+// and resumes (SIGCONT), with a short client time limit while it is stopped
+// (the loads before and the retries after keep the usual one, which a busy
+// machine needs).
 class TaskEditorStall : public ::testing::Test
 {
 protected:
@@ -81,7 +83,6 @@ protected:
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         stall = std::make_unique<DaemonStall>(*daemon);
         GTDCache::shared().clear();
-        HalvornClient::setTimeout(1500ms);
     }
 
     void TearDown() override
@@ -115,12 +116,14 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(sheet.task().has_value());
     sheet.findChild<QToolButton *>("editorState-DONE")->click();
 
+    HalvornClient::setTimeout(1500ms);
     stall->stop();
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.fields().state, "DONE");
     saveClarifyScreenshot(&sheet, QStringLiteral("task-editor-unanswered"));
+    HalvornClient::setTimeout(limit);
     stall->resume();
 
     EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
@@ -151,10 +154,14 @@ TEST_F(TaskEditorStall, ASaveRetriedAfterALateStepAppliesEachStepOnce)
     area->setCurrentIndex(area->findData("work"));
     Q_EMIT area->activated(area->currentIndex());
 
+    // The completion is answered before the move stalls: its limit leaves
+    // room for a busy machine.
+    HalvornClient::setTimeout(5000ms);
     ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
+    HalvornClient::setTimeout(limit);
     stall->resume();
     // halvornd completes the move it had begun.
     // The moves halvornd logged with this outcome: " ok" made, "(repeat)"

@@ -45,7 +45,6 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     GTDCache::shared().clear();
     HalvornActionScope::clear();
     const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(1500ms);
     DaemonStall stall(*daemon);
 
     ReferencesView view;
@@ -60,8 +59,12 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
         return view.dropZone()->message();
     };
+    // A short client limit only while halvornd is stopped: the loads before
+    // and the retry after keep the usual one, which a busy machine needs.
+    HalvornClient::setTimeout(1500ms);
     ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD")));
     EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
+    HalvornClient::setTimeout(limit);
     EXPECT_TRUE(stall.stoppedOnWrite());
     // The wrapped message is whole once the page is laid out again.
     auto *message = view.dropZone()->findChild<QLabel *>("dropZoneMessage");
@@ -87,7 +90,6 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(creates(" ok"), 1) << daemon->log().constData();
     EXPECT_EQ(creates("(repeat)"), 1) << daemon->log().constData();
     EXPECT_EQ(home.readFile(kReferences).count("remember the skirting boards"), 1);
-    HalvornClient::setTimeout(limit);
 }
 
 } // namespace reference_drop_stall

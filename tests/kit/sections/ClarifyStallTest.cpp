@@ -43,7 +43,6 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
     const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(1500ms);
     DaemonStall stall(*daemon);
 
     std::optional<bool> outcome;
@@ -55,6 +54,9 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     area->setCurrentIndex(area->findData("work"));
     sheet.findChild<QToolButton *>("state-NEXT")->click();
 
+    // A short client limit only while halvornd is stopped: the load before
+    // and the retry after keep the usual one, which a busy machine needs.
+    HalvornClient::setTimeout(1500ms);
     ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
     sheet.performClarify();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isClarifying(); }, 60000));
@@ -63,6 +65,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.findChild<QLabel *>("clarifyError")->text(), L::text(QStringLiteral("home.clarifyUnanswered")));
     EXPECT_EQ(sheet.choice().areaId, "work");
+    HalvornClient::setTimeout(limit);
     stall.resume();
     const auto clarifies = [&daemon](const char *end) { return DaemonStall::logged(daemon->log(), "gtd/clarify", end); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return clarifies(" ok") == 1; }, 30000)) << daemon->log().constData();

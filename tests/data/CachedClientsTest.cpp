@@ -163,9 +163,7 @@ TEST_F(CachedClientsTest, ReadsOfOneListAtTheSameMomentShareOneRequest)
     ASSERT_TRUE(halvornd.waitForRequests(1));
     const pid_t joining = pid_t(::gettid());
     std::thread answer([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (ThreadSyscall::blockedIn(joining) != SYS_futex && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)ThreadSyscall::waitUntilBlockedIn(joining, {SYS_futex});
         halvornd.holdReplies(false);
     });
     const auto second = CachedHalvornClient::tasks(true);

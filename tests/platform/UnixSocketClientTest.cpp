@@ -207,17 +207,11 @@ TEST_F(UnixSocketClientTest, RetriesConnectWhileListenerBacklogIsFull)
     // pause between connects): the waiting client gets through.
     const pid_t client = pid_t(::gettid());
     std::thread server([&] {
-        const auto waits = [client] {
-            const long call = ThreadSyscall::blockedIn(client);
 #ifdef SYS_poll
-            if (call == SYS_poll)
-                return true;
+        (void)ThreadSyscall::waitUntilBlockedIn(client, {SYS_poll, SYS_ppoll});
+#else
+        (void)ThreadSyscall::waitUntilBlockedIn(client, {SYS_ppoll});
 #endif
-            return call == SYS_ppoll;
-        };
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (!waits() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
         for (size_t i = 0; i < fillers.size(); ++i)
             ::close(::accept(listener, nullptr, nullptr));
         // A client that gave up never comes: the wait for it is bounded.

@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <sys/types.h>
+#include <thread>
 
 // What a thread of this process waits in, from the kernel's view of it: a
 // test that must act once another thread waits (for a lock, a join, a
@@ -21,6 +25,18 @@ inline long blockedIn(pid_t tid)
     bool number = false;
     const long call = file.readAll().split(' ').value(0).trimmed().toLong(&number);
     return number ? call : -1;
+}
+
+// Waits until thread `tid` is in one of `calls`, or `within` passed;
+// whether it got there.
+inline bool waitUntilBlockedIn(pid_t tid, std::initializer_list<long> calls,
+                               std::chrono::milliseconds within = std::chrono::seconds(20))
+{
+    const auto in = [&] { return std::ranges::find(calls, blockedIn(tid)) != calls.end(); };
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (!in() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return in();
 }
 
 } // namespace ThreadSyscall

@@ -79,6 +79,127 @@ QString refDateText(const GTDReferenceModel &reference)
         return {};
     return DateText::shortDate(reference.modifiedAt->toLocalTime().date());
 }
+
+// A colour made readable (4.5:1) on the surface a row's texts stand on.
+struct RefInk {
+    const Theme &theme;
+    QColor surface;
+    QColor operator()(const QColor &color) const { return Contrast::readable(color, surface); }
+};
+
+// The hover or selection fill behind a row; the surface its texts are read on.
+QColor paintRefFill(QPainter *p, const QStyleOptionViewItem &option, const Theme &theme)
+{
+    // The texts read (4.5:1) on the row's fill over the list's surface.
+    QColor surface = ListRowPaint::listBase(option.widget);
+    if (!surface.isValid())
+        surface = theme.background();
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (hovered || selected) {
+        const QColor fill = selected ? SelectionFill::of(theme) : refAlpha(theme.accent(), 0.1);
+        p->setPen(Qt::NoPen);
+        p->setBrush(fill);
+        p->drawRoundedRect(option.rect.adjusted(2, 1, -2, -1), 6, 6);
+        surface = Contrast::over(fill, surface);
+    }
+    return surface;
+}
+
+// Up to three tag chips from (x, y), and "+N" for the rest.
+void paintRefTags(QPainter *p, const QStringList &tags, QPoint at, int rightEdge, const RefInk &ink)
+{
+    const QFontMetrics chipMetrics(refCaption2());
+    p->setFont(refCaption2());
+    const int chipHeight = chipMetrics.height() + 4;
+    const QColor chipFill = refAlpha(ink.theme.textSecondary(), 0.18);
+    int x = at.x();
+    for (int i = 0; i < qMin(3, int(tags.size())); ++i) {
+        const QString tag = tags.at(i);
+        const int w = chipMetrics.horizontalAdvance(tag) + 10;
+        if (x + w > rightEdge)
+            break;
+        p->setPen(Qt::NoPen);
+        p->setBrush(chipFill);
+        p->drawRoundedRect(QRect(x, at.y(), w, chipHeight), 4, 4);
+        p->setPen(Contrast::readable(ink.theme.text(), Contrast::over(chipFill, ink.surface)));
+        p->drawText(QRect(x, at.y(), w, chipHeight), Qt::AlignCenter, tag);
+        x += w + 4;
+    }
+    if (tags.size() > 3) {
+        p->setPen(ink(ink.theme.textSecondary()));
+        p->drawText(QRect(x, at.y(), 40, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("+") + QString::number(tags.size() - 3));
+    }
+}
+
+// The title, the subtitle and the tag chips, centred as a block in `box`.
+void paintRefTexts(QPainter *p, const GTDReferenceModel &reference, const QRect &box, const RefInk &ink)
+{
+    const QFont headline = refHeadline();
+    const QFontMetrics headMetrics(headline);
+    const QFont caption = refCaption();
+    const QFontMetrics captionMetrics(caption);
+    const QString subtitle = reference.displaySubtitle();
+    int textHeight = headMetrics.height();
+    if (!subtitle.isEmpty())
+        textHeight += 2 + captionMetrics.height();
+    if (!reference.tags.isEmpty())
+        textHeight += 4 + QFontMetrics(refCaption2()).height() + 4;
+    int y = box.y() + (box.height() - textHeight) / 2;
+
+    p->setFont(headline);
+    p->setPen(ink(ink.theme.text()));
+    p->drawText(QRect(box.x(), y, box.width(), headMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                headMetrics.elidedText(reference.title, Qt::ElideRight, box.width()));
+    y += headMetrics.height();
+    if (!subtitle.isEmpty()) {
+        y += 2;
+        p->setFont(caption);
+        p->setPen(ink(ink.theme.textSecondary()));
+        p->drawText(QRect(box.x(), y, box.width(), captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    captionMetrics.elidedText(subtitle, Qt::ElideRight, box.width()));
+        y += captionMetrics.height();
+    }
+    if (!reference.tags.isEmpty())
+        paintRefTags(p, reference.tags, QPoint(box.x(), y + 4), box.x() + box.width(), ink);
+}
+// The date, the broken-link warning and the link badges, from the right edge
+// inwards; the x the texts on the left end before.
+int paintRefRightSide(QPainter *p, const ReferenceRowDelegate &delegate, const ReferenceListModel &model,
+                      const QStyleOptionViewItem &option, const QModelIndex &index, const RefInk &ink)
+{
+    const GTDReferenceModel &reference = model.row(index.row()).reference;
+    const QRect inner = option.rect.adjusted(kRefPadH, kRefPadV, -kRefPadH, -kRefPadV);
+    int right = inner.right();
+    const QFont caption = refCaption();
+    const QFontMetrics captionMetrics(caption);
+    const QString date = refDateText(reference);
+    if (!date.isEmpty()) {
+        const int w = captionMetrics.horizontalAdvance(date);
+        p->setFont(caption);
+        p->setPen(ink(ink.theme.textTertiary()));
+        p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, date);
+        right -= w + kRefGap;
+    }
+    const QRect warning = delegate.warningRect(option, index);
+    if (!warning.isNull()) {
+        refSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(), warning, warning.height());
+        right = warning.left() - kRefGap;
+    }
+    const QList<RefBadge> badges = refBadges(reference, model);
+    for (auto it = badges.crbegin(); it != badges.crend(); ++it) {
+        const QString text = captionMetrics.elidedText(it->text, Qt::ElideRight, 140);
+        const int w = captionMetrics.horizontalAdvance(text);
+        p->setFont(caption);
+        p->setPen(ink(it->color));
+        p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, text);
+        right -= w + 3;
+        refSymbol(p, it->symbol, it->color, QRect(right - 10 + 1, inner.y(), 10, inner.height()), 10);
+        right -= 10 + kRefGap;
+    }
+    return right;
+}
 } // namespace
 
 ReferenceRowDelegate::ReferenceRowDelegate(ReferenceListModel *model, QObject *parent)
@@ -170,105 +291,16 @@ void ReferenceRowDelegate::paintReference(QPainter *p, const QStyleOptionViewIte
 {
     const Theme &theme = ThemeAwareView::themeFor(option.widget);
     const GTDReferenceModel &reference = m_model->row(index.row()).reference;
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const bool selected = option.state & QStyle::State_Selected;
-    // The texts read (4.5:1) on the row's fill over the list's surface.
-    QColor surface = ListRowPaint::listBase(option.widget);
-    if (!surface.isValid())
-        surface = theme.background();
-    if (hovered || selected) {
-        const QColor fill = selected ? SelectionFill::of(theme) : refAlpha(theme.accent(), 0.1);
-        p->setPen(Qt::NoPen);
-        p->setBrush(fill);
-        p->drawRoundedRect(option.rect.adjusted(2, 1, -2, -1), 6, 6);
-        surface = Contrast::over(fill, surface);
-    }
-    const auto ink = [&surface](const QColor &color) { return Contrast::readable(color, surface); };
+    const QColor surface = paintRefFill(p, option, theme);
     const QRect inner = option.rect.adjusted(kRefPadH, kRefPadV, -kRefPadH, -kRefPadV);
-
-    // Right side first, from the right edge inwards: date, warning, badges.
-    int right = inner.right();
-    const QFont caption = refCaption();
-    const QFontMetrics captionMetrics(caption);
-    const QString date = refDateText(reference);
-    if (!date.isEmpty()) {
-        const int w = captionMetrics.horizontalAdvance(date);
-        p->setFont(caption);
-        p->setPen(ink(theme.textTertiary()));
-        p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, date);
-        right -= w + kRefGap;
-    }
-    const QRect warning = warningRect(option, index);
-    if (!warning.isNull()) {
-        refSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), NamedColor::orange(), warning, warning.height());
-        right = warning.left() - kRefGap;
-    }
-    const QList<RefBadge> badges = refBadges(reference, *m_model);
-    for (auto it = badges.crbegin(); it != badges.crend(); ++it) {
-        const QString text = captionMetrics.elidedText(it->text, Qt::ElideRight, 140);
-        const int w = captionMetrics.horizontalAdvance(text);
-        p->setFont(caption);
-        p->setPen(ink(it->color));
-        p->drawText(QRect(right - w + 1, inner.y(), w, inner.height()), Qt::AlignVCenter | Qt::AlignRight, text);
-        right -= w + 3;
-        refSymbol(p, it->symbol, it->color, QRect(right - 10 + 1, inner.y(), 10, inner.height()), 10);
-        right -= 10 + kRefGap;
-    }
+    const int right = paintRefRightSide(p, *this, *m_model, option, index, RefInk{theme, surface});
 
     // Left: the type symbol in a fixed box, then the texts.
     refSymbol(p, ReferenceTypeStyle::symbol(reference.type), ReferenceTypeStyle::color(reference.type),
               QRect(inner.x(), inner.y(), kRefIconBox, inner.height()), QFontMetrics(refTypeGlyph()).height());
     const int textX = inner.x() + kRefIconBox + kRefGap;
-    const int textWidth = qMax(40, right - textX - kRefGap);
-
-    const QFont headline = refHeadline();
-    const QFontMetrics headMetrics(headline);
-    const QString subtitle = reference.displaySubtitle();
-    int textHeight = headMetrics.height();
-    if (!subtitle.isEmpty())
-        textHeight += 2 + captionMetrics.height();
-    const QFont chipFont = refCaption2();
-    const QFontMetrics chipMetrics(chipFont);
-    if (!reference.tags.isEmpty())
-        textHeight += 4 + chipMetrics.height() + 4;
-    int y = inner.y() + (inner.height() - textHeight) / 2;
-
-    p->setFont(headline);
-    p->setPen(ink(theme.text()));
-    p->drawText(QRect(textX, y, textWidth, headMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                headMetrics.elidedText(reference.title, Qt::ElideRight, textWidth));
-    y += headMetrics.height();
-    if (!subtitle.isEmpty()) {
-        y += 2;
-        p->setFont(caption);
-        p->setPen(ink(theme.textSecondary()));
-        p->drawText(QRect(textX, y, textWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
-        y += captionMetrics.height();
-    }
-    if (!reference.tags.isEmpty()) {
-        y += 4;
-        int x = textX;
-        p->setFont(chipFont);
-        const int chipHeight = chipMetrics.height() + 4;
-        for (int i = 0; i < qMin(3, int(reference.tags.size())); ++i) {
-            const QString tag = reference.tags.at(i);
-            const int w = chipMetrics.horizontalAdvance(tag) + 10;
-            if (x + w > textX + textWidth)
-                break;
-            p->setPen(Qt::NoPen);
-            p->setBrush(refAlpha(theme.textSecondary(), 0.18));
-            p->drawRoundedRect(QRect(x, y, w, chipHeight), 4, 4);
-            p->setPen(Contrast::readable(theme.text(), Contrast::over(refAlpha(theme.textSecondary(), 0.18), surface)));
-            p->drawText(QRect(x, y, w, chipHeight), Qt::AlignCenter, tag);
-            x += w + 4;
-        }
-        if (reference.tags.size() > 3) {
-            p->setPen(ink(theme.textSecondary()));
-            p->drawText(QRect(x, y, 40, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                        QStringLiteral("+") + QString::number(reference.tags.size() - 3));
-        }
-    }
+    paintRefTexts(p, reference, QRect(textX, inner.y(), qMax(40, right - textX - kRefGap), inner.height()),
+                  RefInk{theme, surface});
 }
 
 bool ReferenceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

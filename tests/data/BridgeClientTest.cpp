@@ -67,10 +67,11 @@ TEST_F(BridgeClientTest, LargeReplyIsJoined)
 
 TEST_F(BridgeClientTest, SilentBridgeEndsAtTheTimeLimit)
 {
-    daemon.setReplyDelay(std::chrono::milliseconds(1500));
+    daemon.holdReplies(true); // answered only after the client gave up
     BridgeClient::setTimeout(std::chrono::milliseconds(250));
     const auto reply = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
     BridgeClient::setTimeout(std::chrono::seconds(75));
+    daemon.holdReplies(false);
     EXPECT_FALSE(reply);
 }
 

@@ -6,10 +6,14 @@
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <QJsonArray>
 #include <QThread>
 #include <functional>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,13 +137,14 @@ TEST_F(CachedClientsTest, CalendarRangesHaveTheirOwnKeysAndSurviveGtdInvalidatio
 
 TEST_F(CachedClientsTest, ReplyInFlightDuringAWriteIsNotStored)
 {
-    halvornd.setReplyDelay(std::chrono::milliseconds(400));
+    halvornd.holdReplies(true);
     std::optional<QJsonArray> result;
     std::unique_ptr<QThread> reader(QThread::create([&result] { result = CachedHalvornClient::tasks(); }));
     reader->start();
     ASSERT_TRUE(halvornd.waitForRequests(1));
     // A write empties the cache while the read waits for its reply.
     GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
+    halvornd.holdReplies(false);
     reader->wait();
     EXPECT_TRUE(result); // the caller still gets its answer
     EXPECT_FALSE(GTDCache::shared().get(QStringLiteral("gtd:tasks")));
@@ -149,23 +154,38 @@ TEST_F(CachedClientsTest, ReplyInFlightDuringAWriteIsNotStored)
 // forced read too; a read after a write does not join one sent before it.
 TEST_F(CachedClientsTest, ReadsOfOneListAtTheSameMomentShareOneRequest)
 {
-    halvornd.setReplyDelay(std::chrono::milliseconds(1500));
+    // halvornd holds the first read's reply until this thread waits for it
+    // (in a futex, joined to the read in flight).
+    halvornd.holdReplies(true);
     std::optional<QJsonArray> first;
     std::unique_ptr<QThread> reader(QThread::create([&first] { first = CachedHalvornClient::tasks(true); }));
     reader->start();
     ASSERT_TRUE(halvornd.waitForRequests(1));
+    const pid_t joining = pid_t(::gettid());
+    std::thread answer([&] {
+        (void)ThreadSyscall::waitUntilBlockedIn(joining, {SYS_futex});
+        halvornd.holdReplies(false);
+    });
     const auto second = CachedHalvornClient::tasks(true);
+    answer.join();
     reader->wait();
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);
     EXPECT_EQ(halvornd.requests().size(), 1);
 
+    // The read before the write is held until the one after it has asked.
     halvornd.clearRequests();
+    halvornd.holdReplies(true);
     std::unique_ptr<QThread> before(QThread::create([&first] { first = CachedHalvornClient::tasks(true); }));
     before->start();
     ASSERT_TRUE(halvornd.waitForRequests(1));
     GTDCache::shared().invalidatePrefix(QStringLiteral("gtd:"));
+    std::thread answerBoth([&] {
+        (void)halvornd.waitForRequests(2, std::chrono::seconds(20));
+        halvornd.holdReplies(false);
+    });
     EXPECT_TRUE(CachedHalvornClient::tasks(true));
+    answerBoth.join();
     before->wait();
     EXPECT_EQ(halvornd.requests().size(), 2);
 }

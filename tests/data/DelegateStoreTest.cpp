@@ -185,18 +185,19 @@ TEST_F(DelegateStoreTest, UpdatePatchesTheCacheAtOnceAndSendsTheChangedMembers)
     EXPECT_EQ(completions, (QList<int>{1, 2, 3}));
 }
 
-// The first load never holds up its caller: halvornd answers late here, and
-// the call returns before it did; the waiting screens hear when it is over.
+// The first load never holds up its caller: halvornd holds its answer here
+// until the call has returned; the waiting screens hear when it is over.
 TEST_F(DelegateStoreTest, FirstLoadRunsInTheBackgroundAndTellsWhenItIsOver)
 {
     daemon.setReply("config", "delegates", listReply(QJsonArray{row("a", "Anna", "work")}));
-    daemon.setReplyDelay(std::chrono::seconds(3));
+    daemon.holdReplies(true);
     QObject screen;
     QList<int> told;
     store.loadInBackground();
     EXPECT_FALSE(store.hasLoaded());
     EXPECT_TRUE(store.getAllDelegates().isEmpty());
     store.whenLoaded(&screen, [&] { told.append(1); });
+    daemon.holdReplies(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 30000));
     EXPECT_TRUE(store.hasLoaded());
     EXPECT_EQ(names(store.getAllDelegates()), QStringList{"Anna"});

@@ -133,10 +133,18 @@ TEST_F(GTDDataServiceTest, ABurstOfChangesCausesOneReloadAfterTheLast)
 
 TEST_F(GTDDataServiceTest, AChangeDuringAReloadSchedulesOneMore)
 {
-    daemon.setReplyDelay(std::chrono::milliseconds(150));
+    daemon.holdReplies(true);
     announce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isLoading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->isLoading(); }, 20000));
+    ASSERT_TRUE(daemon.waitForRequests(1));
     announce(); // arrives while the reload's requests are under way
+    // Its debounce ends (the service's one timer fires and asks for a
+    // refresh) before halvornd answers the reload.
+    const auto *debounce = service->findChild<QTimer *>();
+    ASSERT_NE(debounce, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !debounce->isActive(); }, 20000));
+    EXPECT_TRUE(service->isLoading());
+    daemon.holdReplies(false);
     ASSERT_TRUE(waitIdleAfter(2, 5000));
     EXPECT_TRUE(settled());
     ASSERT_TRUE(daemon.barrier());
@@ -183,10 +191,11 @@ namespace {
 
 TEST_F(GTDDataServiceTest, ServiceGoneBeforeItsReloadEndsIsLeftAlone)
 {
-    daemon.setReplyDelay(std::chrono::milliseconds(100));
+    daemon.holdReplies(true);
     service->refresh();
     ASSERT_TRUE(daemon.waitForRequests(1));
     service.reset();
+    daemon.holdReplies(false);
     EXPECT_TRUE(daemon.waitForRequests(4, std::chrono::seconds(3)));
     // Every pool idle and the main thread's queued calls run: the publish
     // step has found no service and dropped the data.

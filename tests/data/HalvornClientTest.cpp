@@ -204,13 +204,14 @@ TEST_F(HalvornClientTest, LargeReplyIsJoinedBeforeParsing)
 TEST_F(HalvornClientTest, SilentDaemonEndsAtTheTimeLimit)
 {
     daemon.setDefaultReply(ok);
-    daemon.setReplyDelay(std::chrono::milliseconds(1500));
+    daemon.holdReplies(true); // answered only after the client gave up
     HalvornClient::setTimeout(std::chrono::milliseconds(250));
     QElapsedTimer timer;
     timer.start();
     const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
     const HalvornOutcome outcome = HalvornClient::completeTask(QStringLiteral("t1"));
     HalvornClient::setTimeout(std::chrono::seconds(30));
+    daemon.holdReplies(false);
     EXPECT_FALSE(data);
     EXPECT_EQ(outcome.error, QStringLiteral("Failed to get response"));
     EXPECT_LT(timer.elapsed(), 1200);

@@ -36,10 +36,12 @@ protected:
     QJsonArray accounts{account("mx.one", "anna"), account("mx.two", "bo")};
     std::atomic<int> mailboxCalls{0};
     std::atomic<bool> accountsFail{false};
-    std::atomic<int> delayMs{0};
+    // While held, a request waits (within a bound) before it is answered.
+    std::atomic<bool> held{false};
     ScriptedDaemon daemon{HalvornClient::socketPath(), [this](const QJsonObject &request) {
-                              if (delayMs > 0)
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(int(delayMs)));
+                              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                              while (held && std::chrono::steady_clock::now() < until)
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
                               const QString cmd = request.value("cmd").toString();
                               const QString server = request.value("params").toObject().value("server").toString();
                               if (cmd == "imap_accounts")
@@ -167,16 +169,20 @@ TEST_F(IMAPCacheTest, ARefreshThatFetchedNothingEmptiesTheCacheAndAnnouncesIt)
 
 TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)
 {
-    delayMs = 1000;
+    held = true;
     std::thread first([this] { cache.performRefresh(); });
     QElapsedTimer waited;
     waited.start();
-    while (!cache.isRefreshing() && waited.elapsed() < 2000)
+    // Refreshing, its first request held by halvornd.
+    while (!(cache.isRefreshing() && daemon.requests().size() == 1) && waited.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(cache.isRefreshing());
+    ASSERT_EQ(daemon.requests().size(), 1);
 
     cache.performRefresh();   // returns at once, reading what is there
     EXPECT_TRUE(cache.isRefreshing());   // the first still waits for its replies
+    EXPECT_EQ(daemon.requests().size(), 1);
+    held = false;
     first.join();
     EXPECT_EQ(daemon.requests().size(), 3);
     settle();
@@ -185,22 +191,28 @@ TEST_F(IMAPCacheTest, OnlyOneRefreshFetchesAtATime)
 
 TEST_F(IMAPCacheTest, CancelledBackgroundRefreshStoresNothing)
 {
-    delayMs = 100;
+    // Cancelled while halvornd holds its first request.
+    held = true;
     cache.refreshInBackground();
     EXPECT_TRUE(cache.hasRefreshTask());
     cache.refreshInBackground();   // one task at a time
+    QElapsedTimer asked;
+    asked.start();
+    while (daemon.requests().isEmpty() && asked.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(daemon.requests().size(), 1);
     cache.cancelRefreshTask();
     EXPECT_FALSE(cache.hasRefreshTask());
-    ASSERT_TRUE(backgroundPool().waitForDone(3000));
+    held = false;
+    ASSERT_TRUE(backgroundPool().waitForDone(20000));
     settle();
     EXPECT_TRUE(cache.accounts().isEmpty());
     EXPECT_EQ(announced, 0);
 
-    delayMs = 0;
     cache.refreshInBackground();
     QElapsedTimer waited;
     waited.start();
-    while (cache.hasRefreshTask() && waited.elapsed() < 3000)
+    while (cache.hasRefreshTask() && waited.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(cache.accounts().size(), 2);
 }

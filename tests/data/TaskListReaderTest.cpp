@@ -13,6 +13,7 @@
 #include "support/DaemonUnderTest.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -407,13 +411,21 @@ TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
     GTDCache::shared().clear();
     SharedTaskItems::clear();
     halvornd.setDefaultReply(QByteArray(R"({"success":true,"data":{"fields":["task_id","title"],"rows":[["a","One"]]}})"));
-    halvornd.setReplyDelay(std::chrono::milliseconds(1500));
+    // halvornd holds the first load's reply until this thread waits for it
+    // (in a futex, joined to the load in flight).
+    halvornd.holdReplies(true);
 
     std::optional<QList<TaskItem>> first;
     std::unique_ptr<QThread> reader(QThread::create([&first] { first = SharedTaskItems::load(); }));
     reader->start();
     ASSERT_TRUE(halvornd.waitForRequests(1));
+    const pid_t joining = pid_t(::gettid());
+    std::thread answer([&] {
+        (void)ThreadSyscall::waitUntilBlockedIn(joining, {SYS_futex});
+        halvornd.holdReplies(false);
+    });
     const auto second = SharedTaskItems::load();
+    answer.join();
     reader->wait();
     ASSERT_TRUE(first && second);
     ASSERT_EQ(second->size(), 1);
@@ -424,7 +436,6 @@ TEST(TaskListReaderReplies, LoadsAtTheSameMomentShareOneCompactRequest)
     EXPECT_EQ(request.value("cmd").toString(), QStringLiteral("tasks"));
     EXPECT_EQ(request.value("params").toObject().value("fields").toArray(), QJsonArray::fromStringList(TaskListReader::fields()));
 
-    halvornd.setReplyDelay(std::chrono::milliseconds(0));
     // A halvornd that answers the whole list without files: no stamps kept.
     EXPECT_TRUE(SharedTaskItems::load());
     ASSERT_EQ(halvornd.requests().size(), 2);

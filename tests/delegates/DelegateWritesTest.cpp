@@ -65,12 +65,12 @@ TEST(DelegateStoreWrites, RefusedWritesReportTheReasonAndRestoreTheCache)
     EXPECT_EQ(updated->error, QString("Permission denied: config.yaml"));
     EXPECT_EQ(store.getDelegate("anna")->name, "Anna");
     std::optional<HalvornOutcome> deleted;
-    // halvornd answers late, so the removal is seen before the failed save's
-    // reload can bring the delegate back.
-    daemon.setReplyDelay(std::chrono::milliseconds(2000));
+    // halvornd holds its answers, so the removal is seen before the failed
+    // save's reload can bring the delegate back.
+    daemon.holdReplies(true);
     store.deleteDelegate("anna", [&](const HalvornOutcome &outcome) { deleted = outcome; });
     EXPECT_FALSE(store.getDelegate("anna"));
-    daemon.setReplyDelay(std::chrono::milliseconds(0));
+    daemon.holdReplies(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deleted.has_value(); }, 20000));
     EXPECT_FALSE(deleted->success);
     EXPECT_TRUE(store.getDelegate("anna"));

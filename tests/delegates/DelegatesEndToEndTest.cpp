@@ -17,6 +17,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
+#include "support/QueuedCalls.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -264,10 +265,10 @@ TEST_F(DelegatesEndToEnd, ScreenShowsWaitingForWorkAndWritesThroughHalvornd)
     EXPECT_EQ(titles, (QStringList{"Check the hosting contract", "Anna sends the final copy",
                                    "Design review from Anna's team"}));
     ThemeManager::shared().setThemeById(QStringLiteral("light"));
-    QTest::qWait(200);
+    QueuedCalls::deliver();
     saveShot(&window, "delegates-detail-light");
     ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));
-    QTest::qWait(200);
+    QueuedCalls::deliver();
     saveShot(&window, "delegates-detail-dark");
 
     // The project entries do what they say.

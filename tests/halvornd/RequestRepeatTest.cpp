@@ -3,6 +3,7 @@
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -10,9 +11,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <future>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -173,8 +177,17 @@ TEST(RequestLedger, RepeatWaitsForTheFirstAndFailuresAreForgotten)
 {
     RequestLedger ledger;
     ASSERT_FALSE(ledger.claim("a").has_value());
-    auto repeat = std::async(std::launch::async, [&] { return ledger.claim("a"); });
-    EXPECT_EQ(repeat.wait_for(50ms), std::future_status::timeout);
+    std::atomic<pid_t> repeating{0};
+    auto repeat = std::async(std::launch::async, [&] {
+        repeating = pid_t(::gettid());
+        return ledger.claim("a");
+    });
+    // The repeat waits (in a futex) for the first, or has returned.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!(repeating != 0 && ThreadSyscall::blockedIn(repeating) == SYS_futex)
+           && repeat.wait_for(0s) != std::future_status::ready && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(repeat.wait_for(0s), std::future_status::timeout);
     ledger.finish("a", QByteArray("first"));
     EXPECT_EQ(repeat.get(), std::optional<QByteArray>("first"));
 

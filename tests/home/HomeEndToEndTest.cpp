@@ -20,6 +20,7 @@
 #include "platform/Dispatch.h"
 #include "platform/RequestPools.h"
 #include "support/ProcessStop.h"
+#include "support/QueuedCalls.h"
 #include "support/TextInkRecorder.h"
 
 #include <QCoreApplication>
@@ -206,7 +207,7 @@ TEST_F(HomeEndToEnd, EverySidebarRowShowsItsPageAndEveryLayoutIsPictured)
             ASSERT_EQ(view->layoutMode(), mode);
             EXPECT_EQ(view->selectedItem(), NavigationItem::Home);
             EXPECT_EQ(view->tabBar() != nullptr, mode != LayoutMode::Sidebar);
-            QTest::qWait(50);
+            QueuedCalls::deliver();
             const QString name = QStringLiteral("%1/home-%2-%3.png")
                                      .arg(dir, Layout::rawValue(mode).toLower().replace(' ', '-'), QString::fromLatin1(theme));
             EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
@@ -307,7 +308,7 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     // Pictures of the page with both sections not known, for people to look at.
     for (const char *theme : {"tokyo-night", "light"}) {
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
-        QTest::qWait(50);
+        QueuedCalls::deliver();
         const QString name = QStringLiteral("%1/home-not-known-%2.png").arg(screenshotDir(), QString::fromLatin1(theme));
         EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
     }
@@ -381,7 +382,7 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
         EXPECT_TRUE(refreshShows(notKnown)) << paintedBadges(sidebar).join(' ').toStdString();
         for (const char *theme : {"tokyo-night", "light"}) {
             ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
-            QTest::qWait(50);
+            QueuedCalls::deliver();
             const QString name = QStringLiteral("%1/sidebar-not-known-%2.png").arg(screenshotDir(), QString::fromLatin1(theme));
             EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
         }

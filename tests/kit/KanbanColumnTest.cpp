@@ -7,6 +7,7 @@
 #include "support/ThreadPoolTaken.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
 #include <QScrollBar>
@@ -53,6 +54,42 @@ void expectCardsApart(KanbanCardList *list, int count)
         }
         previous = rect;
     }
+}
+
+// What a list shows: its viewport's width, whether its scroll bar shows, and
+// each card's place (reading a place first does a layout the list has pending).
+struct ShownList
+{
+    int width = 0;
+    bool scrollBar = false;
+    QList<QRect> places;
+    bool operator==(const ShownList &) const = default;
+};
+
+ShownList shownList(KanbanCardList *list, int count)
+{
+    ShownList shown{list->viewport()->width(), list->verticalScrollBar()->isVisible(), {}};
+    for (int row = 0; row < count; ++row)
+        shown.places.append(list->visualRect(list->model()->index(row, 0)));
+    return shown;
+}
+
+// Turns the event loop until three turns in a row change nothing the list
+// shows: every event and call queued on the way (a scroll bar shown or
+// hidden, the viewport resized, a layout at the new width) delivered, and
+// what each of them queued in turn. Whether that came within a bound of turns.
+bool listSettled(KanbanCardList *list, int count)
+{
+    ShownList before = shownList(list, count);
+    int quiet = 0;
+    for (int turn = 0; turn < 100 && quiet < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const ShownList after = shownList(list, count);
+        quiet = after == before ? quiet + 1 : 0;
+        before = after;
+    }
+    return quiet == 3;
 }
 
 // A column 280 px wide in a window of 360 x 600, as a board lays it out.
@@ -367,7 +404,7 @@ TEST(KanbanColumn, ColumnLaidOutAtOnceAtTheWidthItShows)
         }
         {
             SCOPED_TRACE("after the event loop turned");
-            QTest::qWait(50);
+            ASSERT_TRUE(listSettled(list, count));
             expectCardsApart(list, count);
         }
     }

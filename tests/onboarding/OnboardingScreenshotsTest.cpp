@@ -5,6 +5,7 @@
 #include "kit/ThemeManager.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "support/QueuedCalls.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ TEST(OnboardingScreenshots, EveryStepInBothThemes)
         page.show();
         for (OnboardingStep step : OnboardingSteps::all()) {
             ASSERT_EQ(host->shownStep(), step);
-            QTest::qWait(20);
+            QueuedCalls::deliver();
             const QString path = dir + QStringLiteral("/onboarding-") + OnboardingSteps::rawValue(step)
                                  + QLatin1Char('-') + QLatin1String(id) + QStringLiteral(".png");
             EXPECT_TRUE(page.grab().save(path)) << path.toStdString();

@@ -12,6 +12,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
+#include "support/QueuedCalls.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -308,7 +309,7 @@ TEST(PermissionsTabScreenshots, BothThemes)
         page.show();
         QSignalSpy changed(&coordinator, &PermissionCoordinator::changed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 10000));
-        QTest::qWait(20);
+        QueuedCalls::deliver();
         EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/permissions-tab-") + QLatin1String(id) + ".png"));
     }
     AccessibilityTrust::setProbe({});

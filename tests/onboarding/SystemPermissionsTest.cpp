@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -323,9 +324,16 @@ TEST_F(SystemPermissions, MonitorSeesAGrantAtOnceOrWhenItAppears)
 
     answers.clear();
     std::atomic<bool> trusted = false;
-    AccessibilityTrust::setProbe([&] { return trusted.load(); });
+    std::atomic<int> probed = 0;
+    AccessibilityTrust::setProbe([&] {
+        ++probed;
+        return trusted.load();
+    });
     monitor.startMonitoring(QStringLiteral("accessibility"), 0.02, 30.0, [&](bool granted) { answers.append(granted); });
-    QTest::qWait(60);
+    // Granted only once the monitor has found no grant a few times, and
+    // answered nothing for them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.load() >= 3 || !answers.isEmpty(); }, 10000));
+    EXPECT_EQ(answers, QList<bool>{});
     trusted = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 10000));
     EXPECT_EQ(answers, QList<bool>{true});

@@ -35,13 +35,16 @@ TEST(FakeDaemon, RecordsExactRequestsAndAnswersFromTable)
     EXPECT_FALSE(daemon.waitForRequests(1, 50ms));
 }
 
-TEST(FakeDaemon, DelayedReplyRunsIntoClientTimeLimit)
+// A reply held back until the client has given up (not one late by a
+// while, which a client starved of the processor for longer reads in time).
+TEST(FakeDaemon, HeldReplyRunsIntoClientTimeLimit)
 {
     TempHome home;
     FakeDaemon daemon(home.cacheDir() + QStringLiteral("/slow.sock"));
     daemon.setDefaultReply("late\n");
-    daemon.setReplyDelay(400ms);
+    daemon.holdReplies(true);
     const UnixSocketResult r = UnixSocketClient::exchange(daemon.socketPath(), "{}\n", 100ms);
+    daemon.holdReplies(false);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failure, UnixSocketResult::Failure::Timeout);
 }

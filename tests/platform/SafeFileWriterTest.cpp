@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -169,31 +171,72 @@ TEST(SafeFileWriter, FollowsSymbolicLinksAndCreatesWithoutReplacing)
     EXPECT_EQ(getFile(dir.filePath("new.org")), QByteArray("* New\n"));
 }
 
+namespace {
+
+// Whether the process whose descriptors `fdDir` (/proc/N/fd) lists has the
+// folder `dir` open. Raw calls only: it runs in a child forked from a process
+// with threads.
+bool holdsFolderOpen(const char *fdDir, const QByteArray &dir)
+{
+    const int listing = ::open(fdDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return false;
+    bool found = false;
+    alignas(dirent64) char buffer[4096];
+    for (long n; (n = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer)) > 0;) {
+        for (long at = 0; at < n;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            char target[4096];
+            const ssize_t length = ::readlinkat(listing, entry->d_name, target, sizeof target);
+            found = found || (length == dir.size() && std::memcmp(target, dir.constData(), size_t(length)) == 0);
+        }
+    }
+    ::close(listing);
+    return found;
+}
+
+} // namespace
+
 // Another program of ours holding the writers' lock keeps a replace out
 // until it lets go; the replace then checks against what that program wrote.
+// The other program writes once the replace waits at the lock: the replace
+// has the folder open (to lock it) from then on.
 TEST(SafeFileWriter, WaitsForTheLockAnotherWriterHolds)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Inbox.org");
     putFile(path, "* A\n");
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray fdDir = "/proc/" + QByteArray::number(::getpid()) + "/fd";
+    ASSERT_FALSE(holdsFolderOpen(fdDir.constData(), folder)) << "the folder is open before the replace";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
         ::flock(fd, LOCK_EX);
         ::write(ready[1], "x", 1);
-        ::usleep(300 * 1000);
+        // Within a bound, so that a replace that never comes to the lock
+        // still ends the test.
+        for (int i = 0; i < 20000 && !holdsFolderOpen(fdDir.constData(), folder); ++i) {
+            const timespec pause {0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
         // Written under the lock the replace waits for.
-        const int f = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        const int f = ::open(file.constData(), O_WRONLY | O_APPEND);
         ::write(f, "* C\n", 4);
         ::close(f);
         ::_exit(0);
     }
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(SafeFileWriter::replace(path, "* A\n", "* B\n").outcome, O::Conflict);
+    const SafeFileWriter::Result r = SafeFileWriter::replace(path, "* A\n", "* B\n");
+    EXPECT_EQ(r.outcome, O::Conflict);
+    // Found changed once it had the lock, not given up waiting for it.
+    EXPECT_FALSE(r.error.contains(QStringLiteral("being written by another program"))) << r.error.toStdString();
     EXPECT_EQ(getFile(path), QByteArray("* A\n* C\n"));
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -1,6 +1,7 @@
 #include "RawPeer.h"
 #include "platform/UnixSocketClient.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <sys/un.h>
 #include <vector>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -200,11 +203,21 @@ TEST_F(UnixSocketClientTest, RetriesConnectWhileListenerBacklogIsFull)
     EXPECT_FALSE(busy.ok);
     EXPECT_EQ(busy.failure, Failure::Timeout);
 
-    // The server catches up after a moment: the waiting client gets through.
+    // The server catches up once the client waits to try again (in its
+    // pause between connects): the waiting client gets through.
+    const pid_t client = pid_t(::gettid());
     std::thread server([&] {
-        std::this_thread::sleep_for(100ms);
+#ifdef SYS_poll
+        (void)ThreadSyscall::waitUntilBlockedIn(client, {SYS_poll, SYS_ppoll});
+#else
+        (void)ThreadSyscall::waitUntilBlockedIn(client, {SYS_ppoll});
+#endif
         for (size_t i = 0; i < fillers.size(); ++i)
             ::close(::accept(listener, nullptr, nullptr));
+        // A client that gave up never comes: the wait for it is bounded.
+        pollfd coming{listener, POLLIN, 0};
+        if (::poll(&coming, 1, 20000) != 1)
+            return;
         const int fd = ::accept(listener, nullptr, nullptr);
         RawPeer::readToEnd(fd);
         RawPeer::writeAll(fd, "ok\n");

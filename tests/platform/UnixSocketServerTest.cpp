@@ -2,6 +2,7 @@
 #include "platform/UnixSocketServer.h"
 #include "support/SentBytes.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +56,25 @@ QByteArray readToEnd(int fd)
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
         out.append(buffer, n);
     return out;
+}
+
+// How many sockets listen at `path` (those whose file was removed or taken
+// over by another socket still count), from the kernel's list.
+int listenersAt(const QString &path)
+{
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray encoded = QFile::encodeName(path);
+    int count = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Num RefCount Protocol Flags Type St Inode Path; a listener's flags
+        // hold __SO_ACCEPTCON.
+        if (fields.size() == 8 && fields.at(7) == encoded && (fields.at(3).toUInt(nullptr, 16) & 0x10000))
+            ++count;
+    }
+    return count;
 }
 
 // A socket file that nobody listens on, as a crashed server leaves it.
@@ -238,19 +259,31 @@ TEST_F(UnixSocketServerTest, PeerThatStallsGetsTimeoutReply)
     EXPECT_TRUE(requests.isEmpty());
 }
 
+// The handler runs on until stop() has closed the listening socket and waits
+// (in a futex) for it, or has returned without waiting: stop() must find it
+// done when it returns.
 TEST_F(UnixSocketServerTest, StopWaitsForRunningHandlerAndKeepsAForeignSocket)
 {
     std::atomic_bool inHandler = false;
     std::atomic_bool handlerDone = false;
+    std::atomic<pid_t> stopping = 0;
+    std::atomic_bool stopReturned = false;
+    bool heldUntilStopWaited = false;
     UnixSocketServer server(socketPath, [&](const QByteArray &) {
         inHandler = true;
-        std::this_thread::sleep_for(300ms);
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        const auto stopWaits = [&] {
+            return stopping != 0 && listenersAt(socketPath) == 1 && (ThreadSyscall::blockedIn(stopping) == SYS_futex || stopReturned);
+        };
+        while (!stopWaits() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        heldUntilStopWaited = stopWaits();
         handlerDone = true;
         return QByteArray("done\n");
     });
     ASSERT_TRUE(server.start());
     UnixSocketResult result;
-    std::thread client([&] { result = UnixSocketClient::exchange(socketPath, "go\n", 5s); });
+    std::thread client([&] { result = UnixSocketClient::exchange(socketPath, "go\n", 30s); });
     while (!inHandler)
         std::this_thread::sleep_for(5ms);
 
@@ -258,10 +291,14 @@ TEST_F(UnixSocketServerTest, StopWaitsForRunningHandlerAndKeepsAForeignSocket)
     ::unlink(QFile::encodeName(socketPath).constData());
     UnixSocketServer successor(socketPath, [](const QByteArray &) { return QByteArray("new\n"); });
     ASSERT_TRUE(successor.start());
+    ASSERT_EQ(listenersAt(socketPath), 2);
 
+    stopping = pid_t(::gettid());
     server.stop();
     EXPECT_TRUE(handlerDone);
+    stopReturned = true;
     client.join();
+    EXPECT_TRUE(heldUntilStopWaited);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.reply, "done\n");
     EXPECT_EQ(UnixSocketClient::exchange(socketPath, "x\n", 5s).reply, "new\n");

@@ -3,7 +3,7 @@
 // cannot carry data). Usage:
 //   reference_drag_source X Y [--url URL]... [--text TEXT] [--data MIME FILE]...
 // It places its 200x150 window at X,Y, prints "ready" once the window is
-// shown, "dragging" when the drag starts and "done" when it ends; it runs
+// exposed, "dragging" when the drag starts and "done" when it ends; it runs
 // until it is terminated, since the target reads the data after the drop.
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -46,10 +47,18 @@ protected:
     }
     void showEvent(QShowEvent *) override
     {
-        QTimer::singleShot(200, this, [] {
+        // Ready once the X server shows the window, so that a press there
+        // reaches it.
+        auto *exposed = new QTimer(this);
+        connect(exposed, &QTimer::timeout, this, [this, exposed] {
+            if (!windowHandle() || !windowHandle()->isExposed())
+                return;
+            exposed->stop();
+            exposed->deleteLater();
             std::printf("ready\n");
             std::fflush(stdout);
         });
+        exposed->start(10);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "base/AppNotifications.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
+#include "support/QueuedCalls.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ TEST(InboxWindow, OpensFromTheApplicationAndShowsTheFixturesItems)
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     for (const char *id : {"tokyo-night", "light"}) {
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(id)));
-        QTest::qWait(200);
+        QueuedCalls::deliver();
         EXPECT_TRUE(window->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/inbox-window-%1.png").arg(QLatin1String(id))));
     }
     ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("tokyo-night")));

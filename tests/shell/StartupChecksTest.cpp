@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -197,10 +198,20 @@ TEST(StartupChecksWaiting, TheDaemonCheckWaitsForAStartingHalvorndAndTheConfigur
                                QByteArray::number(QCoreApplication::applicationPid())));
     StartupCheckManager manager;
     manager.setTiming({0, 0, 0, 30000});
+    // The manager asks whether halvornd is on its way after each probe that
+    // found no answer, before it asks again: counted here, the default
+    // answer (the pid file) kept.
+    std::atomic<int> askedOnItsWay{0};
+    manager.setOnItsWay([&askedOnItsWay](DaemonManager::Daemon daemon) {
+        if (daemon == DaemonManager::Daemon::Halvornd)
+            ++askedOnItsWay;
+        return StartupCheckManager::pidFileProcessLives(daemon);
+    });
     manager.runAllChecks();
-    // halvornd comes up two seconds after the checks began.
-    QTest::qWait(2000);
+    // halvornd comes up only after the check found no answer three times.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return askedOnItsWay.load() >= 3 || manager.isComplete(); }, 30000));
     EXPECT_FALSE(manager.isComplete());
+    EXPECT_EQ(manager.checks().at(0).status, Status::Checking);
     FakeDaemon halvornd{home.cacheDir() + QStringLiteral("/halvorn.sock")};
     halvornd.setReply(QStringLiteral("gtd"), QStringLiteral("metrics"), ok({{QStringLiteral("next"), 3}}));
     halvornd.setReply(QStringLiteral("config"), QStringLiteral("get"),

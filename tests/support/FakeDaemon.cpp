@@ -25,6 +25,10 @@ FakeDaemon::FakeDaemon(const QString &socketPath)
 
 FakeDaemon::~FakeDaemon()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldKeys.clear();
+    }
     holdReplies(false);
     if (m_server)
         m_server->stop();
@@ -68,6 +72,18 @@ void FakeDaemon::holdReplies(bool hold)
     m_released.notify_all();
 }
 
+void FakeDaemon::holdRepliesTo(const QString &module, const QString &cmd, bool hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (hold)
+            m_heldKeys.insert(tableKey(module, cmd));
+        else
+            m_heldKeys.remove(tableKey(module, cmd));
+    }
+    m_released.notify_all();
+}
+
 QByteArray FakeDaemon::answer(const QByteArray &request)
 {
     const QJsonObject object = QJsonDocument::fromJson(request).object();
@@ -88,6 +104,7 @@ QByteArray FakeDaemon::answer(const QByteArray &request)
             reply = QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
                                               {QStringLiteral("error"), QStringLiteral("FakeDaemon: no reply for ") + key}})
                         .toJson(QJsonDocument::Compact) + '\n';
+        m_released.wait(lock, [this, &key] { return !m_heldKeys.contains(key); });
     }
     if (delay.count() > 0)
         std::this_thread::sleep_for(delay);

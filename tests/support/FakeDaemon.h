@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,11 @@ public:
     // While held, requests are recorded but their answers wait until
     // holdReplies(false), so a test can act while a client is mid-request.
     void holdReplies(bool hold);
+    // While held, the answer to a request of this module and cmd is chosen
+    // from the table as the request arrives (a later setReply does not
+    // change it) but sent only once let go; other requests are answered
+    // meanwhile. For a reply that must come after another one.
+    void holdRepliesTo(const QString &module, const QString &cmd, bool hold);
 
     // Each request exactly as received, line feed included.
     QList<QByteArray> requests() const;
@@ -62,6 +68,7 @@ private:
     bool m_hasDefaultReply = false;
     std::chrono::milliseconds m_delay{0};
     bool m_held = false;
+    QSet<QString> m_heldKeys;
     std::condition_variable m_released;
     QList<QByteArray> m_requests;
     std::unique_ptr<UnixSocketServer> m_server;

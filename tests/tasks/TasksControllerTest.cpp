@@ -351,21 +351,23 @@ TEST_F(TasksControllerTest, AFocusFlipIsNeverShownUndoneByALoadThatReadBeforeIt)
             shown.append(focusOfN1());
     });
 
-    // The load's rows are those before the write; they come 60 ms late.
-    daemon.setReplyDelay(std::chrono::milliseconds(60));
+    // The load's rows are those before the write; they come once the write
+    // has succeeded.
+    daemon.holdRepliesTo("gtd", "tasks", true);
     viewModel.loadData();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const QJsonObject &request : daemon.requestObjects())
             if (request.value("cmd") == QLatin1String("tasks"))
                 return true;
         return false;
-    }, 5000));
-    daemon.setReplyDelay(std::chrono::milliseconds(0));
+    }, 20000));
     QJsonArray after = fixtureRows();
     after[1] = row("n1", "Write copy", "NEXT", "p1", "Launch", false);
     daemon.setReply("gtd", "tasks", reply(after));
 
     viewModel.toggleFocus(n1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 20000));
+    daemon.holdRepliesTo("gtd", "tasks", false);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return viewModel.pendingWrites() == 0 && !viewModel.isApplyingFocus() && !viewModel.reloadScheduled()
             && !viewModel.isLoading();

@@ -9,6 +9,7 @@
 #include "kit/WaitingDelegateSheet.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
+#include "support/QueuedCalls.h"
 #include "support/TempHome.h"
 #include "platform/NotificationCenter.h"
 #include "tasks/LoadingSpinner.h"
@@ -637,7 +638,7 @@ TEST_F(TasksEndToEnd, AFreshPageShowsItLoadsUntilItsTasksAreCounted)
     QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     for (const char *theme : {"tokyo-night", "light"}) {
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
-        QTest::qWait(50);
+        QueuedCalls::deliver();
         const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/tasks-loading-") + QLatin1String(theme) + ".png";
         EXPECT_TRUE(freshWindow.grab().save(path)) << path.toStdString();
     }

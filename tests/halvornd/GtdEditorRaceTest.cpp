@@ -8,7 +8,9 @@
 #include <atomic>
 #include <iostream>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -42,10 +44,21 @@ void GtdEditorRaceTest::raceWith(Save how)
     // disk), adds one line at the end and saves, about a hundred times a
     // second: by writing a new file and renaming it into place, or in place
     // (truncate, then write), which leaves the file empty for a moment.
+    // After three conflicts in a row it pauses until an update got through,
+    // though: on a machine so busy that an update takes longer than the
+    // pause between two saves, every update would find the file changed
+    // under it, and none would ever be written.
     std::atomic<bool> stop{false};
     std::atomic<int> saves{0};
+    std::mutex answered;
+    std::condition_variable answer;
+    int conflictsInARow = 0;
     std::thread editor([&] {
         while (!stop.load()) {
+            {
+                std::unique_lock lock(answered);
+                answer.wait(lock, [&] { return stop.load() || conflictsInARow < 3; });
+            }
             QByteArray text = editorRead(path);
             if (text.isEmpty())
                 continue;
@@ -64,13 +77,16 @@ void GtdEditorRaceTest::raceWith(Save how)
         }
     });
 
+    // Until both the saves and the updates were many; the time limit only
+    // keeps a daemon that never writes from holding the test up for good.
     int written = 0;
     int conflicts = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int n = 0; std::chrono::steady_clock::now() < until || written < 10; ++n) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    for (int n = 0; saves.load() <= 400 || written < 10; ++n) {
         const QJsonObject r = reply(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")},
                                                                {QStringLiteral("title"), QStringLiteral("Milk %1").arg(n)}});
-        if (r.value(QStringLiteral("success")).toBool()) {
+        const bool success = r.value(QStringLiteral("success")).toBool();
+        if (success) {
             ++written;
         } else {
             // Only a conflict (try again) is a fair answer; the editor
@@ -81,10 +97,19 @@ void GtdEditorRaceTest::raceWith(Save how)
                 break;
             ++conflicts;
         }
-        if (std::chrono::steady_clock::now() > until + std::chrono::seconds(60))
+        {
+            std::lock_guard lock(answered);
+            conflictsInARow = success ? 0 : conflictsInARow + 1;
+        }
+        answer.notify_one();
+        if (std::chrono::steady_clock::now() > limit)
             break;
     }
-    stop = true;
+    {
+        std::lock_guard lock(answered);
+        stop = true;
+    }
+    answer.notify_one();
     editor.join();
 
     const QByteArray final = editorRead(path);
@@ -97,6 +122,10 @@ void GtdEditorRaceTest::raceWith(Save how)
     EXPECT_EQ(lost, 0) << "of " << saves.load() << " saves; " << written << " updates, " << conflicts << " conflicts";
     EXPECT_GT(saves.load(), 100);
     EXPECT_GE(written, 10);
+    std::cout << "beside an editor's " << saves.load() << " saves: " << written << " updates written, " << conflicts
+              << " conflicts\n";
+    if (HasFailure())
+        std::cout << "halvornd's log:\n" << daemon->log().constData();
 }
 
 TEST_F(GtdEditorRaceTest, AnEditorSavingManyTimesASecondLosesNoSave)

@@ -78,6 +78,31 @@ QByteArray Dispatcher::handle(const QByteArray &request)
     return reply;
 }
 
+QJsonObject Dispatcher::envelopeOf(const QByteArray &body)
+{
+    // Bytes after the first line feed are ignored once what precedes it is a whole value.
+    QJsonParseError parseError{};
+    QJsonDocument doc;
+    const qsizetype nl = body.indexOf('\n');
+    if (nl >= 0) {
+        doc = QJsonDocument::fromJson(body.left(nl), &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            doc = QJsonDocument::fromJson(body, &parseError);
+    } else {
+        doc = QJsonDocument::fromJson(body, &parseError);
+    }
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    (void)decoder.decode(body.left(nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size()));
+    if (decoder.hasError())
+        throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid UTF-8 in request"));
+    if (parseError.error != QJsonParseError::NoError)
+        throw RequestError(QStringLiteral("bad_request"),
+                           QStringLiteral("Invalid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+    if (!doc.isObject())
+        throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: expected a JSON object"));
+    return doc.object();
+}
+
 QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
 {
     QElapsedTimer timer;
@@ -88,28 +113,7 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
             requestLog(QStringLiteral("req %1 %2ms %3").arg(name).arg(timer.elapsed()).arg(outcome));
     };
     try {
-        // Bytes after the first line feed are ignored once what precedes it is a whole value.
-        QByteArray body = request;
-        QJsonParseError parseError{};
-        QJsonDocument doc;
-        const qsizetype nl = body.indexOf('\n');
-        if (nl >= 0) {
-            doc = QJsonDocument::fromJson(body.left(nl), &parseError);
-            if (parseError.error != QJsonParseError::NoError)
-                doc = QJsonDocument::fromJson(body, &parseError);
-        } else {
-            doc = QJsonDocument::fromJson(body, &parseError);
-        }
-        auto decoder = QStringDecoder(QStringDecoder::Utf8);
-        (void)decoder.decode(body.left(nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size()));
-        if (decoder.hasError())
-            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid UTF-8 in request"));
-        if (parseError.error != QJsonParseError::NoError)
-            throw RequestError(QStringLiteral("bad_request"),
-                               QStringLiteral("Invalid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
-        if (!doc.isObject())
-            throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid request: expected a JSON object"));
-        const QJsonObject envelope = doc.object();
+        const QJsonObject envelope = envelopeOf(request);
         const QJsonValue module = envelope.value(QStringLiteral("module"));
         const QJsonValue cmd = envelope.value(QStringLiteral("cmd"));
         if (!module.isString())

@@ -73,6 +73,9 @@ public:
     static constexpr QByteArrayView sortedSuccessPrefix{"{\"data\":"};
     static constexpr QByteArrayView sortedSuccessSuffix{",\"error\":null,\"success\":true}\n"};
     static QByteArray failure(const QString &code, const QString &message);
+    // The request's JSON object; RequestError (bad_request) when the bytes
+    // are not UTF-8 or not one JSON object.
+    static QJsonObject envelopeOf(const QByteArray &body);
 
 private:
     // Runs `change` (which gives its reply and whether it succeeded) under

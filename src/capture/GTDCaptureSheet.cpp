@@ -5,9 +5,9 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
 #include "capture/GTDCaptureSections.h"
+#include "capture/GTDCaptureWrites.h"
 #include "capture/GTDStateChip.h"
 #include "data/CachedHalvornClient.h"
-#include "data/GTDOps.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
@@ -34,23 +34,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-std::optional<QString> fullCaptureText(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-// Files the captured task under the project the sheet made for it.
-bool createTaskInProject(const GTDItemData &data, const QString &projectId)
-{
-    return GTDOps::shared()
-        .createTask(CaptureText::foldedTitle(data.title), data.state, fullCaptureText(data.areaId), projectId)
-        .has_value();
-}
-
-} // namespace
 
 GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(parent), m_options(std::move(options))
 {
@@ -434,167 +417,27 @@ void GTDCaptureSheet::finish()
 
 void GTDCaptureSheet::save()
 {
-    readFields();
-    if (!m_data.isValid() || m_busy)
-        return;
-    const GTDItemData data = m_data;
-    const bool project = m_options.itemType == CaptureItemType::project;
-    const bool withTagsAndFocus = m_options.mode == CaptureMode::full || m_options.mode == CaptureMode::edit;
-    const QString title = CaptureText::foldedTitle(data.title);
-    if (isEditing()) {
-        const QString id = *data.taskId;
-        const bool evergreenChanged = data.isEvergreen != m_initialEvergreen;
-        runWrite(
-            [data, id, title, project, evergreenChanged] {
-                GTDOps::TaskUpdate update;
-                update.title = title;
-                update.state = data.state;
-                bool ok = GTDOps::shared().updateTask(id, update);
-                if (!data.areaId.isEmpty())
-                    ok = GTDOps::shared().moveTaskToArea(id, data.areaId) && ok;
-                if (project && evergreenChanged)
-                    ok = GTDOps::shared().setTaskProperty(id, QStringLiteral("EVERGREEN"),
-                                                          data.isEvergreen ? QStringLiteral("t") : QString())
-                        && ok;
-                return ok;
-            },
-            [this](bool ok) { ok ? finish() : showError(L::Capture::taskNotCreated()); });
-        return;
-    }
-    if (project) {
-        runWrite(
-            [data, title] {
-                const auto id = GTDOps::shared().createProject(title, data.areaId, fullCaptureText(data.outcome),
-                                                               fullCaptureText(data.description));
-                if (!id)
-                    return false;
-                if (data.isEvergreen)
-                    GTDOps::shared().setTaskProperty(*id, QStringLiteral("EVERGREEN"), QStringLiteral("t"));
-                if (data.isFocus)
-                    GTDOps::shared().setTaskProperty(*id, QStringLiteral("FOCUS"), QStringLiteral("t"));
-                return true;
-            },
-            [this](bool ok) { ok ? finish() : showError(L::Capture::projectNotCreated()); });
-        return;
-    }
-    runWrite(
-        [data, title, withTagsAndFocus] {
-            const bool waiting = data.state == QLatin1String("WAITING");
-            const auto id = GTDOps::shared().createTask(
-                title, data.state, fullCaptureText(data.areaId), fullCaptureText(data.projectId),
-                fullCaptureText(data.outcome), std::nullopt, std::nullopt,
-                withTagsAndFocus && !data.tags.isEmpty() ? std::optional<QStringList>(data.tags) : std::nullopt,
-                waiting ? fullCaptureText(data.waitingFor) : std::nullopt);
-            if (!id)
-                return false;
-            if (withTagsAndFocus && data.isFocus)
-                GTDOps::shared().setTaskFocus(*id, true);
-            return true;
-        },
-        [this](bool ok) { ok ? finish() : showError(L::Capture::taskNotCreated()); });
+    GTDCaptureWrites::save(this);
 }
 
 void GTDCaptureSheet::startMultiTaskCapture()
 {
-    readFields();
-    if (!m_data.isValid() || m_data.outcome.isEmpty() || m_busy)
-        return;
-    const GTDItemData data = m_data;
-    auto projectId = std::make_shared<std::optional<QString>>();
-    auto taskCreated = std::make_shared<bool>(false);
-    runWrite(
-        [data, projectId, taskCreated] {
-            // Without an area the project goes where halvornd keeps
-            // projects without one, and its tasks stay without an area.
-            *projectId = GTDOps::shared().createProject(CaptureText::foldedTitle(data.outcome), data.areaId);
-            if (!*projectId)
-                return false;
-            *taskCreated = createTaskInProject(data, **projectId);
-            return *taskCreated;
-        },
-        [this, data, projectId, taskCreated](bool) {
-            if (!*projectId) {
-                showError(L::Capture::projectNotCreated());
-                return;
-            }
-            m_autoProjectId = *projectId;
-            m_autoProjectName = data.outcome;
-            m_multiTask = true;
-            m_outcome->clear();
-            if (*taskCreated) {
-                m_captured.append({data.title, data.state});
-                m_title->clear();
-            } else {
-                showError(L::Capture::taskNotCreated());
-            }
-            refresh();
-            m_title->setFocus();
-        });
+    GTDCaptureWrites::startMultiTask(this);
 }
 
 void GTDCaptureSheet::captureAndContinue()
 {
-    readFields();
-    if (!m_data.isValid() || !m_autoProjectId || m_busy)
-        return;
-    const GTDItemData data = m_data;
-    const QString projectId = *m_autoProjectId;
-    runWrite(
-        [data, projectId] { return createTaskInProject(data, projectId); },
-        [this, data](bool ok) {
-            if (!ok) {
-                showError(L::Capture::taskNotCreated());
-                return;
-            }
-            m_captured.append({data.title, data.state});
-            m_title->clear();
-            refresh();
-            m_title->setFocus();
-        });
+    GTDCaptureWrites::captureAndContinue(this);
 }
 
 void GTDCaptureSheet::finishMultiTaskCapture()
 {
-    readFields();
-    if (m_busy)
-        return;
-    if (!m_data.isValid() || !m_autoProjectId) {
-        finish();
-        return;
-    }
-    const GTDItemData data = m_data;
-    const QString projectId = *m_autoProjectId;
-    runWrite(
-        [data, projectId] { return createTaskInProject(data, projectId); },
-        [this](bool ok) { ok ? finish() : showError(L::Capture::taskNotCreated()); });
+    GTDCaptureWrites::finishMultiTask(this);
 }
 
 void GTDCaptureSheet::createProject()
 {
-    const QString title = m_newProjectTitle->text();
-    if (title.isEmpty() || m_busy)
-        return;
-    const QString area = m_data.areaId;
-    auto newId = std::make_shared<std::optional<QString>>();
-    runWrite(
-        [title, area, newId] {
-            *newId = GTDOps::shared().createProject(CaptureText::foldedTitle(title), area);
-            return newId->has_value();
-        },
-        [this, newId](bool ok) {
-            if (!ok) {
-                showError(L::Capture::projectNotCreated());
-                return;
-            }
-            m_newProjectTitle->clear();
-            m_creatingProject = false;
-            const QString id = **newId;
-            loadReferenceData([this, id] {
-                m_data.projectId = id;
-                rebuildProjectMenu();
-            });
-        },
-        m_newProjectCreate);
+    GTDCaptureWrites::createProject(this);
 }
 
 void GTDCaptureSheet::reject()

@@ -78,8 +78,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The form's sections are built by GTDCaptureSections.
+    // The form's sections are built by GTDCaptureSections, its writes run
+    // by GTDCaptureWrites.
     friend class GTDCaptureSections;
+    friend class GTDCaptureWrites;
 
     // The form's data from the item shown and the presets.
     void startFromOptions();

@@ -5,13 +5,9 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
-#include "kit/DesktopNotification.h"
 #include "capture/UniversalCaptureColumns.h"
-#include "capture/UniversalCaptureSaver.h"
+#include "capture/UniversalCaptureWrites.h"
 #include "data/GTDChangeInfo.h"
-#include "data/GTDOps.h"
-#include "data/HalvornClient.h"
-#include "data/HalvornWriteScope.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
@@ -430,60 +426,7 @@ UniversalCaptureInput UniversalCaptureSheet::input() const
 
 void UniversalCaptureSheet::save()
 {
-    if (m_saving || m_loading || !CaptureText::hasTitle(m_title->text()))
-        return;
-    const UniversalCaptureInput in = input();
-    m_saving = true;
-    m_error->hide();
-    m_body->setEnabled(false);
-    m_cancel->setEnabled(false);
-    refresh();
-    // Pressing Create again after a time-out repeats the same requests, which
-    // halvornd then answers with the first outcome: never a second item.
-    const QString key = HalvornWriteScope::keyOf(this);
-    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), in, key] {
-        UniversalCaptureSaver::Result result;
-        bool unanswered = false;
-        {
-            HalvornWriteScope scope(key);
-            result = UniversalCaptureSaver::save(in);
-            unanswered = scope.unanswered();
-        }
-        runOnMain(guard, [guard, this, result, unanswered, title = CaptureText::foldedTitle(in.title)] {
-            if (!guard)
-                return;
-            finishSave(result.id.has_value(), result.eventCreated, title, unanswered);
-        });
-    });
-}
-
-void UniversalCaptureSheet::finishSave(bool created, bool eventCreated, const QString &title, bool unanswered)
-{
-    m_saving = false;
-    m_body->setEnabled(true);
-    m_cancel->setEnabled(true);
-    refresh();
-    Q_EMIT saveFinished(created);
-    if (!created) {
-        // Not created (or not yet: halvornd did not answer in time, and may
-        // still create it): everything typed stays for another try.
-        if (unanswered)
-            m_error->setText(m_options.isProject ? L::Capture::projectUnanswered() : L::Capture::taskUnanswered());
-        else
-            m_error->setText(m_options.isProject ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
-        m_error->show();
-        m_title->setFocus();
-        return;
-    }
-    // The sheet is done with: its own announcement loads nothing again.
-    m_saved = true;
-    HalvornWriteScope::actionSucceeded(this);
-    NotificationCenter::instance().post(gtdDataDidChange);
-    if (eventCreated)
-        DesktopNotification::post(L::Capture::calendarEventCreated(), L::Capture::addedToCalendar(title));
-    if (m_options.onSave)
-        m_options.onSave();
-    cancel();
+    UniversalCaptureWrites::save(this);
 }
 
 void UniversalCaptureSheet::cancel()
@@ -500,45 +443,7 @@ void UniversalCaptureSheet::cancel()
 
 void UniversalCaptureSheet::createProjectAndSelect()
 {
-    const QString title = m_newProjectTitle->text();
-    const QString area = m_areaId;
-    if (title.isEmpty() || area.isEmpty() || m_saving)
-        return;
-    m_newProjectRow->setEnabled(false);
-    // The new project's Create pressed again after a time-out repeats the
-    // request, which halvornd answers with the first outcome.
-    const QString key = HalvornWriteScope::keyOf(m_newProjectCreate);
-    runInBackground([this, guard = QPointer<UniversalCaptureSheet>(this), title, area, key] {
-        std::optional<QString> id;
-        bool unanswered = false;
-        {
-            HalvornWriteScope scope(key);
-            id = GTDOps::shared().createProject(CaptureText::foldedTitle(title), area);
-            unanswered = !id && scope.unanswered();
-        }
-        std::optional<QList<GTDProjectRef>> projects;
-        if (id)
-            projects = CaptureChoices::projectsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("projects")));
-        runOnMain(guard, [guard, this, id, projects, unanswered] {
-            if (!guard)
-                return;
-            m_newProjectRow->setEnabled(true);
-            if (!id) {
-                m_error->setText(unanswered ? L::Capture::projectUnanswered() : L::Capture::projectNotCreated());
-                m_error->show();
-                return;
-            }
-            HalvornWriteScope::actionSucceeded(m_newProjectCreate);
-            m_error->hide();
-            m_projectId = *id;
-            m_creatingProject = false;
-            m_newProjectTitle->clear();
-            if (projects)
-                m_projects = *projects;
-            rebuildProjectMenu();
-            refresh();
-        });
-    });
+    UniversalCaptureWrites::createProject(this);
 }
 
 bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)

@@ -86,7 +86,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The columns are built by UniversalCaptureColumns, the writes run by
+    // UniversalCaptureWrites.
     friend class UniversalCaptureColumns;
+    friend class UniversalCaptureWrites;
 
     QWidget *buildForm();
     QWidget *buildHeader();
@@ -99,7 +102,6 @@ private:
     void refresh();
     void createProjectAndSelect();
     void setEffort(const std::optional<QString> &effort);
-    void finishSave(bool created, bool eventCreated, const QString &title, bool unanswered);
 
     Options m_options;
     bool m_loading = true;

@@ -35,6 +35,7 @@ std::optional<BridgeRequest> BridgeRequest::decode(const QByteArray &text, QStri
     BridgeRequest request;
     request.module = module.toString();
     request.cmd = cmd.toString();
+    request.requestId = object.value(QStringLiteral("request_id")).toString();
     const QJsonValue params = object.value(QStringLiteral("params"));
     if (params.isObject())
         request.params = params.toObject();

@@ -8,6 +8,8 @@
 #include "bridge/PimCollection.h"
 #include "platform/SystemLog.h"
 
+#include <QSet>
+
 namespace {
 const QString kBridge = QStringLiteral("bridge");
 }
@@ -28,7 +30,30 @@ QByteArray Router::handle(const QByteArray &json) const
     const std::optional<BridgeRequest> request = BridgeRequest::decode(text, &error);
     if (!request)
         return BridgeResponse::failure(kBridge, QStringLiteral("Invalid JSON: ") + error).toJSON();
-    return route(*request).toJSON();
+    if (request->requestId.isEmpty() || !isChange(*request))
+        return route(*request).toJSON();
+    // A repeat of a change already made gets that change's reply; one that
+    // failed is forgotten and may be made again.
+    if (std::optional<QByteArray> first = m_ledger.claim(request->requestId))
+        return *first;
+    RequestLedger::Claim claim(m_ledger, request->requestId);
+    const BridgeResponse response = route(*request);
+    const QByteArray reply = response.toJSON();
+    if (response.success)
+        claim.succeeded(reply);
+    return reply;
+}
+
+bool Router::isChange(const BridgeRequest &request)
+{
+    static const QSet<QString> calendar{QStringLiteral("create"), QStringLiteral("delete")};
+    static const QSet<QString> reminders{QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("complete"),
+                                         QStringLiteral("delete")};
+    if (request.module == QLatin1String("calendar"))
+        return calendar.contains(request.cmd);
+    if (request.module == QLatin1String("reminders"))
+        return reminders.contains(request.cmd);
+    return false;
 }
 
 BridgeResponse Router::route(const BridgeRequest &request) const

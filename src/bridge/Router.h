@@ -8,6 +8,7 @@
 #include "bridge/MailProvider.h"
 #include "bridge/RemindersProvider.h"
 #include "bridge/teams/TeamsProvider.h"
+#include "platform/RequestLedger.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,10 @@
 // the request to the provider of its module, and answers module "bridge"
 // itself. Called from many connection threads at once; the mail provider
 // lets one request at a time use its database.
+//
+// A change (an event or reminder made, changed, completed or deleted) that
+// comes with a "request_id" is made once for that id: the client that gave
+// up waiting and sends it again gets the first success's reply.
 class Router
 {
 public:
@@ -32,6 +37,9 @@ public:
     // requests are answered at once with a "busy" error.
     static constexpr int maxTeamsRequests = 4;
 
+    // Whether the request changes a calendar or a reminder list.
+    static bool isChange(const BridgeRequest &request);
+
 private:
     // The module's answer; a refused parameter leaves it as a ParamReader::Refusal.
     BridgeResponse dispatch(const BridgeRequest &request) const;
@@ -45,4 +53,5 @@ private:
     IMAPAccountsProvider m_imapAccounts;
     std::unique_ptr<TeamsProvider> m_teams;
     mutable std::counting_semaphore<maxTeamsRequests> m_teamsSlots{maxTeamsRequests};
+    mutable RequestLedger m_ledger;
 };

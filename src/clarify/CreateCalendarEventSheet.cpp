@@ -4,6 +4,7 @@
 #include "clarify/EditorWidgets.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornClient.h"
+#include "data/HalvornWriteScope.h"
 #include "kit/DateField.h"
 #include "kit/NamedColor.h"
 #include "kit/SheetHeader.h"
@@ -329,19 +330,31 @@ void CreateCalendarEventSheet::createEvent()
     refresh();
     const QJsonObject params = m_form.createParams();
     QPointer<CreateCalendarEventSheet> self(this);
-    runInBackground([self, params] {
-        const auto reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("create"), params);
+    // Create pressed again after a time-out repeats the request id, which
+    // halvorn-bridge answers with the first outcome: no second event.
+    const QString key = HalvornWriteScope::keyOf(this);
+    runInBackground([self, params, key] {
+        std::optional<QJsonObject> reply;
+        bool unanswered = false;
+        {
+            HalvornWriteScope scope(key);
+            reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("create"), params);
+            unanswered = scope.unanswered();
+        }
         const bool ok = reply && reply->value(QStringLiteral("success")).toBool();
         QString error;
         if (!ok) {
             const QJsonValue text = reply ? reply->value(QStringLiteral("error")) : QJsonValue();
-            error = text.isString() && !text.toString().isEmpty() ? text.toString() : L::CalendarEvent::createFailed();
+            error = unanswered ? L::text(QStringLiteral("calendarEvent.createUnanswered"))
+                : text.isString() && !text.toString().isEmpty() ? text.toString()
+                                                                : L::CalendarEvent::createFailed();
         }
         runOnMain(self, [self, ok, error] {
             if (!self)
                 return;
             self->m_creating = false;
             if (ok) {
+                HalvornWriteScope::actionSucceeded(self);
                 Q_EMIT self->createFinished(true);
                 self->accept();
                 return;

@@ -375,8 +375,9 @@ void UniversalScheduler::applyAndClose()
     setError(QString());
     refresh();
     QPointer<UniversalScheduler> self(this);
-    // Apply pressed again after a time-out repeats the request, which
-    // halvornd answers with the first outcome.
+    // Apply pressed again after a time-out repeats the requests, which
+    // halvornd and halvorn-bridge answer with the first outcome: neither the
+    // dates nor the calendar event are made twice.
     const QString key = HalvornWriteScope::keyOf(this);
     runInBackground([self, params, event, input, project, deferEnabled, dueEnabled, key] {
         SchedulerDebugLog::applyStarted(input.objectId, input.objectTitle, project, deferEnabled, dueEnabled, params);
@@ -385,28 +386,32 @@ void UniversalScheduler::applyAndClose()
             : GTDChangeInfo{GTDChangeType::taskUpdated, input.objectId, std::nullopt, std::nullopt};
         bool ok = false;
         bool unanswered = false;
+        bool eventOk = true;
+        bool eventUnanswered = false;
+        QString bridgeError;
         {
             HalvornWriteScope scope(key);
             ok = GTDOps::shared().sendTaskRequest(QStringLiteral("update"), params, info);
             unanswered = !ok && scope.unanswered();
+            SchedulerDebugLog::applyFinished(ok ? std::optional<QJsonValue>(QJsonValue(true)) : std::nullopt);
+            if (ok && event) {
+                const auto reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("create"), *event);
+                eventOk = reply && reply->value(QStringLiteral("success")).toBool();
+                eventUnanswered = !eventOk && scope.unanswered();
+                if (!eventOk)
+                    bridgeError = reply ? reply->value(QStringLiteral("error")).toString() : L::TaskEditor::noAnswer();
+            }
         }
-        SchedulerDebugLog::applyFinished(ok ? std::optional<QJsonValue>(QJsonValue(true)) : std::nullopt);
-        bool eventOk = true;
-        QString bridgeError;
-        if (ok && event) {
-            const auto reply = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("create"), *event);
-            eventOk = reply && reply->value(QStringLiteral("success")).toBool();
-            if (!eventOk)
-                bridgeError = reply ? reply->value(QStringLiteral("error")).toString() : L::TaskEditor::noAnswer();
-        }
-        runOnMain(self, [self, ok, eventOk, bridgeError, unanswered] {
+        runOnMain(self, [self, ok, eventOk, eventUnanswered, bridgeError, unanswered] {
             if (!self)
                 return;
-            if (ok)
-                HalvornWriteScope::actionSucceeded(self);
             if (ok && !eventOk) {
+                // The dates are saved; the action stays open, so that Apply
+                // again repeats the event's request id.
                 self->m_busy = false;
-                self->setError(L::Scheduler::eventFailed(bridgeError.isEmpty() ? L::TaskEditor::noAnswer() : bridgeError));
+                self->setError(eventUnanswered ? L::text(QStringLiteral("scheduler.eventUnanswered"))
+                                               : L::Scheduler::eventFailed(bridgeError.isEmpty() ? L::TaskEditor::noAnswer()
+                                                                                                 : bridgeError));
                 self->refresh();
                 Q_EMIT self->finished(false);
                 return;

@@ -481,7 +481,10 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
     }
     if (result.failedStep == TaskEditorSave::Step::Kind::calendarEvent) {
         const QString reason = result.bridgeError.isEmpty() ? L::TaskEditor::noAnswer() : result.bridgeError;
-        setError(L::TaskEditor::eventFailed(reason));
+        // Not answered is not refused: halvorn-bridge may still make the
+        // event, and Save again repeats its request id.
+        setError(result.unanswered ? L::text(QStringLiteral("taskEditor.eventUnanswered"))
+                                   : L::TaskEditor::eventFailed(reason));
         // The task itself was saved: the toggle stays on so Save tries the
         // event again.
         m_fields.createCalendarEvent = true;

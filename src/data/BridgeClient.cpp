@@ -42,7 +42,9 @@ std::optional<QByteArray> BridgeClient::sendToSocket(const QByteArray &request)
 std::optional<QJsonObject> BridgeClient::query(const QString &module, const QString &cmd,
                                                const std::optional<QJsonObject> &params)
 {
-    const auto reply = sendToSocket(HalvornRequest{module, cmd, params}.toJson());
+    // Inside a write scope the request carries its id, by which the bridge
+    // makes a change sent again after a time-out only once.
+    const auto reply = sendToSocket(HalvornRequest{module, cmd, params}.toHalvornJson());
     if (!reply)
         return std::nullopt;
     auto object = SocketReplyText::object(*reply);

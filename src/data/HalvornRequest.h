@@ -20,8 +20,8 @@ struct HalvornRequest {
 
     // One compact JSON object, without the line feed that ends it on the wire.
     QByteArray toJson() const;
-    // The same for halvornd: inside a HalvornWriteScope it carries the
-    // action's next "request_id".
+    // The same for halvornd and halvorn-bridge: inside a HalvornWriteScope it
+    // carries the action's next "request_id".
     QByteArray toHalvornJson() const;
     // {"module", "cmd"} and, when given, "params".
     QJsonObject envelope() const;

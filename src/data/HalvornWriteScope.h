@@ -9,13 +9,13 @@ class QObject;
 
 // The writes of one user action (a form's Create, a settings change), kept
 // recognisable across the user's retries of that action. While a scope is
-// open on a thread, every request sent to halvornd from that thread carries
-// a "request_id" made of the action's key, the request's content and how
-// many requests of that same content the action sent before it. The same
-// action sent again after a time-out repeats the ids, also when the retry
-// leaves out the steps that were answered the first time, and halvornd
-// answers a repeat with the first outcome instead of making the change
-// twice; changed input makes new ids.
+// open on a thread, every request sent to halvornd or halvorn-bridge from
+// that thread carries a "request_id" made of the action's key, the request's
+// content and how many requests of that same content the action sent before
+// it. The same action sent again after a time-out repeats the ids, also when
+// the retry leaves out the steps that were answered the first time, and the
+// daemon answers a repeat with the first outcome instead of making the
+// change twice; changed input makes new ids.
 class HalvornWriteScope
 {
 public:

@@ -196,3 +196,42 @@ TEST(RouterTest, StatusReportsFolderAccessAndRequestPermissionsCreatesRoots)
     EXPECT_TRUE(task.value("success").toBool()) << task.value("error").toString().toStdString();
     EXPECT_EQ(task.value("data").toObject().value("list").toString(), "Reminders");
 }
+
+// A change sent again with its request id (a client that gave up waiting)
+// is made once and answered with the first reply; without an id, or with
+// another one, it is made again. A read with an id is always answered
+// afresh, and a change that failed is not remembered.
+TEST(RouterTest, AChangeRepeatedWithItsRequestIdIsMadeOnce)
+{
+    TempHome home;
+    const QString calendars = home.filePath(".local/share/halvorn/calendars/");
+    ASSERT_TRUE(QDir().mkpath(calendars + "Home"));
+    const Router router;
+    const auto send = [&router](const QByteArray &request) { return router.handle(request); };
+    const auto events = [&] { return QDir(calendars + "Home").entryList({"*.ics"}, QDir::Files).size(); };
+    const QByteArray create = R"({"module":"calendar","cmd":"create","params":{"title":"Dentist","start":"2030-01-02"})";
+
+    const QByteArray first = send(create + R"(,"request_id":"k-1-a"})");
+    EXPECT_TRUE(QJsonDocument::fromJson(first).object().value("success").toBool()) << first.constData();
+    EXPECT_EQ(send(create + R"(,"request_id":"k-1-a"})"), first);
+    EXPECT_EQ(events(), 1);
+    send(create + R"(,"request_id":"k-1-b"})");
+    send(create + "}");
+    EXPECT_EQ(events(), 3);
+
+    const QByteArray list = R"({"module":"calendar","cmd":"calendars","request_id":"k-1-c"})";
+    const auto calendarCount = [&] {
+        return QJsonDocument::fromJson(send(list)).object().value("data").toObject().value("count").toInt();
+    };
+    EXPECT_EQ(calendarCount(), 1);
+    ASSERT_TRUE(QDir().mkpath(calendars + "Work"));
+    EXPECT_EQ(calendarCount(), 2);
+
+    // A refused change is not remembered: the id sent again is made then.
+    const QByteArray refused = send(R"({"module":"calendar","cmd":"create","params":{"start":"2030-01-02"},)"
+                                    R"("request_id":"k-1-d"})");
+    EXPECT_FALSE(QJsonDocument::fromJson(refused).object().value("success").toBool(true)) << refused.constData();
+    const QByteArray made = send(create + R"(,"request_id":"k-1-d"})");
+    EXPECT_TRUE(QJsonDocument::fromJson(made).object().value("success").toBool()) << made.constData();
+    EXPECT_EQ(events(), 4);
+}

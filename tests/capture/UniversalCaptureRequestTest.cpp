@@ -108,8 +108,11 @@ TEST_F(UniversalCaptureRequests, TaskWithFocusEffortWeeklyRepeatTagAndEvent)
         "title":"  Water the plants ","state":"NEXT","tags":["@errand"],"scheduled":"2030-05-06"}})"));
     EXPECT_EQ(sent[1], jsonObject(R"({"module":"gtd","cmd":"update","params":{"task_id":"T1","focus":true,
         "props":{"Effort":"1:00","RECUR":"weekly","RECUR_FROM":"scheduled","RECUR_DAY":"monday"}}})"));
-    const QList<QJsonObject> events = bridge.requestObjects();
-    ASSERT_EQ(events.size(), 1);
+    // The event carries the save's request id too, so that a retry after a
+    // time-out does not make it twice.
+    ASSERT_EQ(bridge.requestObjects().size(), 1);
+    EXPECT_FALSE(bridge.requestObjects()[0].value("request_id").toString().isEmpty());
+    const QList<QJsonObject> events = withoutRequestIds(bridge.requestObjects());
     EXPECT_EQ(events[0], jsonObject(R"({"module":"calendar","cmd":"create","params":{
         "title":"  Water the plants ","calendar":"Work","calendar_id":"c-work",
         "start":"2030-05-06T12:30:00Z","end":"2030-05-06T13:00:00Z","all_day":false,"notes":"Task: T1"}})"));

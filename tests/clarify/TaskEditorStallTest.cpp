@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -187,6 +188,51 @@ TEST_F(TaskEditorStall, ASaveRetriedAfterALateStepAppliesEachStepOnce)
     EXPECT_TRUE(work.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << work.right(400).constData();
     EXPECT_EQ(work.count("LAST_REPEAT"), 1) << work.right(400).constData();
     EXPECT_FALSE(home.readFile(kFile).contains(":ID: w1"));
+}
+
+// The scheduling popover makes a calendar event beside the dates, with a
+// real halvorn-bridge that hangs (SIGSTOP) while it gets the event. The
+// dates are saved; the popover says the event may still be made, and Apply
+// pressed again once the bridge runs (it has made the abandoned event by
+// then) repeats the event's request id, which the bridge answers from
+// memory: one event in the calendar, not two.
+TEST_F(TaskEditorStall, AnEventRetriedAfterABridgeStallIsMadeOnce)
+{
+    const QString calendar = home.filePath(".local/share/halvorn/calendars/personal");
+    ASSERT_TRUE(QDir().mkpath(calendar));
+    std::unique_ptr<DaemonUnderTest> bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+    DaemonStall bridgeStall(*bridge);
+    const std::chrono::milliseconds bridgeLimit = BridgeClient::timeout();
+    const auto events = [&] { return QDir(calendar).entryList({QStringLiteral("*.ics")}, QDir::Files).size(); };
+
+    UniversalScheduler popover(SchedulerState::Input{"w1", "Water plants", SchedulableType::task, "TODO",
+                                                     QDateTime(QDate(2026, 3, 5), QTime(0, 0)), {}});
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, 60000));
+    popover.findChild<QCalendarWidget *>("schedulerDeferCalendar")->setSelectedDate(QDate(2026, 4, 1));
+    popover.findChild<QCheckBox *>("schedulerCreateEvent")->setChecked(true);
+    ASSERT_TRUE(popover.state().createCalendarEvent);
+    ASSERT_FALSE(popover.state().selectedCalendar.isEmpty());
+    QSignalSpy finished(&popover, &UniversalScheduler::finished);
+    QSignalSpy accepted(&popover, &QDialog::accepted);
+
+    BridgeClient::setTimeout(1500ms);
+    bridgeStall.stop();
+    popover.findChild<QPushButton *>("schedulerApply")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(popover.errorText(), L::text(QStringLiteral("scheduler.eventUnanswered")));
+    EXPECT_TRUE(home.readFile(kFile).contains("SCHEDULED: <2026-04-01"));
+    BridgeClient::setTimeout(bridgeLimit);
+    bridgeStall.resume();
+    // The bridge makes the event its client gave up on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events() == 1; }, 30000)) << bridge->log().constData();
+
+    popover.findChild<QPushButton *>("schedulerApply")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 60000)) << popover.errorText().toStdString();
+    EXPECT_EQ(events(), 1);
+    EXPECT_EQ(home.readFile(kFile).count("SCHEDULED:"), 1);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "halvornd/server/RequestLedger.h"
+#include "platform/RequestLedger.h"
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "halvornd/server/Params.h"
-#include "halvornd/server/RequestLedger.h"
+#include "platform/RequestLedger.h"
 
 #include <QByteArray>
 #include <QHash>

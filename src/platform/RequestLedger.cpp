@@ -1,4 +1,4 @@
-#include "halvornd/server/RequestLedger.h"
+#include "platform/RequestLedger.h"
 
 std::optional<QByteArray> RequestLedger::claim(const QString &id)
 {

@@ -5,6 +5,7 @@
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <functional>
 #include <gtest/gtest.h>
@@ -142,6 +143,39 @@ TEST_F(ActionIds, TheIdRepeatsOnlyForTheSameActionOnTheSameItemsAfterNoAnswer)
                 EXPECT_FALSE(first.contains(id)) << id.toStdString();
         }
     }
+}
+
+// A bulk action on the same selection tried again after the list was sorted
+// anew: its items come in another order, and each task's write repeats the
+// id it had, by the task and not by its place in the list.
+TEST_F(ActionIds, ABulkRetryInAnotherOrderRepeatsEachTasksId)
+{
+    const auto bulk = [](const QStringList &order) {
+        return [order] {
+            const HalvornActionScope scope(QStringLiteral("completeTask"), order);
+            bool ok = true;
+            for (const QString &id : order)
+                ok = GTDOps::shared().completeTask(id) && ok;
+            return ok;
+        };
+    };
+    // The request id of each task's write, by task.
+    const auto idsByTask = [this](const std::function<bool()> &write) {
+        daemon.clearRequests();
+        daemon.holdReplies(true);
+        const HalvornActionScope::Result result = HalvornActionScope::track(write);
+        EXPECT_TRUE(result.unanswered);
+        daemon.holdReplies(false);
+        EXPECT_TRUE(daemon.barrier());
+        QHash<QString, QString> ids;
+        for (const QJsonObject &request : daemon.requestObjects())
+            ids.insert(request.value("params").toObject().value("task_id").toString(),
+                       request.value("request_id").toString());
+        return ids;
+    };
+    const QHash<QString, QString> first = idsByTask(bulk({"t1", "t2", "t3"}));
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(idsByTask(bulk({"t3", "t1", "t2"})), first);
 }
 
 } // namespace action_ids

@@ -251,6 +251,7 @@ void BuildProjectSheet::addTask()
     if (title.isEmpty())
         return;
     m_actions.append({title, m_newTaskState});
+    m_actionKeys.append(HalvornWriteScope::newKey());
     m_newTask->clear();
     m_newTaskState = QStringLiteral("TODO");
     rebuildActions();
@@ -288,6 +289,7 @@ void BuildProjectSheet::rebuildActions()
             if (m_building || i >= m_actions.size())
                 return;
             m_actions.removeAt(i);
+            m_actionKeys.removeAt(i);
             rebuildActions();
         });
         layout->addWidget(remove);
@@ -329,10 +331,11 @@ void BuildProjectSheet::buildProject()
     const QString outcome = m_outcome->text();
     const QString area = m_areaId;
     const QList<QPair<QString, QString>> actions = m_actions;
+    const QStringList actionKeys = m_actionKeys;
     // Build Project pressed again after a time-out repeats the requests,
     // which halvornd answers with their first outcome: no action twice.
     const QString key = HalvornWriteScope::keyOf(this);
-    runInBackground([guard = QPointer<BuildProjectSheet>(this), taskId, name, outcome, area, actions, key] {
+    runInBackground([guard = QPointer<BuildProjectSheet>(this), taskId, name, outcome, area, actions, actionKeys, key] {
         HalvornWriteScope scope(key);
         auto gtdQuery = [](const char *cmd, const QJsonObject &params) {
             return HalvornClient::query(QStringLiteral("gtd"), QLatin1String(cmd), params);
@@ -348,18 +351,28 @@ void BuildProjectSheet::buildProject()
                                            {QStringLiteral("props"), QJsonObject{{QStringLiteral("OUTCOME"), outcome}}}});
         if (converted && !area.isEmpty())
             gtdQuery("refile_to_area", QJsonObject{{QStringLiteral("task_id"), taskId}, {QStringLiteral("area_id"), area}});
+        bool unanswered = scope.unanswered();
         QList<QPair<QString, QString>> left;
-        for (const auto &action : actions) {
-            const bool created = converted
-                && GTDOps::shared()
-                       .createTask(CaptureText::foldedTitle(action.first), action.second,
-                                   area.isEmpty() ? std::nullopt : std::optional<QString>(area), taskId)
-                       .has_value();
-            if (!created)
+        QStringList leftKeys;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const auto &action = actions.at(i);
+            bool created = false;
+            if (converted) {
+                // Each action's requests under its own key: the ids do not
+                // depend on which actions the try before already created.
+                HalvornWriteScope each(actionKeys.at(i));
+                created = GTDOps::shared()
+                              .createTask(CaptureText::foldedTitle(action.first), action.second,
+                                          area.isEmpty() ? std::nullopt : std::optional<QString>(area), taskId)
+                              .has_value();
+                unanswered = unanswered || each.unanswered();
+            }
+            if (!created) {
                 left.append(action);
+                leftKeys.append(actionKeys.at(i));
+            }
         }
-        const bool unanswered = scope.unanswered();
-        runOnMain(guard, [guard, converted, left, unanswered] {
+        runOnMain(guard, [guard, converted, left, leftKeys, unanswered] {
             if (!guard)
                 return;
             BuildProjectSheet *self = guard.data();
@@ -369,6 +382,7 @@ void BuildProjectSheet::buildProject()
                 NotificationCenter::instance().post(gtdDataDidChange);
             if (!converted || !left.isEmpty()) {
                 self->m_actions = left;
+                self->m_actionKeys = leftKeys;
                 // Not answered is not refused: halvornd may still make it.
                 if (unanswered)
                     self->m_error->setText(L::ContextMenu::writeUnansweredMessage());

@@ -68,6 +68,10 @@ private:
     std::function<void()> m_onSave;
     QList<GTDAreaRef> m_areas;
     QList<QPair<QString, QString>> m_actions;
+    // One key per action, by its place in m_actions: the request ids of its
+    // create, kept while it is listed, so that a retry after a time-out
+    // repeats them also when another action has the same title and state.
+    QStringList m_actionKeys;
     QString m_newTaskState = QStringLiteral("TODO");
     bool m_building = false;
 

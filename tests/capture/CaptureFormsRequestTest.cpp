@@ -183,6 +183,55 @@ TEST_F(CaptureForms, BuildProjectRetriedAfterNoAnswerRepeatsItsRequestIds)
     HalvornClient::setTimeout(limit);
 }
 
+// Two next actions of the same title and state; the build creates the
+// first and the second goes unanswered. Build Project pressed again sends
+// only the second, under the request id it had (halvornd answers that one
+// from memory if it made it), not under the first's, which halvornd would
+// answer with the first task: the second would never be made.
+TEST_F(CaptureForms, BuildProjectRetryKeepsTheIdOfEachSameTitledAction)
+{
+    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    BuildProjectSheet sheet("t-tiles", "Retile the bathroom", "", {});
+    QSignalSpy areas(&sheet, &BuildProjectSheet::areasLoaded);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return areas.count() == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        findNamed<QLineEdit>(&sheet, "newActionTitle")->setText("Call the tiler");
+        sheet.addTask();
+    }
+    ASSERT_EQ(sheet.actions().size(), 2);
+    const auto createIds = [&] {
+        EXPECT_TRUE(halvornd.barrier());
+        QStringList ids;
+        for (const QJsonObject &request : requestsFor(halvornd.requestObjects(), "gtd", "create"))
+            ids << request.value("request_id").toString();
+        halvornd.clearRequests();
+        return ids;
+    };
+    QSignalSpy finished(&sheet, &BuildProjectSheet::buildFinished);
+    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    halvornd.clearRequests();
+    // The conversion, the first create and its move under the project are
+    // answered; the second create is not.
+    halvornd.holdRepliesFrom(4);
+    sheet.buildProject();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    halvornd.holdRepliesFrom(0);
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(findNamed<QLabel>(&sheet, "buildError")->text(), L::ContextMenu::writeUnansweredMessage());
+    EXPECT_EQ(sheet.actions().size(), 1);
+    const QStringList first = createIds();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_NE(first.at(0), first.at(1));
+
+    HalvornClient::setTimeout(limit);
+    finished.clear();
+    sheet.buildProject();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(createIds(), QStringList{first.at(1)});
+}
+
 // Escape is the sheet's Cancel: it closes without sending anything.
 TEST_F(CaptureForms, BuildProjectEscapeCancels)
 {

@@ -28,6 +28,7 @@ FakeDaemon::~FakeDaemon()
     {
         std::lock_guard lock(m_mutex);
         m_heldKeys.clear();
+        m_holdFrom = 0;
     }
     holdReplies(false);
     if (m_server)
@@ -84,6 +85,15 @@ void FakeDaemon::holdRepliesTo(const QString &module, const QString &cmd, bool h
     m_released.notify_all();
 }
 
+void FakeDaemon::holdRepliesFrom(int number)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdFrom = number;
+    }
+    m_released.notify_all();
+}
+
 QByteArray FakeDaemon::answer(const QByteArray &request)
 {
     const QJsonObject object = QJsonDocument::fromJson(request).object();
@@ -94,7 +104,8 @@ QByteArray FakeDaemon::answer(const QByteArray &request)
     {
         std::unique_lock lock(m_mutex);
         m_requests.append(request);
-        m_released.wait(lock, [this] { return !m_held; });
+        const qsizetype number = m_requests.size();
+        m_released.wait(lock, [this, number] { return !m_held && (m_holdFrom <= 0 || number < m_holdFrom); });
         delay = m_delay;
         if (m_replies.contains(key))
             reply = m_replies.value(key);

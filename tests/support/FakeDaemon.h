@@ -44,6 +44,12 @@ public:
     // change it) but sent only once let go; other requests are answered
     // meanwhile. For a reply that must come after another one.
     void holdRepliesTo(const QString &module, const QString &cmd, bool hold);
+    // While `number` is above 0, the requests from the number-th on (counted
+    // from the last clearRequests(), the first being 1) are recorded but
+    // answered only once let go with holdRepliesFrom(0): the requests before
+    // it are answered, the rest wait. For a write whose first steps succeed
+    // and whose later ones go unanswered.
+    void holdRepliesFrom(int number);
 
     // Each request exactly as received, line feed included.
     QList<QByteArray> requests() const;
@@ -69,6 +75,7 @@ private:
     std::chrono::milliseconds m_delay{0};
     bool m_held = false;
     QSet<QString> m_heldKeys;
+    int m_holdFrom = 0;
     std::condition_variable m_released;
     QList<QByteArray> m_requests;
     std::unique_ptr<UnixSocketServer> m_server;

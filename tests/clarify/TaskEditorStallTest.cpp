@@ -231,7 +231,7 @@ TEST_F(TaskEditorStall, AnEventRetriedAfterABridgeStallIsMadeOnce)
 
     popover.findChild<QPushButton *>("schedulerApply")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 60000)) << popover.errorText().toStdString();
-    EXPECT_EQ(events(), 1);
+    EXPECT_EQ(events(), 1) << bridge->log().constData();
     EXPECT_EQ(home.readFile(kFile).count("SCHEDULED:"), 1);
 }
 

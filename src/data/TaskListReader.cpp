@@ -2,6 +2,7 @@
 
 #include "data/CompactReply.h"
 #include "data/NewRecordId.h"
+#include "data/TaskRow.h"
 #include "platform/TaskListFields.h"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
     {"properties.PROJECT", TaskColumn::ProjectProperty},
 };
+
+// The members of the whole row this compact reading was written against:
+// a record that carries a new member of TaskRow carries it from this form
+// as well (its table test reads both forms).
+static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // The texts of one part of the list: a text that repeats over the rows is
 // one string (CompactReply::Texts), and one equal to the same column's text

@@ -1,6 +1,7 @@
 #include "data/TaskListReader.h"
 
 #include "data/CompactReply.h"
+#include "data/MemberCount.h"
 #include "data/NewRecordId.h"
 #include "data/TaskRow.h"
 #include "platform/TaskListFields.h"
@@ -160,6 +161,7 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Pa
 
 void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array row, PartTexts &shared)
 {
+    static_assert(MemberCount::of<TaskItem>() == 20, "a new member of TaskItem: fill it here");
     RowExtras extras;
     CompactReply::forEachCell(row, columns, [&](TaskColumn column, simdjson::dom::element value) {
         fillColumn(t, column, value, shared, extras);

@@ -1,9 +1,10 @@
 #include "data/TaskRow.h"
 
+#include "data/MemberCount.h"
 #include "data/NewRecordId.h"
 #include "platform/ReplyReader.h"
 
-static_assert(TaskRow::listedBytes() <= sizeof(TaskRow) && sizeof(TaskRow) < TaskRow::listedBytes() + alignof(TaskRow),
+static_assert(MemberCount::of<TaskRow>() == TaskRow::fieldCount(),
               "every member of TaskRow is listed in TaskRow::members()");
 
 namespace {

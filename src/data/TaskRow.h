@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <optional>
 #include <tuple>
-#include <type_traits>
-#include <utility>
 
 // One task row of halvornd's replies (the objects of "gtd"/"tasks", of
 // "gtd"/"task" and of the lists that carry tasks), read once. Every member
@@ -18,7 +16,8 @@
 // rules.
 //
 // The members are listed once, in members() below, with their keys: the
-// reader fills them from that list, and fieldCount() is its length. Each
+// reader fills them from that list, fieldCount() is its length, and a
+// member left out of the list fails to compile. Each
 // record built from a row asserts the count it was written against, so a
 // member added here fails to compile until every record has been looked at
 // (and its table test says whether it carries the new member).
@@ -66,9 +65,6 @@ struct TaskRow {
     // Every member, in order: a tuple of Member<T>.
     static constexpr auto members();
     static constexpr std::size_t fieldCount();
-    // The bytes of the listed members together: a member kept outside the
-    // list makes the row larger than these and their padding.
-    static constexpr std::size_t listedBytes();
     // The keys of members(), in order.
     static QStringList keys();
 
@@ -131,9 +127,4 @@ constexpr auto TaskRow::members()
 constexpr std::size_t TaskRow::fieldCount()
 {
     return std::tuple_size_v<decltype(members())>;
-}
-
-constexpr std::size_t TaskRow::listedBytes()
-{
-    return std::apply([](auto... member) { return (sizeof(typename decltype(member)::Value) + ...); }, members());
 }

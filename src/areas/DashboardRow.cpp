@@ -1,5 +1,7 @@
 #include "areas/DashboardRow.h"
 
+#include "data/MemberCount.h"
+
 DashboardRow DashboardRow::fromJson(const QJsonObject &row)
 {
     return fromRow(TaskRow::fromJson(row));
@@ -7,6 +9,11 @@ DashboardRow DashboardRow::fromJson(const QJsonObject &row)
 
 DashboardRow DashboardRow::fromRow(const TaskRow &row)
 {
+    static_assert(MemberCount::of<DashboardRow>() == 17, "a new member of DashboardRow: fill it here");
+    // The members of the row this reading was written against: a new one
+    // fails here until it is carried or left out on purpose (and the table
+    // test of this record says which).
+    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     DashboardRow r;
     r.taskId = row.taskId;
     r.title = row.title.value_or(QString());

@@ -1,6 +1,7 @@
 #include "areas/DashboardRowsReader.h"
 
 #include "data/CompactReply.h"
+#include "data/TaskRow.h"
 
 #include <mutex>
 #include <string_view>
@@ -20,6 +21,11 @@ constexpr CompactReply::ColumnName<RowColumn> dashboardColumns[] = {
     {"properties.OUTCOME", RowColumn::Outcome}, {"properties.DESCRIPTION", RowColumn::Description},
     {"properties.Effort", RowColumn::Effort}, {"properties.EFFORT", RowColumn::EffortUpper},
 };
+
+// The members of the whole row this compact reading was written against:
+// a record that carries a new member of TaskRow carries it from this form
+// as well (its table test reads both forms).
+static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // What one row holds besides the row's own members.
 struct DashboardRowExtras

@@ -1,5 +1,6 @@
 #include "areas/DashboardTask.h"
 
+#include "data/MemberCount.h"
 #include "kit/TaskMenuData.h"
 
 #include <QUuid>
@@ -25,6 +26,7 @@ DashboardTask DashboardTask::fromRow(const QJsonObject &row)
 
 DashboardTask DashboardTask::fromRow(const DashboardRow &row)
 {
+    static_assert(MemberCount::of<DashboardTask>() == 9, "a new member of DashboardTask: fill it here");
     DashboardTask task;
     // A fresh id only for a row without one (made for every row, it cost more
     // than reading the row).
@@ -42,6 +44,8 @@ DashboardTask DashboardTask::fromRow(const DashboardRow &row)
 
 GTDTaskRowDataProtocol DashboardTask::rowData() const
 {
+    static_assert(MemberCount::of<GTDTaskRowDataProtocol>() == 12,
+                  "a new member of GTDTaskRowDataProtocol: fill it here");
     GTDTaskRowDataProtocol row;
     row.id = id;
     row.title = title;
@@ -55,6 +59,7 @@ GTDTaskRowDataProtocol DashboardTask::rowData() const
 
 TaskMenuData DashboardTask::menuData() const
 {
+    static_assert(MemberCount::of<TaskMenuData>() == 10, "a new member of TaskMenuData: fill it here");
     TaskMenuData data;
     data.id = id;
     data.title = title;

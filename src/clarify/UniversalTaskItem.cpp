@@ -1,5 +1,6 @@
 #include "clarify/UniversalTaskItem.h"
 
+#include "data/MemberCount.h"
 #include "data/ReplyDates.h"
 
 namespace {
@@ -25,6 +26,11 @@ UniversalTaskItem UniversalTaskItem::fromJson(const QJsonObject &row)
 
 UniversalTaskItem UniversalTaskItem::fromRow(const TaskRow &row)
 {
+    static_assert(MemberCount::of<UniversalTaskItem>() == 17, "a new member of UniversalTaskItem: fill it here");
+    // The members of the row this reading was written against: a new one
+    // fails here until it is carried or left out on purpose (and the table
+    // test of this record says which).
+    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     UniversalTaskItem t;
     t.id = row.taskIdOrNew();
     t.taskId = row.taskId.value_or(QString());

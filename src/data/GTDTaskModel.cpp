@@ -1,5 +1,6 @@
 #include "data/GTDTaskModel.h"
 
+#include "data/MemberCount.h"
 #include "data/NewRecordId.h"
 #include "data/ReplyDates.h"
 #include "data/ReplyFocus.h"
@@ -11,6 +12,11 @@ GTDTaskModel GTDTaskModel::fromJson(const QJsonObject &object)
 
 GTDTaskModel GTDTaskModel::fromRow(const TaskRow &row)
 {
+    static_assert(MemberCount::of<GTDTaskModel>() == 23, "a new member of GTDTaskModel: fill it here");
+    // The members of the row this reading was written against: a new one
+    // fails here until it is carried or left out on purpose (and the table
+    // test of this record says which).
+    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     GTDTaskModel t;
     t.id = row.id ? *row.id : row.taskId ? *row.taskId : NewRecordId::make();
     t.taskId = row.taskId ? *row.taskId : row.id.value_or(QString());
@@ -43,6 +49,8 @@ GTDTaskModel GTDTaskModel::fromRow(const TaskRow &row)
 
 GTDTaskRowDataProtocol GTDTaskModel::rowData() const
 {
+    static_assert(MemberCount::of<GTDTaskRowDataProtocol>() == 12,
+                  "a new member of GTDTaskRowDataProtocol: fill it here");
     return GTDTaskRowDataProtocol{id,     title,    state,     isFocus,     deadline,    file,
                                   line,   areaId,   projectId, projectName, areaName,    isRecurring};
 }

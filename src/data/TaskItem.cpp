@@ -1,5 +1,6 @@
 #include "data/TaskItem.h"
 
+#include "data/MemberCount.h"
 #include "data/ReplyDates.h"
 
 TaskItem TaskItem::fromJson(const QJsonObject &row)
@@ -9,6 +10,11 @@ TaskItem TaskItem::fromJson(const QJsonObject &row)
 
 TaskItem TaskItem::fromRow(const TaskRow &row)
 {
+    static_assert(MemberCount::of<TaskItem>() == 20, "a new member of TaskItem: fill it here");
+    // The members of the row this reading was written against: a new one
+    // fails here until it is carried or left out on purpose (and the table
+    // test of this record says which).
+    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     TaskItem t;
     t.id = row.taskIdOrNew();
     t.taskId = row.taskId.value_or(QString());
@@ -37,6 +43,8 @@ TaskItem TaskItem::fromRow(const TaskRow &row)
 
 GTDTaskRowDataProtocol TaskItem::rowData() const
 {
+    static_assert(MemberCount::of<GTDTaskRowDataProtocol>() == 12,
+                  "a new member of GTDTaskRowDataProtocol: fill it here");
     GTDTaskRowDataProtocol row;
     row.id = id;
     row.title = title;
@@ -57,6 +65,7 @@ GTDTaskRowDataProtocol TaskItem::rowData() const
 
 KanbanTask TaskItem::kanbanTask() const
 {
+    static_assert(MemberCount::of<KanbanTask>() == 14, "a new member of KanbanTask: fill it here");
     KanbanTask card;
     card.id = id;
     card.taskId = taskId;

@@ -1,7 +1,9 @@
 #include "data/TaskListReader.h"
 
 #include "data/CompactReply.h"
+#include "data/MemberCount.h"
 #include "data/NewRecordId.h"
+#include "data/TaskRow.h"
 #include "platform/TaskListFields.h"
 
 #include <algorithm>
@@ -33,6 +35,11 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
     {"properties.PROJECT", TaskColumn::ProjectProperty},
 };
+
+// The members of the whole row this compact reading was written against:
+// a record that carries a new member of TaskRow carries it from this form
+// as well (its table test reads both forms).
+static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // The texts of one part of the list: a text that repeats over the rows is
 // one string (CompactReply::Texts), and one equal to the same column's text
@@ -154,6 +161,7 @@ void fillColumn(TaskItem &t, TaskColumn column, simdjson::dom::element value, Pa
 
 void fillRow(TaskItem &t, const QList<TaskColumn> &columns, simdjson::dom::array row, PartTexts &shared)
 {
+    static_assert(MemberCount::of<TaskItem>() == 20, "a new member of TaskItem: fill it here");
     RowExtras extras;
     CompactReply::forEachCell(row, columns, [&](TaskColumn column, simdjson::dom::element value) {
         fillColumn(t, column, value, shared, extras);

@@ -1,46 +1,52 @@
 #include "data/TaskRow.h"
 
+#include "data/MemberCount.h"
 #include "data/NewRecordId.h"
 #include "platform/ReplyReader.h"
 
+static_assert(MemberCount::of<TaskRow>() == TaskRow::fieldCount(),
+              "every member of TaskRow is listed in TaskRow::members()");
+
+namespace {
+
+void readMember(const QJsonObject &o, const QString &key, std::optional<QString> &into)
+{
+    into = ReplyReader::optionalText(o, key);
+}
+
+void readMember(const QJsonObject &o, const QString &key, std::optional<qint64> &into)
+{
+    into = ReplyReader::optionalInteger(o, key);
+}
+
+void readMember(const QJsonObject &o, const QString &key, std::optional<bool> &into)
+{
+    into = ReplyReader::optionalBoolean(o, key);
+}
+
+void readMember(const QJsonObject &o, const QString &key, QStringList &into)
+{
+    into = ReplyReader::texts(o, key);
+}
+
+void readMember(const QJsonObject &o, const QString &key, std::optional<QJsonObject> &into)
+{
+    into = ReplyReader::optionalObject(o, key);
+}
+
+} // namespace
+
 TaskRow TaskRow::fromJson(const QJsonObject &o)
 {
-    using R = ReplyReader;
-    const auto text = [&o](const char *key) { return R::optionalText(o, QLatin1String(key)); };
     TaskRow r;
-    r.taskId = text("task_id");
-    r.id = text("id");
-    r.title = text("title");
-    r.description = text("description");
-    r.links = text("links");
-    r.state = text("state");
-    r.file = text("file");
-    r.line = R::optionalInteger(o, QStringLiteral("line"));
-    r.project = text("project");
-    r.projectId = text("project_id");
-    r.projectName = text("project_name");
-    r.area = text("area");
-    r.areaId = text("area_id");
-    r.areaName = text("area_name");
-    r.waitingFor = text("waiting_for");
-    r.outcome = text("outcome");
-    r.body = text("body");
-    r.tags = R::texts(o, QStringLiteral("tags"));
-    r.properties = R::optionalObject(o, QStringLiteral("properties"));
-    r.scheduled = text("scheduled");
-    r.deadline = text("deadline");
-    r.createdAt = text("created_at");
-    r.updatedAt = text("updated_at");
-    r.closed = text("closed");
-    r.completedAt = text("completed_at");
-    r.archivedAt = text("archived_at");
-    r.scheduledHasTime = R::optionalBoolean(o, QStringLiteral("scheduled_has_time"));
-    r.deadlineHasTime = R::optionalBoolean(o, QStringLiteral("deadline_has_time"));
-    r.isDone = R::optionalBoolean(o, QStringLiteral("is_done"));
-    r.focus = text("focus");
-    r.isFocus = R::optionalBoolean(o, QStringLiteral("is_focus"));
-    r.recurring = R::optionalBoolean(o, QStringLiteral("recurring"));
+    std::apply([&](auto... member) { (readMember(o, QLatin1String(member.key), r.*(member.field)), ...); },
+               members());
     return r;
+}
+
+QStringList TaskRow::keys()
+{
+    return std::apply([](auto... member) { return QStringList{QString::fromLatin1(member.key)...}; }, members());
 }
 
 QString TaskRow::taskIdOrNew() const

@@ -1,6 +1,7 @@
 #include "kit/TaskMenuData.h"
 
 #include "data/KanbanTask.h"
+#include "data/MemberCount.h"
 #include "data/TaskItem.h"
 
 TaskMenuData TaskMenuData::forTask(const TaskItem &task)
@@ -10,6 +11,7 @@ TaskMenuData TaskMenuData::forTask(const TaskItem &task)
 
 TaskMenuData TaskMenuData::forCard(const KanbanTask &card)
 {
+    static_assert(MemberCount::of<TaskMenuData>() == 10, "a new member of TaskMenuData: fill it here");
     TaskMenuData data;
     data.id = card.taskId;
     data.title = card.title;

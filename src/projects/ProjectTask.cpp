@@ -1,5 +1,6 @@
 #include "projects/ProjectTask.h"
 
+#include "data/MemberCount.h"
 #include "data/ReplyDates.h"
 
 ProjectTask ProjectTask::fromRow(const QJsonObject &row)
@@ -9,6 +10,11 @@ ProjectTask ProjectTask::fromRow(const QJsonObject &row)
 
 ProjectTask ProjectTask::fromRow(const TaskRow &row)
 {
+    static_assert(MemberCount::of<ProjectTask>() == 13, "a new member of ProjectTask: fill it here");
+    // The members of the row this reading was written against: a new one
+    // fails here until it is carried or left out on purpose (and the table
+    // test of this record says which).
+    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     ProjectTask task;
     task.id = row.taskIdOrNew();
     task.taskId = row.taskId.value_or(QString());
@@ -34,6 +40,8 @@ ProjectTask ProjectTask::fromRow(const TaskRow &row)
 
 GTDTaskRowDataProtocol ProjectTask::rowData() const
 {
+    static_assert(MemberCount::of<GTDTaskRowDataProtocol>() == 12,
+                  "a new member of GTDTaskRowDataProtocol: fill it here");
     GTDTaskRowDataProtocol row;
     row.id = id;
     row.title = title;
@@ -48,6 +56,7 @@ GTDTaskRowDataProtocol ProjectTask::rowData() const
 
 KanbanTask ProjectTask::kanbanTask() const
 {
+    static_assert(MemberCount::of<KanbanTask>() == 14, "a new member of KanbanTask: fill it here");
     KanbanTask card;
     card.id = id;
     card.taskId = taskId;

@@ -46,7 +46,12 @@ TEST(DashboardTaskRow, DashboardRowCarriesEveryField)
     // asked for tasks).
     fields.push_back(F{"archivedAt", [](const DashboardRow &r) { return value(r.archivedAt); },
                        "2031-05-01T10:11:12Z", QVariant()});
-    expectCarried<DashboardRow>([](const QJsonObject &row) { return DashboardRow::fromJson(row); }, fields);
+    expectCarried<DashboardRow>(
+        [](const QJsonObject &row) { return DashboardRow::fromJson(row); }, fields,
+        QStringList{
+            "id", "description", "links", "project", "project_name", "area_name", "waiting_for", "outcome", "body",
+            "tags", "created_at", "updated_at", "closed", "focus", "scheduled_has_time", "deadline_has_time",
+            "is_done", "is_focus", "recurring"});
 }
 
 TEST(DashboardTaskRow, DashboardRowFromTheCompactFormCarriesEveryField)
@@ -56,7 +61,12 @@ TEST(DashboardTaskRow, DashboardRowFromTheCompactFormCarriesEveryField)
             const auto read = DashboardRowsReader::read(compactReply(row, DashboardRowsReader::fields()));
             return read && read->size() == 1 ? read->first() : DashboardRow();
         },
-        dashboardRowFields());
+        // The compact form asks for neither the area's name nor the archive
+        // stamp.
+        dashboardRowFields(), QStringList{
+            "id", "description", "links", "project", "project_name", "area", "area_name", "waiting_for", "outcome",
+            "body", "tags", "created_at", "updated_at", "closed", "archived_at", "focus", "scheduled_has_time",
+            "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
 TEST(DashboardTaskRow, DashboardTaskAndItsMenuCarryEveryField)
@@ -74,7 +84,12 @@ TEST(DashboardTaskRow, DashboardTaskAndItsMenuCarryEveryField)
         F{"deadline", [](const T &t) { return value(t.deadline); }, utc(2031, 3, 4, 3, 6, 7), QVariant()},
         F{"effort", [](const T &t) { return value(t.effort); }, "1:30", QVariant()},
     };
-    expectCarried<T>([](const QJsonObject &row) { return DashboardTask::fromRow(row); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return DashboardTask::fromRow(row); }, fields,
+        QStringList{
+            "id", "description", "links", "project", "project_id", "project_name", "area", "area_name", "waiting_for",
+            "outcome", "body", "tags", "created_at", "updated_at", "closed", "completed_at", "archived_at", "focus",
+            "scheduled_has_time", "deadline_has_time", "is_done", "is_focus", "recurring"});
 
     using M = Field<TaskMenuData>;
     using D = TaskMenuData;
@@ -89,7 +104,13 @@ TEST(DashboardTaskRow, DashboardTaskAndItsMenuCarryEveryField)
         M{"file", [](const D &d) { return QVariant(d.file); }, "/gtd/Areas/Work.org", QString()},
         M{"line", [](const D &d) { return whole(d.line); }, whole(42), whole(1)},
     };
-    expectCarried<D>([](const QJsonObject &row) { return DashboardTask::fromRow(row).menuData(); }, menu);
+    expectCarried<D>(
+        [](const QJsonObject &row) { return DashboardTask::fromRow(row).menuData(); }, menu,
+        QStringList{
+            "id", "description", "links", "project", "project_id", "project_name", "area", "area_name", "waiting_for",
+            "outcome", "body", "tags", "properties", "scheduled", "deadline", "created_at", "updated_at", "closed",
+            "completed_at", "archived_at", "focus", "scheduled_has_time", "deadline_has_time", "is_done", "is_focus",
+            "recurring"});
 }
 
 } // namespace

@@ -43,7 +43,12 @@ TEST(UniversalTaskItemRow, CarriesEveryField)
         F{"properties", drawer, QString::fromUtf8(QJsonDocument(properties()).toJson(QJsonDocument::Compact)),
           QStringLiteral("{}")},
     };
-    expectCarried<T>([](const QJsonObject &row) { return UniversalTaskItem::fromJson(row); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return UniversalTaskItem::fromJson(row); }, fields,
+        QStringList{
+            "id", "links", "project", "project_name", "area", "area_name", "waiting_for", "outcome", "body",
+            "created_at", "updated_at", "closed", "completed_at", "archived_at", "focus", "is_done", "is_focus",
+            "recurring"});
 
     // Without the flag, the scheduled date's time of day says it has one.
     QJsonObject unflagged = fullRow();

@@ -14,6 +14,46 @@ using namespace TaskRowTable;
 // Each record of the data layer built from one task row carries every field
 // it holds, and gives each field's default for a row without the member.
 
+template<typename T>
+bool isSet(const std::optional<T> &member)
+{
+    return member.has_value();
+}
+
+bool isSet(const QStringList &member)
+{
+    return !member.isEmpty();
+}
+
+// The reader's list of members is the row's: the full row of the tables
+// holds every member and nothing else, the reader fills each member from
+// it, and a row of mistyped members leaves each one unset.
+TEST(TaskRowRecords, TheReaderFillsEveryMemberItLists)
+{
+    QStringList rowKeys = fullRow().keys();
+    QStringList members = TaskRow::keys();
+    rowKeys.sort();
+    members.sort();
+    EXPECT_EQ(members, rowKeys);
+    EXPECT_EQ(qsizetype(TaskRow::fieldCount()), members.size());
+    EXPECT_EQ(members.removeDuplicates(), 0);
+
+    const TaskRow full = TaskRow::fromJson(fullRow());
+    const TaskRow mistyped = TaskRow::fromJson(mistypedRow());
+    QStringList setFromFull, setFromMistyped;
+    const auto note = [&](const char *key, bool fromFull, bool fromMistyped) {
+        if (fromFull)
+            setFromFull.append(QString::fromLatin1(key));
+        if (fromMistyped)
+            setFromMistyped.append(QString::fromLatin1(key));
+    };
+    std::apply([&](auto... m) { (note(m.key, isSet(full.*(m.field)), isSet(mistyped.*(m.field))), ...); },
+               TaskRow::members());
+    setFromFull.sort();
+    EXPECT_EQ(setFromFull, members);
+    EXPECT_EQ(setFromMistyped, QStringList());
+}
+
 std::vector<Field<TaskItem>> taskItemFields()
 {
     using F = Field<TaskItem>;
@@ -41,9 +81,18 @@ std::vector<Field<TaskItem>> taskItemFields()
     };
 }
 
+// The members of the row the task list's record does not carry.
+QStringList taskItemIgnores()
+{
+    return QStringList{
+        "id", "project_name", "area_name", "waiting_for", "outcome", "body", "completed_at", "archived_at",
+        "focus", "scheduled_has_time", "deadline_has_time", "is_focus", "recurring"};
+}
+
 TEST(TaskRowRecords, TaskItemCarriesEveryField)
 {
-    expectCarried<TaskItem>([](const QJsonObject &row) { return TaskItem::fromJson(row); }, taskItemFields());
+    expectCarried<TaskItem>([](const QJsonObject &row) { return TaskItem::fromJson(row); }, taskItemFields(),
+                            taskItemIgnores());
 }
 
 // The task list's compact form, with the members it asks for taken from the
@@ -55,7 +104,7 @@ TEST(TaskRowRecords, TaskItemFromTheCompactListCarriesEveryField)
             const auto read = TaskListReader::read(compactReply(row, TaskListReader::fields()));
             return read && read->size() == 1 ? read->first() : TaskItem();
         },
-        taskItemFields());
+        taskItemFields(), taskItemIgnores());
 }
 
 TEST(TaskRowRecords, KanbanTaskOfATaskItemCarriesEveryField)
@@ -78,7 +127,12 @@ TEST(TaskRowRecords, KanbanTaskOfATaskItemCarriesEveryField)
         F{"file", [](const KanbanTask &t) { return QVariant(t.file); }, "/gtd/Areas/Work.org", QString()},
         F{"line", [](const KanbanTask &t) { return whole(t.line); }, whole(42), whole(0)},
     };
-    expectCarried<KanbanTask>([](const QJsonObject &row) { return TaskItem::fromJson(row).kanbanTask(); }, fields);
+    expectCarried<KanbanTask>(
+        [](const QJsonObject &row) { return TaskItem::fromJson(row).kanbanTask(); }, fields,
+        QStringList{
+            "id", "description", "links", "project_name", "area_name", "waiting_for", "outcome", "body", "tags",
+            "created_at", "updated_at", "closed", "completed_at", "archived_at", "focus", "scheduled_has_time",
+            "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
 TEST(TaskRowRecords, GTDTaskModelCarriesEveryField)
@@ -111,7 +165,10 @@ TEST(TaskRowRecords, GTDTaskModelCarriesEveryField)
         F{"completedAt", [](const T &t) { return value(t.completedAt); }, utc(2031, 4, 6, 9, 10, 11), QVariant()},
         F{"isRecurring", [](const T &t) { return QVariant(t.isRecurring); }, true, false},
     };
-    expectCarried<T>([](const QJsonObject &row) { return GTDTaskModel::fromJson(row); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return GTDTaskModel::fromJson(row); }, fields,
+        QStringList{
+            "project", "updated_at", "archived_at", "scheduled_has_time", "deadline_has_time", "is_done"});
 }
 
 } // namespace

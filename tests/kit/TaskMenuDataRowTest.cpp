@@ -28,7 +28,12 @@ TEST(TaskMenuDataRow, CarriesEveryFieldOfATaskRow)
         F{"lists", [](const T &t) { return whole(t.availableProjects.size() + t.availableAreas.size()); }, whole(0),
           whole(0)},
     };
-    expectCarried<T>([](const QJsonObject &row) { return TaskMenuData::forTask(TaskItem::fromJson(row)); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return TaskMenuData::forTask(TaskItem::fromJson(row)); }, fields,
+        QStringList{
+            "id", "description", "links", "project", "project_name", "area", "area_name", "waiting_for", "outcome",
+            "body", "tags", "scheduled", "deadline", "created_at", "updated_at", "closed", "completed_at",
+            "archived_at", "focus", "scheduled_has_time", "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
 } // namespace

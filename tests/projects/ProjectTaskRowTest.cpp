@@ -41,7 +41,12 @@ TEST(ProjectTaskRow, CarriesEveryField)
                       "OUTCOME=Launched", "PROJECT=drawer-project", "WAITING_FOR=Carol"},
           QStringList()},
     };
-    expectCarried<T>([](const QJsonObject &row) { return ProjectTask::fromRow(row); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return ProjectTask::fromRow(row); }, fields,
+        QStringList{
+            "id", "description", "links", "project", "project_name", "area", "area_name", "waiting_for", "outcome",
+            "body", "tags", "created_at", "updated_at", "archived_at", "focus", "scheduled_has_time",
+            "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
 TEST(ProjectTaskRow, KanbanTaskCarriesEveryField)
@@ -65,7 +70,12 @@ TEST(ProjectTaskRow, KanbanTaskCarriesEveryField)
         F{"file", [](const T &t) { return QVariant(t.file); }, "/gtd/Areas/Work.org", QString()},
         F{"line", [](const T &t) { return whole(t.line); }, whole(42), whole(0)},
     };
-    expectCarried<T>([](const QJsonObject &row) { return ProjectTask::fromRow(row).kanbanTask(); }, fields);
+    expectCarried<T>(
+        [](const QJsonObject &row) { return ProjectTask::fromRow(row).kanbanTask(); }, fields,
+        QStringList{
+            "id", "description", "links", "project", "project_name", "area", "area_name", "waiting_for", "outcome",
+            "body", "tags", "created_at", "updated_at", "closed", "completed_at", "archived_at", "focus",
+            "scheduled_has_time", "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TaskRow.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
@@ -149,8 +151,68 @@ struct Field {
     std::optional<QVariant> fallback;
 };
 
+// A value of the same type that differs from `v`.
+inline QJsonValue changed(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString() + QStringLiteral("9");
+    if (v.isDouble())
+        return v.toDouble() + 1;
+    if (v.isBool())
+        return !v.toBool();
+    if (v.isArray()) {
+        QJsonArray more = v.toArray();
+        more.append(QStringLiteral("probe"));
+        return more;
+    }
+    QJsonObject more = v.toObject();
+    more.insert(QStringLiteral("PROBE"), QStringLiteral("t"));
+    return more;
+}
+
+// Whether a record built by `build` reads a member of the row, seen in the
+// fields of the table: a row with the member alone differs from an empty
+// row, the full row without the member or with another value in it
+// differs from the full row. A fresh id counts as read when it is the same
+// twice from the row with the member alone.
 template<typename Record>
-void expectCarried(const std::function<Record(const QJsonObject &)> &build, const std::vector<Field<Record>> &fields)
+bool readsMember(const std::function<Record(const QJsonObject &)> &build, const std::vector<Field<Record>> &fields,
+                 const QString &key)
+{
+    const QJsonObject full = fullRow();
+    QJsonObject without = full;
+    without.remove(key);
+    QJsonObject other = full;
+    other.insert(key, changed(full.value(key)));
+    const QJsonObject alone{{key, full.value(key)}};
+    const Record fromFull = build(full);
+    const Record fromEmpty = build(QJsonObject());
+    const Record fromAlone = build(alone);
+    const Record fromAloneAgain = build(alone);
+    const Record fromWithout = build(without);
+    const Record fromOther = build(other);
+    for (const Field<Record> &field : fields) {
+        if (!field.fallback) {
+            if (field.read(fromAlone) == field.read(fromAloneAgain))
+                return true;
+            continue;
+        }
+        const QVariant value = field.read(fromFull);
+        if (!(field.read(fromAlone) == field.read(fromEmpty)) || !(field.read(fromWithout) == value)
+            || !(field.read(fromOther) == value))
+            return true;
+    }
+    return false;
+}
+
+// The record carries each field of the table from the full row and gives
+// each field's default for an empty or mistyped row; and it reads every
+// member of the row except the `ignored` ones, which it does not read. A
+// member added to the row, and to fullRow(), fails here for every record
+// until its table says whether the record carries it.
+template<typename Record>
+void expectCarried(const std::function<Record(const QJsonObject &)> &build, const std::vector<Field<Record>> &fields,
+                   const QStringList &ignored)
 {
     const Record full = build(fullRow());
     const Record empty = build(QJsonObject());
@@ -171,6 +233,17 @@ void expectCarried(const std::function<Record(const QJsonObject &)> &build, cons
             EXPECT_NE(field.read(empty).toString(), field.read(emptyAgain).toString());
             EXPECT_NE(field.read(mistyped).toString(), field.read(empty).toString());
         }
+    }
+    const QStringList members = TaskRow::keys();
+    for (const QString &key : ignored)
+        EXPECT_TRUE(members.contains(key)) << "not a member of the row: " << key.toStdString();
+    for (const QString &key : members) {
+        SCOPED_TRACE(key.toStdString());
+        if (ignored.contains(key))
+            EXPECT_FALSE(readsMember(build, fields, key)) << "read, but listed as not read";
+        else
+            EXPECT_TRUE(readsMember(build, fields, key))
+                << "not carried into a field of the table, nor listed as not read";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/sections/DBTask.h"
 
+#include "data/MemberCount.h"
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -46,6 +48,8 @@ QJsonValue jsonValue(const std::optional<QString> &text)
 
 DBTask DBTask::fromRow(const SQLite::Statement &row)
 {
+    // Every column below and the tags, which the caller fills.
+    static_assert(MemberCount::of<DBTask>() == 26, "a new member of DBTask: read its column here");
     DBTask task;
     task.taskId = requiredText(row, "task_id");
     task.id = optionalText(row, "id");

@@ -1,5 +1,6 @@
 #include "data/sections/GTDTask.h"
 
+#include "data/MemberCount.h"
 #include "data/sections/DBTask.h"
 #include "data/sections/IndexDateText.h"
 
@@ -17,6 +18,7 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 
 GTDTask GTDTask::fromRow(const DBTask &row)
 {
+    static_assert(MemberCount::of<GTDTask>() == 15, "a new member of GTDTask: fill it here");
     GTDTask task;
     task.taskId = row.taskId;
     task.title = row.title;

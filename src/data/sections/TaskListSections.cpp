@@ -1,5 +1,7 @@
 #include "data/sections/TaskListSections.h"
 
+#include "data/MemberCount.h"
+
 #include <algorithm>
 
 namespace {
@@ -51,6 +53,7 @@ QList<GTDTask> firstBy(QList<const TaskItem *> tasks, qsizetype limit, Before be
 
 GTDTask TaskListSections::record(const TaskItem &task)
 {
+    static_assert(MemberCount::of<GTDTask>() == 15, "a new member of GTDTask: fill it here");
     GTDTask record;
     record.taskId = task.taskId;
     record.title = task.title;

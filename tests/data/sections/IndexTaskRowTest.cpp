@@ -158,7 +158,10 @@ TEST(TaskListSectionRow, GTDTaskCarriesEveryField)
 {
     TaskRowTable::expectCarried<GTDTask>(
         [](const QJsonObject &row) { return TaskListSections::record(TaskItem::fromJson(row)); },
-        gtdTaskFields(QVariant()));
+        gtdTaskFields(QVariant()), QStringList{
+            "id", "description", "links", "project_name", "area", "area_name", "waiting_for", "outcome", "body",
+            "closed", "completed_at", "archived_at", "focus", "scheduled_has_time", "deadline_has_time", "is_done",
+            "is_focus", "recurring"});
 }
 
 } // namespace

@@ -427,7 +427,10 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
     const QList<QList<TightRead>> reads{
         {{"tasks", R"({"module":"gtd","cmd":"tasks"})", nullptr, 2 * orgFiles}},
         {{"contacts", R"({"module":"contacts","cmd":"all","params":{"limit":1000}})", "contacts", contactFiles},
-         {"calendar", calendarRead, "events", calendarFiles}},
+         {"calendar", calendarRead, "events", calendarFiles},
+         // The keyring's calls each make a GLib main context, whose wake-up
+         // takes a descriptor (no keyring runs here: none are found).
+         {"mail accounts", R"({"module":"imap_accounts","cmd":"list"})", "accounts", 0}},
     };
     for (qsizetype k = 0; k < daemons.size(); ++k) {
         const ServingDaemon &d = daemons.at(k);

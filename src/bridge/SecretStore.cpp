@@ -3,6 +3,12 @@
 
 #include "bridge/SecretStore.h"
 
+#include "platform/DescriptorLimit.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
 namespace {
 // Items of other programs with the same attribute names match too.
 const SecretSchema *internetSchema()
@@ -33,6 +39,13 @@ const SecretSchema *genericSchema()
     return &schema;
 }
 
+// Descriptors a call may open at once: its context's wake-up, and the
+// session bus connection with what its first use opens.
+constexpr long descriptorsPerCall = 8;
+
+// One call at a time: the room one call found is not counted twice.
+std::mutex callMutex;
+
 // A found password as text; one that is not UTF-8 counts as none.
 std::optional<QString> takePassword(gchar *password, GError *error)
 {
@@ -58,9 +71,25 @@ bool finish(gboolean stored, GError *error, QString *message)
 }
 }
 
+bool SecretStore::roomForCall(QString *why)
+{
+    const long limit = DescriptorLimit::current();
+    if (limit < 0)
+        return true;
+    const long open = DescriptorLimit::openNow(limit);
+    if (open >= 0 && limit - open >= descriptorsPerCall)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(EMFILE));
+    return false;
+}
+
 QList<QMap<QString, QString>> SecretStore::internetItems(const QString &protocol)
 {
     QList<QMap<QString, QString>> items;
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall())
+        return items;
     GError *error = nullptr;
     const QByteArray protocolText = protocol.toUtf8();
     // A search fails as a whole when an item it found is deleted before its
@@ -93,6 +122,9 @@ QList<QMap<QString, QString>> SecretStore::internetItems(const QString &protocol
 std::optional<QString> SecretStore::internetPassword(const QString &server, const QString &account,
                                                      const QString &protocol)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall())
+        return std::nullopt;
     GError *error = nullptr;
     gchar *password = secret_password_lookup_sync(internetSchema(), nullptr, &error,
                                                   "server", server.toUtf8().constData(),
@@ -103,6 +135,9 @@ std::optional<QString> SecretStore::internetPassword(const QString &server, cons
 
 std::optional<QString> SecretStore::genericPassword(const QString &service, const QString &account)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall())
+        return std::nullopt;
     GError *error = nullptr;
     gchar *password = secret_password_lookup_sync(genericSchema(), nullptr, &error,
                                                   "service", service.toUtf8().constData(),
@@ -113,6 +148,9 @@ std::optional<QString> SecretStore::genericPassword(const QString &service, cons
 bool SecretStore::storeInternetPassword(const QString &server, const QString &account, const QString &protocol,
                                         int port, const QString &password, QString *message)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall(message))
+        return false;
     GHashTable *attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     g_hash_table_insert(attributes, g_strdup("server"), g_strdup(server.toUtf8().constData()));
     g_hash_table_insert(attributes, g_strdup("account"), g_strdup(account.toUtf8().constData()));
@@ -131,6 +169,9 @@ bool SecretStore::storeInternetPassword(const QString &server, const QString &ac
 bool SecretStore::storeGenericPassword(const QString &service, const QString &account, const QString &password,
                                        QString *message)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall(message))
+        return false;
     GError *error = nullptr;
     const QByteArray label = (service + QLatin1Char('/') + account).toUtf8();
     const gboolean stored = secret_password_store_sync(genericSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
@@ -142,6 +183,9 @@ bool SecretStore::storeGenericPassword(const QString &service, const QString &ac
 
 void SecretStore::clearInternetPassword(const QString &server, const QString &account, const QString &protocol)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall())
+        return;
     GError *error = nullptr;
     secret_password_clear_sync(internetSchema(), nullptr, &error, "server", server.toUtf8().constData(),
                                "account", account.toUtf8().constData(), "protocol",
@@ -152,6 +196,9 @@ void SecretStore::clearInternetPassword(const QString &server, const QString &ac
 
 void SecretStore::clearGenericPassword(const QString &service, const QString &account)
 {
+    const std::lock_guard lock(callMutex);
+    if (!roomForCall())
+        return;
     GError *error = nullptr;
     secret_password_clear_sync(genericSchema(), nullptr, &error, "service", service.toUtf8().constData(),
                                "account", account.toUtf8().constData(), nullptr);

@@ -12,6 +12,14 @@
 class SecretStore
 {
 public:
+    // Whether the process has room now for a call: each blocking call makes
+    // a GLib main context, whose wake-up takes a descriptor, and GLib ends
+    // the process when there is none. Every call below is refused (as if the
+    // service did not answer) without that room; a caller that must tell
+    // "not there" from "not reachable now" asks first, with `why` set when
+    // there is no room.
+    static bool roomForCall(QString *why = nullptr);
+
     // The attributes of every internet-password item of `protocol`.
     static QList<QMap<QString, QString>> internetItems(const QString &protocol);
     static std::optional<QString> internetPassword(const QString &server, const QString &account,

@@ -197,8 +197,18 @@ void UnixSocketServer::startWorkers()
 {
     // Every worker thread is made now and kept (see KeptThreads): a thread
     // made when the connections hold every descriptor would end the process.
-    m_pool.setMaxThreadCount(std::max(1, m_options.workerThreads));
+    const int workers = std::max(1, m_options.workerThreads);
+    m_waitingRoom = std::max(0, m_options.waitingHandlers);
+    const long limit = DescriptorLimit::current();
+    if (limit >= 0) {
+        // A thread for each waiting handler, from an eighth of what the
+        // process may still open: the rest stays for connections and files.
+        const long open = DescriptorLimit::openNow(limit);
+        m_waitingRoom = int(std::min<long>(m_waitingRoom, std::max(0L, (limit - std::max(0L, open)) / 8)));
+    }
+    m_pool.setMaxThreadCount(workers + m_waitingRoom);
     KeptThreads::makeAll(m_pool);
+    m_running.release(workers);
 }
 
 void UnixSocketServer::stop()
@@ -476,6 +486,12 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
     m_pool.start([this, fd, request = std::move(request)] {
         QList<QByteArray> reply;
         {
+            m_running.acquire();
+            struct Running
+            {
+                std::counting_semaphore<> &running;
+                ~Running() { running.release(); }
+            } running{m_running};
             const ServedClient::Scope serving(fd);
             reply = m_handler(request);
         }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -23,6 +24,12 @@ struct UnixSocketServerOptions
     // Most descriptors one handler holds open at once (the files it reads,
     // a folder it lists): the connections leave that many for each worker.
     int descriptorsPerRequest = 4;
+    // Most handlers that may wait at once for something other than their
+    // client (handlerWaits) without holding a worker from the others. A
+    // thread is made at start for each, beside the workers (fewer when the
+    // descriptor limit leaves little room: each thread holds one for its
+    // wake-up); see waitingRoom().
+    int waitingHandlers = 0;
     // Longest wait for the next chunk of a request, and for the whole of it;
     // readTimeout also bounds each wait for a reader to take more of a reply.
     std::chrono::milliseconds readTimeout{10000};
@@ -93,8 +100,15 @@ public:
     // other than its client, such as the first scan: another worker may run
     // meanwhile, so that requests that need no such wait are never held up
     // by those that do.
-    void handlerWaits() { m_pool.releaseThread(); }
-    void handlerResumes() { m_pool.reserveThread(); }
+    // A waiting handler lets go of its worker for one of the threads made
+    // for waiting (no thread is made then: a thread made when the clients
+    // hold every descriptor would end the process). At most waitingRoom()
+    // handlers should wait at once; beyond that the others have fewer
+    // workers while they do.
+    void handlerWaits() { m_running.release(); }
+    void handlerResumes() { m_running.acquire(); }
+    // How many handlers may wait at once without holding a worker.
+    int waitingRoom() const { return m_waitingRoom; }
     QString socketPath() const { return m_socketPath; }
 
     // Whether something accepts connections on the socket at `path`.
@@ -193,6 +207,11 @@ private:
     dev_t m_socketDev = 0;
     ino_t m_socketIno = 0;
     std::thread m_acceptor;
+    // Workers and the threads for waiting handlers, all made at start; at
+    // most workerThreads of them run handlers at once (m_running), the rest
+    // stand by for handlers that wait.
     QThreadPool m_pool;
+    std::counting_semaphore<> m_running{0};
+    int m_waitingRoom = 0;
     std::mutex m_stopMutex;
 };

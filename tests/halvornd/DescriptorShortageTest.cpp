@@ -427,7 +427,10 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
     const QList<QList<TightRead>> reads{
         {{"tasks", R"({"module":"gtd","cmd":"tasks"})", nullptr, 2 * orgFiles}},
         {{"contacts", R"({"module":"contacts","cmd":"all","params":{"limit":1000}})", "contacts", contactFiles},
-         {"calendar", calendarRead, "events", calendarFiles}},
+         {"calendar", calendarRead, "events", calendarFiles},
+         // The keyring's calls each make a GLib main context, whose wake-up
+         // takes a descriptor (no keyring runs here: none are found).
+         {"mail accounts", R"({"module":"imap_accounts","cmd":"list"})", "accounts", 0}},
     };
     for (qsizetype k = 0; k < daemons.size(); ++k) {
         const ServingDaemon &d = daemons.at(k);
@@ -481,4 +484,77 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
         }
         EXPECT_EQ(daemon->stop(), 0);
     }
+}
+
+namespace {
+// The threads of a process named as pooled Qt threads.
+int pooledThreads(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    int count = 0;
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(tid + QStringLiteral("/comm")));
+        count += name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)";
+    }
+    return count;
+}
+} // namespace
+
+// A mail read when halvornd is held to one, two or three free descriptors:
+// it makes no thread of its own (a new Qt thread needs a descriptor for its
+// wake-up, and ends the process without one), fails with an error where the
+// accounts, the mail library or the bridge cannot be reached (never "not
+// found" for an account it could not read), and a read
+// that could not load the mail library for want of a descriptor does not
+// keep it from the reads after it. No bridge runs: each read ends at the
+// password with "halvorn-bridge not reachable", after the IMAP session's
+// library was loaded.
+TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWithAnError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+#endif
+    const ServingDaemon d = servingDaemons().at(0);
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/imap-accounts.json"),
+                               R"([{"server":"127.0.0.1","port":1,"username":"ann","use_ssl":false,"allow_insecure":true}])"));
+    const auto daemon = launch(home, d, QStringLiteral("true"));
+    ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+    const qint64 pid = daemon->process().pid();
+    const long hard = openFileLimits(pid).second;
+    QElapsedTimer sinceReady;
+    sinceReady.start();
+    while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
+           && sinceReady.elapsed() < 30000)
+        std::this_thread::sleep_for(100ms);
+    waitUntilNoPoolThreadCanEnd(pid);
+    const QByteArray mailRead = R"({"module":"mail","cmd":"imap_mailboxes","params":{"server":"127.0.0.1","username":"ann"}})" "\n";
+    const int threadsBefore = pooledThreads(pid);
+
+    for (const long free : {1L, 2L, 3L}) {
+        SCOPED_TRACE(std::to_string(free) + " free");
+        const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), int(free));
+        ASSERT_TRUE(setLimit(pid, limit));
+        const QJsonObject reply = QJsonDocument::fromJson(askToTheEnd(daemon->socketPath(), mailRead)).object();
+        ASSERT_TRUE(setLimit(pid, hard) || !daemon->process().isRunning());
+        const bool probed = succeeded(UnixSocketResult{true, askToTheEnd(daemon->socketPath(), d.request + '\n')});
+        const bool running = daemon->process().isRunning();
+        std::cout << "halvornd: mail read with " << free << " descriptors free: "
+                  << (reply.isEmpty() ? std::string("no reply") : reply.value(QStringLiteral("error")).toString().toStdString())
+                  << "; probe " << (probed ? "answered" : "not answered") << "; " << (running ? "running" : "ended") << "\n";
+        ASSERT_TRUE(running) << daemon->log().right(1500).toStdString();
+        // No reply: the connection was refused at the door, when something
+        // else of the daemon held the last descriptor for a moment.
+        EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
+        EXPECT_FALSE(reply.value(QStringLiteral("error")).toString().startsWith(QLatin1String("Account not found")))
+            << "the account is in the file, which could not be read";
+        EXPECT_TRUE(probed);
+    }
+    // With descriptors to spare again, the read goes as far as it can
+    // without a bridge: the library loads, the password is not there.
+    const QJsonObject after = QJsonDocument::fromJson(askToTheEnd(daemon->socketPath(), mailRead)).object();
+    EXPECT_EQ(after.value(QStringLiteral("error")).toString(), QStringLiteral("halvorn-bridge not reachable"));
+    EXPECT_EQ(pooledThreads(pid), threadsBefore) << "a mail read made a thread";
+    EXPECT_EQ(daemon->stop(), 0);
 }

@@ -108,13 +108,14 @@ TEST(ReadyGateTest, RequestsWaitingForTheScanLeaveWorkersForTheOthers)
                    [](const QJsonObject &) { return QJsonValue(QJsonObject{}); });
     UnixSocketServer::Options options;
     options.workerThreads = 2;
+    options.waitingHandlers = 4;
     options.readTimeout = std::chrono::seconds(60);
     options.requestTimeout = std::chrono::seconds(60);
     UnixSocketServer server(home.filePath(QStringLiteral("gate.sock")),
                             [&dispatcher](const QByteArray &request) { return dispatcher.handle(request); }, options);
     dispatcher.setReadyGate([&] {
         server.handlerWaits();
-        const bool opened = latch.waitAmong(std::chrono::seconds(60), 64);
+        const bool opened = latch.waitAmong(std::chrono::seconds(60), server.waitingRoom());
         server.handlerResumes();
         return opened;
     }, {QStringLiteral("gtd")});

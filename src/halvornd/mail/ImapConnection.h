@@ -57,6 +57,8 @@ public:
     const QByteArray &lastServerLine() const;
 
 private:
-    std::unique_ptr<ImapTransport> m_transport; // null when the mail library cannot be loaded
+    // Before the transport: its constructor writes here when the library
+    // cannot be loaded.
     QString m_loadError;
+    std::unique_ptr<ImapTransport> m_transport; // null when the mail library cannot be loaded
 };

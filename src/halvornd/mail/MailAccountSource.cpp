@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 const QString mailAccountsComponent = QStringLiteral("mail");
@@ -30,8 +31,14 @@ QString MailAccountSource::defaultAccountsFile()
 QList<MailAccount> MailAccountSource::fileAccounts() const
 {
     QFile file(m_accountsFile);
-    if (!RegularFile::open(file))
+    QString why;
+    if (!RegularFile::open(file, &why)) {
+        // For want of a descriptor the accounts are not known now: an
+        // error, never an answer without them.
+        if (errno == EMFILE || errno == ENFILE)
+            throw RequestError(QStringLiteral("unavailable"), QStringLiteral("Cannot read %1 now: %2; try again").arg(m_accountsFile, why));
         return {};
+    }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray()) {

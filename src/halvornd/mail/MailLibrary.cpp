@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <dlfcn.h>
+#include <mutex>
 
 // The library's entry points (MailLibraryEntry.cpp).
 using NewImapTransport = ImapTransport *(*)();
@@ -65,34 +66,45 @@ Loaded load()
     return out;
 }
 
-const Loaded &loaded()
+// The library once loaded; null with `error` set when it cannot be loaded
+// now. A failure is not kept: one that came from a passing want (no
+// descriptor left for the file, the moment's memory) is over by the next
+// request, which then loads it.
+const Loaded *loaded(QString *error)
 {
-    static const Loaded library = load();
-    return library;
+    static std::mutex mutex;
+    static std::atomic<const Loaded *> library{nullptr};
+    if (const Loaded *done = library.load(std::memory_order_acquire))
+        return done;
+    std::lock_guard lock(mutex);
+    if (const Loaded *done = library.load(std::memory_order_relaxed))
+        return done;
+    Loaded attempt = load();
+    if (!attempt.newImapTransport || !attempt.decodeHeaders) {
+        if (error)
+            *error = attempt.error;
+        return nullptr;
+    }
+    // Kept for the life of the process, as the library itself is.
+    const Loaded *done = new Loaded(std::move(attempt));
+    library.store(done, std::memory_order_release);
+    return done;
 }
 
 } // namespace
 
 std::unique_ptr<ImapTransport> MailLibrary::newImapTransport(QString *error)
 {
-    const Loaded &library = loaded();
-    if (!library.newImapTransport) {
-        if (error)
-            *error = library.error;
-        return nullptr;
-    }
-    return std::unique_ptr<ImapTransport>(library.newImapTransport());
+    const Loaded *library = loaded(error);
+    return library ? std::unique_ptr<ImapTransport>(library->newImapTransport()) : nullptr;
 }
 
 bool MailLibrary::decodeHeaders(const QByteArray &headerBlock, MailHeaderDecoder::Fields *fields, QString *error)
 {
-    const Loaded &library = loaded();
-    if (!library.decodeHeaders) {
-        if (error)
-            *error = library.error;
+    const Loaded *library = loaded(error);
+    if (!library)
         return false;
-    }
-    library.decodeHeaders(&headerBlock, fields);
+    library->decodeHeaders(&headerBlock, fields);
     return true;
 }
 

@@ -1,22 +1,22 @@
 #pragma once
 
 #include <QJsonValue>
-#include <QThreadPool>
 
 #include <functional>
+#include <semaphore>
 
-// The threads that talk to mail servers (four), apart from the request
-// threads' own work, so that at most four IMAP sessions run at once.
+// At most four IMAP sessions at once. Each runs on the request's own thread,
+// which waits for its turn: no thread is made for it, so a mail read never
+// needs a descriptor for a new thread's wake-up (which, when the clients
+// hold every descriptor, would end the process); the descriptors a session
+// opens are the request's own, which the connection cap leaves room for.
 class MailPool
 {
 public:
-    MailPool();
-    ~MailPool();
-
-    // Runs `job` on the pool and waits for it; its exception, if any, is
-    // thrown here.
-    QJsonValue run(std::function<QJsonValue()> job);
+    // Runs `job` once a session is free; its exception, if any, goes on to
+    // the caller.
+    QJsonValue run(const std::function<QJsonValue()> &job);
 
 private:
-    QThreadPool m_pool;
+    std::counting_semaphore<4> m_sessions{4};
 };

@@ -185,12 +185,15 @@ void assignMissingIds(EntryWriter &writer)
 }
 
 // Most requests that wait for the first scan at once (each on a thread of
-// its own); the next is answered "not_ready" straight away.
-constexpr int maxScanWaiters = 64;
+// its own, made at start); the next is answered "not_ready" straight away.
+// Twice the workers: more than Tarsel asks at once while it starts, and
+// each kept thread costs about a megabyte and a descriptor for good.
+constexpr int maxScanWaiters = 16;
 
 UnixSocketServer::Options requestFraming()
 {
     UnixSocketServer::Options options;
+    options.waitingHandlers = maxScanWaiters;
     // A request ends at its first line feed when the line before it is one
     // JSON value, else at end of stream (a request typed over several lines).
     // The line is parsed once, when it ends, not again on every arrival.
@@ -303,7 +306,7 @@ void gateOnFirstScan(Dispatcher &dispatcher, ReadyLatch &ready, UnixSocketServer
         if (ready.isOpen())
             return true;
         serving->handlerWaits();
-        const bool opened = ready.waitAmong(std::chrono::seconds(60), maxScanWaiters);
+        const bool opened = ready.waitAmong(std::chrono::seconds(60), serving->waitingRoom());
         serving->handlerResumes();
         return opened;
     },

@@ -133,6 +133,18 @@ void AppState::loadData()
     });
 }
 
+void AppState::halvorndUnanswered()
+{
+    if (!m_metricsKnown && !m_focusKnown && !m_referencesKnown)
+        return;
+    m_metricsKnown = false;
+    m_focusKnown = false;
+    m_referencesKnown = false;
+    if (!m_retry.isActive())
+        m_retry.start();
+    Q_EMIT changed();
+}
+
 void AppState::setTargetListFilter(const std::optional<QString> &filter)
 {
     if (m_targetListFilter == filter)

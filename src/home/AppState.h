@@ -51,6 +51,10 @@ public:
 
     // Starts a refresh and returns at once.
     void loadData();
+    // Another load found halvornd not answering: its counts are not known
+    // now, and a refresh is tried again shortly, which brings them back once
+    // halvornd answers.
+    void halvorndUnanswered();
     // How many loads have published everything they found.
     quint64 completedLoads() const { return m_completedLoads; }
 

@@ -92,6 +92,12 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { activateRow(index.row()); });
     connect(m_model, &HomeViewModel::changed, this, &HomeContentView::rebuild);
+    // The navigation's counts come from halvornd too: when the page finds
+    // it not answering, they are not shown as known beside the page's dashes.
+    connect(m_model, &HomeViewModel::loadFinished, this, [this] {
+        if (m_appState && m_model->snapshot().gtdInboxFailed)
+            m_appState->halvorndUnanswered();
+    });
     // The rows' widgets take their colours from the theme when built.
     connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, this, &HomeContentView::rebuild,
             Qt::QueuedConnection);

@@ -74,6 +74,20 @@ void Sheet::showError(const QString &message)
     colourErrorLine();
     m_error->setText(message);
     m_error->show();
+    growToFit();
+}
+
+void Sheet::growToFit()
+{
+    // A message of several lines in a window sized before it was shown
+    // would squeeze the fields above it: the window grows to hold both.
+    if (!isWindow() || !layout())
+        return;
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void Sheet::colourErrorLine()

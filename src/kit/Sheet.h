@@ -76,6 +76,9 @@ protected:
 
 private:
     void colourErrorLine();
+    // Makes a sheet shown as a window tall enough for its content at its
+    // width (the error line's wrapped message included).
+    void growToFit();
 
     QLabel *m_error = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -132,10 +132,21 @@ void ListsViewModel::apply(const Counts &counts)
 
 void ListsViewModel::fail(Step step)
 {
-    for (GTDListType type : listsOf(step))
+    // The figures a failed step would have given are not known now: a value
+    // kept from an earlier load would read as today's while halvornd is
+    // stalled or down.
+    for (GTDListType type : listsOf(step)) {
+        m_counts.remove(type);
         m_failed.insert(type);
-    m_doneFailed = m_doneFailed || step == Step::metrics;
-    m_totalFailed = m_totalFailed || step == Step::tasks;
+    }
+    if (step == Step::metrics) {
+        m_doneTasks.reset();
+        m_doneFailed = true;
+    }
+    if (step == Step::tasks) {
+        m_totalTasks.reset();
+        m_totalFailed = true;
+    }
     Q_EMIT changed();
 }
 

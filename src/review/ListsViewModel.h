@@ -14,8 +14,9 @@
 // loadCounts() asks halvornd in the background (metrics, projects, today's
 // agenda, tasks) and applies each step's counts on the main thread as it
 // arrives. A count is unknown until its step has answered once: the screen
-// shows nothing for it then, never a 0. A step whose request fails leaves
-// its counts as they were; those it never had are marked as failed.
+// shows nothing for it then, never a 0. A step whose request fails marks
+// its counts as failed, those it had before too: they are not known again
+// until a load gets an answer.
 class ListsViewModel : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     explicit ListsViewModel(QObject *parent = nullptr);
 
     // What a count is now: known (with its value), still loading, or not
-    // to be had because its request failed before it was ever known.
+    // to be had because its last request failed.
     struct Figure
     {
         std::optional<qint64> value;

@@ -278,6 +278,10 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     ASSERT_TRUE(waitForHome(*view));
     HomeContentView *page = homePage(*view);
     ASSERT_FALSE(rowTexts(page, HomeRow::Kind::Task).isEmpty());
+    // Inbox 2 and Focus 1 on the sidebar's badges.
+    ASSERT_TRUE(view->sidebar());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedBadges(view->sidebar()) == QStringList{"2", "1"}; }, kLoadTimeoutMs))
+        << paintedBadges(view->sidebar()).join(' ').toStdString();
 
     ASSERT_EQ(fixture.daemons().halvornd()->stop(), 0);
     const quint64 loads = page->viewModel()->loadsPublished();
@@ -286,6 +290,10 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     const QString notKnown = L::text(QStringLiteral("home.tasksNotKnown"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowTexts(page, HomeRow::Kind::Empty).contains(notKnown); }, 5000))
         << rowTexts(page, HomeRow::Kind::Empty).join(" | ").toStdString();
+    // The badges beside the page, counted by halvornd too, no longer show
+    // their last numbers as known, with no refresh of their own asked for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(view->sidebar()) == QStringList{"–", "–", "–"}; }, 5000))
+        << paintedBadges(view->sidebar()).join(' ').toStdString();
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.noTasksForToday"))));
     EXPECT_EQ(badgeOf(page, "workHeader"), L::text(QStringLiteral("home.countNotKnown")));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("inboxTitle"))->text(), L::text(QStringLiteral("nav.inbox")));

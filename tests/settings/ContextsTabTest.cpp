@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 
@@ -58,6 +59,12 @@ protected:
         EXPECT_TRUE(stallEnded);
         EXPECT_FALSE(added.first());
         EXPECT_EQ(sheet->errorLabel()->text(), L::Settings::saveUnanswered());
+        // The sheet's window grows to the message's lines: they and every
+        // field above them are whole, none squeezed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole(sheet); }, 5000))
+            << "a message of " << sheet->errorLabel()->heightForWidth(sheet->errorLabel()->width()) << " px in "
+            << sheet->errorLabel()->height() << " px; the tag field " << sheet->tagField()->height() << " of "
+            << sheet->tagField()->sizeHint().height() << " px";
 
         sheet->addButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return added.size() == 2; }, 60000));
@@ -66,6 +73,18 @@ protected:
         EXPECT_EQ(tags(tab), (QStringList{"@computer", "@phone", "@errands"}));
         std::cout << "context added during a " << stalled.elapsed() / 1000 << " s stall: " << config().count("tag: \"@errands\"")
                   << " entry in config.yaml" << std::endl;
+    }
+    // Whether the sheet's error line and each of its fields have the height
+    // they ask for.
+    static bool whole(const AddContextSheet *sheet)
+    {
+        const QLabel *error = sheet->errorLabel();
+        if (!error->isVisible() || error->height() < error->heightForWidth(error->width()))
+            return false;
+        const QList<QLineEdit *> fields = sheet->findChildren<QLineEdit *>();
+        return !fields.isEmpty() && std::all_of(fields.begin(), fields.end(), [](const QLineEdit *field) {
+            return !field->isVisible() || field->height() >= field->sizeHint().height();
+        });
     }
     static QStringList tags(const ContextsSettingsTab &tab)
     {

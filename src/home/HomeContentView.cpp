@@ -98,6 +98,15 @@ HomeContentView::HomeContentView(AppState *appState, std::function<void(Navigati
         if (m_appState && m_model->snapshot().gtdInboxFailed)
             m_appState->halvorndUnanswered();
     });
+    // Those counts are asked again while halvornd does not answer; the first
+    // answer means it is back, and the page loads what it could not read.
+    if (m_appState) {
+        connect(m_appState, &AppState::loadFinished, this, [this] {
+            if (m_appState->metricsKnown() && m_model->snapshot().gtdInboxFailed && !m_model->isLoading()
+                && !m_model->isReloadScheduled())
+                m_model->reload();
+        });
+    }
     // The rows' widgets take their colours from the theme when built.
     connect(&ThemeManager::shared(), &ThemeManager::currentThemeChanged, this, &HomeContentView::rebuild,
             Qt::QueuedConnection);

@@ -327,6 +327,15 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->viewModel()->calendarRows().isEmpty(); }, kLoadTimeoutMs))
         << "bridge log:\n" << fixture.daemons().bridge()->log().right(4000).constData();
     EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))));
+
+    // halvornd answers again: the page loads today's work by itself (the
+    // badges' next try is the first to find it back), with no reload asked.
+    const auto again = DaemonUnderTest::halvornd(fixture.home(), {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(again->isReady()) << again->error().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rowTexts(page, HomeRow::Kind::Task).isEmpty(); }, 3 * kLoadTimeoutMs))
+        << rowTexts(page, HomeRow::Kind::Empty).join(" | ").toStdString();
+    EXPECT_FALSE(rowTexts(page, HomeRow::Kind::Empty).contains(notKnown));
+    again->stop();
 }
 
 // The sidebar's badges tell a count halvornd did not answer for as not

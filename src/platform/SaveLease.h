@@ -27,6 +27,9 @@ public:
     bool broken() const;
     // The state of the leased file, whatever name it has now.
     bool stat(struct stat *st) const;
+    // The descriptor the lease is held on (open for reading at its start;
+    // -1 when the file could not be opened), still owned by the lease.
+    int fd() const { return m_fd; }
     // Lets the lease go and hands over the descriptor of the file (-1 when
     // it could not be opened); the caller closes it.
     int release();

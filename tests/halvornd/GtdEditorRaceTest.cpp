@@ -242,3 +242,62 @@ TEST_F(GtdEditorRaceTest, ASaveKeptBesideTheFileIsInTheDaemonsOwnLog)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(daemon->log().contains("Inbox.org.late-write-")) << daemon->log().constData();
 }
+
+// An editor that saves in place leaves the file empty from its truncation to
+// its write, and empty again at its next save. Looks at the file taken one
+// after the other (its size and time, whether someone is writing it, its
+// bytes) can each fall in another of those moments and each match the empty
+// bytes read in one of them. The task's two versions have the same length;
+// the files after the inbox stretch the time between the first look at it
+// and the last. Every answer is a success or "conflict", never "not found".
+TEST_F(GtdEditorRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATaskMissing)
+{
+    for (int n = 0; n < 80; ++n)
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/p%1.org").arg(n, 2, 10, QLatin1Char('0')),
+                        "* TODO Item " + QByteArray::number(n) + '\n');
+    start({});
+    const QByteArray local = QFile::encodeName(gtd(QStringLiteral("Inbox.org")));
+    const QByteArray milk = "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+    const QByteArray call = "* NEXT Call Ann\n:PROPERTIES:\n:ID: t-call\n:END:\n";
+    const QByteArray versions[2] = {"#+TITLE: Inbox\n" + milk + call, "#+TITLE: Inbox\n" + call + milk};
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        while (!stop.load()) {
+            const QByteArray &text = versions[saves.load() % 2];
+            const int fd = ::open(local.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool whole = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+            ::close(fd);
+            if (!whole)
+                break;
+            ++saves;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    int written = 0, conflicts = 0, missing = 0, updates = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (; updates < 1500 && std::chrono::steady_clock::now() < limit; ++updates) {
+        const QJsonObject r = reply(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")},
+                                                               {QStringLiteral("title"), QStringLiteral("Milk %1").arg(updates % 2)}});
+        const QString code = r.value(QStringLiteral("code")).toString();
+        if (r.value(QStringLiteral("success")).toBool()) {
+            ++written;
+        } else if (code == QLatin1String("conflict")) {
+            ++conflicts;
+        } else {
+            ++missing;
+            ADD_FAILURE() << QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
+            if (missing >= 5)
+                break;
+        }
+    }
+    stop = true;
+    editor.join();
+    std::cout << "beside " << saves.load() << " saves emptying the file: " << updates << " updates, " << written
+              << " written, " << conflicts << " conflicts, " << missing << " not found\n";
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(saves.load(), 100);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SaveLease.h"
 #include "platform/Sha256.h"
 
 #include <QFileInfo>
@@ -89,6 +90,41 @@ OrgFileWriter::ReadResult OrgFileWriter::fingerprintOf(const QString &path)
     ::close(fd);
     out.ok = true;
     return out;
+}
+
+namespace {
+
+// Looks at the file through one descriptor under a read lease (where one can
+// be had): false when somebody has it open for writing or opens it during the
+// look, when it is no regular file, or when `look` (given the descriptor at
+// the file's start and its state) or the state after the look says no.
+template<typename Look>
+bool lookedAtOnce(const QString &path, Look &&look)
+{
+    const SaveLease lease(QFile::encodeName(path));
+    struct stat before {};
+    if (lease.busy() || !lease.stat(&before) || !S_ISREG(before.st_mode) || !look(lease.fd(), before))
+        return false;
+    struct stat after {};
+    return !lease.broken() && lease.stat(&after) && fromStat(after).sameStat(fromStat(before));
+}
+
+} // namespace
+
+bool OrgFileWriter::unchangedSince(const QString &path, const OrgFileFingerprint &read)
+{
+    return read.exists && lookedAtOnce(path, [&read](int fd, const struct stat &st) {
+               QByteArray digest;
+               return fromStat(st).sameStat(read) && Sha256::digestOfFile(fd, &digest) && digest == read.sha256;
+           });
+}
+
+bool OrgFileWriter::holds(const QString &path, const QByteArray &bytes)
+{
+    return lookedAtOnce(path, [&bytes](int fd, const struct stat &st) {
+        QByteArray now;
+        return qint64(st.st_size) == bytes.size() && SafeFileWriter::readFrom(fd, &now) && now == bytes;
+    });
 }
 
 OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)

@@ -53,6 +53,17 @@ public:
     static ReadResult fingerprintOf(const QString &path);
     // stat part only (no hash).
     static OrgFileFingerprint stat(const QString &path);
+    // Whether the file still holds what `read` fingerprints, in one look
+    // through one descriptor: nobody has it open for writing (a program
+    // saving it in place) nor opens it meanwhile (a read lease, where one can
+    // be had), and its inode, size, time and bytes match, before and after
+    // the bytes are hashed. Looks taken one after the other (a stat, then a
+    // hash) can each match while the file changes in between: a save in
+    // place empties the file each time, and empty bytes hash alike each time.
+    static bool unchangedSince(const QString &path, const OrgFileFingerprint &read);
+    // The same look for a caller that kept the bytes only: whether the file
+    // holds exactly `bytes`, with nobody writing it.
+    static bool holds(const QString &path, const QByteArray &bytes);
 
     // Replaces `path` (a symbolic link is followed, the link stays) with
     // `bytes` when the file is still what `expected` describes. On Written,

@@ -2,8 +2,6 @@
 
 #include "halvornd/org/OrgSetupFile.h"
 
-#include "platform/SafeFileWriter.h"
-
 #include "halvornd/org/OrgIds.h"
 #include "halvornd/org/OrgKeywords.h"
 #include "halvornd/server/DaemonLog.h"
@@ -100,28 +98,23 @@ void EntryWriter::notFoundUnlessChanging(const GtdModel &model, const QString &m
 
 void EntryWriter::throwIfChanging(const QString &path, const QByteArray &read) const
 {
-    if (SafeFileWriter::isBeingWritten(path))
-        throw FileChanged(path);
-    const OrgFileWriter::ReadResult now = OrgFileWriter::read(path);
-    if (!now.ok || now.bytes != read)
+    if (!OrgFileWriter::holds(path, read))
         throw FileChanged(path);
 }
 
 QString EntryWriter::fileInFlux(const GtdModel &model)
 {
-    for (const auto &snap : model.files()) {
-        const OrgFileFingerprint now = OrgFileWriter::stat(snap->path);
-        if (!now.sameStat(snap->fingerprint) || (now.exists && SafeFileWriter::isBeingWritten(snap->path)))
+    // Cheap first: a file whose size or time moved since it was read.
+    for (const auto &snap : model.files())
+        if (!OrgFileWriter::stat(snap->path).sameStat(snap->fingerprint))
             return snap->path;
-    }
     // A file read in the middle of a save can carry the fingerprint of one
-    // version and the bytes of another, and then look unchanged: compare what
-    // the files hold now with what was read. Only a missing entry pays for it.
-    for (const auto &snap : model.files()) {
-        const OrgFileWriter::ReadResult read = OrgFileWriter::fingerprintOf(snap->path);
-        if (read.ok && read.fingerprint.sha256 != snap->fingerprint.sha256)
+    // version and the bytes of another, or be read empty while a program
+    // rewrites it in place, and then look unchanged: each file is looked at
+    // whole, once. Only a missing entry pays for it.
+    for (const auto &snap : model.files())
+        if (!OrgFileWriter::unchangedSince(snap->path, snap->fingerprint))
             return snap->path;
-    }
     return {};
 }
 

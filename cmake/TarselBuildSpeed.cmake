@@ -57,13 +57,29 @@
 #     GoogleTest expansions took most of the test code's compile time in the
 #     optimiser, while the code under test, in the product's libraries, keeps
 #     the build type's flags;
-#   - links with mold when it is installed (option TARSEL_MOLD).
+#   - links with mold when it is installed (option TARSEL_MOLD);
+#   - optimises the Release and RelWithDebInfo builds at -O2, and a sanitized
+#     build at -O1 (TARSEL_OPTIMIZE_LEVEL names another level): -O3 took about
+#     a fifth more of the product libraries' compile time than -O2 for no
+#     speed the programs need, and -O1 is AddressSanitizer's usual level,
+#     where its checks cost the compiler far less than under -O3.
 option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
 set(TARSEL_UNITY_BATCH 0 CACHE STRING "Files per unity batch (0: all of a target's files in one)")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
 option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
 option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc with only this project's include folders" ON)
 option(TARSEL_MOLD "Link with mold when it is installed" ON)
+
+if(TARSEL_SANITIZE)
+  set(TARSEL_OPTIMIZE_LEVEL -O1 CACHE STRING "Optimisation of the Release and RelWithDebInfo builds")
+else()
+  set(TARSEL_OPTIMIZE_LEVEL -O2 CACHE STRING "Optimisation of the Release and RelWithDebInfo builds")
+endif()
+foreach(config RELEASE RELWITHDEBINFO)
+  string(REGEX REPLACE "(^| )-O[0-9s]( |$)" " " flags "${CMAKE_CXX_FLAGS_${config}}")
+  string(REGEX REPLACE " +" " " flags "${TARSEL_OPTIMIZE_LEVEL} ${flags}")
+  string(STRIP "${flags}" CMAKE_CXX_FLAGS_${config})
+endforeach()
 
 if(TARSEL_MOLD)
   find_program(TARSEL_MOLD_PROGRAM mold)

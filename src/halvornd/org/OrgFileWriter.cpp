@@ -91,6 +91,24 @@ OrgFileWriter::ReadResult OrgFileWriter::fingerprintOf(const QString &path)
     return out;
 }
 
+OrgFileWriter::ReadResult OrgFileWriter::fingerprintAgainst(const QString &path, const QByteArray &known,
+                                                             const QByteArray &knownSha256)
+{
+    ReadResult out;
+    const int fd = openToFingerprint(path, out);
+    if (fd < 0)
+        return out;
+    const RegularFile::Holds holds =
+        out.fingerprint.size == qint64(known.size()) ? RegularFile::holds(fd, known) : RegularFile::Holds::Other;
+    if (holds == RegularFile::Holds::Unreadable)
+        out.error = errnoText("cannot read", path);
+    ::close(fd);
+    out.ok = holds != RegularFile::Holds::Unreadable;
+    if (holds == RegularFile::Holds::Same)
+        out.fingerprint.sha256 = knownSha256;
+    return out;
+}
+
 OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
 {
     ReadResult out;
@@ -151,6 +169,15 @@ OrgFileWriter::Result OrgFileWriter::write(const QString &path, const OrgFileFin
         return r == Result::Exists ? Result::Changed : r;
     }
     return fromSafeWriter(SafeFileWriter::replaceHashed(path, expected.sha256, bytes), bytes, written, error);
+}
+
+OrgFileWriter::Result OrgFileWriter::writeOver(const QString &path, const OrgFileFingerprint &expected,
+                                               const QByteArray &basedOn, const QByteArray &bytes,
+                                               OrgFileFingerprint *written, QString *error)
+{
+    if (!expected.exists)
+        return write(path, expected, bytes, written, error);
+    return fromSafeWriter(SafeFileWriter::replaceKnown(path, basedOn, expected.sha256, bytes), bytes, written, error);
 }
 
 OrgFileWriter::Result OrgFileWriter::create(const QString &path, const QByteArray &bytes,

@@ -1,6 +1,7 @@
 #include "platform/LateWriteGuard.h"
 
 #include "platform/LateWriteRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemLog.h"
 
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +54,8 @@ struct WatchedFile
     QByteArray target;
     QByteArray baseSha256;
     qint64 baseSize = 0;
+    // The base's bytes, when the replace had them: compared as read.
+    QByteArray baseBytes;
     // A save put back under the name (watchRestored): the lines it added.
     bool restored = false;
     QList<QByteArray> ownLines;
@@ -74,6 +78,25 @@ bool lateWriteReadAll(int fd, QByteArray *bytes)
 {
     bytes->clear();
     return ::lseek(fd, 0, SEEK_SET) == 0 && SafeFileWriter::readFrom(fd, bytes);
+}
+
+// Base bytes kept by watched files, all together at most this many: past
+// it a file is read whole and hashed instead, as without them.
+constexpr qint64 kMostBaseBytesKept = 128 * 1024 * 1024;
+std::atomic<qint64> &lateWriteBaseBytesKept()
+{
+    static std::atomic<qint64> kept{0};
+    return kept;
+}
+
+// Whether the open file holds exactly `base`, compared as it is read: the
+// usual answer (nobody wrote into the removed file) without room for all of
+// it or a digest.
+bool lateWriteHoldsBase(int fd, const QByteArray &base)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && qint64(st.st_size) == qint64(base.size()) && ::lseek(fd, 0, SEEK_SET) == 0
+           && RegularFile::holds(fd, base) == RegularFile::Holds::Same;
 }
 
 // The name of the n-th file kept beside `target` in this second.
@@ -261,6 +284,14 @@ void lateWriteExamine(const WatchedFile &file, Clock::time_point waitUntil)
 {
     while (lateWriteBeingWritten(file.fd) && Clock::now() < waitUntil)
         std::this_thread::sleep_for(kPause);
+    if (!file.baseBytes.isNull()) {
+        const bool unchanged = lateWriteHoldsBase(file.fd, file.baseBytes);
+        lateWriteBaseBytesKept() -= file.baseBytes.size();
+        if (unchanged) {
+            ::close(file.fd);
+            return;
+        }
+    }
     QByteArray now;
     const bool read = lateWriteReadAll(file.fd, &now);
     ::close(file.fd);
@@ -436,11 +467,18 @@ private:
 
 } // namespace
 
-void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize)
+void LateWriteGuard::watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize,
+                           const QByteArray &baseBytes)
 {
     WatchedFile file;
     file.baseSha256 = baseSha256;
     file.baseSize = baseSize;
+    if (fd >= 0 && !baseBytes.isNull() && baseBytes.size() == baseSize) {
+        if ((lateWriteBaseBytesKept() += baseSize) <= kMostBaseBytesKept)
+            file.baseBytes = baseBytes;
+        else
+            lateWriteBaseBytesKept() -= baseSize;
+    }
     LateWriteWatcher::instance().addDue(fd, target, std::move(file));
 }
 

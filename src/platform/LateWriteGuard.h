@@ -33,8 +33,10 @@ public:
     // Takes over `fd`, open for reading on a removed file that was at
     // `target` (the path without symbolic links) and then held `baseSize`
     // bytes of SHA-256 `baseSha256`; closes it when done. Does nothing for a
-    // negative fd.
-    static void watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize);
+    // negative fd. `baseBytes`, when given, are those bytes: the file is then
+    // compared with them as it is read rather than read whole and hashed.
+    static void watch(int fd, const QByteArray &target, const QByteArray &baseSha256, qint64 baseSize,
+                      const QByteArray &baseBytes = QByteArray());
 
     // Takes over `fd`, open for reading on another program's save that a
     // replace put back under `target` after its own bytes had been there for

@@ -69,6 +69,23 @@ bool RegularFile::readPieces(int fd, const std::function<bool(QByteArrayView pie
     }
 }
 
+RegularFile::Holds RegularFile::holds(int fd, QByteArrayView expected)
+{
+    qsizetype at = 0;
+    bool same = true;
+    const bool read = readPieces(fd, [&](QByteArrayView piece) {
+        same = at + piece.size() <= expected.size()
+               && std::memcmp(expected.data() + at, piece.data(), size_t(piece.size())) == 0;
+        at += piece.size();
+        return same;
+    });
+    if (!same)
+        return Holds::Other;
+    if (!read)
+        return Holds::Unreadable;
+    return at == expected.size() ? Holds::Same : Holds::Other;
+}
+
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)
 {
     // O_NONBLOCK: opening a FIFO nobody writes to returns at once instead of

@@ -50,6 +50,13 @@ public:
     // for all of it. False when a read fails or `take` stopped.
     static bool readPieces(int fd, const std::function<bool(QByteArrayView piece)> &take);
 
+    enum class Holds { Same, Other, Unreadable };
+    // Whether an open file holds exactly `expected` from its offset on, read
+    // a piece at a time through readPieces() and compared as it comes: a
+    // large file is checked without room for all of it and without a digest.
+    // Unreadable (errno set) when a read failed before a difference showed.
+    static Holds holds(int fd, QByteArrayView expected);
+
     struct Read
     {
         bool ok = false;

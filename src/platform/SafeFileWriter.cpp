@@ -70,6 +70,30 @@ bool safeWriterRead(const QByteArray &path, QByteArray *bytes, struct stat *st =
     return read;
 }
 
+// What a replace was based on: the bytes the change was computed on, when
+// the caller kept them, and their SHA-256.
+struct SafeWriterBase
+{
+    QByteArray bytes;
+    bool hasBytes = false;
+    QByteArray sha256;
+};
+
+// Whether the regular file at `path` holds exactly `expected`, compared as
+// it is read (RegularFile::holds). `st` receives the file's status.
+RegularFile::Holds safeWriterHoldsBase(const QByteArray &path, const QByteArray &expected, struct stat *st)
+{
+    const int fd = RegularFile::openForReading(path, st);
+    if (fd < 0)
+        return RegularFile::Holds::Unreadable;
+    const RegularFile::Holds holds = qint64(st->st_size) == qint64(expected.size())
+        ? RegularFile::holds(fd, expected) : RegularFile::Holds::Other;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return holds;
+}
+
 void safeWriterSyncDirectory(const QByteArray &dir)
 {
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -129,7 +153,7 @@ bool safeWriterSameContent(const struct stat &a, const struct stat &b)
 // only now (LateWriteGuard). `baseSha256` is what it holds; an empty one
 // means: what it holds now.
 void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, QByteArray baseSha256,
-                             qint64 baseSize)
+                             qint64 baseSize, const QByteArray &baseBytes = QByteArray())
 {
     int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0 && baseSha256.isEmpty()) {
@@ -143,7 +167,7 @@ void safeWriterRemoveWatched(const QByteArray &temp, const QByteArray &target, Q
         }
     }
     ReplacementFile::remove(temp);
-    LateWriteGuard::watch(fd, target, baseSha256, baseSize);
+    LateWriteGuard::watch(fd, target, baseSha256, baseSize, baseBytes);
 }
 
 std::function<void(SafeFileWriter::Step, const QByteArray &)> &safeWriterStepHook()
@@ -290,7 +314,7 @@ void safeWriterRestore(const QByteArray &target, ReplacementFile &ours, const QB
 // file checked before (same inode, size and modification time) that nobody
 // is writing in place. Only another file is read and compared by content.
 bool safeWriterSwappedOutIsBase(const QByteArray &swapped, const SaveLease &lease, const struct stat &before,
-                                const QByteArray &basedOnSha256)
+                                const SafeWriterBase &base)
 {
     struct stat out {};
     if (::lstat(swapped.constData(), &out) != 0 || lease.broken() || safeWriterBeingWritten(swapped))
@@ -299,8 +323,10 @@ bool safeWriterSwappedOutIsBase(const QByteArray &swapped, const SaveLease &leas
         return true;
     QByteArray swappedOut;
     struct stat outAfter {};
-    return safeWriterRead(swapped, &swappedOut, &out) && SafeFileWriter::sha256(swappedOut) == basedOnSha256
-           && ::lstat(swapped.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
+    const bool holdsBase = base.hasBytes ? safeWriterHoldsBase(swapped, base.bytes, &out) == RegularFile::Holds::Same
+                                         : safeWriterRead(swapped, &swappedOut, &out)
+                                               && SafeFileWriter::sha256(swappedOut) == base.sha256;
+    return holdsBase && ::lstat(swapped.constData(), &outAfter) == 0 && safeWriterSameContent(out, outAfter);
 }
 
 // Why the file at `target`, described by `st`, is not to be written: its
@@ -315,8 +341,33 @@ QString safeWriterRefusal(const QByteArray &target, const struct stat &st)
     return QString();
 }
 
-Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes)
+// Step 1 of a replace: whether the file at `target` still holds what the
+// change was based on (Written: it does; `current` receives those bytes and
+// `before` the file's status).
+Outcome safeWriterCheckBase(const QByteArray &target, const SafeWriterBase &base, QByteArray *current,
+                            struct stat *before)
 {
+    if (base.hasBytes) {
+        // Compared as read, against the bytes the caller kept: a large file
+        // is neither held twice nor hashed.
+        switch (safeWriterHoldsBase(target, base.bytes, before)) {
+        case RegularFile::Holds::Same:
+            *current = base.bytes;
+            return Outcome::Written;
+        case RegularFile::Holds::Other:
+            return Outcome::Conflict;
+        case RegularFile::Holds::Unreadable:
+            return errno == ENOENT ? Outcome::Conflict : Outcome::Failed;
+        }
+    }
+    if (!safeWriterRead(target, current, before))
+        return errno == ENOENT ? Outcome::Conflict : Outcome::Failed;
+    return SafeFileWriter::sha256(*current) == base.sha256 ? Outcome::Written : Outcome::Conflict;
+}
+
+Result safeWriterReplace(const QString &path, const SafeWriterBase &base, const QByteArray &bytes)
+{
+    const QByteArray &basedOnSha256 = base.sha256;
     ReplacementFile::retryRemovals();
     const QByteArray target = safeWriterTarget(path);
     FolderWriteLock lock(ReplacementFile::directoryOf(target));
@@ -326,13 +377,11 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
     // 1. The file must still be what the change was based on.
     QByteArray current;
     struct stat before {};
-    if (!safeWriterRead(target, &current, &before)) {
-        if (errno == ENOENT)
-            return outcomeOnly(Outcome::Conflict);
+    const Outcome based = safeWriterCheckBase(target, base, &current, &before);
+    if (based == Outcome::Failed)
         return outcomeOnly(Outcome::Failed, safeWriterErrno("cannot read", target));
-    }
-    if (SafeFileWriter::sha256(current) != basedOnSha256)
-        return outcomeOnly(Outcome::Conflict);
+    if (based != Outcome::Written)
+        return outcomeOnly(based);
     if (current == bytes)
         return outcomeOnly(Outcome::Unchanged);
     const QString refusal = safeWriterRefusal(target, before);
@@ -388,9 +437,9 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         }
         // The leased file is the one the rename removed; it is watched as
         // below.
-        LateWriteGuard::watch(lease.release(), target, basedOnSha256, qint64(before.st_size));
+        LateWriteGuard::watch(lease.release(), target, basedOnSha256, qint64(before.st_size), base.bytes);
     } else {
-        if (!safeWriterSwappedOutIsBase(temp.path(), lease, before, basedOnSha256)) {
+        if (!safeWriterSwappedOutIsBase(temp.path(), lease, before, base)) {
             safeWriterRestore(target, temp, current, bytes);
             safeWriterSyncDirectory(ReplacementFile::directoryOf(target));
             return outcomeOnly(Outcome::Conflict);
@@ -401,7 +450,7 @@ Result safeWriterReplace(const QString &path, const QByteArray &basedOnSha256, c
         // watched a while longer and such a write carried over. Whoever
         // opened the new file meanwhile may go on.
         temp.release();
-        safeWriterRemoveWatched(temp.path(), target, basedOnSha256, qint64(before.st_size));
+        safeWriterRemoveWatched(temp.path(), target, basedOnSha256, qint64(before.st_size), base.bytes);
     }
     safeWriterSyncDirectory(ReplacementFile::directoryOf(target));
     Result r;
@@ -440,13 +489,19 @@ bool SafeFileWriter::isBeingWritten(const QString &path)
 SafeFileWriter::Result SafeFileWriter::replace(const QString &path, const QByteArray &basedOn,
                                                const QByteArray &bytes)
 {
-    return safeWriterReplace(path, sha256(basedOn), bytes);
+    return safeWriterReplace(path, SafeWriterBase{basedOn, true, sha256(basedOn)}, bytes);
 }
 
 SafeFileWriter::Result SafeFileWriter::replaceHashed(const QString &path, const QByteArray &basedOnSha256,
                                                      const QByteArray &bytes)
 {
-    return safeWriterReplace(path, basedOnSha256, bytes);
+    return safeWriterReplace(path, SafeWriterBase{QByteArray(), false, basedOnSha256}, bytes);
+}
+
+SafeFileWriter::Result SafeFileWriter::replaceKnown(const QString &path, const QByteArray &basedOn,
+                                                    const QByteArray &basedOnSha256, const QByteArray &bytes)
+{
+    return safeWriterReplace(path, SafeWriterBase{basedOn, true, basedOnSha256}, bytes);
 }
 
 SafeFileWriter::Result SafeFileWriter::create(const QString &path, const QByteArray &bytes, mode_t mode)

@@ -83,6 +83,11 @@ public:
     static Result replace(const QString &path, const QByteArray &basedOn, const QByteArray &bytes);
     // The same, for callers that kept only the SHA-256 of what they read.
     static Result replaceHashed(const QString &path, const QByteArray &basedOnSha256, const QByteArray &bytes);
+    // The same, for callers that kept both the bytes and their SHA-256
+    // (`basedOnSha256` must be the digest of `basedOn`): the file is compared
+    // with `basedOn` as it is read, without hashing it or holding it whole.
+    static Result replaceKnown(const QString &path, const QByteArray &basedOn, const QByteArray &basedOnSha256,
+                               const QByteArray &bytes);
 
     // Creates a new file with mode `mode` & ~umask; never replaces an
     // existing name (Exists).

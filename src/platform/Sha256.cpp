@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <dlfcn.h>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -73,8 +74,20 @@ EVP_MD_CTX *threadContext()
     return context.ctx;
 }
 
+std::atomic<quint64> &digested()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
+void countDigested(QByteArrayView bytes)
+{
+    digested().fetch_add(quint64(bytes.size()), std::memory_order_relaxed);
+}
+
 bool opensslDigest(QByteArrayView bytes, unsigned char *out)
 {
+    countDigested(bytes);
     const Crypto &c = crypto();
     if (!c.sha256)
         return false;
@@ -109,6 +122,7 @@ bool Sha256::digestOfFile(int fd, QByteArray *digest)
         unsigned int length = 0;
         QByteArray out(32, Qt::Uninitialized);
         const bool read = RegularFile::readPieces(fd, [&](QByteArrayView piece) {
+            countDigested(piece);
             return c.update(ctx, piece.data(), size_t(piece.size())) == 1;
         });
         if (!read || c.final(ctx, reinterpret_cast<unsigned char *>(out.data()), &length) != 1 || length != 32)
@@ -118,6 +132,7 @@ bool Sha256::digestOfFile(int fd, QByteArray *digest)
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!RegularFile::readPieces(fd, [&](QByteArrayView piece) {
+            countDigested(piece);
             hash.addData(piece);
             return true;
         }))
@@ -138,4 +153,9 @@ QByteArray Sha256::hex(QByteArrayView bytes)
         out[2 * i + 1] = digits[raw[i] & 0xf];
     }
     return out;
+}
+
+quint64 Sha256::bytesDigested()
+{
+    return digested().load(std::memory_order_relaxed);
 }

@@ -21,4 +21,7 @@ public:
     static bool digestOfFile(int fd, QByteArray *digest);
     // The digest as 64 lowercase hex digits.
     static QByteArray hex(QByteArrayView bytes);
+    // How many bytes this process has digested so far: tells a test how many
+    // times a change had a large file hashed.
+    static quint64 bytesDigested();
 };

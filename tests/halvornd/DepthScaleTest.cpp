@@ -1,10 +1,16 @@
 // Loading a file costs the same for every heading at any depth: an entry
 // finds the entry and the project above it without walking up its chain of
-// headings. Two chains of the same depth and the same bytes, one of waiting
+// headings (and an update of one heading hashes the file once, below). Two chains of the same depth and the same bytes, one of waiting
 // tasks (nothing above an entry stops such a walk) and one of projects (the
 // parent stops it), take about the same processor time to load.
+#include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/server/Params.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/GtdSettings.h"
+#include "halvornd/store/GtdStore.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/Sha256.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +78,51 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
     std::cout << "a " << depth << "-deep chain (" << tasks.size() / 1024 / 1024 << " MiB) loads in " << taskSeconds
               << " s of processor time as tasks, " << projectSeconds << " s as projects\n";
     EXPECT_LT(taskSeconds, projectSeconds * 1.5);
+}
+
+// An update of one heading has the file hashed once, for the fingerprint of
+// what was written, wherever the heading lies: the file is checked against
+// the bytes halvornd holds by comparing, not hashing (when the entry is
+// found, before the replace, and when the replaced file is looked at for
+// late writes), and the other entries keep their hashes while their text is
+// the same. On a file of 50 MB each further pass costs a tenth of a second
+// and a fresh copy of the file in memory.
+TEST(DepthScale, AnUpdateHashesTheFileOnce)
+{
+    qputenv("TZ", "UTC");
+    TempHome home;
+    constexpr int depth = 1500;
+    const QByteArray bytes = chain(depth, "TODO");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/deep.org"), bytes));
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    GtdChanges changes(store);
+
+    struct Case
+    {
+        const char *id;
+        QByteArray title;
+    };
+    QByteArray expected = bytes;
+    for (const Case &c : {Case{"d1500", "deepest"}, Case{"d1", "shallowest"}, Case{"d750", "between"}}) {
+        SCOPED_TRACE(c.id);
+        const QByteArray level = QByteArray(c.id).mid(1);
+        const QByteArray old = " TODO h" + level + "\n:PROPERTIES:\n:ID: " + c.id + '\n';
+        const QByteArray now = " TODO " + c.title + "\n:PROPERTIES:\n:ID: " + c.id + '\n';
+        ASSERT_EQ(expected.count(old), 1);
+        expected.replace(old, now);
+        SafeFileWriter::settleLateWrites();
+        const quint64 before = Sha256::bytesDigested();
+        const QJsonObject reply = changes.update(
+            Params(QJsonObject{{QStringLiteral("task_id"), QLatin1String(c.id)}, {QStringLiteral("title"), QString::fromUtf8(c.title)}}));
+        SafeFileWriter::settleLateWrites();
+        const quint64 digested = Sha256::bytesDigested() - before;
+        EXPECT_TRUE(reply.value(QStringLiteral("changed")).toBool());
+        // Every byte outside the title is kept.
+        EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), expected);
+        std::cout << c.id << ": " << digested << " bytes hashed for a file of " << expected.size() << '\n';
+        EXPECT_LT(double(digested), 1.5 * double(expected.size()));
+    }
 }

@@ -122,9 +122,26 @@ bool OrgFileWriter::unchangedSince(const QString &path, const OrgFileFingerprint
 bool OrgFileWriter::holds(const QString &path, const QByteArray &bytes)
 {
     return lookedAtOnce(path, [&bytes](int fd, const struct stat &st) {
-        QByteArray now;
-        return qint64(st.st_size) == bytes.size() && SafeFileWriter::readFrom(fd, &now) && now == bytes;
+        return qint64(st.st_size) == bytes.size() && RegularFile::holds(fd, bytes) == RegularFile::Holds::Same;
     });
+}
+
+OrgFileWriter::ReadResult OrgFileWriter::fingerprintAgainst(const QString &path, const QByteArray &known,
+                                                             const QByteArray &knownSha256)
+{
+    ReadResult out;
+    const int fd = openToFingerprint(path, out);
+    if (fd < 0)
+        return out;
+    const RegularFile::Holds holds =
+        out.fingerprint.size == qint64(known.size()) ? RegularFile::holds(fd, known) : RegularFile::Holds::Other;
+    if (holds == RegularFile::Holds::Unreadable)
+        out.error = errnoText("cannot read", path);
+    ::close(fd);
+    out.ok = holds != RegularFile::Holds::Unreadable;
+    if (holds == RegularFile::Holds::Same)
+        out.fingerprint.sha256 = knownSha256;
+    return out;
 }
 
 OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
@@ -187,6 +204,15 @@ OrgFileWriter::Result OrgFileWriter::write(const QString &path, const OrgFileFin
         return r == Result::Exists ? Result::Changed : r;
     }
     return fromSafeWriter(SafeFileWriter::replaceHashed(path, expected.sha256, bytes), bytes, written, error);
+}
+
+OrgFileWriter::Result OrgFileWriter::writeOver(const QString &path, const OrgFileFingerprint &expected,
+                                               const QByteArray &basedOn, const QByteArray &bytes,
+                                               OrgFileFingerprint *written, QString *error)
+{
+    if (!expected.exists)
+        return write(path, expected, bytes, written, error);
+    return fromSafeWriter(SafeFileWriter::replaceKnown(path, basedOn, expected.sha256, bytes), bytes, written, error);
 }
 
 OrgFileWriter::Result OrgFileWriter::create(const QString &path, const QByteArray &bytes,

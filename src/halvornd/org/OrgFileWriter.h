@@ -51,6 +51,11 @@ public:
     // without keeping its bytes (ReadResult::bytes stays empty): what read()
     // would fingerprint, for a caller that only compares.
     static ReadResult fingerprintOf(const QString &path);
+    // The same for a caller that holds bytes the file may still hold
+    // (`known`, of digest `knownSha256`): the file is compared with them as
+    // it is read. The fingerprint carries `knownSha256` when it holds them,
+    // and no digest otherwise (it differs from any).
+    static ReadResult fingerprintAgainst(const QString &path, const QByteArray &known, const QByteArray &knownSha256);
     // stat part only (no hash).
     static OrgFileFingerprint stat(const QString &path);
     // Whether the file still holds what `read` fingerprints, in one look
@@ -70,6 +75,12 @@ public:
     // `written` receives the new fingerprint.
     static Result write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
                         OrgFileFingerprint *written = nullptr, QString *error = nullptr);
+
+    // The same, when the caller still holds the bytes `expected` was taken
+    // of (`basedOn`): the file is compared with them as it is read rather
+    // than read whole and hashed.
+    static Result writeOver(const QString &path, const OrgFileFingerprint &expected, const QByteArray &basedOn,
+                            const QByteArray &bytes, OrgFileFingerprint *written = nullptr, QString *error = nullptr);
 
     // Creates a new file; never replaces an existing one (Exists).
     static Result create(const QString &path, const QByteArray &bytes,

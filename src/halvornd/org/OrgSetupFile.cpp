@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstring>
+
 
 namespace {
 
@@ -15,15 +17,21 @@ constexpr int maxDepth = 8;
 constexpr qint64 maxSetupFileSize = 4 * 1024 * 1024;
 
 // Whether `bytes` hold `word`, which starts with "#+", in any case: only
-// the places of "#+" (found as fast as memchr) are compared, never every
-// byte of a large file.
+// the places of its first character, found by memchr, are compared, never
+// every byte of a large file (a search for the two-character mark itself
+// looks at each byte several times over).
 bool containsNoCase(const QByteArray &bytes, QByteArrayView word)
 {
-    const QByteArrayView all(bytes);
-    const QByteArrayView mark = word.first(2);
-    for (qsizetype at = all.indexOf(mark); at >= 0 && at + word.size() <= all.size(); at = all.indexOf(mark, at + 2)) {
-        if (all.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    const char first = word.front();
+    for (const char *at = begin; end - at >= word.size();) {
+        at = static_cast<const char *>(std::memchr(at, first, size_t(end - at)));
+        if (!at || end - at < word.size())
+            return false;
+        if (QByteArrayView(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
             return true;
+        ++at;
     }
     return false;
 }

@@ -52,9 +52,11 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
             continue;
         }
         const FileSnapshot &snap = model->file(ref->file);
-        // What the file holds now, hashed as it is read: its bytes are read
-        // whole only when they differ from the ones the entry was found in.
-        const OrgFileWriter::ReadResult now = OrgFileWriter::fingerprintOf(snap.path);
+        // What the file holds now, compared as it is read with the bytes
+        // the entry was found in: they are read whole only when they differ.
+        const OrgFileWriter::ReadResult now = snap.document && !snap.fingerprint.sha256.isEmpty()
+            ? OrgFileWriter::fingerprintAgainst(snap.path, snap.document->bytes(), snap.fingerprint.sha256)
+            : OrgFileWriter::fingerprintOf(snap.path);
         if (!now.ok || !now.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
@@ -171,7 +173,14 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
     const QByteArray before = followed ? OrgFileWriter::read(path).bytes : QByteArray();
     OrgFileFingerprint written;
     QString error;
-    switch (OrgFileWriter::write(path, expected, bytes, &written, &error)) {
+    // The bytes the change was computed on are the store's copy of the file
+    // whenever their digests agree: the file is then compared with them as
+    // it is read instead of being read whole and hashed once more.
+    const QByteArray basedOn = m_store.bytesOf(path, expected);
+    const OrgFileWriter::Result result = basedOn.isNull()
+        ? OrgFileWriter::write(path, expected, bytes, &written, &error)
+        : OrgFileWriter::writeOver(path, expected, basedOn, bytes, &written, &error);
+    switch (result) {
     case OrgFileWriter::Result::Written:
         if (followed)
             moves.wrote(path, before, bytes, written);

@@ -310,14 +310,56 @@ private:
     std::vector<int> m_project;
 };
 
+// An entry's text: its heading line to the end of its body.
+QByteArrayView fileLoaderText(const OrgDocument &doc, const OrgHeading &hd)
+{
+    const qsizetype start = doc.lineStart(hd.line);
+    return QByteArrayView(doc.bytes()).sliced(start, doc.lineStart(hd.bodyEnd) - start);
+}
+
+// The entries of the snapshot a file's new one replaces, by id, with the
+// document they were read from: an entry whose text is byte for byte the
+// same keeps its hash without hashing it again.
+struct FileLoaderPrevious
+{
+    explicit FileLoaderPrevious(const FileSnapshot *previous)
+        : snapshot(previous && previous->document ? previous : nullptr)
+    {
+        if (!snapshot)
+            return;
+        byId.reserve(snapshot->entries.size());
+        for (qsizetype i = 0; i < snapshot->entries.size(); ++i)
+            byId.insert(snapshot->entries.at(i).id(), i);
+    }
+
+    // The hash of `text` when the entry of that id had the same text.
+    QByteArray hashOf(const QString &id, QByteArrayView text) const
+    {
+        if (!snapshot)
+            return {};
+        const auto it = byId.constFind(id);
+        if (it == byId.constEnd())
+            return {};
+        const TaskEntry &old = snapshot->entries.at(*it);
+        const OrgDocument &doc = *snapshot->document;
+        if (old.heading < 0 || old.heading >= doc.headingCount())
+            return {};
+        return fileLoaderText(doc, doc.heading(old.heading)) == text ? old.contentHash : QByteArray();
+    }
+
+    const FileSnapshot *snapshot;
+    QHash<QString, qsizetype> byId;
+};
+
 // The hash of an entry's text and when that text was first seen: kept from
 // the snapshot it replaces (`before`) while the text is the same.
 void fileLoaderStamp(TaskEntry &e, const OrgDocument &doc, const OrgHeading &hd, const FileLoader::Stamps &before,
-                     const QDateTime &changedAt)
+                     const QDateTime &changedAt, const FileLoaderPrevious &previous)
 {
-    const qsizetype start = doc.lineStart(hd.line);
-    const qsizetype end = doc.lineStart(hd.bodyEnd);
-    e.contentHash = Sha256::hex(QByteArrayView(doc.bytes()).sliced(start, end - start));
+    const QByteArrayView text = fileLoaderText(doc, hd);
+    e.contentHash = previous.hashOf(e.id(), text);
+    if (e.contentHash.isEmpty())
+        e.contentHash = Sha256::hex(text);
     auto it = before.constFind(e.id());
     if (it != before.constEnd() && it->first == e.contentHash && it->second.isValid())
         e.updatedAt = it->second;
@@ -341,6 +383,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
             before.insert(e.id(), {e.contentHash, e.updatedAt});
     }
     const QDateTime changedAt = previous ? QDateTime::currentDateTimeUtc() : src.modified;
+    const FileLoaderPrevious unchanged(previous);
 
     const int count = doc.headingCount();
     FileLoaderAncestry ancestry(count);
@@ -360,7 +403,7 @@ std::shared_ptr<FileSnapshot> FileLoader::load(const Source &src, const GtdSetti
         }
         TaskEntry e = fileLoaderEntry(doc, h, state, inheritance.context(h, ids.value(h)), snap->warnings);
         ancestry.link(e, hd.parent);
-        fileLoaderStamp(e, doc, hd, before, changedAt);
+        fileLoaderStamp(e, doc, hd, before, changedAt, unchanged);
         ancestry.take(h, hd.parent, int(snap->entries.size()), e.isProject);
         snap->entries.append(std::move(e));
     }

@@ -508,6 +508,16 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
         onChanged({path}, false);
 }
 
+QByteArray GtdStore::bytesOf(const QString &path, const OrgFileFingerprint &fingerprint) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto snap = m_files.value(path);
+    if (!snap || !snap->document || !fingerprint.exists || fingerprint.sha256.isEmpty()
+        || snap->fingerprint.sha256 != fingerprint.sha256)
+        return QByteArray();
+    return snap->document->bytes();
+}
+
 QStringList GtdStore::takeUnindexedChangesLocked(const QSet<QString> &paths)
 {
     QStringList changed;

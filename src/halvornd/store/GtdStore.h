@@ -71,6 +71,9 @@ public:
     void fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint);
     // Re-reads one file now (or drops it when it is gone or excluded).
     void reloadFile(const QString &path);
+    // The bytes the store holds of a file when they are those `fingerprint`
+    // was taken of (the same digest); a null array otherwise.
+    QByteArray bytesOf(const QString &path, const OrgFileFingerprint &fingerprint) const;
 
     // Files that could not be read, each "<path>: <reason>", and what could
     // not be read as org in the files that were, each "<path>: line N: …".

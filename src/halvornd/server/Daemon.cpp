@@ -186,9 +186,7 @@ void assignMissingIds(EntryWriter &writer)
 
 // Most requests that wait for the first scan at once (each on a thread of
 // its own, made at start); the next is answered "not_ready" straight away.
-// Twice the workers: more than Tarsel asks at once while it starts, and
-// each kept thread costs about a megabyte and a descriptor for good.
-constexpr int maxScanWaiters = 16;
+constexpr int maxScanWaiters = 64;
 
 UnixSocketServer::Options requestFraming()
 {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -356,6 +357,8 @@ TEST_F(GtdConcurrencyTest, FiftyClientsChangingAtOnceAreAllApplied)
     start();
     constexpr int clients = 50;
     std::atomic<int> failures{0};
+    std::mutex answersMutex;
+    QStringList answers;
     std::vector<std::thread> threads;
     const QString socket = daemon->socketPath();
     for (int i = 0; i < clients; ++i) {
@@ -368,13 +371,16 @@ TEST_F(GtdConcurrencyTest, FiftyClientsChangingAtOnceAreAllApplied)
                                                              {"props", QJsonObject{{QStringLiteral("K%1").arg(i), "v"}}}}}};
             const auto result = UnixSocketClient::exchange(socket, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n',
                                                            std::chrono::seconds(30));
-            if (!result.ok || !QJsonDocument::fromJson(result.reply).object().value("success").toBool())
+            if (!result.ok || !QJsonDocument::fromJson(result.reply).object().value("success").toBool()) {
                 ++failures;
+                const std::lock_guard lock(answersMutex);
+                answers.append(result.ok ? QString::fromUtf8(result.reply).trimmed() : result.error);
+            }
         });
     }
     for (auto &t : threads)
         t.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << answers.join('\n').toStdString();
     const QByteArray inbox = read("Inbox.org");
     for (int i = 0; i < clients; i += 2)
         EXPECT_EQ(inbox.count(QStringLiteral("* TODO Task %1\n").arg(i).toUtf8()), 1) << i;

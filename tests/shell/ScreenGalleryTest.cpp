@@ -105,7 +105,9 @@ void letDataShow(QWidget *root)
     for (AreaDashboard *dashboard : selfAndChildren<AreaDashboard>(root)) {
         AreaDashboardViewModel *area = dashboard->viewModel();
         EXPECT_TRUE(QTest::qWaitFor([area] { return area->hasData() && !area->isLoading(); }, 30000))
-            << "the area's figures";
+            << "the area's figures: " << (area->loadFailed() ? "the load failed" : "no load failed") << ", "
+            << (area->isLoading() ? "still loading" : "not loading") << ", area '"
+            << area->lastLoadedAreaId().toStdString() << "'";
     }
     for (ListsView *lists : selfAndChildren<ListsView>(root)) {
         ListsViewModel *counts = lists->viewModel();

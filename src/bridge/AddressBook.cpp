@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 void logSkippedCard(const QString &path, const QString &why)
@@ -18,22 +20,63 @@ void logSkippedCard(const QString &path, const QString &why)
     BridgeLog::writeOncePerFileVersion(path, QStringLiteral("Skipping unreadable contact file %1: %2").arg(path, why));
 }
 
-// Whether `folder` could be opened for listing; QDir says nothing when it
-// cannot. A folder that is missing or unreadable lists as empty, as before;
-// only a want of descriptors is told.
-bool outOfDescriptors(const QString &folder)
+// What a folder holds that the address book reads: its .vcf files (any
+// case) and its folders, links followed, hidden names left out, each in name
+// order. Listed through the one descriptor the folder was opened with, and
+// closed before any file is read (a read with one descriptor to spare
+// still reads every file): a look whether the folder opens, followed by a
+// listing that opens it again, answers an empty listing when something else
+// takes the last descriptor in between.
+struct FolderListing
 {
+    int error = 0; // errno of the opening or the listing; 0 when it was whole
+    QStringList cards;
+    QStringList folders;
+};
+
+FolderListing listFolder(const QString &folder)
+{
+    FolderListing out;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir) {
-        ::closedir(dir);
-        return false;
+    if (!dir) {
+        out.error = errno;
+        return out;
     }
-    return errno == EMFILE || errno == ENFILE;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            out.error = errno;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0)
+            continue; // a dangling link, or gone since
+        const QString name = QFile::decodeName(entry->d_name);
+        if (S_ISDIR(st.st_mode))
+            out.folders << name;
+        else if (S_ISREG(st.st_mode) && name.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive))
+            out.cards << name;
+    }
+    ::closedir(dir);
+    out.cards.sort();
+    out.folders.sort();
+    return out;
+}
+
+// A folder that is missing or unreadable lists as empty; one that could not
+// be opened or listed whole otherwise (no descriptor, a read error) leaves
+// the cards incomplete, which fails the request.
+bool listingIncomplete(const FolderListing &listing)
+{
+    return listing.error != 0 && listing.error != ENOENT && listing.error != EACCES && listing.error != ENOTDIR;
 }
 
 // False when a folder or file of it could not be opened for want of a
 // descriptor (named in `skipped`): what was read is then not all of it.
-bool loadFolder(const QString &root, const QString &folder, QList<VCard> &cards,
+bool loadFolder(const QString &root, const QString &folder, const FolderListing &listing, QList<VCard> &cards,
                 QList<AddressBook::SkippedFile> *skipped)
 {
     const QDir dir(folder);
@@ -43,29 +86,29 @@ bool loadFolder(const QString &root, const QString &folder, QList<VCard> &cards,
         if (skipped)
             skipped->append({noDescriptor ? path : QDir(root).relativeFilePath(path), why, noDescriptor});
     };
-    if (outOfDescriptors(folder)) {
-        skip(dir.absolutePath(), QString::fromLocal8Bit(std::strerror(EMFILE)), true);
+    if (listingIncomplete(listing)) {
+        skip(dir.absolutePath(), QString::fromLocal8Bit(std::strerror(listing.error)), true);
         return false;
     }
-    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.vcf")}, QDir::Files, QDir::Name)) {
-        if (info.size() > AddressBook::maxBytes) {
-            skip(info.absoluteFilePath(),
-                 QStringLiteral("the file is larger than %1 MiB").arg(AddressBook::maxBytes / (1024 * 1024)), false);
-            continue;
-        }
-        QFile file(info.absoluteFilePath());
+    for (const QString &name : listing.cards) {
+        const QString path = dir.absoluteFilePath(name);
+        QFile file(path);
         QString why;
         if (!RegularFile::open(file, &why)) {
             const bool noDescriptor = errno == EMFILE || errno == ENFILE;
-            skip(info.absoluteFilePath(), why, noDescriptor);
+            skip(path, why, noDescriptor);
             if (noDescriptor)
                 return false;
             continue;
         }
-        // At most the cap, even when the file grew since it was listed.
-        const QList<VCard> read = VCardReader::parse(file.read(AddressBook::maxBytes), info.completeBaseName(), &why);
+        if (file.size() > AddressBook::maxBytes) {
+            skip(path, QStringLiteral("the file is larger than %1 MiB").arg(AddressBook::maxBytes / (1024 * 1024)), false);
+            continue;
+        }
+        // At most the cap, even when the file grew since it was opened.
+        const QList<VCard> read = VCardReader::parse(file.read(AddressBook::maxBytes), QFileInfo(name).completeBaseName(), &why);
         if (read.isEmpty())
-            skip(info.absoluteFilePath(), why, false);
+            skip(path, why, false);
         cards += read;
     }
     return true;
@@ -75,12 +118,15 @@ bool loadFolder(const QString &root, const QString &folder, QList<VCard> &cards,
 QList<VCard> AddressBook::load(const QString &root, QList<SkippedFile> *skipped)
 {
     QList<VCard> cards;
-    if (!loadFolder(root, root, cards, skipped))
+    const FolderListing top = listFolder(root);
+    if (!loadFolder(root, root, top, cards, skipped))
         return cards;
     const QDir dir(root);
-    for (const QString &book : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        if (!loadFolder(root, dir.filePath(book), cards, skipped))
+    for (const QString &book : top.folders) {
+        const QString folder = dir.filePath(book);
+        if (!loadFolder(root, folder, listFolder(folder), cards, skipped))
             break;
+    }
     return cards;
 }
 

@@ -9,9 +9,9 @@
 // of its folders (one folder per address book), in path order. A file that
 // holds no readable card, or is larger than maxBytes, is skipped with one
 // log line and named in `skipped` (its path under the root, and why). A
-// folder or file not opened for want of a descriptor (EMFILE, ENFILE) is
-// named with `noDescriptor` set: the cards are then not all there, and the
-// reading stops.
+// folder or file not opened for want of a descriptor (EMFILE, ENFILE), or a
+// folder whose listing failed part-way, is named with `noDescriptor` set: the
+// cards are then not all there, and the reading stops.
 class AddressBook
 {
 public:

@@ -13,7 +13,12 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <iostream>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 // A namespace of its own: test files are compiled together in batches.
 namespace contacts_provider_test {
@@ -292,6 +297,57 @@ TEST_F(ContactsProviderTest, AReadShortOfDescriptorsFailsInsteadOfAnsweringWitho
             }
         }
     }
+}
+
+// One descriptor free, and another thread taking it and giving it back
+// again and again (a connection opened and closed beside the read): a
+// folder that opened may not be listed by opening it again, so each load
+// holds every card or names what it could not open, never fewer cards
+// without a word.
+TEST_F(ContactsProviderTest, ALoadBesideAThreadTakingTheLastDescriptorIsWholeOrSaysWhatItLacks)
+{
+    home.writeFile(kRoot + "work/ann.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:ann\nFN:Ann\nEND:VCARD\n");
+    const QString root = home.filePath(kRoot);
+    const qsizetype all = AddressBook::load(root).size();
+    ASSERT_EQ(all, 6);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> taken{0};
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/self/fd"), 1));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::thread taker([&] {
+        while (!stop.load()) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ++taken;
+            for (int i = 0; i < 100; ++i)
+                stop.load();
+            ::close(fd);
+            for (int i = 0; i < 100; ++i)
+                stop.load();
+        }
+    });
+    int whole = 0, failed = 0, short_ = 0;
+    for (int n = 0; n < 1000; ++n) {
+        QList<AddressBook::SkippedFile> skipped;
+        const qsizetype read = AddressBook::load(root, &skipped).size();
+        if (!AddressBook::failureOf(skipped).isEmpty())
+            ++failed;
+        else if (read == all)
+            ++whole;
+        else
+            ++short_;
+    }
+    stop = true;
+    taker.join();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::cout << "loads beside a thread taking the last descriptor " << taken.load() << " times: " << whole
+              << " whole, " << failed << " failed, " << short_ << " short without a word\n";
+    EXPECT_EQ(short_, 0);
+    EXPECT_GT(failed, 0) << "the thread never held the descriptor when a load needed it";
 }
 
 // Cards whose BEGIN and END lines carry a group (vCard 3.0 allows it, as on

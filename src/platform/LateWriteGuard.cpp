@@ -94,9 +94,7 @@ std::atomic<qint64> &lateWriteBaseBytesKept()
 // it or a digest.
 bool lateWriteHoldsBase(int fd, const QByteArray &base)
 {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && qint64(st.st_size) == qint64(base.size()) && ::lseek(fd, 0, SEEK_SET) == 0
-           && RegularFile::holds(fd, base) == RegularFile::Holds::Same;
+    return RegularFile::holdsWhole(fd, base) == RegularFile::Holds::Same;
 }
 
 // The name of the n-th file kept beside `target` in this second.

@@ -86,6 +86,21 @@ RegularFile::Holds RegularFile::holds(int fd, QByteArrayView expected)
     return at == expected.size() ? Holds::Same : Holds::Other;
 }
 
+RegularFile::Holds RegularFile::holdsWhole(int fd, QByteArrayView expected, const struct stat *st)
+{
+    struct stat own {};
+    if (!st) {
+        if (::fstat(fd, &own) != 0)
+            return Holds::Unreadable;
+        st = &own;
+    }
+    if (qint64(st->st_size) != qint64(expected.size()))
+        return Holds::Other;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return Holds::Unreadable;
+    return holds(fd, expected);
+}
+
 int RegularFile::openForReading(const QByteArray &path, struct stat *st)
 {
     // O_NONBLOCK: opening a FIFO nobody writes to returns at once instead of

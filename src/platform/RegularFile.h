@@ -56,6 +56,13 @@ public:
     // large file is checked without room for all of it and without a digest.
     // Unreadable (errno set) when a read failed before a difference showed.
     static Holds holds(int fd, QByteArrayView expected);
+    // Whether an open file, whole, holds exactly `expected`: a file of
+    // another size is Other at once, without a read; one of the same size is
+    // compared from its start through holds(). `st`, when given, is the
+    // file's status as the caller took it; otherwise it is taken here.
+    // Unreadable (errno set) when the status, the seek or a read failed
+    // before a difference showed.
+    static Holds holdsWhole(int fd, QByteArrayView expected, const struct stat *st = nullptr);
 
     struct Read
     {

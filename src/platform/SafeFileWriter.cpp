@@ -86,8 +86,7 @@ RegularFile::Holds safeWriterHoldsBase(const QByteArray &path, const QByteArray 
     const int fd = RegularFile::openForReading(path, st);
     if (fd < 0)
         return RegularFile::Holds::Unreadable;
-    const RegularFile::Holds holds = qint64(st->st_size) == qint64(expected.size())
-        ? RegularFile::holds(fd, expected) : RegularFile::Holds::Other;
+    const RegularFile::Holds holds = RegularFile::holdsWhole(fd, expected, st);
     const int err = errno;
     ::close(fd);
     errno = err;

@@ -122,7 +122,7 @@ bool OrgFileWriter::unchangedSince(const QString &path, const OrgFileFingerprint
 bool OrgFileWriter::holds(const QString &path, const QByteArray &bytes)
 {
     return lookedAtOnce(path, [&bytes](int fd, const struct stat &st) {
-        return qint64(st.st_size) == bytes.size() && RegularFile::holds(fd, bytes) == RegularFile::Holds::Same;
+        return RegularFile::holdsWhole(fd, bytes, &st) == RegularFile::Holds::Same;
     });
 }
 
@@ -133,8 +133,7 @@ OrgFileWriter::ReadResult OrgFileWriter::fingerprintAgainst(const QString &path,
     const int fd = openToFingerprint(path, out);
     if (fd < 0)
         return out;
-    const RegularFile::Holds holds =
-        out.fingerprint.size == qint64(known.size()) ? RegularFile::holds(fd, known) : RegularFile::Holds::Other;
+    const RegularFile::Holds holds = RegularFile::holdsWhole(fd, known);
     if (holds == RegularFile::Holds::Unreadable)
         out.error = errnoText("cannot read", path);
     ::close(fd);

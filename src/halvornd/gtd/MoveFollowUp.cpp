@@ -9,7 +9,6 @@
 
 #include "platform/LateWriteGuard.h"
 #include "platform/LateWriteRecord.h"
-#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,12 +106,14 @@ std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QStrin
     if (const auto read = m_reads.constFind(path); read != m_reads.constEnd())
         return *read;
     std::shared_ptr<Read> settled;
+    // Read in one look with nobody writing the file: two reads that agree,
+    // with a look for a writer between them, can be the empty moments of two
+    // saves in place.
     for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
         try {
-            const EntryWriter::FileState now = m_writer.readFile(path);
-            const bool writing = SafeFileWriter::isBeingWritten(path);
-            const OrgFileWriter::ReadResult again = OrgFileWriter::read(path);
-            if (!writing && again.ok && again.fingerprint.exists == now.exists && again.bytes == now.document.bytes())
+            bool whole = false;
+            const EntryWriter::FileState now = m_writer.readFileAtOnce(path, &whole);
+            if (whole)
                 settled = std::make_shared<Read>(Read{now, {}});
         } catch (const RequestError &) {
             m_unreadable.insert(path);

@@ -6,7 +6,6 @@
 #include "halvornd/store/GtdStore.h"
 
 #include "platform/LateWriteGuard.h"
-#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,16 +79,17 @@ QString SubtreeTransfer::placedId(const Move &move)
 bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed) const
 {
     // A file caught in the middle of another program's save in place reads
-    // short: it is only taken as lacking the entry once it reads the same
-    // twice with nobody writing it (within a bound; then as lacking it).
+    // short or empty: it is only taken as lacking the entry when read in one
+    // look with nobody writing it (within a bound; then as lacking it). Two
+    // reads with a look for a writer between them can fall in the empty
+    // moments of two saves, and the look between the saves.
     for (int attempt = 0; attempt < 50; ++attempt) {
         try {
-            const EntryWriter::FileState now = m_writer.readFile(move.destPath);
+            bool settled = false;
+            const EntryWriter::FileState now = m_writer.readFileAtOnce(move.destPath, &settled);
             if (now.exists && findPlaced(now.document, placed, placedId(move)).heading >= 0)
                 return true;
-            const bool writing = SafeFileWriter::isBeingWritten(move.destPath);
-            const OrgFileWriter::ReadResult again = OrgFileWriter::read(move.destPath);
-            if (!writing && again.ok && again.bytes == now.document.bytes())
+            if (settled)
                 return false;
         } catch (const RequestError &) {
             return false;

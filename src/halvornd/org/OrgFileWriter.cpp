@@ -126,6 +126,24 @@ bool OrgFileWriter::holds(const QString &path, const QByteArray &bytes)
     });
 }
 
+OrgFileWriter::ReadResult OrgFileWriter::readAtOnce(const QString &path, bool *settled)
+{
+    ReadResult out;
+    *settled = lookedAtOnce(path, [&out](int fd, const struct stat &st) {
+        out.fingerprint = fromStat(st);
+        out.bytes.reserve(qsizetype(st.st_size));
+        return SafeFileWriter::readFrom(fd, &out.bytes);
+    });
+    if (!*settled) {
+        out = read(path);
+        *settled = out.ok && !out.fingerprint.exists;
+        return out;
+    }
+    out.fingerprint.sha256 = hash(out.bytes);
+    out.ok = true;
+    return out;
+}
+
 OrgFileWriter::ReadResult OrgFileWriter::fingerprintAgainst(const QString &path, const QByteArray &known,
                                                              const QByteArray &knownSha256)
 {

@@ -69,6 +69,15 @@ public:
     // The same look for a caller that kept the bytes only: whether the file
     // holds exactly `bytes`, with nobody writing it.
     static bool holds(const QString &path, const QByteArray &bytes);
+    // read() in that one look: `settled` tells whether nobody had the file
+    // open for writing nor opened it for writing during the read, and its
+    // inode, size and time were the same after the read as before. Reads
+    // taken one after the other (and a look for a writer between them) can
+    // each fall in another save's empty moment and agree; a settled read is
+    // what the file holds. Not settled, the file is read all the same (a
+    // save going on, or no look to be had): what it shows is in the file.
+    // A missing file is settled: a save in place never removes the file.
+    static ReadResult readAtOnce(const QString &path, bool *settled);
 
     // Replaces `path` (a symbolic link is followed, the link stays) with
     // `bytes` when the file is still what `expected` describes. On Written,

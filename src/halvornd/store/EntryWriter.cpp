@@ -16,9 +16,18 @@
 
 EntryWriter::FileState EntryWriter::readFile(const QString &path) const
 {
+    return stateOf(path, OrgFileWriter::read(path));
+}
+
+EntryWriter::FileState EntryWriter::readFileAtOnce(const QString &path, bool *settled) const
+{
+    return stateOf(path, OrgFileWriter::readAtOnce(path, settled));
+}
+
+EntryWriter::FileState EntryWriter::stateOf(const QString &path, const OrgFileWriter::ReadResult &read) const
+{
     FileState state;
     state.path = path;
-    const OrgFileWriter::ReadResult read = OrgFileWriter::read(path);
     if (!read.ok)
         throw RequestError::io(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), read.error));
     state.exists = read.fingerprint.exists;

@@ -57,6 +57,9 @@ public:
     // re-reading a file that changed behind our back).
     Target locate(const QString &taskId);
     FileState readFile(const QString &path) const;
+    // The same, read in one look (OrgFileWriter::readAtOnce): `settled`
+    // tells whether nobody wrote the file meanwhile.
+    FileState readFileAtOnce(const QString &path, bool *settled) const;
     // For an entry named by a request (a destination project, a neighbour)
     // that `model` lacks: while one of its files is changing on disk (saved
     // in place right now), FileChanged for that file (the change starts
@@ -110,6 +113,8 @@ public:
 
 private:
     [[noreturn]] void throwConflict(const QString &path) const;
+    // The file at `path` as `read` found it, parsed with its keywords.
+    FileState stateOf(const QString &path, const OrgFileWriter::ReadResult &read) const;
     // A file of `model` that changed on disk since it was read or that some
     // program is writing right now; empty when none.
     static QString fileInFlux(const GtdModel &model);

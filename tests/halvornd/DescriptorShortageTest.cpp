@@ -310,6 +310,26 @@ void waitUntilNoPoolThreadCanEnd(qint64 pid)
     std::cout << "pooled threads that may end: " << left << " after " << waited.elapsed() << " ms\n";
     EXPECT_EQ(left, 0) << "a pooled thread neither ended nor waited for work without a time limit";
 }
+
+// The daemon started without limits of its own, once it answers (the first
+// scan is over, its threads idle) and no pooled thread of it can end for
+// idleness: where a read held to a few descriptors starts from. Null, with a
+// failure said, when it did not start.
+std::unique_ptr<DaemonUnderTest> launchSettled(TempHome &home, const ServingDaemon &d)
+{
+    auto daemon = launch(home, d, QStringLiteral("true"));
+    if (!daemon->isReady()) {
+        ADD_FAILURE() << qPrintable(daemon->error());
+        return nullptr;
+    }
+    QElapsedTimer sinceReady;
+    sinceReady.start();
+    while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
+           && sinceReady.elapsed() < 30000)
+        std::this_thread::sleep_for(100ms);
+    waitUntilNoPoolThreadCanEnd(daemon->process().pid());
+    return daemon;
+}
 } // namespace
 
 TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescriptors)
@@ -444,17 +464,10 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
             ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/contacts/book/c%1.vcf").arg(i),
                                        QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person %1\r\nN:P%1;Person;;;\r\n"
                                                       "UID:c%1\r\nEND:VCARD\r\n").arg(i).toUtf8()));
-        const auto daemon = launch(home, d, QStringLiteral("true"));
-        ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+        const auto daemon = launchSettled(home, d);
+        ASSERT_TRUE(daemon);
         const qint64 pid = daemon->process().pid();
         const long hard = openFileLimits(pid).second;
-        // Ready: the first scan is over, its threads idle.
-        QElapsedTimer sinceReady;
-        sinceReady.start();
-        while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
-               && sinceReady.elapsed() < 30000)
-            std::this_thread::sleep_for(100ms);
-        waitUntilNoPoolThreadCanEnd(pid);
 
         for (const TightRead &read : reads.at(k)) {
             for (const long free : {1L, 2L}) {
@@ -519,16 +532,10 @@ TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWit
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
     ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/imap-accounts.json"),
                                R"([{"server":"127.0.0.1","port":1,"username":"ann","use_ssl":false,"allow_insecure":true}])"));
-    const auto daemon = launch(home, d, QStringLiteral("true"));
-    ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+    const auto daemon = launchSettled(home, d);
+    ASSERT_TRUE(daemon);
     const qint64 pid = daemon->process().pid();
     const long hard = openFileLimits(pid).second;
-    QElapsedTimer sinceReady;
-    sinceReady.start();
-    while (!succeeded(UnixSocketClient::exchange(daemon->socketPath(), d.request + '\n', kShortageBound))
-           && sinceReady.elapsed() < 30000)
-        std::this_thread::sleep_for(100ms);
-    waitUntilNoPoolThreadCanEnd(pid);
     const QByteArray mailRead = R"({"module":"mail","cmd":"imap_mailboxes","params":{"server":"127.0.0.1","username":"ann"}})" "\n";
     const int threadsBefore = pooledThreads(pid);
 

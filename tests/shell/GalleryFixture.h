@@ -3,6 +3,9 @@
 #include "AppOnTree.h"
 #include "ScreenSettle.h"
 
+#include "areas/AreaDashboard.h"
+#include "areas/AreaDashboardViewModel.h"
+#include "areas/AreasView.h"
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "kit/ThemeManager.h"
@@ -218,6 +221,27 @@ inline QList<NavigationItem> pages()
             items.append(item);
     }
     return items;
+}
+
+// Waits until the dashboard the Areas page shows has its area's figures (its
+// data published, no load running), which settled() cannot see arrive. The
+// page's dashboard is asked for at each look: choosing an area replaces the
+// dashboard shown before and deletes it, so one found among the page's
+// children may be gone while its load is still out.
+inline void letAreaFiguresShow(AreasView *areas)
+{
+    const auto loaded = [areas] {
+        const AreaDashboard *dashboard = areas->dashboard();
+        return dashboard && dashboard->viewModel()->hasData() && !dashboard->viewModel()->isLoading();
+    };
+    if (QTest::qWaitFor(loaded, 30000))
+        return;
+    const AreaDashboard *dashboard = areas->dashboard();
+    ASSERT_NE(dashboard, nullptr) << "the Areas page shows no dashboard";
+    const AreaDashboardViewModel *area = dashboard->viewModel();
+    ADD_FAILURE() << "the area's figures: " << (area->loadFailed() ? "the load failed" : "no load failed") << ", "
+                  << (area->isLoading() ? "still loading" : "not loading") << ", area '"
+                  << area->lastLoadedAreaId().toStdString() << "'";
 }
 
 // The page of `view` on screen as a `Page`: the page itself or the view it

@@ -402,6 +402,9 @@ TEST_F(ScreenGallery, EveryTextOfADelegateAnAreasProjectsReferencesAndTheArchive
         ASSERT_TRUE(QTest::qWaitFor(
             [areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
         areas->dashboard()->selectTab(AreaTab::projects);
+        // The pane's rows are the area's projects: there is nothing to
+        // measure until its figures are in.
+        ASSERT_NO_FATAL_FAILURE(letAreaFiguresShow(areas));
         letLoad(areas);
         AreaProjectsPane *pane = areas->dashboard()->projectsPane();
         ASSERT_NE(pane, nullptr);

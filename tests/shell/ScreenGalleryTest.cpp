@@ -7,7 +7,6 @@
 #include "SheetCases.h"
 
 #include "areas/AreaDashboard.h"
-#include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectsPane.h"
 #include "areas/AreaTab.h"
@@ -102,13 +101,8 @@ QList<W *> selfAndChildren(QWidget *root)
 // page's counts, an area's figures and the Profiles tab's data-folder line.
 void letDataShow(QWidget *root)
 {
-    for (AreaDashboard *dashboard : selfAndChildren<AreaDashboard>(root)) {
-        AreaDashboardViewModel *area = dashboard->viewModel();
-        EXPECT_TRUE(QTest::qWaitFor([area] { return area->hasData() && !area->isLoading(); }, 30000))
-            << "the area's figures: " << (area->loadFailed() ? "the load failed" : "no load failed") << ", "
-            << (area->isLoading() ? "still loading" : "not loading") << ", area '"
-            << area->lastLoadedAreaId().toStdString() << "'";
-    }
+    for (AreasView *areas : selfAndChildren<AreasView>(root))
+        letAreaFiguresShow(areas);
     for (ListsView *lists : selfAndChildren<ListsView>(root)) {
         ListsViewModel *counts = lists->viewModel();
         EXPECT_TRUE(QTest::qWaitFor([counts] { return counts->hasAllCounts() && !counts->isLoading(); }, 30000))

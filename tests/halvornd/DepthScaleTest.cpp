@@ -4,6 +4,7 @@
 // tasks (nothing above an entry stops such a walk) and one of projects (the
 // parent stops it), take about the same processor time to load.
 #include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/Params.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/GtdSettings.h"
@@ -11,12 +12,18 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/Sha256.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <iostream>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,8 +93,12 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
 // found, before the replace, and when the replaced file is looked at for
 // late writes), and the other entries keep their hashes while their text is
 // the same. On a file of 50 MB each further pass costs a tenth of a second
-// and a fresh copy of the file in memory.
-TEST(DepthScale, AnUpdateHashesTheFileOnce)
+// and a fresh copy of the file in memory. The file is parsed once too: the
+// store takes the document the edit made, and a refresh of the store that
+// starts while the file is being replaced (the watcher reports the write as
+// it is made) waits for the store to take it instead of finding the file
+// changed and reading and parsing it again.
+TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
 {
     qputenv("TZ", "UTC");
     TempHome home;
@@ -99,6 +110,22 @@ TEST(DepthScale, AnUpdateHashesTheFileOnce)
     GtdStore store(settings);
     store.scanAll();
     GtdChanges changes(store);
+    // A refresh on a thread of its own, started once the file is replaced:
+    // the write goes on when it has run or waits for the store.
+    std::thread refresh;
+    changes.writer().afterReplaced = [&] {
+        std::atomic<pid_t> tid{0};
+        std::atomic<bool> done{false};
+        refresh = std::thread([&store, &tid, &done] {
+            tid = ::gettid();
+            store.upToDateModel(0);
+            done = true;
+        });
+        while (tid == 0)
+            std::this_thread::yield();
+        while (!done && !ThreadSyscall::waitUntilBlockedIn(tid, {SYS_futex}, std::chrono::milliseconds(100)))
+            ;
+    };
 
     struct Case
     {
@@ -115,14 +142,20 @@ TEST(DepthScale, AnUpdateHashesTheFileOnce)
         expected.replace(old, now);
         SafeFileWriter::settleLateWrites();
         const quint64 before = Sha256::bytesDigested();
+        const quint64 parsedBefore = OrgDocument::bytesParsed();
         const QJsonObject reply = changes.update(
             Params(QJsonObject{{QStringLiteral("task_id"), QLatin1String(c.id)}, {QStringLiteral("title"), QString::fromUtf8(c.title)}}));
+        ASSERT_TRUE(refresh.joinable());
+        refresh.join();
         SafeFileWriter::settleLateWrites();
         const quint64 digested = Sha256::bytesDigested() - before;
+        const quint64 parsed = OrgDocument::bytesParsed() - parsedBefore;
         EXPECT_TRUE(reply.value(QStringLiteral("changed")).toBool());
         // Every byte outside the title is kept.
         EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), expected);
-        std::cout << c.id << ": " << digested << " bytes hashed for a file of " << expected.size() << '\n';
+        std::cout << c.id << ": " << digested << " bytes hashed and " << parsed << " parsed for a file of "
+                  << expected.size() << '\n';
         EXPECT_LT(double(digested), 1.5 * double(expected.size()));
+        EXPECT_LT(double(parsed), 1.5 * double(expected.size()));
     }
 }

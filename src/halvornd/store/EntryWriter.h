@@ -70,6 +70,9 @@ public:
     // Replaces the file the document was read from. Throws FileChanged or
     // RequestError(io_error). No-op when the bytes are unchanged.
     void write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes);
+    // The same for the bytes of `document`, which the store then takes as
+    // they are parsed there instead of parsing them again.
+    void write(const QString &path, const OrgFileFingerprint &expected, const OrgDocument &document);
     // Writes a file that may not exist yet (folders created as needed).
     void writeState(const FileState &state, const QByteArray &bytes);
 
@@ -103,12 +106,16 @@ public:
     // An editor's lock beside the file: conflict or a warning, as configured.
     void checkEditorLock(const QString &path) const;
 
+    // Called once a file is replaced, before the store takes its new bytes (tests).
+    std::function<void()> afterReplaced;
     // Called by a move between its destination write and its source write (tests).
     std::function<void()> afterDestinationWritten;
     // Called by a move right after its source write (tests).
     std::function<void()> afterSourceWritten;
 
 private:
+    void replace(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
+                 std::shared_ptr<const OrgDocument> parsed);
     [[noreturn]] void throwConflict(const QString &path) const;
     // A file of `model` that changed on disk since it was read or that some
     // program is writing right now; empty when none.

@@ -3,6 +3,8 @@
 // headings (and an update of one heading hashes the file once, below). Two chains of the same depth and the same bytes, one of waiting
 // tasks (nothing above an entry stops such a walk) and one of projects (the
 // parent stops it), take about the same processor time to load.
+#include "halvornd/gtd/EntryEditor.h"
+#include "halvornd/gtd/GtdArchive.h"
 #include "halvornd/gtd/GtdChanges.h"
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/Params.h"
@@ -158,4 +160,79 @@ TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
         EXPECT_LT(double(digested), 1.5 * double(expected.size()));
         EXPECT_LT(double(parsed), 1.5 * double(expected.size()));
     }
+}
+
+// Setting several properties of one entry gives the bytes that setting them
+// one after the other gives, with the whole file parsed once instead of
+// once for each: new drawers, aligned drawers, keys removed (the whole
+// drawer with the last, then made again), CRLF files, an entry at the end
+// of a file without a final newline, values cleaned or left as they are.
+TEST(DepthScale, PropertiesOfAnEntryAreSetWithOneParseOfTheFile)
+{
+    using Properties = QList<QPair<QString, std::optional<QString>>>;
+    const QByteArray filler = chain(200, "TODO");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int heading;
+        Properties properties;
+    };
+    const Properties archive = {{QStringLiteral("ID"), QStringLiteral("new-id")},
+                                {QStringLiteral("ARCHIVE_TIME"), QStringLiteral("2026-03-05 Thu 10:00")},
+                                {QStringLiteral("ARCHIVE_OLPATH"), QStringLiteral("h1/h2")},
+                                {QStringLiteral("ARCHIVE_TODO"), QStringLiteral("TODO")},
+                                {QStringLiteral("ARCHIVE_AREA"), QString()},
+                                {QStringLiteral("ARCHIVE_BY"), QStringLiteral("halvornd")}};
+    const Case cases[] = {
+        {"a drawer of its own", filler, 2, archive},
+        {"no drawer yet, others indented", "* A\n  :PROPERTIES:\n  :X: 1\n  :END:\n* B\nbody\n* C\n", 1, archive},
+        {"an aligned drawer", "* A\n:PROPERTIES:\n:ID:          a\n:CATEGORY:    c\n:END:\n* B\n", 0, archive},
+        {"every key taken, then one set", "* A\n  :PROPERTIES:\n  :X: 1\n  :Y: 2\n  :END:\nbody\n* B\n", 0,
+         {{QStringLiteral("X"), std::nullopt}, {QStringLiteral("Y"), QString()}, {QStringLiteral("Z"), QStringLiteral("3")}}},
+        {"CRLF", "* A\r\n:PROPERTIES:\r\n:X: 1\r\n:END:\r\n* B\r\n", 1, archive},
+        {"the last entry without a newline", "* A\n* B", 1, archive},
+        {"a value cleaned and one unchanged", "* A\n:PROPERTIES:\n:X: same\n:END:\n", 0,
+         {{QStringLiteral("X"), QStringLiteral("same")}, {QStringLiteral("Y"), QStringLiteral("two\nlines")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrgDocument doc(c.bytes);
+        EntryEditor oneByOne(doc, c.heading);
+        for (const auto &[key, value] : c.properties)
+            oneByOne.setProperty(key, value);
+        EntryEditor together(doc, c.heading);
+        const quint64 before = OrgDocument::bytesParsed();
+        together.setProperties(c.properties);
+        const quint64 parsed = OrgDocument::bytesParsed() - before;
+        EXPECT_EQ(together.document().bytes(), oneByOne.document().bytes());
+        EXPECT_NE(together.document().bytes(), doc.bytes());
+        if (c.bytes.size() > 10000) {
+            EXPECT_LT(double(parsed), 1.5 * double(c.bytes.size())) << parsed;
+        }
+    }
+}
+
+// An archive of the second heading of a long chain (the rest of the chain
+// goes with it) parses the file a few times, not once for each property it
+// writes.
+TEST(DepthScale, AnArchiveParsesTheFileAFewTimes)
+{
+    qputenv("TZ", "UTC");
+    TempHome home;
+    const QByteArray bytes = chain(1500, "TODO");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/deep.org"), bytes));
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    GtdArchive archive(store);
+    const quint64 before = OrgDocument::bytesParsed();
+    const QJsonObject reply = archive.archive(Params(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("d2")}}));
+    SafeFileWriter::settleLateWrites();
+    const quint64 parsed = OrgDocument::bytesParsed() - before;
+    EXPECT_TRUE(reply.value(QStringLiteral("archived")).toBool());
+    EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), bytes.left(bytes.indexOf("** TODO h2\n")));
+    std::cout << parsed << " bytes parsed to archive from a file of " << bytes.size() << '\n';
+    EXPECT_LT(double(parsed), 7.0 * double(bytes.size()));
 }

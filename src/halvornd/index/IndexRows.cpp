@@ -500,6 +500,8 @@ QList<QByteArray> IndexRows::Written::idsOf(const QByteArray &file) const
 
 void IndexRows::Written::apply(const std::vector<Change> &changes)
 {
+    if (m_byId.isEmpty())
+        m_byId.reserve(qsizetype(changes.size())); // a full build's rows, without growing the table row by row
     for (const Change &change : changes) {
         const auto it = m_byId.find(change.taskId);
         if (it != m_byId.end()) {

@@ -3,7 +3,10 @@
 // headings (and an update of one heading hashes the file once, below). Two chains of the same depth and the same bytes, one of waiting
 // tasks (nothing above an entry stops such a walk) and one of projects (the
 // parent stops it), take about the same processor time to load.
+#include "halvornd/gtd/EntryEditor.h"
+#include "halvornd/gtd/GtdArchive.h"
 #include "halvornd/gtd/GtdChanges.h"
+#include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/Params.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/GtdSettings.h"
@@ -11,12 +14,18 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/Sha256.h"
 #include "support/TempHome.h"
+#include "support/ThreadSyscall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <iostream>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,8 +95,12 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
 // found, before the replace, and when the replaced file is looked at for
 // late writes), and the other entries keep their hashes while their text is
 // the same. On a file of 50 MB each further pass costs a tenth of a second
-// and a fresh copy of the file in memory.
-TEST(DepthScale, AnUpdateHashesTheFileOnce)
+// and a fresh copy of the file in memory. The file is parsed once too: the
+// store takes the document the edit made, and a refresh of the store that
+// starts while the file is being replaced (the watcher reports the write as
+// it is made) waits for the store to take it instead of finding the file
+// changed and reading and parsing it again.
+TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
 {
     qputenv("TZ", "UTC");
     TempHome home;
@@ -99,6 +112,22 @@ TEST(DepthScale, AnUpdateHashesTheFileOnce)
     GtdStore store(settings);
     store.scanAll();
     GtdChanges changes(store);
+    // A refresh on a thread of its own, started once the file is replaced:
+    // the write goes on when it has run or waits for the store.
+    std::thread refresh;
+    changes.writer().afterReplaced = [&] {
+        std::atomic<pid_t> tid{0};
+        std::atomic<bool> done{false};
+        refresh = std::thread([&store, &tid, &done] {
+            tid = ::gettid();
+            store.upToDateModel(0);
+            done = true;
+        });
+        while (tid == 0)
+            std::this_thread::yield();
+        while (!done && !ThreadSyscall::waitUntilBlockedIn(tid, {SYS_futex}, std::chrono::milliseconds(100)))
+            ;
+    };
 
     struct Case
     {
@@ -115,14 +144,95 @@ TEST(DepthScale, AnUpdateHashesTheFileOnce)
         expected.replace(old, now);
         SafeFileWriter::settleLateWrites();
         const quint64 before = Sha256::bytesDigested();
+        const quint64 parsedBefore = OrgDocument::bytesParsed();
         const QJsonObject reply = changes.update(
             Params(QJsonObject{{QStringLiteral("task_id"), QLatin1String(c.id)}, {QStringLiteral("title"), QString::fromUtf8(c.title)}}));
+        ASSERT_TRUE(refresh.joinable());
+        refresh.join();
         SafeFileWriter::settleLateWrites();
         const quint64 digested = Sha256::bytesDigested() - before;
+        const quint64 parsed = OrgDocument::bytesParsed() - parsedBefore;
         EXPECT_TRUE(reply.value(QStringLiteral("changed")).toBool());
         // Every byte outside the title is kept.
         EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), expected);
-        std::cout << c.id << ": " << digested << " bytes hashed for a file of " << expected.size() << '\n';
+        std::cout << c.id << ": " << digested << " bytes hashed and " << parsed << " parsed for a file of "
+                  << expected.size() << '\n';
         EXPECT_LT(double(digested), 1.5 * double(expected.size()));
+        EXPECT_LT(double(parsed), 1.5 * double(expected.size()));
     }
+}
+
+// Setting several properties of one entry gives the bytes that setting them
+// one after the other gives, with the whole file parsed once instead of
+// once for each: new drawers, aligned drawers, keys removed (the whole
+// drawer with the last, then made again), CRLF files, an entry at the end
+// of a file without a final newline, values cleaned or left as they are.
+TEST(DepthScale, PropertiesOfAnEntryAreSetWithOneParseOfTheFile)
+{
+    using Properties = QList<QPair<QString, std::optional<QString>>>;
+    const QByteArray filler = chain(200, "TODO");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int heading;
+        Properties properties;
+    };
+    const Properties archive = {{QStringLiteral("ID"), QStringLiteral("new-id")},
+                                {QStringLiteral("ARCHIVE_TIME"), QStringLiteral("2026-03-05 Thu 10:00")},
+                                {QStringLiteral("ARCHIVE_OLPATH"), QStringLiteral("h1/h2")},
+                                {QStringLiteral("ARCHIVE_TODO"), QStringLiteral("TODO")},
+                                {QStringLiteral("ARCHIVE_AREA"), QString()},
+                                {QStringLiteral("ARCHIVE_BY"), QStringLiteral("halvornd")}};
+    const Case cases[] = {
+        {"a drawer of its own", filler, 2, archive},
+        {"no drawer yet, others indented", "* A\n  :PROPERTIES:\n  :X: 1\n  :END:\n* B\nbody\n* C\n", 1, archive},
+        {"an aligned drawer", "* A\n:PROPERTIES:\n:ID:          a\n:CATEGORY:    c\n:END:\n* B\n", 0, archive},
+        {"every key taken, then one set", "* A\n  :PROPERTIES:\n  :X: 1\n  :Y: 2\n  :END:\nbody\n* B\n", 0,
+         {{QStringLiteral("X"), std::nullopt}, {QStringLiteral("Y"), QString()}, {QStringLiteral("Z"), QStringLiteral("3")}}},
+        {"CRLF", "* A\r\n:PROPERTIES:\r\n:X: 1\r\n:END:\r\n* B\r\n", 1, archive},
+        {"the last entry without a newline", "* A\n* B", 1, archive},
+        {"a value cleaned and one unchanged", "* A\n:PROPERTIES:\n:X: same\n:END:\n", 0,
+         {{QStringLiteral("X"), QStringLiteral("same")}, {QStringLiteral("Y"), QStringLiteral("two\nlines")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrgDocument doc(c.bytes);
+        EntryEditor oneByOne(doc, c.heading);
+        for (const auto &[key, value] : c.properties)
+            oneByOne.setProperty(key, value);
+        EntryEditor together(doc, c.heading);
+        const quint64 before = OrgDocument::bytesParsed();
+        together.setProperties(c.properties);
+        const quint64 parsed = OrgDocument::bytesParsed() - before;
+        EXPECT_EQ(together.document().bytes(), oneByOne.document().bytes());
+        EXPECT_NE(together.document().bytes(), doc.bytes());
+        if (c.bytes.size() > 10000) {
+            EXPECT_LT(double(parsed), 1.5 * double(c.bytes.size())) << parsed;
+        }
+    }
+}
+
+// An archive of the second heading of a long chain (the rest of the chain
+// goes with it) parses the file a few times, not once for each property it
+// writes.
+TEST(DepthScale, AnArchiveParsesTheFileAFewTimes)
+{
+    qputenv("TZ", "UTC");
+    TempHome home;
+    const QByteArray bytes = chain(1500, "TODO");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/deep.org"), bytes));
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    GtdArchive archive(store);
+    const quint64 before = OrgDocument::bytesParsed();
+    const QJsonObject reply = archive.archive(Params(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("d2")}}));
+    SafeFileWriter::settleLateWrites();
+    const quint64 parsed = OrgDocument::bytesParsed() - before;
+    EXPECT_TRUE(reply.value(QStringLiteral("archived")).toBool());
+    EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), bytes.left(bytes.indexOf("** TODO h2\n")));
+    std::cout << parsed << " bytes parsed to archive from a file of " << bytes.size() << '\n';
+    EXPECT_LT(double(parsed), 7.0 * double(bytes.size()));
 }

@@ -3,6 +3,7 @@
 
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <QThreadPool>
 
 #include <SQLiteCpp/Database.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,4 +261,93 @@ TEST(IndexWriterTest, DoneColumnFollowsEachFilesKeywordsAndIsAddedToAnOlderIndex
     EXPECT_EQ(indexWriterTestRows(db, doneSql),
               (std::vector<std::string>{"Dropped|1|", "First|0|", "Going|0|", "Last|1|", "Open|0|", "Plain done|1|",
                                         "Shipped|1|"}));
+}
+
+namespace {
+
+// The rows only one of two lists holds, each marked with its side; empty
+// when they hold the same.
+std::string indexWriterTestDifference(const std::vector<std::string> &kept, const std::vector<std::string> &fresh)
+{
+    std::vector<std::string> onlyKept, onlyFresh;
+    std::ranges::set_difference(kept, fresh, std::back_inserter(onlyKept));
+    std::ranges::set_difference(fresh, kept, std::back_inserter(onlyFresh));
+    std::string out;
+    for (const std::string &row : onlyKept)
+        out += "kept only: " + row + "\n";
+    for (const std::string &row : onlyFresh)
+        out += "fresh only: " + row + "\n";
+    return out;
+}
+
+} // namespace
+
+// A change of files writes only the rows that differ from what the index
+// holds: renaming one heading of a long chain writes its row alone, wherever
+// it lies, and every change leaves the rows and tags a full build of the
+// same tree writes (indexed_at apart).
+TEST(IndexWriterTest, AChangeWritesOnlyTheRowsThatDiffer)
+{
+    TempHome home;
+    constexpr int depth = 300;
+    QByteArray chain;
+    for (int level = 1; level <= depth; ++level)
+        chain += QByteArray(level, '*') + " TODO h" + QByteArray::number(level) + (level % 7 == 0 ? " :seven:" : "")
+                 + "\n:PROPERTIES:\n:ID: d" + QByteArray::number(level) + "\n:END:\n";
+    home.writeFile(QStringLiteral("GTD/deep.org"), chain);
+    home.writeFile(QStringLiteral("GTD/Projects/launch.org"),
+                   "* PROJECT Launch [0/1]\n:PROPERTIES:\n:ID: p-launch\n:END:\n** NEXT Draft :work:\n");
+    home.writeFile(QStringLiteral("GTD/linked.org"), "* TODO Linked\n:PROPERTIES:\n:PROJECT: p-launch\n:END:\n");
+    GtdSettings settings;
+    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+    GtdStore store(settings);
+    store.scanAll();
+    const std::string path = home.filePath(QStringLiteral("index.db")).toStdString();
+    IndexWriter writer(QString::fromStdString(path));
+    writer.rebuild(*store.model());
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray from;
+        QByteArray to;
+        qint64 rows; // rows written (inserted or deleted)
+    };
+    const QByteArray deepest = QByteArray(depth, '*') + " TODO h" + QByteArray::number(depth) + '\n';
+    const Case cases[] = {
+        {"the deepest title", "deep.org", deepest, QByteArray(depth, '*') + " TODO deepest\n", 1},
+        {"the topmost title", "deep.org", "* TODO h1\n", "* TODO top\n", 1},
+        {"a tag of its own", "deep.org", "** TODO h2\n", "** TODO h2 :two:\n", 1},
+        {"a tag taken off", "deep.org", " TODO h7 :seven:\n", " TODO h7\n", 1},
+        {"a state in the middle", "deep.org", QByteArray(150, '*') + " TODO h150\n", QByteArray(150, '*') + " DONE h150\n", 1},
+        {"the deepest heading removed", "deep.org", QByteArray(depth, '*') + " TODO deepest\n:PROPERTIES:\n:ID: d300\n:END:\n", "", 1},
+        // The linked entry's row names the project's title: it is written too.
+        {"a project renamed", "Projects/launch.org", "* PROJECT Launch [0/1]", "* PROJECT Liftoff [0/1]", 3},
+        // Every line below moves: every row there is written, as it must be.
+        {"a line at the top", "deep.org", "* TODO top\n", "#+TITLE: Deep\n* TODO top\n", depth - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = home.filePath(QStringLiteral("GTD/") + QLatin1String(c.file));
+        QByteArray bytes = home.readFile(QStringLiteral("GTD/") + QLatin1String(c.file));
+        ASSERT_EQ(bytes.count(c.from), 1);
+        bytes.replace(c.from, c.to);
+        ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/") + QLatin1String(c.file), bytes));
+        store.reloadFile(file);
+        const auto model = store.model();
+        const qint64 before = writer.rowsWritten();
+        writer.replaceFiles(*model, QStringList{file} + model->filesDependingOn({file}));
+        EXPECT_EQ(writer.rowsWritten() - before, c.rows);
+
+        const std::string freshPath = home.filePath(QStringLiteral("fresh.db")).toStdString();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(freshPath) + QLatin1String(suffix));
+        IndexWriter(QString::fromStdString(freshPath)).rebuild(*model);
+        SQLite::Database fresh(freshPath, SQLite::OPEN_READONLY);
+        for (const char *sql : {indexWriterTestTasksSql, indexWriterTestTagsSql})
+            EXPECT_EQ(indexWriterTestDifference(indexWriterTestRows(db, sql), indexWriterTestRows(fresh, sql)), "");
+    }
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }

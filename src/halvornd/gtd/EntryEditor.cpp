@@ -1,6 +1,7 @@
 #include "halvornd/gtd/EntryEditor.h"
 
 #include "halvornd/org/OrgDates.h"
+#include "halvornd/org/OrgPropertyDrawer.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/org/OrgCookies.h"
 #include "halvornd/server/RequestError.h"
@@ -157,23 +158,75 @@ void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimes
     apply(m_editor.setPlanning(m_doc, m_heading, kind, ts.format()));
 }
 
-void EntryEditor::setProperty(const QString &key, const std::optional<QString> &value)
+OrgEdit EntryEditor::propertyEdit(const OrgDocument &doc, int h, const QString &key, const std::optional<QString> &value,
+                                  const QByteArray &indent)
 {
     const QByteArray k = key.toUtf8();
-    if (!value) {
-        if (m_doc.property(m_heading, k))
-            apply(m_editor.removeProperty(m_doc, m_heading, k));
-        return;
+    const QString clean = value ? OrgSanitizer::propertyValue(key, *value) : QString();
+    if (clean.isEmpty())
+        return doc.property(h, k) ? OrgPropertyDrawer::set(doc, h, {qMakePair(k, QByteArray())}, indent) : OrgEdit();
+    if (doc.propertyValue(h, k) == clean)
+        return {};
+    return OrgPropertyDrawer::set(doc, h, {qMakePair(k, clean.toUtf8())}, indent);
+}
+
+void EntryEditor::setProperty(const QString &key, const std::optional<QString> &value)
+{
+    apply(propertyEdit(m_doc, m_heading, key, value, m_editor.structureIndent(m_doc, m_heading)));
+}
+
+void EntryEditor::setProperties(const QList<QPair<QString, std::optional<QString>>> &properties)
+{
+    // The entry's own lines, up to the next heading, as a document of their
+    // own: read alike when its heading, planning line and drawer stand where
+    // they stand in the file, with the same keywords and line endings.
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    OrgDocument part;
+    const auto takePart = [&] {
+        const OrgHeading &hd = m_doc.heading(m_heading);
+        begin = m_doc.lineStart(hd.line);
+        end = m_doc.lineStart(hd.bodyEnd);
+        part = OrgDocument(m_doc.bytes().mid(begin, end - begin), m_doc.keywords());
+        if (part.headingCount() == 0 || part.keywords() != m_doc.keywords() || part.usesCrlf() != m_doc.usesCrlf())
+            return false;
+        const OrgHeading &own = part.heading(0);
+        const auto relative = [&hd](int line) { return line < 0 ? -1 : line - hd.line; };
+        return own.line == 0 && own.level == hd.level && own.planningLine == relative(hd.planningLine)
+            && own.drawerBegin == relative(hd.drawerBegin) && own.drawerEnd == relative(hd.drawerEnd)
+            && own.propertyCount == hd.propertyCount && own.bodyEnd == hd.bodyEnd - hd.line;
+    };
+    const auto putBack = [&] {
+        if (part.bytes() == m_doc.bytes().sliced(begin, end - begin))
+            return;
+        OrgEdit edit;
+        edit.add(begin, end - begin, part.bytes());
+        apply(edit);
+    };
+    bool alone = takePart(); // else each step on the whole file, as setProperty() takes it
+    QByteArray indent = m_editor.structureIndent(m_doc, m_heading);
+    bool changedPart = false;
+    for (const auto &[key, value] : properties) {
+        // A new drawer is indented as the file's other drawers are: counted
+        // again in the file once an earlier step took the drawer away.
+        if (alone && changedPart && part.heading(0).drawerBegin < 0) {
+            putBack();
+            indent = m_editor.structureIndent(m_doc, m_heading);
+            alone = takePart();
+            changedPart = false;
+        }
+        if (!alone) {
+            setProperty(key, value);
+            continue;
+        }
+        const OrgEdit edit = propertyEdit(part, 0, key, value, indent);
+        if (edit.isEmpty())
+            continue;
+        part = part.applied(edit);
+        changedPart = true;
     }
-    const QString clean = OrgSanitizer::propertyValue(key, *value);
-    if (clean.isEmpty()) {
-        if (m_doc.property(m_heading, k))
-            apply(m_editor.removeProperty(m_doc, m_heading, k));
-        return;
-    }
-    if (m_doc.propertyValue(m_heading, k) == clean)
-        return;
-    apply(m_editor.setProperty(m_doc, m_heading, k, clean.toUtf8()));
+    if (alone)
+        putBack();
 }
 
 void EntryEditor::appendBody(const QString &text)

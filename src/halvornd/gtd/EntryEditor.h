@@ -5,6 +5,8 @@
 #include "halvornd/org/OrgTimestamp.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,10 @@ public:
     // timestamp is kept when the new one has none.
     void setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater = true);
     void setProperty(const QString &key, const std::optional<QString> &value);
+    // The same as setProperty() for each in turn, with the bytes that gives,
+    // but the whole file is parsed once: the steps are taken on the entry's
+    // own lines alone, which then replace those of the file.
+    void setProperties(const QList<QPair<QString, std::optional<QString>>> &properties);
     void appendBody(const QString &text);
     // Rewrites the repeater cookie from the RECUR properties now in the drawer.
     void syncRepeaterFromRecur();
@@ -63,6 +69,10 @@ public:
 
 private:
     void apply(const OrgEdit &edit);
+    // The edit of setProperty() on heading `h` of `doc`, a new drawer's lines
+    // indented by `indent`; empty when nothing changes.
+    static OrgEdit propertyEdit(const OrgDocument &doc, int h, const QString &key, const std::optional<QString> &value,
+                                const QByteArray &indent);
 
     QByteArray m_original;
     OrgDocument m_doc;

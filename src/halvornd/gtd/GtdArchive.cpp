@@ -100,21 +100,24 @@ QJsonObject GtdArchive::archive(const Params &p)
             doc = doc.applied(OrgEditor().setPlanning(doc, h, OrgPlanningKind::Closed, OrgDates::inactiveNow()));
         EntryEditor ed(doc, h);
         entryId = t.entry.id();
+        // The properties in one pass over the file, not a parse of it each.
+        QList<QPair<QString, std::optional<QString>>> properties;
         if (const QString id = EntryWriter::idToMaterialise(t); !id.isEmpty()) {
-            ed.setProperty(QStringLiteral("ID"), id);
+            properties.append({QStringLiteral("ID"), id});
             entryId = id;
         }
         const QByteArray now = OrgDates::inactiveNow();
         const GtdModel::Resolved &r = t.model->resolved(t.ref);
-        ed.setProperty(QStringLiteral("ARCHIVE_TIME"), QString::fromUtf8(now.mid(1, now.size() - 2)));
-        ed.setProperty(QStringLiteral("ARCHIVE_FILE"), ArchiveReader::abbreviated(t.path));
-        ed.setProperty(QStringLiteral("ARCHIVE_OLPATH"), outlinePath(doc, h));
-        ed.setProperty(QStringLiteral("ARCHIVE_CATEGORY"), categoryOf(doc, h, t.path));
-        ed.setProperty(QStringLiteral("ARCHIVE_TODO"), doc.keyword(h));
-        ed.setProperty(QStringLiteral("ARCHIVE_FROM"), r.project.isValid() ? t.model->projectTitle(r.project)
-                                                                           : QFileInfo(t.path).completeBaseName());
-        ed.setProperty(QStringLiteral("ARCHIVE_AREA"), r.areaId);
-        ed.setProperty(QStringLiteral("ARCHIVE_BY"), QStringLiteral("halvornd"));
+        properties.append({QStringLiteral("ARCHIVE_TIME"), QString::fromUtf8(now.mid(1, now.size() - 2))});
+        properties.append({QStringLiteral("ARCHIVE_FILE"), ArchiveReader::abbreviated(t.path)});
+        properties.append({QStringLiteral("ARCHIVE_OLPATH"), outlinePath(doc, h)});
+        properties.append({QStringLiteral("ARCHIVE_CATEGORY"), categoryOf(doc, h, t.path)});
+        properties.append({QStringLiteral("ARCHIVE_TODO"), doc.keyword(h)});
+        properties.append({QStringLiteral("ARCHIVE_FROM"), r.project.isValid() ? t.model->projectTitle(r.project)
+                                                                              : QFileInfo(t.path).completeBaseName()});
+        properties.append({QStringLiteral("ARCHIVE_AREA"), r.areaId});
+        properties.append({QStringLiteral("ARCHIVE_BY"), QStringLiteral("halvornd")});
+        ed.setProperties(properties);
 
         SubtreeTransfer::Move move;
         move.sourcePath = t.path;
@@ -216,16 +219,18 @@ QJsonObject GtdArchive::restore(const Params &p)
 
         const OrgDocument &doc = archive.document;
         EntryEditor ed(doc, h);
+        QList<QPair<QString, std::optional<QString>>> properties;
         if (doc.propertyValue(h, "ID").value_or(QString()).trimmed().isEmpty())
-            ed.setProperty(QStringLiteral("ID"), taskId); // the id the client holds stays valid
+            properties.append({QStringLiteral("ID"), taskId}); // the id the client holds stays valid
         const QString area = doc.propertyValue(h, "ARCHIVE_AREA").value_or(QString()).trimmed();
         if (dest.inbox && !area.isEmpty() && !doc.property(h, "AREA"))
-            ed.setProperty(QStringLiteral("AREA"), area); // the inbox does not imply the area
+            properties.append({QStringLiteral("AREA"), area}); // the inbox does not imply the area
         for (const OrgProperty &prop : doc.properties(h)) {
             const QString key = doc.string(prop.key);
             if (key.startsWith(QLatin1String("ARCHIVE_"), Qt::CaseInsensitive))
-                ed.setProperty(key, std::nullopt);
+                properties.append({key, std::nullopt});
         }
+        ed.setProperties(properties);
 
         SubtreeTransfer::Move move;
         move.sourcePath = archive.path;

@@ -362,7 +362,7 @@ QJsonObject GtdChanges::remove(const Params &p)
             OrgDocument doc = t.document.applied(editor.removeSubtree(t.document, t.heading));
             if (t.entry.projectEntry >= 0)
                 doc = moves.withCookieUpdated(doc, t.path, t.model->resolved(t.model->resolved(t.ref).project).taskId);
-            m_writer.write(t.path, t.fingerprint, doc.bytes());
+            m_writer.write(t.path, t.fingerprint, doc);
         });
     } else {
         const EntryWriter::Target t = m_writer.locate(taskId);

@@ -99,7 +99,7 @@ GtdMoves::Placed GtdMoves::move(const EntryWriter::Target &target, const OrgDocu
         if (!edit.isEmpty())
             doc = doc.applied(edit);
         doc = withCookiesAround(doc, destPath, oldParentId, entryId);
-        m_writer.write(target.path, target.fingerprint, doc.bytes());
+        m_writer.write(target.path, target.fingerprint, doc);
         const int h = headingById(doc, destPath, entryId);
         return {destPath, h >= 0 ? doc.heading(h).line + 1 : 0};
     }

@@ -114,7 +114,7 @@ GtdMoves::Placed GtdPlacement::editInPlace(const QString &taskId, const OwnEdits
         if (changed)
             *changed = differs;
         if (differs)
-            m_writer.write(p.target.path, p.target.fingerprint, p.document.bytes());
+            m_writer.write(p.target.path, p.target.fingerprint, p.document);
         const int h = m_moves.headingById(p.document, p.target.path, p.entryId);
         return GtdMoves::Placed{p.target.path, h >= 0 ? p.document.heading(h).line + 1 : p.target.entry.line};
     });
@@ -204,7 +204,7 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
         const int h = p.target.heading;
         if (QFileInfo(p.target.path).absolutePath() == QDir::cleanPath(folder)) {
             if (doc.bytes() != p.target.document.bytes())
-                m_writer.write(p.target.path, p.target.fingerprint, doc.bytes());
+                m_writer.write(p.target.path, p.target.fingerprint, doc);
             return {p.target.path, doc.heading(h).line + 1};
         }
         // Alone in its file: only file keywords and blank lines besides its own subtree.
@@ -222,7 +222,7 @@ GtdMoves::Placed GtdPlacement::projectToFolder(const QString &taskId, const QStr
             m_writer.checkEditorLock(p.target.path);
             const OrgDocument withIds = m_moves.withIdsWritten(p.target, doc, h);
             if (withIds.bytes() != p.target.document.bytes())
-                m_writer.write(p.target.path, p.target.fingerprint, withIds.bytes());
+                m_writer.write(p.target.path, p.target.fingerprint, withIds);
             const QString base = QFileInfo(p.target.path).completeBaseName();
             QString dest = freeName(folder, base);
             for (int n = 2; !renameNoReplace(p.target.path, dest); ++n) {

@@ -5,6 +5,7 @@
 #include "halvornd/store/JsonText.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -41,6 +43,8 @@ struct PreparedRows
         bool done = false;
         quint32 firstTag = 0;
         quint32 tagCount = 0;
+        int file = 0; // the model's index of the row's file
+        IndexRows::Written::Digest digest;
     };
     std::string bytes;
     std::vector<Row> rows;
@@ -116,6 +120,31 @@ PreparedRows::Text indexTime(PreparedRows &out, const QDateTime &time)
     return indexDate(out, wall.date(), wall.time());
 }
 
+// The text column of indexed_at, left out of a row's digest.
+constexpr int indexedAtText = 18;
+
+// A row's digest: every column but indexed_at, and its tags, each text with
+// its length (NULL apart from the empty text), hashed twice with two seeds.
+IndexRows::Written::Digest rowDigest(const PreparedRows &out, const PreparedRows::Row &row, std::string &scratch)
+{
+    scratch.clear();
+    const auto put = [&](PreparedRows::Text t) {
+        scratch.append(reinterpret_cast<const char *>(&t.size), sizeof t.size);
+        if (t.size > 0)
+            scratch.append(out.bytes, t.at, size_t(t.size));
+    };
+    put(row.taskId);
+    for (int i = 0; i < int(std::size(row.text)); ++i)
+        if (i != indexedAtText)
+            put(row.text[i]);
+    const int numbers[] = {row.line, row.level, row.recurring, row.focus, row.done, int(row.tagCount)};
+    scratch.append(reinterpret_cast<const char *>(numbers), sizeof numbers);
+    for (quint32 k = 0; k < row.tagCount; ++k)
+        put(out.tags.at(row.firstTag + k));
+    return {quint64(qHashBits(scratch.data(), scratch.size(), 0x9e3779b97f4a7c15ULL)),
+            quint64(qHashBits(scratch.data(), scratch.size(), 0xc2b2ae3d27d4eb4fULL))};
+}
+
 // A file's path and workspace as its rows store them.
 struct FileText
 {
@@ -131,6 +160,7 @@ PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
     out.bytes.reserve(count * 512);
     out.rows.reserve(count);
     QByteArray props;
+    std::string scratch;
     for (size_t k = 0; k < count; ++k) {
         const GtdModel::Ref ref = refs[k];
         const FileSnapshot &f = model.file(ref.file);
@@ -148,6 +178,7 @@ PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
         JsonText::stringObject(props, e.properties);
         PreparedRows::Row row;
         row.taskId = out.add(r.taskId);
+        row.file = ref.file;
         row.line = e.line;
         row.level = e.level;
         row.recurring = e.recurring;
@@ -186,19 +217,21 @@ PreparedRows prepareRows(const GtdModel &model, const GtdModel::Ref *refs, size_
             if (!t.isEmpty())
                 out.tags.push_back(out.add(t));
         row.tagCount = quint32(out.tags.size()) - row.firstTag;
+        row.digest = rowDigest(out, row, scratch);
         out.rows.push_back(row);
     }
     return out;
 }
 
-void insertRows(const IndexRows::Statements &statements, const PreparedRows &rows)
+// Inserts one prepared row and its tags.
+void insertRow(const IndexRows::Statements &statements, const PreparedRows &rows, const PreparedRows::Row &row)
 {
     sqlite3_stmt *const ins = statements.insertTask;
     sqlite3_stmt *const tag = statements.insertTag;
     // Statement columns: task_id, then the text columns with line, level,
     // recurring and is_focus at their places, and is_done last.
     const char *const base = rows.bytes.data();
-    for (const PreparedRows::Row &row : rows.rows) {
+    {
         int column = 1;
         int text = 0;
         auto bindText = [&](PreparedRows::Text t) {
@@ -221,12 +254,30 @@ void insertRows(const IndexRows::Statements &statements, const PreparedRows &row
         bindText(row.text[text++]);       // content_hash
         sqlite3_bind_int(ins, column++, row.done ? 1 : 0);
         statements.step(ins);
+        ++statements.rowsWritten;
         for (quint32 k = 0; k < row.tagCount; ++k) {
             const PreparedRows::Text t = rows.tags.at(row.firstTag + k);
             sqlite3_bind_text(tag, 1, base + row.taskId.at, row.taskId.size, SQLITE_STATIC);
             sqlite3_bind_text(tag, 2, base + t.at, t.size, SQLITE_STATIC);
             statements.step(tag);
         }
+    }
+}
+
+QByteArray textOf(const PreparedRows &rows, PreparedRows::Text t)
+{
+    return t.size < 0 ? QByteArray() : QByteArray(rows.bytes.data() + t.at, t.size);
+}
+
+// Inserts every row of a slice; with `written`, records each (with the
+// path of its file shared, not copied).
+void insertRows(const IndexRows::Statements &statements, const PreparedRows &rows, const std::vector<FileText> &files,
+                std::vector<IndexRows::Written::Change> *written)
+{
+    for (const PreparedRows::Row &row : rows.rows) {
+        insertRow(statements, rows, row);
+        if (written)
+            written->push_back({textOf(rows, row.taskId), IndexRows::Written::Row{row.digest, files[size_t(row.file)].path}});
     }
 }
 
@@ -296,7 +347,8 @@ public:
     SlicedRowInsert(const SlicedRowInsert &) = delete;
     SlicedRowInsert &operator=(const SlicedRowInsert &) = delete;
 
-    void insertAll(const IndexRows::Statements &statements)
+    // Hands each slice, in order, to `take` once it is prepared.
+    void insertAll(const std::function<void(const PreparedRows &)> &take)
     {
         for (int i = 0; i < m_threads; ++i)
             m_helpers.push_back(QtConcurrent::run([this] { helpPrepare(); }));
@@ -312,7 +364,7 @@ public:
                 prepare(next);
             }
             m_ready[slice].get();
-            insertRows(statements, m_slices[slice]);
+            take(m_slices[slice]);
             m_slices[slice] = PreparedRows();
             {
                 std::lock_guard lock(m_progressMutex);
@@ -372,11 +424,98 @@ private:
 
 } // namespace
 
-void IndexRows::insert(const Statements &statements, const GtdModel &model, const QList<int> &fileIndexes)
+void IndexRows::insert(const Statements &statements, const GtdModel &model, const QList<int> &fileIndexes,
+                       std::vector<Written::Change> *written)
 {
     const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
     std::vector<FileText> files(size_t(model.files().size()));
     const std::vector<GtdModel::Ref> order = insertOrder(model, fileIndexes, files);
+    if (written)
+        written->reserve(written->size() + order.size());
     SlicedRowInsert slices(model, order, files, indexedAt);
-    slices.insertAll(statements);
+    slices.insertAll([&](const PreparedRows &rows) { insertRows(statements, rows, files, written); });
+}
+
+std::vector<IndexRows::Written::Change> IndexRows::update(Statements &statements, const GtdModel &model,
+                                                          const QStringList &paths, const QList<int> &fileIndexes,
+                                                          const Written &written)
+{
+    const QByteArray indexedAt = DateText::indexText(QDateTime::currentDateTime()).toUtf8();
+    std::vector<FileText> files(size_t(model.files().size()));
+    const std::vector<GtdModel::Ref> order = insertOrder(model, fileIndexes, files);
+    std::vector<Written::Change> changes;
+    QSet<QByteArray> kept;
+    kept.reserve(qsizetype(order.size()));
+    const auto remove = [&](const QByteArray &taskId, SQLite::Statement &statement) {
+        statement.bind(1, taskId.toStdString()); // as text, as the rows hold it
+        statement.exec();
+        statement.reset();
+    };
+    SlicedRowInsert slices(model, order, files, indexedAt);
+    slices.insertAll([&](const PreparedRows &rows) {
+        for (const PreparedRows::Row &row : rows.rows) {
+            QByteArray taskId = textOf(rows, row.taskId);
+            const QByteArray &file = files[size_t(row.file)].path;
+            kept.insert(taskId);
+            const Written::Row *before = written.row(taskId);
+            if (before && before->digest == row.digest && before->file == file)
+                continue;
+            if (before)
+                remove(taskId, statements.deleteTagsOfTask); // the row's tags are written anew with it
+            insertRow(statements, rows, row);
+            changes.push_back({std::move(taskId), Written::Row{row.digest, file}});
+        }
+    });
+    // Rows of those files that the model no longer has.
+    for (const QString &path : paths) {
+        for (const QByteArray &taskId : written.idsOf(path.toUtf8())) {
+            if (kept.contains(taskId))
+                continue;
+            remove(taskId, statements.deleteTagsOfTask);
+            remove(taskId, statements.deleteTask);
+            ++statements.rowsWritten;
+            changes.push_back({taskId, std::nullopt});
+        }
+    }
+    return changes;
+}
+
+void IndexRows::Written::clear()
+{
+    m_byId.clear();
+    m_idsOfFile.clear();
+}
+
+const IndexRows::Written::Row *IndexRows::Written::row(const QByteArray &taskId) const
+{
+    const auto it = m_byId.constFind(taskId);
+    return it == m_byId.constEnd() ? nullptr : &*it;
+}
+
+QList<QByteArray> IndexRows::Written::idsOf(const QByteArray &file) const
+{
+    const auto it = m_idsOfFile.constFind(file);
+    return it == m_idsOfFile.constEnd() ? QList<QByteArray>() : it->values();
+}
+
+void IndexRows::Written::apply(const std::vector<Change> &changes)
+{
+    if (m_byId.isEmpty())
+        m_byId.reserve(qsizetype(changes.size())); // a full build's rows, without growing the table row by row
+    for (const Change &change : changes) {
+        const auto it = m_byId.find(change.taskId);
+        if (it != m_byId.end()) {
+            const auto ids = m_idsOfFile.find(it->file);
+            if (ids != m_idsOfFile.end()) {
+                ids->remove(change.taskId);
+                if (ids->isEmpty())
+                    m_idsOfFile.erase(ids);
+            }
+            m_byId.erase(it);
+        }
+        if (!change.row)
+            continue;
+        m_idsOfFile[change.row->file].insert(change.taskId);
+        m_byId.insert(change.taskId, *change.row);
+    }
 }

@@ -247,15 +247,32 @@ FileLoader::Stamps IndexWriter::storedStamps() const
     return stamps;
 }
 
-void IndexWriter::insertFiles(const GtdModel &model, const QList<int> &fileIndexes)
-{
-    IndexRows::insert(*m_stmts, model, fileIndexes);
-}
-
 void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
 {
     waitForStampsReader();
     buildOwedIndexes(); // a file's rows are found by idx_tasks_file
+    QList<int> files;
+    for (const QString &path : paths)
+        if (const int fi = model.fileIndex(path); fi >= 0)
+            files << fi;
+    if (!m_rowsKnown) {
+        replaceWholeFiles(model, paths, files);
+        return;
+    }
+    // Only the rows that differ from what the index holds: a change of one
+    // heading in a large file writes one row, not every row of the file.
+    if (!m_built.empty()) {
+        m_written.apply(m_built);
+        m_built = {};
+    }
+    SQLite::Transaction tx(*m_db);
+    const std::vector<IndexRows::Written::Change> changes = IndexRows::update(*m_stmts, model, paths, files, m_written);
+    tx.commit();
+    m_written.apply(changes);
+}
+
+void IndexWriter::replaceWholeFiles(const GtdModel &model, const QStringList &paths, const QList<int> &files)
+{
     SQLite::Transaction tx(*m_db);
     for (const QString &path : paths) {
         const std::string p = path.toStdString();
@@ -266,11 +283,7 @@ void IndexWriter::replaceFiles(const GtdModel &model, const QStringList &paths)
         m_stmts->deleteTasksOfFile.exec();
         m_stmts->deleteTasksOfFile.reset();
     }
-    QList<int> files;
-    for (const QString &path : paths)
-        if (const int fi = model.fileIndex(path); fi >= 0)
-            files << fi;
-    insertFiles(model, files);
+    IndexRows::insert(*m_stmts, model, files);
     tx.commit();
 }
 
@@ -283,11 +296,18 @@ void IndexWriter::rebuild(const GtdModel &model, SecondaryIndexes secondary)
     m_db->exec("DELETE FROM tasks");
     QList<int> files(model.files().size());
     std::iota(files.begin(), files.end(), 0);
-    insertFiles(model, files);
+    // Every row and its digest: from now on a change writes only the rows
+    // that differ.
+    m_rowsKnown = false;
+    m_written.clear();
+    std::vector<IndexRows::Written::Change> written;
+    IndexRows::insert(*m_stmts, model, files, &written);
     if (secondary == SecondaryIndexes::WithRows)
         m_db->exec(secondaryIndexSql);
     writeMeta(model);
     tx.commit();
+    m_built = std::move(written);
+    m_rowsKnown = true;
     m_indexesOwed = secondary == SecondaryIndexes::Later;
 }
 
@@ -321,6 +341,11 @@ void IndexWriter::writeMeta(const GtdModel &model)
 void IndexWriter::checkpoint()
 {
     m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+qint64 IndexWriter::rowsWritten() const
+{
+    return m_stmts->rowsWritten;
 }
 
 qint64 IndexWriter::rowCount() const

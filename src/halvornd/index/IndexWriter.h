@@ -42,6 +42,9 @@ public:
     void checkpoint();
 
     qint64 rowCount() const;
+    // Rows of tasks this writer inserted or deleted so far: a change of one
+    // heading writes its row, not every row of its file.
+    qint64 rowsWritten() const;
     // Each row's content hash and updated_at as the last run left them.
     FileLoader::Stamps storedStamps() const;
     // The same, read on a thread of its own so that a start-up can parse the
@@ -50,13 +53,20 @@ public:
     std::shared_future<FileLoader::Stamps> readStoredStampsInBackground();
 
 private:
-    void insertFiles(const GtdModel &model, const QList<int> &fileIndexes);
     void writeMeta(const GtdModel &model);
+    // Replaces every row of the files (the writer knows no digests yet).
+    void replaceWholeFiles(const GtdModel &model, const QStringList &paths, const QList<int> &fileIndexes);
 
     void waitForStampsReader();
 
     std::unique_ptr<SQLite::Database> m_db;
     std::thread m_stampsReader;
     std::unique_ptr<IndexRows::Statements> m_stmts;
+    // What each row holds, once a full build wrote them all.
+    IndexRows::Written m_written;
+    // The rows of the last full build, taken into m_written by the first
+    // change after it (not before the build's rows are readable).
+    std::vector<IndexRows::Written::Change> m_built;
+    bool m_rowsKnown = false;
     bool m_indexesOwed = false;
 };

@@ -5,7 +5,18 @@
 #include "halvornd/org/OrgEdit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<quint64> &orgDocumentBytesParsed()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
+} // namespace
 
 OrgDocument::OrgDocument()
     : OrgDocument(QByteArray())
@@ -19,7 +30,13 @@ OrgDocument::OrgDocument(const QByteArray &bytes, const OrgKeywords &keywords)
     data->configured = keywords;
     data->keywords = keywords;
     OrgDocumentParser(*data).run();
+    orgDocumentBytesParsed().fetch_add(quint64(bytes.size()), std::memory_order_relaxed);
     d = std::move(data);
+}
+
+quint64 OrgDocument::bytesParsed()
+{
+    return orgDocumentBytesParsed().load(std::memory_order_relaxed);
 }
 
 OrgDocument OrgDocument::applied(const OrgEdit &edit) const
@@ -29,6 +46,7 @@ OrgDocument OrgDocument::applied(const OrgEdit &edit) const
 
 const QByteArray &OrgDocument::bytes() const { return d->bytes; }
 const OrgKeywords &OrgDocument::keywords() const { return d->keywords; }
+const OrgKeywords &OrgDocument::configuredKeywords() const { return d->configured; }
 bool OrgDocument::hasBom() const { return d->bom; }
 bool OrgDocument::usesCrlf() const { return d->crlf; }
 QByteArray OrgDocument::lineTerminator() const { return d->crlf ? QByteArray("\r\n") : QByteArray("\n"); }

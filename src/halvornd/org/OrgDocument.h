@@ -30,6 +30,12 @@ public:
 
     const QByteArray &bytes() const;
     const OrgKeywords &keywords() const; // the file's own words, else the configured ones
+    // The words the document was parsed with before the file's own lines:
+    // the configured ones, or those of its setup files (as given).
+    const OrgKeywords &configuredKeywords() const;
+    // How many bytes this process has parsed into documents so far: tells a
+    // test how many times a change had a large file parsed.
+    static quint64 bytesParsed();
     bool hasBom() const;
     bool usesCrlf() const;               // the first terminated line ends with CRLF
     QByteArray lineTerminator() const;   // "\r\n" or "\n"

@@ -41,6 +41,9 @@ public:
     int indexOf(QByteArrayView word) const;
 
     const QList<QByteArray> &all() const { return m_words; }
+    // The same words in the same sequences, declared alike: a document
+    // parsed with either reads the same.
+    bool operator==(const OrgKeywords &other) const = default;
     QStringList todoKeywords() const;
     QStringList doneKeywords() const;
 

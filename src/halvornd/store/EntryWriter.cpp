@@ -173,8 +173,24 @@ void EntryWriter::refuseOutsideRoots(const QString &path) const
 
 void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes)
 {
+    replace(path, expected, bytes, nullptr);
+}
+
+void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected, const OrgDocument &document)
+{
+    replace(path, expected, document.bytes(), std::make_shared<const OrgDocument>(document));
+}
+
+void EntryWriter::replace(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
+                          std::shared_ptr<const OrgDocument> parsed)
+{
     refuseOutsideRoots(path);
     checkEditorLock(path);
+    // No refresh of the store runs between the replace and the store taking
+    // the new bytes: one that looked at the file meanwhile would find it
+    // changed and read and parse it whole again (a watcher's report of this
+    // very write comes in while it is made).
+    std::lock_guard refreshes(m_store.mutex());
     // A file a recent move wrote: what this write replaces tells whether it
     // takes the moved entry out on purpose.
     RecentMoves &moves = m_store.recentMoves();
@@ -193,7 +209,9 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
     case OrgFileWriter::Result::Written:
         if (followed)
             moves.wrote(path, before, bytes, written);
-        m_store.fileWritten(path, bytes, written);
+        if (afterReplaced)
+            afterReplaced();
+        m_store.fileWritten(path, bytes, written, std::move(parsed));
         return;
     case OrgFileWriter::Result::Unchanged:
         return;
@@ -214,6 +232,7 @@ void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
     }
     refuseOutsideRoots(state.path);
     QDir().mkpath(QFileInfo(state.path).absolutePath());
+    std::lock_guard refreshes(m_store.mutex());
     OrgFileFingerprint written;
     QString error;
     switch (OrgFileWriter::create(state.path, bytes, &written, &error)) {

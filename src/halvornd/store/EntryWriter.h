@@ -73,6 +73,9 @@ public:
     // Replaces the file the document was read from. Throws FileChanged or
     // RequestError(io_error). No-op when the bytes are unchanged.
     void write(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes);
+    // The same for the bytes of `document`, which the store then takes as
+    // they are parsed there instead of parsing them again.
+    void write(const QString &path, const OrgFileFingerprint &expected, const OrgDocument &document);
     // Writes a file that may not exist yet (folders created as needed).
     void writeState(const FileState &state, const QByteArray &bytes);
 
@@ -106,12 +109,16 @@ public:
     // An editor's lock beside the file: conflict or a warning, as configured.
     void checkEditorLock(const QString &path) const;
 
+    // Called once a file is replaced, before the store takes its new bytes (tests).
+    std::function<void()> afterReplaced;
     // Called by a move between its destination write and its source write (tests).
     std::function<void()> afterDestinationWritten;
     // Called by a move right after its source write (tests).
     std::function<void()> afterSourceWritten;
 
 private:
+    void replace(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
+                 std::shared_ptr<const OrgDocument> parsed);
     [[noreturn]] void throwConflict(const QString &path) const;
     // The file at `path` as `read` found it, parsed with its keywords.
     FileState stateOf(const QString &path, const OrgFileWriter::ReadResult &read) const;

@@ -221,9 +221,14 @@ std::shared_ptr<FileSnapshot> fileLoaderSnapshot(const FileLoader::Source &src, 
     snap->modified = src.modified;
 
     QStringList setupFiles;
-    auto doc = std::make_shared<OrgDocument>(
-        src.bytes, OrgSetupFile::keywordsFor(src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords),
-                                             &setupFiles));
+    const OrgKeywords keywords = OrgSetupFile::keywordsFor(
+        src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords), &setupFiles);
+    // The editor's document of these bytes reads as a new parse would when
+    // it was parsed with the same keywords: a large file is parsed once.
+    const bool parsedAlike = src.parsed && src.parsed->configuredKeywords() == keywords
+        && (src.parsed->bytes().constData() == src.bytes.constData() || src.parsed->bytes() == src.bytes);
+    const std::shared_ptr<const OrgDocument> doc =
+        parsedAlike ? src.parsed : std::make_shared<const OrgDocument>(src.bytes, keywords);
     for (const QString &setup : std::as_const(setupFiles))
         snap->setupFiles.append({setup, OrgFileWriter::stat(setup)});
     snap->document = doc;

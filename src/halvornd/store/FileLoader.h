@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/org/OrgDocument.h"
 #include "halvornd/store/FileSnapshot.h"
 #include "halvornd/store/GtdSettings.h"
 
@@ -23,6 +24,10 @@ public:
         QByteArray bytes;
         OrgFileFingerprint fingerprint;
         QDateTime modified;
+        // `bytes` already parsed (by the editor that made them), taken as
+        // the snapshot's document when it was parsed with the keywords the
+        // file's setup files give; otherwise the bytes are parsed anew.
+        std::shared_ptr<const OrgDocument> parsed;
     };
 
     // Per entry id: the hash of its text and when that text was first seen.

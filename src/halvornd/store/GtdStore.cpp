@@ -484,7 +484,8 @@ void GtdStore::sweepLocked()
         onChanged(changed, false);
 }
 
-void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint)
+void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint,
+                           std::shared_ptr<const OrgDocument> parsed)
 {
     std::lock_guard lock(m_mutex);
     QString rel;
@@ -501,6 +502,7 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     src.bytes = bytes;
     src.fingerprint = fingerprint;
     src.modified = modifiedOf(fingerprint);
+    src.parsed = std::move(parsed);
     const auto old = m_files.value(path);
     m_files.insert(path, FileLoader::load(src, m_settings, old.get()));
     rebuildModelLocked({path});

@@ -67,8 +67,11 @@ public:
     // Whether reported paths wait, or are being read by another thread.
     bool hasDirty() const;
 
-    // After halvornd wrote a file: take the new bytes without reading them back.
-    void fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint);
+    // After halvornd wrote a file: take the new bytes without reading them
+    // back, and without parsing them again when `parsed` is the document the
+    // change made of them.
+    void fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint,
+                     std::shared_ptr<const OrgDocument> parsed = nullptr);
     // Re-reads one file now (or drops it when it is gone or excluded).
     void reloadFile(const QString &path);
     // The bytes the store holds of a file when they are those `fingerprint`

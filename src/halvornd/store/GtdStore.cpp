@@ -114,10 +114,14 @@ QList<GtdStore::Found> GtdStore::enumerate()
     return out;
 }
 
-QList<GtdStore::Found> GtdStore::enumerateAgain()
+QList<GtdStore::Found> GtdStore::enumerateAgain(qsizetype *listed)
 {
-    if (!m_treeStamps.unchanged())
-        return enumerate();
+    if (!m_treeStamps.unchanged()) {
+        QList<Found> out = enumerate();
+        *listed = m_treeStamps.folderCount();
+        return out;
+    }
+    *listed = 0;
     QList<Found> out = m_walked;
     for (Found &f : out)
         f.size = -1; // stat below, where it is needed
@@ -442,7 +446,10 @@ void GtdStore::processDirtyLocked()
 void GtdStore::sweepLocked()
 {
     const TakenReports taken = takeReports(nullptr);
-    const QList<Found> found = enumerateAgain();
+    QElapsedTimer took;
+    took.start();
+    qsizetype listed = 0;
+    const QList<Found> found = enumerateAgain(&listed);
     if (ShutdownFlag::isRaised())
         return;
     QStringList changed;
@@ -477,11 +484,16 @@ void GtdStore::sweepLocked()
         }
     }
     m_sinceSweep.restart();
-    if (changed.isEmpty())
-        return;
-    rebuildModelLocked(changed);
-    if (onChanged)
-        onChanged(changed, false);
+    if (!changed.isEmpty()) {
+        rebuildModelLocked(changed);
+        if (onChanged)
+            onChanged(changed, false);
+    }
+    if (listed > 0)
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("sweep listed %1 of %2 folders in %3 ms")
+                                                      .arg(listed)
+                                                      .arg(m_treeStamps.folderCount())
+                                                      .arg(took.elapsed()));
 }
 
 void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint)

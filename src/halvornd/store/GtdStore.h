@@ -123,8 +123,9 @@ private:
     // m_treeStamps.
     QList<Found> enumerate();
     // The same files as the last walk found, when no folder changed since
-    // (sizes as they are now); else a new walk.
-    QList<Found> enumerateAgain();
+    // (sizes as they are now); else a new walk. `listed`: how many folders
+    // it listed.
+    QList<Found> enumerateAgain(qsizetype *listed);
     void sweepLocked();
     void processDirtyLocked();
     // Takes the reported paths for a refresh (into `into`; dropped when null);

@@ -7,6 +7,7 @@
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/ShutdownFlag.h"
+#include "halvornd/store/WalkMemory.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
@@ -87,44 +88,38 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
     return -1;
 }
 
-QList<GtdStore::Found> GtdStore::enumerate()
+QList<GtdStore::Found> GtdStore::enumerate(bool fresh, qsizetype *listed, qsizetype *folders)
 {
     QList<Found> out;
-    m_treeStamps.begin();
+    std::erase_if(m_walkMemory, [this](const auto &memory) {
+        return std::none_of(m_settings.workspaces.cbegin(), m_settings.workspaces.cend(),
+                            [&memory](const Workspace &w) { return w.root == memory.first; });
+    });
     for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
+        const QString &root = m_settings.workspaces.at(wi).root;
+        // Only org files are ever indexed: the others need no remembering.
+        WalkMemory &memory =
+            m_walkMemory.try_emplace(root, [](const QString &name) { return name.endsWith(QLatin1String(".org")); })
+                .first->second;
+        if (fresh)
+            memory.clear();
         // Archive folders and the checklists are read separately, if at all.
-        const auto scanned = [this](const FolderWalk::Item &folder) {
-            if (folder.rel == QLatin1String("Checklists") || folder.rel == QLatin1String("Archive")
-                || folder.rel.endsWith(QLatin1String("/Archive")))
-                return false;
-            m_treeStamps.folderEntered(folder.path);
-            return true;
+        const auto scanned = [](const FolderWalk::Item &folder) {
+            return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
+                && !folder.rel.endsWith(QLatin1String("/Archive"));
         };
-        FolderWalk(m_settings.workspaces.at(wi).root).run(
+        FolderWalk(root).run(
             scanned,
             [&](const FolderWalk::Item &file) {
                 if (isIndexedPath(file.rel))
                     out.append(Found{file.path, file.rel, wi, file.size});
             },
-            [this](const FolderWalk::Item &link) { m_treeStamps.danglingLink(link.path); });
+            &memory);
+        if (listed)
+            *listed += memory.listed();
+        if (folders)
+            *folders += memory.listed() + memory.recalled();
     }
-    if (ShutdownFlag::isRaised())
-        m_treeStamps.clear(); // cut short
-    m_walked = out;
-    return out;
-}
-
-QList<GtdStore::Found> GtdStore::enumerateAgain(qsizetype *listed)
-{
-    if (!m_treeStamps.unchanged()) {
-        QList<Found> out = enumerate();
-        *listed = m_treeStamps.folderCount();
-        return out;
-    }
-    *listed = 0;
-    QList<Found> out = m_walked;
-    for (Found &f : out)
-        f.size = -1; // stat below, where it is needed
     return out;
 }
 
@@ -210,7 +205,7 @@ void GtdStore::scanAll()
         std::lock_guard d(m_dirtyMutex);
         m_dirty.clear();
     }
-    const QList<Found> found = enumerate();
+    const QList<Found> found = enumerate(true);
     if (ShutdownFlag::isRaised())
         return; // stopping: what the walk found is not the tree
     // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
@@ -449,7 +444,8 @@ void GtdStore::sweepLocked()
     QElapsedTimer took;
     took.start();
     qsizetype listed = 0;
-    const QList<Found> found = enumerateAgain(&listed);
+    qsizetype folders = 0;
+    const QList<Found> found = enumerate(false, &listed, &folders);
     if (ShutdownFlag::isRaised())
         return;
     QStringList changed;
@@ -492,7 +488,7 @@ void GtdStore::sweepLocked()
     if (listed > 0)
         DaemonLog::debug(QStringLiteral("store"), QStringLiteral("sweep listed %1 of %2 folders in %3 ms")
                                                       .arg(listed)
-                                                      .arg(m_treeStamps.folderCount())
+                                                      .arg(folders)
                                                       .arg(took.elapsed()));
 }
 

@@ -1,0 +1,81 @@
+#include "halvornd/store/WalkMemory.h"
+
+#include <ctime>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// Changes within this long before a listing may share a time stamp with one
+// made after it: file systems that keep whole seconds (FAT keeps two) tick
+// coarsely, the others within milliseconds.
+constexpr qint64 coarseTickNs = 2'500'000'000LL;
+constexpr qint64 fineTickNs = 100'000'000LL;
+
+qint64 untrustedWithin(qint64 stampNs)
+{
+    return stampNs % 1'000'000'000LL == 0 ? coarseTickNs : fineTickNs;
+}
+
+qint64 nowNs()
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+qint64 ns(const timespec &ts)
+{
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+} // namespace
+
+WalkMemory::WalkMemory(FileRule keepFile)
+    : m_keepFile(std::move(keepFile))
+{
+}
+
+void WalkMemory::clear()
+{
+    m_listings.clear();
+}
+
+void WalkMemory::begin()
+{
+    ++m_walk;
+    m_listed = 0;
+    m_recalled = 0;
+}
+
+void WalkMemory::end()
+{
+    // Folders the walk did not see are gone, or no longer reached.
+    for (auto it = m_listings.begin(); it != m_listings.end();)
+        it = it->walk == m_walk ? std::next(it) : m_listings.erase(it);
+}
+
+bool WalkMemory::recall(const QString &path, const struct stat &st, QList<Entry> *entries)
+{
+    const auto it = m_listings.find(path);
+    if (it == m_listings.end() || !it->trusted || it->device != st.st_dev || it->inode != st.st_ino
+        || it->mtimeNs != ns(st.st_mtim) || it->ctimeNs != ns(st.st_ctim))
+        return false;
+    it->walk = m_walk;
+    *entries = it->entries; // shared, not copied
+    ++m_recalled;
+    return true;
+}
+
+void WalkMemory::remember(const QString &path, const struct stat &st, QList<Entry> entries)
+{
+    Listing listing{st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim), true, m_walk, std::move(entries)};
+    // The folder was listed right after `st` was taken: a change within a
+    // tick before it could be followed by one its times would not show.
+    const qint64 now = nowNs();
+    if (listing.mtimeNs > now - untrustedWithin(listing.mtimeNs)
+        || listing.ctimeNs > now - untrustedWithin(listing.ctimeNs))
+        listing.trusted = false;
+    m_listings.insert(path, std::move(listing));
+    ++m_listed;
+}

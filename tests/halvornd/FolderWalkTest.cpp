@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -175,18 +177,61 @@ TEST(FolderWalk, AWalkFromMemoryFindsWhatAFullWalkFinds)
     EXPECT_EQ(folders, 7); // the root, Areas, Deep, x, y, Work and Garden
     // Folders changed within a tick of their listing are listed again: walk
     // until the memory trusts them all.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (walk(root, &memory); memory.listed() > 0 && std::chrono::steady_clock::now() < until; walk(root, &memory))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(memory.listed(), 0);
+    const auto trusted = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (walk(root, &memory); memory.listed() > 0 && std::chrono::steady_clock::now() < until; walk(root, &memory))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return memory.listed() == 0 && memory.unchanged();
+    };
+    ASSERT_TRUE(trusted());
     EXPECT_EQ(memory.recalled(), folders);
 
-    put(root + QStringLiteral("/Areas/Deep/x/y/new.org"));                     // y changes
-    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Areas/Work/a.org")));    // Work changes
-    put(root + QStringLiteral("/Areas/Fresh/sub/f.org"));                      // Areas changes; two new folders
-    put(tmp.path() + QStringLiteral("/later/later.org"));                      // the link leads somewhere now
-    put(away + QStringLiteral("/more.org"));                                   // behind a link
-    same("after the changes");
-    EXPECT_EQ(memory.listed(), 7) << "y, Work, Areas, Fresh, sub, Later, Garden";
-    EXPECT_EQ(memory.recalled(), folders - 4) << "the root, Deep and x";
+    // Each change alone: the memory sees that a walk is needed, and the walk
+    // lists only the folders it names.
+    const QString work = root + QStringLiteral("/Areas/Work");
+    struct Change
+    {
+        const char *what;
+        std::function<void()> make;
+        qsizetype listed;
+    };
+    const std::vector<Change> changes = {
+        {"a file added deep down", [&] { put(root + QStringLiteral("/Areas/Deep/x/y/new.org")); }, 1},
+        {"a file removed", [&] { ASSERT_TRUE(QFile::remove(work + QStringLiteral("/a.org"))); }, 1},
+        {"a new folder in a new folder", [&] { put(root + QStringLiteral("/Areas/Fresh/sub/f.org")); }, 3},
+        {"a link that led nowhere leads to a folder", [&] { put(tmp.path() + QStringLiteral("/later/later.org")); }, 1},
+        {"a file added behind a link", [&] { put(away + QStringLiteral("/more.org")); }, 1},
+        {"links to a sibling link that leads nowhere",
+         [&] {
+             link(QStringLiteral("out"), work + QStringLiteral("/hop"));
+             link(tmp.path() + QStringLiteral("/outdir"), work + QStringLiteral("/out"));
+         },
+         1},
+        {"which now leads to a folder", [&] { put(tmp.path() + QStringLiteral("/outdir/o.org")); }, 1},
+        {"a link to a file, whose file becomes a folder",
+         [&] {
+             put(tmp.path() + QStringLiteral("/ext"));
+             link(tmp.path() + QStringLiteral("/ext"), work + QStringLiteral("/ext"));
+         },
+         1},
+        {"(that file becomes a folder)",
+         [&] {
+             ASSERT_TRUE(QFile::remove(tmp.path() + QStringLiteral("/ext")));
+             put(tmp.path() + QStringLiteral("/ext/e.org"));
+         },
+         1},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_FALSE(memory.unchanged());
+        same(change.what);
+        EXPECT_EQ(memory.listed(), change.listed);
+        ASSERT_TRUE(trusted());
+    }
+    const Walked last = walk(root, nullptr);
+    for (const char *rel : {"Areas/Work/hop/o.org", "Areas/Work/ext/e.org", "Later/later.org", "Areas/Fresh/sub/f.org"})
+        EXPECT_TRUE(std::any_of(last.orgFiles.begin(), last.orgFiles.end(),
+                                [rel](const auto &seen) { return seen.first == QLatin1String(rel); }))
+            << rel << ": " << show(last.orgFiles);
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <unordered_set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -31,6 +32,18 @@ bool liesUnder(const QByteArray &path, const QByteArray &root)
     if (root == "/")
         return path.startsWith('/');
     return !root.isEmpty() && (path == root || (path.startsWith(root) && path.at(root.size()) == '/'));
+}
+
+// Whether the link at `path` names another entry of its own folder (no
+// slash, not "." nor "..").
+bool leadsToSibling(const QByteArray &path)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
+    if (length <= 0 || length == ssize_t(sizeof buffer))
+        return false;
+    const QByteArrayView text(buffer, length);
+    return !text.contains('/') && text != "." && text != "..";
 }
 
 // Whether a folder link leading to `target` would take the walk over far
@@ -104,8 +117,13 @@ struct FolderWalker
     // `encoded`: the folder's path as the file system names it.
     void folder(const FolderWalk::Item &item, const QByteArray &encoded, const struct stat &st)
     {
-        if (ShutdownFlag::isRaised())
+        if (ShutdownFlag::isRaised()) {
+            if (memory)
+                memory->cutShort();
             return; // the daemon is stopping: no walk holds it up
+        }
+        if (memory)
+            memory->folderMet(encoded, st);
         if (!seen.insert({st.st_dev, st.st_ino}).second)
             return; // a linked folder already walked (or a loop)
         if (const QString why = fence.refusal(encoded, st); !why.isEmpty()) {
@@ -139,9 +157,10 @@ struct FolderWalker
         if (::lstat(encoded.constData(), &lst) != 0)
             return; // gone
         if (S_ISLNK(lst.st_mode)) {
+            const bool toSibling = remembered && leadsToSibling(encoded);
             if (remembered)
-                remembered->append({name, WalkMemory::Kind::Link});
-            linkChild(child, encoded);
+                remembered->append({name, WalkMemory::Kind::Link, toSibling});
+            linkChild(child, encoded, toSibling);
         } else if (S_ISDIR(lst.st_mode)) {
             if (remembered)
                 remembered->append({name, WalkMemory::Kind::Folder});
@@ -168,7 +187,7 @@ struct FolderWalker
         }
         const QByteArray encoded = QFile::encodeName(child.path);
         if (entry.kind == WalkMemory::Kind::Link) {
-            linkChild(child, encoded);
+            linkChild(child, encoded, entry.toSibling);
             return;
         }
         struct stat st {};
@@ -178,10 +197,13 @@ struct FolderWalker
 
     // A link: a folder it leads to is walked later (unless it leads too far),
     // a regular file reported; one that leads nowhere is left out.
-    void linkChild(FolderWalk::Item &child, const QByteArray &encoded)
+    void linkChild(FolderWalk::Item &child, const QByteArray &encoded, bool toSibling)
     {
         struct stat st {};
-        if (::stat(encoded.constData(), &st) != 0)
+        const bool leads = ::stat(encoded.constData(), &st) == 0;
+        if (memory && !toSibling)
+            memory->pathMet(encoded, leads ? &st : nullptr);
+        if (!leads)
             return; // leads nowhere (yet)
         if (!S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && file))
             return;
@@ -220,9 +242,12 @@ void FolderWalk::run(const FolderRule &enter, const FileVisit &file, WalkMemory 
         memory->begin();
     const QByteArray encoded = QFile::encodeName(m_root);
     struct stat st {};
-    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (memory)
+    const bool exists = ::stat(encoded.constData(), &st) == 0;
+    if (!exists || !S_ISDIR(st.st_mode)) {
+        if (memory) {
+            memory->pathMet(encoded, exists ? &st : nullptr); // until the root appears
             memory->end();
+        }
         return;
     }
     const QByteArray realRoot = resolvedPath(encoded);

@@ -91,34 +91,47 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
 QList<GtdStore::Found> GtdStore::enumerate(bool fresh, qsizetype *listed, qsizetype *folders)
 {
     QList<Found> out;
-    std::erase_if(m_walkMemory, [this](const auto &memory) {
+    std::erase_if(m_rootWalks, [this](const auto &walk) {
         return std::none_of(m_settings.workspaces.cbegin(), m_settings.workspaces.cend(),
-                            [&memory](const Workspace &w) { return w.root == memory.first; });
+                            [&walk](const Workspace &w) { return w.root == walk.first; });
     });
     for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
         const QString &root = m_settings.workspaces.at(wi).root;
         // Only org files are ever indexed: the others need no remembering.
-        WalkMemory &memory =
-            m_walkMemory.try_emplace(root, [](const QString &name) { return name.endsWith(QLatin1String(".org")); })
-                .first->second;
+        RootWalk &walk = m_rootWalks
+                             .try_emplace(root, RootWalk{WalkMemory([](const QString &name) {
+                                                             return name.endsWith(QLatin1String(".org"));
+                                                         }),
+                                                         {}})
+                             .first->second;
         if (fresh)
-            memory.clear();
-        // Archive folders and the checklists are read separately, if at all.
-        const auto scanned = [](const FolderWalk::Item &folder) {
-            return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
-                && !folder.rel.endsWith(QLatin1String("/Archive"));
-        };
-        FolderWalk(root).run(
-            scanned,
-            [&](const FolderWalk::Item &file) {
-                if (isIndexedPath(file.rel))
-                    out.append(Found{file.path, file.rel, wi, file.size});
-            },
-            &memory);
-        if (listed)
-            *listed += memory.listed();
+            walk.memory.clear();
+        if (!walk.memory.unchanged()) {
+            // Archive folders and the checklists are read separately, if at all.
+            const auto scanned = [](const FolderWalk::Item &folder) {
+                return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
+                    && !folder.rel.endsWith(QLatin1String("/Archive"));
+            };
+            walk.found.clear();
+            FolderWalk(root).run(
+                scanned,
+                [&](const FolderWalk::Item &file) {
+                    if (isIndexedPath(file.rel))
+                        walk.found.append(Found{file.path, file.rel, wi, file.size});
+                },
+                &walk.memory);
+            if (listed)
+                *listed += walk.memory.listed();
+            out += walk.found;
+        } else {
+            for (Found f : std::as_const(walk.found)) {
+                f.workspace = wi;
+                f.size = -1; // stat where it is needed
+                out.append(std::move(f));
+            }
+        }
         if (folders)
-            *folders += memory.listed() + memory.recalled();
+            *folders += walk.memory.folders();
     }
     return out;
 }

@@ -122,8 +122,9 @@ private:
     };
     // The org files of the roots. `fresh`: every folder is listed; else only
     // those that changed since the last walk, the others' files come from
-    // its memory (with a size of -1). Adds to `listed` the folders it listed
-    // and to `folders` all it walked.
+    // its memory (with a size of -1), and a root where nothing changed is
+    // not walked at all. Adds to `listed` the folders it listed and to
+    // `folders` all it knows.
     QList<Found> enumerate(bool fresh, qsizetype *listed = nullptr, qsizetype *folders = nullptr);
     void sweepLocked();
     void processDirtyLocked();
@@ -156,7 +157,12 @@ private:
     QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
-    std::map<QString, WalkMemory> m_walkMemory; // by root: what the last walk saw in each folder
+    struct RootWalk
+    {
+        WalkMemory memory;  // what the last walk saw in each folder
+        QList<Found> found; // and the files it found
+    };
+    std::map<QString, RootWalk> m_rootWalks; // by root
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;

@@ -39,6 +39,8 @@ WalkMemory::WalkMemory(FileRule keepFile)
 void WalkMemory::clear()
 {
     m_listings.clear();
+    m_checks.clear();
+    m_complete = false;
 }
 
 void WalkMemory::begin()
@@ -46,6 +48,44 @@ void WalkMemory::begin()
     ++m_walk;
     m_listed = 0;
     m_recalled = 0;
+    m_checks.clear();
+    m_complete = true;
+}
+
+void WalkMemory::folderMet(const QByteArray &path, const struct stat &st)
+{
+    m_checks.push_back(Check{path, st.st_mode & S_IFMT, st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim)});
+}
+
+void WalkMemory::pathMet(const QByteArray &path, const struct stat *st)
+{
+    if (!st)
+        m_checks.push_back(Check{path, 0, 0, 0, -1, -1});
+    else if (S_ISDIR(st->st_mode))
+        m_checks.push_back(Check{path, S_IFDIR, st->st_dev, st->st_ino, -1, -1});
+    else
+        m_checks.push_back(Check{path, st->st_mode & S_IFMT, 0, 0, -1, -1});
+}
+
+bool WalkMemory::unchanged() const
+{
+    if (!m_complete)
+        return false;
+    struct stat st {};
+    for (const Check &was : m_checks) {
+        if (::stat(was.path.constData(), &st) != 0) {
+            if (was.type != 0)
+                return false;
+            continue;
+        }
+        if ((st.st_mode & S_IFMT) != was.type)
+            return false;
+        if (was.type == S_IFDIR && (st.st_dev != was.device || st.st_ino != was.inode))
+            return false;
+        if (was.mtimeNs >= 0 && (ns(st.st_mtim) != was.mtimeNs || ns(st.st_ctim) != was.ctimeNs))
+            return false;
+    }
+    return true;
 }
 
 void WalkMemory::end()
@@ -75,7 +115,7 @@ void WalkMemory::remember(const QString &path, const struct stat &st, QList<Entr
     const qint64 now = nowNs();
     if (listing.mtimeNs > now - untrustedWithin(listing.mtimeNs)
         || listing.ctimeNs > now - untrustedWithin(listing.ctimeNs))
-        listing.trusted = false;
+        listing.trusted = m_complete = false; // list it again next time
     m_listings.insert(path, std::move(listing));
     ++m_listed;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 // What a walk saw in each folder it listed, so that the next walk of the same
 // tree lists again only the folders that changed since and takes the others'
@@ -31,6 +33,12 @@ public:
     // Of the last walk: the folders it listed, and those it took from memory.
     qsizetype listed() const { return m_listed; }
     qsizetype recalled() const { return m_recalled; }
+    // The folders remembered.
+    qsizetype folders() const { return m_listings.size(); }
+    // Whether a walk now would find what the last one found, by a stat of
+    // each folder and link it met: none changed, and none was listed within
+    // a tick of a change. False when the last walk was cut short.
+    bool unchanged() const;
 
     // For FolderWalk.
     enum class Kind : quint8 { File, Folder, Link };
@@ -38,10 +46,20 @@ public:
     {
         QString name;
         Kind kind;
+        // A link to another name in the same folder: what it leads to changes
+        // only with the folder's times, or with that other link's target.
+        bool toSibling = false;
     };
-    // A walk starts; its end replaces what is remembered with the folders it saw.
+    // A walk starts; its end forgets the folders it did not see.
     void begin();
     void end();
+    // During the walk: a folder met (`st` through links), whether entered
+    // or not; another path whose kind matters, a link above all (`st` null:
+    // it leads nowhere; a link to a sibling needs none); the walk ends
+    // before it is done.
+    void folderMet(const QByteArray &path, const struct stat &st);
+    void pathMet(const QByteArray &path, const struct stat *st);
+    void cutShort() { m_complete = false; }
     // The names of the folder at `path`, whose stat is `st`, as the last
     // walk listed them; false when the folder changed since (or was not listed).
     bool recall(const QString &path, const struct stat &st, QList<Entry> *entries);
@@ -61,7 +79,20 @@ private:
         QList<Entry> entries;
     };
 
+    // What a stat of a path met by the last walk gave.
+    struct Check
+    {
+        QByteArray path;
+        mode_t type = 0; // 0: led nowhere
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 mtimeNs = -1; // -1: times not compared (a link)
+        qint64 ctimeNs = -1;
+    };
+
     FileRule m_keepFile;
+    std::vector<Check> m_checks;
+    bool m_complete = false; // the last walk ended, and trusted every listing
     QHash<QString, Listing> m_listings; // by folder path, as the walk names it
     quint32 m_walk = 0;                 // counts the walks
     qsizetype m_listed = 0;

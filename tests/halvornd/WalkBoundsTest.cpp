@@ -281,3 +281,67 @@ TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
               << "%)\n";
     EXPECT_LT(share, 0.10);
 }
+
+// After the first walk of a linked /usr, an editor's save in the GTD folder
+// (the new text written beside Inbox.org and renamed over it) and a new
+// folder holding an org file are picked up by sweeps that list only the
+// folders that changed, not the whole tree again: requests due such a sweep
+// do not wait for a walk. Counted by the daemon's own "sweep listed" lines,
+// which a busy machine does not change.
+TEST_F(WalkBoundsTest, AChangeAfterAWalkOfALargeLinkedTreeListsOnlyTheChangedFolders)
+{
+    if (kSanitized)
+        GTEST_SKIP() << kSanitizedSkip;
+    linkIn(QStringLiteral("/usr"), QStringLiteral("System"));
+    daemon = DaemonUnderTest::halvornd(*home, {QStringLiteral("-vv")}, kWalkAnswerBound);
+    ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
+    EXPECT_TRUE(titles().contains(QStringLiteral("Buy milk"))); // waits for ready
+    const qsizetype mark = daemon->log().size();
+
+    // QSaveFile writes beside the file and renames over it, as editors do.
+    const QByteArray saved = home->readFile(QStringLiteral("Documents/GTD/Inbox.org")) + "* TODO Saved in the editor\n";
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), saved));
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Areas/New/Later.org"), "* TODO Filed in a new folder\n"));
+
+    // Requests spaced so that each finds the last sweep more than a second
+    // old: until both changes are seen, and three more after that.
+    std::vector<qint64> waits;
+    int after = 0;
+    const auto until = std::chrono::steady_clock::now() + kWalkAnswerBound;
+    while (after < 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1200ms);
+        QElapsedTimer took;
+        took.start();
+        const QSet<QString> seen = titles();
+        waits.push_back(took.elapsed());
+        if (after > 0 || (seen.contains(QStringLiteral("Saved in the editor"))
+                          && seen.contains(QStringLiteral("Filed in a new folder"))))
+            ++after;
+    }
+    ASSERT_EQ(after, 3) << "the changes were not seen: " << daemon->log().mid(mark).right(2000).constData();
+
+    // Every sweep since the change, as the daemon logged it.
+    const QList<QByteArray> lines = daemon->log().mid(mark).split('\n');
+    qsizetype sweeps = 0;
+    qsizetype mostListed = 0;
+    qint64 slowest = 0;
+    for (const QByteArray &line : lines) {
+        const qsizetype at = line.indexOf("[store] sweep listed ");
+        if (at < 0)
+            continue;
+        const QList<QByteArray> words = line.mid(at).split(' ');
+        ASSERT_GE(words.size(), 9) << line.constData(); // [store] sweep listed N of M folders in X ms
+        std::cout << line.mid(at).constData() << '\n';
+        ++sweeps;
+        mostListed = std::max(mostListed, qsizetype(words.at(3).toLongLong()));
+        EXPECT_GT(words.at(5).toLongLong(), 10000) << "the linked tree was not walked: " << line.constData();
+        slowest = std::max(slowest, words.at(8).toLongLong());
+    }
+    std::cout << "requests after the change: slowest " << *std::max_element(waits.begin(), waits.end())
+              << " ms; sweeps that listed folders: " << sweeps << ", at most " << mostListed
+              << " folders, slowest " << slowest << " ms\n";
+    EXPECT_GE(sweeps, 1);
+    // The GTD folder, Areas and the new folder, and those again where a
+    // sweep came within a tick of the change: never the linked tree.
+    EXPECT_LE(mostListed, 20);
+}

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class WalkMemory;
+
 // The folders and files under a GTD root as every part of halvornd sees
 // them: the scan, the watcher, the clean-up of temporary files and the
 // area rename.
@@ -31,7 +33,7 @@ public:
     {
         QString path;             // through links, as the user names it
         QString rel;              // relative to the root; "" for the root itself
-        qint64 size = 0;          // files: their size
+        qint64 size = 0;          // files: their size (-1: not known)
         bool outsideRoot = false; // reached through a link that leaves the root
     };
     // Returns false to leave a folder (and everything below it) out.
@@ -41,10 +43,11 @@ public:
     explicit FolderWalk(QString root);
 
     // Calls `enter` for every folder, the root first, and `file` for every
-    // regular file of the folders entered, and `dangling` for every link in
-    // them that leads nowhere (yet). `enter` may be empty (every folder is
-    // entered), and so may `file` and `dangling`.
-    void run(const FolderRule &enter, const FileVisit &file = {}, const FileVisit &dangling = {}) const;
+    // regular file of the folders entered. `enter` may be empty (every
+    // folder is entered), and so may `file`. With `memory`, a folder
+    // unchanged since the memory's last walk is not listed again: its files
+    // come from the memory, only those it keeps, with a size of -1.
+    void run(const FolderRule &enter, const FileVisit &file = {}, WalkMemory *memory = nullptr) const;
 
     // A name that no walk reports (hidden, backup, autosave).
     static bool isSkippedName(const QString &name);

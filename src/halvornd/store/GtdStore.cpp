@@ -7,6 +7,7 @@
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/ShutdownFlag.h"
+#include "halvornd/store/WalkMemory.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
@@ -87,40 +88,51 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
     return -1;
 }
 
-QList<GtdStore::Found> GtdStore::enumerate()
+QList<GtdStore::Found> GtdStore::enumerate(bool fresh, qsizetype *listed, qsizetype *folders)
 {
     QList<Found> out;
-    m_treeStamps.begin();
+    std::erase_if(m_rootWalks, [this](const auto &walk) {
+        return std::none_of(m_settings.workspaces.cbegin(), m_settings.workspaces.cend(),
+                            [&walk](const Workspace &w) { return w.root == walk.first; });
+    });
     for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
-        // Archive folders and the checklists are read separately, if at all.
-        const auto scanned = [this](const FolderWalk::Item &folder) {
-            if (folder.rel == QLatin1String("Checklists") || folder.rel == QLatin1String("Archive")
-                || folder.rel.endsWith(QLatin1String("/Archive")))
-                return false;
-            m_treeStamps.folderEntered(folder.path);
-            return true;
-        };
-        FolderWalk(m_settings.workspaces.at(wi).root).run(
-            scanned,
-            [&](const FolderWalk::Item &file) {
-                if (isIndexedPath(file.rel))
-                    out.append(Found{file.path, file.rel, wi, file.size});
-            },
-            [this](const FolderWalk::Item &link) { m_treeStamps.danglingLink(link.path); });
+        const QString &root = m_settings.workspaces.at(wi).root;
+        // Only org files are ever indexed: the others need no remembering.
+        RootWalk &walk = m_rootWalks
+                             .try_emplace(root, RootWalk{WalkMemory([](const QString &name) {
+                                                             return name.endsWith(QLatin1String(".org"));
+                                                         }),
+                                                         {}})
+                             .first->second;
+        if (fresh)
+            walk.memory.clear();
+        if (!walk.memory.unchanged()) {
+            // Archive folders and the checklists are read separately, if at all.
+            const auto scanned = [](const FolderWalk::Item &folder) {
+                return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
+                    && !folder.rel.endsWith(QLatin1String("/Archive"));
+            };
+            walk.found.clear();
+            FolderWalk(root).run(
+                scanned,
+                [&](const FolderWalk::Item &file) {
+                    if (isIndexedPath(file.rel))
+                        walk.found.append(Found{file.path, file.rel, wi, file.size});
+                },
+                &walk.memory);
+            if (listed)
+                *listed += walk.memory.listed();
+            out += walk.found;
+        } else {
+            for (Found f : std::as_const(walk.found)) {
+                f.workspace = wi;
+                f.size = -1; // stat where it is needed
+                out.append(std::move(f));
+            }
+        }
+        if (folders)
+            *folders += walk.memory.folders();
     }
-    if (ShutdownFlag::isRaised())
-        m_treeStamps.clear(); // cut short
-    m_walked = out;
-    return out;
-}
-
-QList<GtdStore::Found> GtdStore::enumerateAgain()
-{
-    if (!m_treeStamps.unchanged())
-        return enumerate();
-    QList<Found> out = m_walked;
-    for (Found &f : out)
-        f.size = -1; // stat below, where it is needed
     return out;
 }
 
@@ -206,7 +218,7 @@ void GtdStore::scanAll()
         std::lock_guard d(m_dirtyMutex);
         m_dirty.clear();
     }
-    const QList<Found> found = enumerate();
+    const QList<Found> found = enumerate(true);
     if (ShutdownFlag::isRaised())
         return; // stopping: what the walk found is not the tree
     // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
@@ -442,7 +454,11 @@ void GtdStore::processDirtyLocked()
 void GtdStore::sweepLocked()
 {
     const TakenReports taken = takeReports(nullptr);
-    const QList<Found> found = enumerateAgain();
+    QElapsedTimer took;
+    took.start();
+    qsizetype listed = 0;
+    qsizetype folders = 0;
+    const QList<Found> found = enumerate(false, &listed, &folders);
     if (ShutdownFlag::isRaised())
         return;
     QStringList changed;
@@ -477,11 +493,16 @@ void GtdStore::sweepLocked()
         }
     }
     m_sinceSweep.restart();
-    if (changed.isEmpty())
-        return;
-    rebuildModelLocked(changed);
-    if (onChanged)
-        onChanged(changed, false);
+    if (!changed.isEmpty()) {
+        rebuildModelLocked(changed);
+        if (onChanged)
+            onChanged(changed, false);
+    }
+    if (listed > 0)
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("sweep listed %1 of %2 folders in %3 ms")
+                                                      .arg(listed)
+                                                      .arg(folders)
+                                                      .arg(took.elapsed()));
 }
 
 void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint,

@@ -5,7 +5,7 @@
 #include "halvornd/store/GtdModel.h"
 #include "halvornd/store/GtdSettings.h"
 #include "halvornd/store/RecentMoves.h"
-#include "halvornd/store/TreeStamps.h"
+#include "halvornd/store/WalkMemory.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -122,12 +123,12 @@ private:
         std::shared_ptr<FileSnapshot> snapshot; // null when missing or unreadable
         QString error;                                // why it could not be read
     };
-    // The org files of the roots, by a walk that records its folders in
-    // m_treeStamps.
-    QList<Found> enumerate();
-    // The same files as the last walk found, when no folder changed since
-    // (sizes as they are now); else a new walk.
-    QList<Found> enumerateAgain();
+    // The org files of the roots. `fresh`: every folder is listed; else only
+    // those that changed since the last walk, the others' files come from
+    // its memory (with a size of -1), and a root where nothing changed is
+    // not walked at all. Adds to `listed` the folders it listed and to
+    // `folders` all it knows.
+    QList<Found> enumerate(bool fresh, qsizetype *listed = nullptr, qsizetype *folders = nullptr);
     void sweepLocked();
     void processDirtyLocked();
     // Takes the reported paths for a refresh (into `into`; dropped when null);
@@ -159,8 +160,12 @@ private:
     QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
-    TreeStamps m_treeStamps;   // the folders of the last walk
-    QList<Found> m_walked;     // what the last walk found
+    struct RootWalk
+    {
+        WalkMemory memory;  // what the last walk saw in each folder
+        QList<Found> found; // and the files it found
+    };
+    std::map<QString, RootWalk> m_rootWalks; // by root
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;

@@ -1,0 +1,121 @@
+#include "halvornd/store/WalkMemory.h"
+
+#include <ctime>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// Changes within this long before a listing may share a time stamp with one
+// made after it: file systems that keep whole seconds (FAT keeps two) tick
+// coarsely, the others within milliseconds.
+constexpr qint64 coarseTickNs = 2'500'000'000LL;
+constexpr qint64 fineTickNs = 100'000'000LL;
+
+qint64 untrustedWithin(qint64 stampNs)
+{
+    return stampNs % 1'000'000'000LL == 0 ? coarseTickNs : fineTickNs;
+}
+
+qint64 nowNs()
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+qint64 ns(const timespec &ts)
+{
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+} // namespace
+
+WalkMemory::WalkMemory(FileRule keepFile)
+    : m_keepFile(std::move(keepFile))
+{
+}
+
+void WalkMemory::clear()
+{
+    m_listings.clear();
+    m_checks.clear();
+    m_complete = false;
+}
+
+void WalkMemory::begin()
+{
+    ++m_walk;
+    m_listed = 0;
+    m_recalled = 0;
+    m_checks.clear();
+    m_complete = true;
+}
+
+void WalkMemory::folderMet(const QByteArray &path, const struct stat &st)
+{
+    m_checks.push_back(Check{path, st.st_mode & S_IFMT, st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim)});
+}
+
+void WalkMemory::pathMet(const QByteArray &path, const struct stat *st)
+{
+    if (!st)
+        m_checks.push_back(Check{path, 0, 0, 0, -1, -1});
+    else if (S_ISDIR(st->st_mode))
+        m_checks.push_back(Check{path, S_IFDIR, st->st_dev, st->st_ino, -1, -1});
+    else
+        m_checks.push_back(Check{path, st->st_mode & S_IFMT, 0, 0, -1, -1});
+}
+
+bool WalkMemory::unchanged() const
+{
+    if (!m_complete)
+        return false;
+    struct stat st {};
+    for (const Check &was : m_checks) {
+        if (::stat(was.path.constData(), &st) != 0) {
+            if (was.type != 0)
+                return false;
+            continue;
+        }
+        if ((st.st_mode & S_IFMT) != was.type)
+            return false;
+        if (was.type == S_IFDIR && (st.st_dev != was.device || st.st_ino != was.inode))
+            return false;
+        if (was.mtimeNs >= 0 && (ns(st.st_mtim) != was.mtimeNs || ns(st.st_ctim) != was.ctimeNs))
+            return false;
+    }
+    return true;
+}
+
+void WalkMemory::end()
+{
+    // Folders the walk did not see are gone, or no longer reached.
+    for (auto it = m_listings.begin(); it != m_listings.end();)
+        it = it->walk == m_walk ? std::next(it) : m_listings.erase(it);
+}
+
+bool WalkMemory::recall(const QString &path, const struct stat &st, QList<Entry> *entries)
+{
+    const auto it = m_listings.find(path);
+    if (it == m_listings.end() || !it->trusted || it->device != st.st_dev || it->inode != st.st_ino
+        || it->mtimeNs != ns(st.st_mtim) || it->ctimeNs != ns(st.st_ctim))
+        return false;
+    it->walk = m_walk;
+    *entries = it->entries; // shared, not copied
+    ++m_recalled;
+    return true;
+}
+
+void WalkMemory::remember(const QString &path, const struct stat &st, QList<Entry> entries)
+{
+    Listing listing{st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim), true, m_walk, std::move(entries)};
+    // The folder was listed right after `st` was taken: a change within a
+    // tick before it could be followed by one its times would not show.
+    const qint64 now = nowNs();
+    if (listing.mtimeNs > now - untrustedWithin(listing.mtimeNs)
+        || listing.ctimeNs > now - untrustedWithin(listing.ctimeNs))
+        listing.trusted = m_complete = false; // list it again next time
+    m_listings.insert(path, std::move(listing));
+    ++m_listed;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+// What a walk saw in each folder it listed, so that the next walk of the same
+// tree lists again only the folders that changed since and takes the others'
+// names from here. A folder's names change only together with its
+// modification or change time, and a folder reached anew through a link or a
+// mount has another device and inode; what lies behind a link may change
+// with no folder changing, so links are remembered by name and followed anew
+// at every walk. A folder changed within a moment of its listing is listed
+// again next time: a change in the same tick of the file system's clock
+// would leave its time unchanged.
+//
+// Files are remembered only when `keepFile` accepts their name: a walk that
+// takes a folder from memory reports only those (without a size).
+class WalkMemory
+{
+public:
+    using FileRule = std::function<bool(const QString &name)>;
+
+    explicit WalkMemory(FileRule keepFile);
+
+    // Forgets every folder: the next walk lists them all.
+    void clear();
+    // Of the last walk: the folders it listed, and those it took from memory.
+    qsizetype listed() const { return m_listed; }
+    qsizetype recalled() const { return m_recalled; }
+    // The folders remembered.
+    qsizetype folders() const { return m_listings.size(); }
+    // Whether a walk now would find what the last one found, by a stat of
+    // each folder and link it met: none changed, and none was listed within
+    // a tick of a change. False when the last walk was cut short.
+    bool unchanged() const;
+
+    // For FolderWalk.
+    enum class Kind : quint8 { File, Folder, Link };
+    struct Entry
+    {
+        QString name;
+        Kind kind;
+        // A link to another name in the same folder: what it leads to changes
+        // only with the folder's times, or with that other link's target.
+        bool toSibling = false;
+    };
+    // A walk starts; its end forgets the folders it did not see.
+    void begin();
+    void end();
+    // During the walk: a folder met (`st` through links), whether entered
+    // or not; another path whose kind matters, a link above all (`st` null:
+    // it leads nowhere; a link to a sibling needs none); the walk ends
+    // before it is done.
+    void folderMet(const QByteArray &path, const struct stat &st);
+    void pathMet(const QByteArray &path, const struct stat *st);
+    void cutShort() { m_complete = false; }
+    // The names of the folder at `path`, whose stat is `st`, as the last
+    // walk listed them; false when the folder changed since (or was not listed).
+    bool recall(const QString &path, const struct stat &st, QList<Entry> *entries);
+    // The names of a folder just listed, `st` taken before the listing.
+    void remember(const QString &path, const struct stat &st, QList<Entry> entries);
+    bool keepsFile(const QString &name) const { return m_keepFile(name); }
+
+private:
+    struct Listing
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 mtimeNs = 0;
+        qint64 ctimeNs = 0;
+        bool trusted = false; // not changed within a tick of the listing
+        quint32 walk = 0;     // the last walk that saw the folder
+        QList<Entry> entries;
+    };
+
+    // What a stat of a path met by the last walk gave.
+    struct Check
+    {
+        QByteArray path;
+        mode_t type = 0; // 0: led nowhere
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 mtimeNs = -1; // -1: times not compared (a link)
+        qint64 ctimeNs = -1;
+    };
+
+    FileRule m_keepFile;
+    std::vector<Check> m_checks;
+    bool m_complete = false; // the last walk ended, and trusted every listing
+    QHash<QString, Listing> m_listings; // by folder path, as the walk names it
+    quint32 m_walk = 0;                 // counts the walks
+    qsizetype m_listed = 0;
+    qsizetype m_recalled = 0;
+};

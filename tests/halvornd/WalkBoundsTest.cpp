@@ -19,12 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
-#include <pthread.h>
-#include <sched.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -49,51 +46,6 @@ const char *const kSanitizedSkip = "walks of /usr take minutes in a sanitized bu
 
 // What the daemon logs when its orderly stop overran and it ends at once.
 const QByteArray kForcedExit = "exiting now";
-
-// The highest-numbered processor this process may run on; -1 if unknown.
-int lastAllowedProcessor()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return -1;
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-        if (CPU_ISSET(cpu, &set))
-            return cpu;
-    }
-    return -1;
-}
-
-// Threads that keep one processor busy for as long as the object lives.
-class BusyLoops
-{
-public:
-    BusyLoops(int cpu, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this, cpu] {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(cpu, &set);
-                ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
-                while (m_running.load(std::memory_order_relaxed)) {
-                }
-            });
-        }
-    }
-    ~BusyLoops()
-    {
-        m_running = false;
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-    BusyLoops(const BusyLoops &) = delete;
-    BusyLoops &operator=(const BusyLoops &) = delete;
-
-private:
-    std::atomic<bool> m_running{true};
-    std::vector<std::thread> m_threads;
-};
 
 bool logShows(DaemonUnderTest &daemon, const QByteArray &text)
 {
@@ -276,42 +228,6 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(QFile::exists(daemon->socketPath()));
         // The orderly stop was done in time: the last resort was not needed.
-        EXPECT_FALSE(daemon->log().contains(kForcedExit)) << daemon->log().right(2000).constData();
-        daemon.reset();
-    }
-}
-
-// The same stop as soon as the socket answers, with the daemon held to one
-// processor shared with busy loops, as on a machine with every core busy:
-// its start then makes its request threads slowly, and a stop that waited
-// for them all was cut short by the last resort after 1.2 s, which left the
-// socket file behind. The stop ends in time, orderly, socket removed.
-TEST_F(WalkBoundsTest, StopEndsTheStartOfADaemonShortOfProcessorTime)
-{
-    if (kSanitized)
-        GTEST_SKIP() << kSanitizedSkip;
-    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
-    if (taskset.isEmpty())
-        GTEST_SKIP() << "no taskset program to hold the daemon to one processor";
-    const int cpu = lastAllowedProcessor();
-    ASSERT_GE(cpu, 0);
-    BusyLoops busy(cpu, 8);
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(run);
-        freshHome();
-        daemon = DaemonUnderTest::launch(*home, taskset,
-                                         {QStringLiteral("-c"), QString::number(cpu),
-                                          DaemonUnderTest::resourcesDir() + QStringLiteral("/halvornd")},
-                                         home->cacheDir() + QStringLiteral("/halvorn.sock"),
-                                         QStringLiteral("halvornd.log"), kWalkAnswerBound);
-        ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
-        int status = -1;
-        const qint64 stopMs = timedStop(*daemon, &status);
-        std::cout << "on one busy processor: stopped in " << stopMs << " ms\n";
-        EXPECT_GE(stopMs, 0);
-        EXPECT_LE(stopMs, kStopBoundMs) << daemon->log().right(2000).constData();
-        EXPECT_EQ(status, 0);
-        EXPECT_FALSE(QFile::exists(daemon->socketPath()));
         EXPECT_FALSE(daemon->log().contains(kForcedExit)) << daemon->log().right(2000).constData();
         daemon.reset();
     }

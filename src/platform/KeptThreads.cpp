@@ -3,18 +3,68 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <latch>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
-void KeptThreads::makeAll(QThreadPool &pool)
+namespace {
+
+// Where the pool's first tasks wait until every thread runs, or until the
+// maker gives up and lets them all go.
+struct StartGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool open = false;
+
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// How often the maker asks whether to give up while the threads start.
+constexpr auto giveUpPoll = std::chrono::milliseconds(10);
+
+} // namespace
+
+void KeptThreads::makeAll(QThreadPool &pool, const std::function<bool()> &giveUp)
 {
     // Idle threads never end, so none is made again later.
     pool.setExpiryTimeout(-1);
     // As many tasks as the pool has threads, each waiting until all of them
     // run: the pool has to make every thread to run them.
     const int threads = std::max(1, pool.maxThreadCount());
-    auto started = std::make_shared<std::latch>(threads);
-    for (int i = 0; i < threads; ++i)
-        pool.start([started] { started->arrive_and_wait(); });
-    started->wait();
+    auto gate = std::make_shared<StartGate>();
+    const auto stopping = [&giveUp] { return giveUp && giveUp(); };
+    for (int i = 0; i < threads; ++i) {
+        if (stopping()) {
+            gate->release();
+            return;
+        }
+        pool.start([gate, threads] {
+            std::unique_lock lock(gate->mutex);
+            if (++gate->arrived == threads)
+                gate->open = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&gate] { return gate->open; });
+        });
+    }
+    std::unique_lock lock(gate->mutex);
+    while (!gate->changed.wait_for(lock, giveUpPoll, [&gate] { return gate->open; })) {
+        lock.unlock();
+        const bool stop = stopping();
+        lock.lock();
+        if (stop) {
+            gate->open = true;
+            gate->changed.notify_all();
+            return;
+        }
+    }
 }

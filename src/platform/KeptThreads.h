@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QThreadPool;
 
 // Makes every thread a pool may run now, while descriptors are plentiful,
@@ -11,5 +13,10 @@ class QThreadPool;
 class KeptThreads
 {
 public:
-    static void makeAll(QThreadPool &pool);
+    // Returns once every thread runs, or as soon as `giveUp` (asked while
+    // the threads are made and waited for) says the process is stopping:
+    // on a busy machine making dozens of threads can take longer than a stop
+    // may, and the threads not made yet are no longer needed then. The
+    // threads made are free for the pool's work either way.
+    static void makeAll(QThreadPool &pool, const std::function<bool()> &giveUp = {});
 };

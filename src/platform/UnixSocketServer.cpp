@@ -156,19 +156,24 @@ bool UnixSocketServer::start(QString *error)
     if (fd < 0)
         return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error);
 
-    // umask around bind: the socket file never exists with wider access.
-    const mode_t oldMask = ::umask(077);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
-    const int bindErr = errno;
-    ::umask(oldMask);
-    if (bound != 0) {
-        ::close(fd);
-        return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error);
-    }
-    ::chmod(path.constData(), 0600);
-    if (::stat(path.constData(), &st) == 0) {
-        m_socketDev = st.st_dev;
-        m_socketIno = st.st_ino;
+    {
+        // A process ending meanwhile (removeSocketFile on another thread)
+        // waits until the file it is to remove is known.
+        std::lock_guard socketFile(m_socketFileMutex);
+        // umask around bind: the socket file never exists with wider access.
+        const mode_t oldMask = ::umask(077);
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+        const int bindErr = errno;
+        ::umask(oldMask);
+        if (bound != 0) {
+            ::close(fd);
+            return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error);
+        }
+        ::chmod(path.constData(), 0600);
+        if (::stat(path.constData(), &st) == 0) {
+            m_socketDev = st.st_dev;
+            m_socketIno = st.st_ino;
+        }
     }
     if (::listen(fd, SOMAXCONN) != 0) {
         const int err = errno;
@@ -207,7 +212,7 @@ void UnixSocketServer::startWorkers()
         m_waitingRoom = int(std::min<long>(m_waitingRoom, std::max(0L, (limit - std::max(0L, open)) / 8)));
     }
     m_pool.setMaxThreadCount(workers + m_waitingRoom);
-    KeptThreads::makeAll(m_pool);
+    KeptThreads::makeAll(m_pool, m_options.stopping);
     m_running.release(workers);
 }
 
@@ -247,6 +252,9 @@ void UnixSocketServer::removeSocketFile() const
 {
     // Only when it is still ours: a newer server may have replaced it meanwhile.
     const QByteArray path = QFile::encodeName(m_socketPath);
+    std::lock_guard socketFile(m_socketFileMutex);
+    if (m_socketIno == 0)
+        return; // none bound
     struct stat st{};
     if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
         && st.st_dev == m_socketDev && st.st_ino == m_socketIno)

@@ -50,6 +50,10 @@ struct UnixSocketServerOptions
     // The folder holding the socket must be ours; group and other access
     // to it is removed. Turn off only for a folder we do not own on purpose.
     bool secureParent = true;
+    // Whether the process is stopping: start() then stops making the worker
+    // threads (see KeptThreads), which on a busy machine can take longer
+    // than a stop may. Empty: never.
+    std::function<bool()> stopping;
 };
 
 // The daemons' request socket: one request per connection, one reply, close.
@@ -92,6 +96,7 @@ public:
     void stop();
     // Removes the socket file when it is still the one this server made (a
     // newer server may have replaced it); for a process ending without stop().
+    // Any thread, also while start() runs: a socket bound by then is removed.
     void removeSocketFile() const;
 
     bool isRunning() const { return m_listenFd >= 0; }
@@ -204,6 +209,9 @@ private:
     std::chrono::steady_clock::time_point m_lastShortageWarning{};
     std::mutex m_readyMutex;
     QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor
+    // The socket file this server made; guarded by m_socketFileMutex, which
+    // start() holds from the bind until they are known.
+    mutable std::mutex m_socketFileMutex;
     dev_t m_socketDev = 0;
     ino_t m_socketIno = 0;
     std::thread m_acceptor;

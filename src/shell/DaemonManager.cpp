@@ -147,11 +147,14 @@ void DaemonManager::startAll()
     publishRunningOrStarting();
     const quint64 generation = m_generation;
     QTimer::singleShot(m_settings.launchGap, this, [this, generation] {
+        if (generation != m_generation)
+            return; // stopped meanwhile (which ended the wait for the launch)
+        // Still on its way until the launch has marked it running: a start-up
+        // check asking meanwhile must not find it neither running nor coming.
+        const bool launched = launch(m_bridge, false);
         m_bridgePending = false;
         publishRunningOrStarting();
-        if (generation != m_generation)
-            return; // stopped meanwhile
-        if (!launch(m_bridge, false)) {
+        if (!launched) {
             failure(QStringLiteral("Failed to start halvorn-bridge"));
             setLastError(QStringLiteral("Failed to start halvorn-bridge daemon"));
             return;

@@ -44,6 +44,9 @@ constexpr bool kSanitized = false;
 constexpr qint64 kStopBoundMs = kSanitized ? 15000 : 1500;
 const char *const kSanitizedSkip = "walks of /usr take minutes in a sanitized build, and its timings mean nothing";
 
+// What the daemon logs when its orderly stop overran and it ends at once.
+const QByteArray kForcedExit = "exiting now";
+
 bool logShows(DaemonUnderTest &daemon, const QByteArray &text)
 {
     const auto until = std::chrono::steady_clock::now() + kWalkAnswerBound;
@@ -224,6 +227,8 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
         EXPECT_LE(stopMs, kStopBoundMs) << daemon->log().right(2000).constData();
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(QFile::exists(daemon->socketPath()));
+        // The orderly stop was done in time: the last resort was not needed.
+        EXPECT_FALSE(daemon->log().contains(kForcedExit)) << daemon->log().right(2000).constData();
         daemon.reset();
     }
 }

@@ -113,6 +113,43 @@ TEST_F(Supervisor, StartsBothChildrenWithTheirArgumentsPidFilesAndFreshLogs)
     EXPECT_FALSE(processExists(first));
 }
 
+// From startAll until the bridge runs, the bridge is on its way without a
+// gap: the start-up checks, asking from their own thread, took a moment in
+// which the launch gap had ended but the launch had not yet marked it
+// running for "not coming", and failed the bridge check at once.
+TEST_F(Supervisor, TheBridgeIsOnItsWayWithoutAGapUntilItRuns)
+{
+    writeServingChildren();
+    auto manager = makeManager();
+    const auto onItsWay = manager->runningOrStartingProbe();
+    std::atomic<bool> watching{true};
+    std::atomic<bool> counting{false}; // from the start on; before it, "not coming" is right
+    std::atomic<int> notComing{0};
+    std::thread watcher([&] {
+        while (watching.load()) {
+            const bool counts = counting.load();
+            if (counts && !onItsWay(Daemon::Bridge))
+                ++notComing;
+        }
+    });
+    auto joinWatcher = qScopeGuard([&] {
+        watching = false;
+        watcher.join();
+    });
+    QSignalSpy started(manager.get(), &DaemonManager::allStarted);
+    manager->startAll();
+    counting = true;
+    ASSERT_TRUE(started.count() == 1 || started.wait(5000));
+    ASSERT_TRUE(manager->bridgeRunning());
+    counting = false;
+    joinWatcher.dismiss();
+    watching = false;
+    watcher.join();
+    EXPECT_EQ(notComing.load(), 0) << "times the bridge was seen neither running nor on its way";
+    manager->stopAll();
+    EXPECT_FALSE(onItsWay(Daemon::Bridge));
+}
+
 // halvornd starts with malloc on huge pages in its environment (so it has no
 // reason to execute itself a second time), added to the malloc settings
 // Tarsel has; a huge-page choice already made stands. The bridge's

@@ -212,6 +212,7 @@ UnixSocketServer::Options requestFraming()
     options.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
     options.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
     options.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
+    options.stopping = &ShutdownFlag::isRaised;
     return options;
 }
 
@@ -468,7 +469,7 @@ int Daemon::run()
     // their work over, makes its threads now and keeps them: a read that had
     // to make one while the clients hold every descriptor would end the
     // process (see KeptThreads).
-    KeptThreads::makeAll(*QThreadPool::globalInstance());
+    KeptThreads::makeAll(*QThreadPool::globalInstance(), &ShutdownFlag::isRaised);
 
     ConfigStore config(m_options.configPath);
     loadConfig(config, m_options);
@@ -526,13 +527,15 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             requestFraming());
     serving = &server;
+    // From its bind on, the socket goes with the process however it ends,
+    // also when a stop cuts the start short.
+    stops.setLastWords([&server] { server.removeSocketFile(); });
     if (const int status = startServing(server); status >= 0) {
         stops.stopped();
         if (updater)
             updater->stop();
         return status;
     }
-    stops.setLastWords([&server] { server.removeSocketFile(); });
     if (!m_options.noWatch) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
         std::lock_guard writing(dispatcher.writerLock());

@@ -25,7 +25,7 @@ constexpr CompactReply::ColumnName<RowColumn> dashboardColumns[] = {
 // The members of the whole row this compact reading was written against:
 // a record that carries a new member of TaskRow carries it from this form
 // as well (its table test reads both forms).
-static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
+static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // What one row holds besides the row's own members.
 struct DashboardRowExtras

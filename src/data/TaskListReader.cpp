@@ -39,7 +39,7 @@ constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
 // The members of the whole row this compact reading was written against:
 // a record that carries a new member of TaskRow carries it from this form
 // as well (its table test reads both forms).
-static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
+static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // The texts of one part of the list: a text that repeats over the rows is
 // one string (CompactReply::Texts), and one equal to the same column's text

@@ -35,13 +35,15 @@ TEST(TaskRowRecords, TheReaderFillsEveryMemberItLists)
     rowKeys.sort();
     members.sort();
     EXPECT_EQ(members, rowKeys);
-    EXPECT_EQ(qsizetype(TaskRow::fieldCount()), members.size());
+    EXPECT_EQ(qsizetype(TaskRow::replyMemberCount()), members.size());
     EXPECT_EQ(members.removeDuplicates(), 0);
 
     const TaskRow full = TaskRow::fromJson(fullRow());
     const TaskRow mistyped = TaskRow::fromJson(mistypedRow());
     QStringList setFromFull, setFromMistyped;
     const auto note = [&](const char *key, bool fromFull, bool fromMistyped) {
+        if (!key)
+            return;   // a member of the index only
         if (fromFull)
             setFromFull.append(QString::fromLatin1(key));
         if (fromMistyped)

@@ -83,7 +83,10 @@ struct TaskRow {
     // How many members have a key, and how many a column.
     static constexpr std::size_t replyMemberCount();
     static constexpr std::size_t columnCount();
-    // The column of a member of the row; none when the index has none.
+    // The key and the column of a member of the row; none when the source
+    // has none.
+    template<typename T>
+    static constexpr const char *keyOf(T TaskRow::*field);
     template<typename T>
     static constexpr const char *columnOf(T TaskRow::*field);
     // The keys of members(), in order, leaving out those without one.
@@ -168,6 +171,20 @@ constexpr std::size_t TaskRow::replyMemberCount()
 constexpr std::size_t TaskRow::columnCount()
 {
     return std::apply([](auto... member) { return (std::size_t(member.column != nullptr) + ...); }, members());
+}
+
+template<typename T>
+constexpr const char *TaskRow::keyOf(T TaskRow::*field)
+{
+    const char *found = nullptr;
+    const auto look = [&](auto member) {
+        if constexpr (std::is_same_v<decltype(member.field), T TaskRow::*>) {
+            if (member.field == field)
+                found = member.key;
+        }
+    };
+    std::apply([&](auto... member) { (look(member), ...); }, members());
+    return found;
 }
 
 template<typename T>

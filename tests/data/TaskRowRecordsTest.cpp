@@ -109,6 +109,17 @@ TEST(TaskRowRecords, TaskItemFromTheCompactListCarriesEveryField)
         taskItemFields(), taskItemIgnores());
 }
 
+// The compact form is read through the row's member list: each field the
+// task list asks for is a member of the row or a text of the drawer, so
+// none of them is skipped when read.
+TEST(TaskRowRecords, TheCompactListAsksOnlyForMembersOfTheRow)
+{
+    const QStringList members = TaskRow::keys();
+    for (const QString &field : TaskListReader::fields())
+        EXPECT_TRUE(members.contains(field) || field.startsWith(QLatin1String("properties.")))
+            << field.toStdString();
+}
+
 TEST(TaskRowRecords, KanbanTaskOfATaskItemCarriesEveryField)
 {
     using F = Field<KanbanTask>;

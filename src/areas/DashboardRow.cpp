@@ -13,7 +13,7 @@ DashboardRow DashboardRow::fromRow(const TaskRow &row)
     // The members of the row this reading was written against: a new one
     // fails here until it is carried or left out on purpose (and the table
     // test of this record says which).
-    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
+    static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     DashboardRow r;
     r.taskId = row.taskId;
     r.title = row.title.value_or(QString());

@@ -3,6 +3,8 @@
 #include "data/CompactReply.h"
 #include "data/TaskRow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -12,20 +14,30 @@ namespace {
 enum class RowColumn { Id, Title, State, File, Line, AreaId, ProjectId, ProjectProperty, Scheduled, Deadline,
                        CompletedAt, Focus, Evergreen, Outcome, Description, Effort, EffortUpper, Unknown };
 
+// The fields of the compact form: the members of the row, by their keys in
+// the row's member list, and the texts of the drawer the row reads.
+using R = TaskRow;
 constexpr CompactReply::ColumnName<RowColumn> dashboardColumns[] = {
-    {"task_id", RowColumn::Id}, {"title", RowColumn::Title}, {"state", RowColumn::State},
-    {"file", RowColumn::File}, {"line", RowColumn::Line}, {"area_id", RowColumn::AreaId},
-    {"project_id", RowColumn::ProjectId}, {"scheduled", RowColumn::Scheduled}, {"deadline", RowColumn::Deadline},
-    {"completed_at", RowColumn::CompletedAt}, {"properties.PROJECT", RowColumn::ProjectProperty},
-    {"properties.FOCUS", RowColumn::Focus}, {"properties.EVERGREEN", RowColumn::Evergreen},
-    {"properties.OUTCOME", RowColumn::Outcome}, {"properties.DESCRIPTION", RowColumn::Description},
-    {"properties.Effort", RowColumn::Effort}, {"properties.EFFORT", RowColumn::EffortUpper},
+    {R::keyOf(&R::taskId), RowColumn::Id}, {R::keyOf(&R::title), RowColumn::Title},
+    {R::keyOf(&R::state), RowColumn::State}, {R::keyOf(&R::file), RowColumn::File},
+    {R::keyOf(&R::line), RowColumn::Line}, {R::keyOf(&R::areaId), RowColumn::AreaId},
+    {R::keyOf(&R::projectId), RowColumn::ProjectId}, {R::keyOf(&R::scheduled), RowColumn::Scheduled},
+    {R::keyOf(&R::deadline), RowColumn::Deadline}, {R::keyOf(&R::completedAt), RowColumn::CompletedAt},
+    {"properties.PROJECT", RowColumn::ProjectProperty}, {"properties.FOCUS", RowColumn::Focus},
+    {"properties.EVERGREEN", RowColumn::Evergreen}, {"properties.OUTCOME", RowColumn::Outcome},
+    {"properties.DESCRIPTION", RowColumn::Description}, {"properties.Effort", RowColumn::Effort},
+    {"properties.EFFORT", RowColumn::EffortUpper},
 };
+
+// Every field names a member of the row with a key, or a text of the drawer.
+static_assert(std::all_of(std::begin(dashboardColumns), std::end(dashboardColumns),
+                          [](const auto &c) { return c.name != nullptr; }),
+              "a field of the compact form is a member of the row with a key");
 
 // The members of the whole row this compact reading was written against:
 // a record that carries a new member of TaskRow carries it from this form
 // as well (its table test reads both forms).
-static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
+static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // What one row holds besides the row's own members.
 struct DashboardRowExtras

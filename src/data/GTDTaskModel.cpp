@@ -16,7 +16,7 @@ GTDTaskModel GTDTaskModel::fromRow(const TaskRow &row)
     // The members of the row this reading was written against: a new one
     // fails here until it is carried or left out on purpose (and the table
     // test of this record says which).
-    static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this record carries it");
+    static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this record carries it");
     GTDTaskModel t;
     t.id = row.id ? *row.id : row.taskId ? *row.taskId : NewRecordId::make();
     t.taskId = row.taskId ? *row.taskId : row.id.value_or(QString());

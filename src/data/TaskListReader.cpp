@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -22,24 +23,34 @@ enum class TaskColumn { Id, Title, Description, Links, State, File, Line, Projec
                         UpdatedAt, Closed, IsDone,
                         Unknown };
 
+// The fields of the compact form: the members of the row, by their keys in
+// the row's member list, and what TaskItem::fromJson reads of the
+// properties: focus from FOCUS, and LINKS and PROJECT where the members of
+// those names are empty.
+using R = TaskRow;
 constexpr CompactReply::ColumnName<TaskColumn> taskListColumns[] = {
-    {"task_id", TaskColumn::Id}, {"title", TaskColumn::Title}, {"description", TaskColumn::Description},
-    {"links", TaskColumn::Links}, {"state", TaskColumn::State}, {"file", TaskColumn::File},
-    {"line", TaskColumn::Line}, {"project", TaskColumn::Project}, {"project_id", TaskColumn::ProjectId},
-    {"area", TaskColumn::Area}, {"area_id", TaskColumn::AreaId}, {"tags", TaskColumn::Tags},
-    {"scheduled", TaskColumn::Scheduled}, {"deadline", TaskColumn::Deadline}, {"created_at", TaskColumn::CreatedAt},
-    {"updated_at", TaskColumn::UpdatedAt}, {"closed", TaskColumn::Closed},
-    {"is_done", TaskColumn::IsDone},
-    // What TaskItem::fromJson reads of the properties: focus from FOCUS, and
-    // LINKS and PROJECT where the members of those names are empty.
+    {R::keyOf(&R::taskId), TaskColumn::Id}, {R::keyOf(&R::title), TaskColumn::Title},
+    {R::keyOf(&R::description), TaskColumn::Description}, {R::keyOf(&R::links), TaskColumn::Links},
+    {R::keyOf(&R::state), TaskColumn::State}, {R::keyOf(&R::file), TaskColumn::File},
+    {R::keyOf(&R::line), TaskColumn::Line}, {R::keyOf(&R::project), TaskColumn::Project},
+    {R::keyOf(&R::projectId), TaskColumn::ProjectId}, {R::keyOf(&R::area), TaskColumn::Area},
+    {R::keyOf(&R::areaId), TaskColumn::AreaId}, {R::keyOf(&R::tags), TaskColumn::Tags},
+    {R::keyOf(&R::scheduled), TaskColumn::Scheduled}, {R::keyOf(&R::deadline), TaskColumn::Deadline},
+    {R::keyOf(&R::createdAt), TaskColumn::CreatedAt}, {R::keyOf(&R::updatedAt), TaskColumn::UpdatedAt},
+    {R::keyOf(&R::closed), TaskColumn::Closed}, {R::keyOf(&R::isDone), TaskColumn::IsDone},
     {"properties.FOCUS", TaskColumn::FocusProperty}, {"properties.LINKS", TaskColumn::LinksProperty},
     {"properties.PROJECT", TaskColumn::ProjectProperty},
 };
 
+// Every field names a member of the row with a key, or a text of the drawer.
+static_assert(std::all_of(std::begin(taskListColumns), std::end(taskListColumns),
+                          [](const auto &c) { return c.name != nullptr; }),
+              "a field of the compact form is a member of the row with a key");
+
 // The members of the whole row this compact reading was written against:
 // a record that carries a new member of TaskRow carries it from this form
 // as well (its table test reads both forms).
-static_assert(TaskRow::fieldCount() == 32, "a new member of TaskRow: decide whether this form carries it");
+static_assert(TaskRow::replyMemberCount() == 32, "a new member of TaskRow: decide whether this form carries it");
 
 // The texts of one part of the list: a text that repeats over the rows is
 // one string (CompactReply::Texts), and one equal to the same column's text

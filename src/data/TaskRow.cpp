@@ -39,14 +39,34 @@ void readMember(const QJsonObject &o, const QString &key, std::optional<QJsonObj
 TaskRow TaskRow::fromJson(const QJsonObject &o)
 {
     TaskRow r;
-    std::apply([&](auto... member) { (readMember(o, QLatin1String(member.key), r.*(member.field)), ...); },
-               members());
+    const auto read = [&](auto member) {
+        if (member.key)
+            readMember(o, QLatin1String(member.key), r.*(member.field));
+    };
+    std::apply([&](auto... member) { (read(member), ...); }, members());
     return r;
 }
 
 QStringList TaskRow::keys()
 {
-    return std::apply([](auto... member) { return QStringList{QString::fromLatin1(member.key)...}; }, members());
+    QStringList keys;
+    const auto note = [&](const char *key) {
+        if (key)
+            keys.append(QString::fromLatin1(key));
+    };
+    std::apply([&](auto... member) { (note(member.key), ...); }, members());
+    return keys;
+}
+
+QStringList TaskRow::columns()
+{
+    QStringList columns;
+    const auto note = [&](const char *column) {
+        if (column)
+            columns.append(QString::fromLatin1(column));
+    };
+    std::apply([&](auto... member) { (note(member.column), ...); }, members());
+    return columns;
 }
 
 QString TaskRow::taskIdOrNew() const

@@ -69,6 +69,18 @@ TEST(DashboardTaskRow, DashboardRowFromTheCompactFormCarriesEveryField)
             "deadline_has_time", "is_done", "is_focus", "recurring"});
 }
 
+// The compact form is read through the row's member list: each field the
+// dashboard asks for is a member of the row or a text of the drawer.
+TEST(DashboardTaskRow, TheCompactFormAsksOnlyForMembersOfTheRow)
+{
+    const QStringList members = TaskRow::keys();
+    const QStringList fields = DashboardRowsReader::fields();
+    EXPECT_EQ(fields.size(), 17);
+    for (const QString &field : fields)
+        EXPECT_TRUE(members.contains(field) || field.startsWith(QLatin1String("properties.")))
+            << field.toStdString();
+}
+
 TEST(DashboardTaskRow, DashboardTaskAndItsMenuCarryEveryField)
 {
     using F = Field<DashboardTask>;

@@ -35,13 +35,15 @@ TEST(TaskRowRecords, TheReaderFillsEveryMemberItLists)
     rowKeys.sort();
     members.sort();
     EXPECT_EQ(members, rowKeys);
-    EXPECT_EQ(qsizetype(TaskRow::fieldCount()), members.size());
+    EXPECT_EQ(qsizetype(TaskRow::replyMemberCount()), members.size());
     EXPECT_EQ(members.removeDuplicates(), 0);
 
     const TaskRow full = TaskRow::fromJson(fullRow());
     const TaskRow mistyped = TaskRow::fromJson(mistypedRow());
     QStringList setFromFull, setFromMistyped;
     const auto note = [&](const char *key, bool fromFull, bool fromMistyped) {
+        if (!key)
+            return;   // a member of the index only
         if (fromFull)
             setFromFull.append(QString::fromLatin1(key));
         if (fromMistyped)
@@ -105,6 +107,17 @@ TEST(TaskRowRecords, TaskItemFromTheCompactListCarriesEveryField)
             return read && read->size() == 1 ? read->first() : TaskItem();
         },
         taskItemFields(), taskItemIgnores());
+}
+
+// The compact form is read through the row's member list: each field the
+// task list asks for is a member of the row or a text of the drawer, so
+// none of them is skipped when read.
+TEST(TaskRowRecords, TheCompactListAsksOnlyForMembersOfTheRow)
+{
+    const QStringList members = TaskRow::keys();
+    for (const QString &field : TaskListReader::fields())
+        EXPECT_TRUE(members.contains(field) || field.startsWith(QLatin1String("properties.")))
+            << field.toStdString();
 }
 
 TEST(TaskRowRecords, KanbanTaskOfATaskItemCarriesEveryField)

@@ -1,8 +1,9 @@
 #include "data/sections/DBTask.h"
 
 #include "data/MemberCount.h"
+#include "data/TaskRow.h"
+#include "data/sections/IndexRowReader.h"
 
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -10,33 +11,12 @@
 
 namespace {
 
-SQLite::Column column(const SQLite::Statement &row, const char *name)
+template<typename T>
+T required(const std::optional<T> &member, std::optional<T> TaskRow::*field)
 {
-    return row.getColumn(name);   // throws for a column the row does not have
-}
-
-QString requiredText(const SQLite::Statement &row, const char *name)
-{
-    const SQLite::Column value = column(row, name);
-    if (value.isNull())
-        throw SQLite::Exception(std::string("required column is NULL: ") + name);
-    return QString::fromUtf8(value.getText());
-}
-
-qint64 requiredInteger(const SQLite::Statement &row, const char *name)
-{
-    const SQLite::Column value = column(row, name);
-    if (value.isNull())
-        throw SQLite::Exception(std::string("required column is NULL: ") + name);
-    return value.getInt64();
-}
-
-std::optional<QString> optionalText(const SQLite::Statement &row, const char *name)
-{
-    const SQLite::Column value = column(row, name);
-    if (value.isNull())
-        return std::nullopt;
-    return QString::fromUtf8(value.getText());
+    if (!member)
+        throw SQLite::Exception(std::string("required column is NULL: ") + TaskRow::columnOf(field));
+    return *member;
 }
 
 QJsonValue jsonValue(const std::optional<QString> &text)
@@ -48,34 +28,41 @@ QJsonValue jsonValue(const std::optional<QString> &text)
 
 DBTask DBTask::fromRow(const SQLite::Statement &row)
 {
+    return fromRow(IndexRowReader::read(row));
+}
+
+DBTask DBTask::fromRow(const TaskRow &row)
+{
     // Every column below and the tags, which the caller fills.
     static_assert(MemberCount::of<DBTask>() == 26, "a new member of DBTask: read its column here");
+    static_assert(TaskRow::columnCount() == 25, "a new column of TaskRow: decide whether DBTask carries it");
+    using R = TaskRow;
     DBTask task;
-    task.taskId = requiredText(row, "task_id");
-    task.id = optionalText(row, "id");
-    task.state = requiredText(row, "state");
-    task.title = requiredText(row, "title");
-    task.body = optionalText(row, "body");
-    task.file = requiredText(row, "file");
-    task.line = requiredInteger(row, "line");
-    task.level = requiredInteger(row, "level");
-    task.project = optionalText(row, "project");
-    task.area = optionalText(row, "area");
-    task.projectId = optionalText(row, "project_id");
-    task.areaId = optionalText(row, "area_id");
-    task.parentTaskId = optionalText(row, "parent_task_id");
-    task.scheduled = optionalText(row, "scheduled");
-    task.deadline = optionalText(row, "deadline");
-    task.createdAt = optionalText(row, "created_at");
-    task.updatedAt = optionalText(row, "updated_at");
-    task.closedAt = optionalText(row, "closed_at");
-    task.reviewedAt = optionalText(row, "reviewed_at");
-    task.archivedAt = optionalText(row, "archived_at");
-    task.addedToProjectAt = optionalText(row, "added_to_project_at");
-    task.indexedAt = optionalText(row, "indexed_at");
-    task.recurring = requiredInteger(row, "recurring");
-    task.frequency = optionalText(row, "frequency");
-    task.properties = optionalText(row, "properties");
+    task.taskId = required(row.taskId, &R::taskId);
+    task.id = row.id;
+    task.state = required(row.state, &R::state);
+    task.title = required(row.title, &R::title);
+    task.body = row.body;
+    task.file = required(row.file, &R::file);
+    task.line = required(row.line, &R::line);
+    task.level = required(row.level, &R::level);
+    task.project = row.project;
+    task.area = row.area;
+    task.projectId = row.projectId;
+    task.areaId = row.areaId;
+    task.parentTaskId = row.parentTaskId;
+    task.scheduled = row.scheduled;
+    task.deadline = row.deadline;
+    task.createdAt = row.createdAt;
+    task.updatedAt = row.updatedAt;
+    task.closedAt = row.closedAt;
+    task.reviewedAt = row.reviewedAt;
+    task.archivedAt = row.archivedAt;
+    task.addedToProjectAt = row.addedToProjectAt;
+    task.indexedAt = row.indexedAt;
+    task.recurring = required(row.recurring, &R::recurring) ? 1 : 0;
+    task.frequency = row.frequency;
+    task.properties = row.propertiesText;
     return task;
 }
 

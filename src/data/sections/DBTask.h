@@ -7,12 +7,14 @@
 
 #include <optional>
 
+struct TaskRow;
+
 namespace SQLite {
 class Statement;
 }
 
-// One row of halvornd's table `tasks`, read by column name. Columns beyond
-// these are ignored.
+// One row of halvornd's table `tasks`, read by column name through the
+// columns TaskRow lists. Columns beyond these are ignored.
 struct DBTask
 {
     QString taskId;
@@ -45,6 +47,9 @@ struct DBTask
     // The statement's current row. Throws SQLite::Exception when a column is
     // missing or a required one is NULL, which fails the whole statement.
     static DBTask fromRow(const SQLite::Statement &row);
+    // A row read from the index; throws SQLite::Exception when a required
+    // member is absent.
+    static DBTask fromRow(const TaskRow &row);
     // The 25 column keys; `tags` is left out.
     QJsonObject toJson() const;
 };

@@ -19,6 +19,7 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 GTDTask GTDTask::fromRow(const DBTask &row)
 {
     static_assert(MemberCount::of<GTDTask>() == 15, "a new member of GTDTask: fill it here");
+    static_assert(MemberCount::of<DBTask>() == 26, "a new member of DBTask: decide whether GTDTask carries it");
     GTDTask task;
     task.taskId = row.taskId;
     task.title = row.title;

@@ -1,4 +1,5 @@
 #include "data/sections/DBTask.h"
+#include "data/sections/IndexRowReader.h"
 #include "data/TaskItem.h"
 #include "data/sections/GTDTask.h"
 #include "data/sections/TaskListSections.h"
@@ -17,9 +18,10 @@ using TaskRowTable::utc;
 using TaskRowTable::value;
 using TaskRowTable::whole;
 
-// Two rows of halvornd's index table `tasks`: one with every column set to
-// a value that is no default, one with every column that may be NULL null.
-const char *const indexRows = R"sql(
+// Halvornd's index table `tasks`, and two rows of it: one with every column
+// set to a value that is no default, one with every column that may be NULL
+// null.
+const char *const indexTable = R"sql(
 CREATE TABLE tasks (
     task_id TEXT NOT NULL PRIMARY KEY, id TEXT, state TEXT NOT NULL, title TEXT NOT NULL, body TEXT,
     file TEXT NOT NULL, line INTEGER NOT NULL, level INTEGER NOT NULL, project TEXT, area TEXT,
@@ -27,10 +29,14 @@ CREATE TABLE tasks (
     updated_at TEXT, closed_at TEXT, closed TEXT, reviewed_at TEXT, archived_at TEXT,
     added_to_project_at TEXT, indexed_at TEXT, recurring INTEGER NOT NULL DEFAULT 0, frequency TEXT,
     properties TEXT, is_done INTEGER NOT NULL DEFAULT 0);
+)sql";
+const char *const fullIndexRow = R"sql(
 INSERT INTO tasks VALUES ('task-7', 'id-7', 'WAITING', 'Call the printer', 'Body text', '/gtd/Areas/Work.org', 42, 3,
     'Launch', 'Work', 'project-3', 'area-2', 'parent-1', '2031-02-03T04:05:06Z', '2031-03-04T05:06:07+02:00',
     '2030-01-02T03:04:05Z', '2030-05-06T07:08:09Z', '2031-04-05T06:07:08Z', NULL, '2031-06-07T08:09:10Z',
     '2031-07-08T09:10:11Z', '2031-08-09T10:11:12Z', '2031-09-10T11:12:13Z', 1, 'weekly', '{"FOCUS":"t"}', 0);
+)sql";
+const char *const nullIndexRow = R"sql(
 INSERT INTO tasks (task_id, state, title, file, line, level) VALUES ('', 'TODO', '', '', 0, 1);
 )sql";
 
@@ -64,7 +70,9 @@ class IndexTaskRow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.exec(indexRows);
+        db.exec(indexTable);
+        db.exec(fullIndexRow);
+        db.exec(nullIndexRow);
         SQLite::Statement rows(db, "SELECT * FROM tasks ORDER BY line DESC");
         while (rows.executeStep())
             read.push_back(DBTask::fromRow(rows));
@@ -73,6 +81,42 @@ protected:
     SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
     std::vector<DBTask> read;
 };
+
+template<typename T>
+bool isSet(const std::optional<T> &member)
+{
+    return member.has_value();
+}
+
+bool isSet(const QStringList &member)
+{
+    return !member.isEmpty();
+}
+
+// The index reader fills every member the row lists with a column from a
+// row with every column set, and no other member; a NULL column leaves its
+// member unset.
+TEST_F(IndexTaskRow, TheReaderFillsEveryMemberWithAColumn)
+{
+    SQLite::Statement rows(db, "SELECT * FROM tasks ORDER BY line DESC");
+    ASSERT_TRUE(rows.executeStep());
+    const TaskRow full = IndexRowReader::read(rows);
+    ASSERT_TRUE(rows.executeStep());
+    const TaskRow nulls = IndexRowReader::read(rows);
+    QStringList setFromFull, setFromNulls;
+    const auto note = [&](const char *column, bool fromFull, bool fromNulls) {
+        EXPECT_TRUE(column || !fromFull);
+        if (column && fromFull)
+            setFromFull.append(QString::fromLatin1(column));
+        if (column && fromNulls)
+            setFromNulls.append(QString::fromLatin1(column));
+    };
+    std::apply([&](auto... m) { (note(m.column, isSet(full.*(m.field)), isSet(nulls.*(m.field))), ...); },
+               TaskRow::members());
+    EXPECT_EQ(setFromFull, TaskRow::columns());
+    EXPECT_EQ(setFromNulls, (QStringList{"task_id", "title", "state", "file", "line", "recurring", "level"}));
+    EXPECT_EQ(qsizetype(TaskRow::columnCount()), TaskRow::columns().size());
+}
 
 // A row of the index read as DBTask carries every column, and nothing for a
 // NULL one.
@@ -150,6 +194,76 @@ TEST_F(IndexTaskRow, GTDTaskCarriesEveryField)
     expectIndexFields<GTDTask>(GTDTask::fromRow(tagged), GTDTask::fromRow(read[1]), GTDTask::fromRow(read[1]), index);
     EXPECT_FALSE(GTDTask::fromRow(tagged).id.isNull());
     EXPECT_NE(GTDTask::fromRow(tagged).id, GTDTask::fromRow(tagged).id);
+}
+
+// The record `build` makes of the full index row after `change` (a
+// statement on the table), or none when the table refuses the change.
+template<typename Record>
+std::optional<Record> fromChangedRow(const std::function<Record(const SQLite::Statement &)> &build,
+                                     const std::string &change)
+{
+    SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
+    db.exec(indexTable);
+    db.exec(fullIndexRow);
+    try {
+        db.exec(change);
+    } catch (const SQLite::Exception &) {
+        return std::nullopt;   // a NOT NULL column
+    }
+    SQLite::Statement row(db, "SELECT * FROM tasks");
+    EXPECT_TRUE(row.executeStep());
+    return build(row);
+}
+
+// The record built from an index row reads each column the row reader
+// names, except the `ignored` ones, which it does not read: another value
+// in the column, or NULL, changes a field of the table. A column added to
+// the row reader fails here for every record until its table says whether
+// the record carries it.
+template<typename Record>
+void expectColumnsCarried(const std::function<Record(const SQLite::Statement &)> &build,
+                          const std::vector<TaskRowTable::Field<Record>> &fields, const QStringList &ignored)
+{
+    const std::optional<Record> full = fromChangedRow(build, "SELECT 1");
+    ASSERT_TRUE(full);
+    const QStringList columns = TaskRow::columns();
+    for (const QString &column : ignored)
+        EXPECT_TRUE(columns.contains(column)) << "not a column of the row: " << column.toStdString();
+    for (const QString &column : columns) {
+        SCOPED_TRACE(column.toStdString());
+        const std::string name = column.toStdString();
+        const std::optional<Record> changed = fromChangedRow(
+            build, "UPDATE tasks SET " + name + " = CASE typeof(" + name + ") WHEN 'integer' THEN " + name
+                       + " = 0 ELSE " + name + " || '9' END");
+        const std::optional<Record> nulled = fromChangedRow(build, "UPDATE tasks SET " + name + " = NULL");
+        ASSERT_TRUE(changed);
+        bool read = false;
+        for (const TaskRowTable::Field<Record> &field : fields) {
+            const QVariant value = field.read(*full);
+            read = read || !(field.read(*changed) == value) || (nulled && !(field.read(*nulled) == value));
+        }
+        if (ignored.contains(column))
+            EXPECT_FALSE(read) << "read, but listed as not read";
+        else
+            EXPECT_TRUE(read) << "not carried into a field of the table, nor listed as not read";
+    }
+}
+
+// Every column the row reader names is carried into DBTask, and every one
+// the sections panel's task shows into GTDTask.
+TEST_F(IndexTaskRow, EachRecordCarriesEveryColumnItDoesNotList)
+{
+    using F = TaskRowTable::Field<DBTask>;
+    using T = DBTask;
+    const std::vector<F> dbFields{
+        F{"json", [](const T &t) { return QVariant(t.toJson()); }, QVariant(), QVariant()},
+    };
+    expectColumnsCarried<DBTask>([](const SQLite::Statement &row) { return DBTask::fromRow(row); }, dbFields, {});
+    expectColumnsCarried<GTDTask>(
+        [](const SQLite::Statement &row) { return GTDTask::fromRow(DBTask::fromRow(row)); },
+        gtdTaskFields(QVariant()),
+        QStringList{"id", "body", "area", "archived_at", "recurring", "level", "parent_task_id", "closed_at",
+                    "added_to_project_at", "indexed_at", "frequency", "properties"});
 }
 
 // A task of the sections panel made from a task of halvornd's task list

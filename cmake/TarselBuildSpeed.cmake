@@ -29,9 +29,11 @@
 #                       directly (it never brings in a Widgets header);
 #   tarsel_pch_widgets  the above plus the common Qt Widgets headers, for the
 #                       targets that link Qt6::Widgets themselves;
-#   tarsel_pch_tests    the core set plus GoogleTest, for every target that
-#                       links GoogleTest (not QtTest: it defines
-#                       QT_TESTCASE_BUILDDIR, different in every folder).
+#   tarsel_pch_tests    the Widgets set plus GoogleTest, QtTest and the Qt
+#                       classes many tests use, for every target that links
+#                       GoogleTest or the test support library (QtTest's
+#                       per-folder QT_TESTCASE_BUILDDIR and _SOURCEDIR are
+#                       dropped for this, see tarsel_add_pch_donors).
 # A precompiled header is used only where the macros it read are defined the
 # same way: every target is compiled with -pthread and _LARGEFILE64_SOURCE,
 # which glib's libraries (libsecret, GMime) ask of the targets linking them.
@@ -119,8 +121,16 @@ function(tarsel_add_pch_donors)
   target_precompile_headers(tarsel_pch_widgets PRIVATE ${TARSEL_PCH_DIR}/WidgetsPch.h)
 
   if(TARSEL_BUILD_TESTS)
+    # QtTest defines each target's build and source folders for
+    # QFINDTESTDATA and QTEST_MAIN, which no test here uses (the tests name
+    # their files through their own definitions); without those two the test
+    # targets all define QtTest's macros alike and can share one precompiled
+    # header that holds QtTest.
+    get_target_property(test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${test_defs}")
     add_library(tarsel_pch_tests OBJECT ${TARSEL_PCH_DIR}/PchDonor.cpp)
-    target_link_libraries(tarsel_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
+    target_link_libraries(tarsel_pch_tests PRIVATE Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest)
     target_precompile_headers(tarsel_pch_tests PRIVATE ${TARSEL_PCH_DIR}/TestsPch.h)
     # Compiled with the flags of its users, the test binaries.
     if(NOT TARSEL_OPTIMIZE_TEST_CODE)

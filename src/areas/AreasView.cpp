@@ -1,6 +1,7 @@
 #include "areas/AreasView.h"
 
 #include "areas/AreaDashboard.h"
+#include "areas/AreaDashboardViewModel.h"
 #include "areas/AreaListModel.h"
 #include "areas/AreaSelectorDelegate.h"
 #include "areas/AreaSidebarList.h"
@@ -112,7 +113,7 @@ QWidget *AreasView::buildHeader()
     refresh->setAutoRaise(true);
     refresh->setIcon(
         QIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), NamedColor::secondary(), 14, devicePixelRatioF())));
-    connect(refresh, &QToolButton::clicked, this, [this] { m_viewModel->loadAreas(false); });
+    connect(refresh, &QToolButton::clicked, this, &AreasView::refresh);
     header->addTrailing(refresh);
     return header;
 }
@@ -221,9 +222,19 @@ void AreasView::showDetail()
         m_selectedId = newId;
         m_viewModel->loadAreas(false);
     });
-    connect(m_dashboard, &AreaDashboard::refreshRequested, this, [this] { m_viewModel->loadAreas(false); });
+    connect(m_dashboard, &AreaDashboard::refreshRequested, this, &AreasView::refresh);
     m_detail->addWidget(m_dashboard);
     m_detail->setCurrentWidget(m_dashboard);
+}
+
+void AreasView::refresh()
+{
+    m_viewModel->loadAreas(false);
+    // The shown dashboard reloads too, so one whose load failed fills once
+    // halvornd answers again. A load already under way is not doubled: its
+    // answer is as new as this one's would be.
+    if (m_dashboard && !m_dashboard->viewModel()->isLoading())
+        m_dashboard->reload();
 }
 
 void AreasView::setStatsWeeks(int weeks)

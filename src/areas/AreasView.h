@@ -19,7 +19,7 @@ class QToolButton;
 // The first area is chosen when the list first arrives; a choice is kept
 // across reloads, and when its area is gone the detail says "Select an
 // area" until another row is chosen. After an area's rename the renamed
-// area stays chosen.
+// area stays chosen. Refresh reloads the list and the shown dashboard.
 class AreasView : public QWidget
 {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     QToolButton *weeksMenu() const { return m_weeks; }
 
     void selectArea(const QString &id);
+    // Reloads the areas list and the shown area's dashboard; the choice
+    // stays. The Refresh button and the dashboard's refresh requests call it.
+    void refresh();
     void setStatsWeeks(int weeks);
     bool reorderArea(const QString &fromId, const QString &toId);
 

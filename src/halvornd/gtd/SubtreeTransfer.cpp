@@ -285,43 +285,50 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         }
         if (m_writer.afterSourceWritten)
             m_writer.afterSourceWritten();
-        // A program that looked at the source before our write and renamed
-        // its save into place after it (as a careful editor does) brought the
-        // entry back: it stays there, and its copy leaves the destination.
-        if (backInSource(move, source, heading)) {
-            takeBack(move, placed);
-            throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
-        }
-        // Removed from the source: it must still be in the destination. A
-        // save that read either file before our writes may still land: the
-        // files are looked at again for a while (MoveFollowUp).
-        if (inDestination(move, placed)) {
-            remember(record);
-            return result;
-        }
-        // Another program's save took it out of the destination after our
-        // write: the entry is moved all the same (it is out of the source),
-        // so the answer is the move's, once it is put back.
-        if (putBack(move, placed, level)) {
-            // A save can race the put-back as it raced the move: the window
-            // counts from this write.
-            record.wroteAtNs = RecentMoves::nowNs();
-            record.destWrote = OrgFileWriter::stat(move.destPath);
-            remember(record);
-            return result;
-        }
-        if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
-            // Owed to the destination: written there as soon as the file
-            // settles (MoveFollowUp), which the answer must not deny.
-            record.owed = true;
-            remember(record);
-            return result;
-        }
-        LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
-                                   QStringLiteral("another program replaced the file while entry %1 was moved into it")
-                                       .arg(move.originalId));
-        throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was kept beside it"));
+        return settle(move, source, heading, placed, level, record, result);
     }
     takeBack(move, placed);
     throw FileChanged(move.sourcePath);
+}
+
+GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &source, int heading,
+                                         const QByteArray &placed, int level, RecentMoves::Move record,
+                                         const GtdMoves::Placed &result)
+{
+    // A program that looked at the source before our write and renamed
+    // its save into place after it (as a careful editor does) brought the
+    // entry back: it stays there, and its copy leaves the destination.
+    if (backInSource(move, source, heading)) {
+        takeBack(move, placed);
+        throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
+    }
+    // Removed from the source: it must still be in the destination. A
+    // save that read either file before our writes may still land: the
+    // files are looked at again for a while (MoveFollowUp).
+    if (inDestination(move, placed)) {
+        remember(record);
+        return result;
+    }
+    // Another program's save took it out of the destination after our
+    // write: the entry is moved all the same (it is out of the source),
+    // so the answer is the move's, once it is put back.
+    if (putBack(move, placed, level)) {
+        // A save can race the put-back as it raced the move: the window
+        // counts from this write.
+        record.wroteAtNs = RecentMoves::nowNs();
+        record.destWrote = OrgFileWriter::stat(move.destPath);
+        remember(record);
+        return result;
+    }
+    if (m_writer.store().recentMoves().followed && !record.id.isEmpty() && move.sourcePath != move.destPath) {
+        // Owed to the destination: written there as soon as the file
+        // settles (MoveFollowUp), which the answer must not deny.
+        record.owed = true;
+        remember(record);
+        return result;
+    }
+    LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
+                               QStringLiteral("another program replaced the file while entry %1 was moved into it")
+                                   .arg(move.originalId));
+    throw conflict(move.destPath, QStringLiteral("another program replaced it during the move; the entry was kept beside it"));
 }

@@ -104,6 +104,11 @@ private:
     // program replaced it; false when that failed (the entry is in neither
     // file: the caller hands it to MoveFollowUp or keeps it beside the file).
     bool putBack(const Move &move, const QByteArray &placed, int level);
+    // After the source was written: the answer the move gets from what the
+    // two files hold now (back in the source, in the destination, put back,
+    // owed to the destination, or kept beside it).
+    GtdMoves::Placed settle(const Move &move, const OrgDocument &source, int heading, const QByteArray &placed,
+                            int level, RecentMoves::Move record, const GtdMoves::Placed &result);
     // Keeps a finished move for the look at its files after the answer.
     void remember(RecentMoves::Move record);
     static RequestError conflict(const QString &path, const QString &why);

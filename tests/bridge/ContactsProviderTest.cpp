@@ -312,12 +312,17 @@ TEST_F(ContactsProviderTest, ALoadBesideAThreadTakingTheLastDescriptorIsWholeOrS
     ASSERT_EQ(all, 6);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::atomic<bool> started{false};
+    std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> taken{0};
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/self/fd"), 1));
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // The thread is made and running before the limit is lowered: making
+    // and starting one checks its type, and the sanitized build's checker
+    // needs a descriptor for that (and so does its end, below).
     std::thread taker([&] {
+        started = true;
+        while (!go.load() && !stop.load()) {
+        }
         while (!stop.load()) {
             const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (fd < 0)
@@ -330,6 +335,16 @@ TEST_F(ContactsProviderTest, ALoadBesideAThreadTakingTheLastDescriptorIsWholeOrS
                 stop.load();
         }
     });
+    while (!started.load()) {
+    }
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/self/fd"), 1));
+    if (::setrlimit(RLIMIT_NOFILE, &tight) != 0) {
+        stop = true;
+        taker.join();
+        FAIL() << "could not lower the descriptor limit";
+    }
+    go = true;
     int whole = 0, failed = 0, short_ = 0;
     for (int n = 0; n < 1000; ++n) {
         QList<AddressBook::SkippedFile> skipped;
@@ -341,9 +356,9 @@ TEST_F(ContactsProviderTest, ALoadBesideAThreadTakingTheLastDescriptorIsWholeOrS
         else
             ++short_;
     }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
     stop = true;
     taker.join();
-    ::setrlimit(RLIMIT_NOFILE, &saved);
     std::cout << "loads beside a thread taking the last descriptor " << taken.load() << " times: " << whole
               << " whole, " << failed << " failed, " << short_ << " short without a word\n";
     EXPECT_EQ(short_, 0);

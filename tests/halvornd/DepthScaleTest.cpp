@@ -114,10 +114,14 @@ TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
     GtdChanges changes(store);
     // A refresh on a thread of its own, started once the file is replaced:
     // the write goes on when it has run or waits for the store.
+    // The refresh thread's marks live as long as the test: the thread sets
+    // `done` after the hook has returned when it waited for the store.
     std::thread refresh;
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> done{false};
     changes.writer().afterReplaced = [&] {
-        std::atomic<pid_t> tid{0};
-        std::atomic<bool> done{false};
+        tid = 0;
+        done = false;
         refresh = std::thread([&store, &tid, &done] {
             tid = ::gettid();
             store.upToDateModel(0);

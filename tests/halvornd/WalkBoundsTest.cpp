@@ -237,13 +237,13 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
 // keep the model fresh cost a stat of each folder, not a new walk: requests
 // spaced so that each is due a sweep answer within 0.5 s (or, on a machine
 // too busy for that, in far less than the walk took), and the daemon left
-// alone uses little processor time.
+// alone lists no folder again and uses little processor time.
 TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
 {
     if (kSanitized)
         GTEST_SKIP() << kSanitizedSkip;
     linkIn(QStringLiteral("/usr"), QStringLiteral("System"));
-    daemon = DaemonUnderTest::halvornd(*home, {}, kWalkAnswerBound);
+    daemon = DaemonUnderTest::halvornd(*home, {QStringLiteral("-vv")}, kWalkAnswerBound);
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     EXPECT_TRUE(titles().contains(QStringLiteral("Buy milk"))); // waits for ready
 
@@ -275,7 +275,13 @@ TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
               << " ms; the first walk took " << walkMs << " ms\n";
     EXPECT_LT(median, std::max<qint64>(500, walkMs / 4));
 
-    // A measurement window of four sweep periods without requests.
+    // A measurement window of four sweep periods without requests. Each
+    // sweep stats the tree's folders; none lists one again, as the daemon
+    // logs it ("sweep listed"), which a busy machine does not change. The
+    // processor time is the guard against a spin or a walk per sweep (half
+    // of a core or more): a stat of each of /usr's folders costs a few
+    // percent on a quiet machine, several times that beside other work.
+    const qsizetype mark = daemon->log().size();
     const std::chrono::milliseconds before = daemon->processorTime();
     QElapsedTimer window;
     window.start();
@@ -284,7 +290,9 @@ TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
     const double share = double(used) / double(window.elapsed());
     std::cout << "idle: " << used << " ms of processor time in " << window.elapsed() << " ms (" << int(share * 100)
               << "%)\n";
-    EXPECT_LT(share, 0.10);
+    const QByteArray idleLog = daemon->log().mid(mark);
+    EXPECT_FALSE(idleLog.contains("[store] sweep listed ")) << idleLog.right(2000).constData();
+    EXPECT_LT(share, 0.35);
 }
 
 // After the first walk of a linked /usr, an editor's save in the GTD folder

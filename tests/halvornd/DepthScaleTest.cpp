@@ -98,7 +98,7 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
 // and a fresh copy of the file in memory. The file is parsed once too: the
 // store takes the document the edit made, and a refresh of the store that
 // starts while the file is being replaced (the watcher reports the write as
-// it is made) waits for the store to take it instead of finding the file
+// it is made) leaves the file for the store to take instead of finding it
 // changed and reading and parsing it again.
 TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
 {

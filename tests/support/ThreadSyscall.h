@@ -34,9 +34,15 @@ inline bool waitUntilBlockedIn(pid_t tid, std::initializer_list<long> calls,
 {
     const auto in = [&] { return std::ranges::find(calls, blockedIn(tid)) != calls.end(); };
     const auto until = std::chrono::steady_clock::now() + within;
-    while (!in() && std::chrono::steady_clock::now() < until)
+    // Answers from the look that found it there: a thread that pauses and
+    // runs in turns (a retry loop) may have left the call by a second look.
+    for (;;) {
+        if (in())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return in();
+    }
 }
 
 } // namespace ThreadSyscall

@@ -14,6 +14,29 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// halvornd's own write of a file, marked in the store while it runs
+// (GtdStore::beginOwnWrite); ended by the store taking the new bytes, or
+// here when none were written.
+class EntryWriterOwnWrite
+{
+public:
+    EntryWriterOwnWrite(GtdStore &store, const QString &path) : m_store(store), m_path(path)
+    {
+        m_store.beginOwnWrite(m_path);
+    }
+    ~EntryWriterOwnWrite() { m_store.endOwnWrite(m_path); }
+    EntryWriterOwnWrite(const EntryWriterOwnWrite &) = delete;
+    EntryWriterOwnWrite &operator=(const EntryWriterOwnWrite &) = delete;
+
+private:
+    GtdStore &m_store;
+    const QString m_path;
+};
+
+} // namespace
+
 EntryWriter::FileState EntryWriter::readFile(const QString &path) const
 {
     return stateOf(path, OrgFileWriter::read(path));
@@ -186,11 +209,13 @@ void EntryWriter::replace(const QString &path, const OrgFileFingerprint &expecte
 {
     refuseOutsideRoots(path);
     checkEditorLock(path);
-    // No refresh of the store runs between the replace and the store taking
-    // the new bytes: one that looked at the file meanwhile would find it
-    // changed and read and parse it whole again (a watcher's report of this
-    // very write comes in while it is made).
-    std::lock_guard refreshes(m_store.mutex());
+    // No refresh of the store looks at the file between the replace and the
+    // store taking the new bytes: one that did would find it changed and
+    // read and parse it whole again (a watcher's report of this very write
+    // comes in while it is made). Refreshes, and the reads behind them, go
+    // on meanwhile: the write may wait seconds for another writer's lock,
+    // and it syncs the file and its folder.
+    const EntryWriterOwnWrite writing(m_store, path);
     // A file a recent move wrote: what this write replaces tells whether it
     // takes the moved entry out on purpose.
     RecentMoves &moves = m_store.recentMoves();
@@ -232,7 +257,7 @@ void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
     }
     refuseOutsideRoots(state.path);
     QDir().mkpath(QFileInfo(state.path).absolutePath());
-    std::lock_guard refreshes(m_store.mutex());
+    const EntryWriterOwnWrite writing(m_store, state.path);
     OrgFileFingerprint written;
     QString error;
     switch (OrgFileWriter::create(state.path, bytes, &written, &error)) {

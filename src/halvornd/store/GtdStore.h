@@ -70,9 +70,18 @@ public:
 
     // After halvornd wrote a file: take the new bytes without reading them
     // back, and without parsing them again when `parsed` is the document the
-    // change made of them.
+    // change made of them; ends halvornd's own write of it (beginOwnWrite).
     void fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint,
                      std::shared_ptr<const OrgDocument> parsed = nullptr);
+    // halvornd starts writing `path` itself: until fileWritten() takes the
+    // new bytes, or endOwnWrite() tells that none were written, a refresh
+    // leaves the file as the store holds it rather than waiting for the write
+    // (which can wait seconds for another writer's lock) or finding the file
+    // changed and reading and parsing it whole again. What the watcher
+    // reported of it meanwhile is looked at once the write is over. Writes
+    // run one at a time (the writer lock).
+    void beginOwnWrite(const QString &path);
+    void endOwnWrite(const QString &path);
     // Re-reads one file now (or drops it when it is gone or excluded).
     void reloadFile(const QString &path);
     // The bytes the store holds of a file when they are those `fingerprint`
@@ -104,7 +113,7 @@ public:
     // that Tarsel hears of the change).
     std::function<void(const QStringList &paths, bool full)> onChanged;
 
-    // Serialises refreshes and writes.
+    // Serialises refreshes, a write's start and end, and settings changes.
     std::recursive_mutex &mutex() { return m_mutex; }
 
     // The moves of entries between files of the last few seconds.
@@ -148,6 +157,14 @@ private:
     // stamp of our own write, instead of a stat).
     QStringList takeUnindexedChangesLocked(const QSet<QString> &paths);
     bool unindexedChangedLocked(const QString &path, const std::optional<OrgFileFingerprint> &written = std::nullopt);
+    // Whether halvornd is writing `path` right now; a refresh that skips it
+    // records why: a report of it (looked at after the write), or a sweep
+    // (looked at after a write that did not land).
+    enum class Skipped { Report, Sweep };
+    bool ownWriteLocked(const QString &path, Skipped why);
+    // Ends the own write of `path`: the reports skipped meanwhile are looked
+    // at again, and so is a file swept meanwhile when nothing was written.
+    void endOwnWriteLocked(const QString &path, bool written);
 
     GtdSettings m_settings;
     mutable std::recursive_mutex m_mutex;
@@ -158,6 +175,12 @@ private:
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
     QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
+    struct OwnWrite
+    {
+        bool reported = false; // a report of the file was skipped meanwhile
+        bool swept = false;    // a sweep skipped the file meanwhile
+    };
+    QHash<QString, OwnWrite> m_ownWrites; // files halvornd is writing right now; under m_mutex
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     struct RootWalk

@@ -404,7 +404,7 @@ void GtdStore::processDirtyLocked()
     QSet<QString> dirty;
     const TakenReports taken = takeReports(&dirty);
     // A file halvornd is writing right now is looked at once the write is over.
-    dirty.removeIf([this](const QString &path) { return ownWriteLocked(path, Skipped::Report); });
+    dirty.removeIf([this](const QString &path) { return m_ownWrites.skip(path, OwnWrites::Skipped::Report); });
     if (dirty.isEmpty())
         return;
     announceChange(takeUnindexedChangesLocked(dirty));
@@ -460,7 +460,7 @@ void GtdStore::sweepLocked()
     QSet<QString> reported;
     const TakenReports taken = takeReports(&reported);
     for (const QString &path : std::as_const(reported))
-        ownWriteLocked(path, Skipped::Report);
+        m_ownWrites.skip(path, OwnWrites::Skipped::Report);
     QElapsedTimer took;
     took.start();
     qsizetype listed = 0;
@@ -471,7 +471,7 @@ void GtdStore::sweepLocked()
     QStringList changed;
     QSet<QString> present;
     for (Found f : found) {
-        if (ownWriteLocked(f.path, Skipped::Sweep)) {
+        if (m_ownWrites.skip(f.path, OwnWrites::Skipped::Sweep)) {
             present.insert(f.path); // kept as the store holds it until halvornd's write of it is over
             continue;
         }
@@ -523,7 +523,8 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     QString rel;
     const int wi = workspaceOf(path, &rel);
     if (wi < 0 || !isIndexedPath(rel)) {
-        endOwnWriteLocked(path, true);
+        if (m_ownWrites.end(path, true))
+            markDirty(path);
         if (wi >= 0 && unindexedChangedLocked(path, fingerprint))
             announceChange({path});
         return;
@@ -539,7 +540,8 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     const auto old = m_files.value(path);
     m_files.insert(path, FileLoader::load(src, m_settings, old.get()));
     rebuildModelLocked({path});
-    endOwnWriteLocked(path, true);
+    if (m_ownWrites.end(path, true))
+        markDirty(path); // what the watcher reported meanwhile, looked at now
     if (onChanged)
         onChanged({path}, false);
 }
@@ -549,37 +551,13 @@ void GtdStore::beginOwnWrite(const QString &path)
     // Taken under the lock: a refresh that started before the write ends
     // before the file can be replaced, and every later one sees the mark.
     std::lock_guard lock(m_mutex);
-    m_ownWrites.insert(path, OwnWrite{});
+    m_ownWrites.begin(path);
 }
 
 void GtdStore::endOwnWrite(const QString &path)
 {
     std::lock_guard lock(m_mutex);
-    endOwnWriteLocked(path, false);
-}
-
-bool GtdStore::ownWriteLocked(const QString &path, Skipped why)
-{
-    const auto it = m_ownWrites.find(path);
-    if (it == m_ownWrites.end())
-        return false;
-    (why == Skipped::Report ? it->reported : it->swept) = true;
-    return true;
-}
-
-void GtdStore::endOwnWriteLocked(const QString &path, bool written)
-{
-    const auto it = m_ownWrites.constFind(path);
-    if (it == m_ownWrites.constEnd())
-        return;
-    // A report may stand for another program's save as well as for ours, so
-    // it is looked at (a write of ours is then found the same by its stat
-    // and bytes, without a parse). A sweep compares stats only: after our
-    // write the store's fingerprint is the file's, so the next sweep finds
-    // any other change as well.
-    const bool again = it->reported || (!written && it->swept);
-    m_ownWrites.erase(it);
-    if (again)
+    if (m_ownWrites.end(path, false))
         markDirty(path);
 }
 

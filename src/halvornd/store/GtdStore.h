@@ -4,6 +4,7 @@
 #include "halvornd/store/FileSnapshot.h"
 #include "halvornd/store/GtdModel.h"
 #include "halvornd/store/GtdSettings.h"
+#include "halvornd/store/OwnWrites.h"
 #include "halvornd/store/RecentMoves.h"
 #include "halvornd/store/WalkMemory.h"
 
@@ -157,14 +158,6 @@ private:
     // stamp of our own write, instead of a stat).
     QStringList takeUnindexedChangesLocked(const QSet<QString> &paths);
     bool unindexedChangedLocked(const QString &path, const std::optional<OrgFileFingerprint> &written = std::nullopt);
-    // Whether halvornd is writing `path` right now; a refresh that skips it
-    // records why: a report of it (looked at after the write), or a sweep
-    // (looked at after a write that did not land).
-    enum class Skipped { Report, Sweep };
-    bool ownWriteLocked(const QString &path, Skipped why);
-    // Ends the own write of `path`: the reports skipped meanwhile are looked
-    // at again, and so is a file swept meanwhile when nothing was written.
-    void endOwnWriteLocked(const QString &path, bool written);
 
     GtdSettings m_settings;
     mutable std::recursive_mutex m_mutex;
@@ -175,12 +168,7 @@ private:
     QHash<QString, std::shared_ptr<const FileSnapshot>> m_files;
     QHash<QString, QString> m_unreadable; // path -> reason, logged once per reason
     QHash<QString, OrgFileFingerprint> m_unindexed; // org files served but not indexed, as last seen
-    struct OwnWrite
-    {
-        bool reported = false; // a report of the file was skipped meanwhile
-        bool swept = false;    // a sweep skipped the file meanwhile
-    };
-    QHash<QString, OwnWrite> m_ownWrites; // files halvornd is writing right now; under m_mutex
+    OwnWrites m_ownWrites; // under m_mutex
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
     struct RootWalk

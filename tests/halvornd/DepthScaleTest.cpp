@@ -1,8 +1,9 @@
 // Loading a file costs the same for every heading at any depth: an entry
 // finds the entry and the project above it without walking up its chain of
-// headings (and an update of one heading hashes the file once, below). Two chains of the same depth and the same bytes, one of waiting
-// tasks (nothing above an entry stops such a walk) and one of projects (the
-// parent stops it), take about the same processor time to load.
+// headings (and an update of one heading hashes the file once, below). Two
+// chains of the same depth and the same bytes, one of waiting tasks (nothing
+// above an entry stops such a walk) and one of projects (the parent stops
+// it), take about the same processor time to load.
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/gtd/GtdArchive.h"
 #include "halvornd/gtd/GtdChanges.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -58,6 +60,28 @@ double loadSeconds(const QByteArray &bytes, const GtdSettings &settings, qsizety
     *entries = snap->entries.size();
     return seconds;
 }
+
+// A store over one file in a temporary home: a chain of TODO headings
+// `depth` deep, each with an ID (d1 at the top).
+struct DeepChainStore
+{
+    explicit DeepChainStore(int depth)
+        : bytes(chain(depth, "TODO"))
+    {
+        qputenv("TZ", "UTC");
+        written = home.writeFile(QStringLiteral("GTD/deep.org"), bytes);
+        settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
+        store = std::make_unique<GtdStore>(settings);
+        store->scanAll();
+    }
+    QByteArray onDisk() const { return home.readFile(QStringLiteral("GTD/deep.org")); }
+
+    TempHome home;
+    const QByteArray bytes;
+    bool written = false;
+    GtdSettings settings;
+    std::unique_ptr<GtdStore> store;
+};
 
 } // namespace
 
@@ -102,15 +126,10 @@ TEST(DepthScale, AnEntryCostsTheSameAtAnyDepth)
 // changed and reading and parsing it again.
 TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
 {
-    qputenv("TZ", "UTC");
-    TempHome home;
-    constexpr int depth = 1500;
-    const QByteArray bytes = chain(depth, "TODO");
-    ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/deep.org"), bytes));
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
+    DeepChainStore deep(1500);
+    ASSERT_TRUE(deep.written);
+    const QByteArray &bytes = deep.bytes;
+    GtdStore &store = *deep.store;
     GtdChanges changes(store);
     // A refresh on a thread of its own, started once the file is replaced:
     // the write goes on when it has run or waits for the store.
@@ -158,7 +177,7 @@ TEST(DepthScale, AnUpdateHashesAndParsesTheFileOnce)
         const quint64 parsed = OrgDocument::bytesParsed() - parsedBefore;
         EXPECT_TRUE(reply.value(QStringLiteral("changed")).toBool());
         // Every byte outside the title is kept.
-        EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), expected);
+        EXPECT_EQ(deep.onDisk(), expected);
         std::cout << c.id << ": " << digested << " bytes hashed and " << parsed << " parsed for a file of "
                   << expected.size() << '\n';
         EXPECT_LT(double(digested), 1.5 * double(expected.size()));
@@ -222,21 +241,16 @@ TEST(DepthScale, PropertiesOfAnEntryAreSetWithOneParseOfTheFile)
 // writes.
 TEST(DepthScale, AnArchiveParsesTheFileAFewTimes)
 {
-    qputenv("TZ", "UTC");
-    TempHome home;
-    const QByteArray bytes = chain(1500, "TODO");
-    ASSERT_TRUE(home.writeFile(QStringLiteral("GTD/deep.org"), bytes));
-    GtdSettings settings;
-    settings.workspaces.append(Workspace{QStringLiteral("default"), home.filePath(QStringLiteral("GTD"))});
-    GtdStore store(settings);
-    store.scanAll();
-    GtdArchive archive(store);
+    DeepChainStore deep(1500);
+    ASSERT_TRUE(deep.written);
+    const QByteArray &bytes = deep.bytes;
+    GtdArchive archive(*deep.store);
     const quint64 before = OrgDocument::bytesParsed();
     const QJsonObject reply = archive.archive(Params(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("d2")}}));
     SafeFileWriter::settleLateWrites();
     const quint64 parsed = OrgDocument::bytesParsed() - before;
     EXPECT_TRUE(reply.value(QStringLiteral("archived")).toBool());
-    EXPECT_EQ(home.readFile(QStringLiteral("GTD/deep.org")), bytes.left(bytes.indexOf("** TODO h2\n")));
+    EXPECT_EQ(deep.onDisk(), bytes.left(bytes.indexOf("** TODO h2\n")));
     std::cout << parsed << " bytes parsed to archive from a file of " << bytes.size() << '\n';
     EXPECT_LT(double(parsed), 7.0 * double(bytes.size()));
 }

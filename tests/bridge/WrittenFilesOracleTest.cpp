@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 // than one machine zone: completing a series with a moved occurrence, new
 // due dates beside a DTSTART, due dates given with an offset or in a zone
 // the file names, and events created in the hour a spring change skips.
+// Each case is a suite of its own, so that each runs as its own ctest test
+// with its own time-out: each starts some tens of bridge and reader
+// processes.
 namespace written_files_oracle_test {
 
 namespace {
@@ -25,14 +29,21 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
 const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York")};
 
-// Why the reference readers cannot run here, or nothing when they can.
-QString missingReaders()
+// Why the reference readers cannot run here, or nothing when they can;
+// asked once per run.
+QString missingReadersNow()
 {
     QProcess process;
     process.start(kPython, {"-c", "import icalendar, recurring_ical_events"});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return kPython + " did not run";
     return process.exitCode() == 0 ? QString() : "python3-icalendar or python3-recurring-ical-events is not installed";
+}
+
+QString missingReaders()
+{
+    static const QString why = missingReadersNow();
+    return why;
 }
 
 QJsonObject query(const QString &zone, const QJsonObject &request)
@@ -59,14 +70,16 @@ QStringList openReminders(const QString &zone)
     return out;
 }
 
-// The reference readers' rows (see oracle/todos.py), as compact JSON.
-QStringList peerRows(const QString &zone, const QString &folder, const QString &kind)
+// The reference readers' rows of a folder (see oracle/todos.py), as compact
+// JSON, by their kind ("todo", "occurrence", "refused"): one run of the
+// readers for each state of the folder.
+QMap<QString, QStringList> peerRows(const QString &zone, const QString &folder)
 {
-    QStringList rows;
+    QMap<QString, QStringList> rows;
     for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todos.py", folder}).split('\n')) {
         const QJsonArray row = QJsonDocument::fromJson(text).array();
-        if (!row.isEmpty() && row.first().toString() == kind)
-            rows << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+        if (!row.isEmpty())
+            rows[row.first().toString()] << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
     }
     return rows;
 }
@@ -102,7 +115,7 @@ QString expanded(const QString &text, const QString &zone)
 // A weekly series of three whose second occurrence another program moved a
 // day (RECURRENCE-ID 01-13, moved to 01-14): completing it one occurrence
 // at a time shows the moved one next, once, then the third; three stay three.
-TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
+TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
@@ -134,14 +147,15 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
             for (int i = 0; i < 3; ++i)
                 expected << row({"occurrence", QString(), starts.at(i),
                                  i < done ? "COMPLETED" : "NEEDS-ACTION"});
-            QStringList found = peerRows(zone, folder, "occurrence");
+            const QMap<QString, QStringList> peer = peerRows(zone, folder);
+            QStringList found = peer.value("occurrence");
             for (QString &r : found) // the UID of each new series is of the bridge's making
                 r = row({"occurrence", QString(), QJsonDocument::fromJson(r.toUtf8()).array().at(2),
                          QJsonDocument::fromJson(r.toUtf8()).array().at(3)});
             found.sort();
             EXPECT_EQ(found, expected);
-            EXPECT_EQ(peerRows(zone, folder, "refused"), QStringList());
-            for (const QString &r : peerRows(zone, folder, "todo"))
+            EXPECT_EQ(peer.value("refused"), QStringList());
+            for (const QString &r : peer.value("todo"))
                 EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
             if (done == 1) {
                 // A change to the moved one shown is to that occurrence; the
@@ -175,7 +189,7 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
 // date-time due becomes the first moment of its day. A due given with its
 // own zone is written as an instant (UTC), never as floating time; a zone
 // the DUE names is kept; a date alone is local midnight, floating.
-TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
+TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
@@ -215,8 +229,9 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
             const QJsonObject record = data(zone, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
             EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
         }
-        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
-        QStringList theirs = peerRows(zone, home.filePath(kInbox), "todo");
+        const QMap<QString, QStringList> updated = peerRows(zone, home.filePath(kInbox));
+        EXPECT_EQ(updated.value("refused"), QStringList());
+        const QStringList theirs = updated.value("todo");
         for (const Case &c : cases)
             EXPECT_TRUE(theirs.contains(row({"todo", c.uid, "", expanded(c.peerStart, zone), expanded(c.peerDue, zone),
                                              "", true})))
@@ -239,16 +254,17 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         for (const Case &c : cases)
             if (QByteArray(c.uid) != "series")
                 known << c.uid;
+        const QMap<QString, QStringList> completed = peerRows(zone, home.filePath(kInbox));
         QStringList occurrences; // of "series" and of the new reminder that goes on with it
-        for (const QString &r : peerRows(zone, home.filePath(kInbox), "occurrence"))
+        for (const QString &r : completed.value("occurrence"))
             if (!known.contains(QJsonDocument::fromJson(r.toUtf8()).array().at(1).toString()))
                 occurrences << r.section(',', 2);
         occurrences.sort();
         EXPECT_EQ(occurrences, (QStringList{"\"2027-06-01T11:00:00Z\",\"COMPLETED\"]",
                                             "\"2027-06-08T11:00:00Z\",\"NEEDS-ACTION\"]"}));
-        for (const QString &r : peerRows(zone, home.filePath(kInbox), "todo"))
+        for (const QString &r : completed.value("todo"))
             EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
-        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
+        EXPECT_EQ(completed.value("refused"), QStringList());
 
         // A series whose later occurrences another program moved keeps its
         // start: they name theirs by it. A due before the start is refused.
@@ -279,7 +295,7 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 // spring change skips keeps the length the caller wrote (the start moves
 // to the same time after the change, as reading it does), and an event of
 // no length is written without a DTEND, which would have to be later.
-TEST(WrittenFilesOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
+TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);

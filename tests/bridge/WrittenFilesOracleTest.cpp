@@ -1,3 +1,4 @@
+#include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "support/ZonedProcess.h"
 
@@ -18,12 +19,10 @@
 // due dates beside a DTSTART, due dates given with an offset or in a zone
 // the file names, and events created in the hour a spring change skips.
 // Each case is a suite of its own, so that each runs as its own ctest test
-// with its own time-out: each starts some tens of bridge and reader
-// processes.
+// with its own time-out: each starts some tens of reader processes.
 namespace written_files_oracle_test {
 
 namespace {
-const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
 const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
@@ -46,25 +45,31 @@ QString missingReaders()
     return why;
 }
 
-QJsonObject query(const QString &zone, const QJsonObject &request)
+// The bridge daemon in a home, run under a machine zone: one process serves
+// the requests of a case, as it serves the app's.
+std::unique_ptr<DaemonUnderTest> zonedBridge(TempHome &home, const QString &zone)
 {
-    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    return QJsonDocument::fromJson(ZonedProcess::runIn(zone, kProgram, {"query", QString::fromUtf8(text)})).object();
+    return DaemonUnderTest::bridge(home, {QStringLiteral("daemon")}, {{"TZ", zone.toUtf8()}});
+}
+
+QJsonObject query(DaemonUnderTest &bridge, const QJsonObject &request)
+{
+    return bridge.query(request, std::chrono::seconds(120));
 }
 
 // The data of a request that must succeed.
-QJsonObject data(const QString &zone, const QString &module, const QString &cmd, const QJsonObject &params)
+QJsonObject data(DaemonUnderTest &bridge, const QString &module, const QString &cmd, const QJsonObject &params)
 {
-    const QJsonObject reply = query(zone, {{"module", module}, {"cmd", cmd}, {"params", params}});
+    const QJsonObject reply = query(bridge, {{"module", module}, {"cmd", cmd}, {"params", params}});
     EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
     return reply.value("data").toObject();
 }
 
 // The open reminders of the bridge's list: "id due" each, sorted.
-QStringList openReminders(const QString &zone)
+QStringList openReminders(DaemonUnderTest &bridge)
 {
     QStringList out;
-    for (const QJsonValue &value : data(zone, "reminders", "list", {}).value("reminders").toArray())
+    for (const QJsonValue &value : data(bridge, "reminders", "list", {}).value("reminders").toArray())
         out << value.toObject().value("id").toString() + ' ' + value.toObject().value("due_date").toString();
     out.sort();
     return out;
@@ -128,13 +133,15 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
                                                   "RRULE:FREQ=WEEKLY;COUNT=3\r\nSTATUS:NEEDS-ACTION\r\n")
                                     + todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
                                                     "DUE:20250114T100000Z\r\nSTATUS:NEEDS-ACTION\r\n")));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
         const QStringList starts{"2025-01-06T09:00:00Z", "2025-01-14T09:00:00Z", "2025-01-20T09:00:00Z"};
         QString id = QStringLiteral("moved");
         for (int done = 1; done <= 3; ++done) {
             SCOPED_TRACE(done);
-            data(zone, "reminders", "complete", {{"id", id}});
-            const QStringList open = openReminders(zone);
+            data(*bridge, "reminders", "complete", {{"id", id}});
+            const QStringList open = openReminders(*bridge);
             if (done < 3) {
                 ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
                 EXPECT_TRUE(open.first().endsWith(' ' + dues.at(done))) << qPrintable(open.first());
@@ -160,7 +167,7 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
             if (done == 1) {
                 // A change to the moved one shown is to that occurrence; the
                 // series goes on with the new title.
-                const QJsonObject updated = data(zone, "reminders", "update",
+                const QJsonObject updated = data(*bridge, "reminders", "update",
                                                  {{"id", id}, {"title", "Water plants"}, {"due_date", "2025-01-14T11:00:00Z"}});
                 EXPECT_EQ(updated.value("title").toString(), "Water plants");
                 EXPECT_EQ(updated.value("due_date").toString(), "2025-01-14T11:00:00Z");
@@ -225,8 +232,10 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         TempHome home;
         for (const Case &c : cases)
             home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         for (const Case &c : cases) {
-            const QJsonObject record = data(zone, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
+            const QJsonObject record = data(*bridge, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
             EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
         }
         const QMap<QString, QStringList> updated = peerRows(zone, home.filePath(kInbox));
@@ -249,7 +258,7 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         }
 
         // The series' next occurrence keeps the time from start to due.
-        data(zone, "reminders", "complete", {{"id", "series"}});
+        data(*bridge, "reminders", "complete", {{"id", "series"}});
         QStringList known;
         for (const Case &c : cases)
             if (QByteArray(c.uid) != "series")
@@ -276,13 +285,13 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
             QJsonObject params{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}};
             if (completing)
                 params.insert("completed", true);
-            const QJsonObject refused = query(zone, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
+            const QJsonObject refused = query(*bridge, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
             EXPECT_FALSE(refused.value("success").toBool());
             EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
                 << qPrintable(refused.value("error").toString());
             EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
         }
-        data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
+        data(*bridge, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
         EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 
         // The zone kept, the wall time is that zone's.
@@ -316,7 +325,9 @@ TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
         TempHome home;
         const QString folder = home.filePath(".local/share/halvorn/calendars/home");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QJsonObject event = data(c.zone, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
+        const auto bridge = zonedBridge(home, c.zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        const QJsonObject event = data(*bridge, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
         const QString uid = event.value("id").toString();
         EXPECT_EQ(event.value("start").toString() + ' ' + event.value("end").toString(), QString(c.expected));
         const QByteArray written = home.readFile(".local/share/halvorn/calendars/home/" + uid + ".ics");

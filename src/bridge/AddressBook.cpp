@@ -105,8 +105,16 @@ bool loadFolder(const QString &root, const QString &folder, const FolderListing 
             skip(path, QStringLiteral("the file is larger than %1 MiB").arg(AddressBook::maxBytes / (1024 * 1024)), false);
             continue;
         }
-        // At most the cap, even when the file grew since it was opened.
-        const QList<VCard> read = VCardReader::parse(file.read(AddressBook::maxBytes), QFileInfo(name).completeBaseName(), &why);
+        // At most the cap, even when the file grew since it was opened, in
+        // room made for what the file holds (asking the file for the cap at
+        // once would set aside the whole cap for every small card).
+        QByteArray bytes;
+        if (!RegularFile::readFrom(file.handle(), &bytes, AddressBook::maxBytes)) {
+            skip(path, QString::fromLocal8Bit(std::strerror(errno)), false);
+            continue;
+        }
+        bytes.truncate(AddressBook::maxBytes);
+        const QList<VCard> read = VCardReader::parse(bytes, QFileInfo(name).completeBaseName(), &why);
         if (read.isEmpty())
             skip(path, why, false);
         cards += read;

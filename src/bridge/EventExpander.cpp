@@ -216,18 +216,27 @@ const Move *moveOf(const CalendarEvent &event, const QList<Move> &moves, const I
 
 enum class Collected { Done, TooMany, TooCostly };
 
+// Whether a request spent its steps: `requestEnd` is the count of this
+// thread's walker steps at which its budget runs out.
+bool requestSpent(qint64 requestEnd)
+{
+    return RecurrenceWalker::Budget::threadSteps() > requestEnd;
+}
+
 // Every instance of a series between two wall-clock bounds, by start: its
-// DTSTART, its rules' instances and its RDATEs, excluded ones included.
-Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallTo, const QDeadlineTimer &deadline,
+// DTSTART, its rules' instances and its RDATEs, excluded ones included. The
+// series' own steps are bounded, and so are those left to the request, the
+// steps of the zone rules followed for its instants' offsets included.
+Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallTo, qint64 requestEnd,
                            QList<Candidate> &candidates)
 {
     candidates.append({event.start, event.startInstant, {}}); // DTSTART is the first instance
     RecurrenceWalker::Budget budget;
-    budget.stepsLeft = EventExpander::maxSteps;
-    budget.deadline = deadline;
+    budget.stepsLeft = std::min(EventExpander::maxSteps, requestEnd - RecurrenceWalker::Budget::threadSteps());
     for (const RecurrenceRule &rule : event.rules) {
         qint64 found = 0;
         bool tooMany = false;
+        bool spent = false;
         const RuleTimeline timeline(event, rule);
         const std::optional<RecurrenceWalker::Clock> clock = timeline.clock();
         const auto end = RecurrenceWalker::walk(rule, timeline.start(), event.start.isDate, wallFrom, wallTo,
@@ -236,13 +245,15 @@ Collected collectInstances(const CalendarEvent &event, Wall wallFrom, Wall wallT
             candidates.append({value, timeline.instantAt(wall, value), {}});
             // Instances in the margins count too, so allow for them.
             tooMany = ++found > 2 * EventExpander::maxOccurrences;
-            return !tooMany;
+            spent = requestSpent(requestEnd);
+            return !tooMany && !spent;
         }, budget, clock ? &*clock : nullptr);
         // A series stopped by its budget after more instances than a reply
-        // holds has too many, however busy the machine was.
-        if (tooMany || (end == RecurrenceWalker::End::OverBudget && found > EventExpander::maxOccurrences))
+        // holds has too many, whichever budget stopped it.
+        const bool stopped = end == RecurrenceWalker::End::OverBudget || spent;
+        if (tooMany || (stopped && found > EventExpander::maxOccurrences))
             return Collected::TooMany;
-        if (end == RecurrenceWalker::End::OverBudget)
+        if (stopped)
             return Collected::TooCostly;
     }
     for (qsizetype i = 0; i < event.dates.size(); ++i)
@@ -315,7 +326,6 @@ std::optional<EventExpander::Instance> EventExpander::firstInstance(const IcsFol
     consider(event.start, event.startInstant); // DTSTART is the first instance, on the rule or not
     RecurrenceWalker::Budget budget;
     budget.stepsLeft = maxSteps;
-    budget.deadline = QDeadlineTimer(maxMilliseconds);
     const Wall last = RecurrenceWalker::wallOf(QDate(9999, 12, 31), QTime(23, 59, 59));
     for (const RecurrenceRule &rule : event.rules) {
         const RuleTimeline timeline(event, rule);
@@ -359,7 +369,7 @@ EventOccurrence EventExpander::stored(const QList<IcsFolderStore::Item> &itemsOf
 }
 
 EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const QDateTime &rangeStart,
-                                                     const QDateTime &rangeEnd, const QDeadlineTimer &deadline,
+                                                     const QDateTime &rangeEnd, qint64 requestEnd,
                                                      QList<EventOccurrence> &out)
 {
     const IcsFolderStore::Item &master = *series.master;
@@ -374,7 +384,7 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
     const Wall wallFrom = utcWallOf(rangeStart) - margin;
     const Wall wallTo = utcWallOf(rangeEnd) + 2 * 86400 + widest;
     QList<Candidate> candidates;
-    switch (collectInstances(event, wallFrom, wallTo, deadline, candidates)) {
+    switch (collectInstances(event, wallFrom, wallTo, requestEnd, candidates)) {
     case Collected::TooMany: return SeriesEnd::TooMany;
     case Collected::TooCostly: return SeriesEnd::TooCostly;
     case Collected::Done: break;
@@ -383,6 +393,9 @@ EventExpander::SeriesEnd EventExpander::expandSeries(const Series &series, const
     QDateTime previous;
     qsizetype kept = 0;
     for (const Candidate &candidate : candidates) {
+        // The ends' offsets may follow a zone's rules too.
+        if (requestSpent(requestEnd))
+            return SeriesEnd::TooCostly;
         // A zone of the file's own whose rules cannot be followed to an
         // instance leaves the series out rather than that instance.
         if (!candidate.instant.isValid() && candidate.value.zone && !candidate.value.zone->problem().isEmpty())
@@ -439,7 +452,7 @@ bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDate
         found->append(item);
     }
 
-    const QDeadlineTimer deadline(maxMilliseconds);
+    const qint64 requestEnd = RecurrenceWalker::Budget::threadSteps() + maxRequestSteps;
     for (const QString &uid : order) {
         const QList<IcsFolderStore::Item> &group = byUid[uid];
         const Series series = seriesOf(group);
@@ -456,7 +469,7 @@ bool EventExpander::expand(const QList<IcsFolderStore::Item> &items, const QDate
         }
         if (series.master && series.master->event->recurs()) {
             const qsizetype before = out.size();
-            const SeriesEnd end = expandSeries(series, rangeStart, rangeEnd, deadline, out);
+            const SeriesEnd end = expandSeries(series, rangeStart, rangeEnd, requestEnd, out);
             if (end != SeriesEnd::Done) {
                 out.resize(before);
                 QString reason = QStringLiteral("its recurrence rule takes too long to follow");

@@ -70,13 +70,15 @@ public:
 
     static constexpr int maxOccurrences = 20000;         // of one series in one reply
     static constexpr int maxReplyOccurrences = 100000;   // of a whole reply
+    // Work is counted in the recurrence walker's steps, never in time, so
+    // that a reply does not depend on how busy the machine is.
     static constexpr qint64 maxSteps = 2000000;          // of following one series
-    static constexpr int maxMilliseconds = 10000;        // of expanding one request
+    static constexpr qint64 maxRequestSteps = 20000000;  // of expanding one request, zones' rules included
 
 private:
     enum class SeriesEnd { Done, TooMany, TooCostly, ZoneTooCostly };
     static EventOccurrence occurrenceOf(const IcsFolderStore::Item &item, bool recurring);
     static SeriesEnd expandSeries(const Series &series, const QDateTime &rangeStart, const QDateTime &rangeEnd,
-                                  const QDeadlineTimer &deadline, QList<EventOccurrence> &out);
+                                  qint64 requestEnd, QList<EventOccurrence> &out);
     static bool overlaps(const EventOccurrence &occurrence, const QDateTime &rangeStart, const QDateTime &rangeEnd);
 };

@@ -2,7 +2,6 @@
 
 #include "bridge/RecurrenceRule.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <functional>
 #include <utility>
@@ -12,8 +11,8 @@
 // instances inside a window. It jumps straight to the window whenever the
 // count of earlier instances is not needed or can be worked out, skips
 // whole days (hours, minutes) that the rule's lists exclude, and stops when
-// its budget of steps or time is spent, so a rule that matches rarely or
-// never costs bounded work.
+// its budget of steps is spent, so a rule that matches rarely or never costs
+// bounded work, the same on an idle machine and on a busy one.
 class RecurrenceWalker
 {
 public:
@@ -21,14 +20,21 @@ public:
 
     struct Budget
     {
-        QDeadlineTimer deadline{QDeadlineTimer::Forever};
         qint64 stepsLeft = 0;
         bool take()
         {
-            if (--stepsLeft < 0)
-                return false;
-            return (stepsLeft & 1023) != 0 || !deadline.hasExpired();
+            ++t_threadSteps;
+            return --stepsLeft >= 0;
         }
+
+        // The steps of every walk this thread made so far, walks made
+        // inside another walk's visits (a zone's rule followed for an
+        // instance's offset) included: a caller that bounds a whole task
+        // reads it before and during the task.
+        static qint64 threadSteps() { return t_threadSteps; }
+
+    private:
+        static inline thread_local qint64 t_threadSteps = 0;
     };
 
     enum class End { Finished, Stopped, OverBudget };

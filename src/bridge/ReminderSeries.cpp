@@ -5,7 +5,6 @@
 #include "bridge/RecurrenceRule.h"
 #include "bridge/RecurrenceWalker.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -14,9 +13,9 @@ namespace reminder_series {
 namespace {
 using Wall = RecurrenceWalker::Wall;
 
-// How far ahead the next occurrence is looked for, and for how long.
+// How far ahead the next occurrence is looked for (its cost is bounded by
+// the walker's steps).
 constexpr Wall horizonSeconds = Wall(1000) * 366 * 24 * 3600;
-constexpr int searchTimeoutMs = 2000;
 
 // A DTSTART or DUE as written: its wall-clock time and its form.
 struct WrittenTime
@@ -128,7 +127,6 @@ std::optional<NextOccurrence> nextAfter(const RecurrenceRule &rule, const Writte
 {
     RecurrenceWalker::Budget budget;
     budget.stepsLeft = ReminderSeries::maxSteps;
-    budget.deadline = QDeadlineTimer(searchTimeoutMs);
     std::optional<NextOccurrence> found;
     qint64 skipped = 0;
     const std::optional<RecurrenceWalker::Clock> clock = anchorValue.clock();

@@ -8,6 +8,7 @@
 #include "support/DescriptorSlots.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -256,11 +257,10 @@ TEST_F(ContactsProviderTest, CardsWithoutUidInOneFileEachHaveTheirOwnId)
 
 TEST_F(ContactsProviderTest, AFileOverTheSizeCapIsSkippedAndTheReplySaysSo)
 {
-    QByteArray huge = "BEGIN:VCARD\nVERSION:3.0\nUID:huge\nFN:Huge Card\nNOTE:";
-    huge += QByteArray(AddressBook::maxBytes, 'x');
-    huge += "\nEND:VCARD\n";
-    home.writeFile(kRoot + "book/huge.vcf", huge);
-    huge.clear();
+    // A card whose note goes on past the cap: the file grows there without
+    // its bytes being written (a hole), as only its size is to be judged.
+    home.writeFile(kRoot + "book/huge.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:huge\nFN:Huge Card\nNOTE:");
+    ASSERT_TRUE(QFile::resize(home.filePath(kRoot + "book/huge.vcf"), AddressBook::maxBytes + 1));
     const QJsonObject reply = data(call("all"));
     EXPECT_FALSE(names(reply).contains("Huge Card"));
     EXPECT_EQ(reply.value("skipped_files").toArray(),

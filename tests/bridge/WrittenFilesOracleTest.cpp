@@ -1,3 +1,4 @@
+#include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "support/ZonedProcess.h"
 
@@ -6,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -16,17 +18,19 @@
 // than one machine zone: completing a series with a moved occurrence, new
 // due dates beside a DTSTART, due dates given with an offset or in a zone
 // the file names, and events created in the hour a spring change skips.
+// Each case is a suite of its own, so that each runs as its own ctest test
+// with its own time-out: each starts some tens of reader processes.
 namespace written_files_oracle_test {
 
 namespace {
-const QString kProgram = QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge");
 const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
 const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York")};
 
-// Why the reference readers cannot run here, or nothing when they can.
-QString missingReaders()
+// Why the reference readers cannot run here, or nothing when they can;
+// asked once per run.
+QString missingReadersNow()
 {
     QProcess process;
     process.start(kPython, {"-c", "import icalendar, recurring_ical_events"});
@@ -35,38 +39,52 @@ QString missingReaders()
     return process.exitCode() == 0 ? QString() : "python3-icalendar or python3-recurring-ical-events is not installed";
 }
 
-QJsonObject query(const QString &zone, const QJsonObject &request)
+QString missingReaders()
 {
-    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    return QJsonDocument::fromJson(ZonedProcess::runIn(zone, kProgram, {"query", QString::fromUtf8(text)})).object();
+    static const QString why = missingReadersNow();
+    return why;
+}
+
+// The bridge daemon in a home, run under a machine zone: one process serves
+// the requests of a case, as it serves the app's.
+std::unique_ptr<DaemonUnderTest> zonedBridge(TempHome &home, const QString &zone)
+{
+    return DaemonUnderTest::bridge(home, {QStringLiteral("daemon")}, {{"TZ", zone.toUtf8()}});
+}
+
+QJsonObject query(DaemonUnderTest &bridge, const QJsonObject &request)
+{
+    return bridge.query(request, std::chrono::seconds(120));
 }
 
 // The data of a request that must succeed.
-QJsonObject data(const QString &zone, const QString &module, const QString &cmd, const QJsonObject &params)
+QJsonObject data(DaemonUnderTest &bridge, const QString &module, const QString &cmd, const QJsonObject &params)
 {
-    const QJsonObject reply = query(zone, {{"module", module}, {"cmd", cmd}, {"params", params}});
+    const QJsonObject reply = query(bridge, {{"module", module}, {"cmd", cmd}, {"params", params}});
     EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
     return reply.value("data").toObject();
 }
 
 // The open reminders of the bridge's list: "id due" each, sorted.
-QStringList openReminders(const QString &zone)
+QStringList openReminders(DaemonUnderTest &bridge)
 {
     QStringList out;
-    for (const QJsonValue &value : data(zone, "reminders", "list", {}).value("reminders").toArray())
+    for (const QJsonValue &value : data(bridge, "reminders", "list", {}).value("reminders").toArray())
         out << value.toObject().value("id").toString() + ' ' + value.toObject().value("due_date").toString();
     out.sort();
     return out;
 }
 
-// The reference readers' rows (see oracle/todos.py), as compact JSON.
-QStringList peerRows(const QString &zone, const QString &folder, const QString &kind)
+// The reference readers' rows of a folder (see oracle/todos.py), as compact
+// JSON, by their kind ("todo", "occurrence", "refused"): one run of the
+// readers for each state of the folder.
+QMap<QString, QStringList> peerRows(const QString &zone, const QString &folder)
 {
-    QStringList rows;
+    QMap<QString, QStringList> rows;
     for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todos.py", folder}).split('\n')) {
         const QJsonArray row = QJsonDocument::fromJson(text).array();
-        if (!row.isEmpty() && row.first().toString() == kind)
-            rows << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+        if (!row.isEmpty())
+            rows[row.first().toString()] << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
     }
     return rows;
 }
@@ -102,7 +120,7 @@ QString expanded(const QString &text, const QString &zone)
 // A weekly series of three whose second occurrence another program moved a
 // day (RECURRENCE-ID 01-13, moved to 01-14): completing it one occurrence
 // at a time shows the moved one next, once, then the third; three stay three.
-TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
+TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
@@ -115,13 +133,15 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
                                                   "RRULE:FREQ=WEEKLY;COUNT=3\r\nSTATUS:NEEDS-ACTION\r\n")
                                     + todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
                                                     "DUE:20250114T100000Z\r\nSTATUS:NEEDS-ACTION\r\n")));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
         const QStringList starts{"2025-01-06T09:00:00Z", "2025-01-14T09:00:00Z", "2025-01-20T09:00:00Z"};
         QString id = QStringLiteral("moved");
         for (int done = 1; done <= 3; ++done) {
             SCOPED_TRACE(done);
-            data(zone, "reminders", "complete", {{"id", id}});
-            const QStringList open = openReminders(zone);
+            data(*bridge, "reminders", "complete", {{"id", id}});
+            const QStringList open = openReminders(*bridge);
             if (done < 3) {
                 ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
                 EXPECT_TRUE(open.first().endsWith(' ' + dues.at(done))) << qPrintable(open.first());
@@ -134,19 +154,20 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
             for (int i = 0; i < 3; ++i)
                 expected << row({"occurrence", QString(), starts.at(i),
                                  i < done ? "COMPLETED" : "NEEDS-ACTION"});
-            QStringList found = peerRows(zone, folder, "occurrence");
+            const QMap<QString, QStringList> peer = peerRows(zone, folder);
+            QStringList found = peer.value("occurrence");
             for (QString &r : found) // the UID of each new series is of the bridge's making
                 r = row({"occurrence", QString(), QJsonDocument::fromJson(r.toUtf8()).array().at(2),
                          QJsonDocument::fromJson(r.toUtf8()).array().at(3)});
             found.sort();
             EXPECT_EQ(found, expected);
-            EXPECT_EQ(peerRows(zone, folder, "refused"), QStringList());
-            for (const QString &r : peerRows(zone, folder, "todo"))
+            EXPECT_EQ(peer.value("refused"), QStringList());
+            for (const QString &r : peer.value("todo"))
                 EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
             if (done == 1) {
                 // A change to the moved one shown is to that occurrence; the
                 // series goes on with the new title.
-                const QJsonObject updated = data(zone, "reminders", "update",
+                const QJsonObject updated = data(*bridge, "reminders", "update",
                                                  {{"id", id}, {"title", "Water plants"}, {"due_date", "2025-01-14T11:00:00Z"}});
                 EXPECT_EQ(updated.value("title").toString(), "Water plants");
                 EXPECT_EQ(updated.value("due_date").toString(), "2025-01-14T11:00:00Z");
@@ -175,7 +196,7 @@ TEST(WrittenFilesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurr
 // date-time due becomes the first moment of its day. A due given with its
 // own zone is written as an instant (UTC), never as floating time; a zone
 // the DUE names is kept; a date alone is local midnight, floating.
-TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
+TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
@@ -211,12 +232,15 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         TempHome home;
         for (const Case &c : cases)
             home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         for (const Case &c : cases) {
-            const QJsonObject record = data(zone, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
+            const QJsonObject record = data(*bridge, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
             EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
         }
-        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
-        QStringList theirs = peerRows(zone, home.filePath(kInbox), "todo");
+        const QMap<QString, QStringList> updated = peerRows(zone, home.filePath(kInbox));
+        EXPECT_EQ(updated.value("refused"), QStringList());
+        const QStringList theirs = updated.value("todo");
         for (const Case &c : cases)
             EXPECT_TRUE(theirs.contains(row({"todo", c.uid, "", expanded(c.peerStart, zone), expanded(c.peerDue, zone),
                                              "", true})))
@@ -234,21 +258,22 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         }
 
         // The series' next occurrence keeps the time from start to due.
-        data(zone, "reminders", "complete", {{"id", "series"}});
+        data(*bridge, "reminders", "complete", {{"id", "series"}});
         QStringList known;
         for (const Case &c : cases)
             if (QByteArray(c.uid) != "series")
                 known << c.uid;
+        const QMap<QString, QStringList> completed = peerRows(zone, home.filePath(kInbox));
         QStringList occurrences; // of "series" and of the new reminder that goes on with it
-        for (const QString &r : peerRows(zone, home.filePath(kInbox), "occurrence"))
+        for (const QString &r : completed.value("occurrence"))
             if (!known.contains(QJsonDocument::fromJson(r.toUtf8()).array().at(1).toString()))
                 occurrences << r.section(',', 2);
         occurrences.sort();
         EXPECT_EQ(occurrences, (QStringList{"\"2027-06-01T11:00:00Z\",\"COMPLETED\"]",
                                             "\"2027-06-08T11:00:00Z\",\"NEEDS-ACTION\"]"}));
-        for (const QString &r : peerRows(zone, home.filePath(kInbox), "todo"))
+        for (const QString &r : completed.value("todo"))
             EXPECT_TRUE(r.endsWith(",true]")) << qPrintable(r);
-        EXPECT_EQ(peerRows(zone, home.filePath(kInbox), "refused"), QStringList());
+        EXPECT_EQ(completed.value("refused"), QStringList());
 
         // A series whose later occurrences another program moved keeps its
         // start: they name theirs by it. A due before the start is refused.
@@ -260,13 +285,13 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
             QJsonObject params{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}};
             if (completing)
                 params.insert("completed", true);
-            const QJsonObject refused = query(zone, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
+            const QJsonObject refused = query(*bridge, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
             EXPECT_FALSE(refused.value("success").toBool());
             EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
                 << qPrintable(refused.value("error").toString());
             EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
         }
-        data(zone, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
+        data(*bridge, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
         EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 
         // The zone kept, the wall time is that zone's.
@@ -279,7 +304,7 @@ TEST(WrittenFilesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 // spring change skips keeps the length the caller wrote (the start moves
 // to the same time after the change, as reading it does), and an event of
 // no length is written without a DTEND, which would have to be later.
-TEST(WrittenFilesOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
+TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
 {
     if (const QString why = missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
@@ -300,7 +325,9 @@ TEST(WrittenFilesOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
         TempHome home;
         const QString folder = home.filePath(".local/share/halvorn/calendars/home");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QJsonObject event = data(c.zone, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
+        const auto bridge = zonedBridge(home, c.zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        const QJsonObject event = data(*bridge, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
         const QString uid = event.value("id").toString();
         EXPECT_EQ(event.value("start").toString() + ' ' + event.value("end").toString(), QString(c.expected));
         const QByteArray written = home.readFile(".local/share/halvorn/calendars/home/" + uid + ".ics");

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -38,8 +39,9 @@ protected:
 QByteArray pattern(qsizetype size)
 {
     QByteArray out(size, Qt::Uninitialized);
+    char *bytes = out.data();
     for (qsizetype i = 0; i < size; ++i)
-        out[i] = char('a' + (i * 7 + i / 251) % 26);
+        bytes[i] = char('a' + (i * 7 + i / 251) % 26);
     return out;
 }
 } // namespace
@@ -73,20 +75,27 @@ TEST_F(UnixSocketClientTest, RepliesOfEverySizeArriveWholeAndInOrder)
     // growth slows down) written in uneven pieces: the buffer grows while
     // bytes are read straight into it.
     const std::vector<qsizetype> sizes{1, 64 * 1024, 64 * 1024 + 1, 9 * 1024 * 1024 + 7, 40 * 1024 * 1024 + 3};
+    std::vector<QByteArray> replies;
+    for (const qsizetype size : sizes)
+        replies.push_back(pattern(size));
     std::atomic<size_t> served{0};
     RawPeer peer(socketPath, [&](int fd) {
         RawPeer::readToEnd(fd);
-        const QByteArray reply = pattern(sizes.at(served++));
+        const QByteArray &reply = replies.at(served++);
         for (qsizetype at = 0, step = 1000; at < reply.size(); at += step, step = step * 3 % 700001 + 1)
-            RawPeer::writeAll(fd, reply.mid(at, step));
+            RawPeer::writeAll(fd, QByteArray::fromRawData(reply.constData() + at, std::min(step, reply.size() - at)));
     }, int(sizes.size()));
     ASSERT_TRUE(peer.listening());
-    for (const qsizetype size : sizes) {
-        SCOPED_TRACE(size);
-        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "{}\n", 30s);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        // The time-out bounds the whole exchange, and what is checked here
+        // is the bytes, not how fast they come: the sanitized build on a
+        // machine whose every core is busy moves tens of megabytes in tens
+        // of seconds. The test's own time-out ends a peer that hangs.
+        const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "{}\n", 10min);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        ASSERT_EQ(r.reply.size(), size);
-        EXPECT_TRUE(r.reply == pattern(size));
+        ASSERT_EQ(r.reply.size(), sizes[i]);
+        EXPECT_TRUE(r.reply == replies[i]);
     }
 }
 

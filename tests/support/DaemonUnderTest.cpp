@@ -24,18 +24,23 @@ std::unique_ptr<DaemonUnderTest> DaemonUnderTest::halvornd(TempHome &home, const
                   home.cacheDir() + QStringLiteral("/halvorn.sock"), QStringLiteral("halvornd.log"), readyTimeout);
 }
 
-std::unique_ptr<DaemonUnderTest> DaemonUnderTest::bridge(TempHome &home, const QStringList &args)
+std::unique_ptr<DaemonUnderTest> DaemonUnderTest::bridge(TempHome &home, const QStringList &args,
+                                                         const Environment &environment)
 {
     return launch(home, resourcesDir() + QStringLiteral("/halvorn-bridge"), args,
-                  home.cacheDir() + QStringLiteral("/halvorn-bridge.sock"), QStringLiteral("halvorn-bridge.log"));
+                  home.cacheDir() + QStringLiteral("/halvorn-bridge.sock"), QStringLiteral("halvorn-bridge.log"),
+                  std::chrono::seconds(15), environment);
 }
 
 std::unique_ptr<DaemonUnderTest> DaemonUnderTest::launch(TempHome &home, const QString &program, const QStringList &args,
                                                          const QString &socketPath, const QString &logName,
-                                                         std::chrono::milliseconds readyTimeout)
+                                                         std::chrono::milliseconds readyTimeout,
+                                                         const Environment &environment)
 {
     std::unique_ptr<DaemonUnderTest> daemon(
         new DaemonUnderTest(program, args, socketPath, home.filePath(logName), home.path()));
+    for (const auto &[name, value] : environment)
+        daemon->m_process.setEnvironmentValue(name, value);
     QString error;
     if (!daemon->m_process.start(&error)) {
         daemon->m_error = error;

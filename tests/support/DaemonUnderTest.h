@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 class TempHome;
 
@@ -19,11 +21,16 @@ class DaemonUnderTest
 public:
     static std::unique_ptr<DaemonUnderTest> halvornd(TempHome &home, const QStringList &args = {},
                                                      std::chrono::milliseconds readyTimeout = std::chrono::seconds(15));
-    static std::unique_ptr<DaemonUnderTest> bridge(TempHome &home, const QStringList &args = {QStringLiteral("daemon")});
+    // Variables the daemon's environment has besides this process's (a
+    // machine zone, TZ).
+    using Environment = QList<std::pair<QByteArray, QByteArray>>;
+    static std::unique_ptr<DaemonUnderTest> bridge(TempHome &home, const QStringList &args = {QStringLiteral("daemon")},
+                                                   const Environment &environment = {});
     // Any program that serves `socketPath`; its output goes to `<home>/<logName>`.
     static std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const QString &program, const QStringList &args,
                                                    const QString &socketPath, const QString &logName,
-                                                   std::chrono::milliseconds readyTimeout = std::chrono::seconds(15));
+                                                   std::chrono::milliseconds readyTimeout = std::chrono::seconds(15),
+                                                   const Environment &environment = {});
     // Where the daemons are built (TARSEL_RESOURCES, else the build's folder).
     static QString resourcesDir();
 

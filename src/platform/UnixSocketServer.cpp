@@ -227,7 +227,10 @@ void UnixSocketServer::stop()
         m_acceptor.join();
     ::close(m_listenFd);
     m_listenFd = -1;
-    m_pool.waitForDone();
+    {
+        std::unique_lock handlers(m_handlersMutex);
+        m_handlersDone.wait(handlers, [this] { return m_handlers == 0; });
+    }
     m_connectionCap = 0;
     // Replies made after the acceptor stopped: what the socket takes at once
     // goes out, the rest is abandoned.
@@ -491,7 +494,23 @@ bool UnixSocketServer::readSome(Incoming &c)
 void UnixSocketServer::handOn(int fd, QByteArray request)
 {
     ++m_handling;
+    {
+        std::lock_guard handlers(m_handlersMutex);
+        ++m_handlers;
+    }
     m_pool.start([this, fd, request = std::move(request)] {
+        // Last, after the reply is queued (and the acceptor woken through
+        // its pipe, which stop() closes once no handler is left).
+        struct Through
+        {
+            UnixSocketServer &server;
+            ~Through()
+            {
+                std::lock_guard handlers(server.m_handlersMutex);
+                if (--server.m_handlers == 0)
+                    server.m_handlersDone.notify_all();
+            }
+        } through{*this};
         QList<QByteArray> reply;
         {
             m_running.acquire();

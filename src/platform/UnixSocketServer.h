@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <semaphore>
@@ -93,6 +94,10 @@ public:
 
     // Stops accepting, abandons requests still being read, waits for running
     // handlers and removes the socket file if it is still the one we made.
+    // Idle workers are not woken to end here: each would have to be
+    // scheduled in turn, dozens of wake-ups that on a busy machine take
+    // longer than a stop may. They end with the server (its destructor) or
+    // with the process, holding nothing.
     void stop();
     // Removes the socket file when it is still the one this server made (a
     // newer server may have replaced it); for a process ending without stop().
@@ -215,6 +220,12 @@ private:
     dev_t m_socketDev = 0;
     ino_t m_socketIno = 0;
     std::thread m_acceptor;
+    // Requests handed to the pool whose handler has not returned and queued
+    // its reply yet: what stop() waits for. Declared before the pool, which
+    // outlives a worker's last notify.
+    std::mutex m_handlersMutex;
+    std::condition_variable m_handlersDone;
+    int m_handlers = 0;
     // Workers and the threads for waiting handlers, all made at start; at
     // most workerThreads of them run handlers at once (m_running), the rest
     // stand by for handlers that wait.

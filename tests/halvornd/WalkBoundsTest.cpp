@@ -195,11 +195,11 @@ TEST_F(WalkFenceTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
     }
 }
 
-// SIGTERM ends the daemon within 1.5 s, with status 0 and its socket
-// removed, whichever phase of its start it is in: setting up the watches
-// (as soon as the socket answers), scanning (once the watches are set up)
-// and writing the index (once the scan is done). A link to /usr makes the
-// first two take seconds.
+// SIGTERM ends the daemon within 1.5 s, with status 0, its socket removed
+// and its index closed, whichever phase of its start it is in: setting up
+// the watches (as soon as the socket answers), scanning (once the watches
+// are set up) and writing the index (once the scan is done). A link to /usr
+// makes the first two take seconds.
 TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
 {
     struct Case
@@ -227,6 +227,9 @@ TEST_F(WalkBoundsTest, StopEndsEveryPhaseOfTheStartWithinTheBound)
         EXPECT_LE(stopMs, kStopBoundMs) << daemon->log().right(2000).constData();
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(QFile::exists(daemon->socketPath()));
+        // The index was closed before the process ended: its write-ahead
+        // log was folded into the file and removed.
+        EXPECT_FALSE(QFile::exists(home->cacheDir() + QStringLiteral("/halvorn.db-wal")));
         // The orderly stop was done in time: the last resort was not needed.
         EXPECT_FALSE(daemon->log().contains(kForcedExit)) << daemon->log().right(2000).constData();
         daemon.reset();

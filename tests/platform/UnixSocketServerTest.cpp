@@ -304,6 +304,40 @@ TEST_F(UnixSocketServerTest, StopWaitsForRunningHandlerAndKeepsAForeignSocket)
     EXPECT_EQ(UnixSocketClient::exchange(socketPath, "x\n", 5s).reply, "new\n");
 }
 
+// A stop waits for the handlers that run, and for no idle thread: ending
+// each of the workers and the threads kept for waiting handlers one after
+// the other (a wake-up, an exit and a join each) took a daemon's stop past
+// its bound on a machine with every core busy. They end with the server.
+TEST_F(UnixSocketServerTest, StopWakesNoIdleWorkerAndTheServerEndsThemAll)
+{
+    const auto threadsNow = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    UnixSocketServer::Options options;
+    options.workerThreads = 8;
+    options.waitingHandlers = 64;
+    qsizetype serving = 0;
+    qsizetype made = 0;
+    {
+        UnixSocketServer server(socketPath, echo(), options);
+        ASSERT_TRUE(server.start());
+        EXPECT_EQ(UnixSocketClient::exchange(socketPath, "ping\n", 30s).reply, "got:ping\n");
+        serving = threadsNow();
+        made = 8 + server.waitingRoom();
+        ASSERT_GE(serving, made);
+        server.stop();
+        EXPECT_FALSE(QFile::exists(socketPath));
+        // Only the acceptor was joined (some to spare for idle threads of
+        // other pools in the test process, which end after a while).
+        EXPECT_LT(serving - threadsNow(), 12) << "threads ended by stop(): " << serving - threadsNow();
+    }
+    // Each joined thread's last steps may still run for a moment.
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (threadsNow() > serving - made && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_LE(threadsNow(), serving - made);
+}
+
 TEST_F(UnixSocketServerTest, ServesConnectionsConcurrently)
 {
     UnixSocketServer::Options options;

@@ -35,6 +35,12 @@ void IndexUpdater::stop()
     applyPending();
 }
 
+void IndexUpdater::close()
+{
+    stop();
+    m_writer.reset();
+}
+
 void IndexUpdater::filesChanged(const QStringList &paths, bool full)
 {
     {

@@ -26,6 +26,9 @@ public:
     void start();
     // Applies what is pending and stops the thread.
     void stop();
+    // stop(), then closes the index file (what its writer still owes is
+    // built first): for a process that ends without tearing down.
+    void close();
 
     void filesChanged(const QStringList &paths, bool full);
     // The watcher saw something: refresh the store after the debounce.

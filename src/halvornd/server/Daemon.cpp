@@ -32,6 +32,9 @@
 #include <QThreadPool>
 
 #include <csignal>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +382,24 @@ void serveUntilStopped(GtdStore &store, ConfigStore &config, Dispatcher &dispatc
     configWatcher.stop();
 }
 
+// Everything a stop must do is done: no request runs, the socket is
+// removed, the watchers and the index writer have ended and the index is
+// committed and closed, gtd.json written. The process ends here rather than
+// by freeing the model and the walks' records (hundreds of megabytes after
+// a walk of a large linked tree) and waking each of some eighty idle
+// threads to be joined, one after the other: on a machine with every core
+// busy that teardown took longer than the stop itself. The lock and every
+// other descriptor go with the process.
+[[noreturn]] void endWithoutTeardown()
+{
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check a sanitized build makes at a normal exit.
+    __lsan_do_leak_check();
+#endif
+    ::_exit(0);
+}
+
 } // namespace
 
 GtdSettings Daemon::settingsFor(const DaemonOptions &options)
@@ -552,10 +573,10 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
         watcher->stop();
     }
     if (updater)
-        updater->stop();
+        updater->close();
     stops.stopped();
     DaemonLog::info(component, QStringLiteral("stopped"));
-    return 0;
+    endWithoutTeardown();
 }
 
 int Daemon::startServing(UnixSocketServer &server) const

@@ -45,7 +45,8 @@ private:
     // Starts the socket server: -1 when serving, else the exit status.
     int startServing(UnixSocketServer &server) const;
     // Serves the store until SIGTERM or SIGINT: the socket, the first scan,
-    // the watchers; the exit status.
+    // the watchers. Returns the exit status when serving could not start;
+    // after an orderly stop the process ends there, with status 0.
     int serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, StopSignals &stops,
               const QElapsedTimer &sinceStart) const;
 

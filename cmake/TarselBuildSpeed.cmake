@@ -59,6 +59,12 @@
 #     GoogleTest expansions took most of the test code's compile time in the
 #     optimiser, while the code under test, in the product's libraries, keeps
 #     the build type's flags;
+#   - in a sanitized build, compiles the test binaries and their support
+#     library without the sanitizers' checks (option
+#     TARSEL_SANITIZE_TEST_CODE, off by default): the checks are there for
+#     the product's libraries and the daemons, which stay instrumented and
+#     are linked with the sanitizers' runtime as before; in the test code
+#     they doubled its compile time;
 #   - links with mold when it is installed (option TARSEL_MOLD);
 #   - optimises the Release and RelWithDebInfo builds at -O2, and a sanitized
 #     build at -O1 (TARSEL_OPTIMIZE_LEVEL names another level): -O3 took about
@@ -69,6 +75,7 @@ option(TARSEL_UNITY_BUILD "Compile the .cpp files of each target in batches" ON)
 set(TARSEL_UNITY_BATCH 0 CACHE STRING "Files per unity batch (0: all of a target's files in one)")
 option(TARSEL_PRECOMPILED_HEADERS "Use the shared precompiled headers" ON)
 option(TARSEL_OPTIMIZE_TEST_CODE "Optimise the test binaries' own code like the product's" OFF)
+option(TARSEL_SANITIZE_TEST_CODE "In a sanitized build, instrument the test binaries' own code too" OFF)
 option(TARSEL_MOC_SKIPS_SYSTEM_HEADERS "Run moc with only this project's include folders" ON)
 option(TARSEL_MOLD "Link with mold when it is installed" ON)
 
@@ -133,9 +140,18 @@ function(tarsel_add_pch_donors)
     target_link_libraries(tarsel_pch_tests PRIVATE Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest)
     target_precompile_headers(tarsel_pch_tests PRIVATE ${TARSEL_PCH_DIR}/TestsPch.h)
     # Compiled with the flags of its users, the test binaries.
-    if(NOT TARSEL_OPTIMIZE_TEST_CODE)
-      target_compile_options(tarsel_pch_tests PRIVATE -O0)
-    endif()
+    _tarsel_test_code_options(tarsel_pch_tests)
+  endif()
+endfunction()
+
+# The compile options of test code (a test binary, the test support library,
+# the donor of their precompiled header).
+function(_tarsel_test_code_options t)
+  if(NOT TARSEL_OPTIMIZE_TEST_CODE)
+    target_compile_options(${t} PRIVATE -O0)
+  endif()
+  if(TARSEL_SANITIZE AND NOT TARSEL_SANITIZE_TEST_CODE)
+    target_compile_options(${t} PRIVATE -fno-sanitize=all)
   endif()
 endfunction()
 
@@ -259,8 +275,8 @@ function(tarsel_tune_all_targets)
     if(t MATCHES "^tarsel_pch_")
       continue()   # the donors set their own flags and compile their header
     endif()
-    if(is_test AND NOT TARSEL_OPTIMIZE_TEST_CODE)
-      target_compile_options(${t} PRIVATE -O0)
+    if(is_test)
+      _tarsel_test_code_options(${t})
     endif()
     if(TARSEL_PRECOMPILED_HEADERS)
       _tarsel_reuse_pch(${t} "${libs}" ${is_test})

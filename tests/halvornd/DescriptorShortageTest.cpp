@@ -435,7 +435,7 @@ TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
 TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsAndTheDaemonLives)
 {
     constexpr int calendarFiles = 200;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARSEL_SANITIZED_BUILD)
     // The undefined-behaviour checker's type checks (of a thread's start,
     // of the shared pool's work) report a fault when the process has no
     // descriptor left for them, which the same reads never show otherwise.
@@ -524,7 +524,7 @@ int pooledThreads(qint64 pid)
 // library was loaded.
 TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWithAnError)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARSEL_SANITIZED_BUILD)
     GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
 #endif
     const ServingDaemon d = servingDaemons().at(0);

@@ -33,7 +33,7 @@ namespace walkbounds {
 // Far longer than a start or a request takes on a loaded machine, far
 // shorter than the hangs the faults caused.
 constexpr auto kWalkAnswerBound = 60s;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARSEL_SANITIZED_BUILD)
 // Every call several times slower, and a leak check at exit: bounds in time
 // say nothing there, so the sanitized run checks what is done, not how fast.
 constexpr bool kSanitized = true;

@@ -13,7 +13,7 @@
 
 TEST(MailLibraryTest, ALoadThatFoundNoDescriptorIsTriedAgain)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARSEL_SANITIZED_BUILD)
     // The undefined-behaviour checker's own checks need descriptors the
     // process is held without here.
     GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";

@@ -50,15 +50,19 @@ DashboardTask homeTask(const char *id, const char *title)
 
 // Stops halvornd (SIGSTOP) from inside the application, on the thread that
 // runs the bulk action, once the log says the first task was completed: so
-// the stall falls between the action's first and second request.
+// the stall falls between the action's first and second request. Only the
+// second request gets the short limit: the first one, made before the
+// stall, keeps the usual one, which a busy machine needs.
 DaemonStall *g_stall = nullptr;
 std::atomic_bool g_armed{false};
 QtMessageHandler g_previous = nullptr;
 
 void stopAfterFirst(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("completeTask success: b1")) && g_armed.exchange(false))
+    if (message.contains(QLatin1String("completeTask success: b1")) && g_armed.exchange(false)) {
+        HalvornClient::setTimeout(1500ms);
         g_stall->stop();
+    }
     if (g_previous)
         g_previous(type, context, message);
 }
@@ -80,7 +84,6 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     GTDCache::shared().clear();
     HalvornActionScope::clear();
     const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(1500ms);
     DaemonStall stall(*daemon);
 
     DashboardProject chores;

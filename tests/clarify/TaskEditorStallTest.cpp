@@ -264,12 +264,20 @@ protected:
         halvornd.setReply("gtd", "projects", R"({"success":true,"data":[]})");
         halvornd.setReply("gtd", "tags", R"({"success":true,"data":[]})");
         halvornd.setDefaultReply(R"({"success":true,"data":{"task_id":"t1"}})");
-        HalvornClient::setTimeout(600ms);
     }
     void TearDown() override
     {
         halvornd.holdReplies(false);
         HalvornClient::setTimeout(limit);
+    }
+
+    // Holds the stand-in's answers back, with a short limit for the client
+    // meanwhile, so that it gives up on them soon; the requests answered
+    // keep the usual limit, which a busy machine needs.
+    void holdReplies(bool hold)
+    {
+        halvornd.holdReplies(hold);
+        HalvornClient::setTimeout(hold ? 600ms : limit);
     }
 
     // The request ids of the command's requests since the last call.
@@ -345,11 +353,11 @@ TEST_F(WriteIds, EditorAndSchedulerRepeatTheIdOnlyForTheSameInput)
         std::unique_ptr<QDialog> dialog = screen.open();
         screen.enter(*dialog, "A");
         halvornd.clearRequests();
-        halvornd.holdReplies(true);
+        holdReplies(true);
         screen.press(*dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.error(*dialog) == screen.unanswered; }, 20000))
             << screen.error(*dialog).toStdString();
-        halvornd.holdReplies(false);
+        holdReplies(false);
         const QStringList first = idsOf(screen.cmd);
         ASSERT_EQ(first.size(), 1);
         EXPECT_FALSE(first[0].isEmpty());
@@ -358,11 +366,11 @@ TEST_F(WriteIds, EditorAndSchedulerRepeatTheIdOnlyForTheSameInput)
         QSignalSpy accepted(dialog.get(), &QDialog::accepted);
         screen.enter(*dialog, "B");
         screen.enter(*dialog, "A");
-        halvornd.holdReplies(true);
+        holdReplies(true);
         screen.press(*dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.error(*dialog) == screen.unanswered; }, 20000))
             << screen.error(*dialog).toStdString() << " accepted " << accepted.count();
-        halvornd.holdReplies(false);
+        holdReplies(false);
         EXPECT_EQ(idsOf(screen.cmd), first);
 
         // Another input: another id.

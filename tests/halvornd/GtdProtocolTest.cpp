@@ -14,6 +14,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <mutex>
@@ -421,6 +424,30 @@ TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
     while (version.isRunning() && timer.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_FALSE(version.isRunning());
+}
+
+// A program that looked Inbox.org up before halvornd replaced it (a shell's
+// >>) appends to the file the replace removed. halvornd stopped right after
+// carries those bytes over to the file under the name on its way out, as it
+// would have a few seconds later: nothing written is lost to the stop.
+TEST_F(GtdProcessTest, AWriteIntoTheReplacedFileIsCarriedOverAtStop)
+{
+    start();
+    const int found = ::open(QFile::encodeName(gtd(QStringLiteral("Inbox.org"))).constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(found, 0);
+    ok(QStringLiteral("update"), {{"task_id", "t-milk"}, {"state", "NEXT"}});
+    const QByteArray removed = "/proc/self/fd/" + QByteArray::number(found);
+    const int fd = ::open(removed.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(::write(fd, "* TODO Written late\n", 20), 20);
+    ::close(fd);
+    ::close(found);
+    EXPECT_EQ(daemon->stop(), 0);
+    const QByteArray inbox = read(QStringLiteral("Inbox.org"));
+    EXPECT_TRUE(inbox.contains("* NEXT Buy milk\n")) << inbox.constData();
+    EXPECT_TRUE(inbox.endsWith("* TODO Written late\n")) << inbox.constData();
+    EXPECT_EQ(QDir(gtd(QString())).entryList({QStringLiteral("Inbox.org*")}, QDir::Files),
+              QStringList{QStringLiteral("Inbox.org")});
 }
 
 // An entry's updated_at is the last change of its text, not the last start of

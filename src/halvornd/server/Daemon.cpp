@@ -389,9 +389,12 @@ void serveUntilStopped(GtdStore &store, ConfigStore &config, Dispatcher &dispatc
 // a walk of a large linked tree) and waking each of some eighty idle
 // threads to be joined, one after the other: on a machine with every core
 // busy that teardown took longer than the stop itself. The lock and every
-// other descriptor go with the process.
+// other descriptor go with the process. The files halvornd replaced get the
+// last look a normal exit gives them: bytes another program wrote into one
+// after the replace are carried over, not lost with the process.
 [[noreturn]] void endWithoutTeardown()
 {
+    LateWriteGuard::settle();
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check a sanitized build makes at a normal exit.

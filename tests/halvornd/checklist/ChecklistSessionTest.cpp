@@ -1,5 +1,6 @@
 #include "ChecklistFixture.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 
 namespace {
@@ -121,8 +122,14 @@ TEST_F(ChecklistSessionTest, StartToggleCompleteWritesExactlyTheRun)
     const QJsonObject h = history.at(0).toObject();
     EXPECT_EQ(h.value(QStringLiteral("session_id")).toString(), s);
     EXPECT_EQ(h.value(QStringLiteral("completion_rate")).toDouble(), 0.2);
-    EXPECT_EQ(h.value(QStringLiteral("duration_minutes")).toInt(), 0);
-    EXPECT_FALSE(h.value(QStringLiteral("completed_at")).toString().isEmpty());
+    // The run's stamps have whole minutes: started and completed within the
+    // test, they are the same minute or, across a minute's turn, the next.
+    const QDateTime startedAt = QDateTime::fromString(h.value(QStringLiteral("started_at")).toString(), Qt::ISODate);
+    const QDateTime completedAt = QDateTime::fromString(h.value(QStringLiteral("completed_at")).toString(), Qt::ISODate);
+    ASSERT_TRUE(startedAt.isValid() && completedAt.isValid()) << QJsonDocument(h).toJson().constData();
+    EXPECT_GE(startedAt.secsTo(completedAt), 0);
+    EXPECT_LE(startedAt.secsTo(completedAt), 60);
+    EXPECT_EQ(h.value(QStringLiteral("duration_minutes")).toInt(), startedAt.secsTo(completedAt) / 60);
     EXPECT_FALSE(h.value(QStringLiteral("archived")).toBool());
 }
 

@@ -2,6 +2,8 @@
 #
 #   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [WM] [TIMEOUT <s>])
 #
+# TIMEOUT (120 s unless given) is doubled in a sanitized build.
+#
 # Each GoogleTest suite becomes one ctest test, running that suite's cases in
 # one process (discovered when ctest runs, so building never starts a test
 # binary; see cmake/TarselSuiteDiscovery.cmake). A suite any of whose cases
@@ -35,6 +37,12 @@ function(tarsel_add_test name)
   cmake_parse_arguments(T "X11;KEYRING;WM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  # The daemons and libraries under test run several times slower with the
+  # sanitizers' checks, and a suite's time grows with the machine's load:
+  # the time-out, there to end a hung suite, grows with them.
+  if(TARSEL_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
   endif()
   add_executable(${name} ${T_SOURCES})
   # A test binary compiles its files as one unity unit too, which is most of

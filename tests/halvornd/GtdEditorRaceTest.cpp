@@ -23,6 +23,13 @@ protected:
     void raceWith(Save how);
 };
 
+// The emptying race runs for up to two minutes on a busy machine, as long as
+// the rest of the races together: a suite of its own, so that each has the
+// whole time a test may take.
+class GtdEditorEmptyingRaceTest : public GtdFixture
+{
+};
+
 QByteArray editorRead(const QString &path)
 {
     QFile f(path);
@@ -250,7 +257,7 @@ TEST_F(GtdEditorRaceTest, ASaveKeptBesideTheFileIsInTheDaemonsOwnLog)
 // bytes read in one of them. The task's two versions have the same length;
 // the files after the inbox stretch the time between the first look at it
 // and the last. Every answer is a success or "conflict", never "not found".
-TEST_F(GtdEditorRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATaskMissing)
+TEST_F(GtdEditorEmptyingRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATaskMissing)
 {
     for (int n = 0; n < 80; ++n)
         home->writeFile(QStringLiteral("Documents/GTD/Projects/p%1.org").arg(n, 2, 10, QLatin1Char('0')),

@@ -194,6 +194,11 @@ bool UnixSocketServer::start(QString *error)
     }
     m_listenFd = fd;
     startWorkers();
+    // A stop came while the workers were made: nothing is accepted any
+    // more, so no acceptor is made only to be ended again (making a thread
+    // is what a busy machine makes slow just then).
+    if (m_options.stopping && m_options.stopping())
+        return true;
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
 }

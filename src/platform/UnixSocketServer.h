@@ -53,7 +53,8 @@ struct UnixSocketServerOptions
     bool secureParent = true;
     // Whether the process is stopping: start() then stops making the worker
     // threads (see KeptThreads), which on a busy machine can take longer
-    // than a stop may. Empty: never.
+    // than a stop may, and makes no acceptor either (nothing is served; stop()
+    // ends the server as usual). Empty: never.
     std::function<bool()> stopping;
 };
 

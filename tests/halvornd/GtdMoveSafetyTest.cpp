@@ -287,3 +287,39 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
                       << QDir(home.filePath("GTD")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString() << '\n';
     }
 }
+
+// Each look at a file reads it once: the move's look for its entry in the
+// destination, and the look after the answer at both files. A look made of
+// two reads can give it two views of one file (an editor's save between
+// them), such as the entry missing from both reads when each fell in the
+// empty moment of a save in place, and so an entry left in both files or
+// lost. Counted by the reads of each file while nobody writes it, which
+// reads it whole the first time.
+TEST_F(GtdMoveSafetyTest, ALookAtAFileReadsItOnce)
+{
+    QHash<QString, int> reads;
+    OrgFileWriter::setReadHookForTests([&reads](const QString &path) { ++reads[QFileInfo(path).fileName()]; });
+    // The move's look after its destination write, which an editor's save
+    // from an older read replaced: the entry is missing there, and the
+    // move a conflict.
+    const QByteArray older = home.readFile("GTD/house.org");
+    changes->writer().afterDestinationWritten = [&] {
+        ASSERT_TRUE(editorSave(home.filePath("GTD/house.org"), older + "Editor's note.\n", Save::Rename));
+        reads.clear();
+    };
+    EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+    EXPECT_EQ(reads.value(QStringLiteral("house.org")), 1);
+    EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 1);
+
+    // The look after a move's answer at its two files, the source saved by
+    // an editor since with a line of its own.
+    changes->writer().afterDestinationWritten = nullptr;
+    ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+    ASSERT_TRUE(editorSave(home.filePath("GTD/Inbox.org"), home.readFile("GTD/Inbox.org") + "A note.\n", Save::Rename));
+    reads.clear();
+    MoveFollowUp(*store).checkNow();
+    EXPECT_EQ(reads.value(QStringLiteral("house.org")), 1);
+    EXPECT_EQ(reads.value(QStringLiteral("Inbox.org")), 1);
+    EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+    OrgFileWriter::setReadHookForTests(nullptr);
+}

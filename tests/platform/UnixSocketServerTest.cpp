@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -336,6 +337,33 @@ TEST_F(UnixSocketServerTest, StopWakesNoIdleWorkerAndTheServerEndsThemAll)
     while (threadsNow() > serving - made && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
     EXPECT_LE(threadsNow(), serving - made);
+}
+
+// A stop that comes while the workers are made (after `asked` looks, one
+// before each thread) leaves start() with the threads made by then and no
+// acceptor: making one more thread only for the stop to end it is what a
+// busy machine makes slow just then. The stop then ends the server.
+TEST_F(UnixSocketServerTest, AStopWhileTheWorkersAreMadeMakesNoFurtherThread)
+{
+    const auto threads = [] {
+        const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return QSet<QString>(ids.begin(), ids.end());
+    };
+    for (const int asked : {0, 3}) {
+        SCOPED_TRACE(asked);
+        UnixSocketServer::Options options;
+        options.workerThreads = 8;
+        options.waitingHandlers = 64;
+        std::atomic<int> looks{0};
+        options.stopping = [&looks, asked] { return looks.fetch_add(1) >= asked; };
+        UnixSocketServer server(socketPath, echo(), options);
+        const QSet<QString> before = threads();
+        ASSERT_TRUE(server.start());
+        // Threads of the test process only end meanwhile: each new one is the server's.
+        EXPECT_EQ((threads() - before).size(), asked);
+        server.stop();
+        EXPECT_FALSE(QFile::exists(socketPath));
+    }
 }
 
 TEST_F(UnixSocketServerTest, ServesConnectionsConcurrently)

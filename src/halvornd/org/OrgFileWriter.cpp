@@ -19,6 +19,18 @@
 
 namespace {
 
+std::function<void(const QString &path)> &readHook()
+{
+    static std::function<void(const QString &path)> hook;
+    return hook;
+}
+
+void announceRead(const QString &path)
+{
+    if (const auto &hook = readHook())
+        hook(path);
+}
+
 OrgFileFingerprint fromStat(const struct stat &st)
 {
     OrgFileFingerprint fp;
@@ -129,7 +141,8 @@ bool OrgFileWriter::holds(const QString &path, const QByteArray &bytes)
 OrgFileWriter::ReadResult OrgFileWriter::readAtOnce(const QString &path, bool *settled)
 {
     ReadResult out;
-    *settled = lookedAtOnce(path, [&out](int fd, const struct stat &st) {
+    *settled = lookedAtOnce(path, [&out, &path](int fd, const struct stat &st) {
+        announceRead(path);
         out.fingerprint = fromStat(st);
         out.bytes.reserve(qsizetype(st.st_size));
         return SafeFileWriter::readFrom(fd, &out.bytes);
@@ -161,12 +174,18 @@ OrgFileWriter::ReadResult OrgFileWriter::fingerprintAgainst(const QString &path,
     return out;
 }
 
+void OrgFileWriter::setReadHookForTests(std::function<void(const QString &path)> hook)
+{
+    readHook() = std::move(hook);
+}
+
 OrgFileWriter::ReadResult OrgFileWriter::read(const QString &path)
 {
     ReadResult out;
     const int fd = openToFingerprint(path, out);
     if (fd < 0)
         return out;
+    announceRead(path);
     const qint64 size = out.fingerprint.size;
     out.bytes.reserve(qsizetype(size));
     if (!SafeFileWriter::readFrom(fd, &out.bytes)) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What a file looked like when it was read: enough to tell whether someone
 // changed it since.
 struct OrgFileFingerprint
@@ -96,4 +98,9 @@ public:
                          OrgFileFingerprint *written = nullptr, QString *error = nullptr);
 
     static QByteArray hash(const QByteArray &bytes);
+
+    // For tests: called with the path each time read() or readAtOnce()
+    // reads a file's bytes, so that a test can count the reads of one
+    // look. Null: none.
+    static void setReadHookForTests(std::function<void(const QString &path)> hook);
 };

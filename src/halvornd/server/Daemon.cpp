@@ -560,12 +560,15 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
             updater->stop();
         return status;
     }
-    if (!m_options.noWatch) {
+    // A stop that came while the server made its threads ends the start
+    // here: no watcher and no scan are set up only to be taken down again.
+    const bool stopped = ShutdownFlag::isRaised();
+    if (!m_options.noWatch && !stopped) {
         // Under the writer lock: a configuration change may move the roots meanwhile.
         std::lock_guard writing(dispatcher.writerLock());
         watcher = startFileWatcher(store, updater, moveFollowUp);
     }
-    if (scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart))
+    if (!stopped && scanUntilReady(store, dispatcher.writerLock(), idWriter, watcher.get(), updater, ready, sinceStart))
         serveUntilStopped(store, config, dispatcher, modules, idWriter, stops, !m_options.noWatch);
     server.stop();
     moveFollowUp.stop();

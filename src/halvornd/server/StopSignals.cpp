@@ -33,8 +33,11 @@ struct StopSignals::State
             hangups.push_back(sig);
             arrived.notify_all();
         }
-        DaemonLog::info(QStringLiteral("daemon"), QStringLiteral("stopping (signal %1)").arg(sig));
+        // Heard before it is logged: the log line takes memory, which while
+        // the start makes its threads on a busy machine can wait a long
+        // while for the process's memory map.
         ShutdownFlag::raise();
+        DaemonLog::info(QStringLiteral("daemon"), QStringLiteral("stopping (signal %1)").arg(sig));
         std::unique_lock lock(mutex);
         if (onStop)
             onStop();

@@ -3,9 +3,24 @@
 # the secret-store tests (its password only guards this run's empty keyring),
 # then runs ctest in the build folder and, when SANITIZE_DIR names a
 # sanitized build, in that one too. Names every skipped test case.
+#
+# With BUILD_SANITIZED=1 (test.sh sets it) the sanitized build is made here,
+# beside the ordinary build's suites, which spend most of their time waiting
+# for daemons, windows and file events: the build fills those gaps. It runs
+# at the lowest priority, so a test's processes get a core whenever they want
+# one, and its output goes to a file, printed when the build fails (a failed
+# build fails the run, and its suites are not run).
 set -euo pipefail
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build_pid=
+trap '[ -z "$build_pid" ] || kill -- "-$build_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+if [ "${BUILD_SANITIZED:-}" = 1 ]; then
+  # Its own process group (setsid), so that the trap above ends the whole
+  # build if this script stops early.
+  setsid nice -n 19 cmake --build "$SANITIZE_DIR" --target sanitizer_suites --parallel "$(nproc)" \
+    >"$work/sanitized-build.log" 2>&1 &
+  build_pid=$!
+fi
 keyring_home=$work/keyring
 mkdir "$keyring_home"
 eval "$(printf 'tarsel-test' | XDG_DATA_HOME="$keyring_home" DISPLAY= gnome-keyring-daemon --unlock --components=secrets)"
@@ -33,7 +48,17 @@ status=0
 run_ctest "$BUILD_DIR" "$work/ctest.out" || status=$?
 
 sanitized_status=0
-if [ -n "${SANITIZE_DIR:-}" ]; then
+if [ -n "$build_pid" ]; then
+  if wait "$build_pid"; then
+    echo "Sanitized build: $(tail -1 "$work/sanitized-build.log")"
+  else
+    sanitized_status=$?
+    echo "The sanitized build failed ($sanitized_status):"
+    cat "$work/sanitized-build.log"
+  fi
+  build_pid=
+fi
+if [ -n "${SANITIZE_DIR:-}" ] && [ "$sanitized_status" -eq 0 ]; then
   # Every report is fatal, in the test binaries and in the daemons they
   # start; the reports land in files, so that one in a daemon that a test
   # did not notice still fails the run. Leaks are not looked for: the

@@ -4,7 +4,8 @@
 # are errors in both builds. A second build folder (SANITIZE_DIR) holds the
 # daemons and the platform, halvornd and bridge suites built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, whose suites run after
-# the others.
+# the others; that folder is built while the others run
+# (scripts/ctest-in-session.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 CMAKE_OPTIONS="-DTARSEL_WERROR=ON ${CMAKE_OPTIONS:-}"
@@ -12,9 +13,9 @@ source "$root/scripts/setup.sh"
 SANITIZE_DIR=${SANITIZE_DIR:-$root/build-sanitize}
 cmake -S "$root" -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARSEL_SANITIZE=ON \
   -DTARSEL_WERROR=ON -DTARSEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$SANITIZE_DIR" --target sanitizer_suites --parallel "$(nproc)"
+BUILD_SANITIZED=1
 source "$root/scripts/xvfb.sh"
 start_xvfb
-export BUILD_DIR SANITIZE_DIR
+export BUILD_DIR SANITIZE_DIR BUILD_SANITIZED
 # Not exec: the Xvfb started above is ended by this shell's exit trap.
 dbus-run-session -- bash "$root/scripts/ctest-in-session.sh"

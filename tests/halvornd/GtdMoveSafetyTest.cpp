@@ -4,6 +4,8 @@
 // be staged at the exact moment between the two writes, or raced from a thread.
 #include "GtdMoveSafetyFixture.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class GtdMoveSafetyTest : public GtdMoveFixture
@@ -299,6 +301,8 @@ TEST_F(GtdMoveSafetyTest, ALookAtAFileReadsItOnce)
 {
     QHash<QString, int> reads;
     OrgFileWriter::setReadHookForTests([&reads](const QString &path) { ++reads[QFileInfo(path).fileName()]; });
+    // Taken away however the test ends: the hook refers to this test's count.
+    const auto noHook = qScopeGuard([] { OrgFileWriter::setReadHookForTests(nullptr); });
     // The move's look after its destination write, which an editor's save
     // from an older read replaced: the entry is missing there, and the
     // move a conflict.
@@ -321,5 +325,4 @@ TEST_F(GtdMoveSafetyTest, ALookAtAFileReadsItOnce)
     EXPECT_EQ(reads.value(QStringLiteral("house.org")), 1);
     EXPECT_EQ(reads.value(QStringLiteral("Inbox.org")), 1);
     EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
-    OrgFileWriter::setReadHookForTests(nullptr);
 }

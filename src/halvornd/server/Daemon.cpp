@@ -435,6 +435,7 @@ void Daemon::tuneMemory(char *argv[])
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_ARENA_MAX, 2);
 }
 
 bool Daemon::prepareCacheDir()

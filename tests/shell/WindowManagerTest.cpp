@@ -196,17 +196,23 @@ TEST_F(UnderWindowManager, TheMainWindowKeepsItsFrameOverLaunches)
     const QList<int> extents = frameExtents(window);
     ASSERT_EQ(extents.size(), 4);
     EXPECT_GT(extents[2], 0) << "openbox gives the window a title bar";
-    // Moved and resized by the user.
+    // Moved and resized by the user, to a corner well away from where the
+    // window was first placed.
+    const QRect placed = geometry(window);
+    const auto away = [&](QPoint p) { return (p - placed.topLeft()).manhattanLength(); };
+    const QPoint corner = away(QPoint(200, 150)) > away(QPoint(500, 350)) ? QPoint(200, 150) : QPoint(500, 350);
     x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("900"),
                                   QStringLiteral("600")});
-    x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("200"),
-                                  QStringLiteral("150")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return geometry(window).size() == QSize(900, 600); }, 10000));
+    x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                  QString::number(corner.x()), QString::number(corner.y())});
+    // The window manager handles the two requests in its own time: the frame
+    // counts once both have landed (read before the move landed, it would
+    // be where the window was first placed).
     QRect left;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         left = geometry(window);
-        return left.topLeft() != QPoint(0, 0);
-    }, 10000));
+        return left.size() == QSize(900, 600) && (left.topLeft() - placed.topLeft()).manhattanLength() > 100;
+    }, 10000)) << text(left) << " first placed at " << text(placed);
     quitFromKeyboard(tarsel, window);
     const QJsonObject stored = storedMainFrame();
     ASSERT_FALSE(stored.isEmpty());

@@ -212,15 +212,32 @@ void IcsDocument::addProperty(int component, const QByteArray &logical)
     int before = target.end;
     if (!target.children.isEmpty())
         before = m_components.at(target.children.first()).begin;
-    m_lines[before].insertedBefore += IcsProperty::fold(logical, m_lineEnding);
-    // The new line is only written; readers of this document see it after a reparse.
+    Line line;
+    line.added = true;
+    line.isProperty = true;
+    line.replaced = true;
+    line.replacement = IcsProperty::fold(logical, m_lineEnding);
+    IcsProperty::parse(logical, &line.property);
+    const int index = int(m_lines.size());
+    m_lines.append(line);
+    m_lines[before].addedLines.append(index);
+    target.properties.append(index);
 }
 
 void IcsDocument::removeComponent(int component)
 {
+    removeLines(component);
+}
+
+void IcsDocument::removeLines(int component)
+{
     const Component &target = m_components.at(component);
     for (int line = target.begin; line <= target.end && line >= 0; ++line)
         m_lines[line].removed = true;
+    for (int line : target.properties) // those added too
+        m_lines[line].removed = true;
+    for (int child : target.children)
+        removeLines(child);
 }
 
 void IcsDocument::addToCalendar(const QList<QByteArray> &logicalLines)
@@ -237,7 +254,12 @@ QByteArray IcsDocument::toBytes() const
     out.reserve(m_bytes.size() + 256);
     qsizetype covered = 0;
     for (const Line &line : m_lines) {
+        if (line.added)
+            continue; // written before the line it was added before
         out += m_bytes.mid(covered, line.begin - covered);
+        for (int added : line.addedLines)
+            if (!m_lines.at(added).removed)
+                out += m_lines.at(added).replacement;
         out += line.insertedBefore;
         if (line.replaced && !line.removed)
             out += line.replacement;

@@ -47,7 +47,9 @@ public:
 
     // Edits. `logical` is an unfolded content line without its line end.
     // setProperty replaces the first line of that name in place and removes
-    // the others, or adds the line before the component's END.
+    // the others, or adds the line before the component's END. A property
+    // added is a line of the document at once: the reads and edits after
+    // it see it, so a property set twice is written once.
     void setProperty(int component, const QByteArray &name, const QByteArray &logical);
     void removeProperty(int component, const QByteArray &name);
     void addProperty(int component, const QByteArray &logical);
@@ -69,11 +71,14 @@ private:
         bool isProperty = false;
         bool removed = false;
         bool replaced = false;
+        bool added = false;     // not in the file's bytes: written before `addedBefore`'s line
         QByteArray replacement; // folded, with line end
+        QList<int> addedLines;  // lines added before this one, in order
         QByteArray insertedBefore;
     };
 
     void setProblem(const QString &problem);
+    void removeLines(int component);
     // The steps of parse: the content lines of m_bytes, folded lines joined
     // (their unfolded texts are returned), then the component tree they form.
     QList<QByteArray> splitLines();

@@ -3,18 +3,22 @@
 #include "bridge/IcsDateTime.h"
 #include "bridge/IcsZoneResolver.h"
 
+#include <libical/ical.h>
+
+namespace {
+QByteArray dayValue(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+}
+}
+
 void ReminderDueDate::set(IcsDocument &document, int todo, const QDateTime &given, bool zoneGiven)
 {
     // Due dates are kept to the minute.
     const qint64 seconds = given.toSecsSinceEpoch();
     const QDateTime due = QDateTime::fromSecsSinceEpoch(seconds - (seconds % 60 + 60) % 60, Qt::UTC);
-    const int old = document.firstProperty(todo, "DUE");
-    QDateTime oldDue;
-    if (old >= 0) {
-        IcsZoneResolver zones(document);
-        oldDue = IcsDateTime::read(document.property(old), zones).instant();
-    }
-    const Form form = formOf(document, old, zoneGiven);
+    const QDateTime oldDue = takeOldDue(document, todo);
+    const Form form = formOf(document, document.firstProperty(todo, "DUE"), zoneGiven);
     document.setProperty(todo, "DUE", lineAt("DUE", form, due));
     keepStartBeforeDue(document, todo, oldDue, due, form);
 }
@@ -81,4 +85,67 @@ void ReminderDueDate::keepStartBeforeDue(IcsDocument &document, int todo, const 
         document.setProperty(todo, "DTSTART", lineAt("DTSTART", form, due.addSecs(-startAt.secsTo(oldDue))));
     else
         document.removeProperty(todo, "DTSTART");
+}
+
+QDateTime ReminderDueDate::takeOldDue(IcsDocument &document, int todo)
+{
+    IcsZoneResolver zones(document);
+    QDateTime oldDue;
+    if (const int old = document.firstProperty(todo, "DUE"); old >= 0)
+        oldDue = IcsDateTime::read(document.property(old), zones).instant();
+    const int duration = document.firstProperty(todo, "DURATION");
+    const int start = document.firstProperty(todo, "DTSTART");
+    if (duration >= 0 && start >= 0 && !oldDue.isValid()) {
+        const icaldurationtype length =
+            icaldurationtype_from_string(document.property(duration).value.trimmed().constData());
+        const QDateTime startAt = IcsDateTime::read(document.property(start), zones).instant();
+        if (!icaldurationtype_is_bad_duration(length) && startAt.isValid())
+            oldDue = startAt.addSecs(icaldurationtype_as_int(length));
+    }
+    // DUE and DURATION exclude each other: the due date set replaces it.
+    document.removeProperty(todo, "DURATION");
+    return oldDue;
+}
+
+bool ReminderDueDate::isDay(const IcsDocument &document, int todo)
+{
+    const int line = document.firstProperty(todo, "DUE");
+    if (line < 0)
+        return false;
+    bool isDate = false;
+    QDate date;
+    QTime time;
+    bool utc = false;
+    return IcsDateTime::parseValue(document.property(line).value.trimmed(), &isDate, &date, &time, &utc) && isDate;
+}
+
+void ReminderDueDate::setDay(IcsDocument &document, int todo, const QDate &due)
+{
+    IcsZoneResolver zones(document);
+    const IcsDateTime oldDue = IcsDateTime::read(document.property(document.firstProperty(todo, "DUE")), zones);
+    document.setProperty(todo, "DUE", "DUE;VALUE=DATE:" + dayValue(due));
+    document.removeProperty(todo, "DURATION");
+    const int line = document.firstProperty(todo, "DTSTART");
+    if (line < 0)
+        return;
+    // DTSTART and DUE are of one value type: a start with a time becomes
+    // the day it falls on here.
+    const IcsDateTime start = IcsDateTime::read(document.property(line), zones);
+    if (!start.valid) {
+        document.removeProperty(todo, "DTSTART");
+        return;
+    }
+    const QDateTime startAt = start.instant();
+    QDate startDay = start.isDate || !startAt.isValid() ? start.date : startAt.toLocalTime().date();
+    // The start lies before the due date: where it would not, it keeps the
+    // days it lay before the old one, or goes where nothing says how many.
+    if (startDay >= due) {
+        if (!oldDue.valid || !oldDue.isDate || oldDue.date <= startDay) {
+            document.removeProperty(todo, "DTSTART");
+            return;
+        }
+        startDay = due.addDays(-startDay.daysTo(oldDue.date));
+    }
+    if (!start.isDate || startDay != start.date)
+        document.setProperty(todo, "DTSTART", "DTSTART;VALUE=DATE:" + dayValue(startDay));
 }

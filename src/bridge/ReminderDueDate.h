@@ -14,11 +14,17 @@
 // before the due date, or is a DATE beside a DATE-TIME due, is moved with
 // it (keeping the time from start to due where there was one) or, where
 // nothing says how far before the due it lies, removed: the VTODO stays
-// one that every RFC 5545 reader accepts.
+// one that every RFC 5545 reader accepts. A due date replaces a DURATION
+// (a VTODO has one or the other); a day given for a due date that is a day
+// (VALUE=DATE) keeps it a day, and a DTSTART beside it becomes a day too.
 class ReminderDueDate
 {
 public:
     static void set(IcsDocument &document, int todo, const QDateTime &due, bool zoneGiven);
+    // Whether the VTODO's due date is a day (VALUE=DATE).
+    static bool isDay(const IcsDocument &document, int todo);
+    // Sets a due date that is a day on a VTODO whose due date is one.
+    static void setDay(IcsDocument &document, int todo, const QDate &due);
 
 private:
     // How a date-time is written: in UTC, floating, or in a TZID's zone (a
@@ -37,6 +43,8 @@ private:
     // name the instant (not a time the clock shows twice, second showing),
     // else in UTC.
     static QByteArray lineAt(const QByteArray &name, const Form &form, const QDateTime &instant);
+    // The due date as written, or DTSTART plus DURATION; DURATION goes.
+    static QDateTime takeOldDue(IcsDocument &document, int todo);
     static void keepStartBeforeDue(IcsDocument &document, int todo, const QDateTime &oldDue, const QDateTime &due,
                                    const Form &dueForm);
 };

@@ -315,7 +315,12 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
         if (due->isEmpty()) {
             document.removeProperty(todo, "DUE");
         } else if (const auto date = DateFormatters::parse(*due)) {
-            ReminderDueDate::set(document, todo, *date, DateFormatters::parseIso8601(*due).has_value());
+            // A day alone ("yyyy-MM-dd") for a due date that is a day stays a day.
+            const QDate day = QDate::fromString(*due, QStringLiteral("yyyy-MM-dd"));
+            if (day.isValid() && due->size() == 10 && ReminderDueDate::isDay(document, todo))
+                ReminderDueDate::setDay(document, todo, day);
+            else
+                ReminderDueDate::set(document, todo, *date, DateFormatters::parseIso8601(*due).has_value());
         }
     }
     if (const auto url = params.optionalText(QStringLiteral("url"))) {

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTimeZone>
+#include <optional>
 #include <gtest/gtest.h>
 
 // What halvorn-bridge writes, read back by independent RFC 5545 readers
@@ -26,17 +27,18 @@ namespace {
 const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
-const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York")};
+const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York"), QStringLiteral("UTC")};
 
 // Why the reference readers cannot run here, or nothing when they can;
 // asked once per run.
 QString missingReadersNow()
 {
     QProcess process;
-    process.start(kPython, {"-c", "import icalendar, recurring_ical_events"});
+    process.start(kPython, {"-c", "import icalendar, recurring_ical_events, vobject"});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return kPython + " did not run";
-    return process.exitCode() == 0 ? QString() : "python3-icalendar or python3-recurring-ical-events is not installed";
+    return process.exitCode() == 0 ? QString()
+                                   : "python3-icalendar, python3-recurring-ical-events or python3-vobject is not installed";
 }
 
 QString missingReaders()
@@ -73,6 +75,20 @@ QStringList openReminders(DaemonUnderTest &bridge)
         out << value.toObject().value("id").toString() + ' ' + value.toObject().value("due_date").toString();
     out.sort();
     return out;
+}
+
+// What todoman lists of the reminder lists under `root` (see
+// oracle/todoman-done.py, which fails when todoman cannot read a file), one
+// compact JSON array a line; nothing when todoman is not installed.
+std::optional<QStringList> todomanRows(const QString &zone, const QString &root)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable())
+        return std::nullopt;
+    QStringList rows;
+    for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py", root, "list"}).split('\n'))
+        if (!text.trimmed().isEmpty())
+            rows << QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(text).array()).toJson(QJsonDocument::Compact));
+    return rows;
 }
 
 // The reference readers' rows of a folder (see oracle/todos.py), as compact
@@ -297,6 +313,91 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         // The zone kept, the wall time is that zone's.
         EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:20250302T120000\r\n"))
             << home.readFile(kInbox + "gmt.ics").constData();
+    }
+}
+
+// Every change a request makes leaves a VTODO the readers accept, and the
+// change it answers with is the one written: a completion given with
+// `update` writes STATUS, COMPLETED and LAST-MODIFIED once each (after the
+// request's own changes set them); a due date set where a DURATION says when
+// the reminder is due replaces it (a VTODO has one or the other); a day given
+// for a due date that is a day keeps it a day, its DTSTART a day too, while
+// a day given for a timed due date is that day's first moment.
+TEST(WrittenUpdatesOracleTest, EveryUpdateLeavesAValidReminder)
+{
+    if (const QString why = missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    struct Case
+    {
+        const char *uid;
+        QByteArray lines;
+        QJsonObject params;
+        const char *peerStart, *peerDue, *status; // as oracle/todos.py reads them
+        QByteArray written;                       // lines the file then holds, or nothing
+    };
+    const QJsonObject done{{"completed", true}};
+    const QJsonObject doneRetitled{{"completed", true}, {"title", "Task retitled"}, {"notes", "Moved"}};
+    const Case cases[] = {
+        {"done", "DUE:20270610T090000Z\r\nSTATUS:NEEDS-ACTION\r\n", done, "", "2027-06-10T09:00:00Z utc", "COMPLETED", {}},
+        {"done-bare", "", doneRetitled, "", "", "COMPLETED", {}},
+        {"done-day", "DTSTART;VALUE=DATE:20270608\r\nDUE;VALUE=DATE:20270610\r\n", done, "midnight 2027-06-08 date",
+         "midnight 2027-06-10 date", "COMPLETED", {}},
+        {"duration", "DTSTART:20270610T090000Z\r\nDURATION:PT2H\r\n", {{"due_date", "2027-06-12T15:00:00Z"}},
+         "2027-06-10T09:00:00Z utc", "2027-06-12T15:00:00Z utc", "", "\r\nDUE:20270612T150000Z\r\n"},
+        // Due before the start: the start keeps the two hours it lay before.
+        {"duration-early", "DTSTART:20270610T090000Z\r\nDURATION:PT2H\r\n", {{"due_date", "2027-06-01T12:00:00Z"}},
+         "2027-06-01T10:00:00Z utc", "2027-06-01T12:00:00Z utc", "", "\r\nDTSTART:20270601T100000Z\r\n"},
+        {"duration-done", "DTSTART:20270610T090000Z\r\nDURATION:PT2H\r\n",
+         {{"due_date", "2027-06-12T15:00:00Z"}, {"completed", true}}, "2027-06-10T09:00:00Z utc",
+         "2027-06-12T15:00:00Z utc", "COMPLETED", {}},
+        {"day", "DUE;VALUE=DATE:20270610\r\n", {{"due_date", "2027-06-12"}}, "", "midnight 2027-06-12 date", "",
+         "\r\nDUE;VALUE=DATE:20270612\r\n"},
+        // A start with a time becomes its day; one no longer before the due
+        // keeps the days it lay before it.
+        {"day-timed-start", "DTSTART:20270609T120000Z\r\nDUE;VALUE=DATE:20270610\r\n", {{"due_date", "2027-06-12"}},
+         "midnight 2027-06-09 date", "midnight 2027-06-12 date", "", "\r\nDTSTART;VALUE=DATE:20270609\r\n"},
+        {"day-start-after", "DTSTART;VALUE=DATE:20270608\r\nDUE;VALUE=DATE:20270610\r\n", {{"due_date", "2027-06-05"}},
+         "midnight 2027-06-03 date", "midnight 2027-06-05 date", "", "\r\nDTSTART;VALUE=DATE:20270603\r\n"},
+        {"day-duration", "DTSTART;VALUE=DATE:20270608\r\nDURATION:P2D\r\n", {{"due_date", "2027-06-12"}},
+         "midnight 2027-06-08 floating", "midnight 2027-06-12 floating", "", {}},
+        {"timed-day", "DUE:20270610T090000Z\r\n", {{"due_date", "2027-06-12"}}, "", "midnight 2027-06-12 utc", "", {}},
+    };
+    for (const QString &zone : kZones) {
+        SCOPED_TRACE(qPrintable(zone));
+        TempHome home;
+        for (const Case &c : cases)
+            home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.uid);
+            QJsonObject params = c.params;
+            params.insert("id", c.uid);
+            const QJsonObject record = data(*bridge, "reminders", "update", params);
+            const QString due = expanded(c.peerDue, zone).section(' ', 0, 0);
+            EXPECT_EQ(record.value("due_date").toString(), due);
+            EXPECT_EQ(record.value("is_completed").toBool(), QByteArray(c.status) == "COMPLETED");
+            EXPECT_EQ(data(*bridge, "reminders", "get", {{"id", c.uid}}).value("due_date").toString(), due);
+            if (!c.written.isEmpty()) {
+                EXPECT_TRUE(home.readFile(kInbox + c.uid + ".ics").contains(c.written))
+                    << home.readFile(kInbox + c.uid + ".ics").constData();
+            }
+        }
+        const QMap<QString, QStringList> peer = peerRows(zone, home.filePath(kInbox));
+        EXPECT_EQ(peer.value("refused"), QStringList());
+        for (const Case &c : cases)
+            EXPECT_TRUE(peer.value("todo").contains(row({"todo", c.uid, "", expanded(c.peerStart, zone),
+                                                         expanded(c.peerDue, zone), c.status, true})))
+                << c.uid << "\n" << qPrintable(peer.value("todo").join('\n'));
+        if (const auto theirs = todomanRows(zone, home.filePath(".local/share/halvorn/reminders"))) {
+            for (const Case &c : cases) {
+                const QString title = c.params.contains("title") ? c.params.value("title").toString()
+                                                                 : QStringLiteral("Task ") + c.uid;
+                EXPECT_TRUE(theirs->contains(row({"inbox", title, expanded(c.peerDue, zone).section(' ', 0, 0),
+                                                  QByteArray(c.status) == "COMPLETED"})))
+                    << c.uid << "\n" << qPrintable(theirs->join('\n'));
+            }
+        }
     }
 }
 

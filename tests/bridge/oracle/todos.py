@@ -4,14 +4,17 @@
 # files, one JSON array a line:
 #   ["todo", UID, RECURRENCE-ID, DTSTART, DUE, STATUS, valid]
 #   ["occurrence", UID, DTSTART or DUE, STATUS]
-#   ["refused", FILE, ERROR] for a file whose occurrences the reader refuses
+#   ["refused", FILE, ERROR] for a file whose occurrences the reader refuses,
+#                            or that python3-vobject refuses as invalid (a
+#                            property given twice that may occur once, DUE
+#                            beside DURATION)
 # A time is written as its instant in UTC and its kind: "…Z utc", "…Z tz NAME",
 # "…Z floating" (read in the local zone, TZ), "…Z date" (local midnight); ""
 # when absent. `valid`: DUE is later than DTSTART and of its value type
 # (RFC 5545 3.8.2.3), or one of them is absent. Occurrences are those of
 # the years 1970 to 2100, moved ones in their new place.
 import datetime, glob, json, os, sys
-import icalendar, recurring_ical_events
+import icalendar, recurring_ical_events, vobject
 from icaltime import instant
 
 folder = sys.argv[1]
@@ -40,7 +43,13 @@ rows = []
 span = (datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc), datetime.datetime(2100, 1, 1, tzinfo=datetime.timezone.utc))
 for path in sorted(glob.glob(os.path.join(folder, "*.ics"))):
     with open(path, "rb") as f:
-        calendar = icalendar.Calendar.from_ical(f.read())
+        data = f.read()
+    calendar = icalendar.Calendar.from_ical(data)
+    try:
+        for component in vobject.readComponents(data.decode("utf-8"), validate=True):
+            component.validate()
+    except Exception as error:
+        rows.append(["refused", os.path.basename(path), "vobject: " + repr(error)])
     for todo in calendar.walk("VTODO"):
         rows.append(["todo", str(todo.get("UID", "")), text(todo, "RECURRENCE-ID"), text(todo, "DTSTART"),
                      text(todo, "DUE"), str(todo.get("STATUS", "")), valid(todo)])

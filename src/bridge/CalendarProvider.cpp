@@ -272,9 +272,11 @@ BridgeResponse CalendarProvider::createEvent(const IcsFolderStore &store, const 
         if (wallStart && wallEnd && *wallStart < *wallEnd)
             end = start->addSecs(wallStart->secsTo(*wallEnd));
     }
-    // An end before the start would make a file other readers refuse.
+    // An end before the start would make a file other readers refuse; the
+    // caller meant something else, and is told so.
     if (*end < *start)
-        end = start;
+        return BridgeResponse::failure(kCalendarModule, QStringLiteral("Failed to save: the end %1 lies before the start %2")
+                                                            .arg(*endText, *startText));
     const bool allDay = params.optionalFlag(QStringLiteral("all_day")).value_or(false);
 
     // The calendar: an exact "calendar_id" first, then the first title

@@ -442,4 +442,67 @@ TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
     }
 }
 
+// `calendar create` with an end before the start creates nothing and says
+// why, naming the end; an end equal to the start (what the capture form
+// sends for a whole-day event) is an event of no length, and a missing or
+// unreadable end gives the start plus one hour, as the reader finds them.
+TEST(WrittenEventsOracleTest, AnEndBeforeTheStartIsRefused)
+{
+    if (const QString why = missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    struct Case
+    {
+        const char *start;
+        std::optional<const char *> end;
+        bool allDay;
+        const char *expected; // "start end" in UTC as the reader finds them, "" when refused, "midnight DAY" for all day
+    };
+    const Case cases[] = {
+        {"2027-03-10 10:00", "2027-03-10 09:00", false, ""},
+        {"2027-03-10T10:00:00Z", "2027-03-10T09:59:00Z", false, ""},
+        {"2027-03-10", "2027-03-09", true, ""},
+        {"2027-03-10T10:00:00Z", "2027-03-10T10:00:00Z", false, "2027-03-10T10:00:00Z 2027-03-10T10:00:00Z"},
+        {"2027-03-10T10:00:00Z", std::nullopt, false, "2027-03-10T10:00:00Z 2027-03-10T11:00:00Z"},
+        {"2027-03-10T10:00:00Z", "after lunch", false, "2027-03-10T10:00:00Z 2027-03-10T11:00:00Z"},
+        {"2027-03-10", "2027-03-10", true, "midnight 2027-03-10"},
+    };
+    for (const QString &zone : kZones) {
+        SCOPED_TRACE(qPrintable(zone));
+        TempHome home;
+        const QString folder = home.filePath(".local/share/halvorn/calendars/home");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto bridge = zonedBridge(home, zone);
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        QStringList expected;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.start) + " " + c.end.value_or("(none)"));
+            QJsonObject params{{"title", "Call"}, {"start", c.start}, {"all_day", c.allDay}};
+            if (c.end)
+                params.insert("end", *c.end);
+            const QJsonObject reply = query(*bridge, {{"module", "calendar"}, {"cmd", "create"}, {"params", params}});
+            const QString uid = reply.value("data").toObject().value("id").toString();
+            if (QByteArray(c.expected).isEmpty()) {
+                EXPECT_FALSE(reply.value("success").toBool());
+                EXPECT_EQ(reply.value("error").toString(),
+                          QStringLiteral("Failed to save: the end %1 lies before the start %2").arg(*c.end, c.start));
+                continue;
+            }
+            EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
+            QString when(c.expected);
+            if (when.startsWith(QLatin1String("midnight "))) {
+                const QDate day = QDate::fromString(when.mid(9), Qt::ISODate);
+                when = QDateTime(day, QTime(0, 0), QTimeZone(zone.toLatin1())).toUTC().toString(Qt::ISODate) + ' '
+                    + QDateTime(day.addDays(1), QTime(0, 0), QTimeZone(zone.toLatin1())).toUTC().toString(Qt::ISODate);
+            }
+            expected << uid + ' ' + when;
+        }
+        expected.sort();
+        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(zone, kPython, {kOracle + "/occurrences.py", folder,
+                                                                                      "2027-03-01T00:00:00Z",
+                                                                                      "2027-04-01T00:00:00Z"}));
+        EXPECT_EQ(theirs.trimmed(), expected.join('\n'));
+        EXPECT_EQ(QDir(folder).entryList({"*.ics"}, QDir::Files).size(), expected.size());
+    }
+}
+
 } // namespace written_files_oracle_test

@@ -1,3 +1,4 @@
+#include "bridge/WrittenFilesOracle.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "support/ZonedProcess.h"
@@ -14,123 +15,20 @@
 #include <gtest/gtest.h>
 
 // What halvorn-bridge writes, read back by independent RFC 5545 readers
-// (python3-icalendar with python3-recurring-ical-events, and todoman where
-// it can read the file), with the bridge and the readers run under more
-// than one machine zone: completing a series with a moved occurrence, new
-// due dates beside a DTSTART, due dates given with an offset or in a zone
-// the file names, and events created in the hour a spring change skips.
+// (python3-icalendar with python3-recurring-ical-events, python3-vobject,
+// and todoman where it can read the file), with the bridge and the readers
+// run under more than one machine zone: completing a series with a moved
+// occurrence, new due dates beside a DTSTART or a DURATION, due dates given
+// with an offset or in a zone the file names, completions given with an
+// update, and events created in the hour a spring change skips or ending
+// before they start. (Series changed by other programs: see
+// ReminderSeriesOracleTest.cpp.)
 // Each case is a suite of its own, so that each runs as its own ctest test
 // with its own time-out: each starts some tens of reader processes.
 namespace written_files_oracle_test {
 
 namespace {
-const QString kOracle = QStringLiteral(TARSEL_BRIDGE_ORACLE_DIR);
-const QString kPython = QStringLiteral("/usr/bin/python3");
-const QString kInbox = QStringLiteral(".local/share/halvorn/reminders/inbox/");
-const QStringList kZones{QStringLiteral("Europe/Berlin"), QStringLiteral("America/New_York"), QStringLiteral("UTC")};
-
-// Why the reference readers cannot run here, or nothing when they can;
-// asked once per run.
-QString missingReadersNow()
-{
-    QProcess process;
-    process.start(kPython, {"-c", "import icalendar, recurring_ical_events, vobject"});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return kPython + " did not run";
-    return process.exitCode() == 0 ? QString()
-                                   : "python3-icalendar, python3-recurring-ical-events or python3-vobject is not installed";
-}
-
-QString missingReaders()
-{
-    static const QString why = missingReadersNow();
-    return why;
-}
-
-// The bridge daemon in a home, run under a machine zone: one process serves
-// the requests of a case, as it serves the app's.
-std::unique_ptr<DaemonUnderTest> zonedBridge(TempHome &home, const QString &zone)
-{
-    return DaemonUnderTest::bridge(home, {QStringLiteral("daemon")}, {{"TZ", zone.toUtf8()}});
-}
-
-QJsonObject query(DaemonUnderTest &bridge, const QJsonObject &request)
-{
-    return bridge.query(request, std::chrono::seconds(120));
-}
-
-// The data of a request that must succeed.
-QJsonObject data(DaemonUnderTest &bridge, const QString &module, const QString &cmd, const QJsonObject &params)
-{
-    const QJsonObject reply = query(bridge, {{"module", module}, {"cmd", cmd}, {"params", params}});
-    EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().constData();
-    return reply.value("data").toObject();
-}
-
-// The open reminders of the bridge's list: "id due" each, sorted.
-QStringList openReminders(DaemonUnderTest &bridge)
-{
-    QStringList out;
-    for (const QJsonValue &value : data(bridge, "reminders", "list", {}).value("reminders").toArray())
-        out << value.toObject().value("id").toString() + ' ' + value.toObject().value("due_date").toString();
-    out.sort();
-    return out;
-}
-
-// What todoman lists of the reminder lists under `root` (see
-// oracle/todoman-done.py, which fails when todoman cannot read a file), one
-// compact JSON array a line; nothing when todoman is not installed.
-std::optional<QStringList> todomanRows(const QString &zone, const QString &root)
-{
-    if (!QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable())
-        return std::nullopt;
-    QStringList rows;
-    for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py", root, "list"}).split('\n'))
-        if (!text.trimmed().isEmpty())
-            rows << QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(text).array()).toJson(QJsonDocument::Compact));
-    return rows;
-}
-
-// The reference readers' rows of a folder (see oracle/todos.py), as compact
-// JSON, by their kind ("todo", "occurrence", "refused"): one run of the
-// readers for each state of the folder.
-QMap<QString, QStringList> peerRows(const QString &zone, const QString &folder)
-{
-    QMap<QString, QStringList> rows;
-    for (const QByteArray &text : ZonedProcess::runIn(zone, kPython, {kOracle + "/todos.py", folder}).split('\n')) {
-        const QJsonArray row = QJsonDocument::fromJson(text).array();
-        if (!row.isEmpty())
-            rows[row.first().toString()] << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
-    }
-    return rows;
-}
-
-QString row(const QJsonArray &values)
-{
-    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
-}
-
-QByteArray calendarFile(const QByteArray &components)
-{
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tests//EN\r\n" + components + "END:VCALENDAR\r\n";
-}
-
-QByteArray todo(const QByteArray &uid, const QByteArray &lines)
-{
-    return "BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Task " + uid + "\r\n" + lines
-        + "END:VTODO\r\n";
-}
-
-// "midnight yyyy-MM-dd KIND": the first moment of that day in the zone, as
-// the reference reader writes it; any other text as it is.
-QString expanded(const QString &text, const QString &zone)
-{
-    if (!text.startsWith(QLatin1String("midnight ")))
-        return text;
-    const QDate day = QDate::fromString(text.mid(9, 10), Qt::ISODate);
-    const QDateTime start(day, QTime(0, 0), QTimeZone(zone.toLatin1()));
-    return start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) + text.mid(19);
-}
+using Oracle = WrittenFilesOracle;
 }
 
 // A weekly series of three whose second occurrence another program moved a
@@ -138,26 +36,26 @@ QString expanded(const QString &text, const QString &zone)
 // at a time shows the moved one next, once, then the third; three stay three.
 TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccurrences)
 {
-    if (const QString why = missingReaders(); !why.isEmpty())
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
-    for (const QString &zone : kZones) {
+    for (const QString &zone : Oracle::kZones) {
         SCOPED_TRACE(qPrintable(zone));
         TempHome home;
-        const QString folder = home.filePath(kInbox);
-        home.writeFile(kInbox + "moved.ics",
-                       calendarFile(todo("moved", "DTSTART:20250106T090000Z\r\nDUE:20250106T100000Z\r\n"
+        const QString folder = home.filePath(Oracle::kInbox);
+        home.writeFile(Oracle::kInbox + "moved.ics",
+                       Oracle::calendarFile(Oracle::todo("moved", "DTSTART:20250106T090000Z\r\nDUE:20250106T100000Z\r\n"
                                                   "RRULE:FREQ=WEEKLY;COUNT=3\r\nSTATUS:NEEDS-ACTION\r\n")
-                                    + todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
+                                    + Oracle::todo("moved", "RECURRENCE-ID:20250113T090000Z\r\nDTSTART:20250114T090000Z\r\n"
                                                     "DUE:20250114T100000Z\r\nSTATUS:NEEDS-ACTION\r\n")));
-        const auto bridge = zonedBridge(home, zone);
+        const auto bridge = Oracle::zonedBridge(home, zone);
         ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         QStringList dues{"2025-01-06T10:00:00Z", "2025-01-14T10:00:00Z", "2025-01-20T10:00:00Z"};
         const QStringList starts{"2025-01-06T09:00:00Z", "2025-01-14T09:00:00Z", "2025-01-20T09:00:00Z"};
         QString id = QStringLiteral("moved");
         for (int done = 1; done <= 3; ++done) {
             SCOPED_TRACE(done);
-            data(*bridge, "reminders", "complete", {{"id", id}});
-            const QStringList open = openReminders(*bridge);
+            Oracle::data(*bridge, "reminders", "complete", {{"id", id}});
+            const QStringList open = Oracle::openReminders(*bridge);
             if (done < 3) {
                 ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
                 EXPECT_TRUE(open.first().endsWith(' ' + dues.at(done))) << qPrintable(open.first());
@@ -168,12 +66,12 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
             // The readers find the same three occurrences, the first `done` completed.
             QStringList expected;
             for (int i = 0; i < 3; ++i)
-                expected << row({"occurrence", QString(), starts.at(i),
+                expected << Oracle::row({"occurrence", QString(), starts.at(i),
                                  i < done ? "COMPLETED" : "NEEDS-ACTION"});
-            const QMap<QString, QStringList> peer = peerRows(zone, folder);
+            const QMap<QString, QStringList> peer = Oracle::peerRows(zone, folder);
             QStringList found = peer.value("occurrence");
             for (QString &r : found) // the UID of each new series is of the bridge's making
-                r = row({"occurrence", QString(), QJsonDocument::fromJson(r.toUtf8()).array().at(2),
+                r = Oracle::row({"occurrence", QString(), QJsonDocument::fromJson(r.toUtf8()).array().at(2),
                          QJsonDocument::fromJson(r.toUtf8()).array().at(3)});
             found.sort();
             EXPECT_EQ(found, expected);
@@ -183,7 +81,7 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
             if (done == 1) {
                 // A change to the moved one shown is to that occurrence; the
                 // series goes on with the new title.
-                const QJsonObject updated = data(*bridge, "reminders", "update",
+                const QJsonObject updated = Oracle::data(*bridge, "reminders", "update",
                                                  {{"id", id}, {"title", "Water plants"}, {"due_date", "2025-01-14T11:00:00Z"}});
                 EXPECT_EQ(updated.value("title").toString(), "Water plants");
                 EXPECT_EQ(updated.value("due_date").toString(), "2025-01-14T11:00:00Z");
@@ -194,13 +92,13 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
         if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
             QStringList theirs;
             for (const QByteArray &text :
-                 ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py", home.filePath(".local/share/halvorn/reminders")})
+                 ZonedProcess::runIn(zone, Oracle::kPython, {Oracle::kOracle + "/todoman-done.py", home.filePath(".local/share/halvorn/reminders")})
                      .split('\n'))
                 if (!text.trimmed().isEmpty())
-                    theirs << row(QJsonDocument::fromJson(text).array());
+                    theirs << Oracle::row(QJsonDocument::fromJson(text).array());
             QStringList expected;
             for (const QString &due : dues)
-                expected << row({"inbox", due == dues.first() ? "Task moved" : "Water plants", due, true});
+                expected << Oracle::row({"inbox", due == dues.first() ? "Task moved" : "Water plants", due, true});
             EXPECT_EQ(theirs, expected);
         }
     }
@@ -214,7 +112,7 @@ TEST(WrittenSeriesOracleTest, CompletingASeriesWithAMovedOccurrenceKeepsItsOccur
 // the DUE names is kept; a date alone is local midnight, floating.
 TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 {
-    if (const QString why = missingReaders(); !why.isEmpty())
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     struct Case
     {
@@ -243,43 +141,43 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
         {"gmt", "DUE;TZID=Etc/GMT+5:20250301T120000\r\n", "2025-03-02T17:00:00Z", "",
          "2025-03-02T17:00:00Z tz Etc/GMT+5"},
     };
-    for (const QString &zone : kZones) {
+    for (const QString &zone : Oracle::kZones) {
         SCOPED_TRACE(qPrintable(zone));
         TempHome home;
         for (const Case &c : cases)
-            home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
-        const auto bridge = zonedBridge(home, zone);
+            home.writeFile(Oracle::kInbox + c.uid + ".ics", Oracle::calendarFile(Oracle::todo(c.uid, c.lines)));
+        const auto bridge = Oracle::zonedBridge(home, zone);
         ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         for (const Case &c : cases) {
-            const QJsonObject record = data(*bridge, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
-            EXPECT_EQ(record.value("due_date").toString(), expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
+            const QJsonObject record = Oracle::data(*bridge, "reminders", "update", {{"id", c.uid}, {"due_date", c.due}});
+            EXPECT_EQ(record.value("due_date").toString(), Oracle::expanded(c.peerDue, zone).section(' ', 0, 0)) << c.uid;
         }
-        const QMap<QString, QStringList> updated = peerRows(zone, home.filePath(kInbox));
+        const QMap<QString, QStringList> updated = Oracle::peerRows(zone, home.filePath(Oracle::kInbox));
         EXPECT_EQ(updated.value("refused"), QStringList());
         const QStringList theirs = updated.value("todo");
         for (const Case &c : cases)
-            EXPECT_TRUE(theirs.contains(row({"todo", c.uid, "", expanded(c.peerStart, zone), expanded(c.peerDue, zone),
+            EXPECT_TRUE(theirs.contains(Oracle::row({"todo", c.uid, "", Oracle::expanded(c.peerStart, zone), Oracle::expanded(c.peerDue, zone),
                                              "", true})))
                 << c.uid << "\n" << qPrintable(theirs.join('\n'));
 
         if (QFileInfo(QStringLiteral("/usr/bin/todoman")).isExecutable()) {
-            const QByteArray listed = ZonedProcess::runIn(zone, kPython, {kOracle + "/todoman-done.py",
+            const QByteArray listed = ZonedProcess::runIn(zone, Oracle::kPython, {Oracle::kOracle + "/todoman-done.py",
                                                                            home.filePath(".local/share/halvorn/reminders"), "list"});
             for (const Case &c : cases) {
                 const QJsonArray expected{"inbox", QStringLiteral("Task ") + c.uid,
-                                          expanded(c.peerDue, zone).section(' ', 0, 0), false};
+                                          Oracle::expanded(c.peerDue, zone).section(' ', 0, 0), false};
                 EXPECT_TRUE(listed.contains(QJsonDocument(expected).toJson(QJsonDocument::Compact).replace(",", ", ")))
                     << c.uid << "\n" << listed.constData();
             }
         }
 
         // The series' next occurrence keeps the time from start to due.
-        data(*bridge, "reminders", "complete", {{"id", "series"}});
+        Oracle::data(*bridge, "reminders", "complete", {{"id", "series"}});
         QStringList known;
         for (const Case &c : cases)
             if (QByteArray(c.uid) != "series")
                 known << c.uid;
-        const QMap<QString, QStringList> completed = peerRows(zone, home.filePath(kInbox));
+        const QMap<QString, QStringList> completed = Oracle::peerRows(zone, home.filePath(Oracle::kInbox));
         QStringList occurrences; // of "series" and of the new reminder that goes on with it
         for (const QString &r : completed.value("occurrence"))
             if (!known.contains(QJsonDocument::fromJson(r.toUtf8()).array().at(1).toString()))
@@ -293,26 +191,26 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 
         // A series whose later occurrences another program moved keeps its
         // start: they name theirs by it. A due before the start is refused.
-        const QByteArray moved = calendarFile(
-            todo("moved", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")
-            + todo("moved", "RECURRENCE-ID:20270617T090000Z\r\nDTSTART:20270618T090000Z\r\nDUE:20270618T100000Z\r\n"));
-        home.writeFile(kInbox + "moved.ics", moved);
+        const QByteArray moved = Oracle::calendarFile(
+            Oracle::todo("moved", "DTSTART:20270610T090000Z\r\nDUE:20270610T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")
+            + Oracle::todo("moved", "RECURRENCE-ID:20270617T090000Z\r\nDTSTART:20270618T090000Z\r\nDUE:20270618T100000Z\r\n"));
+        home.writeFile(Oracle::kInbox + "moved.ics", moved);
         for (const bool completing : {false, true}) {
             QJsonObject params{{"id", "moved"}, {"due_date", "2027-06-01T12:00:00Z"}};
             if (completing)
                 params.insert("completed", true);
-            const QJsonObject refused = query(*bridge, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
+            const QJsonObject refused = Oracle::query(*bridge, {{"module", "reminders"}, {"cmd", "update"}, {"params", params}});
             EXPECT_FALSE(refused.value("success").toBool());
             EXPECT_TRUE(refused.value("error").toString().startsWith("Failed to update: a due date before the start"))
                 << qPrintable(refused.value("error").toString());
-            EXPECT_EQ(home.readFile(kInbox + "moved.ics"), moved);
+            EXPECT_EQ(home.readFile(Oracle::kInbox + "moved.ics"), moved);
         }
-        data(*bridge, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
-        EXPECT_TRUE(home.readFile(kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
+        Oracle::data(*bridge, "reminders", "update", {{"id", "moved"}, {"due_date", "2027-06-10T11:00:00Z"}});
+        EXPECT_TRUE(home.readFile(Oracle::kInbox + "moved.ics").contains("\r\nDTSTART:20270610T090000Z\r\nDUE:20270610T110000Z\r\n"));
 
         // The zone kept, the wall time is that zone's.
-        EXPECT_TRUE(home.readFile(kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:20250302T120000\r\n"))
-            << home.readFile(kInbox + "gmt.ics").constData();
+        EXPECT_TRUE(home.readFile(Oracle::kInbox + "gmt.ics").contains("\r\nDUE;TZID=Etc/GMT+5:20250302T120000\r\n"))
+            << home.readFile(Oracle::kInbox + "gmt.ics").constData();
     }
 }
 
@@ -325,7 +223,7 @@ TEST(WrittenDueDatesOracleTest, ANewDueDateLeavesAValidReminderInItsZone)
 // a day given for a timed due date is that day's first moment.
 TEST(WrittenUpdatesOracleTest, EveryUpdateLeavesAValidReminder)
 {
-    if (const QString why = missingReaders(); !why.isEmpty())
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     struct Case
     {
@@ -362,38 +260,38 @@ TEST(WrittenUpdatesOracleTest, EveryUpdateLeavesAValidReminder)
          "midnight 2027-06-08 floating", "midnight 2027-06-12 floating", "", {}},
         {"timed-day", "DUE:20270610T090000Z\r\n", {{"due_date", "2027-06-12"}}, "", "midnight 2027-06-12 utc", "", {}},
     };
-    for (const QString &zone : kZones) {
+    for (const QString &zone : Oracle::kZones) {
         SCOPED_TRACE(qPrintable(zone));
         TempHome home;
         for (const Case &c : cases)
-            home.writeFile(kInbox + c.uid + ".ics", calendarFile(todo(c.uid, c.lines)));
-        const auto bridge = zonedBridge(home, zone);
+            home.writeFile(Oracle::kInbox + c.uid + ".ics", Oracle::calendarFile(Oracle::todo(c.uid, c.lines)));
+        const auto bridge = Oracle::zonedBridge(home, zone);
         ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         for (const Case &c : cases) {
             SCOPED_TRACE(c.uid);
             QJsonObject params = c.params;
             params.insert("id", c.uid);
-            const QJsonObject record = data(*bridge, "reminders", "update", params);
-            const QString due = expanded(c.peerDue, zone).section(' ', 0, 0);
+            const QJsonObject record = Oracle::data(*bridge, "reminders", "update", params);
+            const QString due = Oracle::expanded(c.peerDue, zone).section(' ', 0, 0);
             EXPECT_EQ(record.value("due_date").toString(), due);
             EXPECT_EQ(record.value("is_completed").toBool(), QByteArray(c.status) == "COMPLETED");
-            EXPECT_EQ(data(*bridge, "reminders", "get", {{"id", c.uid}}).value("due_date").toString(), due);
+            EXPECT_EQ(Oracle::data(*bridge, "reminders", "get", {{"id", c.uid}}).value("due_date").toString(), due);
             if (!c.written.isEmpty()) {
-                EXPECT_TRUE(home.readFile(kInbox + c.uid + ".ics").contains(c.written))
-                    << home.readFile(kInbox + c.uid + ".ics").constData();
+                EXPECT_TRUE(home.readFile(Oracle::kInbox + c.uid + ".ics").contains(c.written))
+                    << home.readFile(Oracle::kInbox + c.uid + ".ics").constData();
             }
         }
-        const QMap<QString, QStringList> peer = peerRows(zone, home.filePath(kInbox));
+        const QMap<QString, QStringList> peer = Oracle::peerRows(zone, home.filePath(Oracle::kInbox));
         EXPECT_EQ(peer.value("refused"), QStringList());
         for (const Case &c : cases)
-            EXPECT_TRUE(peer.value("todo").contains(row({"todo", c.uid, "", expanded(c.peerStart, zone),
-                                                         expanded(c.peerDue, zone), c.status, true})))
+            EXPECT_TRUE(peer.value("todo").contains(Oracle::row({"todo", c.uid, "", Oracle::expanded(c.peerStart, zone),
+                                                         Oracle::expanded(c.peerDue, zone), c.status, true})))
                 << c.uid << "\n" << qPrintable(peer.value("todo").join('\n'));
-        if (const auto theirs = todomanRows(zone, home.filePath(".local/share/halvorn/reminders"))) {
+        if (const auto theirs = Oracle::todomanRows(zone, home.filePath(".local/share/halvorn/reminders"))) {
             for (const Case &c : cases) {
                 const QString title = c.params.contains("title") ? c.params.value("title").toString()
                                                                  : QStringLiteral("Task ") + c.uid;
-                EXPECT_TRUE(theirs->contains(row({"inbox", title, expanded(c.peerDue, zone).section(' ', 0, 0),
+                EXPECT_TRUE(theirs->contains(Oracle::row({"inbox", title, Oracle::expanded(c.peerDue, zone).section(' ', 0, 0),
                                                   QByteArray(c.status) == "COMPLETED"})))
                     << c.uid << "\n" << qPrintable(theirs->join('\n'));
             }
@@ -407,7 +305,7 @@ TEST(WrittenUpdatesOracleTest, EveryUpdateLeavesAValidReminder)
 // no length is written without a DTEND, which would have to be later.
 TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
 {
-    if (const QString why = missingReaders(); !why.isEmpty())
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     struct Case
     {
@@ -426,16 +324,16 @@ TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
         TempHome home;
         const QString folder = home.filePath(".local/share/halvorn/calendars/home");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const auto bridge = zonedBridge(home, c.zone);
+        const auto bridge = Oracle::zonedBridge(home, c.zone);
         ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
-        const QJsonObject event = data(*bridge, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
+        const QJsonObject event = Oracle::data(*bridge, "calendar", "create", {{"title", "Call"}, {"start", c.start}, {"end", c.end}});
         const QString uid = event.value("id").toString();
         EXPECT_EQ(event.value("start").toString() + ' ' + event.value("end").toString(), QString(c.expected));
         const QByteArray written = home.readFile(".local/share/halvorn/calendars/home/" + uid + ".ics");
         const QString expected(c.expected);
         EXPECT_EQ(written.contains("\r\nDTEND"), expected.section(' ', 0, 0) != expected.section(' ', 1, 1))
             << written.constData();
-        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(c.zone, kPython, {kOracle + "/occurrences.py", folder,
+        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(c.zone, Oracle::kPython, {Oracle::kOracle + "/occurrences.py", folder,
                                                                                         "2027-03-01T00:00:00Z",
                                                                                         "2027-04-01T00:00:00Z"}));
         EXPECT_EQ(theirs.trimmed(), uid + ' ' + expected);
@@ -446,9 +344,9 @@ TEST(WrittenEventsOracleTest, AnEventStartingInTheSpringGapKeepsItsLength)
 // why, naming the end; an end equal to the start (what the capture form
 // sends for a whole-day event) is an event of no length, and a missing or
 // unreadable end gives the start plus one hour, as the reader finds them.
-TEST(WrittenEventsOracleTest, AnEndBeforeTheStartIsRefused)
+TEST(WrittenEventEndsOracleTest, AnEndBeforeTheStartIsRefused)
 {
-    if (const QString why = missingReaders(); !why.isEmpty())
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     struct Case
     {
@@ -466,12 +364,12 @@ TEST(WrittenEventsOracleTest, AnEndBeforeTheStartIsRefused)
         {"2027-03-10T10:00:00Z", "after lunch", false, "2027-03-10T10:00:00Z 2027-03-10T11:00:00Z"},
         {"2027-03-10", "2027-03-10", true, "midnight 2027-03-10"},
     };
-    for (const QString &zone : kZones) {
+    for (const QString &zone : Oracle::kZones) {
         SCOPED_TRACE(qPrintable(zone));
         TempHome home;
         const QString folder = home.filePath(".local/share/halvorn/calendars/home");
         ASSERT_TRUE(QDir().mkpath(folder));
-        const auto bridge = zonedBridge(home, zone);
+        const auto bridge = Oracle::zonedBridge(home, zone);
         ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
         QStringList expected;
         for (const Case &c : cases) {
@@ -479,7 +377,7 @@ TEST(WrittenEventsOracleTest, AnEndBeforeTheStartIsRefused)
             QJsonObject params{{"title", "Call"}, {"start", c.start}, {"all_day", c.allDay}};
             if (c.end)
                 params.insert("end", *c.end);
-            const QJsonObject reply = query(*bridge, {{"module", "calendar"}, {"cmd", "create"}, {"params", params}});
+            const QJsonObject reply = Oracle::query(*bridge, {{"module", "calendar"}, {"cmd", "create"}, {"params", params}});
             const QString uid = reply.value("data").toObject().value("id").toString();
             if (QByteArray(c.expected).isEmpty()) {
                 EXPECT_FALSE(reply.value("success").toBool());
@@ -497,7 +395,7 @@ TEST(WrittenEventsOracleTest, AnEndBeforeTheStartIsRefused)
             expected << uid + ' ' + when;
         }
         expected.sort();
-        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(zone, kPython, {kOracle + "/occurrences.py", folder,
+        const QString theirs = QString::fromUtf8(ZonedProcess::runIn(zone, Oracle::kPython, {Oracle::kOracle + "/occurrences.py", folder,
                                                                                       "2027-03-01T00:00:00Z",
                                                                                       "2027-04-01T00:00:00Z"}));
         EXPECT_EQ(theirs.trimmed(), expected.join('\n'));

@@ -248,6 +248,11 @@ void IcsDocument::addToCalendar(const QList<QByteArray> &logicalLines)
     m_lines[m_components.at(m_calendar).end].insertedBefore += text;
 }
 
+void IcsDocument::addComponentText(const QByteArray &text)
+{
+    m_lines[m_components.at(m_calendar).end].insertedBefore += text;
+}
+
 QByteArray IcsDocument::toBytes() const
 {
     QByteArray out;

@@ -56,6 +56,9 @@ public:
     void removeComponent(int component);
     // Inserts whole lines (a component's BEGIN ... END) before the calendar's END.
     void addToCalendar(const QList<QByteArray> &logicalLines);
+    // Inserts a component's text as another file of the same line ends
+    // holds it (folded, BEGIN to END) before the calendar's END.
+    void addComponentText(const QByteArray &text);
 
     QByteArray toBytes() const;
     // The bytes of a component as the file holds them, BEGIN to END.

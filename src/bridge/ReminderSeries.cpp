@@ -4,18 +4,14 @@
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/RecurrenceRule.h"
 #include "bridge/RecurrenceWalker.h"
+#include "bridge/ReminderOccurrences.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 // A namespace of its own: the bridge's sources are compiled together in batches.
 namespace reminder_series {
 namespace {
 using Wall = RecurrenceWalker::Wall;
-
-// How far ahead the next occurrence is looked for (its cost is bounded by
-// the walker's steps).
-constexpr Wall horizonSeconds = Wall(1000) * 366 * 24 * 3600;
 
 // A DTSTART or DUE as written: its wall-clock time and its form.
 struct WrittenTime
@@ -67,130 +63,55 @@ QByteArray lineWithValue(const IcsProperty &property, const QByteArray &value)
     return line + ':' + value;
 }
 
-// Whether a wall-clock occurrence lies past the rule's UNTIL: a UTC UNTIL is
-// an instant, compared with the occurrence's instant in the anchor's zone;
-// a date or a local UNTIL is compared as written. UNTIL itself occurs.
-std::function<bool(Wall)> untilOf(const RecurrenceRule &rule, const IcsDateTime &anchor)
+// A time property of a component shifted by some wall-clock seconds, in its own form.
+void shiftTime(IcsDocument &copy, const IcsDocument &source, int component, const QByteArray &name, Wall shift)
 {
-    if (!rule.hasUntil)
-        return [](Wall) { return false; };
-    if (anchor.isDate || rule.untilIsDate) {
-        const QDate last = rule.untilDate;
-        return [last](Wall wall) { return RecurrenceWalker::dateOf(wall) > last; };
-    }
-    if (rule.untilIsUtc) {
-        const QDateTime until(rule.untilDate, rule.untilTime, Qt::UTC);
-        return [until, anchor](Wall wall) {
-            return anchor.at(RecurrenceWalker::dateOf(wall), RecurrenceWalker::timeOf(wall)).instant() > until;
-        };
-    }
-    const Wall until = RecurrenceWalker::wallOf(rule.untilDate, rule.untilTime);
-    return [until](Wall wall) { return wall > until; };
+    if (const std::optional<WrittenTime> time = writtenTime(source, component, name))
+        copy.setProperty(component, name, lineWithValue(*time->property, valueAt(*time, time->wall + shift)));
 }
 
-// The EXDATEs of a VTODO: days, and instants of date-time values.
-struct Exclusions
+// Whether a rule places its instances by lists (BYDAY, BYHOUR, ...): then a
+// series moved by some time would no longer start on one of them.
+bool hasLists(const RecurrenceRule &rule)
 {
-    QSet<QDate> days;
-    QSet<qint64> instants;
-};
-
-Exclusions exclusionsOf(const IcsDocument &document, int todo, const IcsDateTime &anchor, IcsZoneResolver &zones)
-{
-    Exclusions out;
-    for (int line : document.properties(todo, "EXDATE"))
-        for (const IcsDateTime &value : IcsDateTime::readList(document.property(line), zones)) {
-            if (!value.valid)
-                continue;
-            if (value.isDate || anchor.isDate)
-                out.days.insert(value.date);
-            else
-                out.instants.insert(value.instant().toSecsSinceEpoch());
-        }
-    return out;
+    return !rule.bySecond.isEmpty() || !rule.byMinute.isEmpty() || !rule.byHour.isEmpty() || !rule.byDay.isEmpty()
+        || !rule.byMonthDay.isEmpty() || !rule.byYearDay.isEmpty() || !rule.byWeekNo.isEmpty()
+        || !rule.byMonth.isEmpty() || !rule.bySetPos.isEmpty();
 }
 
-// The next occurrence after the anchor and how many occurrences of the
-// rule the exclusions skipped before it; nothing when the series ends. The
-// rule is walked with the clock of the anchor's zone: a time the clock
-// skips is moved forward, and an instance it lands on (the same instant as
-// the anchor or an instance before it) is that one, neither counted again
-// nor its next occurrence.
-struct NextOccurrence
+// The properties of a THISANDFUTURE override that change the occurrences
+// after it: its texts, not its place in the series nor its own state.
+bool changesLaterOccurrences(const QByteArray &name)
 {
-    Wall wall = 0;
-    qint64 skipped = 0;
-};
-
-std::optional<NextOccurrence> nextAfter(const RecurrenceRule &rule, const WrittenTime &anchor,
-                                        const IcsDateTime &anchorValue, const Exclusions &excluded)
-{
-    RecurrenceWalker::Budget budget;
-    budget.stepsLeft = ReminderSeries::maxSteps;
-    std::optional<NextOccurrence> found;
-    qint64 skipped = 0;
-    const std::optional<RecurrenceWalker::Clock> clock = anchorValue.clock();
-    QDateTime latest = anchorValue.instant();
-    RecurrenceWalker::walk(rule, anchor.wall, anchor.isDate, anchor.wall + 1, anchor.wall + horizonSeconds,
-                           untilOf(rule, anchorValue), [&](Wall wall) {
-                               const QDate date = RecurrenceWalker::dateOf(wall);
-                               const QDateTime instant = anchorValue.at(date, RecurrenceWalker::timeOf(wall)).instant();
-                               if (latest.isValid() && instant.isValid()) {
-                                   if (instant <= latest)
-                                       return true; // merged with one already passed
-                                   latest = instant;
-                               }
-                               if (excluded.days.contains(date)
-                                   || (!anchor.isDate && excluded.instants.contains(instant.toSecsSinceEpoch()))) {
-                                   ++skipped;
-                                   return true;
-                               }
-                               found = NextOccurrence{wall, skipped};
-                               return false;
-                           }, budget, clock ? &*clock : nullptr);
-    return found;
+    static const QList<QByteArray> own{"UID",   "RECURRENCE-ID", "DTSTAMP", "DTSTART", "DUE",
+                                       "DURATION", "RRULE",     "RDATE",   "EXDATE",  "EXRULE",
+                                       "SEQUENCE", "CREATED",   "LAST-MODIFIED", "STATUS", "COMPLETED",
+                                       "PERCENT-COMPLETE"};
+    return !own.contains(name);
 }
 
-// The VTODOs of the file that move occurrences of a recurring one: the same
-// UID and a RECURRENCE-ID, with the occurrence each names.
-struct Moved
+// The rule's text ending with its instance number `count` (COUNT in place
+// of any COUNT or UNTIL).
+QByteArray ruleEndingAt(const IcsProperty &rule, qint64 count)
 {
-    int component = -1;
-    IcsDateTime occurrence;
-};
-
-QList<Moved> movedOccurrences(const IcsDocument &document, int todo, IcsZoneResolver &zones)
-{
-    QList<Moved> out;
-    const int uidLine = document.firstProperty(todo, "UID");
-    if (uidLine < 0 || document.firstProperty(todo, "RRULE") < 0)
-        return out;
-    const QString uid = document.property(uidLine).text();
-    for (int other : document.calendarChildren("VTODO")) {
-        const int otherUid = document.firstProperty(other, "UID");
-        const int recurrenceId = document.firstProperty(other, "RECURRENCE-ID");
-        if (other == todo || otherUid < 0 || recurrenceId < 0 || document.property(otherUid).text() != uid)
-            continue;
-        const IcsDateTime occurrence = IcsDateTime::read(document.property(recurrenceId), zones);
-        if (occurrence.valid)
-            out.append(Moved{other, occurrence});
-    }
-    return out;
+    static const QRegularExpression end(QStringLiteral("(^|;)(COUNT|UNTIL)=[^;]*"), QRegularExpression::CaseInsensitiveOption);
+    QString value = QString::fromLatin1(rule.value.trimmed());
+    value.remove(end);
+    if (value.startsWith(QLatin1Char(';')))
+        value.remove(0, 1);
+    value += QStringLiteral(";COUNT=") + QString::number(count);
+    return lineWithValue(rule, value.toLatin1());
 }
 
-// How a RECURRENCE-ID compares with an occurrence of the series: by day
-// where either is a date (a date-time RECURRENCE-ID may name a day of a
-// date series), else as instants.
-int compareOccurrence(const IcsDateTime &recurrenceId, const IcsDateTime &occurrence)
+// The override of the series' own (first) occurrence, or -1.
+int movedOwn(const ReminderOccurrences &occurrences, const IcsDateTime &anchor)
 {
-    if (recurrenceId.isDate || occurrence.isDate)
-        return recurrenceId.date < occurrence.date ? -1 : (recurrenceId.date > occurrence.date ? 1 : 0);
-    const qint64 a = recurrenceId.instant().toSecsSinceEpoch();
-    const qint64 b = occurrence.instant().toSecsSinceEpoch();
-    return a < b ? -1 : (a > b ? 1 : 0);
+    for (const ReminderOccurrences::Override &o : occurrences.overrides())
+        if (ReminderOccurrences::compare(o.recurrenceId, anchor) == 0)
+            return o.component;
+    return -1;
 }
 
-// The value the series is counted from: DTSTART, or DUE where there is none.
 std::optional<IcsDateTime> anchorOf(const IcsDocument &document, int todo, IcsZoneResolver &zones)
 {
     int line = document.firstProperty(todo, "DTSTART");
@@ -202,20 +123,28 @@ std::optional<IcsDateTime> anchorOf(const IcsDocument &document, int todo, IcsZo
     return value.valid ? std::optional(value) : std::nullopt;
 }
 
-// Where the next occurrence lies, as a shift of the wall-clock times of
-// DTSTART and DUE, and the COUNT left from there.
-struct Step
-{
-    Wall shift = 0;
-    qint64 count = 0;
-};
-
 // The new file: the VTODO and the file's time zones, in the file's own
-// calendar lines and line ends, moved by the step and open again.
-// The moved occurrences in `carried` go along, with the new UID.
+// calendar lines and line ends, at the occurrence `next` and open again.
+// The overrides after the occurrence completed go along with the new UID;
+// a THISANDFUTURE override in force at `next` is written into the series
+// itself (its texts, and its move of the times), or, where the rule places
+// its instances by lists and so cannot be moved, goes along naming `next`.
 QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, const QByteArray &now,
-                    const RecurrenceRule &rule, const Step &step, const QList<int> &carried)
+                    const RecurrenceRule &rule, const ReminderOccurrences &occurrences,
+                    const ReminderOccurrences::Occurrence &completed, const ReminderOccurrences::Occurrence &next)
 {
+    const int range = next.range;
+    const Wall delta = occurrences.rangeShift(next);
+    const bool intoSeries = range >= 0 && (delta == 0 || !hasLists(rule));
+    QList<int> carried;
+    for (const ReminderOccurrences::Override &o : occurrences.overrides())
+        if (completed.recurrenceId.valid && ReminderOccurrences::compare(o.recurrenceId, completed.recurrenceId) > 0
+            && !(intoSeries && o.component == range))
+            carried.append(o.component);
+    const bool repoint = range >= 0 && !intoSeries && !carried.contains(range);
+    if (repoint)
+        carried.append(range);
+
     IcsDocument copy = IcsDocument::parse(document.toBytes());
     for (int c = 0; c < copy.components().size(); ++c) {
         const IcsDocument::Component &component = copy.component(c);
@@ -226,19 +155,44 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
     for (int moved : carried) {
         copy.setProperty(moved, "UID", "UID:" + IcsProperty::escapeText(uid));
         copy.setProperty(moved, "DTSTAMP", "DTSTAMP:" + now);
+        if (intoSeries && delta != 0) // the series' instances moved: so do the names of theirs
+            shiftTime(copy, document, moved, "RECURRENCE-ID", delta);
+    }
+    if (repoint) {
+        const std::optional<WrittenTime> named = writtenTime(document, range, "RECURRENCE-ID");
+        const Wall by = named ? next.wall - named->wall : 0;
+        for (const QByteArray &name : {QByteArray("RECURRENCE-ID"), QByteArray("DTSTART"), QByteArray("DUE")})
+            shiftTime(copy, document, range, name, by);
     }
     copy.setProperty(todo, "UID", "UID:" + IcsProperty::escapeText(uid));
     copy.setProperty(todo, "DTSTAMP", "DTSTAMP:" + now);
     copy.setProperty(todo, "LAST-MODIFIED", "LAST-MODIFIED:" + now);
+    std::optional<WrittenTime> anchor = writtenTime(document, todo, "DTSTART");
+    if (!anchor)
+        anchor = writtenTime(document, todo, "DUE");
+    const Wall shift = (anchor ? next.wall - anchor->wall : 0) + (intoSeries ? delta : 0);
     for (const QByteArray &name : {QByteArray("DTSTART"), QByteArray("DUE")})
-        if (const std::optional<WrittenTime> time = writtenTime(document, todo, name))
-            copy.setProperty(todo, name, lineWithValue(*time->property, valueAt(*time, time->wall + step.shift)));
-    if (step.count != rule.count) {
+        shiftTime(copy, document, todo, name, shift);
+    if (intoSeries) {
+        QList<QByteArray> set;
+        for (int line : document.component(range).properties) {
+            const IcsProperty &property = document.property(line);
+            if (document.firstProperty(range, property.name) < 0 || !changesLaterOccurrences(property.name))
+                continue; // removed, or the override's own
+            if (set.contains(property.name)) {
+                copy.addProperty(todo, lineWithValue(property, property.value));
+            } else {
+                copy.setProperty(todo, property.name, lineWithValue(property, property.value));
+                set.append(property.name);
+            }
+        }
+    }
+    if (rule.count > 0) {
         static const QRegularExpression countPart(QStringLiteral("(^|;)COUNT=[0-9]+"),
                                                   QRegularExpression::CaseInsensitiveOption);
         const IcsProperty &ruleProperty = document.property(document.firstProperty(todo, "RRULE"));
         QString value = QString::fromLatin1(ruleProperty.value);
-        value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(step.count));
+        value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(rule.count - next.index));
         copy.setProperty(todo, "RRULE", lineWithValue(ruleProperty, value.toLatin1()));
     }
     copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
@@ -251,14 +205,13 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
 
 namespace series = reminder_series;
 
-
 bool ReminderSeries::isRecurring(const IcsDocument &document, int todo)
 {
     return document.firstProperty(todo, "RRULE") >= 0;
 }
 
 std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
-                                                             const QByteArray &now)
+                                                             const QByteArray &now, qint64 completedIndex)
 {
     const int ruleLine = document.firstProperty(todo, "RRULE");
     if (ruleLine < 0)
@@ -267,45 +220,71 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
     const std::optional<RecurrenceRule> rule = RecurrenceRule::parse(document.property(ruleLine).value, &why);
     if (!rule)
         return std::nullopt;
-
-    series::Step step{0, rule->count};
-    QList<int> carried;
-    std::optional<series::WrittenTime> anchor = series::writtenTime(document, todo, "DTSTART");
-    if (!anchor)
-        anchor = series::writtenTime(document, todo, "DUE");
-    // A series without a date has no occurrence to move to: like todoman,
-    // the next one is an open copy.
-    if (anchor) {
-        IcsZoneResolver zones(document);
-        const IcsDateTime anchorValue = IcsDateTime::read(*anchor->property, zones);
-        if (!anchorValue.valid)
-            return std::nullopt;
-        const auto next = series::nextAfter(*rule, *anchor, anchorValue,
-                                            series::exclusionsOf(document, todo, anchorValue, zones));
-        if (!next)
-            return std::nullopt;
-        step.shift = next->wall - anchor->wall;
-        if (step.count > 0)
-            step.count -= 1 + next->skipped;
-        for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
-            if (series::compareOccurrence(moved.occurrence, anchorValue) > 0)
-                carried.append(moved.component);
+    const ReminderOccurrences occurrences(document, todo);
+    if (document.firstProperty(todo, "DTSTART") < 0 && document.firstProperty(todo, "DUE") < 0) {
+        // A series without a date has no occurrence to move to: like
+        // todoman, the next one is an open copy.
+        const ReminderOccurrences::Occurrence same; // no place in time, COUNT as it was
+        return series::nextFile(document, todo, uid, now, *rule, occurrences, same, same);
     }
-    return series::nextFile(document, todo, uid, now, *rule, step, carried);
+    const std::optional<ReminderOccurrences::Occurrence> completed = occurrences.at(completedIndex);
+    const std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(completedIndex);
+    if (!completed || !next)
+        return std::nullopt;
+    return series::nextFile(document, todo, uid, now, *rule, occurrences, *completed, *next);
 }
 
-int ReminderSeries::movedOwnOccurrence(const IcsDocument &document, int todo)
+int ReminderSeries::shownOccurrence(const IcsDocument &document, int todo)
 {
     if (!isRecurring(document, todo) || document.calendarChildren("VTODO").size() < 2)
         return -1; // the common case, asked of every reminder listed, at no cost
+    const ReminderOccurrences occurrences(document, todo);
+    if (const std::optional<ReminderOccurrences::Occurrence> open = occurrences.firstOpen())
+        return open->exact;
     IcsZoneResolver zones(document);
     const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
+    return anchor ? series::movedOwn(occurrences, *anchor) : -1;
+}
+
+bool ReminderSeries::addOverrideForFirstOpen(IcsDocument &document, int todo)
+{
+    if (!isRecurring(document, todo))
+        return false;
+    const ReminderOccurrences occurrences(document, todo);
+    const std::optional<ReminderOccurrences::Occurrence> open = occurrences.firstOpen();
+    if (!open || open->index == 0 || open->exact >= 0)
+        return false;
+    const int anchorLine =
+        document.firstProperty(todo, "DTSTART") >= 0 ? document.firstProperty(todo, "DTSTART") : document.firstProperty(todo, "DUE");
+    const std::optional<series::WrittenTime> anchor = series::writtenTime(document, todo, document.property(anchorLine).name);
     if (!anchor)
-        return -1;
-    for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
-        if (series::compareOccurrence(moved.occurrence, *anchor) == 0)
-            return moved.component;
-    return -1;
+        return false;
+    // The series' lines at the occurrence, with the texts of a range
+    // override in force, in a calendar of their own.
+    IcsDocument part = IcsDocument::parse(document.toBytes());
+    for (int c : part.calendarChildren("VTODO"))
+        if (c != todo)
+            part.removeComponent(c);
+    for (const QByteArray &name : {QByteArray("RRULE"), QByteArray("RDATE"), QByteArray("EXDATE"), QByteArray("EXRULE")})
+        part.removeProperty(todo, name);
+    const Wall shift = open->wall - anchor->wall + occurrences.rangeShift(*open);
+    for (const QByteArray &name : {QByteArray("DTSTART"), QByteArray("DUE")})
+        series::shiftTime(part, document, todo, name, shift);
+    if (open->range >= 0)
+        for (int line : document.component(open->range).properties) {
+            const IcsProperty &property = document.property(line);
+            if (series::changesLaterOccurrences(property.name))
+                part.setProperty(todo, property.name, series::lineWithValue(property, property.value));
+        }
+    IcsProperty named = *anchor->property;
+    named.name = "RECURRENCE-ID";
+    part.setProperty(todo, "RECURRENCE-ID", series::lineWithValue(named, series::valueAt(*anchor, open->wall)));
+    const IcsDocument alone = IcsDocument::parse(part.toBytes());
+    const QList<int> todos = alone.calendarChildren("VTODO");
+    if (todos.size() != 1)
+        return false;
+    document.addComponentText(alone.componentText(todos.first()));
+    return true;
 }
 
 bool ReminderSeries::hasLaterMovedOccurrences(const IcsDocument &document, int todo)
@@ -314,23 +293,41 @@ bool ReminderSeries::hasLaterMovedOccurrences(const IcsDocument &document, int t
         return false;
     IcsZoneResolver zones(document);
     const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
-    for (const series::Moved &moved : series::movedOccurrences(document, todo, zones))
-        if (!anchor || series::compareOccurrence(moved.occurrence, *anchor) > 0)
+    const ReminderOccurrences occurrences(document, todo);
+    for (const ReminderOccurrences::Override &moved : occurrences.overrides())
+        if (!anchor || ReminderOccurrences::compare(moved.recurrenceId, *anchor) > 0)
             return true;
     return false;
 }
 
 QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool seriesGoesOn)
 {
+    const ReminderOccurrences occurrences(document, todo);
+    const std::optional<ReminderOccurrences::Occurrence> open = occurrences.firstOpen();
+    if (open && open->index > 0) {
+        // Earlier occurrences were completed by another program: the series
+        // stays theirs up to this one, every occurrence of it completed.
+        if (seriesGoesOn) {
+            for (const ReminderOccurrences::Override &other : occurrences.overrides())
+                if (ReminderOccurrences::compare(other.recurrenceId, open->recurrenceId) > 0)
+                    document.removeComponent(other.component);
+            const int rule = document.firstProperty(todo, "RRULE");
+            document.setProperty(todo, "RRULE", series::ruleEndingAt(document.property(rule), open->index + 1));
+        }
+        QList<int> out{todo};
+        for (int also : {open->exact, open->range})
+            if (also >= 0 && !out.contains(also))
+                out.append(also);
+        return out;
+    }
     IcsZoneResolver zones(document);
     const std::optional<IcsDateTime> anchor = series::anchorOf(document, todo, zones);
-    const QList<series::Moved> moved = series::movedOccurrences(document, todo, zones);
-    const int own = movedOwnOccurrence(document, todo);
+    const int own = anchor ? series::movedOwn(occurrences, *anchor) : -1;
     bool othersKept = false; // moved occurrences that still name the VTODO
-    for (const series::Moved &other : moved) {
+    for (const ReminderOccurrences::Override &other : occurrences.overrides()) {
         if (other.component == own)
             continue;
-        if (seriesGoesOn && anchor && series::compareOccurrence(other.occurrence, *anchor) > 0)
+        if (seriesGoesOn && anchor && ReminderOccurrences::compare(other.recurrenceId, *anchor) > 0)
             document.removeComponent(other.component);
         else
             othersKept = true;

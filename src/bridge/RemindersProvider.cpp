@@ -8,6 +8,8 @@
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/BridgeParams.h"
 #include "bridge/ReminderDueDate.h"
+#include "bridge/ReminderOccurrences.h"
+#include "bridge/ReminderRecords.h"
 #include "bridge/ReminderSeries.h"
 #include "platform/SafeFileWriter.h"
 
@@ -91,62 +93,6 @@ QByteArray utcNow()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
-// STATUS says whether a task is completed; a COMPLETED time counts only
-// where there is no STATUS. Some clients reopen a task by setting
-// STATUS:NEEDS-ACTION and leave its old COMPLETED time behind.
-bool isCompleted(const IcsDocument &document, int todo)
-{
-    const int status = document.firstProperty(todo, "STATUS");
-    if (status >= 0 && !document.property(status).value.trimmed().isEmpty())
-        return document.property(status).value.trimmed().toUpper() == "COMPLETED";
-    return document.firstProperty(todo, "COMPLETED") >= 0;
-}
-
-void insertDate(QJsonObject &record, const QString &key, const IcsDocument &document, int todo,
-                const QByteArray &name, IcsZoneResolver &zones)
-{
-    const int line = document.firstProperty(todo, name);
-    if (line < 0)
-        return;
-    const QDateTime time = IcsDateTime::read(document.property(line), zones).instant();
-    if (time.isValid())
-        record.insert(key, DateFormatters::iso8601(time));
-}
-
-// The VTODO of a UID in a document, or -1: the series itself rather than
-// one of its moved occurrences (RECURRENCE-ID), where the file has both.
-int todoOf(const IcsDocument &document, const QString &uid, const QString &fallbackUid)
-{
-    int found = -1;
-    for (int todo : document.calendarChildren("VTODO")) {
-        const int line = document.firstProperty(todo, "UID");
-        const QString itemUid = line >= 0 ? document.property(line).text() : QString();
-        if ((itemUid.isEmpty() ? fallbackUid : itemUid) != uid)
-            continue;
-        if (document.firstProperty(todo, "RECURRENCE-ID") < 0)
-            return todo;
-        if (found < 0)
-            found = todo;
-    }
-    return found;
-}
-
-// A recurring reminder whose own occurrence another program moved is
-// shown as the moved occurrence alone.
-bool isShown(const IcsFolderStore::Item &item)
-{
-    return ReminderSeries::movedOwnOccurrence(item.file->document, item.component) < 0;
-}
-
-// The item a UID's record shows: the first one shown.
-const IcsFolderStore::Item &shownOf(const QList<IcsFolderStore::Item> &found)
-{
-    for (const IcsFolderStore::Item &item : found)
-        if (isShown(item))
-            return item;
-    return found.first();
-}
-
 // Moved occurrences name theirs by the series' start: moving the start
 // would leave them naming none.
 const QString kMovesSeriesStart = QStringLiteral("a due date before the start would move the start of a series whose "
@@ -165,6 +111,19 @@ QByteArray startText(const IcsDocument &document, int todo)
     return text;
 }
 
+// The text of every VTODO of a UID in a document, in file order.
+QByteArray textOfUid(const IcsDocument &document, const QString &uid, const QString &fallbackUid)
+{
+    QByteArray text;
+    for (int todo : document.calendarChildren("VTODO")) {
+        const int line = document.firstProperty(todo, "UID");
+        const QString itemUid = line >= 0 ? document.property(line).text() : QString();
+        if ((itemUid.isEmpty() ? fallbackUid : itemUid) == uid)
+            text += document.componentText(todo);
+    }
+    return text;
+}
+
 std::optional<QString> checkPriority(const ParamReader &params)
 {
     const auto priority = params.optionalInteger(QStringLiteral("priority"));
@@ -172,35 +131,6 @@ std::optional<QString> checkPriority(const ParamReader &params)
         return QStringLiteral("priority must be a whole number from 0 to 9, not %1").arg(*priority);
     return std::nullopt;
 }
-}
-
-QJsonObject RemindersProvider::reminderToDict(const IcsFolderStore::Item &item)
-{
-    const IcsDocument &document = item.file->document;
-    const int todo = item.component;
-    IcsZoneResolver zones(document);
-    const int summary = document.firstProperty(todo, "SUMMARY");
-    const int priorityLine = document.firstProperty(todo, "PRIORITY");
-    bool numeric = false;
-    const qint64 priority = priorityLine >= 0 ? document.property(priorityLine).value.trimmed().toLongLong(&numeric) : 0;
-    QJsonObject record{
-        {QStringLiteral("id"), item.uid},
-        {QStringLiteral("title"), summary >= 0 ? document.property(summary).text() : QString()},
-        {QStringLiteral("list"), item.collection->title},
-        {QStringLiteral("list_id"), item.collection->id},
-        {QStringLiteral("is_completed"), isCompleted(document, todo)},
-        {QStringLiteral("priority"), numeric ? priority : 0},
-        {QStringLiteral("has_due_date"), document.firstProperty(todo, "DUE") >= 0},
-    };
-    if (const int notes = document.firstProperty(todo, "DESCRIPTION"); notes >= 0)
-        record.insert(QStringLiteral("notes"), document.property(notes).text());
-    if (const int url = document.firstProperty(todo, "URL"); url >= 0 && !document.property(url).value.isEmpty())
-        record.insert(QStringLiteral("url"), QString::fromUtf8(document.property(url).value));
-    insertDate(record, QStringLiteral("due_date"), document, todo, "DUE", zones);
-    insertDate(record, QStringLiteral("completion_date"), document, todo, "COMPLETED", zones);
-    insertDate(record, QStringLiteral("created"), document, todo, "CREATED", zones);
-    insertDate(record, QStringLiteral("modified"), document, todo, "LAST-MODIFIED", zones);
-    return record;
 }
 
 BridgeResponse RemindersProvider::handle(const QString &cmd, const std::optional<QJsonObject> &params) const
@@ -266,10 +196,7 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Timeout fetching reminders"));
     if (const QString failure = IcsFolderStore::failureOf(skipped); !failure.isEmpty())
         return BridgeResponse::failure(kRemindersModule, failure);
-    QJsonArray reminders;
-    for (const IcsFolderStore::Item &item : items)
-        if ((includeCompleted || !isCompleted(item.file->document, item.component)) && isShown(item))
-            reminders.append(reminderToDict(item));
+    const QJsonArray reminders = ReminderRecords::rows(items, includeCompleted);
     QJsonObject reply{{QStringLiteral("reminders"), reminders}, {QStringLiteral("count"), reminders.size()}};
     if (!skipped.isEmpty())
         reply.insert(QStringLiteral("skipped_files"), store.describe(skipped)); // said in the reply, not only the log
@@ -278,10 +205,11 @@ BridgeResponse RemindersProvider::getReminders(const IcsFolderStore &store, cons
 
 BridgeResponse RemindersProvider::getReminder(const IcsFolderStore &store, const QString &id) const
 {
-    const QList<IcsFolderStore::Item> found = store.findByUid(id);
+    ReminderRecords::Target target;
+    const QList<IcsFolderStore::Item> found = ReminderRecords::find(store, id, &target);
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-    return BridgeResponse::ok(kRemindersModule, reminderToDict(shownOf(found)));
+    return BridgeResponse::ok(kRemindersModule, ReminderRecords::recordOf(found, target, id));
 }
 
 void RemindersProvider::touch(IcsDocument &document, int todo)
@@ -363,13 +291,14 @@ BridgeResponse RemindersProvider::createReminder(const IcsFolderStore &store, co
     QString error;
     if (!store.addItem(*list, document.toBytes(), uid, &written, &error))
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Failed to save: ") + error);
-    return BridgeResponse::ok(kRemindersModule, reminderToDict(written));
+    return BridgeResponse::ok(kRemindersModule, ReminderRecords::record(written));
 }
 
 BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, const QString &id, const Change &change,
                                                  const QString &failurePrefix, QJsonObject *record) const
 {
-    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
+    ReminderRecords::Target target;
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return ReminderRecords::find(store, id, &target); });
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
@@ -377,13 +306,13 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
     bool missing = false;
     QString error;
     const auto outcome = IcsFileEditor::edit(item.file->path, [&](IcsDocument &document, QString *why) {
-        const int todo = todoOf(document, id, fallbackUid);
+        const int todo = ReminderRecords::todoOf(document, target, fallbackUid);
         if (todo < 0) {
             missing = true;
             *why = QStringLiteral("Reminder not found: ") + id;
             return false;
         }
-        return change(document, todo, why);
+        return change(document, todo, Found{target, fallbackUid}, why);
     }, false, &error, store.root());
     if (outcome == IcsFileEditor::Outcome::Failed)
         return BridgeResponse::failure(kRemindersModule, missing ? error : failurePrefix + error);
@@ -391,7 +320,7 @@ BridgeResponse RemindersProvider::changeReminder(const IcsFolderStore &store, co
         const QList<IcsFolderStore::Item> now = findSettled(store, [&] { return IcsFolderStore::reread(item); });
         if (now.isEmpty())
             return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
-        *record = reminderToDict(shownOf(now));
+        *record = ReminderRecords::recordOf(now, target, id);
     }
     return BridgeResponse::ok(kRemindersModule, QJsonObject());
 }
@@ -416,13 +345,24 @@ BridgeResponse RemindersProvider::updateReminder(const IcsFolderStore &store, co
     };
     QJsonObject record;
     const QString failurePrefix = QStringLiteral("Failed to update: ");
+    const bool newDue = params.optionalText(QStringLiteral("due_date")).has_value();
     const BridgeResponse result = completed.value_or(false)
         ? completeWith(store, *id, [&](IcsDocument &document, int todo) { change(document, todo, true); },
                        failurePrefix, &record)
-        : changeReminder(store, *id, [&](IcsDocument &document, int todo, QString *why) {
-              // A series whose own occurrence was moved shows as the moved
-              // one: that one changes, and the series keeps the new texts.
-              const int moved = ReminderSeries::movedOwnOccurrence(document, todo);
+        : changeReminder(store, *id, [&](IcsDocument &document, int todo, const Found &found, QString *why) {
+              if (!found.target.recurrenceId.isEmpty()) { // one occurrence's own row: that one alone
+                  change(document, todo, true);
+                  return true;
+              }
+              // A new due date for a series' occurrence other than its
+              // first is the occurrence's own: it gets a VTODO of its own.
+              if (newDue && ReminderSeries::addOverrideForFirstOpen(document, todo)) {
+                  document = IcsDocument::parse(document.toBytes());
+                  todo = ReminderRecords::todoOf(document, found.target, found.fallbackUid);
+              }
+              // A series whose occurrence shown another program changed shows
+              // as that one: that one changes, and the series keeps the new texts.
+              const int moved = ReminderSeries::shownOccurrence(document, todo);
               const QByteArray startBefore = startText(document, todo);
               change(document, moved >= 0 ? moved : todo, true);
               if (moved >= 0)
@@ -440,36 +380,47 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
                                                const std::function<void(IcsDocument &, int)> &otherChanges,
                                                const QString &failurePrefix, QJsonObject *record) const
 {
-    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
+    ReminderRecords::Target target;
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return ReminderRecords::find(store, id, &target); });
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const IcsFolderStore::Item &item = found.first();
     const IcsDocument &seen = item.file->document;
-    const int series = todoOf(seen, id, QFileInfo(item.file->path).completeBaseName());
+    const QString fallbackUid = QFileInfo(item.file->path).completeBaseName();
+    const int series = ReminderRecords::todoOf(seen, target, fallbackUid);
     const int todo = series >= 0 ? series : item.component;
     std::optional<QByteArray> next;
     const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!isCompleted(seen, todo) && ReminderSeries::isRecurring(seen, todo)) {
+    // The occurrence completed is the series' first open one; an
+    // occurrence's own row completes that one alone.
+    std::optional<ReminderOccurrences::Occurrence> open;
+    if (target.recurrenceId.isEmpty() && ReminderSeries::isRecurring(seen, todo))
+        open = ReminderOccurrences(seen, todo).firstOpen();
+    if (open) {
         // The next occurrence carries the request's other changes (a new
         // title, a new due date to count on from).
         IcsDocument changed = IcsDocument::parse(seen.toBytes());
         otherChanges(changed, todo);
         if (startText(changed, todo) != startText(seen, todo) && ReminderSeries::hasLaterMovedOccurrences(seen, todo))
             return BridgeResponse::failure(kRemindersModule, failurePrefix + kMovesSeriesStart);
-        next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow());
+        next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow(),
+                                                  open->index);
     }
     IcsFolderStore::Item written;
     QString error;
     if (next && !store.addItem(*item.collection, *next, nextUid, &written, &error))
         return BridgeResponse::failure(kRemindersModule, failurePrefix + error);
-    const QByteArray seenText = seen.componentText(todo);
-    const BridgeResponse result = changeReminder(store, id, [&](IcsDocument &document, int t, QString *why) {
-        if (next && document.componentText(t) != seenText) {
+    const QByteArray seenText = textOfUid(seen, target.uid, fallbackUid);
+    const BridgeResponse result = changeReminder(store, id, [&](IcsDocument &document, int t, const Found &, QString *why) {
+        if (next && textOfUid(document, target.uid, fallbackUid) != seenText) {
             // Another program changed the reminder since its next occurrence was made from it.
             *why = QStringLiteral("the reminder was changed by another program meanwhile");
             return false;
         }
-        for (int occurrence : ReminderSeries::endSeriesAt(document, t, next.has_value())) {
+        const QList<int> completing = target.recurrenceId.isEmpty()
+            ? ReminderSeries::endSeriesAt(document, t, next.has_value())
+            : QList<int>{t};
+        for (int occurrence : completing) {
             otherChanges(document, occurrence);
             setCompleted(document, occurrence, true);
             touch(document, occurrence);
@@ -492,7 +443,8 @@ BridgeResponse RemindersProvider::completeReminder(const IcsFolderStore &store, 
 
 BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, const QString &id) const
 {
-    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return store.findByUid(id); });
+    ReminderRecords::Target target;
+    const QList<IcsFolderStore::Item> found = findSettled(store, [&] { return ReminderRecords::find(store, id, &target); });
     if (found.isEmpty())
         return BridgeResponse::failure(kRemindersModule, QStringLiteral("Reminder not found: ") + id);
     const QString fallbackUid = QFileInfo(found.first().file->path).completeBaseName();
@@ -500,8 +452,25 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
     QString error;
     const auto outcome = IcsFileEditor::edit(found.first().file->path, [&](IcsDocument &document, QString *why) {
         bool any = false;
-        for (int todo; (todo = todoOf(document, id, fallbackUid)) >= 0; any = true)
-            document.removeComponent(todo);
+        if (!target.recurrenceId.isEmpty()) {
+            // One occurrence's own row: that occurrence goes from its series.
+            const int occurrence = ReminderRecords::todoOf(document, target, fallbackUid);
+            const int series = ReminderRecords::todoOf(document, {target.uid, {}}, fallbackUid);
+            any = occurrence >= 0;
+            if (any && series >= 0 && series != occurrence && ReminderSeries::isRecurring(document, series)) {
+                IcsProperty excluded = document.property(document.firstProperty(occurrence, "RECURRENCE-ID"));
+                QByteArray line = "EXDATE";
+                for (const IcsParameter &param : excluded.params)
+                    if (param.name != "RANGE")
+                        line += ';' + param.name + '=' + param.values.join(',');
+                document.addProperty(series, line + ':' + excluded.value.trimmed());
+            }
+            if (any)
+                document.removeComponent(occurrence);
+        } else {
+            for (int todo; (todo = ReminderRecords::todoOf(document, target, fallbackUid)) >= 0; any = true)
+                document.removeComponent(todo);
+        }
         if (!any) {
             missing = true;
             *why = QStringLiteral("Reminder not found: ") + id;

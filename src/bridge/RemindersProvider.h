@@ -2,6 +2,7 @@
 
 #include "bridge/BridgeResponse.h"
 #include "bridge/IcsFolderStore.h"
+#include "bridge/ReminderRecords.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -18,8 +19,6 @@ class RemindersProvider
 public:
     BridgeResponse handle(const QString &cmd, const std::optional<QJsonObject> &params) const;
 
-    static QJsonObject reminderToDict(const IcsFolderStore::Item &item);
-
 private:
     BridgeResponse getLists(const IcsFolderStore &store) const;
     BridgeResponse getReminders(const IcsFolderStore &store, const std::optional<QString> &listName,
@@ -33,7 +32,12 @@ private:
     // Changes the reminder's VTODO in its file (safely, see IcsFileEditor)
     // and, when asked, gives its record as it then stands. A change that
     // returns false (with a reason) writes nothing.
-    using Change = std::function<bool(IcsDocument &, int, QString *)>;
+    struct Found
+    {
+        ReminderRecords::Target target;
+        QString fallbackUid; // the UID of a VTODO without one: its file's name
+    };
+    using Change = std::function<bool(IcsDocument &, int, const Found &, QString *)>;
     BridgeResponse changeReminder(const IcsFolderStore &store, const QString &id, const Change &change,
                                   const QString &failurePrefix, QJsonObject *record) const;
     // Completes the reminder after the request's other changes. A recurring

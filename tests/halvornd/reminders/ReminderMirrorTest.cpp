@@ -347,3 +347,28 @@ TEST_F(ReminderMirrorTest, AnUnreadableConfigurationDeletesNoMirror)
     ASSERT_TRUE(waitFor([&] { return lastRefresh() >= 1; }, 30000)) << log();
     EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), groceriesMirror);
 }
+
+// A recurring reminder whose first occurrence another program completed
+// through an override (a VTODO of the same UID with that RECURRENCE-ID) is
+// mirrored at its next open occurrence; completing that heading completes
+// that occurrence, and the series comes back at the one after it.
+TEST_F(ReminderMirrorTest, ASeriesWhoseOccurrenceAPeerCompletedIsMirroredAtItsNextOne)
+{
+    const QByteArray series = todo("water", "Water plants",
+                                   "DTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n");
+    const QByteArray completed = "BEGIN:VTODO\r\nUID:water\r\nDTSTAMP:20300107T100000Z\r\n"
+                                 "RECURRENCE-ID:20300107T090000Z\r\nDTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\n"
+                                 "SUMMARY:Water plants\r\nSTATUS:COMPLETED\r\nCOMPLETED:20300107T093000Z\r\nEND:VTODO\r\n";
+    home->writeFile(listsRoot + "groceries/3-water.ics", QByteArray(series).replace("END:VCALENDAR", completed + "END:VCALENDAR"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return !task("rm-water").isEmpty(); })) << log();
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-14 Mon 10:00>\n"))
+        << read(mirrors + "Groceries.org").toStdString();
+
+    const QJsonObject reply = gtd("complete", {{"task_id", "rm-water"}});
+    ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-21 Mon 10:00>\n");
+    }, 30000)) << read(mirrors + "Groceries.org").toStdString();
+    EXPECT_FALSE(read(mirrors + "Groceries.org").contains("<2030-01-14 Mon 10:00>"));
+}

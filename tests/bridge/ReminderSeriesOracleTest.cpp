@@ -139,7 +139,8 @@ TEST(SeriesNextOpenOracleTest, ASeriesStaysListedAtItsNextOpenOccurrence)
 // the series' own row keeps the reminder's UID, and an occurrence moved
 // before an earlier one (or an override that names no occurrence at all)
 // has an id naming that occurrence, and goes on with the series when the
-// bridge completes the series' first. Completing or changing a row with its
+// bridge completes the series' first. Completing, changing or deleting a
+// row with its id changes exactly that occurrence, as the readers find. Completing or changing a row with its
 // id changes exactly that occurrence, as the readers find.
 TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
 {
@@ -204,48 +205,65 @@ TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
             EXPECT_EQ(rows(*bridge), QStringList{seriesId + "|Task " + uid + "|2025-01-13T10:00:00Z"});
             expected[1] = QString(c.peerStart) + " COMPLETED";
             EXPECT_EQ(peerOccurrences(zone, folder), expected);
+
+            // Deleting the moved row takes that occurrence out of the series
+            // (it does not come back at its own place) and leaves the rest.
+            Oracle::data(*bridge, "reminders", "delete", {{"id", nowMovedId}});
+            EXPECT_EQ(rows(*bridge), QStringList{seriesId + "|Task " + uid + "|2025-01-13T10:00:00Z"});
+            expected.removeAt(1);
+            EXPECT_EQ(peerOccurrences(zone, folder), expected);
+            const QJsonObject gone = Oracle::query(*bridge, {{"module", "reminders"}, {"cmd", "get"}, {"params", QJsonObject{{"id", nowMovedId}}}});
+            EXPECT_EQ(gone.value("error").toString(), "Reminder not found: " + nowMovedId);
         }
 }
 
 // A change another program made to an occurrence and all after it
 // (RANGE=THISANDFUTURE: the second occurrence on a day later, retitled)
 // goes on into every later occurrence of the series as the bridge
-// completes them one at a time.
+// completes them one at a time: written into the series itself, or, where
+// the rule places its occurrences on weekdays and a series moved a day
+// would leave them, kept as a change naming the series' next occurrence
+// (which the reader, who does not follow RANGE, reads as that occurrence
+// alone: its reading is compared once the series has no later one).
 TEST(SeriesRangeOracleTest, ARangeOverrideGoesOnWithTheSeries)
 {
     if (const QString why = Oracle::missingReaders(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
-    for (const QString &zone : Oracle::kZones) {
-        SCOPED_TRACE(qPrintable(zone));
-        TempHome home;
-        const QString folder = home.filePath(Oracle::kInbox);
-        home.writeFile(Oracle::kInbox + "range.ics",
-                       Oracle::calendarFile(weekly("range")
-                                            + override("range", "RECURRENCE-ID;RANGE=THISANDFUTURE:20250113T090000Z\r\n"
-                                                                "DTSTART:20250114T090000Z\r\nDUE:20250114T100000Z\r\n"
-                                                                "SUMMARY:Task range (later)\r\nSTATUS:NEEDS-ACTION\r\n")));
-        const auto bridge = Oracle::zonedBridge(home, zone);
-        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
-        Oracle::data(*bridge, "reminders", "complete", {{"id", "range"}});
-        const QStringList afterFirst{"2025-01-06T09:00:00Z COMPLETED", "2025-01-14T09:00:00Z NEEDS-ACTION",
-                                     "2025-01-21T09:00:00Z NEEDS-ACTION"};
-        EXPECT_EQ(peerOccurrences(zone, folder), afterFirst);
-        QStringList open = rows(*bridge);
-        ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
-        EXPECT_EQ(open.first().section('|', 1), "Task range (later)|2025-01-14T10:00:00Z");
+    for (const QByteArray &rule : {QByteArray("FREQ=WEEKLY;COUNT=3"), QByteArray("FREQ=WEEKLY;BYDAY=MO;COUNT=3")})
+        for (const QString &zone : Oracle::kZones) {
+            SCOPED_TRACE(qPrintable(zone + ' ' + rule));
+            const bool byDay = rule.contains("BYDAY");
+            TempHome home;
+            const QString folder = home.filePath(Oracle::kInbox);
+            home.writeFile(Oracle::kInbox + "range.ics",
+                           Oracle::calendarFile(QByteArray(weekly("range")).replace("FREQ=WEEKLY;COUNT=3", rule)
+                                                + override("range", "RECURRENCE-ID;RANGE=THISANDFUTURE:20250113T090000Z\r\n"
+                                                                    "DTSTART:20250114T090000Z\r\nDUE:20250114T100000Z\r\n"
+                                                                    "SUMMARY:Task range (later)\r\nSTATUS:NEEDS-ACTION\r\n")));
+            const auto bridge = Oracle::zonedBridge(home, zone);
+            ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+            Oracle::data(*bridge, "reminders", "complete", {{"id", "range"}});
+            QStringList open = rows(*bridge);
+            ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
+            EXPECT_EQ(open.first().section('|', 1), "Task range (later)|2025-01-14T10:00:00Z");
+            if (!byDay) {
+                EXPECT_EQ(peerOccurrences(zone, folder),
+                          (QStringList{"2025-01-06T09:00:00Z COMPLETED", "2025-01-14T09:00:00Z NEEDS-ACTION",
+                                       "2025-01-21T09:00:00Z NEEDS-ACTION"}));
+            }
 
-        Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
-        EXPECT_EQ(peerOccurrences(zone, folder),
-                  (QStringList{"2025-01-06T09:00:00Z COMPLETED", "2025-01-14T09:00:00Z COMPLETED",
-                               "2025-01-21T09:00:00Z NEEDS-ACTION"}));
-        open = rows(*bridge);
-        ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
-        EXPECT_EQ(open.first().section('|', 1), "Task range (later)|2025-01-21T10:00:00Z");
+            Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
+            EXPECT_EQ(peerOccurrences(zone, folder),
+                      (QStringList{"2025-01-06T09:00:00Z COMPLETED", "2025-01-14T09:00:00Z COMPLETED",
+                                   "2025-01-21T09:00:00Z NEEDS-ACTION"}));
+            open = rows(*bridge);
+            ASSERT_EQ(open.size(), 1) << qPrintable(open.join('\n'));
+            EXPECT_EQ(open.first().section('|', 1), "Task range (later)|2025-01-21T10:00:00Z");
 
-        Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
-        EXPECT_EQ(rows(*bridge), QStringList());
-        EXPECT_EQ(peerOccurrences(zone, folder).filter(" NEEDS-ACTION"), QStringList());
-    }
+            Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
+            EXPECT_EQ(rows(*bridge), QStringList());
+            EXPECT_EQ(peerOccurrences(zone, folder).filter(" NEEDS-ACTION"), QStringList());
+        }
 }
 
 } // namespace reminder_series_oracle_test

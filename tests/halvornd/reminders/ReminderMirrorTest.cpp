@@ -372,3 +372,15 @@ TEST_F(ReminderMirrorTest, ASeriesWhoseOccurrenceAPeerCompletedIsMirroredAtItsNe
     }, 30000)) << read(mirrors + "Groceries.org").toStdString();
     EXPECT_FALSE(read(mirrors + "Groceries.org").contains("<2030-01-14 Mon 10:00>"));
 }
+
+// A deadline moved on a reminder whose due date is a day stays a day in the
+// list (not midnight of it), as the reminder's other readers show it.
+TEST_F(ReminderMirrorTest, AMovedDayDeadlineStaysADay)
+{
+    start();
+    const QJsonObject reply = gtd("update", {{"task_id", "rm-milk"}, {"deadline", "2030-03-08"}});
+    ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+    const QByteArray ics = read(listsRoot + "groceries/1-milk.ics");
+    EXPECT_TRUE(ics.contains("\r\nDUE;VALUE=DATE:20300308\r\n")) << ics.toStdString();
+    EXPECT_FALSE(ics.contains("T000000"));
+}

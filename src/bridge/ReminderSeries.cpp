@@ -187,7 +187,7 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
             }
         }
     }
-    if (rule.count > 0) {
+    if (rule.count > 0 && next.index > 0) { // a COUNT counts down
         static const QRegularExpression countPart(QStringLiteral("(^|;)COUNT=[0-9]+"),
                                                   QRegularExpression::CaseInsensitiveOption);
         const IcsProperty &ruleProperty = document.property(document.firstProperty(todo, "RRULE"));

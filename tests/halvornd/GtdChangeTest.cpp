@@ -289,6 +289,42 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
     EXPECT_EQ(readNormalised("Areas/Personal/hourly.org"), expected);
 }
 
+// Completion as Emacs org 9.5 writes it (each row checked there, the
+// CLOSED of an entry that ends being halvornd's own): the first repeater on
+// the planning line decides whether the entry repeats, and one of 0 makes it
+// done with its dates as they were; a repeater of 0 on a repeating entry
+// stays where it is.
+TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
+{
+    struct Case
+    {
+        const char *id, *before, *after;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"z-hour", "SCHEDULED: <2090-01-10 Tue 10:00 +0h>", "SCHEDULED: <2090-01-10 Tue 10:00 +0h> CLOSED: [NOW]", false},
+        {"z-first", "SCHEDULED: <2090-01-10 Tue +0d> DEADLINE: <2090-01-12 Thu +1w>",
+         "SCHEDULED: <2090-01-10 Tue +0d> DEADLINE: <2090-01-12 Thu +1w> CLOSED: [NOW]", false},
+        {"z-second", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>",
+         "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>", true},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/planning.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QJsonObject data = ok(QStringLiteral("complete"), {{"task_id", c.id}}).toObject();
+        EXPECT_EQ(data.value("repeated").toBool(), c.repeats);
+        EXPECT_EQ(data.value("state").toString(), c.repeats ? "TODO" : "DONE");
+        file.replace(QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n",
+                     QByteArray(c.repeats ? "* TODO Task " : "* DONE Task ") + c.id + "\n" + c.after
+                         + "\n:PROPERTIES:\n:ID: " + c.id + "\n" + (c.repeats ? ":LAST_REPEAT: [NOW]\n" : ""));
+        EXPECT_EQ(readNormalised("Areas/Personal/planning.org"), file);
+    }
+}
+
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
 {
     start();

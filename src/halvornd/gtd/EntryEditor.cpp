@@ -96,7 +96,15 @@ bool EntryEditor::complete()
 {
     const auto scheduled = planning(OrgPlanningKind::Scheduled);
     const auto deadline = planning(OrgPlanningKind::Deadline);
-    const bool repeats = (scheduled && scheduled->repeater()) || (deadline && deadline->repeater());
+    // As org decides it: the entry repeats when the first repeater on its
+    // planning line moves by more than 0 (`+0d` marks one that does not).
+    const OrgHeading &hd = m_doc.heading(m_heading);
+    const bool scheduledFirst = !deadline || !deadline->repeater()
+        || (scheduled && scheduled->repeater()
+            && hd.planningItem(OrgPlanningKind::Scheduled).item.start
+                < hd.planningItem(OrgPlanningKind::Deadline).item.start);
+    const auto &first = scheduledFirst ? scheduled : deadline;
+    const bool repeats = first && first->repeater() && first->repeater()->value > 0;
     if (!repeats) {
         if (isDone())
             return false;

@@ -252,7 +252,8 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     if (!m_repeater)
         return *this;
     const Repeater &r = *m_repeater;
-    const int n = std::max(1, r.value);
+    // An interval of 0 moves nothing (a `.+` one still moves to now).
+    const int n = r.value;
     const QDateTime nowWall = wallClock(now.date(), now.time());
     if (r.unit == Unit::Hour) {
         if (!m_time)
@@ -264,7 +265,7 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
             // From now, to the minute.
             const QDateTime nowMinute = wallClock(now.date(), QTime(now.time().hour(), now.time().minute()));
             seconds = start.secsTo(nowMinute) + step;
-        } else if (r.mark == "++" && start.secsTo(nowWall) >= 0) {
+        } else if (r.mark == "++" && step > 0 && start.secsTo(nowWall) >= 0) {
             // Whole intervals until the time lies after now.
             seconds = (start.secsTo(nowWall) / step + 1) * step;
         }
@@ -281,7 +282,7 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     QDate next = m_date;
     if (r.mark == ".+") {
         next = addUnits(today, n, r.unit);
-    } else if (r.mark == "++") {
+    } else if (r.mark == "++" && n > 0) {
         // One interval at a time, each from the date the last one gave, as
         // org shifts it (from 31 January a month at a time gives 3 March,
         // then 3 April), until the timestamp, at its time of day, lies

@@ -54,11 +54,10 @@ public:
     // org writes it: `+` moves once from the old timestamp, `++` moves by
     // whole intervals until the timestamp lies after now (at most 100,000 of
     // them), `.+` moves from now (from today for day units and longer). An
-    // interval of 0 counts as 1, so a completed repeating task always moves
-    // on. An hourly repeater moves the time of day (and the date with it when
-    // it passes midnight) and needs a time: without one there is nothing to
-    // return, as org refuses to repeat it. Without a repeater the timestamp
-    // is returned unchanged.
+    // interval of 0 moves by nothing. An hourly repeater moves the time of
+    // day (and the date with it when it passes midnight) and needs a time:
+    // without one there is nothing to return, as org refuses to repeat it.
+    // Without a repeater the timestamp is returned unchanged.
     std::optional<OrgTimestamp> repeated(const QDateTime &now) const;
     static constexpr int maxRepeatSteps = 100000;
 

@@ -101,8 +101,11 @@ TEST(OrgTimestamp, RepeatersMoveLikeOrg)
         {"<2026-01-31 Sat +1m -3d>", "<2026-03-03 Tue +1m -3d>"},
         {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
         {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
-        // Always onwards: an interval of 0, a date long past.
-        {"<2026-03-05 Thu +0d>", "<2026-03-06 Fri +0d>"},
+        // An interval of 0 moves nothing, but `.+` still moves to today.
+        {"<2026-03-05 Thu +0d>", "<2026-03-05 Thu +0d>"},
+        {"<2026-03-05 Thu ++0w>", "<2026-03-05 Thu ++0w>"},
+        {"<2026-03-05 Thu .+0d>", "<2026-03-20 Fri .+0d>"},
+        // A date long past.
         {"<1900-01-31 Wed ++1m>", "<2026-04-03 Fri ++1m>"},
     };
     for (const auto &c : cases) {
@@ -169,6 +172,9 @@ TEST(OrgTimestamp, HourRepeatersMoveTheTimeAsOrgWritesThem)
         {"<2026-12-10 Thu 10:00 ++5h>", "<2026-12-16 Wed 16:00 ++5h>"},
         {"<2026-12-15 Tue 23:00 ++1d>", "<2026-12-16 Wed 23:00 ++1d>"},
         {"<2026-12-16 Wed 15:00 ++1d>", "<2026-12-17 Thu 15:00 ++1d>"},
+        {"<2026-12-16 Wed 10:00 +0h>", "<2026-12-16 Wed 10:00 +0h>"},
+        {"<2026-12-16 Wed 10:00 ++0h>", "<2026-12-16 Wed 10:00 ++0h>"},
+        {"<2026-12-16 Wed 10:00 .+0h>", "<2026-12-16 Wed 14:37 .+0h>"},
         {"<2026-12-16 Wed +12h>", nullptr},
         {"<2026-12-16 Wed ++1h>", nullptr},
     };

@@ -293,7 +293,8 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // CLOSED of an entry that ends being halvornd's own): the first repeater on
 // the planning line decides whether the entry repeats, and one of 0 makes it
 // done with its dates as they were; a repeater of 0 on a repeating entry
-// stays where it is.
+// stays where it is. A delay for the first occurrence only (`--2d`) goes
+// when the entry repeats; a warning or a delay for every one (`-2d`) stays.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -307,6 +308,11 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
          "SCHEDULED: <2090-01-10 Tue +0d> DEADLINE: <2090-01-12 Thu +1w> CLOSED: [NOW]", false},
         {"z-second", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>",
          "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>", true},
+        {"d-first", "SCHEDULED: <2090-01-10 Tue +1w --2d>", "SCHEDULED: <2090-01-17 Tue +1w>", true},
+        {"d-hour", "SCHEDULED: <2090-01-10 Tue 08:00 --1h +2h>", "SCHEDULED: <2090-01-10 Tue 10:00 +2h>", true},
+        {"d-zero", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d --1d>",
+         "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d>", true},
+        {"d-each", "DEADLINE: <2090-01-12 Thu 09:00 +1w -2d>", "DEADLINE: <2090-01-19 Thu 09:00 +1w -2d>", true},
     };
     QByteArray file;
     for (const Case &c : cases)

@@ -270,7 +270,7 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
             seconds = (start.secsTo(nowWall) / step + 1) * step;
         }
         const QDateTime next = start.addSecs(seconds);
-        OrgTimestamp t = *this;
+        OrgTimestamp t = withoutFirstDelay();
         t.m_date = next.date();
         t.m_time = next.time();
         // A time range keeps its length: its end moves by as many minutes.
@@ -296,7 +296,15 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     } else {
         next = addUnits(m_date, n, r.unit);
     }
-    return withDate(next);
+    return withoutFirstDelay().withDate(next);
+}
+
+OrgTimestamp OrgTimestamp::withoutFirstDelay() const
+{
+    OrgTimestamp t = *this;
+    if (t.m_warning.startsWith("--"))
+        t.m_warning.clear();
+    return t;
 }
 
 QDate OrgTimestamp::addUnits(QDate date, int n, Unit unit)

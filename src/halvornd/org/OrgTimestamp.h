@@ -57,7 +57,8 @@ public:
     // interval of 0 moves by nothing. An hourly repeater moves the time of
     // day (and the date with it when it passes midnight) and needs a time:
     // without one there is nothing to return, as org refuses to repeat it.
-    // Without a repeater the timestamp is returned unchanged.
+    // A delay for the first occurrence only (`--2d`) is dropped. Without a
+    // repeater the timestamp is returned unchanged.
     std::optional<OrgTimestamp> repeated(const QDateTime &now) const;
     static constexpr int maxRepeatSteps = 100000;
 
@@ -69,6 +70,9 @@ public:
     bool operator==(const OrgTimestamp &other) const = default;
 
 private:
+    // The same without a `--` delay, which holds for the first occurrence only.
+    OrgTimestamp withoutFirstDelay() const;
+
     QDate m_date;
     std::optional<QTime> m_time;
     std::optional<QTime> m_endTime;

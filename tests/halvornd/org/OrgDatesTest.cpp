@@ -99,6 +99,7 @@ TEST(OrgTimestamp, RepeatersMoveLikeOrg)
         {"<2026-03-05 Thu 08:00 ++1w>", "<2026-03-26 Thu 08:00 ++1w>"},
         {"<2026-03-05 Thu .+2d>", "<2026-03-22 Sun .+2d>"},
         {"<2026-01-31 Sat +1m -3d>", "<2026-03-03 Tue +1m -3d>"},
+        {"<2026-03-05 Thu ++1w --2d>", "<2026-03-26 Thu ++1w>"},
         {"<2026-03-05 Thu ++1y>", "<2027-03-05 Fri ++1y>"},
         {"<2026-03-05 Thu>", "<2026-03-05 Thu>"},
         // An interval of 0 moves nothing, but `.+` still moves to today.

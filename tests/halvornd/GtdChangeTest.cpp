@@ -295,6 +295,8 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // done with its dates as they were; a repeater of 0 on a repeating entry
 // stays where it is. A delay for the first occurrence only (`--2d`) goes
 // when the entry repeats; a warning or a delay for every one (`-2d`) stays.
+// A SCHEDULED date without a repeater goes when the entry repeats; a plain
+// DEADLINE stays.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -313,6 +315,13 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
         {"d-zero", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d --1d>",
          "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d>", true},
         {"d-each", "DEADLINE: <2090-01-12 Thu 09:00 +1w -2d>", "DEADLINE: <2090-01-19 Thu 09:00 +1w -2d>", true},
+        {"p-before", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +1w>", "DEADLINE: <2090-01-19 Thu +1w>", true},
+        {"p-after", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00>", "DEADLINE: <2090-01-19 Thu +1w>",
+         true},
+        {"p-deadline", "SCHEDULED: <2090-01-10 Tue +1w> DEADLINE: <2090-01-12 Thu>",
+         "SCHEDULED: <2090-01-17 Tue +1w> DEADLINE: <2090-01-12 Thu>", true},
+        {"p-done", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d>",
+         "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d> CLOSED: [NOW]", false},
     };
     QByteArray file;
     for (const Case &c : cases)

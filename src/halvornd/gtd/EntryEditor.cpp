@@ -117,8 +117,15 @@ bool EntryEditor::complete()
     QList<QPair<OrgPlanningKind, QByteArray>> items;
     for (const auto &[kind, stamp] : {std::pair(OrgPlanningKind::Scheduled, scheduled),
                                       std::pair(OrgPlanningKind::Deadline, deadline)}) {
-        if (!stamp || !stamp->repeater())
+        if (!stamp)
             continue;
+        if (!stamp->repeater()) {
+            // A SCHEDULED date without a repeater is past once the entry
+            // repeats, and org removes it; a plain DEADLINE stays.
+            if (kind == OrgPlanningKind::Scheduled)
+                items << qMakePair(kind, QByteArray());
+            continue;
+        }
         const std::optional<OrgTimestamp> next = stamp->repeated(now);
         // Org refuses an hourly repeater on a date without a time, and so do
         // we: the entry is left as it is.

@@ -296,7 +296,7 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // stays where it is. A delay for the first occurrence only (`--2d`) goes
 // when the entry repeats; a warning or a delay for every one (`-2d`) stays.
 // A SCHEDULED date without a repeater goes when the entry repeats; a plain
-// DEADLINE stays.
+// DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -322,6 +322,8 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
          "SCHEDULED: <2090-01-17 Tue +1w> DEADLINE: <2090-01-12 Thu>", true},
         {"p-done", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d>",
          "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d> CLOSED: [NOW]", false},
+        {"h-week", "SCHEDULED: <2090-01-10 Tue ++1w/2w>", "SCHEDULED: <2090-01-17 Tue ++1w/2w>", true},
+        {"h-day", "SCHEDULED: <2090-01-10 Tue 07:30 +1d/3d>", "SCHEDULED: <2090-01-11 Wed 07:30 +1d/3d>", true},
     };
     QByteArray file;
     for (const Case &c : cases)
@@ -338,6 +340,17 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
                          + "\n:PROPERTIES:\n:ID: " + c.id + "\n" + (c.repeats ? ":LAST_REPEAT: [NOW]\n" : ""));
         EXPECT_EQ(readNormalised("Areas/Personal/planning.org"), file);
     }
+}
+
+// A new date keeps the repeater the old one had, a habit's upper bound
+// with it, as org's own scheduling command does.
+TEST_F(GtdChangeTest, ANewDateKeepsAHabitsRepeater)
+{
+    const QByteArray file = "* TODO Run\nSCHEDULED: <2030-01-10 Thu ++1w/2w>\n:PROPERTIES:\n:ID: h-run\n:STYLE: habit\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/habits.org", file);
+    start();
+    ok(QStringLiteral("update"), {{"task_id", "h-run"}, {"scheduled", "2030-02-01"}});
+    EXPECT_EQ(read("Areas/Personal/habits.org"), QByteArray(file).replace("<2030-01-10 Thu ++1w/2w>", "<2030-02-01 Fri ++1w/2w>"));
 }
 
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)

@@ -135,16 +135,18 @@ std::optional<OrgTimestamp> OrgTimestamp::parsePrefix(QByteArrayView s, qsizetyp
             if (q == ds || q >= body.size() || !isUnit(body[q]))
                 return std::nullopt;
             const char unit = body[q++];
-            // Repeaters with an upper bound (`.+1d/3d`) keep only the first part.
+            // A habit's upper bound (`.+1d/3d`), kept as written.
+            QByteArray limit;
             if (q < body.size() && body[q] == '/') {
-                ++q;
+                const qsizetype ls = ++q;
                 while (q < body.size() && (isDigit(body[q]) || isUnit(body[q])))
                     ++q;
+                limit = body.sliced(ls, q - ls).toByteArray();
             }
             if (c == '-') {
                 ts.m_warning = body.sliced(p, q - p).toByteArray();
             } else {
-                ts.m_repeater = Repeater{mark, value, Unit(unit)};
+                ts.m_repeater = Repeater{mark, value, Unit(unit), limit};
             }
             p = q;
             continue;
@@ -197,6 +199,8 @@ QByteArray OrgTimestamp::format() const
         out += m_repeater->mark;
         out += QByteArray::number(m_repeater->value);
         out += char(m_repeater->unit);
+        if (!m_repeater->habitLimit.isEmpty())
+            out += '/' + m_repeater->habitLimit;
     }
     if (!m_warning.isEmpty()) {
         out += ' ';

@@ -21,6 +21,9 @@ public:
         QByteArray mark; // "+", "++" or ".+"
         int value = 1;
         Unit unit = Unit::Day;
+        QByteArray habitLimit; // what follows the `/` of a habit's `.+1d/3d` ("3d"), "" when none
+
+        bool operator==(const Repeater &other) const = default;
     };
 
     OrgTimestamp() = default;

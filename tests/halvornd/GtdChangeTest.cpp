@@ -353,6 +353,60 @@ TEST_F(GtdChangeTest, ANewDateKeepsAHabitsRepeater)
     EXPECT_EQ(read("Areas/Personal/habits.org"), QByteArray(file).replace("<2030-01-10 Thu ++1w/2w>", "<2030-02-01 Fri ++1w/2w>"));
 }
 
+// A repeater is reported in the RECUR keys the task editor reads, an hourly
+// one as hourly. A save that sends back what it was shown, with each date's
+// own day, changes the title and leaves the planning line as it was: its
+// time, range, repeater, habit bound and warning. A changed repetition or
+// date still rewrites it.
+TEST_F(GtdChangeTest, ASaveSendingBackTheReportedRepetitionKeepsThePlanningLine)
+{
+    struct Case
+    {
+        const char *id, *planning, *recur, *from, *interval, *scheduled, *deadline;
+    };
+    const Case cases[] = {
+        {"r-completion", "SCHEDULED: <2026-12-16 Wed 10:00 .+4h>", "hourly", "completion", "4", "2026-12-16", nullptr},
+        {"r-range", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h>", "hourly", "scheduled", "2", "2026-12-16", nullptr},
+        {"r-deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "hourly", "deadline", "3", nullptr, "2026-12-16"},
+        {"r-habit", "SCHEDULED: <2026-12-16 Wed .+1d/3d>", "daily", "completion", "", "2026-12-16", nullptr},
+        {"r-none", "SCHEDULED: <2026-12-16 Wed 10:00>", "", "", "", "2026-12-16 10:00", nullptr},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.planning + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/hours.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QJsonObject props = task(c.id).value("properties").toObject();
+        EXPECT_EQ(props.value("RECUR").toString(), c.recur);
+        EXPECT_EQ(props.value("RECUR_FROM").toString(), c.from);
+        EXPECT_EQ(props.value("RECUR_INTERVAL").toString(), c.interval);
+        // The whole form a save may send: every RECUR key, empty ones too.
+        QJsonObject params{{"task_id", c.id},
+                           {"title", QStringLiteral("Renamed ") + c.id},
+                           {"props", QJsonObject{{"RECUR", c.recur},
+                                                 {"RECUR_FROM", c.from},
+                                                 {"RECUR_INTERVAL", c.interval},
+                                                 {"RECUR_DAY", ""}}}};
+        params.insert("scheduled", c.scheduled ? QJsonValue(c.scheduled) : QJsonValue(QJsonValue::Null));
+        params.insert("deadline", c.deadline ? QJsonValue(c.deadline) : QJsonValue(QJsonValue::Null));
+        ok(QStringLiteral("update"), params);
+        file.replace(QByteArray("* TODO Task ") + c.id, QByteArray("* TODO Renamed ") + c.id);
+        EXPECT_EQ(read("Areas/Personal/hours.org"), file);
+    }
+    // Another interval, or another day, is written; a day at the same time
+    // keeps the rest of the timestamp.
+    ok(QStringLiteral("update"), {{"task_id", "r-completion"},
+                                  {"props", QJsonObject{{"RECUR", "hourly"}, {"RECUR_FROM", "completion"},
+                                                        {"RECUR_INTERVAL", "6"}}}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-16 Wed 10:00 .+6h>\n"));
+    ok(QStringLiteral("update"), {{"task_id", "r-range"}, {"scheduled", "2026-12-18 10:00"}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-18 Fri 10:00-11:30 +2h>\n"));
+    ok(QStringLiteral("update"), {{"task_id", "r-range"}, {"scheduled", "2026-12-19 09:00"}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-19 Sat 09:00 +2h>\n"));
+}
+
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
 {
     start();

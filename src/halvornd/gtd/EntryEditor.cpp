@@ -2,6 +2,7 @@
 
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgPropertyDrawer.h"
+#include "halvornd/org/OrgRecurrence.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/org/OrgCookies.h"
 #include "halvornd/server/RequestError.h"
@@ -12,20 +13,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-std::optional<OrgTimestamp::Unit> unitOf(const QString &recur)
-{
-    const QString r = recur.trimmed().toLower();
-    if (r == QLatin1String("daily") || r == QLatin1String("day") || r == QLatin1String("d"))
-        return OrgTimestamp::Unit::Day;
-    if (r == QLatin1String("weekly") || r == QLatin1String("week") || r == QLatin1String("w"))
-        return OrgTimestamp::Unit::Week;
-    if (r == QLatin1String("monthly") || r == QLatin1String("month") || r == QLatin1String("m"))
-        return OrgTimestamp::Unit::Month;
-    if (r == QLatin1String("yearly") || r == QLatin1String("year") || r == QLatin1String("y"))
-        return OrgTimestamp::Unit::Year;
-    return std::nullopt;
-}
 
 int weekdayOf(const QString &name)
 {
@@ -173,6 +160,46 @@ void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimes
     apply(m_editor.setPlanning(m_doc, m_heading, kind, ts.format()));
 }
 
+void EntryEditor::setPlanningDay(OrgPlanningKind kind, const OrgTimestamp &timestamp)
+{
+    const auto old = planning(kind);
+    if (old && old->isActive() == timestamp.isActive() && old->time()
+        && (timestamp.time() == old->time() || (!timestamp.time() && old->date() == timestamp.date()))) {
+        // The same time of day: the day moves, the rest stays as written.
+        if (old->date() != timestamp.date())
+            apply(m_editor.setPlanning(m_doc, m_heading, kind, old->withDate(timestamp.date()).format()));
+        return;
+    }
+    if (old && old->date() == timestamp.date() && !timestamp.time() && old->isActive() == timestamp.isActive())
+        return;
+    setPlanning(kind, timestamp);
+}
+
+QMap<QString, QString> EntryEditor::reportedRecurrence() const
+{
+    QMap<QString, QString> keys;
+    for (const QString &key : recurrenceKeys())
+        keys.insert(key, QString());
+    if (!property("RECUR").value_or(QString()).trimmed().isEmpty()) {
+        for (const QString &key : recurrenceKeys())
+            keys.insert(key, property(key.toUtf8()).value_or(QString()).trimmed());
+        return keys;
+    }
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    const auto deadline = planning(OrgPlanningKind::Deadline);
+    for (const auto &[key, value] : OrgRecurrence::fromRepeaters(scheduled ? scheduled->repeater() : std::nullopt,
+                                                                 deadline ? deadline->repeater() : std::nullopt))
+        keys.insert(key, value);
+    return keys;
+}
+
+const QStringList &EntryEditor::recurrenceKeys()
+{
+    static const QStringList keys{QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_INTERVAL"),
+                                  QStringLiteral("RECUR_DAY")};
+    return keys;
+}
+
 OrgEdit EntryEditor::propertyEdit(const OrgDocument &doc, int h, const QString &key, const std::optional<QString> &value,
                                   const QByteArray &indent)
 {
@@ -262,7 +289,7 @@ void EntryEditor::syncRepeaterFromRecur()
     auto deadline = planning(OrgPlanningKind::Deadline);
 
     QList<QPair<OrgPlanningKind, QByteArray>> items;
-    const auto unit = unitOf(recur);
+    const auto unit = OrgRecurrence::unitOf(recur);
     if (!unit) {
         // Repetition cleared: drop the repeaters.
         if (scheduled && scheduled->repeater())

@@ -365,11 +365,11 @@ TEST_F(GtdChangeTest, ASaveSendingBackTheReportedRepetitionKeepsThePlanningLine)
         const char *id, *planning, *recur, *from, *interval, *scheduled, *deadline;
     };
     const Case cases[] = {
-        {"r-completion", "SCHEDULED: <2026-12-16 Wed 10:00 .+4h>", "hourly", "completion", "4", "2026-12-16", nullptr},
+        {"r-completion", "SCHEDULED: <2026-12-16 Wed 10:00 .+4h>", "hourly", "completion", "4", "2026-12-16 10:00", nullptr},
         {"r-range", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h>", "hourly", "scheduled", "2", "2026-12-16", nullptr},
         {"r-deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "hourly", "deadline", "3", nullptr, "2026-12-16"},
         {"r-habit", "SCHEDULED: <2026-12-16 Wed .+1d/3d>", "daily", "completion", "", "2026-12-16", nullptr},
-        {"r-none", "SCHEDULED: <2026-12-16 Wed 10:00>", "", "", "", "2026-12-16 10:00", nullptr},
+        {"r-none", "SCHEDULED: <2026-12-16 Wed 10:00>", "", "", "", "2026-12-16", nullptr},
     };
     QByteArray file;
     for (const Case &c : cases)

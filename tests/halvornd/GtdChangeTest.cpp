@@ -296,7 +296,8 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // stays where it is. A delay for the first occurrence only (`--2d`) goes
 // when the entry repeats; a warning or a delay for every one (`-2d`) stays.
 // A SCHEDULED date without a repeater goes when the entry repeats; a plain
-// DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater.
+// DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater. Of
+// a range org moves the start alone.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -323,6 +324,10 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
         {"p-done", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d>",
          "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d> CLOSED: [NOW]", false},
         {"h-week", "SCHEDULED: <2090-01-10 Tue ++1w/2w>", "SCHEDULED: <2090-01-17 Tue ++1w/2w>", true},
+        {"range", "SCHEDULED: <2090-01-10 Tue +1w>--<2090-01-12 Thu>", "SCHEDULED: <2090-01-17 Tue +1w>--<2090-01-12 Thu>",
+         true},
+        {"range-timed", "DEADLINE: <2090-01-10 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>",
+         "DEADLINE: <2090-01-17 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>", true},
         {"h-day", "SCHEDULED: <2090-01-10 Tue 07:30 +1d/3d>", "SCHEDULED: <2090-01-11 Wed 07:30 +1d/3d>", true},
     };
     QByteArray file;

@@ -119,7 +119,12 @@ bool EntryEditor::complete()
         if (!next)
             throw RequestError::invalid(QStringLiteral("Cannot repeat in %1 hour(s) because no hour has been set")
                                             .arg(stamp->repeater()->value));
-        items << qMakePair(kind, next->format());
+        // Of a range `<…>--<…>` org moves the start alone; the end stays as written.
+        QByteArray text = next->format();
+        const QByteArray written = m_doc.planningTimestamp(m_heading, kind).value_or(QString()).toUtf8();
+        if (const qsizetype close = written.indexOf(stamp->isActive() ? '>' : ']'); close > 0)
+            text += written.mid(close + 1);
+        items << qMakePair(kind, text);
     }
     apply(m_editor.setPlanning(m_doc, m_heading, items));
     apply(m_editor.setProperty(m_doc, m_heading, "LAST_REPEAT", OrgDates::inactiveNow()));

@@ -239,6 +239,8 @@ const Entry kCommonEntries[] = {
     {"repeat.due", "due"},
     {"repeat.sched", "sched"},
     {"repeat.scheduledDate", "Scheduled date"},
+    {"repeat.everyHoursInFile", "Repeats every %d h, as set in the file; this repetition cannot be changed here."},
+    {"repeat.setInFile", "Repeats as set in the file; this repetition cannot be changed here."},
     {"sections.updatedDaysAgo", "%dd ago"},
     {"sections.updatedMonthsAgo", "%dmo ago"},
     {"sections.updatedToday", "today"},

@@ -1034,6 +1034,8 @@ inline QString done() { return text(QStringLiteral("repeat.done")); }
 inline QString due() { return text(QStringLiteral("repeat.due")); }
 inline QString sched() { return text(QStringLiteral("repeat.sched")); }
 inline QString scheduledDate() { return text(QStringLiteral("repeat.scheduledDate")); }
+inline QString everyHoursInFile(qint64 a1) { return format(QStringLiteral("repeat.everyHoursInFile"), {a1}); }
+inline QString setInFile() { return text(QStringLiteral("repeat.setInFile")); }
 } // namespace Repeat
 
 namespace Scheduler {

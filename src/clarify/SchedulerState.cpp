@@ -2,6 +2,7 @@
 
 #include "base/DateText.h"
 #include "base/L.h"
+#include "data/RepeatSettings.h"
 #include "data/SafeDateParser.h"
 
 #include <QLocale>
@@ -177,6 +178,11 @@ void SchedulerState::loadRepetition(const QJsonObject &properties)
         if (day == QLatin1String(kSchedulerWeekdays[i]))
             m_loadedWeekdays.insert(i);
     }
+    m_repetitionInFileText.clear();
+    if (!RepeatSettings::canHold(properties)) {
+        m_repetitionInFileText = recur == QLatin1String("hourly") ? L::Repeat::everyHoursInFile(ok && interval > 0 ? interval : 1)
+                                                                  : L::Repeat::setInFile();
+    }
     repeatEnabled = m_loadedEnabled;
     repeatFrequency = m_loadedFrequency;
     repeatInterval = m_loadedInterval;
@@ -186,7 +192,7 @@ void SchedulerState::loadRepetition(const QJsonObject &properties)
 
 bool SchedulerState::repetitionChanged() const
 {
-    if (!m_hasLoadedRepetition)
+    if (!m_hasLoadedRepetition || repetitionInFile())
         return false;
     if (repeatEnabled != m_loadedEnabled)
         return true;

@@ -83,6 +83,11 @@ public:
     // controls are compared with.
     void loadRepetition(const QJsonObject &properties);
     bool repetitionChanged() const;
+    // The task repeats in a way only its file can express (every few
+    // hours): the controls cannot show it, and it is never sent. The text
+    // says so.
+    bool repetitionInFile() const { return !m_repetitionInFileText.isEmpty(); }
+    QString repetitionInFileText() const { return m_repetitionInFileText; }
     // The repetition's properties in the task editor's form (RECUR,
     // RECUR_FROM, RECUR_INTERVAL above 1, RECUR_DAY for weekly); the four
     // keys empty when repetition is off.
@@ -110,6 +115,7 @@ private:
     QDate m_today;
     QStringList m_calendarIds;
     bool m_hasLoadedRepetition = false;
+    QString m_repetitionInFileText;
     bool m_loadedEnabled = false;
     RecurrenceFrequency m_loadedFrequency = RecurrenceFrequency::weekly;
     int m_loadedInterval = 1;

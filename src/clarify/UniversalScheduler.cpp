@@ -296,7 +296,14 @@ void UniversalScheduler::refreshRepeat()
     const SchedulerState &s = m_state;
     // The repeat controls wait for the task's repetition, so they never
     // start from a blank that Apply could mistake for "no repetition".
-    m_repeatGroup->setEnabled(m_tasksLoaded);
+    m_repeatGroup->setEnabled(m_tasksLoaded && !s.repetitionInFile());
+    // A repetition only the file can express: the check box says the task
+    // repeats and why it cannot be changed; no interval or unit stands for
+    // one it does not have.
+    m_repeatGroup->setToolTip(s.repetitionInFileText());
+    for (QWidget *control : m_repeatGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control != m_repeatEnabled)
+            control->setVisible(!s.repetitionInFile());
     m_repeatEnabled->setChecked(s.repeatEnabled);
     m_repeatInterval->setValue(s.repeatInterval);
     m_repeatInterval->setEnabled(s.repeatEnabled);
@@ -304,7 +311,7 @@ void UniversalScheduler::refreshRepeat()
         m_repeatFrequency->addItem(L::Scheduler::year(), int(RecurrenceFrequency::yearly));
     m_repeatFrequency->setCurrentIndex(m_repeatFrequency->findData(int(s.repeatFrequency)));
     m_repeatFrequency->setEnabled(s.repeatEnabled);
-    m_weekdayRow->setVisible(s.repeatEnabled && s.repeatFrequency == RecurrenceFrequency::weekly);
+    m_weekdayRow->setVisible(s.repeatEnabled && s.repeatFrequency == RecurrenceFrequency::weekly && !s.repetitionInFile());
     for (int i = 0; i < m_weekdayButtons.size(); ++i) {
         const bool on = s.repeatWeekdays.contains(i);
         m_weekdayButtons[i]->setStyleSheet(

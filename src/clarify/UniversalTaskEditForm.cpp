@@ -503,9 +503,15 @@ QWidget *UniversalTaskEditForm::buildRepeatSection(UniversalTaskEditSheet *sheet
     sheet->m_repeatPicker = new RepeatPickerView(false, widget);
     sheet->m_repeatPicker->setObjectName(QStringLiteral("editorRepeatPicker"));
     QObject::connect(sheet->m_repeatPicker, &RepeatPickerView::settingsChanged, sheet, &UniversalTaskEditSheet::repeatEdited);
+    // In its place for a repetition only the file can express.
+    sheet->m_repeatInFile = caption(QString(), NamedColor::secondary(), widget);
+    sheet->m_repeatInFile->setObjectName(QStringLiteral("editorRepeatInFile"));
+    sheet->m_repeatInFile->setWordWrap(true);
+    sheet->m_repeatInFile->hide();
     // The picker's own "Repeat" check box heads the section.
     auto *outer = new QVBoxLayout(widget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(sheet->m_repeatPicker);
+    outer->addWidget(sheet->m_repeatInFile);
     return widget;
 }

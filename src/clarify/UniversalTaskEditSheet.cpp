@@ -158,6 +158,18 @@ void UniversalTaskEditSheet::showFieldsInForm()
     m_duration->setCurrentIndex(m_duration->findData(m_fields.eventDuration));
     m_createEvent->setChecked(m_fields.createCalendarEvent);
     m_repeatPicker->setSettings(m_loadedRepeat);
+    const QJsonObject &properties = m_data.task->properties;
+    const bool inFile = !RepeatSettings::canHold(properties);
+    m_repeatPicker->setVisible(!inFile);
+    m_repeatInFile->setVisible(inFile);
+    if (inFile) {
+        bool ok = false;
+        const qint64 hours = properties.value(QStringLiteral("RECUR_INTERVAL")).toString().toLongLong(&ok);
+        m_repeatInFile->setText(properties.value(QStringLiteral("RECUR")).toString().compare(QLatin1String("hourly"),
+                                                                                          Qt::CaseInsensitive) == 0
+                                    ? L::Repeat::everyHoursInFile(ok && hours > 0 ? hours : 1)
+                                    : L::Repeat::setInFile());
+    }
 
     m_area->clear();
     m_area->addItem(L::Tasks::selectArea(), QString());

@@ -100,6 +100,9 @@ private:
     // it, so an untouched repetition is never sent.
     RepeatSettings m_loadedRepeat;
     RepeatPickerView *m_repeatPicker = nullptr;
+    // Shown instead of the picker when the task repeats in a way only its
+    // file can express (every few hours): the repetition stays as written.
+    QLabel *m_repeatInFile = nullptr;
 
     QString m_taskId;
     bool m_loading = true;

@@ -69,6 +69,12 @@ QMap<QString, QString> RepeatSettings::toProperties() const
     return properties;
 }
 
+bool RepeatSettings::canHold(const QJsonObject &properties)
+{
+    const QString recur = properties.value(QLatin1String(kRecur)).toString();
+    return recur.isEmpty() || repeatFrequencyFromRawValue(recur.toLower()).has_value();
+}
+
 RepeatSettings RepeatSettings::fromProperties(const QJsonObject &properties)
 {
     return repeatFromLookup([&properties](const QString &key) -> std::optional<QString> {

@@ -38,6 +38,11 @@ struct RepeatSettings
     // task does not repeat and the default value comes back.
     static RepeatSettings fromProperties(const QJsonObject &properties);
     static RepeatSettings fromProperties(const QMap<QString, QString> &properties);
+    // Whether a task row's repetition is one these settings can hold: none,
+    // or a RECUR naming one of the four frequencies in any letter case. A
+    // repeater only the file can express (halvornd reports an hourly one as
+    // "hourly") is not, and must not be shown or sent back as another.
+    static bool canHold(const QJsonObject &properties);
 
     // {"enabled", "frequency", "interval", "fromDate", "weekday"?}; the
     // enumerations as their raw values. Reading requires the first four keys.

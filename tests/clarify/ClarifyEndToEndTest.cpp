@@ -1,6 +1,7 @@
 #include "ClarifyTestSupport.h"
 #include "NotificationRecorder.h"
 
+#include "base/L.h"
 #include "clarify/TaskEditorData.h"
 #include "clarify/TaskEditorSave.h"
 #include "clarify/UniversalTaskEditSheet.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,6 +139,50 @@ TEST_F(ClarifyEndToEnd, EachFieldChangesExactlyThatInTheFile)
     EXPECT_TRUE(after.contains("DEADLINE: <2026-03-20 Fri>"));
     EXPECT_TRUE(after.contains("   Notes the editor never touches.\n* TODO Water plants\n  :PROPERTIES:\n  :ID: t2\n  :END:\n"));
     EXPECT_TRUE(after.startsWith("#+TITLE: Work\n* PROJECT Launch site [0/1]\n  :PROPERTIES:\n  :ID: proj-launch\n  :END:\n"));
+}
+
+// Tasks that repeat every few hours: the editor says the repetition is set
+// in the file and offers no day, week or other repetition for it; a save
+// that changes only the title leaves the planning line byte for byte.
+TEST_F(ClarifyEndToEnd, AnHourRepeaterIsShownAsSetInTheFileAndATitleSaveKeepsItsLine)
+{
+    const struct
+    {
+        const char *id, *planning, *hours;
+    } cases[] = {
+        {"h1", "   SCHEDULED: <2026-12-16 Wed 10:00 .+4h>\n", "4"},
+        {"h2", "   SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h>\n", "2"},
+        {"h3", "   DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>\n", "3"},
+    };
+    QByteArray file = kWorkOrg;
+    for (const auto &c : cases)
+        file += QByteArray("** TODO Stretch ") + c.id + "\n" + c.planning + "   :PROPERTIES:\n   :ID: " + c.id
+            + "\n   :END:\n";
+    ASSERT_TRUE(home.writeFile(kWorkFile, file));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TaskEditorSave::reread("h3").has_value(); }, 30000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        UniversalTaskEditSheet sheet(c.id);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 30000));
+        ASSERT_TRUE(sheet.task().has_value());
+        EXPECT_TRUE(sheet.findChild<QWidget *>("editorRepeatPicker")->isHidden());
+        const auto *inFile = sheet.findChild<QLabel *>("editorRepeatInFile");
+        ASSERT_NE(inFile, nullptr);
+        EXPECT_FALSE(inFile->isHidden());
+        EXPECT_EQ(inFile->text(), L::Repeat::everyHoursInFile(QByteArray(c.hours).toLongLong()));
+
+        auto *title = sheet.findChild<QLineEdit *>("editorTitle");
+        title->end(false);
+        QTest::keyClicks(title, " more");
+        QSignalSpy finished(&sheet, &UniversalTaskEditSheet::saveFinished);
+        sheet.findChild<QPushButton *>("editorSave")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+        EXPECT_TRUE(finished[0][0].toBool()) << sheet.errorText().toStdString();
+        file = replaced(file, QByteArray("** TODO Stretch ") + c.id + "\n",
+                        QByteArray("** TODO Stretch ") + c.id + " more\n");
+        EXPECT_EQ(home.readFile(kWorkFile), file) << home.readFile(kWorkFile).toStdString();
+    }
 }
 
 // Another program renames the task and tags it while the editor is open:

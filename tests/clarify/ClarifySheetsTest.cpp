@@ -3,6 +3,7 @@
 #include "clarify/CalendarEventForm.h"
 #include "clarify/CreateCalendarEventSheet.h"
 #include "clarify/SchedulerDebugLog.h"
+#include "base/L.h"
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/BridgeClient.h"
@@ -37,7 +38,9 @@ const QByteArray kTasksReply = R"({"success":true,"data":[
   "area_id":"work","project_id":"p1","tags":["work","call"],"scheduled":"2026-03-05T08:00:00Z","scheduled_has_time":true,
   "properties":{"Effort":"1:00","RECUR":"weekly","RECUR_FROM":"scheduled"}},
  {"task_id":"a","title":"Draft","state":"NEXT","project_id":"p1","scheduled":"2026-03-03T00:00:00Z"},
- {"task_id":"b","title":"Review","state":"TODO","project_id":"p1","deadline":"2026-03-20T00:00:00Z"}]})";
+ {"task_id":"b","title":"Review","state":"TODO","project_id":"p1","deadline":"2026-03-20T00:00:00Z"},
+ {"task_id":"h1","title":"Stretch","state":"TODO","scheduled":"2026-12-16T09:00:00Z","scheduled_has_time":true,
+  "properties":{"RECUR":"hourly","RECUR_FROM":"completion","RECUR_INTERVAL":"4"}}]})";
 const QByteArray kConfigReply = R"({"success":true,"data":{"areas":[{"id":"work","name":"Work","icon":"💼","sort_order":1},
  {"id":"home","name":"Home","sort_order":2}],"people":[{"name":"Eve","email":"eve@example.org"},{"name":"No mail"}]}})";
 const QByteArray kProjectsReply = R"({"success":true,"data":[{"task_id":"p1","title":"Launch [1/2]","area_id":"work"},
@@ -311,6 +314,30 @@ TEST_F(ClarifySheets, PopoverOpensWithoutSwitchingDatesOnAndAppliesThroughGTDOps
     EXPECT_TRUE(text.contains("onAppear - objectId: t1, objectType: task, objectState: TODO, isProject: false"));
     EXPECT_TRUE(text.contains("objectId: t1\nobjectTitle: Call Anna\nisProject: false\ndeferEnabled: true, dueEnabled: false\n"));
     EXPECT_TRUE(text.contains("Result: true\n---\n"));
+}
+
+// A task repeating every few hours: the popover shows that it repeats and
+// why that cannot be changed here, no interval or unit for it, and Apply
+// sends no repetition.
+TEST_F(ClarifySheets, PopoverShowsAnHourRepeaterAsSetInTheFileAndNeverSendsIt)
+{
+    UniversalScheduler popover(SchedulerState::Input{"h1", "Stretch", SchedulableType::task, "TODO", {}, {}});
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, kWait));
+    EXPECT_TRUE(popover.state().repetitionInFile());
+    EXPECT_TRUE(child<QCheckBox>(&popover, "schedulerRepeatEnabled")->isChecked());
+    QWidget *group = child<QWidget>(&popover, "schedulerRepeatGroup");
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_EQ(group->toolTip(), L::Repeat::everyHoursInFile(4));
+    EXPECT_TRUE(child<QSpinBox>(&popover, "schedulerRepeatInterval")->isHidden());
+    EXPECT_TRUE(child<QComboBox>(&popover, "schedulerRepeatFrequency")->isHidden());
+    QComboBox *state = child<QComboBox>(&popover, "schedulerStatePicker");
+    state->setCurrentIndex(state->findData("NEXT"));
+    Q_EMIT state->activated(state->currentIndex());
+    child<QCalendarWidget>(&popover, "schedulerDeferCalendar")->setSelectedDate(QDate(2026, 12, 17));
+    const std::string update = applyAndSentUpdate(popover);
+    EXPECT_NE(update.find(R"("scheduled":"2026-12-17)"), std::string::npos) << update;
+    EXPECT_EQ(update.find("RECUR"), std::string::npos) << update;
 }
 
 TEST_F(ClarifySheets, PopoverFailureStaysOpenAndClearAllSendsTheClear)

@@ -3,6 +3,7 @@
 #include "clarify/ProjectTaskInfo.h"
 #include "clarify/RecurrenceFrequency.h"
 #include "clarify/SchedulableType.h"
+#include "base/L.h"
 #include "clarify/SchedulerState.h"
 #include "clarify/TaskDateAnalysis.h"
 #include "base/LanguageManager.h"
@@ -178,6 +179,23 @@ TEST(SchedulerStateTest, RepetitionIsSentOnlyWhenChanged)
     EXPECT_TRUE(plain.canApply());
     EXPECT_EQ(compactJson(plain.applyParams()),
               R"({"props":{"RECUR":"daily","RECUR_DAY":"","RECUR_FROM":"scheduled","RECUR_INTERVAL":""},"task_id":"t1"})");
+}
+
+// A repetition the controls cannot hold (halvornd's "hourly") is shown as
+// set in the file and never sent, whatever the controls are set to.
+TEST(SchedulerStateTest, ARepetitionOnlyTheFileCanExpressIsNeverSent)
+{
+    SchedulerState s = opened(taskInput("TODO"));
+    s.pickDeferDate(QDate(2026, 12, 17));
+    s.loadRepetition(jsonObject(R"({"RECUR":"hourly","RECUR_FROM":"completion","RECUR_INTERVAL":"4"})"));
+    EXPECT_TRUE(s.repetitionInFile());
+    EXPECT_EQ(s.repetitionInFileText(), L::Repeat::everyHoursInFile(4));
+    s.repeatInterval = 2;
+    s.repeatFrequency = RecurrenceFrequency::daily;
+    EXPECT_FALSE(s.repetitionChanged());
+    EXPECT_FALSE(s.applyParams().contains("props"));
+    s.loadRepetition(jsonObject(R"({"RECUR":"Weekly"})"));
+    EXPECT_FALSE(s.repetitionInFile());
 }
 
 TEST(SchedulerStateTest, CalendarEventParameters)

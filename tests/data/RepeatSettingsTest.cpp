@@ -102,6 +102,28 @@ TEST(RepeatSettings, TextMapReadsLikeTheJsonObject)
     EXPECT_EQ(RepeatSettings::fromProperties(Props{}), RepeatSettings());
 }
 
+// The settings hold no repetition, or one of the four frequencies; another
+// RECUR word (an hourly repeater halvornd reports) is not one of them.
+TEST(RepeatSettings, CanHoldOnlyItsOwnFrequencies)
+{
+    const struct
+    {
+        QJsonValue recur;
+        bool holds;
+    } cases[] = {
+        {QJsonValue(), true},          {QJsonValue(""), true},      {QJsonValue("daily"), true},
+        {QJsonValue("YEARLY"), true},  {QJsonValue(3), true},       {QJsonValue("hourly"), false},
+        {QJsonValue("fortnightly"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recur.toString().toStdString());
+        QJsonObject props{{"RECUR_INTERVAL", "4"}};
+        if (!c.recur.isUndefined())
+            props.insert("RECUR", c.recur);
+        EXPECT_EQ(RepeatSettings::canHold(props), c.holds);
+    }
+}
+
 TEST(RepeatSettings, PropertiesRoundTripLosesOnlyWhatIsNotWritten)
 {
     struct Case

@@ -289,6 +289,129 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
     EXPECT_EQ(readNormalised("Areas/Personal/hourly.org"), expected);
 }
 
+// Completion as Emacs org 9.5 writes it (each row checked there, the
+// CLOSED of an entry that ends being halvornd's own): the first repeater on
+// the planning line decides whether the entry repeats, and one of 0 makes it
+// done with its dates as they were; a repeater of 0 on a repeating entry
+// stays where it is. A delay for the first occurrence only (`--2d`) goes
+// when the entry repeats; a warning or a delay for every one (`-2d`) stays.
+// A SCHEDULED date without a repeater goes when the entry repeats; a plain
+// DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater. Of
+// a range org moves the start alone.
+TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
+{
+    struct Case
+    {
+        const char *id, *before, *after;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"z-hour", "SCHEDULED: <2090-01-10 Tue 10:00 +0h>", "SCHEDULED: <2090-01-10 Tue 10:00 +0h> CLOSED: [NOW]", false},
+        {"z-first", "SCHEDULED: <2090-01-10 Tue +0d> DEADLINE: <2090-01-12 Thu +1w>",
+         "SCHEDULED: <2090-01-10 Tue +0d> DEADLINE: <2090-01-12 Thu +1w> CLOSED: [NOW]", false},
+        {"z-second", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>",
+         "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00 +0h>", true},
+        {"d-first", "SCHEDULED: <2090-01-10 Tue +1w --2d>", "SCHEDULED: <2090-01-17 Tue +1w>", true},
+        {"d-hour", "SCHEDULED: <2090-01-10 Tue 08:00 --1h +2h>", "SCHEDULED: <2090-01-10 Tue 10:00 +2h>", true},
+        {"d-zero", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d --1d>",
+         "DEADLINE: <2090-01-19 Thu +1w> SCHEDULED: <2090-01-10 Tue +0d>", true},
+        {"d-each", "DEADLINE: <2090-01-12 Thu 09:00 +1w -2d>", "DEADLINE: <2090-01-19 Thu 09:00 +1w -2d>", true},
+        {"p-before", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +1w>", "DEADLINE: <2090-01-19 Thu +1w>", true},
+        {"p-after", "DEADLINE: <2090-01-12 Thu +1w> SCHEDULED: <2090-01-10 Tue 10:00>", "DEADLINE: <2090-01-19 Thu +1w>",
+         true},
+        {"p-deadline", "SCHEDULED: <2090-01-10 Tue +1w> DEADLINE: <2090-01-12 Thu>",
+         "SCHEDULED: <2090-01-17 Tue +1w> DEADLINE: <2090-01-12 Thu>", true},
+        {"p-done", "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d>",
+         "SCHEDULED: <2090-01-10 Tue> DEADLINE: <2090-01-12 Thu +0d> CLOSED: [NOW]", false},
+        {"h-week", "SCHEDULED: <2090-01-10 Tue ++1w/2w>", "SCHEDULED: <2090-01-17 Tue ++1w/2w>", true},
+        {"range", "SCHEDULED: <2090-01-10 Tue +1w>--<2090-01-12 Thu>", "SCHEDULED: <2090-01-17 Tue +1w>--<2090-01-12 Thu>",
+         true},
+        {"range-timed", "DEADLINE: <2090-01-10 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>",
+         "DEADLINE: <2090-01-17 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>", true},
+        {"h-day", "SCHEDULED: <2090-01-10 Tue 07:30 +1d/3d>", "SCHEDULED: <2090-01-11 Wed 07:30 +1d/3d>", true},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/planning.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QJsonObject data = ok(QStringLiteral("complete"), {{"task_id", c.id}}).toObject();
+        EXPECT_EQ(data.value("repeated").toBool(), c.repeats);
+        EXPECT_EQ(data.value("state").toString(), c.repeats ? "TODO" : "DONE");
+        file.replace(QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n",
+                     QByteArray(c.repeats ? "* TODO Task " : "* DONE Task ") + c.id + "\n" + c.after
+                         + "\n:PROPERTIES:\n:ID: " + c.id + "\n" + (c.repeats ? ":LAST_REPEAT: [NOW]\n" : ""));
+        EXPECT_EQ(readNormalised("Areas/Personal/planning.org"), file);
+    }
+}
+
+// A new date keeps the repeater the old one had, a habit's upper bound
+// with it, as org's own scheduling command does.
+TEST_F(GtdChangeTest, ANewDateKeepsAHabitsRepeater)
+{
+    const QByteArray file = "* TODO Run\nSCHEDULED: <2030-01-10 Thu ++1w/2w>\n:PROPERTIES:\n:ID: h-run\n:STYLE: habit\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/habits.org", file);
+    start();
+    ok(QStringLiteral("update"), {{"task_id", "h-run"}, {"scheduled", "2030-02-01"}});
+    EXPECT_EQ(read("Areas/Personal/habits.org"), QByteArray(file).replace("<2030-01-10 Thu ++1w/2w>", "<2030-02-01 Fri ++1w/2w>"));
+}
+
+// A repeater is reported in the RECUR keys the task editor reads, an hourly
+// one as hourly. A save that sends back what it was shown, with each date's
+// own day, changes the title and leaves the planning line as it was: its
+// time, range, repeater, habit bound and warning. A changed repetition or
+// date still rewrites it.
+TEST_F(GtdChangeTest, ASaveSendingBackTheReportedRepetitionKeepsThePlanningLine)
+{
+    struct Case
+    {
+        const char *id, *planning, *recur, *from, *interval, *scheduled, *deadline;
+    };
+    const Case cases[] = {
+        {"r-completion", "SCHEDULED: <2026-12-16 Wed 10:00 .+4h>", "hourly", "completion", "4", "2026-12-16 10:00", nullptr},
+        {"r-range", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h>", "hourly", "scheduled", "2", "2026-12-16", nullptr},
+        {"r-deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "hourly", "deadline", "3", nullptr, "2026-12-16"},
+        {"r-habit", "SCHEDULED: <2026-12-16 Wed .+1d/3d>", "daily", "completion", "", "2026-12-16", nullptr},
+        {"r-none", "SCHEDULED: <2026-12-16 Wed 10:00>", "", "", "", "2026-12-16", nullptr},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.planning + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/hours.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QJsonObject props = task(c.id).value("properties").toObject();
+        EXPECT_EQ(props.value("RECUR").toString(), c.recur);
+        EXPECT_EQ(props.value("RECUR_FROM").toString(), c.from);
+        EXPECT_EQ(props.value("RECUR_INTERVAL").toString(), c.interval);
+        // The whole form a save may send: every RECUR key, empty ones too.
+        QJsonObject params{{"task_id", c.id},
+                           {"title", QStringLiteral("Renamed ") + c.id},
+                           {"props", QJsonObject{{"RECUR", c.recur},
+                                                 {"RECUR_FROM", c.from},
+                                                 {"RECUR_INTERVAL", c.interval},
+                                                 {"RECUR_DAY", ""}}}};
+        params.insert("scheduled", c.scheduled ? QJsonValue(c.scheduled) : QJsonValue(QJsonValue::Null));
+        params.insert("deadline", c.deadline ? QJsonValue(c.deadline) : QJsonValue(QJsonValue::Null));
+        ok(QStringLiteral("update"), params);
+        file.replace(QByteArray("* TODO Task ") + c.id, QByteArray("* TODO Renamed ") + c.id);
+        EXPECT_EQ(read("Areas/Personal/hours.org"), file);
+    }
+    // Another interval, or another day, is written; a day at the same time
+    // keeps the rest of the timestamp.
+    ok(QStringLiteral("update"), {{"task_id", "r-completion"},
+                                  {"props", QJsonObject{{"RECUR", "hourly"}, {"RECUR_FROM", "completion"},
+                                                        {"RECUR_INTERVAL", "6"}}}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-16 Wed 10:00 .+6h>\n"));
+    ok(QStringLiteral("update"), {{"task_id", "r-range"}, {"scheduled", "2026-12-18 10:00"}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-18 Fri 10:00-11:30 +2h>\n"));
+    ok(QStringLiteral("update"), {{"task_id", "r-range"}, {"scheduled", "2026-12-19 09:00"}});
+    EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-19 Sat 09:00 +2h>\n"));
+}
+
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)
 {
     start();

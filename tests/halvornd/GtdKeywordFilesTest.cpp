@@ -81,10 +81,16 @@ protected:
                         "#+begin_src org\n#+TODO: FOO | BAR\n#+FILETAGS: :ARCHIVE:\n#+end_src\n"
                         "* FOO Sample heading\n"
                         "* TODO plain task\n:PROPERTIES:\n:ID: k-plain\n:END:\n");
+        home->writeFile(QStringLiteral("Documents/GTD/Projects/latex.org"),
+                        "Notes\n\\begin{verbatim}\n#+TODO: TEX | DONETEX\n\\end{verbatim}\n"
+                        "* TEX Plain heading\n"
+                        "* TODO Real task\n:PROPERTIES:\n:ID: k-real\n:END:\n");
         home->writeFile(QStringLiteral("org-setup/blocks.setup"),
-                        "#+begin_example\n#+TODO: NOPE | GONE\n#+end_example\n#+TODO: LOOK | SEEN\n");
+                        "#+begin_example\n#+TODO: NOPE | GONE\n#+end_example\n#+TODO: LOOK | SEEN\n"
+                        "\\begin{comment}\n#+TODO: TEXNOPE\n\\end{comment}\n");
         home->writeFile(QStringLiteral("Documents/GTD/Projects/setup-blocks.org"),
-                        "#+SETUPFILE: ../../../org-setup/blocks.setup\n* LOOK Around\n* NOPE Not a task\n");
+                        "#+SETUPFILE: ../../../org-setup/blocks.setup\n* LOOK Around\n* NOPE Not a task\n"
+                        "* TEXNOPE Not one either\n");
         home->writeFile(QStringLiteral("Documents/GTD/Projects/hidden.org"), kHidden);
         home->writeFile(QStringLiteral("Documents/GTD/Projects/archived-file.org"),
                         "#+FILETAGS: :work:ARCHIVE:\n* TODO In an archived file\n* PROJECT Archived with its file\n");
@@ -156,6 +162,12 @@ TEST_F(GtdKeywordFilesTest, KeywordLinesInsideVerbatimBlocksAreText)
     ok(QStringLiteral("complete"), {{"task_id", "k-plain"}});
     EXPECT_EQ(readNormalised(QStringLiteral("Projects/sample.org")),
               QByteArray(before).replace("* TODO plain task\n", "* DONE plain task\nCLOSED: [NOW]\n"));
+    // The same in a LaTeX environment.
+    EXPECT_EQ(tasksOf("latex.org"), (Map{{"Real task", "TODO"}}));
+    const QByteArray latex = read(QStringLiteral("Projects/latex.org"));
+    ok(QStringLiteral("complete"), {{"task_id", "k-real"}});
+    EXPECT_EQ(readNormalised(QStringLiteral("Projects/latex.org")),
+              QByteArray(latex).replace("* TODO Real task\n", "* DONE Real task\nCLOSED: [NOW]\n"));
 }
 
 // A heading in one of its file's done keywords (FINISHED; B, the last of a

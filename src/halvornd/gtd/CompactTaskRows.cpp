@@ -1,6 +1,7 @@
 #include "halvornd/gtd/CompactTaskRows.h"
 
 #include "platform/FlagValue.h"
+#include "halvornd/org/OrgRecurrence.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"
@@ -57,17 +58,10 @@ const char *compactFieldName(Field field)
 // the RECUR keys the object adds for a repeater cookie, null when there is none.
 void writeCompactProperty(QByteArray &out, const TaskEntry &e, const QString &key)
 {
-    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty()) {
-        const bool fromScheduled = e.scheduled.repeater().has_value();
-        const auto rep = fromScheduled ? e.scheduled.repeater() : e.deadline.repeater();
-        if (rep && key == QLatin1String("RECUR"))
-            return JsonText::string(out, e.frequency);
-        if (rep && key == QLatin1String("RECUR_FROM"))
-            return JsonText::string(out, rep->mark == ".+" ? QStringLiteral("completion")
-                                         : fromScheduled    ? QStringLiteral("scheduled")
-                                                            : QStringLiteral("deadline"));
-        if (rep && rep->value > 1 && key == QLatin1String("RECUR_INTERVAL"))
-            return JsonText::string(out, QString::number(rep->value));
+    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty() && key.startsWith(QLatin1String("RECUR"))) {
+        for (const auto &[recurKey, value] : OrgRecurrence::fromRepeaters(e.scheduled.repeater(), e.deadline.repeater()))
+            if (recurKey == key)
+                return JsonText::string(out, value);
     }
     const QString *value = nullptr;
     for (const auto &p : e.properties)

@@ -2,6 +2,7 @@
 
 #include "halvornd/org/OrgDates.h"
 #include "halvornd/org/OrgPropertyDrawer.h"
+#include "halvornd/org/OrgRecurrence.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/org/OrgCookies.h"
 #include "halvornd/server/RequestError.h"
@@ -12,20 +13,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-std::optional<OrgTimestamp::Unit> unitOf(const QString &recur)
-{
-    const QString r = recur.trimmed().toLower();
-    if (r == QLatin1String("daily") || r == QLatin1String("day") || r == QLatin1String("d"))
-        return OrgTimestamp::Unit::Day;
-    if (r == QLatin1String("weekly") || r == QLatin1String("week") || r == QLatin1String("w"))
-        return OrgTimestamp::Unit::Week;
-    if (r == QLatin1String("monthly") || r == QLatin1String("month") || r == QLatin1String("m"))
-        return OrgTimestamp::Unit::Month;
-    if (r == QLatin1String("yearly") || r == QLatin1String("year") || r == QLatin1String("y"))
-        return OrgTimestamp::Unit::Year;
-    return std::nullopt;
-}
 
 int weekdayOf(const QString &name)
 {
@@ -96,7 +83,15 @@ bool EntryEditor::complete()
 {
     const auto scheduled = planning(OrgPlanningKind::Scheduled);
     const auto deadline = planning(OrgPlanningKind::Deadline);
-    const bool repeats = (scheduled && scheduled->repeater()) || (deadline && deadline->repeater());
+    // As org decides it: the entry repeats when the first repeater on its
+    // planning line moves by more than 0 (`+0d` marks one that does not).
+    const OrgHeading &hd = m_doc.heading(m_heading);
+    const bool scheduledFirst = !deadline || !deadline->repeater()
+        || (scheduled && scheduled->repeater()
+            && hd.planningItem(OrgPlanningKind::Scheduled).item.start
+                < hd.planningItem(OrgPlanningKind::Deadline).item.start);
+    const auto &first = scheduledFirst ? scheduled : deadline;
+    const bool repeats = first && first->repeater() && first->repeater()->value > 0;
     if (!repeats) {
         if (isDone())
             return false;
@@ -109,15 +104,27 @@ bool EntryEditor::complete()
     QList<QPair<OrgPlanningKind, QByteArray>> items;
     for (const auto &[kind, stamp] : {std::pair(OrgPlanningKind::Scheduled, scheduled),
                                       std::pair(OrgPlanningKind::Deadline, deadline)}) {
-        if (!stamp || !stamp->repeater())
+        if (!stamp)
             continue;
+        if (!stamp->repeater()) {
+            // A SCHEDULED date without a repeater is past once the entry
+            // repeats, and org removes it; a plain DEADLINE stays.
+            if (kind == OrgPlanningKind::Scheduled)
+                items << qMakePair(kind, QByteArray());
+            continue;
+        }
         const std::optional<OrgTimestamp> next = stamp->repeated(now);
         // Org refuses an hourly repeater on a date without a time, and so do
         // we: the entry is left as it is.
         if (!next)
             throw RequestError::invalid(QStringLiteral("Cannot repeat in %1 hour(s) because no hour has been set")
                                             .arg(stamp->repeater()->value));
-        items << qMakePair(kind, next->format());
+        // Of a range `<…>--<…>` org moves the start alone; the end stays as written.
+        QByteArray text = next->format();
+        const QByteArray written = m_doc.planningTimestamp(m_heading, kind).value_or(QString()).toUtf8();
+        if (const qsizetype close = written.indexOf(stamp->isActive() ? '>' : ']'); close > 0)
+            text += written.mid(close + 1);
+        items << qMakePair(kind, text);
     }
     apply(m_editor.setPlanning(m_doc, m_heading, items));
     apply(m_editor.setProperty(m_doc, m_heading, "LAST_REPEAT", OrgDates::inactiveNow()));
@@ -156,6 +163,46 @@ void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimes
     if (const auto old = planning(kind); old && old->format() == ts.format() && old->isActive() == ts.isActive())
         return;
     apply(m_editor.setPlanning(m_doc, m_heading, kind, ts.format()));
+}
+
+void EntryEditor::setPlanningDay(OrgPlanningKind kind, const OrgTimestamp &timestamp)
+{
+    const auto old = planning(kind);
+    if (old && old->isActive() == timestamp.isActive() && old->time()
+        && (timestamp.time() == old->time() || (!timestamp.time() && old->date() == timestamp.date()))) {
+        // The same time of day: the day moves, the rest stays as written.
+        if (old->date() != timestamp.date())
+            apply(m_editor.setPlanning(m_doc, m_heading, kind, old->withDate(timestamp.date()).format()));
+        return;
+    }
+    if (old && old->date() == timestamp.date() && !timestamp.time() && old->isActive() == timestamp.isActive())
+        return;
+    setPlanning(kind, timestamp);
+}
+
+QMap<QString, QString> EntryEditor::reportedRecurrence() const
+{
+    QMap<QString, QString> keys;
+    for (const QString &key : recurrenceKeys())
+        keys.insert(key, QString());
+    if (!property("RECUR").value_or(QString()).trimmed().isEmpty()) {
+        for (const QString &key : recurrenceKeys())
+            keys.insert(key, property(key.toUtf8()).value_or(QString()).trimmed());
+        return keys;
+    }
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    const auto deadline = planning(OrgPlanningKind::Deadline);
+    for (const auto &[key, value] : OrgRecurrence::fromRepeaters(scheduled ? scheduled->repeater() : std::nullopt,
+                                                                 deadline ? deadline->repeater() : std::nullopt))
+        keys.insert(key, value);
+    return keys;
+}
+
+const QStringList &EntryEditor::recurrenceKeys()
+{
+    static const QStringList keys{QStringLiteral("RECUR"), QStringLiteral("RECUR_FROM"), QStringLiteral("RECUR_INTERVAL"),
+                                  QStringLiteral("RECUR_DAY")};
+    return keys;
 }
 
 OrgEdit EntryEditor::propertyEdit(const OrgDocument &doc, int h, const QString &key, const std::optional<QString> &value,
@@ -247,7 +294,7 @@ void EntryEditor::syncRepeaterFromRecur()
     auto deadline = planning(OrgPlanningKind::Deadline);
 
     QList<QPair<OrgPlanningKind, QByteArray>> items;
-    const auto unit = unitOf(recur);
+    const auto unit = OrgRecurrence::unitOf(recur);
     if (!unit) {
         // Repetition cleared: drop the repeaters.
         if (scheduled && scheduled->repeater())

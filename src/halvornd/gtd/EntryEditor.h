@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,11 @@ public:
     // An empty timestamp removes the item. A repeater already on the
     // timestamp is kept when the new one has none.
     void setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater = true);
+    // A date a request sends: when it names the day the timestamp already
+    // has (and its start time, when it gives one) the timestamp stays as it
+    // is, its time range, repeater and warning included; another day at the
+    // same start time moves the day alone; else setPlanning().
+    void setPlanningDay(OrgPlanningKind kind, const OrgTimestamp &timestamp);
     void setProperty(const QString &key, const std::optional<QString> &value);
     // The same as setProperty() for each in turn, with the bytes that gives,
     // but the whole file is parsed once: the steps are taken on the entry's
@@ -60,6 +66,11 @@ public:
     void appendBody(const QString &text);
     // Rewrites the repeater cookie from the RECUR properties now in the drawer.
     void syncRepeaterFromRecur();
+    // RECUR, RECUR_FROM, RECUR_INTERVAL and RECUR_DAY as the entry's replies
+    // carry them ("" for one they leave out): the drawer's own when it holds
+    // a RECUR, else those its repeater cookie stands for.
+    QMap<QString, QString> reportedRecurrence() const;
+    static const QStringList &recurrenceKeys();
     // Recomputes an existing [d/t] or [n%] cookie from the direct children.
     void updateCookies();
     // The same for the enclosing heading (the project whose child this is).

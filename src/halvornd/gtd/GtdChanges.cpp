@@ -97,6 +97,27 @@ QJsonObject GtdChanges::entryReply(const QString &taskId) const
     return o;
 }
 
+bool GtdChanges::repeatsAsReported(const EntryEditor &ed, const QList<QPair<QString, std::optional<QString>>> &recur)
+{
+    // The repetition the keys describe: those given, and for the others
+    // what the entry has, or nothing when a RECUR given carries the whole.
+    const QMap<QString, QString> reported = ed.reportedRecurrence();
+    bool whole = false;
+    for (const auto &[key, value] : recur)
+        if (key.compare(QLatin1String("RECUR"), Qt::CaseInsensitive) == 0 && value && !value->trimmed().isEmpty())
+            whole = true;
+    QMap<QString, QString> wanted;
+    for (const QString &key : EntryEditor::recurrenceKeys())
+        wanted.insert(key, whole ? QString() : reported.value(key));
+    for (const auto &[key, value] : recur) {
+        const QString canonical = key.toUpper();
+        if (!wanted.contains(canonical))
+            return false; // a key of its own (RECUR_X): written as asked
+        wanted.insert(canonical, value.value_or(QString()).trimmed());
+    }
+    return wanted == reported;
+}
+
 void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
 {
     bool recurTouched = false;
@@ -105,8 +126,19 @@ void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
         if (!OrgSanitizer::isValidPropertyKey(it.key()))
             throw RequestError::invalid(QStringLiteral("Invalid property name: %1").arg(it.key()));
     }
+    // RECUR keys that say what the entry's replies already say (an editor
+    // sending back the repetition it was shown) change nothing: the
+    // repeater stays as written, an hourly one or one org alone knows
+    // included.
+    QList<QPair<QString, std::optional<QString>>> recur;
+    for (auto it = props.constBegin(); it != props.constEnd(); ++it)
+        if (isRecurKey(it.key()))
+            recur.append({it.key(), Params::propertyValueOf(it.value())});
+    const bool recurAsReported = !recur.isEmpty() && repeatsAsReported(ed, recur);
     for (auto it = props.constBegin(); it != props.constEnd(); ++it) {
         const QString &key = it.key();
+        if (recurAsReported && isRecurKey(key))
+            continue;
         std::optional<QString> value;
         if (EntryEditor::isFlagProperty(key)) {
             const auto flag = Params::flagOf(it.value());
@@ -270,10 +302,14 @@ QJsonObject GtdChanges::update(const Params &p)
             ed.setProperty(QStringLiteral("FOCUS"), *focus ? std::optional<QString>(QStringLiteral("t")) : std::nullopt);
         if (tags)
             ed.setTags(*tags);
-        if (deadline.isPresent())
-            ed.setPlanning(OrgPlanningKind::Deadline, deadline.isSet() ? std::optional(deadline.timestamp) : std::nullopt);
-        if (scheduled.isPresent())
-            ed.setPlanning(OrgPlanningKind::Scheduled, scheduled.isSet() ? std::optional(scheduled.timestamp) : std::nullopt);
+        if (deadline.isSet())
+            ed.setPlanningDay(OrgPlanningKind::Deadline, deadline.timestamp);
+        else if (deadline.isPresent())
+            ed.setPlanning(OrgPlanningKind::Deadline, std::nullopt);
+        if (scheduled.isSet())
+            ed.setPlanningDay(OrgPlanningKind::Scheduled, scheduled.timestamp);
+        else if (scheduled.isPresent())
+            ed.setPlanning(OrgPlanningKind::Scheduled, std::nullopt);
         if (props)
             applyProps(ed, *props);
         if (state && ed.changed())
@@ -409,6 +445,8 @@ QJsonObject GtdChanges::setProperty(const Params &p)
         }
     }
     const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
+        if (isRecurKey(key) && repeatsAsReported(ed, {{key, value}}))
+            return;
         ed.setProperty(key, value);
         if (isRecurKey(key))
             ed.syncRepeaterFromRecur();

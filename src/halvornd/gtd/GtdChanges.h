@@ -71,6 +71,10 @@ private:
     void writeNewEntryFields(EntryEditor &ed, const NewEntry &entry, const QString &area = {}) const;
     QString checkedState(const QString &state) const;
     void applyProps(EntryEditor &ed, const QJsonObject &props) const;
+    // Whether RECUR keys sent for the entry describe the repetition its
+    // replies already give (the keys not sent taken as they are, or as
+    // empty beside a non-empty RECUR, which carries the whole repetition).
+    static bool repeatsAsReported(const EntryEditor &ed, const QList<QPair<QString, std::optional<QString>>> &recur);
     QJsonObject entryReply(const QString &taskId) const;
     // The entry's id after a change at `placed` (a copy's fresh id).
     QString idAfterChange(const QString &taskId, const GtdMoves::Placed &placed) const;

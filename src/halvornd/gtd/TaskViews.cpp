@@ -1,6 +1,7 @@
 #include "halvornd/gtd/TaskViews.h"
 #include "platform/FlagValue.h"
 
+#include "halvornd/org/OrgRecurrence.h"
 #include "halvornd/org/OrgSanitizer.h"
 #include "halvornd/store/DateText.h"
 
@@ -55,16 +56,8 @@ QJsonObject TaskViews::task(GtdModel::Ref ref) const
     }
     if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty()) {
         // Repetition only from a repeater cookie: show it the way the editor reads it.
-        const bool fromScheduled = e.scheduled.repeater().has_value();
-        const auto rep = fromScheduled ? e.scheduled.repeater() : e.deadline.repeater();
-        if (rep) {
-            props.insert(QStringLiteral("RECUR"), e.frequency);
-            props.insert(QStringLiteral("RECUR_FROM"), rep->mark == ".+" ? QStringLiteral("completion")
-                                                       : fromScheduled    ? QStringLiteral("scheduled")
-                                                                          : QStringLiteral("deadline"));
-            if (rep->value > 1)
-                props.insert(QStringLiteral("RECUR_INTERVAL"), QString::number(rep->value));
-        }
+        for (const auto &[key, value] : OrgRecurrence::fromRepeaters(e.scheduled.repeater(), e.deadline.repeater()))
+            props.insert(key, value);
     }
     o.insert(QStringLiteral("body"), e.body);
     o.insert(QStringLiteral("outcome"), e.property(QStringLiteral("OUTCOME")));
@@ -119,18 +112,8 @@ QList<QPair<QString, QString>> TaskViews::rowProperties(const TaskEntry &e)
         }
         props.append({p.first, value});
     }
-    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty()) {
-        const bool fromScheduled = e.scheduled.repeater().has_value();
-        const auto rep = fromScheduled ? e.scheduled.repeater() : e.deadline.repeater();
-        if (rep) {
-            props.append({QStringLiteral("RECUR"), e.frequency});
-            props.append({QStringLiteral("RECUR_FROM"), rep->mark == ".+" ? QStringLiteral("completion")
-                                                        : fromScheduled    ? QStringLiteral("scheduled")
-                                                                           : QStringLiteral("deadline")});
-            if (rep->value > 1)
-                props.append({QStringLiteral("RECUR_INTERVAL"), QString::number(rep->value)});
-        }
-    }
+    if (e.recurring && e.property(QStringLiteral("RECUR")).isEmpty())
+        props.append(OrgRecurrence::fromRepeaters(e.scheduled.repeater(), e.deadline.repeater()));
     return props;
 }
 

@@ -135,16 +135,18 @@ std::optional<OrgTimestamp> OrgTimestamp::parsePrefix(QByteArrayView s, qsizetyp
             if (q == ds || q >= body.size() || !isUnit(body[q]))
                 return std::nullopt;
             const char unit = body[q++];
-            // Repeaters with an upper bound (`.+1d/3d`) keep only the first part.
+            // A habit's upper bound (`.+1d/3d`), kept as written.
+            QByteArray limit;
             if (q < body.size() && body[q] == '/') {
-                ++q;
+                const qsizetype ls = ++q;
                 while (q < body.size() && (isDigit(body[q]) || isUnit(body[q])))
                     ++q;
+                limit = body.sliced(ls, q - ls).toByteArray();
             }
             if (c == '-') {
                 ts.m_warning = body.sliced(p, q - p).toByteArray();
             } else {
-                ts.m_repeater = Repeater{mark, value, Unit(unit)};
+                ts.m_repeater = Repeater{mark, value, Unit(unit), limit};
             }
             p = q;
             continue;
@@ -197,6 +199,8 @@ QByteArray OrgTimestamp::format() const
         out += m_repeater->mark;
         out += QByteArray::number(m_repeater->value);
         out += char(m_repeater->unit);
+        if (!m_repeater->habitLimit.isEmpty())
+            out += '/' + m_repeater->habitLimit;
     }
     if (!m_warning.isEmpty()) {
         out += ' ';
@@ -252,7 +256,8 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     if (!m_repeater)
         return *this;
     const Repeater &r = *m_repeater;
-    const int n = std::max(1, r.value);
+    // An interval of 0 moves nothing (a `.+` one still moves to now).
+    const int n = r.value;
     const QDateTime nowWall = wallClock(now.date(), now.time());
     if (r.unit == Unit::Hour) {
         if (!m_time)
@@ -264,12 +269,12 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
             // From now, to the minute.
             const QDateTime nowMinute = wallClock(now.date(), QTime(now.time().hour(), now.time().minute()));
             seconds = start.secsTo(nowMinute) + step;
-        } else if (r.mark == "++" && start.secsTo(nowWall) >= 0) {
+        } else if (r.mark == "++" && step > 0 && start.secsTo(nowWall) >= 0) {
             // Whole intervals until the time lies after now.
             seconds = (start.secsTo(nowWall) / step + 1) * step;
         }
         const QDateTime next = start.addSecs(seconds);
-        OrgTimestamp t = *this;
+        OrgTimestamp t = withoutFirstDelay();
         t.m_date = next.date();
         t.m_time = next.time();
         // A time range keeps its length: its end moves by as many minutes.
@@ -281,7 +286,7 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     QDate next = m_date;
     if (r.mark == ".+") {
         next = addUnits(today, n, r.unit);
-    } else if (r.mark == "++") {
+    } else if (r.mark == "++" && n > 0) {
         // One interval at a time, each from the date the last one gave, as
         // org shifts it (from 31 January a month at a time gives 3 March,
         // then 3 April), until the timestamp, at its time of day, lies
@@ -295,7 +300,15 @@ std::optional<OrgTimestamp> OrgTimestamp::repeated(const QDateTime &now) const
     } else {
         next = addUnits(m_date, n, r.unit);
     }
-    return withDate(next);
+    return withoutFirstDelay().withDate(next);
+}
+
+OrgTimestamp OrgTimestamp::withoutFirstDelay() const
+{
+    OrgTimestamp t = *this;
+    if (t.m_warning.startsWith("--"))
+        t.m_warning.clear();
+    return t;
 }
 
 QDate OrgTimestamp::addUnits(QDate date, int n, Unit unit)

@@ -21,6 +21,9 @@ public:
         QByteArray mark; // "+", "++" or ".+"
         int value = 1;
         Unit unit = Unit::Day;
+        QByteArray habitLimit; // what follows the `/` of a habit's `.+1d/3d` ("3d"), "" when none
+
+        bool operator==(const Repeater &other) const = default;
     };
 
     OrgTimestamp() = default;
@@ -54,11 +57,11 @@ public:
     // org writes it: `+` moves once from the old timestamp, `++` moves by
     // whole intervals until the timestamp lies after now (at most 100,000 of
     // them), `.+` moves from now (from today for day units and longer). An
-    // interval of 0 counts as 1, so a completed repeating task always moves
-    // on. An hourly repeater moves the time of day (and the date with it when
-    // it passes midnight) and needs a time: without one there is nothing to
-    // return, as org refuses to repeat it. Without a repeater the timestamp
-    // is returned unchanged.
+    // interval of 0 moves by nothing. An hourly repeater moves the time of
+    // day (and the date with it when it passes midnight) and needs a time:
+    // without one there is nothing to return, as org refuses to repeat it.
+    // A delay for the first occurrence only (`--2d`) is dropped. Without a
+    // repeater the timestamp is returned unchanged.
     std::optional<OrgTimestamp> repeated(const QDateTime &now) const;
     static constexpr int maxRepeatSteps = 100000;
 
@@ -70,6 +73,9 @@ public:
     bool operator==(const OrgTimestamp &other) const = default;
 
 private:
+    // The same without a `--` delay, which holds for the first occurrence only.
+    OrgTimestamp withoutFirstDelay() const;
+
     QDate m_date;
     std::optional<QTime> m_time;
     std::optional<QTime> m_endTime;

@@ -141,7 +141,8 @@ TEST(OrgDocument, DoneKeywordsAndFileKeywordSets)
 // Keyword lines in verbatim blocks are text, as Emacs org 9.5 reads them
 // (each case checked there): a src, example, export, comment or verse block
 // hides them, up to its first end line of the same type and only when that
-// end comes before the next heading; quote, center and other blocks do not.
+// end comes before the next heading; so does a LaTeX environment of any
+// name; quote, center, dynamic and other blocks do not.
 TEST(OrgDocument, KeywordLinesInVerbatimBlocksAreText)
 {
     const QByteArray settings("#+TODO: FOO | BAR\n#+FILETAGS: :ARCHIVE:\n");
@@ -167,6 +168,18 @@ TEST(OrgDocument, KeywordLinesInVerbatimBlocksAreText)
         {"after an ended block", "#+begin_src\n#+end_src\n", "", true},
         {"after the first end", "#+begin_src org\n#+begin_example\n#+end_src\n", "#+end_example\n", true},
         {"type that only starts alike", "#+begin_srcx\n", "#+end_srcx\n", true},
+        {"LaTeX environment", "\\begin{verbatim}\n", "\\end{verbatim}\n", false},
+        {"LaTeX environment of any name, ended after text", "  \\begin{Comment*} x\n", "the end \\END{comment*}  \n", false},
+        {"LaTeX environment in upper case", "\\BEGIN{X}\n", "\\End{x}\n", false},
+        {"LaTeX environment in a heading's section", "* h\n\\begin{x}\n", "\\end{x}\n", false},
+        {"LaTeX environment after a paragraph", "a paragraph\n\\begin{x}\n", "\\end{x}\n", false},
+        {"LaTeX environment without end", "\\begin{verbatim}\n", "", true},
+        {"LaTeX environment ended on its begin line", "\\begin{x}\\end{x}\n", "", true},
+        {"LaTeX environment with another one's end", "\\begin{x}\n", "\\end{y}\n", true},
+        {"LaTeX end with text after it", "\\begin{x}\n", "\\end{x} after\n", true},
+        {"block begin inside a LaTeX environment", "\\begin{x}\n#+begin_src\n\\end{x}\n", "#+end_src\n", true},
+        {"LaTeX begin inside a block", "#+begin_src\n\\begin{x}\n#+end_src\n", "\\end{x}\n", true},
+        {"dynamic block", "#+BEGIN: clocktable\n", "#+END:\n", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -177,10 +178,50 @@ protected:
             .toObject();
     }
 
+    // Starts tarsel with the real daemons over the home's GTD folder (an
+    // empty archive added) and its output merged into `output`; the main
+    // window once it has the keyboard, else 0.
+    qulonglong launchWithRealDaemons()
+    {
+        const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
+        writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
+                          "exec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
+        if (!QFileInfo::exists(home.filePath(QStringLiteral("Documents/GTD/Archive.org")))
+            && !home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""))
+            return 0;
+        tarsel.setProcessChannelMode(QProcess::MergedChannels);
+        tarsel.setProcessEnvironment(environment(home.path()));
+        tarsel.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), {});
+        if (!tarsel.waitForStarted())
+            return 0;
+        const qulonglong main = framedWindow(tarsel);
+        // Keys typed before the window has the keyboard would go nowhere.
+        return main != 0 && reported("[Tarsel] Main window has the keyboard") ? main : 0;
+    }
+
+    // Whether tarsel has written `line` at least `times` times (waiting up
+    // to 30 s for it).
+    bool reported(const QByteArray &line, int times = 1)
+    {
+        return QTest::qWaitFor([&] {
+            output += tarsel.readAll();
+            return output.count(line) >= times;
+        }, 30000);
+    }
+
+    // Keys typed into `window`, brought to the front first.
+    void type(qulonglong window, const QStringList &keys) const
+    {
+        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        x(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+    }
+
     TempHome home;
     QString display;
     QProcess tarsel;
     QProcess other;
+    QByteArray output;
 };
 
 } // namespace
@@ -344,45 +385,24 @@ TEST_F(UnderWindowManager, CtrlWClosesEachWindowAndARelaunchBringsTheMainWindowB
 // changes. Each step waits for what Tarsel reports or writes.
 TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
 {
-    const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
-    writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
-    writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
-                      "exec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
     const QByteArray inbox = "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
                              "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"
                              "* TODO Call the plumber\n  :PROPERTIES:\n  :ID: task-plumber\n  :END:\n";
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
-    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
-
-    QByteArray output;
-    const auto reported = [&](const QByteArray &line) {
-        return QTest::qWaitFor([&] {
-            output += tarsel.readAll();
-            return output.contains(line);
-        }, 30000);
-    };
-    tarsel.setProcessChannelMode(QProcess::MergedChannels);
-    launch(tarsel, home.path());
-    const qulonglong main = framedWindow(tarsel);
-    ASSERT_NE(main, 0u) << tarsel.readAll().constData();
-    // Keys typed before the window has the keyboard would go nowhere.
-    ASSERT_TRUE(reported("[Tarsel] Main window has the keyboard")) << output.constData();
-    const auto type = [&](const QStringList &keys) {
-        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main)});
-        x(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
-    };
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
 
     // Home, Inbox, Areas, Projects, Tasks: the list is loaded from halvornd.
     // The keys act on the tasks the page shows, so they are typed once the
     // page shows them; halvornd's answer alone (read on another thread, and
     // dropped when a change announced meanwhile asks again) is not enough.
-    type({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
     ASSERT_TRUE(reported("[TasksView] Showing 3 tasks")) << output.constData();
-    type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
+    type(main, {QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
     // The menu opens as the event loop gets to it; on a busy machine keys
     // typed at once could arrive before it.
     ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
-    type({QStringLiteral("Down"), QStringLiteral("Return")});
+    type(main, {QStringLiteral("Down"), QStringLiteral("Return")});
 
     const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
@@ -390,5 +410,32 @@ TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
     EXPECT_EQ(after.count("* TODO "), 2);
     for (const char *title : {"Ask invoice\n", "Buy milk\n", "Call the plumber\n"})
         EXPECT_TRUE(after.contains(title)) << title << " in\n" << after.constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}
+
+// Tab and Shift+Tab typed while the Tasks page's action menu is open leave
+// the keys in the menu: Escape still closes it and gives the keys back to
+// the list, whose Return opens the menu again, and Down, Return there still
+// run its second entry (Complete) on the task.
+TEST_F(UnderWindowManager, TabNeverTakesTheKeysOutOfAnOpenActionMenu)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                               "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
+                               "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"));
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    ASSERT_TRUE(reported("[TasksView] Showing 2 tasks")) << output.constData();
+    type(main, {QStringLiteral("Return"), QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
+    type(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Escape"),
+                QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened", 2)) << "Escape gave the keys back to the list\n"
+                                                                    << output.constData();
+    type(main, {QStringLiteral("shift+Tab"), QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+
+    const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
+    EXPECT_EQ(file().count("* TODO "), 1) << file().constData();
     EXPECT_EQ(tarsel.state(), QProcess::Running);
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -437,5 +438,54 @@ TEST_F(UnderWindowManager, TabNeverTakesTheKeysOutOfAnOpenActionMenu)
     const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
     EXPECT_EQ(file().count("* TODO "), 1) << file().constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}
+
+// Ctrl+Alt+C pressed while the "Open in Editor failed" notice is up (the
+// chosen terminal is not installed) brings the capture window forward with
+// the keys: the typed title and Return create the task once, and the notice
+// stays on screen for later.
+TEST_F(UnderWindowManager, TheCaptureHotkeyTakesTheKeysOverAnErrorNotice)
+{
+    ASSERT_TRUE(QStandardPaths::findExecutable(QStringLiteral("ghostty")).isEmpty()) << "needs a terminal not installed";
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                               R"({"tarsel.onboarding.completedSteps": ["complete"], "editor.terminal": "Ghostty"})"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                               "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
+                               "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"));
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
+    ASSERT_TRUE(reported("Global hotkeys registered")) << output.constData();
+    // Tasks page, its list, the action menu, Ctrl+O: the terminal does not
+    // start and the notice comes up.
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    ASSERT_TRUE(reported("[TasksView] Showing 2 tasks")) << output.constData();
+    type(main, {QStringLiteral("Return"), QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
+    type(main, {QStringLiteral("ctrl+o")});
+    const qulonglong notice = framedWindow(tarsel, QStringLiteral("Open in Editor failed"));
+    ASSERT_NE(notice, 0u) << output.constData();
+
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    const qulonglong capture = framedWindow(tarsel, QStringLiteral("Capture - Tarsel"));
+    ASSERT_NE(capture, 0u) << output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == capture; }, 15000)) << "the capture window has the keys";
+    x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                  QStringLiteral("Call the bank")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().contains("Call the bank"); }, 30000))
+        << file().constData() << output.constData();
+    // The capture window goes once its task is made; by then a second task
+    // would have been written too.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(tarsel.processId()),
+                                             QStringLiteral("--name"), QStringLiteral("^Capture - Tarsel$")})
+            .isEmpty();
+    }, 15000));
+    EXPECT_EQ(file().count("Call the bank"), 1) << file().constData();
+    EXPECT_NE(framedWindow(tarsel, QStringLiteral("Open in Editor failed")), 0u) << "the notice stays for later";
     EXPECT_EQ(tarsel.state(), QProcess::Running);
 }

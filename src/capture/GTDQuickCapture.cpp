@@ -12,6 +12,7 @@
 #include "kit/Theme.h"
 #include "platform/Dispatch.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -142,7 +143,9 @@ void GTDQuickCapture::submit()
     else if (m_options.areaId && !m_options.areaId->isEmpty())
         area = m_options.areaId;
     m_busy = true;
-    m_field->setEnabled(false);
+    // Read-only, not disabled, while the task is made: a disabled field
+    // would pass the keys on to the next control of the window.
+    m_field->setReadOnly(true);
     refresh();
     // A retry after a time-out repeats the request, never the task.
     const QString key = HalvornWriteScope::keyOf(this);
@@ -158,7 +161,7 @@ void GTDQuickCapture::submit()
             if (!guard)
                 return;
             m_busy = false;
-            m_field->setEnabled(true);
+            m_field->setReadOnly(false);
             Q_EMIT submitFinished(id.has_value());
             if (!id) {
                 // Not created (or, unanswered, not yet): the row stays open
@@ -170,11 +173,7 @@ void GTDQuickCapture::submit()
                 return;
             }
             HalvornWriteScope::actionSucceeded(this);
-            m_error->hide();
-            m_field->clear();
-            m_state = m_options.defaultState;
-            m_active = false;
-            refresh();
+            fold();
             if (m_options.onCapture)
                 m_options.onCapture(title, state);
         });
@@ -185,11 +184,29 @@ void GTDQuickCapture::cancel()
 {
     if (m_busy)
         return;
+    fold();
+}
+
+void GTDQuickCapture::fold()
+{
+    // The field goes out of sight: its keys go to the list the row stands
+    // in (else to the folded row itself), not to whatever control of the
+    // window comes next.
+    const bool hadKeys = m_field->hasFocus();
     m_field->clear();
     m_state = m_options.defaultState;
     m_active = false;
     m_error->hide();
     refresh();
+    if (!hadKeys)
+        return;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *list = qobject_cast<QAbstractItemView *>(up)) {
+            list->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_rest->setFocus(Qt::OtherFocusReason);
 }
 
 bool GTDQuickCapture::eventFilter(QObject *watched, QEvent *event)

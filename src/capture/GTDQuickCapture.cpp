@@ -4,6 +4,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
 #include "data/GTDOps.h"
+#include "kit/Contrast.h"
 #include "data/HalvornWriteScope.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -42,8 +43,6 @@ GTDQuickCapture::GTDQuickCapture(Options options, QWidget *parent) : QWidget(par
     m_rest->setAccessibleName(m_options.placeholder);
     m_rest->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_rest->setAutoRaise(true);
-    m_rest->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; }")
-                              .arg(NamedColor::secondary().name()));
     connect(m_rest, &QToolButton::clicked, this, &GTDQuickCapture::activate);
     m_rows->addWidget(m_rest);
 
@@ -223,6 +222,10 @@ void GTDQuickCapture::refresh()
 {
     const Theme &theme = ThemeAwareView::themeFor(this);
     m_rows->setCurrentIndex(m_active ? 1 : 0);
+    // The placeholder in the theme's secondary grey, as far as it reads on
+    // the page.
+    m_rest->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; }")
+                              .arg(Contrast::readable(theme.textSecondary(), theme.background()).name()));
     m_rest->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), theme.accent(), 16)));
     const QColor stateColor = theme.stateColor(m_state);
     m_stateMenu->setIcon(QIcon(SymbolIcon::pixmap(stateIcon(m_state), stateColor, 12)));
@@ -235,6 +238,14 @@ void GTDQuickCapture::refresh()
     m_confirm->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"),
                                                 hasTitle ? theme.statusSuccess() : NamedColor::secondary(), 16)));
     update();
+}
+
+void GTDQuickCapture::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Another theme: the colours are taken again.
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
 }
 
 void GTDQuickCapture::paintEvent(QPaintEvent *)

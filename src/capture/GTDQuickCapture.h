@@ -50,6 +50,7 @@ Q_SIGNALS:
     void submitFinished(bool created);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

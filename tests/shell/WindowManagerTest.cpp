@@ -486,6 +486,38 @@ TEST_F(UnderWindowManager, TheCaptureHotkeyTakesTheKeysOverAnErrorNotice)
             .isEmpty();
     }, 15000));
     EXPECT_EQ(file().count("Call the bank"), 1) << file().constData();
-    EXPECT_NE(framedWindow(tarsel, QStringLiteral("Open in Editor failed")), 0u) << "the notice stays for later";
+    const qulonglong stays = framedWindow(tarsel, QStringLiteral("Open in Editor failed"));
+    ASSERT_NE(stays, 0u) << "the notice stays for later";
+
+    // Once more with the capture window already open when the notice comes
+    // up over it: the hotkey still gives it the keys.
+    const auto shown = [&](const QString &title) {
+        return !x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(tarsel.processId()),
+                                              QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+                    .isEmpty();
+    };
+    type(stays, {QStringLiteral("Escape")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("Open in Editor failed")); }, 15000));
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    ASSERT_NE(framedWindow(tarsel, QStringLiteral("Capture - Tarsel")), 0u);
+    type(main, {QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened", 2)) << output.constData();
+    type(main, {QStringLiteral("ctrl+o")});
+    ASSERT_NE(framedWindow(tarsel, QStringLiteral("Open in Editor failed")), 0u) << output.constData();
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    qulonglong again = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        again = framedWindow(tarsel, QStringLiteral("Capture - Tarsel"));
+        return again != 0 && activeWindow() == again;
+    }, 15000)) << "the open capture window has the keys";
+    x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                  QStringLiteral("Pay the rent")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().contains("Pay the rent"); }, 30000)) << file().constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("Capture - Tarsel")); }, 15000));
+    EXPECT_EQ(file().count("Pay the rent"), 1) << file().constData();
+    EXPECT_EQ(file().count("Call the bank"), 1) << file().constData();
+    EXPECT_TRUE(shown(QStringLiteral("Open in Editor failed"))) << "the notice stays for later";
     EXPECT_EQ(tarsel.state(), QProcess::Running);
 }

@@ -22,6 +22,7 @@ AreaStandaloneList::AreaStandaloneList(QWidget *parent)
     setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hide(); // until it has tasks
 }
 
 void AreaStandaloneList::setTasks(const QList<DashboardTask> &tasks)
@@ -34,6 +35,8 @@ void AreaStandaloneList::setTasks(const QList<DashboardTask> &tasks)
         item->setData(task.title, Qt::AccessibleTextRole);
         m_model->appendRow(item);
     }
+    // No tasks, no box: nothing stands between the heading and the add row.
+    setVisible(!tasks.isEmpty());
     updateGeometry();
 }
 
@@ -43,6 +46,13 @@ QSize AreaStandaloneList::sizeHint() const
     for (int row = 0; row < m_model->rowCount(); ++row)
         height += sizeHintForRow(row);
     return QSize(QListView::sizeHint().width(), height + 2 * frameWidth());
+}
+
+QSize AreaStandaloneList::minimumSizeHint() const
+{
+    // Exactly as tall as its rows: a scroll area's own least height (room
+    // for its scroll bars) would leave one row in a box two rows tall.
+    return QSize(QListView::minimumSizeHint().width(), sizeHint().height());
 }
 
 QRect AreaStandaloneList::taskRect(int row) const

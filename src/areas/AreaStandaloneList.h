@@ -19,6 +19,7 @@ public:
     const QList<DashboardTask> &tasks() const { return m_tasks; }
     QRect taskRect(int row) const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void toggleRequested(const DashboardTask &task);

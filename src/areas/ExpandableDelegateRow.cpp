@@ -116,8 +116,10 @@ QWidget *ExpandableDelegateRow::buildHeader(qint64 unreadCount)
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFont(TextStyle::scaled(14, QFont::DemiBold));
+    const QColor avatarFill = delegateRowAlpha(NamedColor::pink(), 0.2);
+    const QColor initial = Contrast::readable(NamedColor::pink(), Contrast::over(avatarFill, theme.background()));
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 18px;")
-                              .arg(delegateRowCss(delegateRowAlpha(NamedColor::pink(), 0.2)), NamedColor::pink().name()));
+                              .arg(delegateRowCss(avatarFill), initial.name()));
     row->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureText.h"
 #include "data/GTDOps.h"
+#include "kit/Contrast.h"
 #include "data/HalvornWriteScope.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -12,6 +13,7 @@
 #include "kit/Theme.h"
 #include "platform/Dispatch.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,8 +43,6 @@ GTDQuickCapture::GTDQuickCapture(Options options, QWidget *parent) : QWidget(par
     m_rest->setAccessibleName(m_options.placeholder);
     m_rest->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_rest->setAutoRaise(true);
-    m_rest->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; }")
-                              .arg(NamedColor::secondary().name()));
     connect(m_rest, &QToolButton::clicked, this, &GTDQuickCapture::activate);
     m_rows->addWidget(m_rest);
 
@@ -142,7 +142,9 @@ void GTDQuickCapture::submit()
     else if (m_options.areaId && !m_options.areaId->isEmpty())
         area = m_options.areaId;
     m_busy = true;
-    m_field->setEnabled(false);
+    // Read-only, not disabled, while the task is made: a disabled field
+    // would pass the keys on to the next control of the window.
+    m_field->setReadOnly(true);
     refresh();
     // A retry after a time-out repeats the request, never the task.
     const QString key = HalvornWriteScope::keyOf(this);
@@ -158,7 +160,7 @@ void GTDQuickCapture::submit()
             if (!guard)
                 return;
             m_busy = false;
-            m_field->setEnabled(true);
+            m_field->setReadOnly(false);
             Q_EMIT submitFinished(id.has_value());
             if (!id) {
                 // Not created (or, unanswered, not yet): the row stays open
@@ -170,11 +172,7 @@ void GTDQuickCapture::submit()
                 return;
             }
             HalvornWriteScope::actionSucceeded(this);
-            m_error->hide();
-            m_field->clear();
-            m_state = m_options.defaultState;
-            m_active = false;
-            refresh();
+            fold();
             if (m_options.onCapture)
                 m_options.onCapture(title, state);
         });
@@ -185,11 +183,29 @@ void GTDQuickCapture::cancel()
 {
     if (m_busy)
         return;
+    fold();
+}
+
+void GTDQuickCapture::fold()
+{
+    // The field goes out of sight: its keys go to the list the row stands
+    // in (else to the folded row itself), not to whatever control of the
+    // window comes next.
+    const bool hadKeys = m_field->hasFocus();
     m_field->clear();
     m_state = m_options.defaultState;
     m_active = false;
     m_error->hide();
     refresh();
+    if (!hadKeys)
+        return;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *list = qobject_cast<QAbstractItemView *>(up)) {
+            list->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_rest->setFocus(Qt::OtherFocusReason);
 }
 
 bool GTDQuickCapture::eventFilter(QObject *watched, QEvent *event)
@@ -206,6 +222,10 @@ void GTDQuickCapture::refresh()
 {
     const Theme &theme = ThemeAwareView::themeFor(this);
     m_rows->setCurrentIndex(m_active ? 1 : 0);
+    // The placeholder in the theme's secondary grey, as far as it reads on
+    // the page.
+    m_rest->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; }")
+                              .arg(Contrast::readable(theme.textSecondary(), theme.background()).name()));
     m_rest->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), theme.accent(), 16)));
     const QColor stateColor = theme.stateColor(m_state);
     m_stateMenu->setIcon(QIcon(SymbolIcon::pixmap(stateIcon(m_state), stateColor, 12)));
@@ -218,6 +238,14 @@ void GTDQuickCapture::refresh()
     m_confirm->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"),
                                                 hasTitle ? theme.statusSuccess() : NamedColor::secondary(), 16)));
     update();
+}
+
+void GTDQuickCapture::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Another theme: the colours are taken again.
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
 }
 
 void GTDQuickCapture::paintEvent(QPaintEvent *)

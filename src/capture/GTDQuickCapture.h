@@ -16,7 +16,9 @@ class QToolButton;
 // confirm and cancel buttons. Return creates the task through halvornd (off
 // the GUI thread), files it into the project (which wins) or the area, folds
 // the row back and tells the host. When halvornd does not create the task
-// the row stays open with the title and says so.
+// the row stays open with the title and says so. Folded with the keys in
+// its field (created or cancelled), it gives them to the list it stands in,
+// else keeps them on its folded row.
 class GTDQuickCapture : public QWidget
 {
     Q_OBJECT
@@ -48,11 +50,13 @@ Q_SIGNALS:
     void submitFinished(bool created);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
+    void fold();
     void setState(const QString &state);
 
     Options m_options;

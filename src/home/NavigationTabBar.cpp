@@ -31,6 +31,7 @@ NavigationTabBar::NavigationTabBar(NavigationTabButton::Style style, TabOrderSto
         layout->addWidget(m_row);
     } else {
         auto *scroll = new QScrollArea(this);
+        m_scroll = scroll;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,9 +116,10 @@ QList<NavigationItem> NavigationTabBar::overflowItems() const
     QList<NavigationItem> cut;
     if (!m_viewport)
         return cut;
-    const int visibleRight = m_viewport->width();
+    // The row's place in the strip counts: scrolled, tabs at its left are
+    // out of sight too.
     for (NavigationTabButton *button : m_buttons) {
-        if (button->geometry().right() > visibleRight)
+        if (!m_viewport->rect().contains(button->geometry().translated(m_row->pos())))
             cut.append(button->item());
     }
     return cut;
@@ -151,6 +153,10 @@ void NavigationTabBar::setSelected(std::optional<NavigationItem> item)
     m_selected = item;
     for (NavigationTabButton *button : std::as_const(m_buttons))
         button->setSelected(item && button->item() == *item);
+    // The chosen tab comes into sight (chosen under "»", or by a key).
+    if (m_scroll && item)
+        if (NavigationTabButton *chosen = button(*item))
+            QTimer::singleShot(0, chosen, [this, chosen] { m_scroll->ensureWidgetVisible(chosen, 0, 0); });
 }
 
 void NavigationTabBar::refreshBadges()

@@ -9,13 +9,15 @@
 #include <optional>
 
 class AppState;
+class QScrollArea;
 class QToolButton;
 class TabOrderStore;
 
 // The row of tabs of the three tab layouts, one tab per entry of the tab
 // order. Dropping a tab on another reorders the store, which rebuilds the
-// row. Where the window is too narrow for every tab, a "more" button at the
-// right end lists the tabs that are cut off.
+// row. Where the window is too narrow for every tab, the row scrolls (the
+// chosen tab comes into sight) and a "more" button at the right end lists
+// the tabs out of sight.
 class NavigationTabBar : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ private:
     QWidget *m_row = nullptr;
     QWidget *m_viewport = nullptr;
     QToolButton *m_more = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QList<NavigationTabButton *> m_buttons;
     std::optional<NavigationItem> m_selected;
     int m_rebuilds = 0;

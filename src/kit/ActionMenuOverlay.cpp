@@ -18,6 +18,14 @@ ActionMenuOverlay::ActionMenuOverlay(QWidget *screen, ActionMenuController *cont
     m_menu = new GTDActionMenuView(m_controller, this);
     screen->installEventFilter(this);
     connect(m_controller, &ActionMenuController::changed, this, &ActionMenuOverlay::follow);
+    // The keys moved to another control of this window while the menu is up
+    // (a click beside the dimmed screen): the menu goes, so it is never on
+    // screen without the keys.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != m_menu && now->window() == window() && isVisible() && m_controller
+            && m_controller->isShowing())
+            m_controller->setShowing(false);
+    });
     hide();
     follow();
 }

@@ -9,7 +9,8 @@ class GTDActionMenuView;
 // Lays the keyboard action menu over a screen while its controller shows a
 // menu: the whole screen dimmed (a click there hides the menu) and the menu
 // panel centred on it. While shown the panel has the keys; when it hides
-// they go back where they were. Adds nothing while the menu is hidden.
+// they go back where they were; when the keys move to another control of
+// the window it hides. Adds nothing while the menu is hidden.
 class ActionMenuOverlay : public QWidget
 {
     Q_OBJECT

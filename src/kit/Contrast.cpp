@@ -57,9 +57,10 @@ QColor Contrast::textOn(const QColor &fill)
     const QColor f = opaque(fill);
     const double dark = ratio(darkText(), f);
     const double light = ratio(lightText(), f);
-    // A mid-tone fill (a bright blue) on which neither reaches body text
-    // takes pure black, which reads best on it.
-    if (std::max(dark, light) < bodyText && ratio(QColor(Qt::black), f) > std::max(dark, light))
+    // A mid-tone fill (a bright blue, a red) on which neither reaches body
+    // text with the margin small glyphs need (see readable) takes pure
+    // black, which reads best on it.
+    if (std::max(dark, light) < bodyText * glyphMargin && ratio(QColor(Qt::black), f) > std::max(dark, light))
         return QColor(Qt::black);
     return dark >= light ? darkText() : lightText();
 }
@@ -73,16 +74,23 @@ QColor Contrast::readable(const QColor &color, const QColor &background, double 
     const bool lightBackground = luminance(back) > 0.18;
     float h, s, l, a;
     c.getHslF(&h, &s, &l, &a);
-    // Step the lightness away from the background until the text reads: a
-    // hair past the minimum, as a translucent fill the painter lays comes
-    // out up to a shade off the colour worked out for it.
-    const double wanted = minimum + 0.05;
+    // Step the lightness away from the background until the text reads:
+    // past the minimum by a margin, as small glyphs show lighter than their
+    // pen (their stems fall between pixels) and a translucent fill the
+    // painter lays comes out up to a shade off the colour worked out for it.
+    // On a mid-tone background the margin may be out of reach: the
+    // furthest step then, as long as it reaches the minimum itself.
+    const double wanted = minimum * glyphMargin;
+    QColor furthest;
     for (int step = 0; step < 100; ++step) {
         l = lightBackground ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
         // Measured as it is drawn: in whole 8-bit channels.
         const QColor next = QColor(QColor::fromHslF(h, s, l).rgb());
         if (ratio(next, back) >= wanted)
             return next;
+        furthest = next;
     }
+    if (furthest.isValid() && ratio(furthest, back) >= minimum)
+        return furthest;
     return lightBackground ? darkText() : lightText();
 }

@@ -15,6 +15,10 @@ class Contrast
 public:
     static constexpr double bodyText = 4.5;
     static constexpr double largeText = 3.0;
+    // How far past a minimum the colours worked out here aim: the glyphs of
+    // small text show lighter than their pen, as their stems fall between
+    // pixels, and must still reach the minimum as drawn.
+    static constexpr double glyphMargin = 1.12;
 
     // The relative luminance of the colour's RGB (its alpha is ignored).
     static double luminance(const QColor &color);

@@ -204,6 +204,17 @@ bool GTDActionMenuView::handleKey(const QKeyEvent *event)
 
 bool GTDActionMenuView::event(QEvent *event)
 {
+    // Tab and Shift+Tab would walk the focus out of the menu and leave it
+    // drawn over the dimmed screen with the keys elsewhere: the menu holds
+    // them as it holds every other key.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            event->accept();
+            return true;
+        }
+    }
     // Keys the menu takes are not window shortcuts while it has the focus.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -18,7 +18,7 @@ class QVBoxLayout;
 // the row's action. While it has the keys, Up/Down (or k/j) move the
 // highlight, Return or Space run the highlighted row, each row's shown key
 // runs that row and Escape hides the menu; no key passes to the screen
-// under it.
+// under it, and Tab and Shift+Tab move no focus out of it.
 class GTDActionMenuView : public QWidget
 {
     Q_OBJECT

@@ -45,13 +45,15 @@ QColor LightTheme::text() const
 
 QColor LightTheme::textSecondary() const
 {
-    return Color::fromHex(QStringLiteral("#6e6e73"));
+    // Small text drawn in it still reads at 4.5:1 on the tinted cards and
+    // the selected row's fill, where its glyphs show lighter than the pen.
+    return Color::fromHex(QStringLiteral("#5e5e62"));
 }
 
 QColor LightTheme::textTertiary() const
 {
-    // Dark enough for 4.5:1 on both backgrounds.
-    return Color::fromHex(QStringLiteral("#707075"));
+    // 4.5:1 as drawn, small, on both backgrounds.
+    return Color::fromHex(QStringLiteral("#636366"));
 }
 
 QColor LightTheme::accent() const

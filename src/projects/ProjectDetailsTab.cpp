@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "data/GTDOps.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "projects/ProjectEmailFoldersSection.h"
@@ -127,10 +128,10 @@ QLayout *ProjectDetailsTab::buildFileRow()
     fileCaption->setFont(TextStyle::scaled(12));
     fileCaption->setForegroundRole(QPalette::PlaceholderText);
     fileRow->addWidget(fileCaption);
-    m_path = new QLabel(this);
+    // The link's blue as far as it reads on the page.
+    m_path = new ReadableLabel(QString(), [](const QWidget *) { return NamedColor::blue(); }, this);
     m_path->setObjectName(QStringLiteral("detailsFilePath"));
     m_path->setFont(TextStyle::scaled(12));
-    m_path->setStyleSheet(QStringLiteral("color: %1").arg(NamedColor::blue().name()));
     m_path->setText(QFontMetrics(m_path->font()).elidedText(m_project.file, Qt::ElideMiddle, 520));
     m_path->setToolTip(m_project.file);
     m_path->setCursor(Qt::PointingHandCursor);

@@ -293,15 +293,12 @@ void ProjectSidebarDelegate::paintCounts(QPainter *p, const Theme &theme, const 
         p->drawText(countsRect, Qt::AlignVCenter | Qt::AlignLeft, n);
         cx += QFontMetrics(f).horizontalAdvance(n) + 3;
     }
-    p->setFont(sidebarFont(10));
-    p->setPen(ink(sidebarAlpha(theme.textSecondary(), 0.6)));
-    p->drawText(QRect(cx, countsRect.top(), 10, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                QStringLiteral("/"));
-    cx += QFontMetrics(p->font()).horizontalAdvance(QStringLiteral("/")) + 3;
+    // The slash and the count in one ink: a thin slash alone, lighter,
+    // showed fainter than any text may.
     p->setFont(sidebarFont(11));
     p->setPen(ink(sidebarAlpha(theme.textSecondary(), 0.7)));
-    p->drawText(QRect(cx, countsRect.top(), 60, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                QString::number(project.taskCount));
+    p->drawText(QRect(cx, countsRect.top(), 70, countsRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                QStringLiteral("/ ") + QString::number(project.taskCount));
 }
 
 #include "moc_ProjectSidebarDelegate.cpp"

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/TextStyle.h"
 #include "projects/ProjectStateBar.h"
 #include "projects/ProjectTimeline.h"
@@ -13,10 +14,11 @@
 namespace {
 QLabel *statesCount(const QString &name, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    // The state's colour as far as it reads on the page (a light green or
+    // orange does not).
+    auto *label = new ReadableLabel(QString(), color, parent);
     label->setObjectName(name);
     label->setFont(TextStyle::scaled(13, QFont::Medium));
-    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
     return label;
 }
 } // namespace

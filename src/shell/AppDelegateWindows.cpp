@@ -416,8 +416,28 @@ void AppDelegateWindows::openInboxWindow(AppDelegate *app)
     show(app, window);
 }
 
+namespace {
+// Whether a modal window other than `window` (and not within it) holds the
+// keys of the application, such as an error notice left on screen.
+bool anotherModalUp(const QWidget *window)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window && !(window && window->isAncestorOf(modal));
+}
+} // namespace
+
 void AppDelegateWindows::openCaptureWindow(AppDelegate *app)
 {
+    // The capture window is brought forward as the window with the keys,
+    // even over a modal dialog shown before it (an error notice): it is
+    // made modal itself, so it is the one the dialog does not block, and
+    // the dialog stays for later. A window's modality is set while hidden.
+    if (TarselWindow *shown = app->m_captureWindow; shown && shown->isVisible() && anotherModalUp(shown)) {
+        shown->hide();
+        shown->setWindowModality(Qt::ApplicationModal);
+        activate(shown);
+        return;
+    }
     if (frontIfVisible(app->m_captureWindow))
         return;
     AppLog::console(QStringLiteral("[TarselApp] openCaptureWindow: creating window"));
@@ -428,6 +448,8 @@ void AppDelegateWindows::openCaptureWindow(AppDelegate *app)
             if (self && self->m_captureWindow)
                 self->m_captureWindow->hide();
         }));
+    if (anotherModalUp(window))
+        window->setWindowModality(Qt::ApplicationModal);
     store(app->m_captureWindow, window);
     show(app, window);
 }

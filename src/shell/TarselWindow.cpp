@@ -46,9 +46,13 @@ void TarselWindow::fitScrollAreasToContent()
     // its content needs, with room for its frame and its vertical scroll bar.
     // The window hears when that content asks for another layout, since the
     // scroll area does not pass the request on.
+    // A strip with neither scroll bar (a row of tabs that the code scrolls
+    // sideways and lists under its "»" button) scrolls no way down: it
+    // keeps no width of its content.
     for (QScrollArea *area : findChildren<QScrollArea *>()) {
         QWidget *content = area->widget();
-        if (!content || !area->widgetResizable() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        if (!content || !area->widgetResizable() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
             continue;
         if (!area->property(kOwnMinimumWidth).isValid()) {
             area->setProperty(kOwnMinimumWidth, area->minimumWidth());

@@ -11,7 +11,8 @@
 // (the content's minimum size hint, which changes with the page shown), nor
 // below the minimum it was given before its content was set. A scroll area
 // inside that scrolls only down is never narrower than what it holds needs,
-// so no window can be shrunk until such content is cut at its right edge.
+// so no window can be shrunk until such content is cut at its right edge;
+// a strip without scroll bars (a row of tabs scrolled sideways) is not held.
 class TarselWindow : public QMainWindow
 {
     Q_OBJECT

@@ -4,12 +4,15 @@
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectsPane.h"
 #include "areas/AreaSave.h"
+#include "areas/AreaStandaloneList.h"
+#include "areas/AreaTab.h"
 #include "areas/AreaListModel.h"
 #include "areas/AreaTabButton.h"
 #include "areas/AreasView.h"
 #include "areas/AreasViewModel.h"
 #include "areas/ProjectEditSheet.h"
 #include "capture/GTDCaptureSheet.h"
+#include "capture/GTDQuickCapture.h"
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
@@ -915,6 +918,56 @@ TEST_F(AreasEndToEnd, TheDashboardProjectSheetNeverWritesOverAnOutsideEdit)
     sheet->reloadButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 20000));
     EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Relaunch the site"));
+}
+
+// The area's Tasks tab holds its standalone tasks in a box exactly as tall
+// as its rows: none, no box between the heading and the add row; one, a box
+// one row tall (here after the add row made it); two, two rows.
+TEST_F(AreasEndToEnd, TheStandaloneTasksBoxIsAsTallAsItsTasks)
+{
+    const auto gapBelow = [](QWidget *upper, QWidget *lower) {
+        return lower->mapTo(lower->window(), QPoint(0, 0)).y()
+               - (upper->mapTo(upper->window(), QPoint(0, 0)).y() + upper->height());
+    };
+    const auto expectRows = [&](int rows) {
+        AreaDashboard *dashboard = view->dashboard();
+        dashboard->selectTab(AreaTab::tasks);
+        QCoreApplication::processEvents();
+        auto *list = dashboard->findChild<AreaStandaloneList *>(QStringLiteral("areaTaskList"));
+        auto *title = dashboard->findChild<QLabel *>(QStringLiteral("areaTasksTitle"));
+        auto *capture = dashboard->findChild<QWidget *>(QStringLiteral("areaStandaloneCapture"));
+        ASSERT_TRUE(list && title && capture);
+        ASSERT_EQ(list->tasks().size(), rows);
+        if (rows == 0) {
+            EXPECT_FALSE(list->isVisible());
+            EXPECT_LE(gapBelow(title, capture), 16) << "nothing stands between the heading and the add row";
+            return;
+        }
+        ASSERT_TRUE(list->isVisible());
+        int height = 0;
+        for (int row = 0; row < rows; ++row)
+            height += list->taskRect(row).height();
+        EXPECT_EQ(list->height(), height);
+        EXPECT_EQ(list->taskRect(rows - 1).bottom(), list->viewport()->height() - 1) << "no room below the last row";
+    };
+
+    view->selectArea(QStringLiteral("home"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(expectRows(0));
+
+    auto *capture = view->dashboard()->findChild<GTDQuickCapture *>(QStringLiteral("areaStandaloneCapture"));
+    ASSERT_NE(capture, nullptr);
+    capture->activate();
+    capture->findChild<QLineEdit *>(QStringLiteral("quickCaptureField"))->setText(QStringLiteral("Oil the hinges"));
+    capture->submit();
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return dashboardReady() && view->dashboard()->viewModel()->data().standaloneTasks.size() == 1;
+    }, 20000));
+    ASSERT_NO_FATAL_FAILURE(expectRows(1));
+
+    view->selectArea(QStringLiteral("work"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(expectRows(2));
 }
 
 } // namespace areas_e2e

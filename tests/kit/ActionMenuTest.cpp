@@ -9,6 +9,7 @@
 #include "kit/TaskMenuActions.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,50 @@ TEST_F(ActionMenuOverlayTest, MissingRecordOrCallbacksShowAnEmptyFrame)
     EXPECT_EQ(overlay->menuView()->headerTitle(), "Home");
     for (ActionMenuItem *row : overlay->menuView()->rows())
         EXPECT_FALSE(row->entry().isDestructive) << row->entry().title.toStdString();
+}
+
+// The menu is never on screen with the keys elsewhere: Tab and Shift+Tab
+// stay in it, and the keys moved to a control beside the dimmed screen (a
+// click in the sidebar) take the menu away, undimmed, without a call.
+TEST(ActionMenuKeys, TheMenuHoldsTabAndGoesWhenTheKeysLeaveIt)
+{
+    ActionMenuController controller;
+    QWidget window;
+    auto *side = new QLineEdit(&window);
+    auto *screen = new QWidget(&window);
+    auto *list = new QLineEdit(screen);
+    side->setGeometry(0, 0, 100, 30);
+    screen->setGeometry(100, 0, 400, 400);
+    auto *overlay = new ActionMenuOverlay(screen, &controller);
+    window.resize(500, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    QStringList calls;
+    TaskMenuCallbacks callbacks;
+    callbacks.onEdit = [&] { calls.append(QStringLiteral("edit")); };
+
+    controller.showTaskMenu(taskNamed("t1", "One"), callbacks);
+    ASSERT_TRUE(overlay->menuView()->hasFocus());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+        QTest::keyClick(window.windowHandle(), key);
+        EXPECT_TRUE(overlay->menuView()->hasFocus()) << key;
+        EXPECT_TRUE(controller.isShowing());
+    }
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(overlay->menuView()->selectedIndex(), 1);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(list->hasFocus());
+
+    controller.showTaskMenu(taskNamed("t2", "Two"), callbacks);
+    ASSERT_TRUE(overlay->isVisible());
+    side->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(controller.isShowing());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(side->hasFocus()) << "the keys stay where the user put them";
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST(ContextMenuBuilders, StateAndTargetObjects)

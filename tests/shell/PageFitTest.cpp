@@ -5,6 +5,7 @@
 #include "base/StringTable.h"
 #include "ScreenSettle.h"
 #include "ScreenTexts.h"
+#include "WindowManagerDisplay.h"
 
 #include "areas/AreaDashboard.h"
 #include "areas/AreaProjectList.h"
@@ -88,26 +89,6 @@
 // English and Danish: no control cut at the window's edge, no text drawn
 // elided where the page has room, no stray horizontal scroll bar, and
 // every label reading on the surface under it.
-
-namespace {
-
-// The window manager's display of the test run, taken before the test's
-// application starts (it reads DISPLAY and the platform when it is made).
-const bool onTheWindowManagersDisplay = [] {
-    QFile state(QStringLiteral(TARSEL_WM_STATE_FILE));
-    if (!state.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : state.readAll().split('\n')) {
-        if (line.startsWith("DISPLAY=")) {
-            qputenv("DISPLAY", line.mid(8));
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            return true;
-        }
-    }
-    return false;
-}();
-
-} // namespace
 
 using namespace GalleryFixture;
 using namespace PageFitChecks;

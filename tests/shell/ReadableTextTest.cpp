@@ -60,6 +60,14 @@ using SheetCases::SheetCase;
 
 namespace {
 
+// The ink a text is measured by in `theme`: in the light theme the ink its
+// glyphs show as drawn (small text shows lighter than its pen there), in
+// the dark one its pen.
+PaintedContrast::Ink inkIn(const char *theme)
+{
+    return QLatin1String(theme) == QLatin1String("light") ? PaintedContrast::Ink::rendered : PaintedContrast::Ink::pen;
+}
+
 // Expects every text `window` paints (in `scope`) to read, in each theme;
 // returns how many texts were measured.
 int expectReadableInBothThemes(QWidget *window, PaintedContrast::Scope scope = PaintedContrast::Scope::everything)
@@ -70,7 +78,7 @@ int expectReadableInBothThemes(QWidget *window, PaintedContrast::Scope scope = P
         ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
         QCoreApplication::processEvents();
         int measured = 0;
-        const QStringList faint = faintTexts(window, scope, &measured);
+        const QStringList faint = faintTexts(window, scope, &measured, nullptr, inkIn(theme));
         EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
         total += measured;
     }
@@ -134,13 +142,15 @@ TEST_F(ScreenGallery, EveryTextOfTheSheetsReadsInBothThemes)
         QCoreApplication::processEvents();
         const auto measure = [&](const SheetCase &c, QWidget *sheet) {
             int measured = 0;
-            const QStringList faint = faintTexts(sheet, PaintedContrast::Scope::everything, &measured);
+            const QStringList faint =
+                faintTexts(sheet, PaintedContrast::Scope::everything, &measured, nullptr, inkIn(theme));
             EXPECT_GT(measured, 0);
             EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
             // A sheet whose Create button waits for a title: once more
             // with a title typed, so the button is measured enabled.
             if (titled(sheet)) {
-                const QStringList typed = faintTexts(sheet, PaintedContrast::Scope::everything);
+                const QStringList typed =
+                    faintTexts(sheet, PaintedContrast::Scope::everything, nullptr, nullptr, inkIn(theme));
                 EXPECT_TRUE(typed.isEmpty()) << typed.join(QStringLiteral("\n")).toStdString();
             }
             take(sheet, QStringLiteral("sheet-") + QLatin1String(c.name) + u'-' + QLatin1String(theme));
@@ -383,8 +393,8 @@ TEST_F(ScreenGallery, EveryTextOfADelegateAnAreasProjectsReferencesAndTheArchive
             ThemeManager::shared().setTheme(ThemeManager::shared().theme(QLatin1String(theme)));
             QCoreApplication::processEvents();
             QStringList seen;
-            const QStringList faint =
-                faintTexts(delegates->list()->viewport(), PaintedContrast::Scope::everything, nullptr, &seen);
+            const QStringList faint = faintTexts(delegates->list()->viewport(), PaintedContrast::Scope::everything,
+                                                 nullptr, &seen, inkIn(theme));
             EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
             EXPECT_TRUE(seen.contains(QStringLiteral("B"))) << seen.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(seen.contains(chosen.data(DelegateListModel::AreaRole).toString()))
@@ -460,4 +470,122 @@ TEST_F(ScreenGallery, AnInboxSquareOfAnUnreadSourceReadsInBothThemes)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_GT(expectReadableInBothThemes(&page), 0);
+}
+
+namespace {
+
+// Expects every text `root` paints to read in the light theme (labels,
+// buttons, chips, cards and the rows of the lists alike); how many texts
+// were measured.
+int expectReadableInTheLightTheme(QWidget *root)
+{
+    ThemeManager::shared().setTheme(ThemeManager::shared().theme(QStringLiteral("light")));
+    QCoreApplication::processEvents();
+    int measured = 0;
+    const QStringList faint =
+        faintTexts(root, PaintedContrast::Scope::everything, &measured, nullptr, PaintedContrast::Ink::rendered);
+    EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("\n")).toStdString();
+    return measured;
+}
+
+} // namespace
+
+// Every text of every page of the main window in the light theme, whoever
+// paints it, at the default size and with a row chosen in each list: the
+// pages as they open, each tab of a chosen area and of a chosen project, a
+// chosen delegate, a reference with its area, the Tasks board and every
+// list of the Lists page.
+TEST_F(ScreenGallery, EveryTextOfEveryPageReadsInTheLightTheme)
+{
+    const auto ask = [this](const char *module, const char *cmd, const QJsonObject &params) {
+        const QJsonObject reply = halvornd()->query(
+            {{QStringLiteral("module"), QLatin1String(module)}, {QStringLiteral("cmd"), QLatin1String(cmd)},
+             {QStringLiteral("params"), params}});
+        EXPECT_TRUE(reply.value(QStringLiteral("success")).toBool()) << cmd;
+    };
+    ask("config", "delegates",
+        {{"action", "add"}, {"name", "Birgit Holm"}, {"area_id", "work"}, {"project_ids", QJsonArray{"proj-launch"}}});
+    ask("gtd", "create_reference",
+        {{"type", "url"}, {"title", "Holiday rentals"}, {"uri", "https://example.org/rentals"},
+         {"area_id", "personal"}, {"tags", QJsonArray{"travel"}}});
+    MainView *view = openMainAtDefaultSize();
+    ASSERT_NE(view, nullptr);
+    // The window in front, as the user has it: its chosen rows on the
+    // active selection's fill.
+    delegate->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(delegate->mainWindow()));
+    for (NavigationItem item : pages()) {
+        SCOPED_TRACE(Navigation::id(item).toStdString());
+        view->select(item);
+        ASSERT_NE(view->currentPage(), nullptr);
+        letLoad(view->currentPage());
+        EXPECT_GT(expectReadableInTheLightTheme(view->currentPage()), 0);
+        selectFirstRows(view->currentPage());
+        EXPECT_GT(expectReadableInTheLightTheme(view->currentPage()), 0);
+    }
+    {
+        view->select(NavigationItem::Areas);
+        auto *areas = pageAs<AreasView>(view);
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([areas] { return areas->dashboard() != nullptr; }, 10000));
+        areas->selectArea(QStringLiteral("work"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(letAreaFiguresShow(areas));
+        for (AreaTab tab : AreaTabs::all()) {
+            SCOPED_TRACE(AreaTabs::rawValue(tab).toStdString());
+            areas->dashboard()->selectTab(tab);
+            letLoad(areas);
+            if (tab == AreaTab::projects) {
+                AreaProjectsPane *pane = areas->dashboard()->projectsPane();
+                ASSERT_NE(pane, nullptr);
+                pane->list()->setProjectOpen(QStringLiteral("proj-launch"), true);
+                pane->list()->setProjectOpen(QStringLiteral("proj-drive"), true);
+                pane->list()->setFilter(QStringLiteral("proj-drive"), AreaTaskFilter::active);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_GT(expectReadableInTheLightTheme(areas), 0);
+        }
+        areas->dashboard()->selectTab(AreaTab::overview);
+    }
+    {
+        SCOPED_TRACE("chosen delegate");
+        view->select(NavigationItem::Delegates);
+        auto *delegates = pageAs<DelegatesView>(view);
+        ASSERT_NE(delegates, nullptr);
+        DelegateListModel *people = delegates->listModel();
+        ASSERT_TRUE(QTest::qWaitFor([people] { return people->rowOf(QStringLiteral("birgit-holm")) >= 0; }, 10000));
+        delegates->selectDelegate(people->delegateAt(people->rowOf(QStringLiteral("birgit-holm"))));
+        letLoad(delegates);
+        EXPECT_GT(expectReadableInTheLightTheme(delegates), 0);
+    }
+    {
+        SCOPED_TRACE("chosen project");
+        ProjectDetailView *detail = nullptr;
+        ASSERT_NO_FATAL_FAILURE(chooseLaunchProject(view, true, detail));
+        for (ProjectTab tab : ProjectTabs::allCases()) {
+            SCOPED_TRACE(ProjectTabs::rawValue(tab).toStdString());
+            detail->selectTab(tab);
+            letLoad(view->currentPage());
+            EXPECT_GT(expectReadableInTheLightTheme(view->currentPage()), 0);
+        }
+    }
+    {
+        SCOPED_TRACE("tasks board");
+        TasksView *tasks = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTasksBoard(view, tasks));
+        EXPECT_GT(expectReadableInTheLightTheme(tasks), 0);
+        tasks->controller()->setViewMode(TasksViewMode::list);
+        letLoad(tasks);
+    }
+    view->select(NavigationItem::Lists);
+    auto *lists = pageAs<ListsView>(view);
+    ASSERT_NE(lists, nullptr);
+    for (GTDListType type : GTDLists::all()) {
+        SCOPED_TRACE(GTDLists::title(type).toStdString());
+        lists->selectList(type);
+        letLoad(lists);
+        selectFirstRows(lists);
+        EXPECT_GT(expectReadableInTheLightTheme(lists), 0);
+    }
 }

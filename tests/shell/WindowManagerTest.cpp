@@ -1,11 +1,13 @@
 #include "ShellTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,10 +179,50 @@ protected:
             .toObject();
     }
 
+    // Starts tarsel with the real daemons over the home's GTD folder (an
+    // empty archive added) and its output merged into `output`; the main
+    // window once it has the keyboard, else 0.
+    qulonglong launchWithRealDaemons()
+    {
+        const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
+        writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
+                          "exec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
+        if (!QFileInfo::exists(home.filePath(QStringLiteral("Documents/GTD/Archive.org")))
+            && !home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""))
+            return 0;
+        tarsel.setProcessChannelMode(QProcess::MergedChannels);
+        tarsel.setProcessEnvironment(environment(home.path()));
+        tarsel.start(QStringLiteral(TARSEL_BIN_DIR "/tarsel"), {});
+        if (!tarsel.waitForStarted())
+            return 0;
+        const qulonglong main = framedWindow(tarsel);
+        // Keys typed before the window has the keyboard would go nowhere.
+        return main != 0 && reported("[Tarsel] Main window has the keyboard") ? main : 0;
+    }
+
+    // Whether tarsel has written `line` at least `times` times (waiting up
+    // to 30 s for it).
+    bool reported(const QByteArray &line, int times = 1)
+    {
+        return QTest::qWaitFor([&] {
+            output += tarsel.readAll();
+            return output.count(line) >= times;
+        }, 30000);
+    }
+
+    // Keys typed into `window`, brought to the front first.
+    void type(qulonglong window, const QStringList &keys) const
+    {
+        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        x(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+    }
+
     TempHome home;
     QString display;
     QProcess tarsel;
     QProcess other;
+    QByteArray output;
 };
 
 } // namespace
@@ -344,45 +386,24 @@ TEST_F(UnderWindowManager, CtrlWClosesEachWindowAndARelaunchBringsTheMainWindowB
 // changes. Each step waits for what Tarsel reports or writes.
 TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
 {
-    const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
-    writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
-    writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
-                      "exec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
     const QByteArray inbox = "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
                              "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"
                              "* TODO Call the plumber\n  :PROPERTIES:\n  :ID: task-plumber\n  :END:\n";
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), inbox));
-    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
-
-    QByteArray output;
-    const auto reported = [&](const QByteArray &line) {
-        return QTest::qWaitFor([&] {
-            output += tarsel.readAll();
-            return output.contains(line);
-        }, 30000);
-    };
-    tarsel.setProcessChannelMode(QProcess::MergedChannels);
-    launch(tarsel, home.path());
-    const qulonglong main = framedWindow(tarsel);
-    ASSERT_NE(main, 0u) << tarsel.readAll().constData();
-    // Keys typed before the window has the keyboard would go nowhere.
-    ASSERT_TRUE(reported("[Tarsel] Main window has the keyboard")) << output.constData();
-    const auto type = [&](const QStringList &keys) {
-        x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main)});
-        x(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
-    };
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
 
     // Home, Inbox, Areas, Projects, Tasks: the list is loaded from halvornd.
     // The keys act on the tasks the page shows, so they are typed once the
     // page shows them; halvornd's answer alone (read on another thread, and
     // dropped when a change announced meanwhile asks again) is not enough.
-    type({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
     ASSERT_TRUE(reported("[TasksView] Showing 3 tasks")) << output.constData();
-    type({QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
+    type(main, {QStringLiteral("Return"), QStringLiteral("j"), QStringLiteral("j"), QStringLiteral("Return")});
     // The menu opens as the event loop gets to it; on a busy machine keys
     // typed at once could arrive before it.
     ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
-    type({QStringLiteral("Down"), QStringLiteral("Return")});
+    type(main, {QStringLiteral("Down"), QStringLiteral("Return")});
 
     const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
@@ -390,5 +411,113 @@ TEST_F(UnderWindowManager, TheReadmeTasksKeysCompleteATaskFromAFreshStart)
     EXPECT_EQ(after.count("* TODO "), 2);
     for (const char *title : {"Ask invoice\n", "Buy milk\n", "Call the plumber\n"})
         EXPECT_TRUE(after.contains(title)) << title << " in\n" << after.constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}
+
+// Tab and Shift+Tab typed while the Tasks page's action menu is open leave
+// the keys in the menu: Escape still closes it and gives the keys back to
+// the list, whose Return opens the menu again, and Down, Return there still
+// run its second entry (Complete) on the task.
+TEST_F(UnderWindowManager, TabNeverTakesTheKeysOutOfAnOpenActionMenu)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                               "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
+                               "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"));
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    ASSERT_TRUE(reported("[TasksView] Showing 2 tasks")) << output.constData();
+    type(main, {QStringLiteral("Return"), QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
+    type(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Escape"),
+                QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened", 2)) << "Escape gave the keys back to the list\n"
+                                                                    << output.constData();
+    type(main, {QStringLiteral("shift+Tab"), QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+
+    const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().count("* DONE ") == 1; }, 30000)) << file().constData();
+    EXPECT_EQ(file().count("* TODO "), 1) << file().constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}
+
+// Ctrl+Alt+C pressed while the "Open in Editor failed" notice is up (the
+// chosen terminal is not installed) brings the capture window forward with
+// the keys: the typed title and Return create the task once, and the notice
+// stays on screen for later.
+TEST_F(UnderWindowManager, TheCaptureHotkeyTakesTheKeysOverAnErrorNotice)
+{
+    ASSERT_TRUE(QStandardPaths::findExecutable(QStringLiteral("ghostty")).isEmpty()) << "needs a terminal not installed";
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".config/tarsel/defaults.json"),
+                               R"({"tarsel.onboarding.completedSteps": ["complete"], "editor.terminal": "Ghostty"})"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"),
+                               "* TODO Ask invoice\n  :PROPERTIES:\n  :ID: task-invoice\n  :END:\n"
+                               "* TODO Buy milk\n  :PROPERTIES:\n  :ID: task-milk\n  :END:\n"));
+    const qulonglong main = launchWithRealDaemons();
+    ASSERT_NE(main, 0u) << output.constData();
+    ASSERT_TRUE(reported("Global hotkeys registered")) << output.constData();
+    // Tasks page, its list, the action menu, Ctrl+O: the terminal does not
+    // start and the notice comes up.
+    type(main, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    ASSERT_TRUE(reported("[TasksView] Showing 2 tasks")) << output.constData();
+    type(main, {QStringLiteral("Return"), QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened")) << output.constData();
+    type(main, {QStringLiteral("ctrl+o")});
+    const qulonglong notice = framedWindow(tarsel, QStringLiteral("Open in Editor failed"));
+    ASSERT_NE(notice, 0u) << output.constData();
+
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    const qulonglong capture = framedWindow(tarsel, QStringLiteral("Capture - Tarsel"));
+    ASSERT_NE(capture, 0u) << output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == capture; }, 15000)) << "the capture window has the keys";
+    x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                  QStringLiteral("Call the bank")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().contains("Call the bank"); }, 30000))
+        << file().constData() << output.constData();
+    // The capture window goes once its task is made; by then a second task
+    // would have been written too.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(tarsel.processId()),
+                                             QStringLiteral("--name"), QStringLiteral("^Capture - Tarsel$")})
+            .isEmpty();
+    }, 15000));
+    EXPECT_EQ(file().count("Call the bank"), 1) << file().constData();
+    const qulonglong stays = framedWindow(tarsel, QStringLiteral("Open in Editor failed"));
+    ASSERT_NE(stays, 0u) << "the notice stays for later";
+
+    // Once more with the capture window already open when the notice comes
+    // up over it: the hotkey still gives it the keys.
+    const auto shown = [&](const QString &title) {
+        return !x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(tarsel.processId()),
+                                              QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+                    .isEmpty();
+    };
+    type(stays, {QStringLiteral("Escape")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("Open in Editor failed")); }, 15000));
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    ASSERT_NE(framedWindow(tarsel, QStringLiteral("Capture - Tarsel")), 0u);
+    type(main, {QStringLiteral("Return")});
+    ASSERT_TRUE(reported("[TasksController] Action menu opened", 2)) << output.constData();
+    type(main, {QStringLiteral("ctrl+o")});
+    ASSERT_NE(framedWindow(tarsel, QStringLiteral("Open in Editor failed")), 0u) << output.constData();
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
+    qulonglong again = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        again = framedWindow(tarsel, QStringLiteral("Capture - Tarsel"));
+        return again != 0 && activeWindow() == again;
+    }, 15000)) << "the open capture window has the keys";
+    x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                  QStringLiteral("Pay the rent")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file().contains("Pay the rent"); }, 30000)) << file().constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("Capture - Tarsel")); }, 15000));
+    EXPECT_EQ(file().count("Pay the rent"), 1) << file().constData();
+    EXPECT_EQ(file().count("Call the bank"), 1) << file().constData();
+    EXPECT_TRUE(shown(QStringLiteral("Open in Editor failed"))) << "the notice stays for later";
     EXPECT_EQ(tarsel.state(), QProcess::Running);
 }

@@ -4,6 +4,7 @@
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/server/DaemonLog.h"
+#include "platform/BoundedFileAccess.h"
 #include "halvornd/store/FileLoader.h"
 #include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/ShutdownFlag.h"
@@ -23,6 +24,14 @@
 namespace {
 
 constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+
+// Whether the file holds the document's bytes; a file that does not answer
+// is taken to (it is kept as last read).
+bool sameBytes(const QString &path, const OrgDocument &document)
+{
+    const auto read = BoundedFileAccess::run<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read);
+    return !read || read->bytes == document.bytes();
+}
 
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
@@ -46,6 +55,11 @@ GtdStore::GtdStore(GtdSettings settings)
     m_model = std::make_shared<GtdModel>(m_settings, QList<std::shared_ptr<const FileSnapshot>>());
     m_sinceSweep.start();
     OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
+    // A file that does not answer is named in the log; a stop ends every wait for one.
+    BoundedFileAccess::setLog([](bool warning, const QString &message) {
+        DaemonLog::write(warning ? DaemonLog::Level::Warn : DaemonLog::Level::Info, QStringLiteral("store"), message);
+    });
+    BoundedFileAccess::setStopping(&ShutdownFlag::isRaised);
 }
 
 void GtdStore::setSettings(GtdSettings settings)
@@ -153,7 +167,10 @@ GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *prev
 {
     if (found.size > maxFileBytes)
         return {nullptr, QStringLiteral("larger than 64 MiB")};
-    const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
+    const auto answered = BoundedFileAccess::run<OrgFileWriter::ReadResult>(found.path, &OrgFileWriter::read);
+    if (!answered)
+        return {nullptr, BoundedFileAccess::notAnsweringReason(), true};
+    const OrgFileWriter::ReadResult &read = *answered;
     if (!read.ok)
         return {nullptr, read.error.section(QStringLiteral(": "), -1)};
     if (!read.fingerprint.exists)
@@ -266,6 +283,8 @@ void GtdStore::scanAll()
             m_unreadable.insert(path, *it);
         if (auto snap = noteLoaded(path, loaded.at(i), current.value(path).get()))
             files.insert(path, std::move(snap));
+        else if (loaded.at(i).unanswered && current.contains(path))
+            files.insert(path, current.value(path)); // kept as last read until it answers
     }
     m_files = std::move(files);
     rebuildModelLocked();
@@ -428,14 +447,19 @@ void GtdStore::processDirtyLocked()
         if (wi < 0 || !isIndexedPath(rel)) {
             continue;
         }
-        const OrgFileFingerprint st = OrgFileWriter::stat(path);
+        const auto stat = BoundedFileAccess::run<OrgFileFingerprint>(path, &OrgFileWriter::stat);
+        if (!stat)
+            continue; // not answering: kept as last read
+        const OrgFileFingerprint &st = *stat;
         // A reported file whose size and time did not move may still have
         // changed: two saves of the same size within one tick of the
         // file-system clock. Its bytes tell (our own writes come back here).
-        if (old && st.exists && old->fingerprint.sameStat(st)
-            && (!old->document || OrgFileWriter::read(path).bytes == old->document->bytes()))
+        if (old && st.exists && old->fingerprint.sameStat(st) && (!old->document || sameBytes(path, *old->document)))
             continue;
-        auto snap = st.exists ? noteLoaded(path, loadFile(Found{path, rel, wi, st.size}, old.get()), old.get()) : nullptr;
+        const Loaded loaded = st.exists ? loadFile(Found{path, rel, wi, st.size}, old.get()) : Loaded{};
+        auto snap = st.exists ? noteLoaded(path, loaded, old.get()) : nullptr;
+        if (loaded.unanswered)
+            continue; // kept as last read until it answers
         if (!st.exists)
             m_unreadable.remove(path);
         if (snap)
@@ -470,6 +494,13 @@ void GtdStore::sweepLocked()
         return;
     QStringList changed;
     QSet<QString> present;
+    // The stats, all at once and each waited for at most the bound.
+    QStringList toStat;
+    for (const Found &f : found)
+        if (!m_ownWrites.skip(f.path, OwnWrites::Skipped::Sweep) && (f.size < 0 || m_files.contains(f.path)))
+            toStat << f.path;
+    const auto stats = BoundedFileAccess::runEach<OrgFileFingerprint>(toStat, &OrgFileWriter::stat);
+    qsizetype statted = 0;
     for (Found f : found) {
         if (m_ownWrites.skip(f.path, OwnWrites::Skipped::Sweep)) {
             present.insert(f.path); // kept as the store holds it until halvornd's write of it is over
@@ -477,7 +508,12 @@ void GtdStore::sweepLocked()
         }
         const auto old = m_files.value(f.path);
         if (old || f.size < 0) {
-            const OrgFileFingerprint st = OrgFileWriter::stat(f.path);
+            const std::optional<OrgFileFingerprint> &stat = stats.at(size_t(statted++));
+            if (!stat) {
+                present.insert(f.path); // not answering: kept as last read
+                continue;
+            }
+            const OrgFileFingerprint &st = *stat;
             if (!st.exists)
                 continue; // a linked file whose target went away
             present.insert(f.path);

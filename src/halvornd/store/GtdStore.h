@@ -132,6 +132,7 @@ private:
     {
         std::shared_ptr<FileSnapshot> snapshot; // null when missing or unreadable
         QString error;                                // why it could not be read
+        bool unanswered = false; // its file system did not answer in time
     };
     // The org files of the roots. `fresh`: every folder is listed; else only
     // those that changed since the last walk, the others' files come from

@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -127,12 +126,7 @@ bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &ba
 
 std::chrono::milliseconds BoundedFileAccess::bound()
 {
-    static const std::chrono::milliseconds chosen = [] {
-        const char *text = std::getenv("HALVORN_FILE_WAIT_MS");
-        const long ms = text ? std::strtol(text, nullptr, 10) : 0;
-        return std::chrono::milliseconds(ms > 0 ? ms : 3000);
-    }();
-    return chosen;
+    return std::chrono::milliseconds(3000);
 }
 
 bool BoundedFileAccess::answers(const QString &path)
@@ -159,13 +153,6 @@ void BoundedFileAccess::setStopping(std::function<bool()> stopping)
     BoundedFileHelpers &h = helpers();
     std::lock_guard lock(h.mutex);
     h.stopping = std::move(stopping);
-}
-
-int BoundedFileAccess::stuckHelpers()
-{
-    BoundedFileHelpers &h = helpers();
-    std::lock_guard lock(h.mutex);
-    return h.stuck;
 }
 
 void BoundedFileAccess::runAll(const QStringList &paths, Look look)

@@ -23,7 +23,6 @@ class BoundedFileAccess
 public:
     // A few seconds: far longer than a local file or an answering network
     // folder takes, short enough that a request still answers in time.
-    // HALVORN_FILE_WAIT_MS sets another bound.
     static std::chrono::milliseconds bound();
 
     // `look(path)` run on a helper thread: its result, or nothing when it
@@ -51,9 +50,6 @@ public:
     static bool answers(const QString &path);
     // Why a file was not read: "not answering (…)".
     static QString notAnsweringReason();
-    // Helpers that are still waiting for a file system; for the log and tests.
-    static int stuckHelpers();
-
     // Where a folder given up on and one answering again are told
     // (`warning` for the first); and whether the process is stopping, when
     // a caller stops waiting at once. Either may be null.

@@ -6,10 +6,7 @@
 #include "halvornd/server/DaemonLog.h"
 #include "platform/BoundedFileAccess.h"
 #include "halvornd/store/FileLoader.h"
-#include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/ShutdownFlag.h"
-#include "halvornd/store/WalkMemory.h"
-#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,65 +99,9 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
     return -1;
 }
 
-QList<GtdStore::Found> GtdStore::enumerate(bool fresh, qsizetype *listed, qsizetype *folders)
-{
-    QList<Found> out;
-    std::erase_if(m_rootWalks, [this](const auto &walk) {
-        return std::none_of(m_settings.workspaces.cbegin(), m_settings.workspaces.cend(),
-                            [&walk](const Workspace &w) { return w.root == walk.first; });
-    });
-    for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
-        const QString &root = m_settings.workspaces.at(wi).root;
-        // Only org files are ever indexed: the others need no remembering.
-        RootWalk &walk = m_rootWalks
-                             .try_emplace(root, RootWalk{WalkMemory([](const QString &name) {
-                                                             return name.endsWith(QLatin1String(".org"));
-                                                         }),
-                                                         {}})
-                             .first->second;
-        if (fresh)
-            walk.memory.clear();
-        if (!walk.memory.unchanged()) {
-            // Archive folders and the checklists are read separately, if at all.
-            const auto scanned = [](const FolderWalk::Item &folder) {
-                return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
-                    && !folder.rel.endsWith(QLatin1String("/Archive"));
-            };
-            walk.found.clear();
-            FolderWalk(root).run(
-                scanned,
-                [&](const FolderWalk::Item &file) {
-                    if (isIndexedPath(file.rel))
-                        walk.found.append(Found{file.path, file.rel, wi, file.size});
-                },
-                &walk.memory);
-            if (listed)
-                *listed += walk.memory.listed();
-            out += walk.found;
-        } else {
-            for (Found f : std::as_const(walk.found)) {
-                f.workspace = wi;
-                f.size = -1; // stat where it is needed
-                out.append(std::move(f));
-            }
-        }
-        if (folders)
-            *folders += walk.memory.folders();
-    }
-    return out;
-}
-
 int GtdStore::removeStaleTemporaries() const
 {
-    int removed = 0;
-    for (const Workspace &w : m_settings.workspaces)
-        FolderWalk(w.root).run([&removed](const FolderWalk::Item &folder) {
-            if (folder.outsideRoot)
-                return false; // halvornd never writes there
-            removed += SafeFileWriter::removeStaleTemporaries(folder.path);
-            return true;
-        });
-    return removed;
+    return OrgFileWalks::removeStaleTemporaries(m_settings);
 }
 
 GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *previous) const
@@ -235,7 +176,7 @@ void GtdStore::scanAll()
         std::lock_guard d(m_dirtyMutex);
         m_dirty.clear();
     }
-    const QList<Found> found = enumerate(true);
+    const QList<Found> found = m_walks.enumerate(m_settings, true);
     if (ShutdownFlag::isRaised())
         return; // stopping: what the walk found is not the tree
     // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
@@ -489,7 +430,7 @@ void GtdStore::sweepLocked()
     took.start();
     qsizetype listed = 0;
     qsizetype folders = 0;
-    const QList<Found> found = enumerate(false, &listed, &folders);
+    const QList<Found> found = m_walks.enumerate(m_settings, false, &listed, &folders);
     if (ShutdownFlag::isRaised())
         return;
     QStringList changed;

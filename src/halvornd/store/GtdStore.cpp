@@ -30,6 +30,23 @@ bool sameBytes(const QString &path, const OrgDocument &document)
     return !read || read->bytes == document.bytes();
 }
 
+// The scan's files in runs of consecutive indices [first, end): at most 16
+// files or 4 MiB each, so that a run's bytes wait in memory only briefly.
+std::vector<std::pair<qsizetype, qsizetype>> scanRuns(const QList<OrgFileWalks::Found> &found)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (runs.empty() || runs.back().second - runs.back().first >= 16 || bytes >= 4 * 1024 * 1024) {
+            runs.emplace_back(i, i);
+            bytes = 0;
+        }
+        ++runs.back().second;
+        bytes += std::max<qint64>(found.at(i).size, 0);
+    }
+    return runs;
+}
+
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
     return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000, Qt::UTC);
@@ -108,7 +125,14 @@ GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *prev
 {
     if (found.size > maxFileBytes)
         return {nullptr, QStringLiteral("larger than 64 MiB")};
-    const auto answered = BoundedFileAccess::run<OrgFileWriter::ReadResult>(found.path, &OrgFileWriter::read);
+    return loadRead(found, BoundedFileAccess::run<OrgFileWriter::ReadResult>(found.path, &OrgFileWriter::read), previous);
+}
+
+GtdStore::Loaded GtdStore::loadRead(const Found &found, const std::optional<OrgFileWriter::ReadResult> &answered,
+                                    const FileSnapshot *previous) const
+{
+    if (found.size > maxFileBytes)
+        return {nullptr, QStringLiteral("larger than 64 MiB")};
     if (!answered)
         return {nullptr, BoundedFileAccess::notAnsweringReason(), true};
     const OrgFileWriter::ReadResult &read = *answered;
@@ -183,11 +207,28 @@ void GtdStore::scanAll()
     // first scan on the index of the previous run, so entries whose text is
     // unchanged keep their updatedAt.
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
-    const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current](const Found &f) {
-        const auto previous = current.find(f.path);
+    std::vector<Loaded> loaded(size_t(found.size()));
+    Loaded *const into = loaded.data();
+    QtConcurrent::blockingMap(scanRuns(found), [this, &current, &found, into](const std::pair<qsizetype, qsizetype> &run) {
         if (ShutdownFlag::isRaised())
-            return Loaded{};
-        return loadFile(f, previous == current.end() ? nullptr : previous->get());
+            return;
+        // The run's bytes are read on one helper, each file waited for at
+        // most the bound (one hand-over per run, not per file), and parsed here.
+        QStringList paths;
+        QSet<QString> oversize;
+        for (qsizetype i = run.first; i < run.second; ++i) {
+            paths << found.at(i).path;
+            if (found.at(i).size > maxFileBytes)
+                oversize.insert(found.at(i).path);
+        }
+        const auto reads = BoundedFileAccess::runEach<OrgFileWriter::ReadResult>(paths, [oversize](const QString &path) {
+            return oversize.contains(path) ? OrgFileWriter::ReadResult() : OrgFileWriter::read(path);
+        });
+        for (qsizetype i = run.first; i < run.second && !ShutdownFlag::isRaised(); ++i) {
+            const auto previous = current.find(found.at(i).path);
+            into[i] = loadRead(found.at(i), reads.at(size_t(i - run.first)),
+                               previous == current.end() ? nullptr : previous->get());
+        }
     });
     if (ShutdownFlag::isRaised())
         return;

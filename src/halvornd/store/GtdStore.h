@@ -138,6 +138,9 @@ private:
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
     Loaded loadFile(const Found &found, const FileSnapshot *previous) const;
+    // The same with the file's bytes read already (nothing: it did not answer).
+    Loaded loadRead(const Found &found, const std::optional<OrgFileWriter::ReadResult> &answered,
+                    const FileSnapshot *previous) const;
     // Records a load's failure or warnings (logged when they are new) and
     // returns its snapshot (null when missing or unreadable).
     std::shared_ptr<const FileSnapshot> noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old);

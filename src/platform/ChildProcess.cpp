@@ -418,7 +418,7 @@ namespace {
 
 // How long a child killed with SIGKILL is waited for: one that is not gone
 // by then is held by the kernel, for as long as a file system keeps it.
-constexpr std::chrono::milliseconds killWait{300};
+constexpr std::chrono::milliseconds killWait{500};
 
 } // namespace
 

@@ -104,6 +104,9 @@ int BridgeServer::run()
     const char *text = received == SIGINT ? "\nReceived SIGINT, shutting down...\n" : "\nReceived SIGTERM, shutting down...\n";
     std::fputs(text, stdout);
     std::fflush(stdout);
+    // Nobody reaches a stopping bridge: its socket goes at once, also while
+    // a request still waits for a file system that stopped answering.
+    server.removeSocketFile();
     // Stopping waits for the requests in hand. Each is bounded in work, but
     // a read from a file system that stopped answering is not: after a
     // while the process ends without them rather than stay.

@@ -1,32 +1,79 @@
 #include "bridge/IcsFileCache.h"
 
+#include "bridge/BridgeLog.h"
+#include "platform/BoundedFileAccess.h"
+
 #include <QDir>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <thread>
 
+namespace {
+
+// A file's stamp, waited for at most the bound: nothing when it did not
+// answer, false inside when it cannot be examined.
+std::optional<std::pair<bool, IcsFileSnapshot::Stamp>> boundedStamp(const QString &path)
+{
+    return BoundedFileAccess::run<std::pair<bool, IcsFileSnapshot::Stamp>>(path, [](const QString &p) {
+        IcsFileSnapshot::Stamp stamp;
+        const bool taken = IcsFileSnapshot::stampOf(p, &stamp);
+        return std::make_pair(taken, stamp);
+    });
+}
+
+// The file read (waited for at most the bound) and parsed here; one that
+// did not answer is a snapshot with only that error, kept by nobody.
+std::shared_ptr<const IcsFileSnapshot> boundedRead(const QString &path)
+{
+    if (const auto taken = BoundedFileAccess::run<IcsFileSnapshot::Taken>(path, &IcsFileSnapshot::take))
+        return std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::parsed(*taken));
+    IcsFileSnapshot unanswered;
+    unanswered.path = path;
+    unanswered.error = BoundedFileAccess::notAnsweringReason();
+    unanswered.notAnswering = true;
+    return std::make_shared<const IcsFileSnapshot>(std::move(unanswered));
+}
+
+} // namespace
+
 IcsFileCache &IcsFileCache::shared()
 {
     static IcsFileCache cache;
+    // A calendar file that does not answer is named in the log.
+    static const bool logged = [] {
+        BoundedFileAccess::setLog([](bool, const QString &message) { BridgeLog::write(message); });
+        return true;
+    }();
+    (void)logged;
     return cache;
+}
+
+std::shared_ptr<const IcsFileSnapshot> IcsFileCache::kept(const QString &path, const IcsFileSnapshot::Stamp *stamp)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_files.constFind(path);
+    if (found != m_files.constEnd() && (!stamp || (*found)->stamp == *stamp))
+        return *found;
+    return nullptr;
 }
 
 std::shared_ptr<const IcsFileSnapshot> IcsFileCache::get(const QString &path)
 {
-    IcsFileSnapshot::Stamp stamp;
-    if (!IcsFileSnapshot::stampOf(path, &stamp)) {
+    const auto stamp = boundedStamp(path);
+    if (stamp && !stamp->first) {
         std::lock_guard lock(m_mutex);
         m_files.remove(path);
         return nullptr;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_files.constFind(path);
-        if (found != m_files.constEnd() && (*found)->stamp == stamp)
-            return *found;
+    // A file that does not answer is as it was last read, when it was.
+    if (auto found = kept(path, stamp ? &stamp->second : nullptr))
+        return found;
+    auto snapshot = boundedRead(path);
+    if (snapshot->notAnswering) {
+        const auto last = kept(path, nullptr);
+        return last ? last : snapshot;
     }
-    auto snapshot = std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::read(path));
     if (snapshot->noDescriptor)
         return snapshot; // read again next time
     std::lock_guard lock(m_mutex);
@@ -38,21 +85,25 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
 {
     const size_t count = size_t(paths.size());
     std::vector<std::shared_ptr<const IcsFileSnapshot>> out(count);
-    std::vector<IcsFileSnapshot::Stamp> stamps(count);
-    std::vector<bool> present(count, false);
-    for (size_t i = 0; i < count; ++i)
-        present[i] = IcsFileSnapshot::stampOf(paths.at(qsizetype(i)), &stamps[i]);
+    // The stamps on one helper, each waited for at most the bound.
+    const auto stamps = BoundedFileAccess::runEach<std::pair<bool, IcsFileSnapshot::Stamp>>(paths, [](const QString &p) {
+        IcsFileSnapshot::Stamp stamp;
+        const bool taken = IcsFileSnapshot::stampOf(p, &stamp);
+        return std::make_pair(taken, stamp);
+    });
     std::vector<size_t> stale;
     {
         std::lock_guard lock(m_mutex);
         for (size_t i = 0; i < count; ++i) {
             const QString &path = paths.at(qsizetype(i));
-            if (!present[i]) {
+            const auto &stamp = stamps[i];
+            if (stamp && !stamp->first) {
                 m_files.remove(path);
                 continue;
             }
+            // A file that does not answer is as it was last read, when it was.
             const auto found = m_files.constFind(path);
-            if (found != m_files.constEnd() && (*found)->stamp == stamps[i])
+            if (found != m_files.constEnd() && (!stamp || (*found)->stamp == stamp->second))
                 out[i] = *found;
             else
                 stale.push_back(i);
@@ -66,7 +117,7 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
                                              stale.size() / 64 + 1});
     auto readShare = [&](size_t first) {
         for (size_t k = first; k < stale.size(); k += workers)
-            out[stale[k]] = std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::read(paths.at(qsizetype(stale[k]))));
+            out[stale[k]] = boundedRead(paths.at(qsizetype(stale[k])));
     };
     std::vector<std::thread> threads;
     for (size_t w = 1; w < workers; ++w)
@@ -75,9 +126,16 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
     for (std::thread &thread : threads)
         thread.join();
     std::lock_guard lock(m_mutex);
-    for (size_t k : stale)
-        if (!out[k]->noDescriptor)
-            m_files.insert(paths.at(qsizetype(k)), out[k]);
+    for (size_t k : stale) {
+        const QString &path = paths.at(qsizetype(k));
+        if (out[k]->notAnswering) {
+            // As last read, when it was; read again next time.
+            if (const auto last = m_files.constFind(path); last != m_files.constEnd())
+                out[k] = *last;
+        } else if (!out[k]->noDescriptor) {
+            m_files.insert(path, out[k]);
+        }
+    }
     return out;
 }
 

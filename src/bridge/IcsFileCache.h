@@ -18,7 +18,9 @@ public:
     static IcsFileCache &shared();
 
     // The file as it is now: the kept snapshot when the file is unchanged,
-    // else a fresh read. Null when the file is gone.
+    // else a fresh read. Null when the file is gone. A file whose file
+    // system does not answer within BoundedFileAccess's bound is taken as
+    // last read; never read, it is a snapshot with that error.
     std::shared_ptr<const IcsFileSnapshot> get(const QString &path);
     // The same for many files; files not read before are read in parallel.
     std::vector<std::shared_ptr<const IcsFileSnapshot>> getAll(const QStringList &paths);
@@ -33,6 +35,9 @@ public:
     void keepListing(const QString &folder, quint64 version, const Files &files);
 
 private:
+    // The kept snapshot of the file, when it has that stamp (any: null).
+    std::shared_ptr<const IcsFileSnapshot> kept(const QString &path, const IcsFileSnapshot::Stamp *stamp);
+
     std::mutex m_mutex;
     QHash<QString, std::shared_ptr<const IcsFileSnapshot>> m_files;
     QHash<QString, IcsFileSnapshot::Stamp> m_prunedFolders; // as each folder was when last pruned

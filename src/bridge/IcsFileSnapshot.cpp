@@ -42,32 +42,46 @@ bool IcsFileSnapshot::stampOf(const QString &path, Stamp *stamp)
 
 IcsFileSnapshot IcsFileSnapshot::read(const QString &path)
 {
-    IcsFileSnapshot failed;
-    failed.path = path;
+    return parsed(take(path));
+}
+
+IcsFileSnapshot IcsFileSnapshot::parsed(const Taken &taken)
+{
+    return taken.snapshot.error.isEmpty() ? fromBytes(taken.snapshot.path, taken.bytes, taken.snapshot.stamp) : taken.snapshot;
+}
+
+IcsFileSnapshot::Taken IcsFileSnapshot::take(const QString &path)
+{
+    Taken out;
+    IcsFileSnapshot &taken = out.snapshot;
+    taken.path = path;
     // Read again when the file changes while it is read (a few times at most).
     for (int attempt = 0; attempt < 3; ++attempt) {
         Stamp stamp;
         QFile file(path);
         if (!stampOf(path, &stamp)) {
-            failed.error = QStringLiteral("cannot read the file");
-            return failed;
+            taken.error = QStringLiteral("cannot read the file");
+            return out;
         }
-        if (!RegularFile::open(file, &failed.error)) {
-            failed.noDescriptor = errno == EMFILE || errno == ENFILE;
-            return failed;
+        if (!RegularFile::open(file, &taken.error)) {
+            taken.noDescriptor = errno == EMFILE || errno == ENFILE;
+            return out;
         }
         if (stamp.size > maxBytes) {
-            failed.stamp = stamp;
-            failed.error = QStringLiteral("the file is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
-            return failed;
+            taken.stamp = stamp;
+            taken.error = QStringLiteral("the file is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
+            return out;
         }
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         Stamp after;
-        if (stampOf(path, &after) && after == stamp)
-            return fromBytes(path, bytes, stamp);
+        if (stampOf(path, &after) && after == stamp) {
+            taken.stamp = stamp;
+            out.bytes = std::move(bytes);
+            return out;
+        }
     }
-    failed.error = QStringLiteral("the file kept changing while it was read");
-    return failed;
+    taken.error = QStringLiteral("the file kept changing while it was read");
+    return out;
 }
 
 IcsFileSnapshot IcsFileSnapshot::fromBytes(const QString &path, const QByteArray &bytes, const Stamp &stamp)

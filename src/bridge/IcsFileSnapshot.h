@@ -30,6 +30,9 @@ struct IcsFileSnapshot
     // ENFILE): the file itself may be fine, so the snapshot is not kept and
     // a request that needs the file fails rather than answer without it.
     bool noDescriptor = false;
+    // Not read because its file system did not answer in time: not kept,
+    // and the file is skipped (named) until it answers.
+    bool notAnswering = false;
 
     // Files larger than this are not read (a calendar of that size costs
     // more than a gigabyte once parsed); the reply names them as skipped.
@@ -46,5 +49,17 @@ struct IcsFileSnapshot
     static quint64 stampsTaken();
     // Reads and parses a file (events are read from its VEVENTs).
     static IcsFileSnapshot read(const QString &path);
+    // read() in two steps: the file's bytes and stamp, read while it does
+    // not change (`snapshot` carries only its path and stamp, or its error),
+    // then parsed by parsed(). Only the first waits for the file system.
+    struct Taken;
+    static Taken take(const QString &path);
+    static IcsFileSnapshot parsed(const Taken &taken);
     static IcsFileSnapshot fromBytes(const QString &path, const QByteArray &bytes, const Stamp &stamp);
+};
+
+struct IcsFileSnapshot::Taken
+{
+    IcsFileSnapshot snapshot;
+    QByteArray bytes;
 };

@@ -2,6 +2,7 @@
 
 #include "bridge/BridgeLog.h"
 #include "bridge/IcsFileCache.h"
+#include "platform/BoundedFileAccess.h"
 #include "bridge/IcsFileEditor.h"
 #include "bridge/PimFolderWatch.h"
 
@@ -128,8 +129,11 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
         }
         files = cache.getAll(paths);
         cache.prune(collection.path, paths);
-        const bool allRead = std::none_of(files.begin(), files.end(),
-                                          [](const auto &file) { return file && file->noDescriptor; });
+        // A file taken as last read because it did not answer is looked at
+        // again by the next request.
+        const bool allRead = std::none_of(files.begin(), files.end(), [](const auto &file) {
+            return file && (file->noDescriptor || !BoundedFileAccess::answers(file->path));
+        });
         if (version && !linked && allRead)
             cache.keepListing(collection.path, version, files);
     }

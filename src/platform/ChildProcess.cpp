@@ -233,10 +233,26 @@ ChildProcess::ChildProcess(QString program, QStringList arguments, QObject *pare
 
 ChildProcess::~ChildProcess()
 {
-    if (isRunning())
+    bool killed = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        killed = m_state->killed;
+    }
+    if (isRunning() && !killed)
         terminate();
-    if (m_waiter.joinable())
-        m_waiter.join();
+    bool ended = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->owner = nullptr;
+        ended = m_state->exit.has_value() || m_state->pid <= 0;
+    }
+    // A child killed but not gone yet is reaped by its waiter alone.
+    if (m_waiter.joinable()) {
+        if (ended)
+            m_waiter.join();
+        else
+            m_waiter.detach();
+    }
 }
 
 void ChildProcess::setLogFile(const QString &path, bool append)
@@ -335,14 +351,15 @@ bool ChildProcess::start(QString *error)
         std::lock_guard lock(m_state->mutex);
         m_state->pid = pid;
         m_state->exit.reset();
+        m_state->owner = this;
+        m_state->killed = false;
     }
-    m_waiter = std::thread([this] { watch(); });
+    m_waiter = std::thread([state = m_state] { watch(state); });
     return true;
 }
 
-void ChildProcess::watch()
+void ChildProcess::watch(const std::shared_ptr<State> &state)
 {
-    const std::shared_ptr<State> state = m_state;
     const pid_t pid = state->pid;
     // Wait without reaping first, so the pid cannot be reused while
     // terminate() may still signal it; reap under the lock.
@@ -355,10 +372,11 @@ void ChildProcess::watch()
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         exit = exitFrom(status);
         state->exit = exit;
+        // Queued to the owner's thread; dropped if it is gone by then.
+        if (ChildProcess *owner = state->owner)
+            QMetaObject::invokeMethod(owner, [owner, exit] { Q_EMIT owner->finished(exit); }, Qt::QueuedConnection);
     }
     state->ended.notify_all();
-    // Queued to this object's thread; dropped if it is gone by then.
-    QMetaObject::invokeMethod(this, [this, exit] { Q_EMIT finished(exit); }, Qt::QueuedConnection);
 }
 
 qint64 ChildProcess::pid() const
@@ -396,6 +414,14 @@ bool ChildProcess::sendSignal(int signal)
     return ::kill(m_state->pid, signal) == 0;
 }
 
+namespace {
+
+// How long a child killed with SIGKILL is waited for: one that is not gone
+// by then is held by the kernel, for as long as a file system keeps it.
+constexpr std::chrono::milliseconds killWait{500};
+
+} // namespace
+
 ChildExit ChildProcess::terminate(std::chrono::milliseconds grace)
 {
     std::unique_lock lock(m_state->mutex);
@@ -405,7 +431,9 @@ ChildExit ChildProcess::terminate(std::chrono::milliseconds grace)
         ::kill(m_state->pid, SIGTERM);
         if (!m_state->ended.wait_for(lock, grace, [this] { return m_state->exit.has_value(); })) {
             ::kill(m_state->pid, SIGKILL);
-            m_state->ended.wait(lock, [this] { return m_state->exit.has_value(); });
+            m_state->killed = true;
+            if (!m_state->ended.wait_for(lock, killWait, [this] { return m_state->exit.has_value(); }))
+                return ChildExit{ChildExit::Kind::Signalled, SIGKILL};
         }
     }
     return *m_state->exit;

@@ -52,6 +52,10 @@ public:
     // Waits up to `timeout` for the child to end; returns its exit if it did.
     std::optional<ChildExit> waitForFinished(std::chrono::milliseconds timeout);
     // Sends SIGTERM, waits up to `grace`, then SIGKILL; returns how it ended.
+    // A child still there a moment after SIGKILL (the kernel holds it while
+    // one of its threads waits for a file system that does not answer) is
+    // not waited for: it is taken as ended by SIGKILL, and reaped whenever
+    // it goes.
     ChildExit terminate(std::chrono::milliseconds grace = std::chrono::seconds(2));
     // Sends a signal while the child runs.
     bool sendSignal(int signal);
@@ -66,9 +70,14 @@ private:
         std::condition_variable ended;
         pid_t pid = -1;
         std::optional<ChildExit> exit;
+        // Told of the end; null once it is destroyed (the waiter may
+        // outlive it, still waiting for a child that was killed).
+        ChildProcess *owner = nullptr;
+        bool killed = false; // SIGKILL was sent
     };
 
-    void watch();
+    // Waits for the child on the waiter thread (which holds only `state`).
+    static void watch(const std::shared_ptr<State> &state);
 
     QString m_program;
     QStringList m_arguments;

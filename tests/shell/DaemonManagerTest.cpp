@@ -1,6 +1,7 @@
 #include "shell/DaemonManager.h"
 #include "base/Logger.h"
 #include "support/LogCapture.h"
+#include "support/StallingFolder.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -335,6 +337,58 @@ TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelau
     EXPECT_EQ(launched.count(), 2);
     EXPECT_FALSE(manager->halvorndRunning());
     EXPECT_FALSE(QFile::exists(manager->pidPath(Daemon::Halvornd)));
+}
+
+// The real halvornd with a read waiting in an area folder whose server
+// stopped answering: the kernel keeps the process (the read waits there
+// even after SIGKILL) until the folder answers, and the quit does not wait
+// for that. It returns while the folder still stalls; a watchdog releases
+// the folder after a minute, so that a quit that waits fails the case
+// rather than hanging it.
+TEST_F(Supervisor, AQuitReturnsWhileHalvorndIsHeldByAStalledFolder)
+{
+    ASSERT_TRUE(home.writeFile(QStringLiteral("remote-server/remote.org"), "* TODO Remote one\n"));
+    StallingFolder folder(home.filePath(QStringLiteral("remote-server")),
+                          home.filePath(QStringLiteral("Documents/GTD/Areas/Remote")));
+    if (!folder.isMounted())
+        GTEST_SKIP() << "no folder whose reads wait: " << folder.why().toStdString();
+    folder.stall();
+    QDir().mkpath(home.filePath(QStringLiteral("res")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(TARSEL_RESOURCES_DIR "/halvornd"), home.filePath(QStringLiteral("res/halvornd"))));
+    writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
+    auto manager = makeManager();
+    ASSERT_TRUE(startAndWaitForBridge(*manager));
+    const qint64 halvornd = manager->pid(Daemon::Halvornd);
+    ASSERT_TRUE(folder.waitForStalledLook(QStringLiteral("/remote.org")));
+
+    std::atomic<bool> quitDone{false};
+    std::atomic<bool> releasedByWatchdog{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!quitDone && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        if (!quitDone) {
+            releasedByWatchdog = true;
+            folder.release();
+        }
+    });
+    const auto joinWatchdog = qScopeGuard([&] {
+        quitDone = true;
+        watchdog.join();
+        folder.release();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    manager->stopAll();
+    const qint64 elapsed = clock.elapsed();
+    quitDone = true;
+    std::cout << "quit returned after " << elapsed << " ms; halvornd "
+              << (processExists(halvornd) ? "still held by the kernel" : "ended") << '\n';
+    EXPECT_FALSE(releasedByWatchdog) << "the quit waited for the stalled folder";
+    EXPECT_FALSE(manager->halvorndRunning());
+    // Released, the read returns and the process goes.
+    folder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(halvornd); }, 60000));
 }
 
 // A child stopped at once after its launch leaves no pid file behind, also

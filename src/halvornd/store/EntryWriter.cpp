@@ -6,11 +6,13 @@
 #include "halvornd/org/OrgKeywords.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
+#include "platform/BoundedFileAccess.h"
 #include "halvornd/store/GtdStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sys/stat.h>
 
@@ -35,16 +37,38 @@ private:
     const QString m_path;
 };
 
+// The error of a change whose file did not answer within the bound.
+RequestError notAnswering(const QString &path)
+{
+    return RequestError::io(QStringLiteral("Cannot read %1: %2").arg(path, BoundedFileAccess::notAnsweringReason()));
+}
+
+// What `look` found of the file, waited for at most the bound.
+template <class R>
+R answeredOrThrow(const QString &path, std::function<R(const QString &)> look)
+{
+    std::optional<R> answer = BoundedFileAccess::run<R>(path, std::move(look));
+    if (!answer)
+        throw notAnswering(path);
+    return std::move(*answer);
+}
+
 } // namespace
 
 EntryWriter::FileState EntryWriter::readFile(const QString &path) const
 {
-    return stateOf(path, OrgFileWriter::read(path));
+    return stateOf(path, answeredOrThrow<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read));
 }
 
 EntryWriter::FileState EntryWriter::readFileAtOnce(const QString &path, bool *settled) const
 {
-    return stateOf(path, OrgFileWriter::readAtOnce(path, settled));
+    const auto [read, wasSettled] = answeredOrThrow<std::pair<OrgFileWriter::ReadResult, bool>>(path, [](const QString &p) {
+        bool s = false;
+        OrgFileWriter::ReadResult r = OrgFileWriter::readAtOnce(p, &s);
+        return std::make_pair(std::move(r), s);
+    });
+    *settled = wasSettled;
+    return stateOf(path, read);
 }
 
 EntryWriter::FileState EntryWriter::stateOf(const QString &path, const OrgFileWriter::ReadResult &read) const
@@ -86,9 +110,12 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         const FileSnapshot &snap = model->file(ref->file);
         // What the file holds now, compared as it is read with the bytes
         // the entry was found in: they are read whole only when they differ.
-        const OrgFileWriter::ReadResult now = snap.document && !snap.fingerprint.sha256.isEmpty()
-            ? OrgFileWriter::fingerprintAgainst(snap.path, snap.document->bytes(), snap.fingerprint.sha256)
-            : OrgFileWriter::fingerprintOf(snap.path);
+        // A file that does not answer is an error naming it, not a missing entry.
+        const OrgFileWriter::ReadResult now = answeredOrThrow<OrgFileWriter::ReadResult>(
+            snap.path, [bytes = snap.document ? snap.document->bytes() : QByteArray(),
+                        sha = snap.document ? snap.fingerprint.sha256 : QByteArray()](const QString &p) {
+                return sha.isEmpty() ? OrgFileWriter::fingerprintOf(p) : OrgFileWriter::fingerprintAgainst(p, bytes, sha);
+            });
         if (!now.ok || !now.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
@@ -97,7 +124,7 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         if (now.fingerprint.sha256 != snap.fingerprint.sha256) {
             // Someone else changed the file: take their text and look again.
             changedPath = snap.path;
-            const OrgFileWriter::ReadResult read = OrgFileWriter::read(snap.path);
+            const auto read = answeredOrThrow<OrgFileWriter::ReadResult>(snap.path, &OrgFileWriter::read);
             if (read.ok && read.fingerprint.exists)
                 m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
             else
@@ -138,17 +165,31 @@ void EntryWriter::throwIfChanging(const QString &path, const QByteArray &read) c
 
 QString EntryWriter::fileInFlux(const GtdModel &model)
 {
+    // Each look is waited for at most the bound; a file that does not
+    // answer is not in flux (it is kept as last read).
+    QStringList paths;
+    QHash<QString, OrgFileFingerprint> read;
+    for (const auto &snap : model.files()) {
+        paths << snap->path;
+        read.insert(snap->path, snap->fingerprint);
+    }
     // Cheap first: a file whose size or time moved since it was read.
-    for (const auto &snap : model.files())
-        if (!OrgFileWriter::stat(snap->path).sameStat(snap->fingerprint))
-            return snap->path;
+    const auto stats = BoundedFileAccess::runEach<bool>(paths, [read](const QString &p) {
+        return OrgFileWriter::stat(p).sameStat(read.value(p));
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (stats.at(size_t(i)) == false)
+            return paths.at(i);
     // A file read in the middle of a save can carry the fingerprint of one
     // version and the bytes of another, or be read empty while a program
     // rewrites it in place, and then look unchanged: each file is looked at
     // whole, once. Only a missing entry pays for it.
-    for (const auto &snap : model.files())
-        if (!OrgFileWriter::unchangedSince(snap->path, snap->fingerprint))
-            return snap->path;
+    const auto unchanged = BoundedFileAccess::runEach<bool>(paths, [read](const QString &p) {
+        return OrgFileWriter::unchangedSince(p, read.value(p));
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (unchanged.at(size_t(i)) == false)
+            return paths.at(i);
     return {};
 }
 

@@ -4,11 +4,9 @@
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/server/DaemonLog.h"
+#include "platform/BoundedFileAccess.h"
 #include "halvornd/store/FileLoader.h"
-#include "halvornd/store/FolderWalk.h"
 #include "halvornd/store/ShutdownFlag.h"
-#include "halvornd/store/WalkMemory.h"
-#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +21,31 @@
 namespace {
 
 constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+
+// Whether the file holds the document's bytes; a file that does not answer
+// is taken to (it is kept as last read).
+bool sameBytes(const QString &path, const OrgDocument &document)
+{
+    const auto read = BoundedFileAccess::run<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read);
+    return !read || read->bytes == document.bytes();
+}
+
+// The scan's files in runs of consecutive indices [first, end): at most 16
+// files or 4 MiB each, so that a run's bytes wait in memory only briefly.
+std::vector<std::pair<qsizetype, qsizetype>> scanRuns(const QList<OrgFileWalks::Found> &found)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (runs.empty() || runs.back().second - runs.back().first >= 16 || bytes >= 4 * 1024 * 1024) {
+            runs.emplace_back(i, i);
+            bytes = 0;
+        }
+        ++runs.back().second;
+        bytes += std::max<qint64>(found.at(i).size, 0);
+    }
+    return runs;
+}
 
 QDateTime modifiedOf(const OrgFileFingerprint &fp)
 {
@@ -46,6 +69,11 @@ GtdStore::GtdStore(GtdSettings settings)
     m_model = std::make_shared<GtdModel>(m_settings, QList<std::shared_ptr<const FileSnapshot>>());
     m_sinceSweep.start();
     OrgEditor::setDefaultIndent(OrgEditor::indentFromName(m_settings.propertyIndent));
+    // A file that does not answer is named in the log; a stop ends every wait for one.
+    BoundedFileAccess::setLog([](bool warning, const QString &message) {
+        DaemonLog::write(warning ? DaemonLog::Level::Warn : DaemonLog::Level::Info, QStringLiteral("store"), message);
+    });
+    BoundedFileAccess::setStopping(&ShutdownFlag::isRaised);
 }
 
 void GtdStore::setSettings(GtdSettings settings)
@@ -88,72 +116,26 @@ int GtdStore::workspaceOf(const QString &path, QString *relPath) const
     return -1;
 }
 
-QList<GtdStore::Found> GtdStore::enumerate(bool fresh, qsizetype *listed, qsizetype *folders)
-{
-    QList<Found> out;
-    std::erase_if(m_rootWalks, [this](const auto &walk) {
-        return std::none_of(m_settings.workspaces.cbegin(), m_settings.workspaces.cend(),
-                            [&walk](const Workspace &w) { return w.root == walk.first; });
-    });
-    for (int wi = 0; wi < m_settings.workspaces.size(); ++wi) {
-        const QString &root = m_settings.workspaces.at(wi).root;
-        // Only org files are ever indexed: the others need no remembering.
-        RootWalk &walk = m_rootWalks
-                             .try_emplace(root, RootWalk{WalkMemory([](const QString &name) {
-                                                             return name.endsWith(QLatin1String(".org"));
-                                                         }),
-                                                         {}})
-                             .first->second;
-        if (fresh)
-            walk.memory.clear();
-        if (!walk.memory.unchanged()) {
-            // Archive folders and the checklists are read separately, if at all.
-            const auto scanned = [](const FolderWalk::Item &folder) {
-                return folder.rel != QLatin1String("Checklists") && folder.rel != QLatin1String("Archive")
-                    && !folder.rel.endsWith(QLatin1String("/Archive"));
-            };
-            walk.found.clear();
-            FolderWalk(root).run(
-                scanned,
-                [&](const FolderWalk::Item &file) {
-                    if (isIndexedPath(file.rel))
-                        walk.found.append(Found{file.path, file.rel, wi, file.size});
-                },
-                &walk.memory);
-            if (listed)
-                *listed += walk.memory.listed();
-            out += walk.found;
-        } else {
-            for (Found f : std::as_const(walk.found)) {
-                f.workspace = wi;
-                f.size = -1; // stat where it is needed
-                out.append(std::move(f));
-            }
-        }
-        if (folders)
-            *folders += walk.memory.folders();
-    }
-    return out;
-}
-
 int GtdStore::removeStaleTemporaries() const
 {
-    int removed = 0;
-    for (const Workspace &w : m_settings.workspaces)
-        FolderWalk(w.root).run([&removed](const FolderWalk::Item &folder) {
-            if (folder.outsideRoot)
-                return false; // halvornd never writes there
-            removed += SafeFileWriter::removeStaleTemporaries(folder.path);
-            return true;
-        });
-    return removed;
+    return OrgFileWalks::removeStaleTemporaries(m_settings);
 }
 
 GtdStore::Loaded GtdStore::loadFile(const Found &found, const FileSnapshot *previous) const
 {
     if (found.size > maxFileBytes)
         return {nullptr, QStringLiteral("larger than 64 MiB")};
-    const OrgFileWriter::ReadResult read = OrgFileWriter::read(found.path);
+    return loadRead(found, BoundedFileAccess::run<OrgFileWriter::ReadResult>(found.path, &OrgFileWriter::read), previous);
+}
+
+GtdStore::Loaded GtdStore::loadRead(const Found &found, const std::optional<OrgFileWriter::ReadResult> &answered,
+                                    const FileSnapshot *previous) const
+{
+    if (found.size > maxFileBytes)
+        return {nullptr, QStringLiteral("larger than 64 MiB")};
+    if (!answered)
+        return {nullptr, BoundedFileAccess::notAnsweringReason(), true};
+    const OrgFileWriter::ReadResult &read = *answered;
     if (!read.ok)
         return {nullptr, read.error.section(QStringLiteral(": "), -1)};
     if (!read.fingerprint.exists)
@@ -218,18 +200,35 @@ void GtdStore::scanAll()
         std::lock_guard d(m_dirtyMutex);
         m_dirty.clear();
     }
-    const QList<Found> found = enumerate(true);
+    const QList<Found> found = m_walks.enumerate(m_settings, true);
     if (ShutdownFlag::isRaised())
         return; // stopping: what the walk found is not the tree
     // A rescan (SIGHUP, a settings change) builds on what was loaded, and the
     // first scan on the index of the previous run, so entries whose text is
     // unchanged keep their updatedAt.
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
-    const auto loaded = QtConcurrent::blockingMapped<QList<Loaded>>(found, [this, &current](const Found &f) {
-        const auto previous = current.find(f.path);
+    std::vector<Loaded> loaded(size_t(found.size()));
+    Loaded *const into = loaded.data();
+    QtConcurrent::blockingMap(scanRuns(found), [this, &current, &found, into](const std::pair<qsizetype, qsizetype> &run) {
         if (ShutdownFlag::isRaised())
-            return Loaded{};
-        return loadFile(f, previous == current.end() ? nullptr : previous->get());
+            return;
+        // The run's bytes are read on one helper, each file waited for at
+        // most the bound (one hand-over per run, not per file), and parsed here.
+        QStringList paths;
+        QSet<QString> oversize;
+        for (qsizetype i = run.first; i < run.second; ++i) {
+            paths << found.at(i).path;
+            if (found.at(i).size > maxFileBytes)
+                oversize.insert(found.at(i).path);
+        }
+        const auto reads = BoundedFileAccess::runEach<OrgFileWriter::ReadResult>(paths, [oversize](const QString &path) {
+            return oversize.contains(path) ? OrgFileWriter::ReadResult() : OrgFileWriter::read(path);
+        });
+        for (qsizetype i = run.first; i < run.second && !ShutdownFlag::isRaised(); ++i) {
+            const auto previous = current.find(found.at(i).path);
+            into[i] = loadRead(found.at(i), reads.at(size_t(i - run.first)),
+                               previous == current.end() ? nullptr : previous->get());
+        }
     });
     if (ShutdownFlag::isRaised())
         return;
@@ -266,6 +265,8 @@ void GtdStore::scanAll()
             m_unreadable.insert(path, *it);
         if (auto snap = noteLoaded(path, loaded.at(i), current.value(path).get()))
             files.insert(path, std::move(snap));
+        else if (loaded.at(i).unanswered && current.contains(path))
+            files.insert(path, current.value(path)); // kept as last read until it answers
     }
     m_files = std::move(files);
     rebuildModelLocked();
@@ -428,14 +429,19 @@ void GtdStore::processDirtyLocked()
         if (wi < 0 || !isIndexedPath(rel)) {
             continue;
         }
-        const OrgFileFingerprint st = OrgFileWriter::stat(path);
+        const auto stat = BoundedFileAccess::run<OrgFileFingerprint>(path, &OrgFileWriter::stat);
+        if (!stat)
+            continue; // not answering: kept as last read
+        const OrgFileFingerprint &st = *stat;
         // A reported file whose size and time did not move may still have
         // changed: two saves of the same size within one tick of the
         // file-system clock. Its bytes tell (our own writes come back here).
-        if (old && st.exists && old->fingerprint.sameStat(st)
-            && (!old->document || OrgFileWriter::read(path).bytes == old->document->bytes()))
+        if (old && st.exists && old->fingerprint.sameStat(st) && (!old->document || sameBytes(path, *old->document)))
             continue;
-        auto snap = st.exists ? noteLoaded(path, loadFile(Found{path, rel, wi, st.size}, old.get()), old.get()) : nullptr;
+        const Loaded loaded = st.exists ? loadFile(Found{path, rel, wi, st.size}, old.get()) : Loaded{};
+        auto snap = st.exists ? noteLoaded(path, loaded, old.get()) : nullptr;
+        if (loaded.unanswered)
+            continue; // kept as last read until it answers
         if (!st.exists)
             m_unreadable.remove(path);
         if (snap)
@@ -465,11 +471,18 @@ void GtdStore::sweepLocked()
     took.start();
     qsizetype listed = 0;
     qsizetype folders = 0;
-    const QList<Found> found = enumerate(false, &listed, &folders);
+    const QList<Found> found = m_walks.enumerate(m_settings, false, &listed, &folders);
     if (ShutdownFlag::isRaised())
         return;
     QStringList changed;
     QSet<QString> present;
+    // The stats, all at once and each waited for at most the bound.
+    QStringList toStat;
+    for (const Found &f : found)
+        if (!m_ownWrites.skip(f.path, OwnWrites::Skipped::Sweep) && (f.size < 0 || m_files.contains(f.path)))
+            toStat << f.path;
+    const auto stats = BoundedFileAccess::runEach<OrgFileFingerprint>(toStat, &OrgFileWriter::stat);
+    qsizetype statted = 0;
     for (Found f : found) {
         if (m_ownWrites.skip(f.path, OwnWrites::Skipped::Sweep)) {
             present.insert(f.path); // kept as the store holds it until halvornd's write of it is over
@@ -477,7 +490,12 @@ void GtdStore::sweepLocked()
         }
         const auto old = m_files.value(f.path);
         if (old || f.size < 0) {
-            const OrgFileFingerprint st = OrgFileWriter::stat(f.path);
+            const std::optional<OrgFileFingerprint> &stat = stats.at(size_t(statted++));
+            if (!stat) {
+                present.insert(f.path); // not answering: kept as last read
+                continue;
+            }
+            const OrgFileFingerprint &st = *stat;
             if (!st.exists)
                 continue; // a linked file whose target went away
             present.insert(f.path);

@@ -6,7 +6,7 @@
 #include "halvornd/store/GtdSettings.h"
 #include "halvornd/store/OwnWrites.h"
 #include "halvornd/store/RecentMoves.h"
-#include "halvornd/store/WalkMemory.h"
+#include "halvornd/store/OrgFileWalks.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,7 +15,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -121,24 +120,13 @@ public:
     RecentMoves &recentMoves() { return m_recentMoves; }
 
 private:
-    struct Found
-    {
-        QString path;
-        QString relPath;
-        int workspace;
-        qint64 size = -1; // -1: not known yet
-    };
+    using Found = OrgFileWalks::Found;
     struct Loaded
     {
         std::shared_ptr<FileSnapshot> snapshot; // null when missing or unreadable
         QString error;                                // why it could not be read
+        bool unanswered = false; // its file system did not answer in time
     };
-    // The org files of the roots. `fresh`: every folder is listed; else only
-    // those that changed since the last walk, the others' files come from
-    // its memory (with a size of -1), and a root where nothing changed is
-    // not walked at all. Adds to `listed` the folders it listed and to
-    // `folders` all it knows.
-    QList<Found> enumerate(bool fresh, qsizetype *listed = nullptr, qsizetype *folders = nullptr);
     void sweepLocked();
     void processDirtyLocked();
     // Takes the reported paths for a refresh (into `into`; dropped when null);
@@ -150,6 +138,9 @@ private:
     // replaced since the last build (empty: unknown, build everything).
     void rebuildModelLocked(const QStringList &changed = {});
     Loaded loadFile(const Found &found, const FileSnapshot *previous) const;
+    // The same with the file's bytes read already (nothing: it did not answer).
+    Loaded loadRead(const Found &found, const std::optional<OrgFileWriter::ReadResult> &answered,
+                    const FileSnapshot *previous) const;
     // Records a load's failure or warnings (logged when they are new) and
     // returns its snapshot (null when missing or unreadable).
     std::shared_ptr<const FileSnapshot> noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old);
@@ -171,12 +162,7 @@ private:
     OwnWrites m_ownWrites; // under m_mutex
     std::shared_future<FileLoader::Stamps> m_storedStamps; // from the index of an earlier run, for the next scanAll()
     QStringList m_order;       // paths in model order, for the next rebuild
-    struct RootWalk
-    {
-        WalkMemory memory;  // what the last walk saw in each folder
-        QList<Found> found; // and the files it found
-    };
-    std::map<QString, RootWalk> m_rootWalks; // by root
+    OrgFileWalks m_walks; // under m_mutex
     quint64 m_settingsGeneration = 0;      // counts setSettings() calls
     quint64 m_modelSettingsGeneration = 0; // the settings the model was built with
     std::shared_ptr<const GtdModel> m_model;

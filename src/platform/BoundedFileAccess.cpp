@@ -1,0 +1,208 @@
+#include "platform/BoundedFileAccess.h"
+
+#include <QHash>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Look = std::function<std::function<void()>(qsizetype, const QString &)>;
+
+// The looks one caller waits for, taken in turn by one helper.
+struct BoundedFileBatch
+{
+    QStringList paths;
+    Look look;
+    qsizetype next = 0;     // the index the helper takes next
+    qsizetype current = -1; // the index the helper is in (-1: none)
+    Clock::time_point since; // when it began it
+    bool finished = false;
+    // The caller stopped waiting: the helper takes no further index and
+    // stores nothing more. `stalledFolder` names the folder it was given up
+    // on (empty when the process is stopping).
+    bool abandoned = false;
+    QString stalledFolder;
+    std::condition_variable progressed;
+};
+
+// Everything under one mutex: the batches waiting for a helper, the idle
+// helpers, and the folders a helper still waits in.
+struct BoundedFileHelpers
+{
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<std::shared_ptr<BoundedFileBatch>> queue;
+    qsizetype idle = 0;
+    int stuck = 0;
+    QHash<QString, int> stalledFolders; // folder -> helpers waiting in it
+    std::function<void(bool, const QString &)> log;
+    std::function<bool()> stopping;
+
+    void tell(bool warning, const QString &message) const
+    {
+        if (log)
+            log(warning, message);
+    }
+};
+
+// Never destroyed: a helper left waiting may come back while the process ends.
+BoundedFileHelpers &helpers()
+{
+    static auto *const shared = new BoundedFileHelpers;
+    return *shared;
+}
+
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+// Runs the batch's looks in turn until it is finished or given up on.
+void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock<std::mutex> &lock)
+{
+    while (!batch.abandoned && batch.next < batch.paths.size()) {
+        const qsizetype i = batch.next++;
+        const QString &path = batch.paths.at(i);
+        if (h.stalledFolders.contains(folderOf(path)))
+            continue; // left without a result: not answering
+        batch.current = i;
+        batch.since = Clock::now();
+        lock.unlock();
+        std::function<void()> store = batch.look(i, path);
+        lock.lock();
+        batch.current = -1;
+        if (batch.abandoned) {
+            // Back from a wait the caller gave up on: the folder answers again.
+            if (!batch.stalledFolder.isEmpty()) {
+                --h.stuck;
+                if (auto it = h.stalledFolders.find(batch.stalledFolder); it != h.stalledFolders.end() && --*it <= 0)
+                    h.stalledFolders.erase(it);
+                h.tell(false, QStringLiteral("%1 answers again").arg(path));
+            }
+            return;
+        }
+        store();
+        batch.progressed.notify_all();
+    }
+    batch.finished = true;
+    batch.progressed.notify_all();
+}
+
+void helperLoop()
+{
+    BoundedFileHelpers &h = helpers();
+    std::unique_lock lock(h.mutex);
+    for (;;) {
+        ++h.idle;
+        h.work.wait(lock, [&h] { return !h.queue.empty(); });
+        --h.idle;
+        const std::shared_ptr<BoundedFileBatch> batch = std::move(h.queue.front());
+        h.queue.pop_front();
+        serveBatch(h, *batch, lock);
+    }
+}
+
+// Hands the batch to a helper, made when none is idle; false when none can be made.
+bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &batch)
+{
+    if (h.idle <= qsizetype(h.queue.size())) {
+        try {
+            std::thread(helperLoop).detach();
+        } catch (const std::system_error &) {
+            if (h.idle <= qsizetype(h.queue.size()))
+                return false;
+        }
+    }
+    h.queue.push_back(batch);
+    h.work.notify_one();
+    return true;
+}
+
+} // namespace
+
+std::chrono::milliseconds BoundedFileAccess::bound()
+{
+    return std::chrono::milliseconds(3000);
+}
+
+bool BoundedFileAccess::answers(const QString &path)
+{
+    BoundedFileHelpers &h = helpers();
+    std::lock_guard lock(h.mutex);
+    return !h.stalledFolders.contains(folderOf(path));
+}
+
+QString BoundedFileAccess::notAnsweringReason()
+{
+    return QStringLiteral("not answering (no answer from its file system within %1 ms)").arg(bound().count());
+}
+
+void BoundedFileAccess::setLog(std::function<void(bool, const QString &)> log)
+{
+    BoundedFileHelpers &h = helpers();
+    std::lock_guard lock(h.mutex);
+    h.log = std::move(log);
+}
+
+void BoundedFileAccess::setStopping(std::function<bool()> stopping)
+{
+    BoundedFileHelpers &h = helpers();
+    std::lock_guard lock(h.mutex);
+    h.stopping = std::move(stopping);
+}
+
+void BoundedFileAccess::runAll(const QStringList &paths, Look look)
+{
+    BoundedFileHelpers &h = helpers();
+    const auto limit = bound();
+    std::unique_lock lock(h.mutex);
+    qsizetype start = 0;
+    while (start < paths.size()) {
+        auto batch = std::make_shared<BoundedFileBatch>();
+        batch->paths = paths;
+        batch->look = look;
+        batch->next = start;
+        if (!handOver(h, batch)) {
+            // No thread to be had: look here, as without a bound.
+            lock.unlock();
+            for (qsizetype i = start; i < paths.size(); ++i)
+                look(i, paths.at(i))();
+            return;
+        }
+        for (;;) {
+            if (batch->finished)
+                return;
+            if (h.stopping && h.stopping()) {
+                batch->abandoned = true;
+                return;
+            }
+            const auto now = Clock::now();
+            // Given up at the bound, or as soon as another look in the same
+            // folder was given up on: it waits for the same server.
+            if (batch->current >= 0
+                && (now - batch->since >= limit || h.stalledFolders.contains(folderOf(batch->paths.at(batch->current))))) {
+                // Given up: this helper stays where it waits, and the rest
+                // goes to another one.
+                const QString &path = batch->paths.at(batch->current);
+                batch->abandoned = true;
+                batch->stalledFolder = folderOf(path);
+                ++h.stalledFolders[batch->stalledFolder];
+                ++h.stuck;
+                h.tell(true, QStringLiteral("%1 has not answered in %2 ms: its folder counts as not answering "
+                                               "until it does (%3 looks still waiting)")
+                                    .arg(path)
+                                    .arg(std::chrono::duration_cast<std::chrono::milliseconds>(now - batch->since).count())
+                                    .arg(h.stuck));
+                start = batch->current + 1;
+                break;
+            }
+            // Woken by progress; looks now and then whether the process stops.
+            const auto deadline = batch->current >= 0 ? batch->since + limit : now + limit;
+            batch->progressed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
+        }
+    }
+}

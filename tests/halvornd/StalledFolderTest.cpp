@@ -1,0 +1,170 @@
+// The real halvornd beside an area folder on a network mount whose server
+// stopped answering: a FUSE folder whose opens and reads wait until the
+// test releases them. Requests on the local files beside it answer, the
+// stalled file keeps what was last read of it, a change to its entries is
+// an error naming it, and SIGTERM removes the socket while a read still
+// waits. Each answer time is printed; the bound on each wait only catches
+// a hang (the faults held every request for as long as the stall lasted).
+#include "GtdFixture.h"
+
+#include "support/StallingFolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kStalledAnswerBound = 60s;
+
+const char *const stalledRemoteOrg = "#+TITLE: Remote\n"
+                              "* TODO Remote one\n:PROPERTIES:\n:ID: r-one\n:END:\n"
+                              "* TODO Remote two\n:PROPERTIES:\n:ID: r-two\n:END:\n"
+                              "* NEXT Remote three\n:PROPERTIES:\n:ID: r-three\n:END:\n";
+
+QStringList stalledTitles(const QJsonObject &reply)
+{
+    QStringList out;
+    for (const QJsonValue &t : reply.value(QStringLiteral("data")).toArray())
+        out << t.toObject().value(QStringLiteral("title")).toString();
+    return out;
+}
+
+class StalledFolderTest : public GtdFixture
+{
+protected:
+    void SetUp() override
+    {
+        GtdFixture::SetUp();
+        const QString backing = home->filePath(QStringLiteral("remote-server"));
+        home->writeFile(QStringLiteral("remote-server/remote.org"), stalledRemoteOrg);
+        folder = std::make_unique<StallingFolder>(backing, gtd(QStringLiteral("Areas/Remote")));
+        if (!folder->isMounted())
+            GTEST_SKIP() << "no folder whose reads wait: " << folder->why().toStdString();
+    }
+
+    void TearDown() override
+    {
+        // The daemon's waiting reads come back first, then it stops, then
+        // the folder goes, before the home that holds it.
+        if (folder)
+            folder->release();
+        GtdFixture::TearDown();
+        folder.reset();
+    }
+
+    // The request's reply, timed (the test fails when none came).
+    QJsonObject timed(const QString &cmd, const QJsonObject &params = {}, const QString &module = QStringLiteral("gtd"))
+    {
+        QJsonObject request{{QStringLiteral("module"), module}, {QStringLiteral("cmd"), cmd}};
+        if (!params.isEmpty())
+            request.insert(QStringLiteral("params"), params);
+        QElapsedTimer took;
+        took.start();
+        const QJsonObject r = daemon->query(request, kStalledAnswerBound);
+        EXPECT_TRUE(r.contains(QStringLiteral("success")))
+            << cmd.toStdString() << ": no answer within " << took.elapsed() << " ms";
+        std::cout << module.toStdString() << '/' << cmd.toStdString() << " answered in " << took.elapsed() << " ms: "
+                  << QJsonDocument(r).toJson(QJsonDocument::Compact).left(160).toStdString() << '\n';
+        return r;
+    }
+
+    // Waits until `tasks` lists `title`.
+    bool waitForTask(const QString &title)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+        while (std::chrono::steady_clock::now() < until) {
+            if (stalledTitles(daemon->query({{"module", "gtd"}, {"cmd", "tasks"}}, kStalledAnswerBound)).contains(title))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // The requests on local files that must answer beside the stall.
+    void expectLocalRequestsAnswer(const QString &newTitle)
+    {
+        EXPECT_TRUE(timed(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
+        EXPECT_TRUE(stalledTitles(timed(QStringLiteral("tasks"))).contains(QStringLiteral("Fix door")));
+        EXPECT_TRUE(timed(QStringLiteral("create"), {{"title", newTitle}}).value(QStringLiteral("success")).toBool());
+        EXPECT_TRUE(timed(QStringLiteral("update"), {{"task_id", "t-door"}, {"title", newTitle + " door"}})
+                        .value(QStringLiteral("success")).toBool());
+        EXPECT_TRUE(read(QStringLiteral("Inbox.org")).contains(newTitle.toUtf8()));
+        EXPECT_TRUE(read(QStringLiteral("Areas/Personal/house.org")).contains((newTitle + " door").toUtf8()));
+    }
+
+    std::unique_ptr<StallingFolder> folder;
+};
+
+} // namespace
+
+// Stalled from the start: the first scan gives the file up and the daemon
+// serves the local files; once the folder answers again its entries come.
+TEST_F(StalledFolderTest, AFolderStalledAtStartHoldsNoRequestAndIsReadOnceItAnswers)
+{
+    folder->stall();
+    start({});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/remote.org")));
+    expectLocalRequestsAnswer(QStringLiteral("Local while stalled"));
+    EXPECT_FALSE(stalledTitles(timed(QStringLiteral("tasks"))).contains(QStringLiteral("Remote one")));
+    EXPECT_TRUE(daemon->log().contains("remote.org: not answering"));
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
+}
+
+// Stalled after it was read: the file keeps the entries last read, a change
+// to one of them is an error that names the file, and the local files are
+// served. Once it answers again, what changed in it meanwhile is read.
+TEST_F(StalledFolderTest, AFolderStalledAfterReadKeepsItsEntriesAndRefusesChangesToThem)
+{
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Remote three")));
+    folder->stall();
+    // A change on the server: the next sweep wants to read the file again.
+    home->writeFile(QStringLiteral("remote-server/remote.org"), QByteArray(stalledRemoteOrg) + "* TODO Remote four\n");
+    const QJsonObject refused = timed(QStringLiteral("update"), {{"task_id", "r-two"}, {"title", "Changed"}});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/remote.org")));
+    EXPECT_FALSE(refused.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+    EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("remote.org")));
+    const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+    for (const char *title : {"Remote one", "Remote two", "Remote three", "Buy milk"})
+        EXPECT_TRUE(during.contains(QLatin1String(title))) << title;
+    expectLocalRequestsAnswer(QStringLiteral("Local after stall"));
+    EXPECT_TRUE(daemon->log().contains("remote.org: not answering"));
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote four")));
+}
+
+// SIGTERM while a read of the daemon waits in the stalled folder: the
+// socket goes at once; the process itself may be held by the kernel until
+// the read returns, and then ends with status 0.
+TEST_F(StalledFolderTest, AStopRemovesTheSocketWhileAReadWaits)
+{
+    folder->stall();
+    start({});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/remote.org")));
+    const QString socket = daemon->socketPath();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(daemon->process().sendSignal(SIGTERM));
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (QFile::exists(socket) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(QFile::exists(socket));
+    std::cout << "socket removed " << took.elapsed() << " ms after SIGTERM\n";
+    folder->release();
+    EXPECT_EQ(daemon->stop(), 0);
+    daemon.reset();
+}

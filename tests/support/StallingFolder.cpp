@@ -1,0 +1,96 @@
+#include "support/StallingFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether `path` lies on another file system than its parent folder.
+bool isMountPoint(const QString &path)
+{
+    struct stat self {};
+    struct stat parent {};
+    return ::stat(QFile::encodeName(path).constData(), &self) == 0
+        && ::stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &parent) == 0
+        && self.st_dev != parent.st_dev;
+}
+
+} // namespace
+
+StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint)
+    : m_mountPoint(mountPoint)
+    , m_control(backing + QStringLiteral(".stalled"))
+    , m_log(backing + QStringLiteral(".log"))
+{
+    const QString program = QStringLiteral(TARSEL_TEST_BIN_DIR "/stalling_folder");
+    if (!QFile::exists(program)) {
+        m_why = QStringLiteral("stalling_folder was not built (no FUSE library)");
+        return;
+    }
+    QFile device(QStringLiteral("/dev/fuse"));
+    if (!device.open(QIODevice::ReadWrite)) {
+        m_why = QStringLiteral("/dev/fuse cannot be opened: ") + device.errorString();
+        return;
+    }
+    device.close();
+    QDir().mkpath(backing);
+    QDir().mkpath(mountPoint);
+    m_server = std::make_unique<ChildProcess>(program, QStringList{backing, mountPoint, m_control});
+    m_server->setLogFile(m_log, false);
+    QString error;
+    if (!m_server->start(&error)) {
+        m_why = error;
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!isMountPoint(mountPoint) && !m_server->exitStatus() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    m_mounted = isMountPoint(mountPoint);
+    if (!m_mounted) {
+        QFile log(m_log);
+        log.open(QIODevice::ReadOnly);
+        m_why = QStringLiteral("the FUSE mount failed: ") + QString::fromUtf8(log.readAll());
+    }
+}
+
+StallingFolder::~StallingFolder()
+{
+    release();
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
+    if (m_server && m_server->isRunning())
+        m_server->terminate(5s);
+}
+
+void StallingFolder::stall()
+{
+    QFile control(m_control);
+    control.open(QIODevice::WriteOnly);
+}
+
+void StallingFolder::release()
+{
+    QFile::remove(m_control);
+}
+
+bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::milliseconds within) const
+{
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        QFile log(m_log);
+        if (log.open(QIODevice::ReadOnly)) {
+            const QByteArray text = log.readAll();
+            if (text.contains("stalled open " + name.toUtf8() + '\n') || text.contains("stalled read " + name.toUtf8() + '\n'))
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// A folder whose files stop answering on demand, as a network folder does
+// when its server goes away: a FUSE mount (the stalling_folder program) of
+// a backing folder, read-only. While stalled, every open and read of a file
+// in it waits until release(); listing it and the files' attributes still
+// answer. Where the machine allows no FUSE mount, isMounted() is false and
+// why() says why. Released and unmounted when it goes out of scope, before
+// the home that holds it.
+class StallingFolder
+{
+public:
+    // Mounts `backing` at `mountPoint` (both created when missing).
+    StallingFolder(const QString &backing, const QString &mountPoint);
+    ~StallingFolder();
+    StallingFolder(const StallingFolder &) = delete;
+    StallingFolder &operator=(const StallingFolder &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+
+    void stall();
+    void release();
+    // Waits until an open or read of `name` (a path in the folder, "/x.org")
+    // has begun to wait; false when none did within `within`.
+    bool waitForStalledLook(const QString &name, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
+
+private:
+    QString m_mountPoint;
+    QString m_control;
+    QString m_log;
+    std::unique_ptr<ChildProcess> m_server;
+    bool m_mounted = false;
+    QString m_why;
+};

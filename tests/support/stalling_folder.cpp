@@ -1,0 +1,131 @@
+// A folder whose files stop answering, as a network mount does when its
+// server goes away: a read-only FUSE view of a backing folder in which,
+// while a control file exists, every open() and read() of a file waits
+// until the control file is removed. Listing the folder and the files'
+// attributes keep answering. Each wait that begins is told on standard
+// output ("stalled open <path>", "stalled read <path>"), so that a test
+// can wait for it rather than for a clock.
+//
+//   stalling_folder <backing folder> <mount point> <control file>
+//
+// Runs in the foreground until it is unmounted or ended by a signal.
+#define FUSE_USE_VERSION 31
+#include <fuse3/fuse.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string backing;
+std::string control;
+std::mutex outputLock;
+
+std::string real(const char *path)
+{
+    return backing + path;
+}
+
+void waitWhileStalled(const char *what, const char *path)
+{
+    if (::access(control.c_str(), F_OK) != 0)
+        return;
+    {
+        std::lock_guard lock(outputLock);
+        std::printf("stalled %s %s\n", what, path);
+        std::fflush(stdout);
+    }
+    while (::access(control.c_str(), F_OK) == 0)
+        ::usleep(20000);
+}
+
+int getattrOf(const char *path, struct stat *st, struct fuse_file_info *)
+{
+    return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct fuse_file_info *, enum fuse_readdir_flags)
+{
+    DIR *dir = ::opendir(real(path).c_str());
+    if (!dir)
+        return -errno;
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = mode_t(entry->d_type) << 12;
+        if (fill(buf, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
+            break;
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+int openFile(const char *path, struct fuse_file_info *fi)
+{
+    if ((fi->flags & O_ACCMODE) != O_RDONLY)
+        return -EROFS;
+    waitWhileStalled("open", path);
+    const int fd = ::open(real(path).c_str(), fi->flags);
+    if (fd < 0)
+        return -errno;
+    fi->fh = uint64_t(fd);
+    // Every open reads the backing file again: no page cache is kept
+    // between opens, so a read after a change reaches this program.
+    fi->keep_cache = 0;
+    return 0;
+}
+
+int readFile(const char *path, char *buf, size_t size, off_t offset, struct fuse_file_info *fi)
+{
+    waitWhileStalled("read", path);
+    const ssize_t n = ::pread(int(fi->fh), buf, size, offset);
+    return n < 0 ? -errno : int(n);
+}
+
+int releaseFile(const char *, struct fuse_file_info *fi)
+{
+    ::close(int(fi->fh));
+    return 0;
+}
+
+void *startFolder(struct fuse_conn_info *, struct fuse_config *config)
+{
+    // Attributes and names are asked for every time: a change made in the
+    // backing folder is seen at once.
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    config->use_ino = 1;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <control file>\n", argv[0]);
+        return 2;
+    }
+    backing = argv[1];
+    control = argv[3];
+    static fuse_operations operations{};
+    operations.getattr = getattrOf;
+    operations.readdir = listFolder;
+    operations.open = openFile;
+    operations.read = readFile;
+    operations.release = releaseFile;
+    operations.init = startFolder;
+    char name[] = "stalling_folder";
+    char foreground[] = "-f";
+    char options[] = "-oro,fsname=stalling_folder,default_permissions";
+    char *args[] = {name, argv[2], foreground, options, nullptr};
+    return fuse_main(4, args, &operations, nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -31,14 +32,23 @@ QPixmap wrench()
 } // namespace
 
 SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *parent)
-    : QWidget(parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_onComplete(std::move(onComplete))
 {
     setObjectName(QStringLiteral("SetupWizardView"));
+    setWindowTitle(L::Setup::setupRequired());
+    setWindowModality(Qt::WindowModal);
+    // The sheet's own surface, in the window colour of the theme: nothing of
+    // the page under it shows through.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("setupCard"));
     card->setFixedSize(320, 240);
     outer->addWidget(card, 0, Qt::AlignCenter);
+    setFixedSize(320, 240);
 
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 32, 32, 32);
@@ -63,14 +73,37 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     auto *button = new QPushButton(L::Common::continue_(), card);
     button->setObjectName(QStringLiteral("continueButton"));
     button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [onComplete = std::move(onComplete)] {
-        if (onComplete)
-            onComplete();
-    });
+    button->setAutoDefault(true);
+    connect(button, &QPushButton::clicked, this, &SetupWizardView::complete);
     layout->addWidget(icon);
     layout->addWidget(title);
     layout->addWidget(text);
     layout->addWidget(button, 0, Qt::AlignCenter);
+    button->setFocus();
+}
+
+void SetupWizardView::complete()
+{
+    if (m_completed)
+        return;
+    m_completed = true;
+    accept();
+    if (m_onComplete)
+        m_onComplete();
+}
+
+void SetupWizardView::reject()
+{
+    // Escape and the window manager's close leave the sheet open: Continue
+    // is its one way out.
+}
+
+void SetupWizardView::closeEvent(QCloseEvent *event)
+{
+    if (!m_completed)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 #include "moc_SetupWizardView.cpp"

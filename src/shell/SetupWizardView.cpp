@@ -94,16 +94,18 @@ void SetupWizardView::complete()
 
 void SetupWizardView::reject()
 {
-    // Escape and the window manager's close leave the sheet open: Continue
-    // is its one way out.
+    // Escape leaves the sheet open: Continue is its one way out.
 }
 
 void SetupWizardView::closeEvent(QCloseEvent *event)
 {
-    if (!m_completed)
+    // The window manager's close button leaves it open too; a close the
+    // application asks for (it is quitting) is never refused, or the quit
+    // would be.
+    if (event->spontaneous() && !m_completed)
         event->ignore();
     else
-        QDialog::closeEvent(event);
+        event->accept();
 }
 
 #include "moc_SetupWizardView.cpp"

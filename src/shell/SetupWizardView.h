@@ -8,7 +8,8 @@
 // calls onComplete. It repairs nothing. A window-modal dialog on its own
 // opaque surface: the page under it takes neither clicks nor keys while it
 // is open, and it has no way to be dismissed but Continue (no close button;
-// Escape does nothing).
+// Escape and the window manager's close do nothing). The application
+// quitting closes it.
 class SetupWizardView : public QDialog
 {
     Q_OBJECT

@@ -288,6 +288,13 @@ TEST(AppLifecycle, MissingHalvorndLeadsToTheSetupCard)
     EXPECT_EQ(checks[0].status, StartupCheck::Status::Failed);
     EXPECT_EQ(checks[2].status, StartupCheck::Status::Success);
     EXPECT_EQ(checks[3].status, StartupCheck::Status::Success);
+    // The sheet never refuses a close the application asks for: a quit
+    // (which closes every window first) is not held up by it.
+    auto *sheet = host->findChild<QWidget *>(QStringLiteral("SetupWizardView"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isWindow());
+    EXPECT_TRUE(sheet->close());
+    EXPECT_FALSE(sheet->isVisible());
     delegate.applicationWillTerminate();
 }
 

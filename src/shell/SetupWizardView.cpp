@@ -51,7 +51,9 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     setFixedSize(320, 240);
 
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 32, 32, 32);
+    // Narrower at the sides than above and below, so that the title fits
+    // its width in every language ("Opsætning påkrævet").
+    layout->setContentsMargins(16, 32, 16, 32);
     layout->setSpacing(20);
     auto *icon = new QLabel(card);
     icon->setPixmap(wrench());
@@ -61,6 +63,7 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     titleFont.setPixelSize(22);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    title->setObjectName(QStringLiteral("setupTitle"));
     title->setAlignment(Qt::AlignCenter);
     auto *text = new QLabel(L::Setup::componentsNeedConfig(), card);
     text->setAlignment(Qt::AlignCenter);

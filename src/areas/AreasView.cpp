@@ -8,6 +8,7 @@
 #include "areas/AreasViewModel.h"
 #include "base/L.h"
 #include "data/GTDChangeInfo.h"
+#include "home/AppState.h"
 #include "kit/NamedColor.h"
 #include "kit/PageHeader.h"
 #include "kit/SymbolIcon.h"
@@ -81,6 +82,13 @@ AreasView::AreasView(QWidget *parent)
             if (timer)
                 timer->start();
         });
+    });
+    // While halvornd does not answer, the application's counts are asked
+    // again every few seconds; their first answer means it is back, and a
+    // list it did not give is asked for again.
+    connect(&AppState::shared(), &AppState::loadFinished, this, [this] {
+        if (AppState::shared().metricsKnown() && m_viewModel->loadFailed() && !m_viewModel->isLoading())
+            refresh();
     });
 }
 
@@ -159,9 +167,11 @@ QWidget *AreasView::buildPlaceholder()
                                         devicePixelRatioF()));
     column->addWidget(glyph);
     column->addSpacing(16);
-    auto *text = new QLabel(L::text(QStringLiteral("areas.selectAnArea")), page);
+    auto *text = new QLabel(L::Areas::selectAnArea(), page);
     text->setObjectName(QStringLiteral("areasSelectAnArea"));
     text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    m_placeholderText = text;
     text->setFont(TextStyle::scaled(20, QFont::DemiBold));
     text->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(text);
@@ -184,6 +194,14 @@ void AreasView::areasChanged()
     if (m_selectedId.isNull() && !m_viewModel->areas().isEmpty())
         m_selectedId = m_viewModel->areas().first().id;
     m_model->setSelectedId(m_selectedId);
+    // A list halvornd did not give is not an empty one: the page says so
+    // where the choice of an area would be asked for.
+    const bool failed = m_viewModel->loadFailed() && m_viewModel->areas().isEmpty();
+    m_placeholderText->setText(failed ? L::Areas::loadFailed() : L::Areas::selectAnArea());
+    // The badges beside the page are not shown as known either, and their
+    // counts are asked for again until halvornd answers.
+    if (m_viewModel->loadFailed())
+        AppState::shared().halvorndUnanswered();
     showDetail();
 }
 

@@ -18,7 +18,9 @@ class QToolButton;
 // onto another to reorder), the dashboard of the chosen area on the right.
 // The first area is chosen when the list first arrives; a choice is kept
 // across reloads, and when its area is gone the detail says "Select an
-// area" until another row is chosen. After an area's rename the renamed
+// area" until another row is chosen; when halvornd gave no list, it says
+// the areas could not be loaded, and the next change halvornd announces
+// (it answering again among them) loads them again. After an area's rename the renamed
 // area stays chosen. Refresh reloads the list and the shown dashboard.
 class AreasView : public QWidget
 {
@@ -57,6 +59,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QStackedWidget *m_detail = nullptr;
     QWidget *m_placeholder = nullptr;
+    QLabel *m_placeholderText = nullptr;
     QPointer<AreaDashboard> m_dashboard;
     QToolButton *m_weeks = nullptr;
     QLabel *m_error = nullptr;

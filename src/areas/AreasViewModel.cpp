@@ -106,16 +106,19 @@ void AreasViewModel::loadAreas(bool forceRefresh)
     runInBackground([self, generation, forceRefresh] {
         QList<AreaInfo> list;
         DelegateStore::shared().waitUntilLoaded();   // off the GUI thread
-        if (const auto configAreas = CachedHalvornClient::configAreas(forceRefresh)) {
+        const auto configAreas = CachedHalvornClient::configAreas(forceRefresh);
+        if (configAreas) {
             // Only the members the count reads (area and state), in halvornd's
             // compact form.
             const QJsonArray projects = CachedHalvornClient::projectSummaries(forceRefresh).value_or(QJsonArray());
             list = build(*configAreas, projects,
                          [](const QString &id) { return DelegateStore::shared().delegateForArea(id); });
         }
-        runOnMain(self, [self, generation, list] {
+        const bool failed = !configAreas;
+        runOnMain(self, [self, generation, list, failed] {
             if (!self || generation != self->m_generation)
                 return;
+            self->m_loadFailed = failed;
             if (self->m_isLoading) {
                 self->m_isLoading = false;
                 Q_EMIT self->loadingChanged(false);

@@ -28,6 +28,9 @@ public:
 
     const QList<AreaInfo> &areas() const { return m_areas; }
     bool isLoading() const { return m_isLoading; }
+    // Whether the newest load got no list of areas from halvornd; its list
+    // is then empty, which says nothing about the areas the user has.
+    bool loadFailed() const { return m_loadFailed; }
 
     void loadAreas(bool forceRefresh = false);
     // Moves one area to the place of another; false (and nothing sent) when
@@ -55,5 +58,6 @@ private:
 
     QList<AreaInfo> m_areas;
     bool m_isLoading = false;
+    bool m_loadFailed = false;
     quint64 m_generation = 0;
 };

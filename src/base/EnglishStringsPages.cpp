@@ -278,6 +278,7 @@ const Entry kPageEntries[] = {
     {"references.file", "File"},
     {"references.linkTo", "Link To"},
     {"references.linkToTask", "Link to Task"},
+    {"references.loadFailed", "Could not load the references from halvornd."},
     {"references.loading", "Loading references..."},
     {"references.mayBeBroken", "Reference may be broken"},
     {"references.noReferences", "No References"},

@@ -179,6 +179,7 @@ inline QString noProjectsInArea() { return text(QStringLiteral("areas.noProjects
 inline QString projectDetails() { return text(QStringLiteral("areas.projectDetails")); }
 inline QString projectsCount(qint64 a1) { return format(QStringLiteral("areas.projectsCount"), {a1}); }
 inline QString projectWillBeMoved() { return text(QStringLiteral("areas.projectWillBeMoved")); }
+inline QString loadFailed() { return text(QStringLiteral("areas.loadFailed")); }
 inline QString selectAnArea() { return text(QStringLiteral("areas.selectAnArea")); }
 inline QString settings() { return text(QStringLiteral("areas.settings")); }
 inline QString standaloneTasksCount(qint64 a1) { return format(QStringLiteral("areas.standaloneTasksCount"), {a1}); }
@@ -1001,6 +1002,7 @@ inline QString error(const QString &a1) { return format(QStringLiteral("referenc
 inline QString file() { return text(QStringLiteral("references.file")); }
 inline QString linkTo() { return text(QStringLiteral("references.linkTo")); }
 inline QString linkToTask() { return text(QStringLiteral("references.linkToTask")); }
+inline QString loadFailed() { return text(QStringLiteral("references.loadFailed")); }
 inline QString loading() { return text(QStringLiteral("references.loading")); }
 inline QString mayBeBroken() { return text(QStringLiteral("references.mayBeBroken")); }
 inline QString noReferences() { return text(QStringLiteral("references.noReferences")); }

@@ -176,11 +176,13 @@ QStringList TaskEditorSave::conflicts(const UniversalTaskItem &loaded, const Uni
     return clashes;
 }
 
-std::optional<UniversalTaskItem> TaskEditorSave::reread(const QString &taskId)
+std::optional<UniversalTaskItem> TaskEditorSave::reread(const QString &taskId, bool *answered)
 {
     // A read, not one of the save's writes (see HalvornWriteScope::Outside).
     const HalvornWriteScope::Outside read;
     const auto tasks = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tasks"));
+    if (answered)
+        *answered = tasks.has_value();
     if (!tasks)
         return std::nullopt;
     const auto row = TaskEditorData::findTaskRow(*tasks, taskId);

@@ -56,8 +56,10 @@ public:
     static QStringList conflicts(const UniversalTaskItem &loaded, const UniversalTaskItem &onDisk,
                                  const TaskEditorFields &fields);
     // The task as halvornd has it now; none when it could not be read or is
-    // gone. Blocks (off the main thread).
-    static std::optional<UniversalTaskItem> reread(const QString &taskId);
+    // gone. `answered`, when given, tells which: false when halvornd gave no
+    // list of tasks (it did not answer within its time limit, or refused).
+    // Blocks (off the main thread).
+    static std::optional<UniversalTaskItem> reread(const QString &taskId, bool *answered = nullptr);
     // "yyyy-MM-dd", with " HH:mm" when a time is given.
     static QString dateText(const QDate &day, const std::optional<QTime> &time);
     // The calendar event's parameters, or none when no event is to be made

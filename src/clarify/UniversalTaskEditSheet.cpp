@@ -400,8 +400,20 @@ void UniversalTaskEditSheet::saveTask()
         HalvornWriteScope scope(key);
         if (checkDisk) {
             // The entry as it is now: another program may have changed it
-            // since the sheet loaded it.
-            if (const auto onDisk = TaskEditorSave::reread(taskId)) {
+            // since the sheet loaded it. A halvornd that did not answer this
+            // read within its limit is not sent the update too (which would
+            // keep the user waiting a second limit): nothing was written,
+            // and the sheet says so now.
+            bool answered = false;
+            const auto onDisk = TaskEditorSave::reread(taskId, &answered);
+            if (!answered) {
+                runOnMain(self, [self, steps] {
+                    if (self)
+                        self->finishSave(TaskEditorSave::Result{}, steps);
+                });
+                return;
+            }
+            if (onDisk) {
                 const QStringList clashes = TaskEditorSave::conflicts(loaded, *onDisk, fields);
                 if (!clashes.isEmpty()) {
                     runOnMain(self, [self, clashes] {

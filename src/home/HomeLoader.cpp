@@ -101,10 +101,33 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     // inbox sources' counts (a mailbox's count waits on a mail server).
     auto projectsAsked = std::async(std::launch::async, [] { return CachedHalvornClient::projectSummaries(true); });
     auto rootAsked = std::async(std::launch::async, [] { return GTDRootLocator::configured(); });
-    auto eventsAsked = std::async(std::launch::async, [&calendarFilter] {
-        return std::pair{HomeCalendarQuery::loadEvents(calendarFilter), HomeCalendarQuery::loadCalendars()};
+    // The bridge's requests: the events, then the calendars, and the
+    // reminder lists' counts beside them. A bridge that does not answer (a
+    // stopped process, a stalled calendar mount) costs the load one time
+    // limit, not one per request.
+    std::atomic<bool> bridgeSilent{false};
+    auto eventsAsked = std::async(std::launch::async, [&calendarFilter, &bridgeSilent] {
+        std::pair<std::optional<QList<CalendarEvent>>, QList<CalendarInfo>> result;
+        if (bridgeSilent.load())
+            return result;
+        const HomeCalendarQuery::Request request = HomeCalendarQuery::eventsRequest(calendarFilter);
+        const auto reply = BridgeClient::query(QStringLiteral("calendar"), request.command, request.params);
+        if (!reply) {
+            bridgeSilent.store(true);
+            return result;
+        }
+        result.first = HomeCalendarQuery::eventsFromReply(reply, calendarFilter);
+        if (bridgeSilent.load())
+            return result;
+        const auto calendars = BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars"));
+        if (!calendars)
+            bridgeSilent.store(true);
+        result.second = HomeCalendarQuery::calendarsFromReply(calendars);
+        return result;
     });
-    auto countsAsked = std::async(std::launch::async, [&sources, &snapshot] { readInboxCounts(sources, snapshot); });
+    auto countsAsked = std::async(std::launch::async, [&sources, &snapshot, &bridgeSilent] {
+        readInboxCounts(sources, snapshot, bridgeSilent);
+    });
     // Fresh from halvornd (never an older cached copy), but shared with any
     // page asking for the same list at the same moment.
     // The task records are those the task list shares.
@@ -132,14 +155,17 @@ HomeSnapshot HomeLoader::load(const QList<HomeInboxSource> &sources, const Calen
     return snapshot;
 }
 
-void HomeLoader::readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot)
+void HomeLoader::readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot,
+                                 std::atomic<bool> &bridgeSilent)
 {
     for (const HomeInboxSource &source : sources) {
-        if (source.type != HomeInboxSource::Type::Reminders)
+        if (source.type != HomeInboxSource::Type::Reminders || bridgeSilent.load())
             continue;
         const QString list = source.listName.value_or(QStringLiteral("Inbox"));
         const auto reply =
             BridgeClient::query(QStringLiteral("reminders"), QStringLiteral("list"), QJsonObject{{QStringLiteral("list"), list}});
+        if (!reply)
+            bridgeSilent.store(true);
         if (const auto open = openReminders(reply))
             snapshot.reminderCounts.insert(list, *open);
     }

@@ -9,12 +9,15 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <atomic>
 #include <optional>
 
 // The home page's full load: halvornd's tasks and projects, the open
 // reminders of each reminders source, the unread count of each e-mail
 // source's mailbox, the calendar events and the calendars. Blocking; run it
-// off the main thread.
+// off the main thread. halvorn-bridge is waited for at most one of its time
+// limits in all: once one of the load's requests to it went unanswered, the
+// load asks it nothing more, and what it would have told is not known.
 class HomeLoader
 {
 public:
@@ -37,5 +40,8 @@ private:
     static QList<QJsonObject> rows(const std::optional<QJsonArray> &data);
     // The open reminders and unread mail of the inbox sources, into the
     // snapshot's counts (which nothing else touches meanwhile).
-    static void readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot);
+    // `bridgeSilent` is shared by the load's requests to the bridge: set by
+    // the first that got no answer, it keeps the others from asking.
+    static void readInboxCounts(const QList<HomeInboxSource> &sources, HomeSnapshot &snapshot,
+                                std::atomic<bool> &bridgeSilent);
 };

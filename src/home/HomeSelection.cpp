@@ -77,8 +77,6 @@ QList<ProjectInfo> HomeSelection::stuckProjects(const QList<TaskItem> &tasks, co
     for (const QJsonObject &row : projectRows) {
         if (R::text(row, QStringLiteral("state")) != QLatin1String("PROJECT"))
             continue;
-        if (R::text(row, QStringLiteral("area_id")) == QLatin1String("reminders"))
-            continue;
         const QString evergreen = R::text(R::object(row, QStringLiteral("properties")), QStringLiteral("EVERGREEN"));
         if (evergreen.toLower() == QLatin1String("t"))
             continue;

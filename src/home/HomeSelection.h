@@ -21,8 +21,9 @@ public:
     // or scheduled on or before today + 30 days, in halvornd's order.
     static QList<TaskItem> todaysTasks(const QList<QJsonObject> &taskRows, QDate today);
     // PROJECT rows with no NEXT task counted under their id or their name
-    // and not evergreen, in reply order. Mirrored reminder lists (area
-    // "reminders") are lists, not projects, and are never stuck.
+    // and not evergreen, in reply order. A mirrored reminder list (area
+    // "reminders") is such a row and is stuck by the same rule, as the
+    // Lists page and the agenda count it.
     static QList<ProjectInfo> stuckProjects(const QList<QJsonObject> &taskRows, const QList<QJsonObject> &projectRows);
     // PROJECT rows with open tasks that are NEXT or dated within 30 days,
     // each with those tasks (NEXT first, then by deadline), most tasks first.

@@ -24,6 +24,8 @@ ReferencesSnapshot ReferencesSnapshot::load()
     ReferencesSnapshot snapshot;
     if (const std::optional<QJsonValue> data = HalvornClient::query(HalvornRequest::references()))
         snapshot.references = referencesFromReply(*data);
+    else
+        snapshot.referencesFailed = true;
     if (const std::optional<QJsonArray> areas = CachedHalvornClient::configAreas(false)) {
         for (const QJsonValue &entry : *areas)
             snapshot.areas.append(GTDAreaModel::fromJson(entry.toObject()));

@@ -12,9 +12,13 @@ struct ReferencesSnapshot {
     QList<GTDReferenceModel> references;
     QList<GTDAreaModel> areas;
     QList<GTDProjectModel> projects;
+    // halvornd gave no list of references: the empty list above says
+    // nothing about the references the user has.
+    bool referencesFailed = false;
 
     // Blocking: asks halvornd (gtd references, config areas, gtd projects).
-    // A failed or malformed reply gives an empty list.
+    // A failed or malformed reply gives an empty list; a failed one marks
+    // referencesFailed.
     static ReferencesSnapshot load();
     static QList<GTDReferenceModel> referencesFromReply(const QJsonValue &data);
 };

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
+#include "home/AppState.h"
 #include "kit/FontScaleManager.h"
 #include "kit/OrgInlineText.h"
 #include "kit/PageHeader.h"
@@ -80,6 +81,13 @@ ReferencesView::ReferencesView(const Options &options, QWidget *parent)
     connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString &key) {
         if (key.startsWith(QLatin1String("references.section.")))
             refreshContent();
+    });
+    // While halvornd does not answer, the application's counts are asked
+    // again every few seconds; their first answer means it is back, and a
+    // list it did not give is asked for again.
+    connect(&AppState::shared(), &AppState::loadFinished, this, [this] {
+        if (AppState::shared().referenceInboxCountKnown() && m_snapshot.referencesFailed && !m_isLoading)
+            loadReferences();
     });
     connect(&FontScaleManager::shared(), &FontScaleManager::scaleChanged, this, &ReferencesView::restyle);
     restyle();
@@ -220,6 +228,8 @@ void ReferencesView::buildStatePages()
         m_search->clear();
         m_typeMenu->setCurrentIndex(0);
     });
+    m_failedPage = addStatePage(QStringLiteral("referencesLoadFailed"), QStringLiteral("exclamationmark.triangle"),
+                                L::References::loadFailed(), QString(), nullptr);
     m_noResultsPage = addStatePage(QStringLiteral("referencesNoResults"), QStringLiteral("magnifyingglass"),
                                    L::References::noResults(), L::References::noReferencesMatch(), clear);
 }
@@ -341,7 +351,7 @@ void ReferencesView::refreshContent()
         return;
     }
     if (m_snapshot.references.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyPage);
+        m_stack->setCurrentWidget(m_snapshot.referencesFailed ? m_failedPage : m_emptyPage);
         return;
     }
     const QList<GTDReferenceModel> filtered = filteredReferences();
@@ -378,6 +388,10 @@ void ReferencesView::loadReferences()
             m_everLoaded = true;
             ++m_loadCount;
             refreshContent();
+            // The badges beside the page are not shown as known either, and
+            // their counts are asked for again until halvornd answers.
+            if (m_snapshot.referencesFailed)
+                AppState::shared().halvorndUnanswered();
             Q_EMIT loaded();
         });
     });

@@ -33,7 +33,9 @@ struct DropPayload;
 // open. Everything that waits on halvornd runs off the GUI thread; the
 // screen reloads after its own changes and on every GTD change, which
 // halvornd's change monitor announces also for references changed by
-// another program.
+// another program. A load halvornd did not answer says so in place of the
+// empty state, and the screen loads again once the application's counts
+// find halvornd answering.
 class ReferencesView : public QWidget
 {
     Q_OBJECT
@@ -119,6 +121,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_loadingPage = nullptr;
     QWidget *m_emptyPage = nullptr;
+    QWidget *m_failedPage = nullptr;
     QWidget *m_noResultsPage = nullptr;
     QListView *m_list = nullptr;
     ReferenceListModel *m_model = nullptr;

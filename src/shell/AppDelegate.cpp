@@ -114,11 +114,12 @@ void AppDelegate::finishStartup(WindowPace pace)
     m_coordinator.setDaemonManager(m_daemons);
     m_coordinator.setupNotifications();
     AppLog::console(QStringLiteral("[TARSEL-STARTUP] Coordinator setup complete"));
-    // The launch below starts halvornd: the store's first load, made now,
-    // waits for it instead of finding nobody and reading the whole tree
-    // itself, beside halvornd reading the same tree.
+    // The launch below starts the daemons: the store's first load, made
+    // now, waits for halvornd instead of finding nobody and reading the
+    // whole tree itself, beside halvornd reading the same tree; the inbox
+    // sources' first look for reminder lists waits for the bridge.
     if (m_daemons && m_coordinator.isOnboardingComplete())
-        m_daemons->expectHalvorndStart();
+        m_daemons->expectStart();
     initializeStore();
     // Changes halvornd sees, made by any program, reach every open screen.
     HalvornChangeMonitor::shared().start();

@@ -116,10 +116,13 @@ void DaemonManager::setupCacheDirectory()
                                                        | QFileDevice::ExeOwner);
 }
 
-void DaemonManager::expectHalvorndStart()
+void DaemonManager::expectStart()
 {
-    if (m_settings.startGrace.count() > 0 && !(m_halvornd.process && m_halvornd.process->isRunning()))
-        DaemonExchange::expectServer(m_halvornd.socketPath, m_settings.startGrace);
+    if (m_settings.startGrace.count() <= 0)
+        return;
+    for (const Child *c : {&m_halvornd, &m_bridge})
+        if (!(c->process && c->process->isRunning()))
+            DaemonExchange::expectServer(c->socketPath, m_settings.startGrace);
 }
 
 void DaemonManager::startAll()
@@ -135,15 +138,19 @@ void DaemonManager::startAll()
         c->givenUp = false;
     }
     if (!launch(m_halvornd, false)) {
-        // Nobody is to wait for it any more.
+        // Nobody is to wait for either any more.
         DaemonExchange::expectServer(m_halvornd.socketPath, {});
+        DaemonExchange::expectServer(m_bridge.socketPath, {});
         failure(QStringLiteral("Failed to start halvornd"));
         setLastError(QStringLiteral("Failed to start halvornd daemon"));
         return;
     }
     // Gives halvornd a moment before the bridge starts, without holding the
-    // main thread (the first window is on screen by now).
+    // main thread (the first window is on screen by now). A request to the
+    // bridge meanwhile waits for it, as after its launch.
     m_bridgePending = true;
+    if (m_settings.startGrace.count() > 0)
+        DaemonExchange::expectServer(m_bridge.socketPath, m_settings.startGrace + m_settings.launchGap);
     publishRunningOrStarting();
     const quint64 generation = m_generation;
     QTimer::singleShot(m_settings.launchGap, this, [this, generation] {
@@ -155,6 +162,7 @@ void DaemonManager::startAll()
         m_bridgePending = false;
         publishRunningOrStarting();
         if (!launched) {
+            DaemonExchange::expectServer(m_bridge.socketPath, {});
             failure(QStringLiteral("Failed to start halvorn-bridge"));
             setLastError(QStringLiteral("Failed to start halvorn-bridge daemon"));
             return;
@@ -240,10 +248,9 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
     }
     c.process = process;
     c.sinceLaunch.start();
-    // A screen asking halvornd while it starts waits for its socket; the
-    // bridge's callers keep failing at once (the home page does not wait
-    // for its calendars).
-    if (c.daemon == Daemon::Halvornd && m_settings.startGrace.count() > 0)
+    // A screen asking a daemon while it starts waits for its socket (the
+    // inbox sources' first look for reminder lists among them).
+    if (m_settings.startGrace.count() > 0)
         DaemonExchange::expectServer(c.socketPath, m_settings.startGrace);
     setRunning(c, true);
     writePidFile(process->pid(), c.pidPath);

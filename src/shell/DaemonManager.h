@@ -44,7 +44,7 @@ public:
         std::chrono::milliseconds stableRun{60000};    // a run this long resets the count
         std::chrono::milliseconds healthInterval{30000};
         std::chrono::milliseconds stopGrace{2000};
-        // After halvornd's launch, requests that find its socket not yet
+        // After a daemon's launch, requests that find its socket not yet
         // listening wait this long for it (off the main thread); 0: they
         // fail at once. The standard settings wait 15 s.
         std::chrono::milliseconds startGrace{0};
@@ -63,10 +63,10 @@ public:
     // held) launches halvorn-bridge and starts the health check, then emits
     // allStarted. Does nothing while children already run or are starting.
     void startAll();
-    // halvornd is about to be started (startAll follows): from now on a
-    // request that finds its socket not yet listening waits for it, as after
-    // the launch (for the start grace; not at all without one).
-    void expectHalvorndStart();
+    // The daemons are about to be started (startAll follows): from now on a
+    // request that finds a daemon's socket not yet listening waits for it,
+    // as after its launch (for the start grace; not at all without one).
+    void expectStart();
     // Stops halvorn-bridge, then halvornd (SIGTERM, SIGKILL after the grace
     // period) without relaunching either, and removes their pid files.
     void stopAll();

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QStackedLayout>
 
-#include <memory>
 
 MainWindowHost::MainWindowHost(QWidget *parent)
     : QStackedWidget(parent)
@@ -27,6 +26,8 @@ MainWindowHost::MainWindowHost(QWidget *parent)
 
 QString MainWindowHost::currentPageName() const
 {
+    if (m_setup && m_setup->isVisible())
+        return m_setup->objectName();
     return currentWidget() ? currentWidget()->objectName() : QString();
 }
 
@@ -38,20 +39,19 @@ void MainWindowHost::showMainView()
 
 void MainWindowHost::showSetup()
 {
-    // The card leaves the screen when the user continues.
-    auto card = std::make_shared<QPointer<QWidget>>();
+    // The main view comes out from under the splash, and the sheet opens
+    // over it, modal to the main window; Continue closes the sheet and
+    // reloads the counts.
+    showMainView();
     auto *setup = new SetupWizardView(
-        [this, card] {
-            showMainView();
-            if (*card)
-                (*card)->hide();
+        [this] {
+            if (m_setup)
+                m_setup->deleteLater();
             AppState::shared().loadData();
         },
         this);
-    *card = setup;
-    addWidget(setup);
-    setCurrentWidget(setup);
-    m_splash->hide();
+    m_setup = setup;
+    setup->open();
 }
 
 #include "moc_MainWindowHost.cpp"

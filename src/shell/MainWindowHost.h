@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
 
 class LaunchSplashView;
+class SetupWizardView;
 
 // The main window's content: the launch splash over the main view first
 // (the main view is shown and loads under it), then the main view alone
-// when every critical check passed, or the setup card over it when one
-// failed (its Continue leads to the main view).
+// when every critical check passed, or the main view with the setup sheet
+// open over it when one failed (its Continue closes the sheet).
 class MainWindowHost : public QStackedWidget
 {
     Q_OBJECT
@@ -15,7 +17,8 @@ public:
     explicit MainWindowHost(QWidget *parent = nullptr);
 
     LaunchSplashView *splash() const { return m_splash; }
-    // The page shown now: the splash, "SetupWizardView" or "MainView".
+    // What is shown now: the splash, "SetupWizardView" (the sheet open over
+    // the main view) or "MainView".
     QString currentPageName() const;
 
 private:
@@ -24,4 +27,5 @@ private:
 
     LaunchSplashView *m_splash;
     QWidget *m_main;
+    QPointer<SetupWizardView> m_setup;
 };

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -31,17 +32,28 @@ QPixmap wrench()
 } // namespace
 
 SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *parent)
-    : QWidget(parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_onComplete(std::move(onComplete))
 {
     setObjectName(QStringLiteral("SetupWizardView"));
+    setWindowTitle(L::Setup::setupRequired());
+    setWindowModality(Qt::WindowModal);
+    // The sheet's own surface, in the window colour of the theme: nothing of
+    // the page under it shows through.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("setupCard"));
     card->setFixedSize(320, 240);
     outer->addWidget(card, 0, Qt::AlignCenter);
+    setFixedSize(320, 240);
 
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 32, 32, 32);
+    // Narrower at the sides than above and below, so that the title fits
+    // its width in every language ("Opsætning påkrævet").
+    layout->setContentsMargins(16, 32, 16, 32);
     layout->setSpacing(20);
     auto *icon = new QLabel(card);
     icon->setPixmap(wrench());
@@ -51,6 +63,7 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     titleFont.setPixelSize(22);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    title->setObjectName(QStringLiteral("setupTitle"));
     title->setAlignment(Qt::AlignCenter);
     auto *text = new QLabel(L::Setup::componentsNeedConfig(), card);
     text->setAlignment(Qt::AlignCenter);
@@ -63,14 +76,39 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     auto *button = new QPushButton(L::Common::continue_(), card);
     button->setObjectName(QStringLiteral("continueButton"));
     button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [onComplete = std::move(onComplete)] {
-        if (onComplete)
-            onComplete();
-    });
+    button->setAutoDefault(true);
+    connect(button, &QPushButton::clicked, this, &SetupWizardView::complete);
     layout->addWidget(icon);
     layout->addWidget(title);
     layout->addWidget(text);
     layout->addWidget(button, 0, Qt::AlignCenter);
+    button->setFocus();
+}
+
+void SetupWizardView::complete()
+{
+    if (m_completed)
+        return;
+    m_completed = true;
+    accept();
+    if (m_onComplete)
+        m_onComplete();
+}
+
+void SetupWizardView::reject()
+{
+    // Escape leaves the sheet open: Continue is its one way out.
+}
+
+void SetupWizardView::closeEvent(QCloseEvent *event)
+{
+    // The window manager's close button leaves it open too; a close the
+    // application asks for (it is quitting) is never refused, or the quit
+    // would be.
+    if (event->spontaneous() && !m_completed)
+        event->ignore();
+    else
+        event->accept();
 }
 
 #include "moc_SetupWizardView.cpp"

@@ -1,14 +1,29 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <functional>
 
-// The card shown instead of the main content when a critical start-up check
-// failed: it says setup is required and offers Continue, which calls
-// onComplete. It repairs nothing.
-class SetupWizardView : public QWidget
+// The sheet shown over the main window when a critical start-up check
+// failed: it says setup is required and offers Continue, which closes it and
+// calls onComplete. It repairs nothing. A window-modal dialog on its own
+// opaque surface: the page under it takes neither clicks nor keys while it
+// is open, and it has no way to be dismissed but Continue (no close button;
+// Escape and the window manager's close do nothing). The application
+// quitting closes it.
+class SetupWizardView : public QDialog
 {
     Q_OBJECT
 public:
     explicit SetupWizardView(std::function<void()> onComplete, QWidget *parent = nullptr);
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void complete();
+
+    std::function<void()> m_onComplete;
+    bool m_completed = false;
 };

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -77,7 +79,9 @@ protected:
     {
         ASSERT_TRUE(home.writeFile(".config/halvorn/config.yaml", kConfig));
         ASSERT_TRUE(home.writeFile("Documents/GTD/Inbox.org", "* Buy milk\n"));
-        ASSERT_TRUE(home.writeFile(kFile, kHomeOrg));
+        // Long, so that a stall striking when halvornd begins writing it
+        // finds the write under way.
+        ASSERT_TRUE(home.writeFile(kFile, DaemonStall::longOrgText(kHomeOrg, "* TODO Chore ")));
         ASSERT_TRUE(home.writeFile(kWorkFile, workTasks()));
         // -v: one log line per request, also for the ones dropped after a stall.
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
@@ -105,10 +109,10 @@ protected:
 
 } // namespace
 
-// Done set in the editor while halvornd is stopped: the sheet says the
-// change may still be saved (not that it was not) and keeps the input; Save
-// pressed again once halvornd runs completes the weekly task once: its date
-// moves on by one week, not two.
+// Done set in the editor and halvornd hanging once it begins the
+// completion: the sheet says the change may still be saved (not that it was
+// not) and keeps the input; Save pressed again once halvornd runs completes
+// the weekly task once: its date moves on by one week, not two.
 TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
 {
     UniversalTaskEditSheet sheet("w1");
@@ -117,9 +121,12 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(sheet.task().has_value());
     sheet.findChild<QToolButton *>("editorState-DONE")->click();
 
-    HalvornClient::setTimeout(1500ms);
-    stall->stop();
+    // The save's first read is answered; halvornd stops as it writes the
+    // completion. The read's limit leaves room for a busy machine.
+    HalvornClient::setTimeout(5000ms);
+    ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Home")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
+    EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.fields().state, "DONE");
@@ -135,6 +142,44 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     const QByteArray after = home.readFile(kFile);
     EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << after.constData();
     EXPECT_EQ(after.count("LAST_REPEAT"), 1) << after.constData();
+}
+
+// halvornd stopped before Save: the save's first read (for changes made
+// elsewhere) gets no answer within the limit, and the sheet says at once
+// that nothing was saved, without sending the update too and waiting a
+// second limit for it. Save pressed once halvornd runs renames the task
+// with one update.
+TEST_F(TaskEditorStall, ASaveWhoseFirstReadIsUnansweredSendsNothing)
+{
+    UniversalTaskEditSheet sheet("w1");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, 60000));
+    ASSERT_TRUE(sheet.task().has_value());
+    auto *title = sheet.findChild<QLineEdit *>("editorTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Water the ferns");
+
+    HalvornClient::setTimeout(1500ms);
+    stall->stop();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(save(sheet), std::optional<bool>(false));
+    std::printf("[ editor ] the message came %lld ms after Save, the limit being 1500 ms\n", waited.elapsed());
+    EXPECT_EQ(sheet.errorText(), L::TaskEditor::saveFailed());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.fields().title, "Water the ferns");
+    HalvornClient::setTimeout(limit);
+    stall->resume();
+
+    EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
+    // Every request queued while halvornd was stopped is handled before
+    // this one, which it accepts after them.
+    EXPECT_FALSE(daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}}).isEmpty());
+    const QByteArray log = daemon->log();
+    EXPECT_EQ(log.count("req gtd/update"), 1) << log.constData();
+    const QByteArray after = home.readFile(kFile);
+    EXPECT_EQ(after.count("Water the ferns"), 1) << after.constData();
+    EXPECT_FALSE(after.contains("Water plants")) << after.constData();
 }
 
 // A save of two steps, completing the weekly task and moving it to another
@@ -267,16 +312,17 @@ protected:
     }
     void TearDown() override
     {
-        halvornd.holdReplies(false);
+        halvornd.holdRepliesTo(QStringLiteral("gtd"), QStringLiteral("update"), false);
         HalvornClient::setTimeout(limit);
     }
 
-    // Holds the stand-in's answers back, with a short limit for the client
+    // Holds the stand-in's answers to the writes back, with a short limit for the client
     // meanwhile, so that it gives up on them soon; the requests answered
     // keep the usual limit, which a busy machine needs.
     void holdReplies(bool hold)
     {
-        halvornd.holdReplies(hold);
+        // The writes only: a save's reads before them are answered.
+        halvornd.holdRepliesTo(QStringLiteral("gtd"), QStringLiteral("update"), hold);
         HalvornClient::setTimeout(hold ? 600ms : limit);
     }
 

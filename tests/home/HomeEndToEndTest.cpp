@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -454,4 +455,69 @@ TEST_F(HomeEndToEnd, AStalledHalvorndShowsOnTheBadgesWithinAboutOneClientLimit)
     EXPECT_TRUE(RequestPools::waitForDone(kLoadTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
         << paintedBadges(sidebar).join(' ').toStdString();
+}
+
+namespace {
+
+// Counts the lines the data layer writes for bridge requests that failed.
+class BridgeFailures
+{
+public:
+    BridgeFailures() { s_previous = qInstallMessageHandler(&BridgeFailures::handle); s_count = 0; }
+    ~BridgeFailures() { qInstallMessageHandler(s_previous); }
+    BridgeFailures(const BridgeFailures &) = delete;
+    BridgeFailures &operator=(const BridgeFailures &) = delete;
+    int count() const { return s_count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(QLatin1String("[BridgeClient] ")))
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline std::atomic<int> s_count{0};
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
+
+// halvorn-bridge stopped (SIGSTOP, as a debugger or a stalled calendar mount
+// leaves it): a Home load waits for it one time limit, not one per request.
+// Its events go unanswered and it is asked nothing more (not the
+// calendars); the page shows today's work and says the events are not
+// known.
+TEST_F(HomeEndToEnd, AStoppedBridgeCostsALoadOneTimeLimit)
+{
+    AppState state;
+    HomeContentView page(&state, [](NavigationItem) {});
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.viewModel()->loadsPublished() >= 1; }, kLoadTimeoutMs));
+    ASSERT_FALSE(page.viewModel()->snapshot().calendarFailed);
+
+    const auto limit = BridgeClient::timeout();
+    BridgeClient::setTimeout(std::chrono::milliseconds(2000));
+    const pid_t bridge = pid_t(fixture.daemons().bridge()->process().pid());
+    ASSERT_TRUE(ProcessStop::stop(bridge));
+    const quint64 before = page.viewModel()->loadsPublished();
+    QElapsedTimer waited;
+    waited.start();
+    int failures = 0;
+    {
+        BridgeFailures lines;
+        page.viewModel()->reload();
+        const bool published =
+            QTest::qWaitFor([&] { return page.viewModel()->loadsPublished() > before; }, 3 * kLoadTimeoutMs);
+        failures = lines.count();
+        ::kill(bridge, SIGCONT);
+        BridgeClient::setTimeout(limit);
+        ASSERT_TRUE(published);
+    }
+    std::printf("[ home ] published %lld ms after the reload, the bridge's limit being 2000 ms\n", waited.elapsed());
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(rowTexts(&page, HomeRow::Kind::Task).mid(0, 2), (QStringList{"Write the landing copy", "Renew passport"}));
+    EXPECT_TRUE(rowTexts(&page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))))
+        << rowTexts(&page, HomeRow::Kind::Empty).join(" | ").toStdString();
 }

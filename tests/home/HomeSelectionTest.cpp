@@ -113,7 +113,7 @@ TEST(HomeWorkFilter, WindowsOverdueAndFocusTable)
         EXPECT_EQ(ids(HomeSelection::filterTasks(base, c.filter, today)), c.expected) << c.name;
 }
 
-TEST(HomeStuckProjects, NoNextActionNotEvergreenNotAMirroredList)
+TEST(HomeStuckProjects, NoNextActionAndNotEvergreenMirroredListsIncluded)
 {
     const QList<QJsonObject> tasks{
         task("n1", "NEXT", "with-next"),
@@ -133,13 +133,14 @@ TEST(HomeStuckProjects, NoNextActionNotEvergreenNotAMirroredList)
         project("evergreen-upper", {{"EVERGREEN", "T"}}),
         project("evergreen-lower", {{"EVERGREEN", "t"}}),
         project("Inbox list", {}, "reminders"),
+        project("Errands list", {{"EVERGREEN", "t"}}, "reminders"),
         QJsonObject{{"task_id", "untitled"}, {"state", "PROJECT"}},
         project("empty"),
     };
     QStringList stuck;
     for (const ProjectInfo &p : HomeSelection::stuckProjects(tasks, projects))
         stuck.append(p.id);
-    EXPECT_EQ(stuck, (QStringList{"todo-only", "empty"}));
+    EXPECT_EQ(stuck, (QStringList{"todo-only", "Inbox list", "empty"}));
 }
 
 TEST(HomeActiveProjects, TasksOrderedNextThenDeadlineAndProjectsByCount)

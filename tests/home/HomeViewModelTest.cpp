@@ -270,6 +270,59 @@ TEST_F(HomeModel, ALoadAsksTheBridgeWhileTheTaskListIsOnItsWay)
     EXPECT_EQ(commands, (QStringList{"calendar/calendars", "calendar/today", "reminders/list"}));
 }
 
+// halvorn-bridge not answering the calendar's events (stopped, or a stalled
+// calendar mount): the load asks it nothing more once that request went
+// unanswered (not the calendars, not the reminder lists still to count), so
+// the page waits one time limit for the bridge, not one per request. The
+// tasks are published; the events and the unasked counts are not known.
+TEST_F(HomeModel, ALoadAsksTheBridgeNothingMoreOnceARequestWentUnanswered)
+{
+    SharedTaskItems::clear();
+    FakeDaemon halvornd(HalvornClient::socketPath());
+    FakeDaemon bridge(BridgeClient::socketPath());
+    ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+    ASSERT_TRUE(bridge.isListening()) << bridge.error().toStdString();
+    halvornd.setDefaultReply(QByteArray(R"({"success":true,"data":[]})") + '\n');
+    halvornd.setReply("gtd", "tasks",
+                      QByteArray(R"({"success":true,"data":[{"task_id":"t1","title":"Call Anna","state":"NEXT"}]})")
+                          + '\n');
+    bridge.setDefaultReply(QByteArray(R"({"success":true,"data":{"reminders":[]}})") + '\n');
+    // Neither the events nor a reminder list is answered: the events' and
+    // the first list's requests, made at once, both go unanswered.
+    bridge.holdRepliesTo(QStringLiteral("calendar"), QStringLiteral("today"), true);
+    bridge.holdRepliesTo(QStringLiteral("reminders"), QStringLiteral("list"), true);
+    const auto limit = BridgeClient::timeout();
+    BridgeClient::setTimeout(std::chrono::milliseconds(1500));
+    QList<HomeInboxSource> sources{HomeInboxSource::gtdInbox()};
+    for (const char *list : {"Inbox", "Errands"}) {
+        HomeInboxSource reminders{QStringLiteral("rem-") + QLatin1String(list), HomeInboxSource::Type::Reminders};
+        reminders.listName = QLatin1String(list);
+        sources.append(reminders);
+    }
+    std::optional<HomeSnapshot> snapshot;
+    QThread *loader = QThread::create(
+        [&] { snapshot = HomeLoader::load(sources, CalendarFilterSettings{}, QDate::currentDate()); });
+    loader->start();
+    const bool asked = bridge.waitForRequests(2, std::chrono::seconds(10));
+    const bool done = QTest::qWaitFor([&] { return loader->isFinished(); }, 30000);
+    bridge.holdRepliesTo(QStringLiteral("reminders"), QStringLiteral("list"), false);
+    loader->wait();
+    delete loader;
+    BridgeClient::setTimeout(limit);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(bridge.barrier());
+    QStringList commands;
+    for (const QJsonObject &request : bridge.requestObjects())
+        commands.append(request.value("module").toString() + QLatin1Char('/') + request.value("cmd").toString());
+    commands.sort();
+    EXPECT_EQ(commands, (QStringList{"calendar/today", "reminders/list"}));
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->todayTasks.size(), 1);
+    EXPECT_TRUE(snapshot->calendarFailed);
+    EXPECT_TRUE(snapshot->reminderCounts.isEmpty());
+}
+
 // An inbox square whose source could not be read (no halvornd for the
 // task list and the mailbox, no bridge for the reminders) shows a dash and
 // says in its tip that it could not load, never a 0; a source that was read

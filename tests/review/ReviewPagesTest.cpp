@@ -3,6 +3,10 @@
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
 #include "home/AppState.h"
+#include "home/HomeContentView.h"
+#include "home/HomeRowsModel.h"
+#include "home/HomeViewModel.h"
+#include "home/NavigationItem.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
@@ -431,6 +435,52 @@ TEST_F(ReviewPages, StuckProjectsCountMirroredListsInTheBadgeTheListAndTheAgenda
         inAgenda << project.title;
     inAgenda.sort();
     EXPECT_EQ(inAgenda, (QStringList{"Groceries", "Tax return"}));
+}
+
+// Home's Stuck Projects counts what the Lists page counts, the mirrored
+// reminder list included, but never an evergreen project, which the Lists
+// page and the agenda still count.
+TEST_F(ReviewPages, HomeCountsTheMirroredListStuckAndLeavesEvergreenProjectsOut)
+{
+    ASSERT_TRUE(home.writeFile(".config/halvorn/config.yaml", "integrations:\n"
+                                                             "    reminders:\n"
+                                                             "        enabled: true\n"
+                                                             "        enabled_lists:\n"
+                                                             "            - Errands\n"));
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Reminders/errands.org", "#+TITLE: Errands\n"
+                                                                       "#+HALVORN_MIRROR: reminders\n"
+                                                                       "#+HALVORN_LIST_ID: list-errands\n"
+                                                                       "* PROJECT Errands\n"
+                                                                       "** TODO Post the letter\n"));
+    ASSERT_TRUE(home.writeFile("Documents/GTD/Areas/Home/home.org", "* PROJECT Garden upkeep\n"
+                                                                    "  :PROPERTIES:\n"
+                                                                    "  :EVERGREEN: t\n"
+                                                                    "  :END:\n"
+                                                                    "** TODO Mow the lawn\n"));
+    start();
+
+    ListsView lists(GTDListType::stuckProjects);
+    lists.resize(1000, 700);
+    lists.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists.viewModel()->finishedLoads() >= 1; }, 60000));
+    EXPECT_EQ(lists.viewModel()->count(GTDListType::stuckProjects).value, 3);
+
+    AppState state;
+    HomeContentView page(&state, [](NavigationItem) {});
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.viewModel()->loadsPublished() >= 1; }, 60000));
+    QStringList stuck;
+    for (const ProjectInfo &project : page.viewModel()->snapshot().stuckProjects)
+        stuck << project.title;
+    stuck.sort();
+    EXPECT_EQ(stuck, (QStringList{"Errands", "Tax return"}));
+    QStringList rows;
+    for (const HomeRow &row : page.rowsModel()->rows())
+        if (row.kind == HomeRow::Kind::StuckProject && row.project)
+            rows << row.project->title;
+    rows.sort();
+    EXPECT_EQ(rows, stuck);
 }
 
 TEST_F(ReviewPages, ScreenshotsInBothThemes)

@@ -14,12 +14,17 @@
 #include "base/Logger.h"
 #include "home/AppState.h"
 #include "shell/MainWindowHost.h"
+#include "shell/SetupWizardView.h"
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 #include "shell/StartupCheckManager.h"
 #include "shell/TarselWindow.h"
 #include "support/DaemonUnderTest.h"
 #include "support/ThreadPoolTaken.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
@@ -288,7 +293,46 @@ TEST(AppLifecycle, MissingHalvorndLeadsToTheSetupCard)
     EXPECT_EQ(checks[0].status, StartupCheck::Status::Failed);
     EXPECT_EQ(checks[2].status, StartupCheck::Status::Success);
     EXPECT_EQ(checks[3].status, StartupCheck::Status::Success);
+    // The sheet never refuses a close the application asks for: a quit
+    // (which closes every window first) is not held up by it.
+    auto *sheet = host->findChild<QWidget *>(QStringLiteral("SetupWizardView"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isWindow());
+    EXPECT_TRUE(sheet->close());
+    EXPECT_FALSE(sheet->isVisible());
     delegate.applicationWillTerminate();
+}
+
+// The setup sheet's card is 320 x 240: every text of it is drawn whole, in
+// English and in Danish.
+TEST(AppLifecycle, TheSetupSheetsTextsFitItsCardInEveryLanguage)
+{
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("da")) {
+            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+            ASSERT_TRUE(danish);
+            LanguageManager::setActiveTable(*danish);
+        }
+        {
+            SetupWizardView sheet({});
+            sheet.show();
+            ASSERT_EQ(sheet.size(), QSize(320, 240));
+            for (QLabel *label : sheet.findChildren<QLabel *>()) {
+                if (label->text().isEmpty())
+                    continue;
+                const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                                       int(label->alignment()) | Qt::TextWordWrap,
+                                                                       label->text());
+                EXPECT_LE(needed.width(), label->contentsRect().width()) << label->text().toStdString();
+                EXPECT_LE(needed.height(), label->contentsRect().height()) << label->text().toStdString();
+            }
+            auto *button = sheet.findChild<QPushButton *>(QStringLiteral("continueButton"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_LE(button->sizeHint().width(), button->width());
+        }
+        LanguageManager::setActiveTable(StringTable());
+    }
 }
 
 // The main window's content is on screen and starts loading under the

@@ -521,3 +521,25 @@ TEST_F(UnderWindowManager, TheCaptureHotkeyTakesTheKeysOverAnErrorNotice)
     EXPECT_TRUE(shown(QStringLiteral("Open in Editor failed"))) << "the notice stays for later";
     EXPECT_EQ(tarsel.state(), QProcess::Running);
 }
+
+// A first start: Tarsel launches the real daemons, and the inbox sources'
+// first look for reminder lists asks halvorn-bridge before it listens (here
+// it takes a few seconds to start, as on a busy machine). The look waits for
+// it, and the bridge's list is stored with no Refresh.
+TEST_F(UnderWindowManager, AFirstStartFindsTheBridgesReminderListWithoutARefresh)
+{
+    const QString daemons = QStringLiteral(TARSEL_BIN_DIR "/resources/");
+    writeDaemonScript(home, QStringLiteral("halvornd"), "exec '" + (daemons + "halvornd").toUtf8() + "' \"$@\"");
+    writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
+                      "sleep 3\nexec '" + (daemons + "halvorn-bridge").toUtf8() + "' \"$@\"");
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Archive.org"), ""));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/reminders/errands/displayname"), "Errands\n"));
+
+    launch(tarsel, home.path());
+    ASSERT_NE(framedWindow(tarsel), 0u) << tarsel.readAllStandardError().constData();
+    const auto stored = [&] { return home.readFile(QStringLiteral(".config/halvorn/inbox-sources.json")); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().contains("\"reminders-errands\""); }, 60000))
+        << stored().constData();
+    EXPECT_EQ(tarsel.state(), QProcess::Running);
+}

@@ -1,0 +1,250 @@
+#include "ShellTestSupport.h"
+
+#include "areas/AreaListModel.h"
+#include "areas/AreasView.h"
+#include "base/L.h"
+#include "data/GTDCache.h"
+#include "home/MainView.h"
+#include "home/NavigationItem.h"
+#include "home/NavigationSidebar.h"
+#include "platform/Defaults.h"
+#include "references/ReferencesView.h"
+#include "shell/AppCoordinator.h"
+#include "shell/AppDelegate.h"
+#include "shell/DaemonManager.h"
+#include "shell/MainWindowHost.h"
+#include "shell/SetupWizardView.h"
+#include "shell/TarselWindow.h"
+#include "support/DaemonUnderTest.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Tarsel started while halvornd exits at once, on the X display that the
+// openbox window manager runs for the test run (the "wm" fixture): the
+// setup sheet over the main window, and the pages that could not load
+// saying so until halvornd answers.
+
+namespace halvornd_down_at_start {
+
+namespace {
+
+// The window manager's display of the test run, taken before the test's
+// application starts (it reads DISPLAY and the platform when it is made).
+const bool onTheWindowManagersDisplay = [] {
+    QFile state(QStringLiteral(TARSEL_WM_STATE_FILE));
+    if (!state.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : state.readAll().split('\n')) {
+        if (line.startsWith("DISPLAY=")) {
+            qputenv("DISPLAY", line.mid(8));
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            return true;
+        }
+    }
+    return false;
+}();
+
+const QByteArray kConfig = R"(areas:
+    -   id: "work"
+        name: "Work"
+        dir: "Areas/Work"
+        sort_order: 10
+    -   id: "home"
+        name: "Home"
+        dir: "Areas/Home"
+        sort_order: 20
+)";
+
+// A tool of the display (xdotool); false when it failed. The event loop
+// runs meanwhile.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(15000))
+        return false;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void picture(QWidget *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
+    window->grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+class HalvorndDownAtStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(onTheWindowManagersDisplay) << "needs the window-manager display of the test run";
+        Defaults::resetForTesting();
+        GTDCache::shared().clear();
+        ASSERT_TRUE(home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), kConfig));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call the dentist\n"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"),
+                                   "* PROJECT Launch site\n** NEXT Write the landing copy\n"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Home/home.org"), "* TODO Fix the gate\n"));
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/References.org"),
+                                   "* Tile catalogue\n:PROPERTIES:\n:ID: ref-tiles\n:REF_TYPE: note\n"
+                                   ":REF_STATUS: inbox\n:END:\n"));
+        // halvornd exits as soon as it starts; the bridge is the real one.
+        writeDaemonScript(home, QStringLiteral("halvornd"), "exit 1");
+        writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
+                          "exec '" + (DaemonUnderTest::resourcesDir() + QStringLiteral("/halvorn-bridge")).toUtf8()
+                              + "' \"$@\"");
+        DaemonManager::Settings settings;
+        settings.resourcesDir = home.filePath(QStringLiteral("res"));
+        settings.cacheDir = home.cacheDir();
+        settings.launchGap = std::chrono::milliseconds(50);
+        settings.maxRelaunches = 0;
+        daemons = std::make_unique<DaemonManager>(settings);
+        delegate = std::make_unique<AppDelegate>(coordinator, daemons.get());
+        delegate->setDeferredDelay(3600 * 1000);
+        delegate->finishStartup();
+    }
+
+    void TearDown() override
+    {
+        if (halvornd)
+            halvornd->stop();
+        if (delegate) {
+            delegate->closeAllWindows();
+            delegate->applicationWillTerminate();
+        }
+        delegate.reset();
+        daemons.reset();
+        GTDCache::shared().clear();
+        Defaults::resetForTesting();
+    }
+
+    TempHome home;
+    AppCoordinator coordinator{{[] { return true; }, [] { return QStringLiteral("complete"); }}};
+    std::unique_ptr<DaemonManager> daemons;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<DaemonUnderTest> halvornd;
+};
+
+QLabel *areasPlaceholder(QWidget *page)
+{
+    return page ? page->findChild<QLabel *>(QStringLiteral("areasSelectAnArea")) : nullptr;
+}
+
+} // namespace
+
+// The setup sheet is a window-modal dialog of the main window on its own
+// opaque surface: a click on the sidebar and keys typed while it is open
+// reach nothing under it, Return presses Continue and closes it. The Areas
+// and References pages then say they could not load from halvornd (never
+// that there is nothing), and each loads by itself once halvornd answers.
+TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
+{
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("SetupWizardView"); }, 60000))
+        << host->currentPageName().toStdString();
+    auto *sheet = host->findChild<SetupWizardView *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isWindow());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget()->window(), window);
+    EXPECT_EQ(sheet->size(), QSize(320, 240));
+    EXPECT_FALSE(sheet->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }, 20000));
+    EXPECT_EQ(QApplication::activeModalWidget(), sheet);
+    auto *view = host->findChild<MainView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->selectedItem(), std::optional<NavigationItem>(NavigationItem::Home));
+
+    // What the screen shows where the sheet is: its own surface, in the
+    // theme's window colour at its corners, not the page under it.
+    const QRect frame(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage shot = sheet->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        const QColor surface = sheet->palette().color(QPalette::Window);
+        for (const QPoint corner : {QPoint(6, 6), QPoint(frame.width() - 7, 6), QPoint(6, frame.height() - 7),
+                                    QPoint(frame.width() - 7, frame.height() - 7)})
+            if (shot.isNull() || shot.pixelColor(corner).rgb() != surface.rgb())
+                return false;
+        return true;
+    }, 10000));
+    picture(window, QStringLiteral("setup-sheet-main-window"));
+
+    // A click on the sidebar's Areas row, keys, then Return: the X server
+    // delivers them in order, so once Return has closed the sheet the
+    // click and the keys before it have been handled.
+    NavigationSidebar *sidebar = view->sidebar();
+    ASSERT_NE(sidebar, nullptr);
+    const QModelIndex areasRow = sidebar->model()->indexOf(NavigationItem::Areas);
+    ASSERT_TRUE(areasRow.isValid());
+    const QPoint click = sidebar->list()->viewport()->mapToGlobal(sidebar->list()->visualRect(areasRow).center());
+    ASSERT_FALSE(frame.contains(click));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    // The window manager may give the clicked main window the X focus; the
+    // keys are typed into the sheet, where a user sees them go.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(sheet->winId())}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Down"),
+                         QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("MainView"); }, 20000));
+    EXPECT_EQ(view->selectedItem(), std::optional<NavigationItem>(NavigationItem::Home));
+
+    // The areas halvornd did not give are not shown as none.
+    view->select(NavigationItem::Areas);
+    QPointer<AreasView> areas = qobject_cast<AreasView *>(view->currentPage());
+    ASSERT_NE(areas, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return areasPlaceholder(areas) && areasPlaceholder(areas)->text() == L::Areas::loadFailed();
+    }, 60000)) << (areasPlaceholder(areas) ? areasPlaceholder(areas)->text().toStdString() : "no placeholder");
+    EXPECT_EQ(areas->listModel()->rowCount(), 0);
+    picture(window, QStringLiteral("areas-load-failed"));
+
+    // halvornd answers: the page loads its areas by itself.
+    halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return areas && areas->listModel()->rowCount() == 2; }, 60000));
+    EXPECT_NE(areasPlaceholder(areas)->text(), L::Areas::loadFailed());
+
+    // And once more for the references.
+    ASSERT_EQ(halvornd->stop(), 0);
+    halvornd.reset();
+    GTDCache::shared().clear();
+    view->select(NavigationItem::References);
+    QPointer<ReferencesView> references = qobject_cast<ReferencesView *>(view->currentPage());
+    ASSERT_NE(references, nullptr);
+    const auto shown = [&] {
+        return references && references->currentContent() ? references->currentContent()->objectName() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QLatin1String("referencesLoadFailed"); }, 60000))
+        << shown().toStdString();
+    auto *failed = references->currentContent()->findChild<QLabel *>(QStringLiteral("referencesLoadFailedTitle"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), L::References::loadFailed());
+    picture(window, QStringLiteral("references-load-failed"));
+    halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QLatin1String("referencesList"); }, 60000))
+        << shown().toStdString();
+    ASSERT_TRUE(references);
+    ASSERT_EQ(references->references().size(), 1);
+    EXPECT_EQ(references->references().first().title, QStringLiteral("Tile catalogue"));
+}
+
+} // namespace halvornd_down_at_start

@@ -80,12 +80,12 @@ public:
     // The texts drawn inside a widget shown in the picture.
     QStringList textsOn(const QWidget *widget) const { return textsIn(rectOf(widget)); }
 
-    // The ink of the first text drawn that reads exactly `text` (no colour
-    // when it is not drawn).
-    QColor inkOf(const QString &text) const
+    // The ink of the first text drawn that reads exactly `text`, with its
+    // middle inside `area` when one is given (no colour when none is drawn).
+    QColor inkOf(const QString &text, const QRect &area = QRect()) const
     {
         for (const TextInkRecorder::Text &drawn : m_texts) {
-            if (drawn.text == text)
+            if (drawn.text == text && (area.isNull() || area.contains(drawn.rect.center().toPoint())))
                 return drawn.ink;
         }
         return QColor();

@@ -20,6 +20,7 @@
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
 #include "support/SavedPicture.h"
+#include "support/ShownInTheme.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -811,19 +812,9 @@ TEST_F(AreasEndToEnd, Pictures)
     view->selectArea(QStringLiteral("home"));
     view->selectArea(QStringLiteral("work"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
-    // Every text is drawn on the widget, and the first is in the theme's
-    // text colour; the widget stands on one of the theme's backgrounds,
-    // light or dark as the theme is.
+    // Judged at the widget's bottom right corner.
     const auto expectShown = [](const SavedPicture &shot, QWidget *on, const Theme &theme, const QStringList &texts) {
-        const QStringList drawn = shot.textsOn(on);
-        for (const QString &text : texts)
-            EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not in " << drawn.join(" | ").toStdString();
-        const QColor ink = shot.inkOf(texts.first(), shot.rectOf(on));
-        EXPECT_EQ(ink, theme.text()) << texts.first().toStdString() << " " << ink.name().toStdString();
-        const QColor surface = shot.colorAt(on, QPoint(on->width() - 3, on->height() - 3));
-        EXPECT_TRUE(SavedPicture::near(surface, theme.background()) || SavedPicture::near(surface, theme.backgroundSecondary()))
-            << surface.name().toStdString();
-        EXPECT_EQ(surface.lightnessF() > 0.5, theme.colorScheme() == Theme::ColorScheme::Light) << surface.name().toStdString();
+        expectShownInTheme(shot, on, theme, texts, QPoint(on->width() - 3, on->height() - 3));
     };
     for (const char *theme : {"tokyo-night", "light"}) {
         SCOPED_TRACE(theme);

@@ -17,6 +17,7 @@
 #include "settings/InboxSourcesSettingsTab.h"
 #include "settings/SettingsView.h"
 #include "support/SavedPicture.h"
+#include "support/ShownInTheme.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -45,21 +46,12 @@ protected:
         sheet->close();
         return shot;
     }
-    // A page or sheet as drawn: its heading in the theme's text colour, the
-    // other texts anywhere on it, and its surface one of the theme's
-    // backgrounds, light or dark as the theme is.
+    // A page or sheet as drawn, its heading first, judged at its bottom
+    // left corner.
     static void expectShown(const SavedPicture &shot, QWidget *surface, const Theme &theme, const QString &heading,
                             const QStringList &texts)
     {
-        const QStringList drawn = shot.textsIn();
-        for (const QString &text : QStringList{heading} + texts)
-            EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not in " << drawn.join(" | ").toStdString();
-        const QColor ink = shot.inkOf(heading, shot.rectOf(surface));
-        EXPECT_EQ(ink, theme.text()) << heading.toStdString() << " " << ink.name().toStdString();
-        const QColor shown = shot.colorAt(surface, QPoint(2, surface->height() - 3));
-        EXPECT_TRUE(SavedPicture::near(shown, theme.background()) || SavedPicture::near(shown, theme.backgroundSecondary()))
-            << heading.toStdString() << " " << shown.name().toStdString();
-        EXPECT_EQ(shown.lightnessF() > 0.5, theme.colorScheme() == Theme::ColorScheme::Light) << shown.name().toStdString();
+        expectShownInTheme(shot, surface, theme, QStringList{heading} + texts, QPoint(2, surface->height() - 3));
     }
 };
 

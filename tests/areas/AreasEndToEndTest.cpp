@@ -845,6 +845,10 @@ TEST_F(AreasEndToEnd, Pictures)
                     expected.append(task.title);
             }
             expectShown(shot, view->dashboard(), shown, expected);
+            const auto *name = view->dashboard()->findChild<QLabel *>(QStringLiteral("areaHeaderName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(shot.textsOn(name), QStringList{area.name});
+            EXPECT_EQ(shot.inkOf(area.name, shot.rectOf(name)), shown.text());
             const QStringList drawn = shot.textsIn();
             for (const AreaInfo &listed : view->viewModel()->areas())
                 EXPECT_TRUE(drawn.contains(listed.name)) << listed.name.toStdString();

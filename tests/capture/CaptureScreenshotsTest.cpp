@@ -26,6 +26,7 @@
 #include "capture/GTDHorizon.h"
 #include "kit/Contrast.h"
 #include "kit/GTDStateStyle.h"
+#include "kit/SheetHeader.h"
 #include "kit/Theme.h"
 #include "kit/ThemePalette.h"
 #include <QLabel>
@@ -101,6 +102,14 @@ protected:
         for (const QString &text : expected)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << texts.join(" | ").toStdString();
     }
+    // The sheet's heading label reads `heading` in the theme's text colour.
+    void expectHeading(const SavedPicture &shot, const QLabel *label, const QString &heading) const
+    {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(shot.textsOn(label), QStringList{heading}) << shot.textsOn(label).join(" | ").toStdString();
+        const QColor ink = shot.inkOf(heading, shot.rectOf(label));
+        EXPECT_EQ(ink, theme().text()) << ink.name().toStdString();
+    }
 
     QPalette applicationPalette;
     TempHome home;
@@ -137,7 +146,7 @@ TEST_P(CaptureScreenshots, UniversalCaptureSheet)
         EXPECT_EQ(shot.textsOn(chip), QStringList{GTDStateStyle::localizedStateName(state)}) << state.toStdString();
     }
     expectDrawn(shot, expected);
-    EXPECT_EQ(shot.inkOf(L::Capture::title()), theme().text()) << shot.inkOf(L::Capture::title()).name().toStdString();
+    expectHeading(shot, sheet->findChild<QLabel *>("captureHeading"), L::Capture::title());
     EXPECT_EQ(shot.inkOf(QStringLiteral("Water the plants")), theme().text());
     expectThemeSurface(shot, sheet);
 }
@@ -158,16 +167,17 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
         ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }));
         // Empty, the sheet shows its heading, the preset area and Capture.
         const SavedPicture empty = shoot(&view, "capture-full-empty");
-        expectDrawn(empty, {L::Capture::title(), L::Capture::capture()});
+        expectDrawn(empty, {L::Capture::capture()});
+        expectHeading(empty, full->findChild<SheetHeader *>()->titleLabel(), L::Capture::title());
         EXPECT_TRUE(empty.textsIn().contains(QStringLiteral(" Work"))) << empty.textsIn().join(" | ").toStdString();
-        EXPECT_EQ(empty.inkOf(L::Capture::title()), theme().text());
         expectThemeSurface(empty, full);
         full->findChild<QLineEdit *>("captureTitle")->setText("Chase the invoice");
         full->findChild<QAbstractButton *>("stateChip:WAITING")->click();
         QTest::qWait(50);
         // Waiting for someone, the sheet offers the delegates to wait for.
         const SavedPicture waiting = shoot(&view, "capture-full-waiting");
-        expectDrawn(waiting, {L::Capture::title(), QStringLiteral("Chase the invoice"),
+        expectHeading(waiting, full->findChild<SheetHeader *>()->titleLabel(), L::Capture::title());
+        expectDrawn(waiting, {QStringLiteral("Chase the invoice"),
                               GTDStateStyle::localizedStateName(QStringLiteral("WAITING"))});
         EXPECT_EQ(waiting.inkOf(QStringLiteral("Chase the invoice")), theme().text());
         expectThemeSurface(waiting, full);
@@ -184,11 +194,11 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
     QTest::qWait(50);
     // The project is named after the task; the action added is listed.
     const SavedPicture shot = shoot(&view, "capture-build-project");
-    expectDrawn(shot, {L::Capture::buildProject(), L::Capture::projectName(), L::Tasks::nextActions(),
+    expectHeading(shot, build->findChild<SheetHeader *>()->titleLabel(), L::Capture::buildProject());
+    expectDrawn(shot, {L::Capture::projectName(), L::Tasks::nextActions(),
                        QStringLiteral("Buy tiles")});
     EXPECT_TRUE(shot.textsIn().contains(QStringLiteral("Retile the bathroom")))
         << shot.textsIn().join(" | ").toStdString();
-    EXPECT_EQ(shot.inkOf(L::Capture::buildProject()), theme().text());
     expectThemeSurface(shot, build);
 }
 

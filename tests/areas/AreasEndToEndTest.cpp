@@ -16,10 +16,14 @@
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "base/L.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "support/DaemonUnderTest.h"
+#include "support/SavedPicture.h"
+#include "support/ShownInTheme.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -184,11 +188,12 @@ protected:
         return std::nullopt;
     }
 
-    void saveShot(QWidget *widget, const QString &name) const
+    // The picture saved for people to look at, read back for the test.
+    SavedPicture saveShot(QWidget *widget, const QString &name) const
     {
-        QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-        EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+        SavedPicture shot(widget, QStringLiteral(TARSEL_SCREENSHOT_DIR), name);
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        return shot;
     }
 };
 
@@ -810,21 +815,54 @@ TEST_F(AreasEndToEnd, Pictures)
     view->selectArea(QStringLiteral("home"));
     view->selectArea(QStringLiteral("work"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return dashboardReady(); }, 20000));
+    // Judged at the widget's bottom right corner.
+    const auto expectShown = [](const SavedPicture &shot, QWidget *on, const Theme &theme, const QStringList &texts) {
+        expectShownInTheme(shot, on, theme, texts, QPoint(on->width() - 3, on->height() - 3));
+    };
     for (const char *theme : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(theme);
         ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
         QCoreApplication::processEvents();
+        const Theme &shown = ThemeAwareView::themeFor(view);
+        ASSERT_EQ(shown.id(), QLatin1String(theme));
         const QString suffix = QStringLiteral("-") + QString::fromLatin1(theme);
         view->dashboard()->projectsPane()->list()->setProjectOpen(QStringLiteral("proj-launch"), true);
+        const DashboardData &data = view->dashboard()->viewModel()->data();
         for (AreaTab tab : {AreaTab::overview, AreaTab::calendar, AreaTab::projects, AreaTab::tasks,
                             AreaTab::references, AreaTab::delegates}) {
+            SCOPED_TRACE(AreaTabs::rawValue(tab).toStdString());
             view->dashboard()->selectTab(tab);
             QCoreApplication::processEvents();
-            saveShot(window.get(), QStringLiteral("areas-") + AreaTabs::rawValue(tab).toLower() + suffix);
+            const SavedPicture shot = saveShot(window.get(), QStringLiteral("areas-") + AreaTabs::rawValue(tab).toLower() + suffix);
+            // The area's name and description head the dashboard, over
+            // every tab's label; the sidebar lists every area.
+            const AreaInfo &area = view->dashboard()->area();
+            QStringList expected{area.name, area.description};
+            for (AreaTab each : AreaTabs::all())
+                expected.append(AreaTabs::title(each));
+            if (tab == AreaTab::projects) {
+                for (const DashboardProject &project : data.projects)
+                    expected.append(project.title);
+            } else if (tab == AreaTab::tasks) {
+                for (const DashboardTask &task : data.standaloneTasks)
+                    expected.append(task.title);
+            }
+            expectShown(shot, view->dashboard(), shown, expected);
+            const auto *name = view->dashboard()->findChild<QLabel *>(QStringLiteral("areaHeaderName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(shot.textsOn(name), QStringList{area.name});
+            EXPECT_EQ(shot.inkOf(area.name, shot.rectOf(name)), shown.text());
+            const QStringList drawn = shot.textsIn();
+            for (const AreaInfo &listed : view->viewModel()->areas())
+                EXPECT_TRUE(drawn.contains(listed.name)) << listed.name.toStdString();
         }
         auto *edit = view->dashboard()->openEditArea();
         QPointer<QWidget> editGuard(edit);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
-        saveShot(edit, QStringLiteral("areas-edit-sheet") + suffix);
+        QCoreApplication::processEvents();
+        expectShown(saveShot(edit, QStringLiteral("areas-edit-sheet") + suffix), edit, shown,
+                    {L::text(QStringLiteral("areas.editArea")), view->dashboard()->area().name,
+                     view->dashboard()->area().description});
         static_cast<QDialog *>(edit)->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return editGuard.isNull(); }, 5000));
         auto *project = qobject_cast<ProjectEditSheet *>(
@@ -832,7 +870,10 @@ TEST_F(AreasEndToEnd, Pictures)
         QPointer<QWidget> projectGuard(project);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !project->isLoading(); }, 20000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(project));
-        saveShot(project, QStringLiteral("areas-project-sheet") + suffix);
+        QCoreApplication::processEvents();
+        expectShown(saveShot(project, QStringLiteral("areas-project-sheet") + suffix), project, shown,
+                    {L::text(QStringLiteral("areas.editProject")), QStringLiteral("Launch site"),
+                     QStringLiteral("The site is live")});
         project->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return projectGuard.isNull(); }, 5000));
     }

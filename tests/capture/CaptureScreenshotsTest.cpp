@@ -25,13 +25,17 @@
 #include "capture/CaptureScheduleFields.h"
 #include "capture/GTDHorizon.h"
 #include "kit/Contrast.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/SheetHeader.h"
 #include "kit/Theme.h"
+#include "kit/ThemePalette.h"
 #include <QLabel>
 #include <QPushButton>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -46,6 +50,10 @@ protected:
         Defaults::resetForTesting();
         Defaults::standard().setValue(ThemeManager::selectedThemeIdKey, QString::fromLatin1(GetParam()));
         manager = std::make_unique<ThemeManager>();
+        // The application's palette follows the theme, as Tarsel's does:
+        // widgets under a style sheet take their text colours from it.
+        applicationPalette = QApplication::palette();
+        QApplication::setPalette(ThemePalette::build(*manager->currentTheme()));
         GTDCache::shared().clear();
         halvornd.setReply("config", "get", jsonObject(R"({"success":true,"data":{"areas":[
             {"id":"work","name":"Work","icon":"💼","sort_order":1},{"id":"home","name":"Home","icon":"🏠","sort_order":2}],
@@ -59,21 +67,51 @@ protected:
     }
     void TearDown() override
     {
+        QApplication::setPalette(applicationPalette);
         manager.reset();
         Defaults::resetForTesting();
     }
     QString name(const char *base) const { return QString::fromLatin1(base) + "-" + QLatin1String(GetParam()); }
-    void picture(QWidget *content, const QSize &size, const char *base)
+    const Theme &theme() const
     {
-        ThemeAwareView view(content, manager.get());
-        view.resize(size);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(50);
-        saveCaptureScreenshot(&view, name(base));
-        view.hide();
+        const Theme &current = *manager->currentTheme();
+        EXPECT_EQ(current.id(), QLatin1String(GetParam()));
+        return current;
+    }
+    // The picture saved for people to look at, read back for the test.
+    SavedPicture shoot(QWidget *window, const char *base) const
+    {
+        QApplication::processEvents();
+        SavedPicture shot(window, QStringLiteral(TARSEL_SCREENSHOT_DIR), name(base));
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        return shot;
+    }
+    // A sheet's own surface, at its left edge half way down: one of the
+    // theme's backgrounds, light or dark as the theme is.
+    void expectThemeSurface(const SavedPicture &shot, QWidget *sheet) const
+    {
+        const QColor surface = shot.colorAt(sheet, QPoint(2, sheet->height() / 2));
+        EXPECT_EQ(surface.lightnessF() > 0.5, theme().colorScheme() == Theme::ColorScheme::Light) << surface.name().toStdString();
+        EXPECT_TRUE(SavedPicture::near(surface, theme().background()) || SavedPicture::near(surface, theme().backgroundSecondary()))
+            << surface.name().toStdString();
+    }
+    // Every text is drawn in the picture.
+    static void expectDrawn(const SavedPicture &shot, const QStringList &expected)
+    {
+        const QStringList texts = shot.textsIn();
+        for (const QString &text : expected)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << texts.join(" | ").toStdString();
+    }
+    // The sheet's heading label reads `heading` in the theme's text colour.
+    void expectHeading(const SavedPicture &shot, const QLabel *label, const QString &heading) const
+    {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(shot.textsOn(label), QStringList{heading}) << shot.textsOn(label).join(" | ").toStdString();
+        const QColor ink = shot.inkOf(heading, shot.rectOf(label));
+        EXPECT_EQ(ink, theme().text()) << ink.name().toStdString();
     }
 
+    QPalette applicationPalette;
     TempHome home;
     FakeDaemon halvornd{HalvornClient::socketPath()};
     FakeDaemon bridge{BridgeClient::socketPath()};
@@ -96,7 +134,21 @@ TEST_P(CaptureScreenshots, UniversalCaptureSheet)
     sheet->findChild<QLineEdit *>("newTagField")->setText("errand");
     QTest::keyClick(sheet->findChild<QLineEdit *>("newTagField"), Qt::Key_Return);
     QTest::qWait(50);
-    saveCaptureScreenshot(&view, name("capture-universal"));
+    const SavedPicture shot = shoot(&view, "capture-universal");
+    // The sheet's heading in the theme's text colour, the title typed, every
+    // state offered by its name, the tag added and the buttons.
+    QStringList expected{L::Capture::title(), QStringLiteral("Water the plants"), QStringLiteral("errand"),
+                         L::Capture::create(), L::Capture::cancel()};
+    const QList<QAbstractButton *> chips = sheet->findChildren<QAbstractButton *>(QRegularExpression("^stateChip:"));
+    ASSERT_GE(chips.size(), 4);
+    for (const QAbstractButton *chip : chips) {
+        const QString state = chip->objectName().mid(QStringLiteral("stateChip:").size());
+        EXPECT_EQ(shot.textsOn(chip), QStringList{GTDStateStyle::localizedStateName(state)}) << state.toStdString();
+    }
+    expectDrawn(shot, expected);
+    expectHeading(shot, sheet->findChild<QLabel *>("captureHeading"), L::Capture::title());
+    EXPECT_EQ(shot.inkOf(QStringLiteral("Water the plants")), theme().text());
+    expectThemeSurface(shot, sheet);
 }
 
 TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
@@ -113,18 +165,41 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }));
-        saveCaptureScreenshot(&view, name("capture-full-empty"));
+        // Empty, the sheet shows its heading, the preset area and Capture.
+        const SavedPicture empty = shoot(&view, "capture-full-empty");
+        expectDrawn(empty, {L::Capture::capture()});
+        expectHeading(empty, full->findChild<SheetHeader *>()->titleLabel(), L::Capture::title());
+        EXPECT_TRUE(empty.textsIn().contains(QStringLiteral(" Work"))) << empty.textsIn().join(" | ").toStdString();
+        expectThemeSurface(empty, full);
         full->findChild<QLineEdit *>("captureTitle")->setText("Chase the invoice");
         full->findChild<QAbstractButton *>("stateChip:WAITING")->click();
         QTest::qWait(50);
-        saveCaptureScreenshot(&view, name("capture-full-waiting"));
+        // Waiting for someone, the sheet offers the delegates to wait for.
+        const SavedPicture waiting = shoot(&view, "capture-full-waiting");
+        expectHeading(waiting, full->findChild<SheetHeader *>()->titleLabel(), L::Capture::title());
+        expectDrawn(waiting, {QStringLiteral("Chase the invoice"),
+                              GTDStateStyle::localizedStateName(QStringLiteral("WAITING"))});
+        EXPECT_EQ(waiting.inkOf(QStringLiteral("Chase the invoice")), theme().text());
+        expectThemeSurface(waiting, full);
     }
 
     auto *build = new BuildProjectSheet("t1", "Retile the bathroom", "", {});
     build->setWindowFlags(Qt::Widget);
     build->findChild<QLineEdit *>("newActionTitle")->setText("Buy tiles");
     build->addTask();
-    picture(build, build->size(), "capture-build-project");
+    ThemeAwareView view(build, manager.get());
+    view.resize(build->size());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(50);
+    // The project is named after the task; the action added is listed.
+    const SavedPicture shot = shoot(&view, "capture-build-project");
+    expectHeading(shot, build->findChild<SheetHeader *>()->titleLabel(), L::Capture::buildProject());
+    expectDrawn(shot, {L::Capture::projectName(), L::Tasks::nextActions(),
+                       QStringLiteral("Buy tiles")});
+    EXPECT_TRUE(shot.textsIn().contains(QStringLiteral("Retile the bathroom")))
+        << shot.textsIn().join(" | ").toStdString();
+    expectThemeSurface(shot, build);
 }
 
 // The modular sheets, the quick capture at rest and open, and the badges,
@@ -133,17 +208,9 @@ TEST_P(CaptureScreenshots, FullCaptureSheetAndBuildProject)
 // drawn, and each badge shows its label (or only its symbol) on its tint.
 TEST_P(CaptureScreenshots, ModularSheetQuickCaptureAndBadges)
 {
-    const Theme &theme = *manager->currentTheme();
-    ASSERT_EQ(theme.id(), QLatin1String(GetParam()));
-    const bool light = theme.colorScheme() == Theme::ColorScheme::Light;
+    ASSERT_EQ(theme().id(), QLatin1String(GetParam()));
+    const bool light = theme().colorScheme() == Theme::ColorScheme::Light;
     const QString folder = QStringLiteral(TARSEL_SCREENSHOT_DIR);
-    // The sheet's own surface, at its left edge half way down.
-    const auto expectThemeSurface = [&](const SavedPicture &shot, QWidget *sheet) {
-        const QColor surface = shot.colorAt(sheet, QPoint(2, sheet->height() / 2));
-        EXPECT_EQ(surface.lightnessF() > 0.5, light) << surface.name().toStdString();
-        EXPECT_TRUE(SavedPicture::near(surface, theme.background()) || SavedPicture::near(surface, theme.backgroundSecondary()))
-            << surface.name().toStdString();
-    };
 
     CaptureContext context;
     context.showOutcome = context.showSchedule = context.showWaitingFor = context.showFocus = true;

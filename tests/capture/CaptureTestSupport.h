@@ -91,10 +91,3 @@ inline QJsonObject jsonObject(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
-
-inline void saveCaptureScreenshot(QWidget *widget, const QString &name)
-{
-    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}

@@ -9,10 +9,14 @@
 #include "data/BridgeClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
+#include "base/L.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/RepeatPickerView.h"
+#include "kit/Theme.h"
 #include "kit/ThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeDaemon.h"
+#include "support/ShownInTheme.h"
 #include "support/TempHome.h"
 
 #include <QCalendarWidget>
@@ -492,7 +496,15 @@ TEST_F(ClarifySheets, EventSheetShowsTheBridgesReasonAndClosesOnSuccess)
 TEST_F(ClarifySheets, Screenshots)
 {
     for (const char *themeId : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(themeId);
         ThemeManager::shared().setThemeById(QString::fromLatin1(themeId));
+        const Theme &theme = *ThemeManager::shared().currentTheme();
+        ASSERT_EQ(theme.id(), QLatin1String(themeId));
+        // Each sheet's heading in the theme's text colour, the other texts
+        // on it, and its surface (at its bottom left corner) the theme's.
+        const auto expectShown = [&](const SavedPicture &shot, QWidget *sheet, const QStringList &texts) {
+            expectShownInTheme(shot, sheet, theme, texts, QPoint(2, sheet->height() - 3));
+        };
         const QString suffix = QStringLiteral("-") + QString::fromLatin1(themeId);
         {
             UniversalTaskEditSheet sheet("t1");
@@ -500,7 +512,16 @@ TEST_F(ClarifySheets, Screenshots)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }, kWait));
             child<QToolButton>(&sheet, "editorState-WAITING")->click();
             child<QCheckBox>(&sheet, "editorCreateEvent")->setChecked(true);
-            saveClarifyScreenshot(&sheet, QStringLiteral("clarify-task-editor") + suffix);
+            // The task's title and description, every state by its name, the
+            // waiting-for field the WAITING state asks for, the event's
+            // calendar choice.
+            ASSERT_TRUE(sheet.task().has_value());
+            QStringList states;
+            for (const char *state : {"NEXT", "TODO", "WAITING", "SOMEDAY", "DONE"})
+                states.append(GTDStateStyle::localizedStateName(QString::fromLatin1(state)));
+            expectShown(saveClarifyScreenshot(&sheet, QStringLiteral("clarify-task-editor") + suffix), &sheet,
+                        QStringList{L::ContextMenu::editTask(), sheet.task()->title, sheet.task()->description} + states);
+            EXPECT_TRUE(child<QWidget>(&sheet, "editorWaitingFor")->isVisible());
         }
         {
             UniversalScheduler popover(SchedulerState::Input{"t1", "Call Anna", SchedulableType::task, "TODO",
@@ -509,20 +530,23 @@ TEST_F(ClarifySheets, Screenshots)
             ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks() && popover.hasLoadedCalendars(); }, kWait));
             QCheckBox *event = child<QCheckBox>(&popover, "schedulerCreateEvent");
             event->setChecked(true);
-            saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-task") + suffix);
+            expectShown(saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-task") + suffix), &popover,
+                        {L::Scheduler::scheduleTask(), QStringLiteral("Call Anna"), L::Scheduler::createCalendarEvent()});
         }
         {
             UniversalScheduler popover(SchedulerState::Input{"p1", "Launch", SchedulableType::project, "PROJECT", {}, {}});
             popover.show();
             ASSERT_TRUE(QTest::qWaitFor([&] { return popover.hasLoadedTasks(); }, kWait));
             child<QCalendarWidget>(&popover, "schedulerDeferCalendar")->setSelectedDate(QDate(2026, 3, 10));
-            saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-project") + suffix);
+            expectShown(saveClarifyScreenshot(&popover, QStringLiteral("clarify-scheduler-project") + suffix), &popover,
+                        {L::Scheduler::scheduleProject(), QStringLiteral("Launch")});
         }
         {
             CreateCalendarEventSheet sheet({"Work", "Family"}, "Launch");
             sheet.show();
             ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.hasLoadedDelegates(); }, kWait));
-            saveClarifyScreenshot(&sheet, QStringLiteral("clarify-event-sheet") + suffix);
+            expectShown(saveClarifyScreenshot(&sheet, QStringLiteral("clarify-event-sheet") + suffix), &sheet,
+                        {L::CalendarEvent::newEvent(), QStringLiteral("Launch"), QStringLiteral("Work")});
         }
     }
     ThemeManager::shared().setThemeById(QStringLiteral("tokyo-night"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/QtPrinters.h"
+#include "support/SavedPicture.h"
 #include "data/TimeZoneScope.h"
 
 #include <QApplication>
@@ -39,14 +40,15 @@ inline const char *const kClarifyZones[] = {"America/Los_Angeles", "Europe/Copen
 
 #ifdef TARSEL_SCREENSHOT_DIR
 // Writes a picture of the widget into the build folder's screenshots/ for
-// people to look at (never compared).
-inline void saveClarifyScreenshot(QWidget *widget, const QString &name)
+// people to look at (never compared pixel by pixel), read back so that the
+// test can judge the texts and colours it shows.
+inline SavedPicture saveClarifyScreenshot(QWidget *widget, const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
     // Lay out what changed since the last event round before the picture.
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    SavedPicture shot(widget, QStringLiteral(TARSEL_SCREENSHOT_DIR), name);
+    EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+    return shot;
 }
 #endif

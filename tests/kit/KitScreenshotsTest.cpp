@@ -1,13 +1,18 @@
 #include "KitTestSupport.h"
 
+#include "base/L.h"
 #include "kit/ActionMenuController.h"
+#include "kit/ActionMenuItem.h"
 #include "kit/ActionMenuOverlay.h"
 #include "kit/CollapsibleCard.h"
+#include "kit/GTDActionMenuView.h"
+#include "kit/Theme.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "kit/ThemeSettingsTab.h"
 #include "platform/Defaults.h"
+#include "support/SavedPicture.h"
 #include "support/TempHome.h"
 
 #include <QLabel>
@@ -35,6 +40,29 @@ protected:
         Defaults::resetForTesting();
     }
     QString suffix() const { return QStringLiteral("-") + QLatin1String(GetParam()); }
+    // The picture saved for people to look at, read back for the test.
+    SavedPicture picture(QWidget *widget, const QString &name) const
+    {
+        QApplication::processEvents();
+        SavedPicture shot(widget, QStringLiteral(TARSEL_SCREENSHOT_DIR), name + suffix());
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        return shot;
+    }
+    const Theme &theme() const
+    {
+        const Theme &current = *manager->currentTheme();
+        EXPECT_EQ(current.id(), QLatin1String(GetParam()));
+        return current;
+    }
+    // The colour at a point of a widget is this theme colour, on the side
+    // of the theme's scheme (light or dark).
+    void expectSurface(const SavedPicture &shot, const QWidget *widget, QPoint at, const QColor &expected) const
+    {
+        const QColor shown = shot.colorAt(widget, at);
+        EXPECT_TRUE(SavedPicture::near(shown, expected)) << shown.name().toStdString() << " for "
+                                                         << expected.name().toStdString();
+        EXPECT_EQ(shown.lightnessF() > 0.5, theme().colorScheme() == Theme::ColorScheme::Light) << shown.name().toStdString();
+    }
 
     TempHome home;
     std::unique_ptr<ThemeManager> manager;
@@ -42,11 +70,23 @@ protected:
 
 TEST_P(KitScreenshots, AppearanceTab)
 {
-    ThemeAwareView view(new ThemeSettingsTab(manager.get()), manager.get());
+    auto *tab = new ThemeSettingsTab(manager.get());
+    ThemeAwareView view(tab, manager.get());
     view.resize(520, 880);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    saveScreenshot(&view, QStringLiteral("appearance-tab") + suffix());
+    const SavedPicture shot = picture(&view, QStringLiteral("appearance-tab"));
+    const QStringList texts = shot.textsIn();
+    const std::string drawn = texts.join(" | ").toStdString();
+    namespace A = L::Appearance;
+    for (const QString &text : {A::title(), A::chooseTheme(), A::theme(), A::colorTheme(), A::appliesImmediately(), A::preview()})
+        EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << drawn;
+    // Every theme is offered by its name, and the one shown is the one chosen.
+    for (const Theme *available : manager->availableThemes())
+        EXPECT_TRUE(texts.contains(available->name())) << available->name().toStdString() << " not in " << drawn;
+    EXPECT_EQ(tab->selectedThemeId(), QLatin1String(GetParam()));
+    EXPECT_EQ(shot.inkOf(A::title()), theme().text()) << shot.inkOf(A::title()).name().toStdString();
+    expectSurface(shot, tab, QPoint(4, tab->height() - 4), theme().background());
 }
 
 TEST_P(KitScreenshots, TaskContextMenu)
@@ -70,11 +110,33 @@ TEST_P(KitScreenshots, TaskContextMenu)
     QMenu *menu = TaskContextMenu::build(data, callbacks, row);
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    saveScreenshot(menu, QStringLiteral("task-context-menu") + suffix());
+    // Each entry of a menu is drawn with its text in the theme's text colour
+    // on the theme's surface.
+    const auto expectEntriesDrawn = [&](QMenu *shown, const QString &name) {
+        const SavedPicture shot = picture(shown, name);
+        const QStringList texts = shot.textsIn();
+        int entries = 0;
+        for (const QAction *action : shown->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            ++entries;
+            const QString label = QString(action->text()).remove(u'&');
+            EXPECT_TRUE(texts.contains(label)) << label.toStdString() << " not in " << texts.join(" | ").toStdString();
+            if (action->isEnabled()) {
+                EXPECT_EQ(shot.inkOf(label), theme().text()) << label.toStdString();
+            }
+        }
+        EXPECT_GE(entries, 3);
+        expectSurface(shot, shown, QPoint(shown->width() / 2, 2), shown->palette().color(QPalette::Window));
+        EXPECT_TRUE(SavedPicture::near(shown->palette().color(QPalette::Window), theme().background()))
+            << shown->palette().color(QPalette::Window).name().toStdString();
+    };
+    expectEntriesDrawn(menu, QStringLiteral("task-context-menu"));
+    EXPECT_TRUE(menuTexts(menu).contains(L::ContextMenu::moveToArea()));
     QMenu *quick = findMenuAction(menu, "taskMenu.quickSchedule")->menu();
     quick->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quick));
-    saveScreenshot(quick, QStringLiteral("task-context-menu-quick-schedule") + suffix());
+    expectEntriesDrawn(quick, QStringLiteral("task-context-menu-quick-schedule"));
     quick->close();
     menu->close();
 }
@@ -98,7 +160,26 @@ TEST_P(KitScreenshots, ActionMenuOverTheTaskList)
     task.isFocus = true;
     controller.showTaskMenu(task, TaskMenuCallbacks{});
     QApplication::processEvents();
-    saveScreenshot(&view, QStringLiteral("action-menu") + suffix());
+    auto *menu = view.findChild<GTDActionMenuView *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible() && !menu->rows().isEmpty(); }, 5000));
+    const SavedPicture shot = picture(&view, QStringLiteral("action-menu"));
+    // The menu names the task in its header and draws each of its rows'
+    // titles on its own surface, the theme's secondary background; the list
+    // under it is dimmed, not hidden.
+    const QStringList onMenu = shot.textsOn(menu);
+    const std::string drawn = onMenu.join(" | ").toStdString();
+    EXPECT_EQ(menu->headerTitle(), task.title);
+    EXPECT_TRUE(onMenu.contains(task.title)) << drawn;
+    ASSERT_GE(menu->rows().size(), 3);
+    for (const ActionMenuItem *row : menu->rows()) {
+        EXPECT_TRUE(shot.textsOn(row).contains(row->entry().title)) << row->entry().title.toStdString() << " not in " << drawn;
+        if (!row->entry().isDestructive) {
+            EXPECT_EQ(shot.inkOf(row->entry().title), theme().text()) << row->entry().title.toStdString();
+        }
+    }
+    EXPECT_TRUE(shot.textsOn(list->viewport()).contains(QStringLiteral("Book the train")));
+    expectSurface(shot, menu, QPoint(menu->width() / 2, menu->height() - 3), theme().backgroundSecondary());
 }
 
 TEST_P(KitScreenshots, CollapsibleCard)
@@ -119,7 +200,15 @@ TEST_P(KitScreenshots, CollapsibleCard)
     view.resize(420, 260);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    saveScreenshot(&view, QStringLiteral("collapsible-card") + suffix());
+    const SavedPicture shot = picture(&view, QStringLiteral("collapsible-card"));
+    // Both titles are drawn in the theme's text colour; the open card shows
+    // its body and its trailing button, the folded one neither.
+    EXPECT_EQ(shot.textsOn(open), (QStringList{"Calendar", "Show all", "09:00  Stand-up", "11:30  Design review", "15:00  Dentist"}))
+        << shot.textsOn(open).join(" | ").toStdString();
+    EXPECT_EQ(shot.textsOn(folded), QStringList{"Stuck Projects"}) << shot.textsOn(folded).join(" | ").toStdString();
+    for (const char *title : {"Calendar", "Stuck Projects"})
+        EXPECT_EQ(shot.inkOf(QString::fromLatin1(title)), theme().text()) << title;
+    expectSurface(shot, host, QPoint(host->width() - 3, host->height() - 3), theme().background());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, KitScreenshots, ::testing::Values("tokyo-night", "light"),

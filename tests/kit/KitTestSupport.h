@@ -37,15 +37,6 @@ inline QStringList menuTexts(const QMenu *menu)
     return texts;
 }
 
-// Writes a picture of the widget into the build folder's screenshots/ for
-// people to look at (never compared).
-inline void saveScreenshot(QWidget *widget, const QString &name)
-{
-    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}
-
 // The top-level widget of a type with this object name, once it is visible.
 template <typename T>
 T *visibleTopLevel(const QString &name)

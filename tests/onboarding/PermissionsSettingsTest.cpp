@@ -6,6 +6,8 @@
 #include "onboarding/views/PermissionSettingRow.h"
 #include "onboarding/views/PermissionsSettingsView.h"
 #include "onboarding/views/StatusBadge.h"
+#include "base/L.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/AccessibilityTrust.h"
@@ -13,10 +15,13 @@
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
 #include "support/QueuedCalls.h"
+#include "support/SavedPicture.h"
+#include "support/ShownInTheme.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -310,7 +315,35 @@ TEST(PermissionsTabScreenshots, BothThemes)
         QSignalSpy changed(&coordinator, &PermissionCoordinator::changed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 10000));
         QueuedCalls::deliver();
-        EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/permissions-tab-") + QLatin1String(id) + ".png"));
+        const SavedPicture shot(&page, dir, QStringLiteral("permissions-tab-") + QLatin1String(id));
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        const Theme &theme = ThemeAwareView::themeFor(tab);
+        ASSERT_EQ(theme.id(), QLatin1String(id));
+        // The heading in the theme's text colour over the sections, on the
+        // theme's surface.
+        expectShownInTheme(shot, tab, theme,
+                           {L::Permissions::title(), L::Permissions::appPermissions(), L::Permissions::resetSection(),
+                            L::Permissions::onboardingSection(), L::Permissions::diagnosticsSection()},
+                           QPoint(2, tab->height() - 3));
+        // Each permission's row names it and its badge reads the state the
+        // home gives it: the calendars' folder is there, the reminders'
+        // path is a file, the others were never asked for.
+        const QHash<QString, PermissionState> expected{{"accessibility", PermissionState::NotDetermined},
+                                                       {"calendar", PermissionState::Authorized},
+                                                       {"reminders", PermissionState::Denied},
+                                                       {"contacts", PermissionState::NotDetermined}};
+        const QList<PermissionSettingRow *> rows = tab->findChildren<PermissionSettingRow *>();
+        ASSERT_EQ(rows.size(), expected.size());
+        for (const PermissionSettingRow *row : rows) {
+            const QString name = row->permission()->identifier();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(expected.contains(name));
+            EXPECT_TRUE(shot.textsOn(row).contains(row->permission()->displayName()))
+                << shot.textsOn(row).join(" | ").toStdString();
+            EXPECT_EQ(row->badge()->state(), expected.value(name));
+            EXPECT_EQ(shot.textsOn(row->badge()), QStringList{StatusBadge::text(expected.value(name))});
+            EXPECT_EQ(row->grantButton()->isVisible(), expected.value(name) != PermissionState::Authorized);
+        }
     }
     AccessibilityTrust::setProbe({});
     Defaults::resetForTesting();

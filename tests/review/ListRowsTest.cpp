@@ -1,10 +1,15 @@
 #include "data/GTDOps.h"
 #include "kit/BuildProjectPresenter.h"
+#include "base/L.h"
+#include "capture/GTDHorizon.h"
 #include "kit/Contrast.h"
+#include "kit/GTDStateStyle.h"
+#include "kit/ListRowPaint.h"
 #include "kit/NamedColor.h"
 #include "kit/TaskContextMenu.h"
 #include "kit/TaskMenuData.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "review/GTDTaskListRowDelegate.h"
@@ -13,6 +18,7 @@
 #include "review/ReviewPaint.h"
 #include "review/StateBadge.h"
 #include "review/WaitingTaskRowDelegate.h"
+#include "support/SavedPicture.h"
 
 #include <QDialog>
 #include <QImage>
@@ -292,7 +298,37 @@ TEST(ListRows, ScreenshotsInBothThemes)
         ThemeAwareView page(content, &themes);
         page.resize(460, 520);
         page.show();
-        EXPECT_TRUE(page.grab().save(dir + "/list-rows-" + QLatin1String(id) + ".png"));
+        QCoreApplication::processEvents();
+        const SavedPicture shot(&page, dir, QStringLiteral("list-rows-") + QLatin1String(id));
+        EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+        const Theme &theme = ThemeAwareView::themeFor(content);
+        ASSERT_EQ(theme.id(), QLatin1String(id));
+        const QList<QListWidget *> lists = content->findChildren<QListWidget *>();
+        ASSERT_EQ(lists.size(), 4);
+        // Each row reads its title in the theme's text colour, with its
+        // badges: the projects' horizons and the stuck one's mark, the
+        // tasks' states, the late task's days overdue.
+        const QStringList expected[4] = {
+            {GTDHorizons::shortLabel(GTDHorizon::vision), project.title, GTDHorizons::shortLabel(GTDHorizon::goals),
+             stuck.title, L::Lists::stuck()},
+            {GTDStateStyle::localizedStateName(QStringLiteral("NEXT")), next.title},
+            {waiting.title},
+            {GTDStateStyle::localizedStateName(QStringLiteral("TODO")), late.title, OverdueTaskRowDelegate::overdueText(3)}};
+        for (int i = 0; i < 4; ++i) {
+            const QStringList drawn = shot.textsOn(lists[i]->viewport());
+            for (const QString &text : expected[i])
+                EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not in " << drawn.join(" | ").toStdString();
+            const QString title = expected[i].contains(project.title) ? project.title : next.title;
+            const QColor ink = shot.inkOf(title, shot.rectOf(lists[i]->viewport()));
+            EXPECT_EQ(ink, theme.text()) << title.toStdString() << " " << ink.name().toStdString();
+        }
+        // Under the last row, the list is the theme's list colour.
+        QListWidget *last = lists.last();
+        ASSERT_LT(last->visualItemRect(last->item(0)).bottom() + 8, last->viewport()->height());
+        const QColor empty = shot.colorAt(last->viewport(), QPoint(4, last->viewport()->height() - 4));
+        const QColor base = ListRowPaint::listBase(last->viewport());
+        EXPECT_TRUE(SavedPicture::near(empty, base.isValid() ? base : theme.background())) << empty.name().toStdString();
+        EXPECT_EQ(empty.lightnessF() > 0.5, theme.colorScheme() == Theme::ColorScheme::Light) << empty.name().toStdString();
     }
 }
 

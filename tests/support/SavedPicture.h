@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -29,9 +30,21 @@ public:
         m_image = grabbed.toImage();
         m_path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
         m_saved = grabbed.save(m_path);
+        // A widget drawn through a graphics effect (a shadow) paints into a
+        // pixmap of the effect's, where no text can be read: the texts are
+        // read with the effects off, the picture keeps them.
+        QList<QGraphicsEffect *> effects;
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (QGraphicsEffect *effect = child->graphicsEffect(); effect && effect->isEnabled()) {
+                effect->setEnabled(false);
+                effects.append(effect);
+            }
+        }
         TextInkRecorder recorder(window->size());
         window->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
         m_texts = recorder.texts();
+        for (QGraphicsEffect *effect : effects)
+            effect->setEnabled(true);
     }
 
     bool saved() const { return m_saved; }
@@ -66,6 +79,17 @@ public:
 
     // The texts drawn inside a widget shown in the picture.
     QStringList textsOn(const QWidget *widget) const { return textsIn(rectOf(widget)); }
+
+    // The ink of the first text drawn that reads exactly `text`, with its
+    // middle inside `area` when one is given (no colour when none is drawn).
+    QColor inkOf(const QString &text, const QRect &area = QRect()) const
+    {
+        for (const TextInkRecorder::Text &drawn : m_texts) {
+            if (drawn.text == text && (area.isNull() || area.contains(drawn.rect.center().toPoint())))
+                return drawn.ink;
+        }
+        return QColor();
+    }
 
     // Whether two colours are the same to the eye, allowing for the rounding
     // of blending and antialiasing.

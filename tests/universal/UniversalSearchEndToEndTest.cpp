@@ -3,11 +3,15 @@
 #include "data/GTDDataService.h"
 #include "data/GTDOps.h"
 #include "data/HalvornChangeMonitor.h"
+#include "base/L.h"
+#include "kit/ListRowPaint.h"
+#include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
 #include "kit/ThemeManager.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/DaemonUnderTest.h"
+#include "support/SavedPicture.h"
 #include "support/TempHome.h"
 #include "universal/SearchField.h"
 #include "universal/SearchModeViewModel.h"
@@ -16,6 +20,8 @@
 #include "universal/UniversalWindow.h"
 #include "universal/UniversalStyle.h"
 #include "universal/UniversalWindowCoordinator.h"
+#include "universal/HelpOverlay.h"
+#include "universal/WindowModeType.h"
 
 #include <QDir>
 #include <QImage>
@@ -267,11 +273,12 @@ TEST_F(UniversalSearch, ThePreviewFollowsAChangeToTheSelectedHit)
     EXPECT_FALSE(previewIconOf(view) == nextIcon) << "the preview still shows the NEXT icon";
 }
 
-void screenshot(QWidget *widget, const QString &name)
+// The picture saved for people to look at, read back for the test.
+SavedPicture screenshot(QWidget *widget, const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TARSEL_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TARSEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    SavedPicture shot(widget, QStringLiteral(TARSEL_SCREENSHOT_DIR), name);
+    EXPECT_TRUE(shot.saved()) << shot.path().toStdString();
+    return shot;
 }
 
 TEST_F(UniversalSearch, ScreenshotsInBothThemes)
@@ -286,17 +293,58 @@ TEST_F(UniversalSearch, ScreenshotsInBothThemes)
         host.resize(900, 650);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        screenshot(&host, QStringLiteral("universal-capture-") + QLatin1String(id));
+        const Theme &theme = ThemeAwareView::themeFor(window);
+        ASSERT_EQ(theme.id(), QLatin1String(id));
+        const bool light = theme.colorScheme() == Theme::ColorScheme::Light;
+        // Every mode has its tab, named; the footer says how to get help.
+        const SavedPicture capture = screenshot(&host, QStringLiteral("universal-capture-") + QLatin1String(id));
+        for (WindowModeType mode : WindowModeTypes::allCases()) {
+            const QString name = WindowModeTypes::displayName(mode);
+            EXPECT_TRUE(capture.textsIn().contains(name)) << name.toStdString() << " not in "
+                                                         << capture.textsIn().join(" | ").toStdString();
+        }
+        EXPECT_TRUE(capture.textsIn().join(u' ').contains(L::UniversalWindow::footerHint()))
+            << capture.textsIn().join(" | ").toStdString();
         QTest::keyClick(window->keyView(), Qt::Key_P, Qt::ControlModifier);
         auto *view = window->findChild<SearchView *>();
         ASSERT_NE(view, nullptr);
         QTest::keyClicks(view->searchField(), QStringLiteral("re"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel()->results().size() >= 3; }, 30000));
         QApplication::processEvents();
-        screenshot(&host, QStringLiteral("universal-search-") + QLatin1String(id));
+        // Each hit's title is drawn in its row, readable on the list (dark
+        // ink in the light theme, light in the dark one); the list's empty
+        // part is the theme's list colour.
+        const SavedPicture search = screenshot(&host, QStringLiteral("universal-search-") + QLatin1String(id));
+        QListView *list = view->resultList();
+        const QStringList onList = search.textsOn(list->viewport());
+        const QRect listArea = search.rectOf(list->viewport());
+        for (const SearchResult &result : view->viewModel()->results()) {
+            EXPECT_TRUE(onList.contains(result.title)) << result.title.toStdString() << " not in " << onList.join(" | ").toStdString();
+            const QColor ink = search.inkOf(result.title, listArea);
+            EXPECT_EQ(ink.lightnessF() < 0.5, light) << result.title.toStdString() << " " << ink.name().toStdString();
+        }
+        EXPECT_TRUE(search.textsOn(view->searchField()).contains(QStringLiteral("re")));
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        ASSERT_LT(list->visualRect(last).bottom() + 20, list->viewport()->height());
+        const QColor empty = search.colorAt(list->viewport(), QPoint(6, list->viewport()->height() - 6));
+        const QColor base = ListRowPaint::listBase(list->viewport());
+        EXPECT_TRUE(SavedPicture::near(empty, base.isValid() ? base : theme.background())) << empty.name().toStdString();
+        EXPECT_EQ(empty.lightnessF() > 0.5, light) << empty.name().toStdString();
         window->setShowHelp(true);
         QApplication::processEvents();
-        screenshot(&host, QStringLiteral("universal-help-") + QLatin1String(id));
+        // The help lists the shortcuts on the window's surface, over the
+        // dimmed search.
+        const SavedPicture help = screenshot(&host, QStringLiteral("universal-help-") + QLatin1String(id));
+        QWidget *panel = window->helpOverlay()->panel();
+        const QStringList onHelp = help.textsOn(panel);
+        for (const QString &text : {L::UniversalWindow::keyboardShortcuts(), L::UniversalWindow::modeSwitching(),
+                                    WindowModeTypes::displayName(WindowModeType::search)})
+            EXPECT_TRUE(onHelp.contains(text)) << text.toStdString() << " not in " << onHelp.join(" | ").toStdString();
+        const QColor heading = help.inkOf(L::UniversalWindow::keyboardShortcuts(), help.rectOf(panel));
+        EXPECT_EQ(heading.lightnessF() < 0.5, light) << heading.name().toStdString();
+        const QColor panelSurface = help.colorAt(panel, QPoint(panel->width() / 2, panel->height() - 4));
+        EXPECT_TRUE(SavedPicture::near(panelSurface, theme.background())) << panelSurface.name().toStdString();
+        EXPECT_EQ(panelSurface.lightnessF() > 0.5, light) << panelSurface.name().toStdString();
     }
 }
 

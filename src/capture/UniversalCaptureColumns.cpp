@@ -6,6 +6,7 @@
 #include "capture/CaptureTagsSection.h"
 #include "capture/UniversalCaptureSheet.h"
 #include "kit/DateField.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
@@ -32,17 +33,6 @@ const QStringList &universalStates()
     static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
                                     QStringLiteral("SOMEDAY")};
     return states;
-}
-
-QString universalStateSymbol(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    return QStringLiteral("circle");
 }
 
 QString universalStateName(const QString &state)
@@ -150,7 +140,7 @@ QWidget *UniversalCaptureColumns::buildLeft(UniversalCaptureSheet *sheet)
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString &state : universalStates()) {
-        auto *chip = new CaptureChip(universalStateSymbol(state), universalStateName(state), universalStateColor(state), column);
+        auto *chip = new CaptureChip(GTDStateStyle::stateSymbol(state), universalStateName(state), universalStateColor(state), column);
         chip->setObjectName(QStringLiteral("stateChip:") + state);
         chip->setMetrics(8, 5, 5, 0.2);
         QObject::connect(chip, &CaptureChip::clicked, sheet, [sheet, state] { sheet->setState(state); });
